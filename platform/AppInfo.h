@@ -1,0 +1,22 @@
+// Identity of the program: title, executable name, version and the folder it runs from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace AppInfo {
+
+// The caption of the main window and of every message box.
+std::string Title();
+// The executable's file name without extension. Peers identify this program by it.
+std::string ExeName();
+int32_t VersionMajor();
+int32_t VersionMinor();
+int32_t VersionRevision();
+// Folder of the running executable, without a closing "/" (the language files
+// and documents lie beside the program). Tests may point it elsewhere.
+std::string ProgramFolder();
+void SetProgramFolder(const std::string& folder);
+void ResetForTests();
+
+} // namespace AppInfo

@@ -1,0 +1,72 @@
+// Operations on SDate records and platform date values: now, make, compare, format,
+// parse, local time and UTC, and waits that keep the user interface running.
+#pragma once
+
+#include "platform/SDate.h"
+
+#include <cstdint>
+#include <string>
+
+namespace DateTimeHelper {
+
+// Now as an SDate, local time (utc True: in UTC).
+SDate NowSD(bool utc = false);
+// Now as a platform date value, local time.
+PlatformDate Now();
+SDate MakeSD(int32_t day, float seconds);
+// Seconds from the record (local time) to now; negative when it lies ahead.
+double SecondsSince(const SDate& date);
+
+bool IsEqualSD(const SDate& a, const SDate& b);
+// True when a is earlier than b: day first, then seconds, exactly.
+bool IsEarlier(const SDate& a, const SDate& b);
+// The record moved by seconds, carried into the day number across midnight.
+SDate AddSeconds(const SDate& date, double seconds);
+
+// Readable date-time text for trace lines; code 2 "yyyy-mm-dd hh:nn:ss".
+std::string FormatSD(const SDate& date, int32_t code);
+std::string FormatDate(PlatformDate date, int32_t code);
+
+// Time text of a number of seconds. Code 1 "HH:MM:SS.hh", code 2 "HH:MM:SS",
+// code 3 "MM:SS" (24-hour, two digits each).
+std::string SecondsToText(double seconds, int32_t code);
+
+// Calendar helpers on day serials.
+int32_t DayFromYMD(int32_t year, int32_t month, int32_t day);
+void YMDFromDay(int32_t daySerial, int32_t& year, int32_t& month, int32_t& day);
+// 1 Sunday .. 7 Saturday, as the platform's weekday function counts.
+int32_t WeekdayOfDay(int32_t daySerial);
+
+SDate DateToSD(PlatformDate date);
+PlatformDate SDToDate(const SDate& date);
+
+// Local time to UTC and back, through the system time zone. A local time in a
+// daylight-saving gap is shifted forward by the gap; one in an overlap is taken as
+// the earlier instant.
+SDate LocalToUTC(const SDate& local);
+SDate UTCToLocal(const SDate& utc);
+PlatformDate LocalToUTCDate(PlatformDate local);
+PlatformDate UTCToLocalDate(PlatformDate utc);
+// A file time (UTC platform date value, as FileHelper::FileTime gives it) as local time.
+PlatformDate FileTimeToSD(PlatformDate fileTimeUtc);
+
+// Milliseconds since 1970 UTC and platform date values in UTC.
+PlatformDate UtcMsToDate(int64_t utcMs);
+int64_t DateToUtcMs(PlatformDate utcDate);
+
+// "YYYY-MM-DDTHH:MM:SS", local time; with a trailing "Z" the text is UTC and is
+// converted to local time. A text that is no such date gives a day of 0 or less.
+SDate ParseSD(const std::string& text);
+
+// Waits while the user interface keeps handling events. On the manual clock the
+// clock is moved on by the seconds instead and pending events are handled once.
+void WaitSeconds(double seconds);
+
+// The time zone used for local time: the system's, unless a test names one (IANA id).
+void SetTimeZone(const std::string& ianaId);
+void UseSystemTimeZone();
+
+// Back to the system time zone (tests only).
+void ResetForTests();
+
+} // namespace DateTimeHelper

@@ -1,0 +1,71 @@
+// Files and folders: existence, lengths, times, path parts, special folders, copies.
+// Paths are built with "/"; a "\" in a path read from a file or a peer counts as a
+// separator too. Paths are in the system code page and converted at the OS boundary.
+#pragma once
+
+#include "platform/SDate.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace FileHelper {
+
+// The data root: $LUMORA_HOME, else $XDG_DATA_HOME/lumora, else ~/.local/share/lumora.
+std::string DataRoot();
+
+// The path with every "\" turned into "/".
+std::string NormalisePath(const std::string& path);
+// folder + "/" + name, with exactly one separator between them.
+std::string JoinPath(const std::string& folder, const std::string& name);
+// A relative path from a settings file, a log line or a peer, resolved inside base.
+// False (and an error text) for a drive letter, an absolute path or one that leaves base.
+bool ResolveInside(const std::string& base, const std::string& relative, std::string& resolved,
+                   std::string& error);
+
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+// Length in bytes, -1 when the file does not exist (an empty path counts as missing).
+double FileLength(const std::string& path);
+
+struct FileTimes {
+    bool Valid = false;
+    PlatformDate CreationTime = 0; // UTC
+    PlatformDate LastAccessTime = 0; // UTC
+    PlatformDate LastWriteTime = 0; // UTC
+};
+FileTimes FileTime(const std::string& path);
+
+// The folder part without a closing separator.
+std::string FolderOf(const std::string& path, int32_t flags = 0);
+std::string ParentFolderOf(const std::string& folder);
+std::string FileNameOf(const std::string& path);
+// The name without folder and extension.
+std::string FileTitleOf(const std::string& path);
+std::string StripExtension(const std::string& path);
+// The text after the last point of the name, without the point; empty when none.
+std::string FileExtension(const std::string& path);
+
+// A shell folder without a closing separator: 35 the common application-data folder
+// (<root>/ProgramData), 36 the Windows folder (<root>/Windows). Others give "".
+std::string SpecialFolder(int32_t folderId);
+
+// True when the folder exists afterwards; creates every missing folder of the path.
+bool CreateFolderPath(const std::string& path);
+
+// Copies every file matching the pattern (folder + "/" + wildcard name, * and ?) into the
+// target folder while the progress service shows the caption. False when any copy failed.
+bool CopyFolderWithProgress(const std::string& sourcePattern, const std::string& targetFolder,
+                            const std::string& caption);
+
+// The names (not paths) of the files in the folder matching the wildcard, sorted.
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& wildcard);
+std::vector<std::string> ListFolders(const std::string& folder);
+
+// The whole file; False with an error text when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text, std::string* error = nullptr);
+// Replaces the file with the text by writing a temporary file beside it and renaming
+// it over the old one, so readers see the old or the new file and never half of one.
+bool WriteWholeFile(const std::string& path, const std::string& text, std::string* error = nullptr);
+
+} // namespace FileHelper

@@ -1,0 +1,66 @@
+// Message boxes, questions and choosers that logic code shows. The program installs a
+// Qt backend from a window folder; tests install a recording backend with chosen answers.
+// Without a backend (a headless run) each message is written to stderr and the default
+// answer is given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace MessageService {
+
+enum class Icon { None, Information, Exclamation, Question, Stop };
+enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// The platform's answer codes.
+enum Answer : int32_t { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct Message {
+    std::string Text;
+    std::string Title;
+    Icon IconKind = Icon::None;
+    Buttons ButtonSet = Buttons::OK;
+};
+
+struct Choice {
+    std::string Title;
+    std::string Prompt;
+    std::vector<std::string> Items;
+    int32_t Suggested = 0; // 0-based index of the item offered first
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual int32_t Show(const Message& message) = 0;
+    // The 0-based index of the chosen item, -1 when the user cancelled.
+    virtual int32_t Choose(const Choice& choice) = 0;
+    // A line of text typed by the user; False when cancelled.
+    virtual bool Input(const std::string& title, const std::string& prompt, std::string& text) = 0;
+};
+
+// The backend stays owned by the caller; nullptr returns to the headless default.
+void SetBackend(Backend* backend);
+
+// Shows the message with the program's title unless a title is given.
+int32_t Show(const std::string& text, Buttons buttons, Icon icon, const std::string& title = "");
+int32_t Choose(const Choice& choice);
+bool Input(const std::string& title, const std::string& prompt, std::string& text);
+
+void ResetForTests();
+
+// Records every request and answers from queues the test fills (default answers when empty).
+class RecordingBackend : public Backend {
+public:
+    std::vector<Message> Messages;
+    std::vector<Choice> Choices;
+    std::vector<int32_t> ShowAnswers;   // taken from the front; default: OK / Yes / Retry
+    std::vector<int32_t> ChooseAnswers; // taken from the front; default: the suggested item
+    std::vector<std::string> InputAnswers; // taken from the front; default: cancelled
+
+    int32_t Show(const Message& message) override;
+    int32_t Choose(const Choice& choice) override;
+    bool Input(const std::string& title, const std::string& prompt, std::string& text) override;
+};
+
+} // namespace MessageService

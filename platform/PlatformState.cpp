@@ -1,0 +1,24 @@
+// Puts every process-wide state of the platform layer back to its start values.
+#include "platform/PlatformState.h"
+
+#include "platform/AppInfo.h"
+#include "platform/Clock.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/IniRegistryHelper.h"
+#include "platform/MessageService.h"
+#include "platform/ProgressService.h"
+
+namespace PlatformState {
+
+void ResetForTests() {
+    Clock::UseSystem();
+    AppInfo::ResetForTests();
+    DateTimeHelper::ResetForTests();
+    GeneralHelper::ResetForTests();
+    IniRegistryHelper::ResetForTests();
+    MessageService::ResetForTests();
+    ProgressService::ResetForTests();
+}
+
+} // namespace PlatformState

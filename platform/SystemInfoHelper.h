@@ -1,0 +1,29 @@
+// Facts about the computer the program runs on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace SystemInfoHelper {
+
+// Laid out like the platform's version information record.
+struct OSVersionInfo {
+    int32_t Size = 20;
+    int32_t Major = 0;
+    int32_t Minor = 0;
+    int32_t Build = 0;
+    int32_t PlatformId = 2; // 2: the NT family, which this program always reports
+};
+OSVersionInfo OSVersion();
+
+// The host name in upper case, as the Windows computer name is written.
+std::string ComputerName();
+
+// The program's own media library and HTML-to-text code are always present.
+bool HasDataAccessComponents();
+bool HasBrowserComponents();
+
+// Working-set and swap usage of this process in bytes, from /proc; 0 when unreadable.
+void GetProcessMemory(int64_t& workingSet, int64_t& pagefileUsage);
+
+} // namespace SystemInfoHelper

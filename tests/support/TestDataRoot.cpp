@@ -1,0 +1,56 @@
+// Fixture base for every test: temporary data root, manual clock, recording services.
+#include "TestDataRoot.h"
+
+#include "platform/Clock.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/PlatformState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+void PlatformTest::SetUp() {
+    ASSERT_TRUE(m_dir.isValid());
+    PlatformState::ResetForTests();
+    setenv("LUMORA_HOME", m_dir.path().toStdString().c_str(), 1);
+    MessageService::SetBackend(&Messages);
+    ProgressService::SetBackend(&Progress);
+    SetNowLocal(2026, 12, 14, 10, 0, 0.0);
+}
+
+void PlatformTest::TearDown() {
+    MessageService::SetBackend(nullptr);
+    ProgressService::SetBackend(nullptr);
+    PlatformState::ResetForTests();
+    unsetenv("LUMORA_HOME");
+}
+
+std::string PlatformTest::Root() const { return m_dir.path().toStdString(); }
+
+std::string PlatformTest::Path(const std::string& relative) const { return Root() + "/" + relative; }
+
+void PlatformTest::WriteFile(const std::string& relative, const std::string& text) const {
+    const QString path = QString::fromStdString(Path(relative));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+std::string PlatformTest::ReadFile(const std::string& relative) const {
+    QFile file(QString::fromStdString(Path(relative)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void PlatformTest::SetNowLocal(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                               double second) {
+    const PlatformDate local = DateTimeHelper::DayFromYMD(year, month, day) +
+                               (hour * 3600 + minute * 60 + second) / 86400.0;
+    Clock::SetManual(DateTimeHelper::DateToUtcMs(DateTimeHelper::LocalToUTCDate(local)));
+}

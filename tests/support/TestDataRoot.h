@@ -1,0 +1,35 @@
+// Fixture base for every test: a fresh temporary data root, the manual clock, and
+// recording message and progress services, with the platform reset around each test.
+#pragma once
+
+#include "platform/MessageService.h"
+#include "platform/ProgressService.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The temporary data root ($LUMORA_HOME), without a closing "/".
+    std::string Root() const;
+    // A path below the data root.
+    std::string Path(const std::string& relative) const;
+    // Writes a file below the data root (folders created); the text is written as given.
+    void WriteFile(const std::string& relative, const std::string& text) const;
+    std::string ReadFile(const std::string& relative) const;
+
+    // Sets the manual clock to a local date-time in the test time zone.
+    void SetNowLocal(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, double second);
+
+    MessageService::RecordingBackend Messages;
+    ProgressService::RecordingBackend Progress;
+
+private:
+    QTemporaryDir m_dir;
+};
