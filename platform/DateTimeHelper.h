@@ -63,7 +63,8 @@ SDate ParseSD(const std::string& text);
 void WaitSeconds(double seconds);
 
 // The time zone used for local time: the system's, unless a test names one (IANA id).
-void SetTimeZone(const std::string& ianaId);
+// False, with the zone left as it was, when the id names no known zone.
+bool SetTimeZone(const std::string& ianaId);
 void UseSystemTimeZone();
 
 // Back to the system time zone (tests only).

@@ -30,13 +30,15 @@ double FileLength(const std::string& path);
 
 struct FileTimes {
     bool Valid = false;
-    PlatformDate CreationTime = 0; // UTC
+    PlatformDate CreationTime = 0;   // UTC
     PlatformDate LastAccessTime = 0; // UTC
-    PlatformDate LastWriteTime = 0; // UTC
+    PlatformDate LastWriteTime = 0;  // UTC
 };
 FileTimes FileTime(const std::string& path);
 
-// The folder part without a closing separator.
+// Path parts cut at the last "/" or "\"; the separators stay as the path has them.
+// The folder part without a closing separator ("" when the path has none, "/" for a file
+// in the root). flags is kept for the callers' calls and ignored.
 std::string FolderOf(const std::string& path, int32_t flags = 0);
 std::string ParentFolderOf(const std::string& folder);
 std::string FileNameOf(const std::string& path);
@@ -54,18 +56,24 @@ std::string SpecialFolder(int32_t folderId);
 bool CreateFolderPath(const std::string& path);
 
 // Copies every file matching the pattern (folder + "/" + wildcard name, * and ?) into the
-// target folder while the progress service shows the caption. False when any copy failed.
+// target folder (created when missing), replacing files of the same name, while the
+// progress service shows the caption (Begin with the number of files, a Step after each,
+// End). False when the source folder is missing or any copy failed.
 bool CopyFolderWithProgress(const std::string& sourcePattern, const std::string& targetFolder,
                             const std::string& caption);
 
-// The names (not paths) of the files in the folder matching the wildcard, sorted.
+// The names (not paths) of the files in the folder matching the wildcard, sorted without
+// regard to case. * and ? match without regard to case; "*.*" matches every name and
+// "name.*" also matches "name", as on the platform the folders come from.
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& wildcard);
+// The names of the sub-folders, sorted the same way.
 std::vector<std::string> ListFolders(const std::string& folder);
 
 // The whole file; False with an error text when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string* error = nullptr);
 // Replaces the file with the text by writing a temporary file beside it and renaming
 // it over the old one, so readers see the old or the new file and never half of one.
+// On failure the old file stays as it was and no temporary file is left behind.
 bool WriteWholeFile(const std::string& path, const std::string& text, std::string* error = nullptr);
 
 } // namespace FileHelper

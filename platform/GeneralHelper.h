@@ -9,7 +9,8 @@ namespace GeneralHelper {
 // The process-wide trace level (0 off, 5 normal, 10 maximum, -1 everything).
 int32_t DebugLevel();
 void SetDebugLevel(int32_t level);
-// The cached trace folder, empty until found; when set it ends with a separator.
+// The cached trace folder, empty until found; when set it ends with a separator (the
+// setter adds "/" when the path has none).
 std::string DebugPath();
 void SetDebugPath(const std::string& path);
 
@@ -48,12 +49,16 @@ double ClampDouble(double value, double low, double high);
 // The text from the 1-based start up to, not including, the next delimiter at or after
 // the start, or the rest of the text when there is none. position is set to that
 // delimiter's 1-based position, 0 when none. trimLeft and trimRight remove blanks from
-// the token's ends; with both False the token is returned exactly.
+// the token's ends; with both False the token is returned exactly. A start below 1 counts
+// as 1; a start beyond the text gives "" and position 0.
 std::string GetToken(const std::string& text, int32_t start, const std::string& delimiter, int32_t& position,
                      bool trimLeft, bool trimRight);
 
-// Seconds of a time text. mode 1 "hh:mm:ss.hh" (hundredths), 2 "hh:mm:ss", 3 "mm:ss".
-// A text that is not in the form gives 0.
+// Seconds of a time text. mode 1 "hh:mm:ss.hh" (hundredths; the fraction after the point
+// is read as decimal seconds and may be missing), 2 "hh:mm:ss", 3 "mm:ss". Fields are
+// digit runs of any length and are not range-checked ("99:99" is 6039 s). A blank or the
+// "_" a masked box shows in an unfilled position reads as 0. A text that is not in the
+// form (wrong number of fields, another character, an empty field) gives 0.
 double ParseTimeText(const std::string& text, int32_t mode);
 
 // text + separator + key + joiner + value, the value in double quotes when quote is True.
@@ -72,29 +77,37 @@ std::string CleanText(const std::string& text);
 std::string UnquoteText(const std::string& text);
 
 // A single-precision number as the system writes it everywhere: at most seven significant
-// digits, no trailing zeros, a point as decimal separator whatever the locale
-// (9.5, 0.1, 0, 12.5, 1.021186).
+// digits (rounded from the single's exact value as "%.7g" rounds), no trailing zeros, a
+// point as decimal separator whatever the locale (9.5, 0.1, 0, 12.5, 1.021186, 0.00001,
+// 12345680). Plain decimals from 1E-07 up to below 1E+15; outside that range the form
+// "1.5E+20" / "1E-08". -0 gives "0"; NaN "NaN"; infinities "Infinity" and "-Infinity".
 std::string SingleToText(float value);
-// A double as text for an XML attribute: shortest round-trip form, point as separator.
+// A double as text for an XML attribute: shortest round-trip form, point as separator
+// (std::to_chars: "0.1", "1e+20" where the exponent form is shorter).
 std::string DoubleToText(double value);
-// value as hexadecimal text of exactly that many digits (upper case).
+// value as hexadecimal text of exactly that many digits (upper case); a longer value
+// keeps its lowest digits.
 std::string ToHex(uint32_t value, int32_t digits);
 
-// Key filter for number boxes: the key code, or 0 to swallow it. Class 1 passes digits
-// and the editing keys (backspace, delete, arrows, tab, enter).
+// Key filter for number boxes: the key code, or 0 to swallow it. Class 1 passes digits,
+// control codes below 32 (backspace, tab, enter, escape, clipboard keys) and delete (127);
+// other characters give 0. Other classes pass every key.
 int32_t NumericKeyFilter(int32_t keyCode, int32_t characterClass);
 // Class 1: a digit. Class 2: a character that may stand unescaped in a URL
 // (letters, digits and - _ . ~).
 bool IsCharOfClass(char character, int32_t characterClass);
 
-// True while (x, y) lies within distance of (x0, y0).
+// True while (x, y) lies within distance of (x0, y0) (Euclidean, the circle included).
 bool IsWithinDistance(int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t distance);
 
 // 0x00BBGGRR colour values as the maker's controls use them.
+// A darker shade of the same hue: two thirds of each component.
 uint32_t ShadeColour(uint32_t colour);
+// Black on a light colour, white on a dark one (by perceived brightness).
 uint32_t ContrastColour(uint32_t colour);
 
-// Back to the start values of a fresh process (tests only).
+// Back to the start values of a fresh process (tests only); gives back the instance lock
+// this process holds.
 void ResetForTests();
 
 } // namespace GeneralHelper

@@ -18,58 +18,90 @@
 
 namespace IniRegistryHelper {
 
+// The key's value, trimmed of blanks and without one pair of surrounding double or single
+// quotes; the default when the file, the section or the key is missing.
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue,
                           const std::string& file);
-// The leading whole number of the value; 0 when it has none; the default when the key is missing.
+// The leading whole number of the value (an optional sign, then digits, limited to the
+// 32-bit range); 0 when it has none; the default when the key is missing.
 int32_t ReadIniInt(const std::string& section, const std::string& key, int32_t defaultValue,
                    const std::string& file);
-// The section's entries as one text, each "key=value" followed by a NUL byte; empty
-// when the section is missing or holds no keys.
+// The section's entries as one text, each "key=value" followed by a NUL byte (key and
+// value trimmed, quotes kept); empty when the section is missing or holds no keys.
 std::string ReadIniSection(const std::string& section, const std::string& file);
-// The section's entries as key and value pairs, in file order.
+// The section's entries as key and value pairs (trimmed, quotes kept), in file order.
 std::vector<std::pair<std::string, std::string>> ReadIniSectionPairs(const std::string& section,
                                                                      const std::string& file);
+// Each section name once, in file order.
 std::vector<std::string> ReadIniSectionNames(const std::string& file);
 
-// Writes the value (creating file and section when missing). False when the file
-// could not be written; the old file then stays as it was.
+// Writes "key=value": in place of the first matching key (keeping its stored spelling),
+// else after the last key of the section, else in a new section at the end of the file;
+// the file is created when missing, its folder never. A value is cut at a line break.
+// False when the file could not be read or written, or the section or key name could not
+// be read back (empty, a key with "=" or starting "[" or ";", a section with "]"); the
+// old file then stays as it was.
 bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& file);
+// Removes the first matching key of the section. True when it is gone or never existed
+// (a missing file stays missing).
 bool DeleteIniKey(const std::string& section, const std::string& key, const std::string& file);
+// Removes the first matching section: its header and every line up to the next header.
 bool DeleteIniSection(const std::string& section, const std::string& file);
-// Replaces every key of the section by the "key=value" entries of the text (NUL- or
-// line-separated), as the platform's section write does.
+// Replaces the lines of the section by the "key=value" entries of the text (NUL- or
+// line-separated), as the platform's section write does; the blank lines closing the
+// section stay. An entry that reads as a section header is left out.
 bool WriteIniSection(const std::string& section, const std::string& entries, const std::string& file);
 
 // Batch mode for callers that write hundreds of keys: the file is loaded once when the
-// batch opens, reads and writes of that file work on the loaded copy, and the file is
-// written once when the batch is committed. A batch that is never committed writes nothing.
+// batch opens, reads and writes of that file (the path compared with "\" taken as "/")
+// work on the loaded copy, and the file is written once when the batch is committed,
+// which ends the batch. A batch that ends without a commit writes nothing.
+// A batch opened on a file that already has an open batch joins it: its reads and writes
+// go to the same copy, its Commit writes nothing and returns True, and its end discards
+// nothing; the first batch's Commit writes everything, its end without a commit discards
+// everything.
 class IniBatch {
 public:
     explicit IniBatch(const std::string& file);
     ~IniBatch();
     IniBatch(const IniBatch&) = delete;
     IniBatch& operator=(const IniBatch&) = delete;
-    // Writes the file if anything changed. False when it could not be written.
+    // Writes the file if anything changed and ends the batch. False when the file could not
+    // be read when the batch opened or could not be written; the old file then stays as it was.
     bool Commit();
 
 private:
     std::string m_file;
-    bool m_open = false;
+    uint64_t m_batchId = 0; // the open batch this object belongs to, 0 once ended
+    bool m_joined = false;  // True when it joined a batch opened before it
 };
 
 enum class Hive { CurrentUser, LocalMachine };
 
-int32_t ReadRegistryDword(Hive hive, const std::string& key, const std::string& valueName, int32_t defaultValue);
+// Key paths use "\" or "/" between the key names and match without regard to case; the
+// first spelling written is the one stored. Value names match without regard to case.
+// A DWORD is stored as "dword:" and its unsigned decimal text, a string as "sz:" and the
+// string with awkward bytes percent-encoded, so every string reads back exactly.
+
+// The DWORD value; the default when the value is missing, holds a string or no number.
+int32_t ReadRegistryDword(Hive hive, const std::string& key, const std::string& valueName,
+                          int32_t defaultValue);
+// The string value; a DWORD value gives its unsigned decimal text; the default when missing.
 std::string ReadRegistryString(Hive hive, const std::string& key, const std::string& valueName,
                                const std::string& defaultValue);
-bool WriteRegistryString(Hive hive, const std::string& key, const std::string& valueName, const std::string& value);
+// Store the value, creating the key (and the registry folder). False when not written.
+bool WriteRegistryString(Hive hive, const std::string& key, const std::string& valueName,
+                         const std::string& value);
 bool WriteRegistryDword(Hive hive, const std::string& key, const std::string& valueName, int32_t value);
 bool RegistryValueExists(Hive hive, const std::string& key, const std::string& valueName);
+// True when the value is gone afterwards (also when it never existed).
 bool DeleteRegistryValue(Hive hive, const std::string& key, const std::string& valueName);
-// Deletes the key with all its values and every key below it.
+// Deletes the key with all its values and every key below it. True when the key is gone
+// afterwards (also when it never existed); False for the empty key path (the whole hive).
 bool DeleteRegistryKey(Hive hive, const std::string& key);
-// The names of the keys directly below the key.
+// The names of the keys directly below the key, each once (the stored spelling), in the
+// order they were first written; keys below the hive root for the empty key path.
 std::vector<std::string> RegistrySubKeys(Hive hive, const std::string& key);
 
 // Drops any open batch (tests only).

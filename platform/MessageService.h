@@ -42,20 +42,34 @@ public:
 // The backend stays owned by the caller; nullptr returns to the headless default.
 void SetBackend(Backend* backend);
 
-// Shows the message with the program's title unless a title is given.
+// The answer given when nobody can be asked: Ok for OK and OKCancel, Yes for YesNo and
+// YesNoCancel, Retry for RetryCancel, Abort for AbortRetryIgnore.
+int32_t DefaultAnswer(Buttons buttons);
+
+// Each request carries the program's title unless a title is given. Headless: the
+// message goes to stderr; Show gives DefaultAnswer, Choose the suggested item (-1 when
+// it is no item), Input False.
 int32_t Show(const std::string& text, Buttons buttons, Icon icon, const std::string& title = "");
 int32_t Choose(const Choice& choice);
+// text holds the proposed answer on the way in and the typed one on the way out.
 bool Input(const std::string& title, const std::string& prompt, std::string& text);
 
 void ResetForTests();
+
+struct InputRequest {
+    std::string Title;
+    std::string Prompt;
+    std::string Proposed; // the text handed in
+};
 
 // Records every request and answers from queues the test fills (default answers when empty).
 class RecordingBackend : public Backend {
 public:
     std::vector<Message> Messages;
     std::vector<Choice> Choices;
-    std::vector<int32_t> ShowAnswers;   // taken from the front; default: OK / Yes / Retry
-    std::vector<int32_t> ChooseAnswers; // taken from the front; default: the suggested item
+    std::vector<InputRequest> Inputs;
+    std::vector<int32_t> ShowAnswers;      // taken from the front; default: DefaultAnswer
+    std::vector<int32_t> ChooseAnswers;    // taken from the front; default: the suggested item
     std::vector<std::string> InputAnswers; // taken from the front; default: cancelled
 
     int32_t Show(const Message& message) override;

@@ -8,6 +8,7 @@
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
 #include "platform/ProgressService.h"
+#include "platform/SystemInfoHelper.h"
 
 namespace PlatformState {
 
@@ -19,6 +20,7 @@ void ResetForTests() {
     IniRegistryHelper::ResetForTests();
     MessageService::ResetForTests();
     ProgressService::ResetForTests();
+    SystemInfoHelper::ResetForTests();
 }
 
 } // namespace PlatformState

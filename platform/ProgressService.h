@@ -1,5 +1,6 @@
 // Progress windows and status notes shown while logic code works. The program installs a
-// Qt backend from a window folder; tests install a recording backend.
+// Qt backend from a window folder; tests install a recording backend. Without a backend
+// (a headless run) nothing is shown.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ public:
 
 void SetBackend(Backend* backend);
 
+// Opens the progress window with the caption; Step values run from 0 up to maximum.
 void Begin(const std::string& caption, int64_t maximum);
 void Step(int64_t value);
 void End();
@@ -29,6 +31,7 @@ void ResetForTests();
 class RecordingBackend : public Backend {
 public:
     std::vector<std::string> Captions;
+    std::vector<int64_t> Maximums; // one for each caption
     std::vector<int64_t> Steps;
     std::vector<std::string> Notes;
     int32_t Ended = 0;

@@ -15,6 +15,9 @@ struct OSVersionInfo {
     int32_t PlatformId = 2; // 2: the NT family, which this program always reports
 };
 OSVersionInfo OSVersion();
+// The version record read from a kernel release text such as "6.1.0-18-amd64": major,
+// minor and build from its leading numbers, 0 for each that is missing.
+OSVersionInfo OSVersionFromRelease(const std::string& release);
 
 // The host name in upper case, as the Windows computer name is written.
 std::string ComputerName();
@@ -22,8 +25,13 @@ std::string ComputerName();
 // The program's own media library and HTML-to-text code are always present.
 bool HasDataAccessComponents();
 bool HasBrowserComponents();
+// Tests only: makes the two checks above answer as given, until ResetForTests.
+void SetComponentsPresentForTests(bool dataAccess, bool browser);
+void ResetForTests();
 
 // Working-set and swap usage of this process in bytes, from /proc; 0 when unreadable.
 void GetProcessMemory(int64_t& workingSet, int64_t& pagefileUsage);
+// The same two values read from the text of a process status file ("VmRSS:", "VmSwap:" in kB).
+void ProcessMemoryFromStatus(const std::string& statusText, int64_t& workingSet, int64_t& pagefileUsage);
 
 } // namespace SystemInfoHelper

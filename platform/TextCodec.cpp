@@ -1,6 +1,8 @@
 // The one conversion pair between Windows-1252 bytes and Unicode text.
 #include "platform/TextCodec.h"
 
+#include <QList>
+
 #include <array>
 
 namespace TextCodec {

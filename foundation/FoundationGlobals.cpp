@@ -1,0 +1,40 @@
+// The program-wide references of the foundation.
+#include "foundation/FoundationGlobals.h"
+
+#include "platform/Directory.h"
+#include "platform/MediaLibrary.h"
+#include "platform/Playout.h"
+
+cSettings* Settings = nullptr;
+std::string ProfileName;
+std::string ToolDataFolder;
+std::shared_ptr<Playout> PlayoutSystem;
+std::shared_ptr<MediaLibrary> MediaDatabase;
+std::shared_ptr<Directory> UserDirectory;
+bool LogFeature = true;
+bool SplitGroupsFeature = true;
+bool PlaceholderFeature = true;
+IMainWindowServices* MainWindowServices = nullptr;
+ISplashServices* SplashServices = nullptr;
+INetworkServices* NetworkServices = nullptr;
+ISettingsDialogs* SettingsDialogs = nullptr;
+
+namespace FoundationGlobals {
+
+void ResetForTests() {
+    Settings = nullptr;
+    ProfileName.clear();
+    ToolDataFolder.clear();
+    PlayoutSystem = nullptr;
+    MediaDatabase = nullptr;
+    UserDirectory = nullptr;
+    LogFeature = true;
+    SplitGroupsFeature = true;
+    PlaceholderFeature = true;
+    MainWindowServices = nullptr;
+    SplashServices = nullptr;
+    NetworkServices = nullptr;
+    SettingsDialogs = nullptr;
+}
+
+} // namespace FoundationGlobals

@@ -1,0 +1,32 @@
+// What the foundation, the split engine and the coordinator call on the main window: the
+// split-group button pages and the scrolling of the split windows. The main window
+// implements it and wires its one instance into MainWindowServices at start-up.
+#pragma once
+
+#include <cstdint>
+
+class IMainWindowServices {
+public:
+    virtual ~IMainWindowServices() = default;
+
+    // The number before the first group of the page shown on the 20 split-group buttons
+    // (0, 20, ..., 380); button i stands for group base + i.
+    virtual int16_t DisplayCartGroupRangeBase() const = 0;
+    // Sets the highlighted look of split-group button index (1..20) on or off; a flash is
+    // on, a wait of 0.25 s that keeps events running, and off.
+    virtual void SetCartGroupButtonHighlighted(int16_t index, bool highlighted) = 0;
+    // Shows the page whose first group is newBase + 1 (rounded down to a multiple of 20);
+    // False and no change above 380 or below 0. With notifyNetwork the slaves are told.
+    virtual bool SetDisplayCartGroupRangeBase(int16_t newBase, bool notifyNetwork) = 0;
+    // Shows the split-group page panel when hidden, hides it when shown.
+    virtual void ToggleCartGroupRangeDisplay() = 0;
+    // Moves every split window's log view one break earlier or later; nothing when no
+    // split window shows a break.
+    virtual void ScrollDisplayUp() = 0;
+    virtual void ScrollDisplayDown() = 0;
+    // Redraws every split window's log view at its current break.
+    virtual void ScrollToCurrent() = 0;
+    // The click of split-group button index (1..20): sends the play to the slaves and plays
+    // the group on all splits while split groups are on; nothing otherwise.
+    virtual void hovCartGroup_Click(int16_t index) = 0;
+};

@@ -1,0 +1,96 @@
+// The application settings of the chosen profile, kept in Settings.ini in the tool data
+// folder: general, log-file, display and audio options, the identifier of this system, the
+// station playout database in use and the week table of log files that must already exist.
+#pragma once
+
+#include "foundation/INetworkControl.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class cSettings {
+public:
+    // Takes the network settings object, kept in the same Settings.ini and released with this
+    // object. The station database is chosen and opened in the program's PlayoutSystem.
+    explicit cSettings(std::unique_ptr<INetworkControl> networkControl);
+    cSettings(const cSettings&) = delete;
+    cSettings& operator=(const cSettings&) = delete;
+
+    // The name of the station playout database in use.
+    std::string Lumora5Database;
+    // The full path of Settings.ini; set by ReadSettings and WriteSettings.
+    std::string IniFileGeneral;
+    // The identifier of this system under this profile, made once.
+    std::string GUID;
+    // Application log files go to the tool data folder instead of the playout system's.
+    bool AppLogFilesLocal = false;
+    bool DisplayCartGroupsAtStartup = false;
+    // The hardware line of the network source; 0 for none.
+    int16_t SourceLine = 0;
+    bool SourceMuteDuringLogPlay = false;
+    // 0 never, 1 every LogFilesCheckInterval seconds, 2 once an hour at that many seconds past.
+    int32_t LogFilesCheckMode = 0;
+    float LogFilesCheckInterval = 0.0f;
+    // 0 off, 1 once a day at LogReSyncInterval seconds after midnight, 2 once an hour.
+    int32_t LogResyncMode = 0;
+    float LogReSyncInterval = 0.0f;
+    // Reconcile and error files in the source folder (0) or the destination folder (1).
+    int16_t LogFilesRecInDestDirectory = 0;
+    // The range of carts whose plays are logged; an empty start logs every play.
+    std::string LogFilesRecAudioStartRef;
+    std::string LogFilesRecAudioEndRef;
+    bool TimeStretchLogItems = false;
+    bool TimeStretchCartGroups = false;
+    // Added to the required length of a break longer than 30 s before its stretch ratio.
+    int32_t TimeStretchAdjustMS = 0;
+    int16_t TimeStretchMaxPercentage = 0;
+    // Minutes after which a cued break not played is dropped; 0 never.
+    int16_t DropLateLogItems = 0;
+    bool AutoPlayLogItems = false;
+    bool IgnorePlayLogIfAlreadyPlaying = false;
+    bool CueLogItemsImmediately = false;
+    bool LogCartGroupPlays = false;
+    // Play records only while this computer controls the now-playing server.
+    bool LogWhenController = false;
+    bool DisplayLogUseLargeFont = false;
+    // Play records are written now; never stored.
+    bool GenerateLogFiles = false;
+    float BreakLengthMismatchThreshold = 0.0f;
+    float AudioLengthMismatchThreshold = 0.0f;
+    bool AudioDisplayErrors = false;
+    // The network settings of the profile: sections "Network", "KVT" and "Serial".
+    std::unique_ptr<INetworkControl> NetworkControl;
+
+    // Reads the profile's settings, copying an earlier version's profile on first use,
+    // making the GUID and choosing and opening the station database when none is stored.
+    // False for an empty name, when no database is open, when the GUID or the database
+    // choice could not be stored, or when the network settings could not be read.
+    bool ReadSettings(const std::string& profileName);
+    // Writes every key of the switched-on features in one replacement of Settings.ini, then
+    // the network settings. False when the folder cannot be made (nothing is written) or any
+    // write failed; the other writes are still made.
+    bool WriteSettings();
+    // Shows the general settings dialog; when it is confirmed, writes the settings and re-reads
+    // the serial profile. True only when confirmed and written.
+    bool DisplaySettings();
+
+    // 1..12 once read; SetNumberSplits stores the value without a range check.
+    int16_t NumberSplits() const { return m_numberSplits; }
+    void SetNumberSplits(int16_t numberSplits) { m_numberSplits = numberSplits; }
+
+    // Days ahead (0..9) whose log files must exist at the hour of the day.
+    int16_t GetLogWarningDaysForDate(int32_t logDate, int32_t logHour) const;
+    // weekDay 1 Monday .. 7 Sunday, hourOfDay 0..23; 0 outside those or for a non-digit.
+    int16_t GetLogWarningDays(int32_t weekDay, int32_t hourOfDay) const;
+    // Stores newValue limited to 0..9 in memory; False, changing nothing, outside the week.
+    bool SetLogWarningDays(int32_t weekDay, int32_t hourOfDay, int32_t newValue);
+    // The 168 digits of the week table as stored, one per hour from Monday 0:00.
+    const std::string& LogWarningDaysText() const { return m_logWarningDays; }
+
+private:
+    bool ChooseDatabase();
+
+    int16_t m_numberSplits = 0;
+    std::string m_logWarningDays;
+};

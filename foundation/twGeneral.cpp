@@ -1,0 +1,277 @@
+// The trace log and error reports of the general module.
+#include "foundation/twGeneral.h"
+
+#include "platform/AppInfo.h"
+#include "platform/Clock.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/IniRegistryHelper.h"
+#include "platform/MessageService.h"
+#include "platform/SystemInfoHelper.h"
+#include "platform/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace twGeneral {
+namespace {
+
+const char* const TarnwellKey = "SOFTWARE\\Tarnwell";
+constexpr int64_t MsPerDay = 86400000;
+// Day serial of 1 January 1970, the clock's epoch.
+constexpr int64_t UnixEpochDaySerial = 25569;
+
+int32_t g_indentLevel = 0;
+bool g_registryConsulted = false;
+// Folders that could not be created and have been reported once in this run: a warning
+// box for every line would stack modal boxes from every timer and socket event.
+std::set<std::string> g_warnedFolders;
+
+std::string IntegerText(int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+bool EndsWithSeparator(const std::string& folder) {
+    return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+}
+
+// The trace folder, ending with a separator: the cached registry folder, else the default.
+std::string TraceFolder() {
+    std::string folder = GeneralHelper::DebugPath();
+    if (folder.empty() && !g_registryConsulted) {
+        g_registryConsulted = true;
+        std::string configured = IniRegistryHelper::ReadRegistryString(IniRegistryHelper::Hive::LocalMachine,
+                                                                       TarnwellKey, "DebugPath", "");
+        if (!configured.empty()) {
+            if (!EndsWithSeparator(configured)) {
+                configured += "/";
+            }
+            GeneralHelper::SetDebugPath(configured);
+            folder = configured;
+        }
+    }
+    if (folder.empty()) {
+        // Not stored: a registry value is only looked for once, the default every time.
+        folder = FileHelper::SpecialFolder(36) + "/DebugFiles/";
+    }
+    return folder;
+}
+
+// Local date and time of one clock reading, split into the day serial and the
+// milliseconds since midnight.
+void LocalNow(int32_t& daySerial, int64_t& msOfDay) {
+    const int64_t utcMs = Clock::NowUtcMs();
+    const PlatformDate local = DateTimeHelper::UTCToLocalDate(DateTimeHelper::UtcMsToDate(utcMs));
+    // Zone offsets are whole minutes; taking the offset from the converted value and adding
+    // it to the exact reading keeps the milliseconds of that reading.
+    const int64_t offsetMs =
+        std::llround(static_cast<double>(DateTimeHelper::DateToUtcMs(local) - utcMs) / 60000.0) * 60000;
+    const int64_t localMs = utcMs + offsetMs;
+    int64_t day = localMs / MsPerDay;
+    int64_t ms = localMs % MsPerDay;
+    if (ms < 0) {
+        ms += MsPerDay;
+        --day;
+    }
+    daySerial = static_cast<int32_t>(day + UnixEpochDaySerial);
+    msOfDay = ms;
+}
+
+std::string DateStamp(int32_t daySerial) {
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t day = 0;
+    DateTimeHelper::YMDFromDay(daySerial, year, month, day);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", static_cast<int>(year), static_cast<int>(month),
+                  static_cast<int>(day));
+    return buffer;
+}
+
+// "hh:nn:ss.hh"; hundredths that would round up to a whole second are written 99.
+std::string TimeStamp(int64_t msOfDay) {
+    const int64_t seconds = msOfDay / 1000;
+    int64_t hundredths = (msOfDay % 1000 + 5) / 10;
+    if (hundredths > 99) {
+        hundredths = 99;
+    }
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
+                  static_cast<int>(hundredths));
+    return buffer;
+}
+
+// The command line the program was started with: the stored one, else the process's
+// arguments without the program path (a build folder such as ".../debug/..." in that path
+// must not read as the "/DEBUG" switch).
+std::string StartupCommandLine() {
+    std::string commandLine = GeneralHelper::CommandLine();
+    if (!commandLine.empty() || QCoreApplication::instance() == nullptr) {
+        return commandLine;
+    }
+    const QStringList arguments = QCoreApplication::arguments();
+    return TextCodec::FromQString(arguments.mid(1).join(QLatin1Char(' ')));
+}
+
+int32_t LevelFromSwitch(const std::string& value) {
+    if (value == "MAX") {
+        return 10;
+    }
+    if (value == "NORMAL" || value == "MEDIUM") {
+        return 5;
+    }
+    if (value == "NONE" || value == "OFF") {
+        return 0;
+    }
+    return 10;
+}
+
+} // namespace
+
+void DebugLog(const std::string& text, int32_t level, int32_t indentCode) {
+    const int32_t currentLevel = GeneralHelper::DebugLevel();
+    if (currentLevel == 0) {
+        return;
+    }
+    if (currentLevel != -1) {
+        const int32_t messageLevel = level == -1 ? 5 : level;
+        if (messageLevel > currentLevel) {
+            return;
+        }
+    }
+    if (indentCode == 2) {
+        g_indentLevel = g_indentLevel > 0 ? g_indentLevel - 1 : 0;
+    } else if (indentCode == 3) {
+        g_indentLevel = 0;
+    }
+
+    const std::string folder = TraceFolder();
+    if (!FileHelper::CreateFolderPath(FileHelper::NormalisePath(folder))) {
+        // Marked before the box opens: lines raised while it is up are dropped quietly.
+        if (g_warnedFolders.insert(folder).second) {
+            MessageService::Show("The Debug Files folder could not be created in '" + folder + "'!",
+                                 MessageService::Buttons::OK, MessageService::Icon::Exclamation,
+                                 AppInfo::Title());
+        }
+        return;
+    }
+
+    int32_t daySerial = 0;
+    int64_t msOfDay = 0;
+    LocalNow(daySerial, msOfDay);
+    const std::string file =
+        FileHelper::NormalisePath(folder) + AppInfo::ExeName() + "." + DateStamp(daySerial) + ".log";
+
+    std::string line = TimeStamp(msOfDay);
+    if (currentLevel >= 10 && SystemInfoHelper::OSVersion().PlatformId == 2) {
+        int64_t workingSet = 0;
+        int64_t pagefileUsage = 0;
+        GetProcessMemory(workingSet, pagefileUsage);
+        line += " " + GeneralHelper::PadLeft(IntegerText(workingSet), 10) + " " +
+                GeneralHelper::PadLeft(IntegerText(pagefileUsage), 10);
+    }
+    // Windows counted the process's GDI and USER objects here; nothing corresponds on this
+    // platform, and the columns stay so that the lines keep their layout.
+    line += " G:" + GeneralHelper::PadLeft("0", 5) + " U:" + GeneralHelper::PadLeft("0", 5);
+    line += std::string(static_cast<std::size_t>(g_indentLevel) * 4, ' ');
+    // A "/UserGuid" value is a credential; no caller's line may carry it into the file.
+    line += " " + (FindNoCase(text, "/USERGUID=") == std::string::npos ? text : CommandLineForLog(text));
+    // A line that cannot be written is lost; the trace never fails its caller.
+    GeneralHelper::AppendLineToFile(file, false, line);
+
+    if (indentCode == 1) {
+        ++g_indentLevel;
+    }
+}
+
+void InitialiseDebugMode() {
+    GeneralHelper::RegisterApp();
+    if (GeneralHelper::DebugLevel() != 0) {
+        return;
+    }
+    const std::string commandLine = UpperCase(TrimBlanks(StartupCommandLine()));
+    int32_t level = 0;
+    if (commandLine.find("/DEBUG") != std::string::npos) {
+        level = LevelFromSwitch(UpperCase(GetParameter(commandLine, "/DEBUG", "=", false, " ")));
+    } else {
+        level = IniRegistryHelper::ReadRegistryDword(IniRegistryHelper::Hive::LocalMachine, TarnwellKey,
+                                                     "DebugMode", 0);
+    }
+    GeneralHelper::SetDebugLevel(level);
+}
+
+std::string ShowError(const std::string& context, int32_t errorNumber, bool silent) {
+    std::string errorText;
+    if (errorNumber != 0) {
+        // The system's own English description of an errno value, whatever the user's
+        // language; a number it does not know gives no description.
+        const char* description = strerrordesc_np(errorNumber);
+        if (description != nullptr) {
+            errorText = TrimBlanks(description);
+        }
+    }
+    return ReportProblem(context, errorText, silent);
+}
+
+std::string ReportProblem(const std::string& context, const std::string& errorText, bool silent) {
+    std::string message = "There was a problem " + TrimBlanks(context);
+    const std::string trimmedError = TrimBlanks(errorText);
+    if (!trimmedError.empty()) {
+        message += " and the error's description was reported as : \n\n\"" + trimmedError + "\"";
+    }
+    DebugLog(message, 5, 0);
+    if (!silent) {
+        MessageService::Show(message, MessageService::Buttons::OK, MessageService::Icon::Exclamation,
+                             AppInfo::Title());
+    }
+    return message;
+}
+
+void GetProcessMemory(int64_t& workingSet, int64_t& pagefileUsage) {
+    SystemInfoHelper::GetProcessMemory(workingSet, pagefileUsage);
+}
+
+std::string CommandLineForLog(const std::string& commandLine) {
+    static const std::string Switch = "/USERGUID=";
+    std::string result = commandLine;
+    std::size_t position = FindNoCase(result, Switch, 0);
+    while (position != std::string::npos) {
+        std::size_t valueStart = position + Switch.size();
+        // Blanks after "=" would end the value for the parser, but whatever follows is
+        // still taken for the credential here: hiding too much is harmless.
+        while (valueStart < result.size() && result[valueStart] == ' ') {
+            ++valueStart;
+        }
+        std::size_t valueEnd = valueStart;
+        if (valueStart < result.size() && result[valueStart] == '"') {
+            const std::size_t closing = result.find('"', valueStart + 1);
+            valueEnd = closing == std::string::npos ? result.size() : closing + 1;
+        } else {
+            valueEnd = result.find(' ', valueStart);
+            if (valueEnd == std::string::npos) {
+                valueEnd = result.size();
+            }
+        }
+        result.replace(valueStart, valueEnd - valueStart, "***");
+        position = FindNoCase(result, Switch, valueStart + 3);
+    }
+    return result;
+}
+
+void ResetForTests() {
+    g_indentLevel = 0;
+    g_registryConsulted = false;
+    g_warnedFolders.clear();
+}
+
+} // namespace twGeneral

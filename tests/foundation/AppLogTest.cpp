@@ -1,0 +1,106 @@
+// Tests of the application log: file names across days and numbers, entries, trace mirror.
+#include "foundation/Tools45_Common.h"
+#include "foundation/twGeneral.h"
+
+#include "platform/AppInfo.h"
+#include "platform/Clock.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/SystemInfoHelper.h"
+#include "support/TestDataRoot.h"
+
+namespace {
+
+class AppLogTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        twGeneral::ResetForTests();
+        Tools45_Common::ResetForTests();
+        GeneralHelper::SetDebugLevel(5);
+        SetNowLocal(2024, 3, 8, 23, 59, 0);
+    }
+
+    std::string Folder() const { return Path("AppLogs"); }
+    std::string Computer() const { return SystemInfoHelper::ComputerName(); }
+    std::string Trace(const std::string& date) const {
+        return ReadFile("Windows/DebugFiles/" + AppInfo::ExeName() + "." + date + ".log");
+    }
+};
+
+TEST_F(AppLogTest, DailyFileFollowsTheDateOfEachEntry) {
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 6));
+    EXPECT_TRUE(FileHelper::FolderExists(Folder()));
+    EXPECT_EQ(Tools45_Common::AppLogFileName(), Folder() + "/2024-03-08-" + Computer() + ".log");
+    Tools45_Common::WriteAppLog("", "before midnight");
+    Clock::Advance(120);
+    Tools45_Common::WriteAppLog("", "after midnight");
+    EXPECT_EQ(Tools45_Common::AppLogFileName(), Folder() + "/2024-03-09-" + Computer() + ".log");
+    EXPECT_EQ(ReadFile("AppLogs/2024-03-08-" + Computer() + ".log"), "23:59:00 before midnight\r\n");
+    EXPECT_EQ(ReadFile("AppLogs/2024-03-09-" + Computer() + ".log"), "00:01:00 after midnight\r\n");
+}
+
+TEST_F(AppLogTest, WithoutTheDailyFlagTheFirstDaysFileIsKept) {
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 4));
+    Clock::Advance(120);
+    Tools45_Common::WriteAppLog("", "after midnight");
+    EXPECT_EQ(ReadFile("AppLogs/2024-03-08-" + Computer() + ".log"), "00:01:00 after midnight\r\n");
+}
+
+TEST_F(AppLogTest, NumberedFilesTakeTheNextFreeNumber) {
+    WriteFile("AppLogs/2024-03-08-001.log", "");
+    WriteFile("AppLogs/2024-03-08-002.log", "");
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 1));
+    EXPECT_EQ(Tools45_Common::AppLogFileName(), Folder() + "/2024-03-08-003.log");
+    // Reopening keeps counting from the last number used.
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 1));
+    EXPECT_EQ(Tools45_Common::AppLogFileName(), Folder() + "/2024-03-08-004.log");
+    // With the daily flag the first entry of a new day starts again from 001.
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 3));
+    EXPECT_EQ(Tools45_Common::AppLogFileName(), Folder() + "/2024-03-08-005.log");
+    Clock::Advance(120);
+    Tools45_Common::WriteAppLog("", "next day");
+    EXPECT_EQ(Tools45_Common::AppLogFileName(), Folder() + "/2024-03-09-001.log");
+    EXPECT_EQ(ReadFile("AppLogs/2024-03-09-001.log"), "00:01:00 next day\r\n");
+}
+
+TEST_F(AppLogTest, EntriesAreMirroredToTheTrace) {
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 2));
+    Tools45_Common::WriteAppLog("COMMLog", "PrcMsg:LOG PLAY");
+    Tools45_Common::WriteAppLog("", "[Code:ADT1] Automatically dumped");
+    Tools45_Common::WriteAppLog("COMMLog", "RecMsg:HELLO /UserGuid={SECRET} /X");
+    EXPECT_EQ(ReadFile("AppLogs/2024-03-08.log"), "23:59:00 COMMLog:PrcMsg:LOG PLAY\r\n"
+                                                  "23:59:00 [Code:ADT1] Automatically dumped\r\n"
+                                                  "23:59:00 COMMLog:RecMsg:HELLO /UserGuid=*** /X\r\n");
+    EXPECT_EQ(Trace("20240308"),
+              "23:59:00.00 G:    0 U:    0 AppLog: COMMLog:PrcMsg:LOG PLAY\r\n"
+              "23:59:00.00 G:    0 U:    0 AppLog: [Code:ADT1] Automatically dumped\r\n"
+              "23:59:00.00 G:    0 U:    0 AppLog: COMMLog:RecMsg:HELLO /UserGuid=*** /X\r\n");
+}
+
+TEST_F(AppLogTest, WritingBeforeOpeningWarnsAndWritesNothing) {
+    EXPECT_FALSE(Tools45_Common::OpenAppLog("", 6));
+    Tools45_Common::WriteAppLog("COMMLog", "lost");
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text,
+              "Internal problem writing to Application Log File, please contact Quillmarsh");
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_EQ(Trace("20240308"), "");
+}
+
+TEST_F(AppLogTest, GetAppLogFilesListsExistingDays) {
+    const PlatformDate first = DateTimeHelper::DayFromYMD(2024, 3, 7);
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 6));
+    WriteFile("AppLogs/2024-03-08-" + Computer() + ".log", "");
+    EXPECT_EQ(Tools45_Common::GetAppLogFiles(first, first + 2),
+              (std::vector<std::string>{Folder() + "/2024-03-08-" + Computer() + ".log"}));
+    EXPECT_TRUE(Tools45_Common::GetAppLogFiles(first + 2, first).empty());
+
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("Numbered"), 1));
+    WriteFile("Numbered/2024-03-09-002.log", "x");
+    EXPECT_EQ(Tools45_Common::GetAppLogFiles(first, first + 2.4),
+              (std::vector<std::string>{Path("Numbered") + "/2024-03-09-???.log"}));
+}
+
+} // namespace

@@ -1,0 +1,508 @@
+// INI files read and edited with the Windows profile-function rules, batches, and the registry store.
+#include "platform/IniRegistryHelper.h"
+
+#include "support/TestDataRoot.h"
+
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace IniRegistryHelper;
+
+namespace {
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+class IniRegistryHelperTest : public PlatformTest {};
+
+// One file holding every reading rule; read with CR LF and with LF line ends.
+const std::string kReadFixture = "; leading comment\r\n"
+                                 "Orphan=before any section\r\n"
+                                 "[General]\r\n"
+                                 "Name=Alpha\r\n"
+                                 "  Spaced  =  padded value  \r\n"
+                                 "\tTabbed\t=\tx\t\r\n"
+                                 "Quoted=\"  keep blanks  \"\r\n"
+                                 "Single='one'\r\n"
+                                 "Inner=a\"b\"\r\n"
+                                 "Mismatched=\"abc'\r\n"
+                                 "Lone=\"\r\n"
+                                 "Empty=\r\n"
+                                 "No equals here\r\n"
+                                 "; Commented=yes\r\n"
+                                 "Dup=first\r\n"
+                                 "dup=second\r\n"
+                                 "Eq=a=b ; not a comment\r\n"
+                                 "  [ Spaced Section ]  \r\n"
+                                 "Key=in spaced\r\n"
+                                 "[Broken\r\n"
+                                 "Key=still in spaced\r\n"
+                                 "[general]\r\n"
+                                 "Name=second section\r\n"
+                                 "Extra=only in the duplicate\r\n"
+                                 "[Bytes]\r\n"
+                                 "Caf\xe9=\xe9t\xe9\r\n"
+                                 "[Last]\r\n"
+                                 "Final=no line end";
+
+struct ReadCase {
+    std::string Section;
+    std::string Key;
+    std::string Expected;
+};
+
+TEST_F(IniRegistryHelperTest, ReadIniStringFollowsTheProfileRules) {
+    const std::string missing = "<default>";
+    const std::vector<ReadCase> cases = {
+        {"General", "Name", "Alpha"},
+        {"GENERAL", "nAmE", "Alpha"},
+        {"General", "Spaced", "padded value"},
+        {"General", "Tabbed", "x"},
+        {"General", "Quoted", "  keep blanks  "},
+        {"General", "Single", "one"},
+        {"General", "Inner", "a\"b\""},
+        {"General", "Mismatched", "\"abc'"},
+        {"General", "Lone", "\""},
+        {"General", "Empty", ""},
+        {"General", "No equals here", missing},
+        {"General", "Commented", missing},
+        {"General", "; Commented", missing},
+        {"General", "Dup", "first"},
+        {"General", "DUP", "first"},
+        {"General", "Eq", "a=b ; not a comment"},
+        {"General", "Extra", missing},
+        {"Spaced Section", "Key", "in spaced"},
+        {"spaced section", "KEY", "in spaced"},
+        {"", "Orphan", missing},
+        {"General", "Orphan", missing},
+        {"Nowhere", "Name", missing},
+        {"Bytes", "Caf\xe9", "\xe9t\xe9"},
+        {"Bytes", "CAF\xc9", missing},
+        {"Last", "Final", "no line end"},
+    };
+    for (const std::string lineEnd : {"\r\n", "\n"}) {
+        WriteFile("read.ini", Replace(kReadFixture, "\r\n", lineEnd));
+        for (const ReadCase& c : cases) {
+            EXPECT_EQ(ReadIniString(c.Section, c.Key, missing, Path("read.ini")), c.Expected)
+                << "[" << c.Section << "] " << c.Key << " with line end size " << lineEnd.size();
+        }
+    }
+}
+
+TEST_F(IniRegistryHelperTest, MissingFileGivesTheDefaultAndIsNotCreated) {
+    EXPECT_EQ(ReadIniString("General", "Name", "dflt", Path("absent.ini")), "dflt");
+    EXPECT_EQ(ReadIniInt("General", "Name", 42, Path("absent.ini")), 42);
+    EXPECT_EQ(ReadIniSection("General", Path("absent.ini")), "");
+    EXPECT_TRUE(ReadIniSectionNames(Path("absent.ini")).empty());
+    EXPECT_TRUE(DeleteIniKey("General", "Name", Path("absent.ini")));
+    EXPECT_TRUE(DeleteIniSection("General", Path("absent.ini")));
+    EXPECT_FALSE(Exists(Path("absent.ini")));
+}
+
+struct IntCase {
+    std::string Value;
+    int32_t Expected;
+};
+
+TEST_F(IniRegistryHelperTest, ReadIniIntTakesTheLeadingWholeNumber) {
+    const std::vector<IntCase> cases = {
+        {"12abc", 12},
+        {"abc", 0},
+        {"-5", -5},
+        {"+7", 7},
+        {"  42  ", 42},
+        {"\"13\"", 13},
+        {"", 0},
+        {"- 5", 0},
+        {"0x10", 0},
+        {"3.9", 3},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+    };
+    std::string text = "[N]\r\n";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        text += "K" + std::string(1, static_cast<char>('a' + i)) + "=" + cases[i].Value + "\r\n";
+    }
+    WriteFile("int.ini", text);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string key = "K" + std::string(1, static_cast<char>('a' + i));
+        EXPECT_EQ(ReadIniInt("N", key, 77, Path("int.ini")), cases[i].Expected)
+            << "value \"" << cases[i].Value << "\"";
+    }
+    EXPECT_EQ(ReadIniInt("N", "Missing", 77, Path("int.ini")), 77);
+    EXPECT_EQ(ReadIniInt("Missing", "Ka", -3, Path("int.ini")), -3);
+}
+
+TEST_F(IniRegistryHelperTest, ReadIniSectionGivesRawEntriesOfTheFirstMatchingSection) {
+    WriteFile("sec.ini", "[A]\r\n"
+                         "  One = 1 \r\n"
+                         "; comment\r\n"
+                         "no equals\r\n"
+                         "Two=\"quoted\"\r\n"
+                         "Three=\r\n"
+                         "[OnlyComments]\r\n"
+                         "; nothing\r\n"
+                         "[Empty]\r\n"
+                         "[a]\r\n"
+                         "Four=4\r\n");
+    EXPECT_EQ(ReadIniSection("a", Path("sec.ini")), std::string("One=1\0Two=\"quoted\"\0Three=\0", 26));
+    EXPECT_EQ(ReadIniSection("OnlyComments", Path("sec.ini")), "");
+    EXPECT_EQ(ReadIniSection("Empty", Path("sec.ini")), "");
+    EXPECT_EQ(ReadIniSection("Missing", Path("sec.ini")), "");
+
+    const auto pairs = ReadIniSectionPairs("A", Path("sec.ini"));
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[1].first, "Two");
+    EXPECT_EQ(pairs[1].second, "\"quoted\"");
+
+    EXPECT_EQ(ReadIniSectionNames(Path("sec.ini")), (std::vector<std::string>{"A", "OnlyComments", "Empty"}));
+}
+
+struct EditCase {
+    std::string Name;
+    std::string Before;
+    std::function<bool(const std::string&)> Edit;
+    std::string After;
+};
+
+TEST_F(IniRegistryHelperTest, EditsChangeOnlyTheirOwnLines) {
+    const auto write = [](std::string section, std::string key, std::string value) {
+        return [=](const std::string& file) { return WriteIniString(section, key, value, file); };
+    };
+    const std::vector<EditCase> cases = {
+        {"value replaced in place, key spelling kept", "; top\r\n[General]\r\n  NaMe = old \r\nOther=1\r\n",
+         write("general", "name", "new"), "; top\r\n[General]\r\nNaMe=new\r\nOther=1\r\n"},
+        {"first section and first key win", "[A]\r\nk=1\r\nK=2\r\n[a]\r\nk=3\r\n", write("A", "k", "9"),
+         "[A]\r\nk=9\r\nK=2\r\n[a]\r\nk=3\r\n"},
+        {"new key after the last key of its section",
+         "[A]\r\nx=1\r\n; note\r\ny=2\r\n\r\n; about B\r\n[B]\r\nz=3\r\n", write("a", "New", "v"),
+         "[A]\r\nx=1\r\n; note\r\ny=2\r\nNew=v\r\n\r\n; about B\r\n[B]\r\nz=3\r\n"},
+        {"new key into a section without keys", "[A]\r\n\r\n[B]\r\n", write("A", "k", "v"),
+         "[A]\r\nk=v\r\n\r\n[B]\r\n"},
+        {"new section appended", "[A]\r\nk=1\r\n\r\n", write("B", "k", "2"),
+         "[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n"},
+        {"last line without line end is not glued", "[A]\r\nk=1", write("B", "x", "y"),
+         "[A]\r\nk=1\r\n[B]\r\nx=y\r\n"},
+        {"LF-only file edited and written with CR LF", "; c\n[A]\nk=1\n\n[B]\nz=2\n", write("B", "z", "3"),
+         "; c\r\n[A]\r\nk=1\r\n\r\n[B]\r\nz=3\r\n"},
+        {"empty value written as key=", "[A]\r\nk=1\r\n", write("A", "k", ""), "[A]\r\nk=\r\n"},
+        {"value cut at a line break", "[A]\r\n", write("A", "k", "a\r\n[Evil]\r\nx=1"), "[A]\r\nk=a\r\n"},
+        {"same value leaves the line as it stands", "[A]\r\n  Key = 5 ; \r\n", write("A", "key", "5 ;"),
+         "[A]\r\n  Key = 5 ; \r\n"},
+        {"odd lines and bytes kept",
+         "junk\r\nOrphan=1\r\n\t; indented  \r\n[A]\r\n  odd  \r\nk=1\r\n\xff\xfe\x01\r\n",
+         write("A", "k", "\xe9"),
+         "junk\r\nOrphan=1\r\n\t; indented  \r\n[A]\r\n  odd  \r\nk=\xe9\r\n\xff\xfe\x01\r\n"},
+        {"delete key", "[A]\r\nx=1\r\n K = 2\r\ny=3\r\n",
+         [](const std::string& file) { return DeleteIniKey("a", "k", file); }, "[A]\r\nx=1\r\ny=3\r\n"},
+        {"delete key removes the first of duplicates", "[A]\r\nk=1\r\nk=2\r\n",
+         [](const std::string& file) { return DeleteIniKey("A", "k", file); }, "[A]\r\nk=2\r\n"},
+        {"delete missing key changes nothing", "[A]\r\nk=1\r\n",
+         [](const std::string& file) { return DeleteIniKey("A", "other", file); }, "[A]\r\nk=1\r\n"},
+        {"delete section up to the next header", "; top\r\n[A]\r\nx=1\r\n; a comment\r\n\r\n[B]\r\ny=2\r\n",
+         [](const std::string& file) { return DeleteIniSection("a", file); }, "; top\r\n[B]\r\ny=2\r\n"},
+        {"delete last section", "[A]\r\nx=1\r\n\r\n [B] \r\ny=2\r\n; tail\r\n",
+         [](const std::string& file) { return DeleteIniSection("b", file); }, "[A]\r\nx=1\r\n\r\n"},
+        {"section write replaces the content, closing blanks stay", "[A]\r\nold=1\r\n; c\r\n\r\n[B]\r\n",
+         [](const std::string& file) { return WriteIniSection("A", std::string("x=1\0y=2\0\0", 10), file); },
+         "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\n"},
+        {"section write appends a missing section, drops a header entry", "[A]\r\n",
+         [](const std::string& file) { return WriteIniSection("B", "p=1\r\n[Evil]\nq=2", file); },
+         "[A]\r\n[B]\r\np=1\r\nq=2\r\n"},
+    };
+    for (const EditCase& c : cases) {
+        WriteFile("edit.ini", c.Before);
+        EXPECT_TRUE(c.Edit(Path("edit.ini"))) << c.Name;
+        EXPECT_EQ(ReadFile("edit.ini"), c.After) << c.Name;
+    }
+}
+
+TEST_F(IniRegistryHelperTest, WriteCreatesAMissingFileButNeverItsFolder) {
+    EXPECT_TRUE(WriteIniString("General", "Name", "Alpha", Path("new.ini")));
+    EXPECT_TRUE(WriteIniString("General", "Count", "2", Path("new.ini")));
+    EXPECT_TRUE(WriteIniString("Other", "Key", "", Path("new.ini")));
+    EXPECT_EQ(ReadFile("new.ini"), "[General]\r\nName=Alpha\r\nCount=2\r\n[Other]\r\nKey=\r\n");
+
+    EXPECT_FALSE(WriteIniString("General", "Name", "Alpha", Path("no such folder/new.ini")));
+    EXPECT_FALSE(Exists(Path("no such folder")));
+}
+
+TEST_F(IniRegistryHelperTest, NamesThatCouldNotBeReadBackAreRefused) {
+    WriteFile("names.ini", "[A]\r\nk=1\r\n");
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"A", ""}, {"A", "a=b"}, {"A", ";key"}, {"A", "[key]"}, {"A", "line\nbreak"}, {"", "k"}, {"A]B", "k"},
+    };
+    for (const auto& [section, key] : refused) {
+        EXPECT_FALSE(WriteIniString(section, key, "v", Path("names.ini"))) << "[" << section << "] " << key;
+    }
+    EXPECT_FALSE(WriteIniSection("", "k=1", Path("names.ini")));
+    EXPECT_EQ(ReadFile("names.ini"), "[A]\r\nk=1\r\n");
+}
+
+TEST_F(IniRegistryHelperTest, EveryReadSeesTheFileAsItIsNow) {
+    ASSERT_TRUE(WriteIniString("General", "ReloadNeeded", "0", Path("shared.ini")));
+    EXPECT_EQ(ReadIniInt("General", "ReloadNeeded", -1, Path("shared.ini")), 0);
+    WriteFile("shared.ini", "[General]\r\nReloadNeeded=1\r\n");
+    EXPECT_EQ(ReadIniInt("General", "ReloadNeeded", -1, Path("shared.ini")), 1);
+}
+
+TEST_F(IniRegistryHelperTest, BatchWorksOnALoadedCopyAndWritesOnceOnCommit) {
+    WriteFile("batch.ini", "; keep me\r\n[General]\r\nName=Old\r\n");
+    const std::string file = Path("batch.ini");
+    const ino_t before = InodeOf(file);
+    {
+        IniBatch batch(file);
+        EXPECT_TRUE(WriteIniString("General", "Name", "New", file));
+        for (int i = 1; i <= 400; ++i) {
+            EXPECT_TRUE(WriteIniString("CartGroup" + std::to_string(i), "Name", "G", file));
+            EXPECT_TRUE(DeleteIniSection("CartGroup" + std::to_string(i), file));
+        }
+        EXPECT_TRUE(WriteIniString("CartGroup5", "Mute", "-1", file));
+        // Reads see the batch's copy, also through a "\" spelling of the path.
+        EXPECT_EQ(ReadIniString("General", "Name", "", Replace(file, "/", "\\")), "New");
+        EXPECT_EQ(ReadIniInt("CartGroup5", "Mute", 0, file), -1);
+        // Nothing reached the disk, and a change made outside is not seen during the batch.
+        EXPECT_EQ(ReadFile("batch.ini"), "; keep me\r\n[General]\r\nName=Old\r\n");
+        EXPECT_EQ(InodeOf(file), before);
+        WriteFile("batch.ini", "[General]\r\nName=Outside\r\n");
+        EXPECT_EQ(ReadIniString("General", "Name", "", file), "New");
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(ReadFile("batch.ini"), "; keep me\r\n[General]\r\nName=New\r\n[CartGroup5]\r\nMute=-1\r\n");
+    // After the commit the batch is over: reads see the disk again.
+    WriteFile("batch.ini", "[General]\r\nName=Later\r\n");
+    EXPECT_EQ(ReadIniString("General", "Name", "", file), "Later");
+}
+
+TEST_F(IniRegistryHelperTest, BatchWithoutChangesDoesNotWrite) {
+    WriteFile("batch.ini", "[General]\r\nName=Old\r\n");
+    const std::string file = Path("batch.ini");
+    IniBatch batch(file);
+    EXPECT_TRUE(WriteIniString("General", "Name", "Old", file));
+    EXPECT_TRUE(DeleteIniKey("General", "Missing", file));
+    WriteFile("batch.ini", "[General]\r\nName=Outside\r\n");
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_EQ(ReadFile("batch.ini"), "[General]\r\nName=Outside\r\n");
+}
+
+TEST_F(IniRegistryHelperTest, BatchEndedWithoutCommitDiscardsItsWrites) {
+    WriteFile("batch.ini", "[General]\r\nName=Old\r\n");
+    const std::string file = Path("batch.ini");
+    {
+        IniBatch batch(file);
+        EXPECT_TRUE(WriteIniString("General", "Name", "New", file));
+    }
+    EXPECT_EQ(ReadFile("batch.ini"), "[General]\r\nName=Old\r\n");
+    EXPECT_EQ(ReadIniString("General", "Name", "", file), "Old");
+    // Another file is never part of the batch.
+    IniBatch batch(file);
+    EXPECT_TRUE(WriteIniString("General", "Name", "Direct", Path("other.ini")));
+    EXPECT_EQ(ReadFile("other.ini"), "[General]\r\nName=Direct\r\n");
+}
+
+TEST_F(IniRegistryHelperTest, InnerBatchJoinsTheOuterOne) {
+    WriteFile("batch.ini", "[A]\r\nk=0\r\n");
+    const std::string file = Path("batch.ini");
+    {
+        IniBatch outer(file);
+        {
+            IniBatch inner(Replace(file, "/", "\\"));
+            EXPECT_TRUE(WriteIniString("A", "k", "1", file));
+            EXPECT_TRUE(inner.Commit());
+            EXPECT_EQ(ReadFile("batch.ini"), "[A]\r\nk=0\r\n");
+        }
+        {
+            IniBatch inner(file);
+            EXPECT_TRUE(WriteIniString("A", "j", "2", file));
+        }
+        EXPECT_EQ(ReadIniString("A", "j", "", file), "2");
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(ReadFile("batch.ini"), "[A]\r\nk=1\r\nj=2\r\n");
+
+    {
+        IniBatch outer(file);
+        IniBatch inner(file);
+        EXPECT_TRUE(WriteIniString("A", "k", "lost", file));
+        EXPECT_TRUE(inner.Commit());
+    }
+    EXPECT_EQ(ReadFile("batch.ini"), "[A]\r\nk=1\r\nj=2\r\n");
+}
+
+TEST_F(IniRegistryHelperTest, ResetForTestsDropsOpenBatches) {
+    WriteFile("batch.ini", "[A]\r\nk=0\r\n");
+    const std::string file = Path("batch.ini");
+    IniBatch batch(file);
+    EXPECT_TRUE(WriteIniString("A", "k", "1", file));
+    IniRegistryHelper::ResetForTests();
+    EXPECT_EQ(ReadIniString("A", "k", "", file), "0");
+    EXPECT_TRUE(WriteIniString("A", "k", "2", file));
+    EXPECT_EQ(ReadFile("batch.ini"), "[A]\r\nk=2\r\n");
+}
+
+TEST_F(IniRegistryHelperTest, FailedWriteReturnsFalseAndKeepsTheOldFile) {
+    WriteFile("locked/settings.ini", "[General]\r\nName=Old\r\n");
+    const std::string folder = Path("locked");
+    const std::string file = Path("locked/settings.ini");
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    if (::access(folder.c_str(), W_OK) == 0) {
+        ::chmod(folder.c_str(), 0755);
+        GTEST_SKIP() << "the read-only folder is writable for this user (root)";
+    }
+    EXPECT_FALSE(WriteIniString("General", "Name", "New", file));
+    {
+        IniBatch batch(file);
+        EXPECT_TRUE(WriteIniString("General", "Name", "Batch", file));
+        EXPECT_FALSE(batch.Commit());
+    }
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(ReadFile("locked/settings.ini"), "[General]\r\nName=Old\r\n");
+}
+
+// ---- Registry store ----
+
+TEST_F(IniRegistryHelperTest, RegistryStoresTypedValuesInOneFilePerHive) {
+    EXPECT_FALSE(Exists(Path("Registry")));
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, "SOFTWARE\\Tarnwell", "DebugMode", 0), 0);
+    EXPECT_FALSE(Exists(Path("Registry")));
+
+    EXPECT_TRUE(WriteRegistryDword(Hive::LocalMachine, "SOFTWARE\\Tarnwell", "DebugMode", 10));
+    EXPECT_TRUE(WriteRegistryString(Hive::LocalMachine, "software/tarnwell", "DebugPath", "C:\\Logs\\"));
+    EXPECT_TRUE(WriteRegistryString(Hive::CurrentUser, "Software\\Tarnwell\\Lumora v3\\Tools", "LastProfile",
+                                    "Studio 2"));
+    EXPECT_EQ(ReadFile("Registry/HKEY_LOCAL_MACHINE.ini"),
+              "[SOFTWARE\\Tarnwell]\r\nDebugMode=dword:10\r\nDebugPath=sz:C:\\Logs\\\r\n");
+    EXPECT_EQ(ReadFile("Registry/HKEY_CURRENT_USER.ini"),
+              "[Software\\Tarnwell\\Lumora v3\\Tools]\r\nLastProfile=sz:Studio 2\r\n");
+
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, "/Software//TARNWELL/", "debugmode", 0), 10);
+    EXPECT_EQ(ReadRegistryString(Hive::LocalMachine, "SOFTWARE\\Tarnwell", "DebugPath", ""), "C:\\Logs\\");
+    EXPECT_EQ(ReadRegistryString(Hive::CurrentUser, "SOFTWARE\\Tarnwell", "DebugPath", "none"), "none");
+    EXPECT_TRUE(RegistryValueExists(Hive::LocalMachine, "SOFTWARE\\Tarnwell", "DebugMode"));
+    EXPECT_FALSE(RegistryValueExists(Hive::LocalMachine, "SOFTWARE\\Tarnwell", "Other"));
+}
+
+TEST_F(IniRegistryHelperTest, RegistryTypesMeetAsDocumented) {
+    const std::string key = "SOFTWARE\\Tarnwell\\AudioSettings\\Profiles\\P\\Players";
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, key, "NumberPlayers", -1), -1);
+    EXPECT_EQ(ReadRegistryString(Hive::LocalMachine, key, "NumberPlayers", "dflt"), "dflt");
+
+    ASSERT_TRUE(WriteRegistryDword(Hive::LocalMachine, key, "NumberPlayers", 5));
+    ASSERT_TRUE(WriteRegistryDword(Hive::LocalMachine, key, "Negative", -1));
+    ASSERT_TRUE(WriteRegistryString(Hive::LocalMachine, key, "Text", "12"));
+    EXPECT_EQ(ReadRegistryString(Hive::LocalMachine, key, "NumberPlayers", ""), "5");
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, key, "Negative", 0), -1);
+    EXPECT_EQ(ReadRegistryString(Hive::LocalMachine, key, "Negative", ""), "4294967295");
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, key, "Text", 7), 7);
+
+    // A value rewritten with the other type takes the new type.
+    ASSERT_TRUE(WriteRegistryString(Hive::LocalMachine, key, "NumberPlayers", "five"));
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, key, "NumberPlayers", 0), 0);
+    EXPECT_EQ(ReadRegistryString(Hive::LocalMachine, key, "NumberPlayers", ""), "five");
+
+    EXPECT_TRUE(DeleteRegistryValue(Hive::LocalMachine, key, "numberplayers"));
+    EXPECT_FALSE(RegistryValueExists(Hive::LocalMachine, key, "NumberPlayers"));
+    EXPECT_TRUE(DeleteRegistryValue(Hive::LocalMachine, key, "NumberPlayers"));
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, key, "Negative", 0), -1);
+}
+
+TEST_F(IniRegistryHelperTest, AwkwardStringsAndNamesRoundTrip) {
+    const std::vector<std::string> awkward = {
+        "",
+        " leading",
+        "trailing ",
+        "   ",
+        "\"quoted\"",
+        "'single'",
+        "a=b",
+        ";semicolon",
+        "[section]",
+        "100%",
+        "%41 stays",
+        "line1\r\nline2\n",
+        "tab\there\t",
+        "caf\xe9 \x80\xff",
+        "\x01\x7f",
+        "@",
+        std::string("nul\0inside", 10),
+        "dword:12",
+        "sz:x",
+    };
+    const std::string key = "Software\\Tarnwell\\Lumora Network v4";
+    for (std::size_t i = 0; i < awkward.size(); ++i) {
+        const std::string name = "Value" + std::to_string(i);
+        ASSERT_TRUE(WriteRegistryString(Hive::CurrentUser, key, name, awkward[i]));
+        ASSERT_TRUE(WriteRegistryString(Hive::CurrentUser, key + "\\Names", awkward[i], name));
+    }
+    for (std::size_t i = 0; i < awkward.size(); ++i) {
+        const std::string name = "Value" + std::to_string(i);
+        EXPECT_EQ(ReadRegistryString(Hive::CurrentUser, key, name, "<missing>"), awkward[i]) << name;
+        EXPECT_EQ(ReadRegistryString(Hive::CurrentUser, key + "\\Names", awkward[i], "<missing>"), name)
+            << name;
+    }
+    // Each value stays one line of its section.
+    EXPECT_EQ(ReadIniSectionPairs(key, Path("Registry/HKEY_CURRENT_USER.ini")).size(), awkward.size());
+    EXPECT_EQ(ReadIniSectionPairs(key + "\\Names", Path("Registry/HKEY_CURRENT_USER.ini")).size(),
+              awkward.size());
+}
+
+TEST_F(IniRegistryHelperTest, DeleteRegistryKeyRemovesTheKeyAndEverythingBelow) {
+    const std::string base = "SOFTWARE\\Tarnwell\\Hardware\\Profiles\\";
+    ASSERT_TRUE(WriteRegistryDword(Hive::LocalMachine, base + "Studio", "Cards", 2));
+    ASSERT_TRUE(WriteRegistryDword(Hive::LocalMachine, base + "Studio\\Card1", "Type", 1));
+    ASSERT_TRUE(WriteRegistryDword(Hive::LocalMachine, base + "Studio\\Card1\\Line3", "Port", 3));
+    ASSERT_TRUE(WriteRegistryDword(Hive::LocalMachine, base + "studio\\Card2", "Type", 4));
+    ASSERT_TRUE(WriteRegistryDword(Hive::LocalMachine, base + "Studio2", "Cards", 9));
+    ASSERT_TRUE(WriteRegistryDword(Hive::CurrentUser, base + "Studio", "Cards", 6));
+
+    EXPECT_TRUE(DeleteRegistryKey(Hive::LocalMachine, base + "STUDIO"));
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, base + "Studio", "Cards", -1), -1);
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, base + "Studio\\Card1", "Type", -1), -1);
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, base + "Studio\\Card1\\Line3", "Port", -1), -1);
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, base + "Studio\\Card2", "Type", -1), -1);
+    EXPECT_TRUE(RegistrySubKeys(Hive::LocalMachine, base + "Studio").empty());
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, base + "Studio2", "Cards", -1), 9);
+    EXPECT_EQ(ReadRegistryDword(Hive::CurrentUser, base + "Studio", "Cards", -1), 6);
+
+    EXPECT_TRUE(DeleteRegistryKey(Hive::LocalMachine, base + "Never written"));
+    EXPECT_FALSE(DeleteRegistryKey(Hive::LocalMachine, ""));
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, base + "Studio2", "Cards", -1), 9);
+}
+
+TEST_F(IniRegistryHelperTest, RegistrySubKeysListsDirectChildrenOnce) {
+    ASSERT_TRUE(WriteRegistryString(Hive::LocalMachine, "Root\\One", "v", "1"));
+    ASSERT_TRUE(WriteRegistryString(Hive::LocalMachine, "ROOT\\one\\Deep", "v", "1"));
+    ASSERT_TRUE(WriteRegistryString(Hive::LocalMachine, "Root\\Two\\Deep", "v", "1"));
+    ASSERT_TRUE(WriteRegistryString(Hive::LocalMachine, "Root\\Studio [1] 100%", "v", "1"));
+    ASSERT_TRUE(WriteRegistryString(Hive::LocalMachine, "RootX\\Y", "v", "1"));
+    ASSERT_TRUE(WriteRegistryString(Hive::LocalMachine, "Other", "v", "1"));
+
+    EXPECT_EQ(RegistrySubKeys(Hive::LocalMachine, "root"),
+              (std::vector<std::string>{"One", "Two", "Studio [1] 100%"}));
+    EXPECT_EQ(RegistrySubKeys(Hive::LocalMachine, "Root/Two"), (std::vector<std::string>{"Deep"}));
+    EXPECT_EQ(RegistrySubKeys(Hive::LocalMachine, ""), (std::vector<std::string>{"Root", "RootX", "Other"}));
+    EXPECT_TRUE(RegistrySubKeys(Hive::LocalMachine, "Root\\One\\Deep").empty());
+    EXPECT_TRUE(RegistrySubKeys(Hive::CurrentUser, "Root").empty());
+    EXPECT_EQ(ReadRegistryString(Hive::LocalMachine, "root\\studio [1] 100%", "V", ""), "1");
+}
+
+} // namespace

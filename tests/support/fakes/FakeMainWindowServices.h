@@ -1,0 +1,35 @@
+// Recording fake of the main window's services: each call is noted as one text in order.
+#pragma once
+
+#include "foundation/IMainWindowServices.h"
+
+#include <string>
+#include <vector>
+
+class FakeMainWindowServices : public IMainWindowServices {
+public:
+    std::vector<std::string> Calls;
+    int16_t RangeBase = 0; // what DisplayCartGroupRangeBase gives
+    bool SetRangeBaseResult = true;
+
+    int16_t DisplayCartGroupRangeBase() const override { return RangeBase; }
+    void SetCartGroupButtonHighlighted(int16_t index, bool highlighted) override {
+        Calls.push_back("SetCartGroupButtonHighlighted " + std::to_string(index) +
+                        (highlighted ? " on" : " off"));
+    }
+    bool SetDisplayCartGroupRangeBase(int16_t newBase, bool notifyNetwork) override {
+        Calls.push_back("SetDisplayCartGroupRangeBase " + std::to_string(newBase) +
+                        (notifyNetwork ? " notify" : ""));
+        if (SetRangeBaseResult) {
+            RangeBase = static_cast<int16_t>(newBase - newBase % 20);
+        }
+        return SetRangeBaseResult;
+    }
+    void ToggleCartGroupRangeDisplay() override { Calls.push_back("ToggleCartGroupRangeDisplay"); }
+    void ScrollDisplayUp() override { Calls.push_back("ScrollDisplayUp"); }
+    void ScrollDisplayDown() override { Calls.push_back("ScrollDisplayDown"); }
+    void ScrollToCurrent() override { Calls.push_back("ScrollToCurrent"); }
+    void hovCartGroup_Click(int16_t index) override {
+        Calls.push_back("hovCartGroup_Click " + std::to_string(index));
+    }
+};
