@@ -17,10 +17,6 @@
 #include "platform/Playout.h"
 #include "platform/ProfileLibrary.h"
 #include "platform/SystemInfoHelper.h"
-#include "platform/TextCodec.h"
-
-#include <QCoreApplication>
-#include <QStringList>
 
 #include <charconv>
 #include <optional>
@@ -100,13 +96,8 @@ bool CommandLineHas(const std::string& upperSwitch) {
 
 // The arguments of the process after the program, joined as a typed command line would be.
 std::string ArgumentsAsCommandLine() {
-    if (QCoreApplication::instance() == nullptr) {
-        return "";
-    }
-    const QStringList arguments = QCoreApplication::arguments();
     std::string line;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        std::string argument = TextCodec::FromQString(arguments.at(i));
+    for (std::string argument : AppInfo::Arguments()) {
         if (argument.find(' ') != std::string::npos && argument.find('"') == std::string::npos) {
             // "/Profile=Studio 2" arrived as one argument; the switch parser ends a value at a
             // blank unless it is quoted.

@@ -9,10 +9,6 @@
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
 #include "platform/SystemInfoHelper.h"
-#include "platform/TextCodec.h"
-
-#include <QCoreApplication>
-#include <QStringList>
 
 #include <charconv>
 #include <cmath>
@@ -115,12 +111,8 @@ std::string TimeStamp(int64_t msOfDay) {
 // arguments without the program path (a build folder such as ".../debug/..." in that path
 // must not read as the "/DEBUG" switch).
 std::string StartupCommandLine() {
-    std::string commandLine = GeneralHelper::CommandLine();
-    if (!commandLine.empty() || QCoreApplication::instance() == nullptr) {
-        return commandLine;
-    }
-    const QStringList arguments = QCoreApplication::arguments();
-    return TextCodec::FromQString(arguments.mid(1).join(QLatin1Char(' ')));
+    const std::string commandLine = GeneralHelper::CommandLine();
+    return commandLine.empty() ? AppInfo::CommandLineArguments() : commandLine;
 }
 
 int32_t LevelFromSwitch(const std::string& value) {

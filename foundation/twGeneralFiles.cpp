@@ -7,20 +7,17 @@
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
+#include "platform/ProcessHelper.h"
 #include "platform/TextCodec.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
-#include <memory>
+#include <filesystem>
+#include <random>
+#include <system_error>
 #include <unistd.h>
 
 namespace twGeneral {
@@ -95,6 +92,13 @@ bool ParsePlainLocalDate(const std::string& text, int64_t& seconds) {
     return true;
 }
 
+// Where the search for a free temporary name starts: a different place in every run, so
+// two programs making names in one folder rarely try the same names in turn.
+uint32_t RandomStart() {
+    static std::mt19937 generator{std::random_device{}()};
+    return std::uniform_int_distribution<uint32_t>(0, 0xFFFFu)(generator);
+}
+
 } // namespace
 
 std::string ReadLine(std::FILE* file) {
@@ -131,9 +135,10 @@ std::string GetTempFile(const std::string& folder, const std::string& extension)
     std::string target = FileHelper::NormalisePath(folder);
     if (target.empty()) {
         DebugLog("Get the user's temp path", -1, 0);
-        target = TextCodec::FromQString(QDir::tempPath());
-        if (target.empty()) {
-            MessageService::Show("Error getting a temporary file name :" + std::to_string(errno),
+        std::error_code error;
+        target = TextCodec::FromUtf8(std::filesystem::temp_directory_path(error).string());
+        if (error || target.empty()) {
+            MessageService::Show("Error getting a temporary file name :" + std::to_string(error.value()),
                                  MessageService::Buttons::OK, MessageService::Icon::Stop);
             return {};
         }
@@ -151,7 +156,7 @@ std::string GetTempFile(const std::string& folder, const std::string& extension)
     // place: the caller renames over it, so the name is never free for another process to take
     // between this call and the rename.
     DebugLog("Call GetTempFilename", -1, 0);
-    const uint32_t start = QRandomGenerator::global()->bounded(0x10000u);
+    const uint32_t start = RandomStart();
     for (uint32_t attempt = 0; attempt < 0x10000u; ++attempt) {
         const uint32_t unique = (start + attempt) & 0xFFFFu;
         if (unique == 0) {
@@ -194,20 +199,11 @@ bool RunProcess(const std::string& program, const std::vector<std::string>& argu
     (void)showWindow;
     (void)inheritHandles;
 
-    QStringList argumentList;
-    for (const std::string& argument : arguments) {
-        argumentList.append(TextCodec::ToQString(argument));
-    }
-    // The program gets each argument as it is; nothing passes through a shell.
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(TextCodec::ToQString(program));
-    process->setArguments(argumentList);
-
     if (waitMode != -1 && waitMode != 9999) {
         // Waiting at most until it has started: the process runs on its own from the start,
         // so it outlives this call and this program without anything kept for it here.
-        qint64 processId = 0;
-        if (!process->startDetached(&processId)) {
+        int64_t processId = 0;
+        if (!ProcessHelper::StartDetached(program, arguments, processId)) {
             return false;
         }
         processInformation.ProcessId = processId;
@@ -216,36 +212,19 @@ bool RunProcess(const std::string& program, const std::vector<std::string>& argu
         return true;
     }
 
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start();
-    if (!process->waitForStarted(kWaitTimeoutMs)) {
+    // A process still running after the wait goes on running when this object goes.
+    ProcessHelper::Process process;
+    if (!process.Start(program, arguments, kWaitTimeoutMs)) {
         return false;
     }
-    processInformation.ProcessId = process->processId();
+    processInformation.ProcessId = process.ProcessId();
     if (waitMode == -1) {
-        const int pollMs = std::max<int32_t>(timeoutMs, 1);
-        while (!process->waitForFinished(pollMs) && process->state() != QProcess::NotRunning) {
-            QCoreApplication::processEvents();
-        }
+        process.WaitForEndRunningEvents(timeoutMs);
     } else {
-        process->waitForFinished(kWaitTimeoutMs);
+        process.WaitForEnd(kWaitTimeoutMs);
     }
-
-    const bool running = process->state() != QProcess::NotRunning;
-    if (running) {
-        exitCode = kStillActive;
-    } else if (process->exitStatus() == QProcess::NormalExit) {
-        exitCode = process->exitCode();
-    } else {
-        exitCode = -1;
-    }
+    exitCode = process.Running() ? kStillActive : process.ExitCode();
     DebugLog("GetExitCodeProcess Returned:1, exitcode: " + std::to_string(exitCode), 10, 0);
-
-    if (running) {
-        // Still running after the wait: it goes on running, and its object goes when it ends.
-        QProcess* const stillRunning = process.release();
-        QObject::connect(stillRunning, &QProcess::finished, stillRunning, &QObject::deleteLater);
-    }
     return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
-#include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 
@@ -42,14 +41,6 @@ int32_t DefaultLineType(int32_t cardType) {
 // Advantech lines are active-low unless the profile says otherwise.
 bool DefaultActiveLow(int32_t cardType) {
     return HasDirectionByPosition(cardType);
-}
-
-// The registry store keeps each hive in one INI file under the data root. A batch on that
-// file turns the 3,900 values of a profile into one read and one write, and replaces the
-// stored profile in one step, so a crash never leaves half of it written.
-std::string LocalMachineHiveFile() {
-    return FileHelper::JoinPath(FileHelper::JoinPath(FileHelper::DataRoot(), "Registry"),
-                                "HKEY_LOCAL_MACHINE.ini");
 }
 
 std::string CardKey(const std::string& registryKey, int32_t cardNumber) {
@@ -219,7 +210,8 @@ bool ReadHardwareSettings(const std::string& registryKey, bool silent) {
         HardwareManager->LoadManager();
     }
 
-    IniRegistryHelper::IniBatch batch(LocalMachineHiveFile());
+    // A batch over the hive turns the 3,900 values of a profile into one read of the file.
+    IniRegistryHelper::RegistryBatch batch(Hive::LocalMachine);
     for (int16_t n = 1; n <= NumberCards; ++n) {
         HardwareCard& card = Cards(n);
         const std::string cardKey = CardKey(registryKey, n);
@@ -261,7 +253,9 @@ bool WriteHardwareSettings(const std::string& registryKey) {
         HardwareManager->ShowBusyPointer(true);
     }
 
-    IniRegistryHelper::IniBatch batch(LocalMachineHiveFile());
+    // A batch over the hive turns the 3,900 values of a profile into one read and one write,
+    // and replaces the stored profile in one step, so a crash never leaves half of it written.
+    IniRegistryHelper::RegistryBatch batch(Hive::LocalMachine);
     for (int16_t n = 1; n <= NumberCards; ++n) {
         HardwareCard& card = Cards(n);
         const std::string cardKey = CardKey(registryKey, n);

@@ -4,21 +4,32 @@
 #include "platform/TextCodec.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace AppInfo {
 namespace {
 std::string g_programFolder;
 } // namespace
 
-std::string Title() { return "Lumora Network ZE by Quillmarsh"; }
+std::string Title() {
+    return "Lumora Network ZE by Quillmarsh";
+}
 
 // Peers read this name from the greeting: "LumoraNetwork4" makes them treat this
 // program as a version 4 peer.
-std::string ExeName() { return "LumoraNetwork4"; }
+std::string ExeName() {
+    return "LumoraNetwork4";
+}
 
-int32_t VersionMajor() { return 4; }
-int32_t VersionMinor() { return 5; }
-int32_t VersionRevision() { return 0; }
+int32_t VersionMajor() {
+    return 4;
+}
+int32_t VersionMinor() {
+    return 5;
+}
+int32_t VersionRevision() {
+    return 0;
+}
 
 std::string ProgramFolder() {
     if (!g_programFolder.empty()) {
@@ -30,8 +41,33 @@ std::string ProgramFolder() {
     return ".";
 }
 
-void SetProgramFolder(const std::string& folder) { g_programFolder = folder; }
+void SetProgramFolder(const std::string& folder) {
+    g_programFolder = folder;
+}
 
-void ResetForTests() { g_programFolder.clear(); }
+std::vector<std::string> Arguments() {
+    std::vector<std::string> arguments;
+    if (QCoreApplication::instance() == nullptr) {
+        return arguments;
+    }
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i) {
+        arguments.push_back(TextCodec::FromQString(all.at(i)));
+    }
+    return arguments;
+}
+
+std::string CommandLineArguments() {
+    const std::vector<std::string> arguments = Arguments();
+    std::string line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        line += (i == 0 ? "" : " ") + arguments[i];
+    }
+    return line;
+}
+
+void ResetForTests() {
+    g_programFolder.clear();
+}
 
 } // namespace AppInfo

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace AppInfo {
 
@@ -17,6 +18,11 @@ int32_t VersionRevision();
 // and documents lie beside the program). Tests may point it elsewhere.
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& folder);
+// The arguments the process was started with, after the program path, each one value in
+// the system code page; none without an application object.
+std::vector<std::string> Arguments();
+// The same arguments joined by single blanks; empty without an application object.
+std::string CommandLineArguments();
 void ResetForTests();
 
 } // namespace AppInfo

@@ -446,6 +446,12 @@ bool IniBatch::Commit() {
     return !batch.Changed || SaveFile(m_file, batch.Document);
 }
 
+RegistryBatch::RegistryBatch(Hive hive) : m_batch(HiveFile(hive)) {}
+
+bool RegistryBatch::Commit() {
+    return m_batch.Commit();
+}
+
 int32_t ReadRegistryDword(Hive hive, const std::string& key, const std::string& valueName,
                           int32_t defaultValue) {
     const RegistryValue value = ReadValue(hive, key, valueName);

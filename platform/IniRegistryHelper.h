@@ -84,6 +84,20 @@ enum class Hive { CurrentUser, LocalMachine };
 // A DWORD is stored as "dword:" and its unsigned decimal text, a string as "sz:" and the
 // string with awkward bytes percent-encoded, so every string reads back exactly.
 
+// A batch (as IniBatch above) over the file that holds the hive: the registry calls on that
+// hive between its opening and its Commit read and write one loaded copy, written once.
+class RegistryBatch {
+public:
+    explicit RegistryBatch(Hive hive);
+    RegistryBatch(const RegistryBatch&) = delete;
+    RegistryBatch& operator=(const RegistryBatch&) = delete;
+    // As IniBatch::Commit.
+    bool Commit();
+
+private:
+    IniBatch m_batch;
+};
+
 // The DWORD value; the default when the value is missing, holds a string or no number.
 int32_t ReadRegistryDword(Hive hive, const std::string& key, const std::string& valueName,
                           int32_t defaultValue);

@@ -43,10 +43,11 @@ int32_t DefaultAnswer(Buttons buttons) {
     case Buttons::YesNo:
     case Buttons::YesNoCancel:
         return Yes;
+    // Retrying with nobody to fix the cause would only repeat the failure, for ever in a
+    // caller that retries while the answer is Retry.
     case Buttons::RetryCancel:
-        return Retry;
+        return Cancel;
     case Buttons::AbortRetryIgnore:
-        // Retrying with nobody to fix the cause would only repeat the failure.
         return Abort;
     }
     return Ok;

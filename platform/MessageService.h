@@ -43,7 +43,8 @@ public:
 void SetBackend(Backend* backend);
 
 // The answer given when nobody can be asked: Ok for OK and OKCancel, Yes for YesNo and
-// YesNoCancel, Retry for RetryCancel, Abort for AbortRetryIgnore.
+// YesNoCancel, Cancel for RetryCancel, Abort for AbortRetryIgnore. Never Retry: a caller
+// that tries again while the answer is Retry would loop for ever with nobody to answer.
 int32_t DefaultAnswer(Buttons buttons);
 
 // Each request carries the program's title unless a title is given. Headless: the

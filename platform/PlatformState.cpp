@@ -9,6 +9,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgressService.h"
 #include "platform/SystemInfoHelper.h"
+#include "platform/VeluraSettings.h"
 
 namespace PlatformState {
 
@@ -21,6 +22,7 @@ void ResetForTests() {
     MessageService::ResetForTests();
     ProgressService::ResetForTests();
     SystemInfoHelper::ResetForTests();
+    VeluraSettings::ResetForTests();
 }
 
 } // namespace PlatformState

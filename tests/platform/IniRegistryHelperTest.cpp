@@ -505,4 +505,28 @@ TEST_F(IniRegistryHelperTest, RegistrySubKeysListsDirectChildrenOnce) {
     EXPECT_EQ(ReadRegistryString(Hive::LocalMachine, "root\\studio [1] 100%", "V", ""), "1");
 }
 
+TEST_F(IniRegistryHelperTest, RegistryBatchHoldsTheHiveUntilCommitAndLeavesTheOtherHive) {
+    const std::string key = "SOFTWARE\\Tarnwell\\Hardware\\Studio2\\Card1";
+    ASSERT_TRUE(WriteRegistryDword(Hive::LocalMachine, key, "Type", 1));
+    const std::string stored = ReadFile("Registry/HKEY_LOCAL_MACHINE.ini");
+    {
+        RegistryBatch batch(Hive::LocalMachine);
+        EXPECT_TRUE(WriteRegistryDword(Hive::LocalMachine, key, "Type", 3));
+        EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, key, "Type", 0), 3);
+        EXPECT_EQ(ReadFile("Registry/HKEY_LOCAL_MACHINE.ini"), stored);
+        // The other hive is no part of the batch.
+        EXPECT_TRUE(WriteRegistryString(Hive::CurrentUser, "Software\\Tarnwell", "LastProfile", "P"));
+        EXPECT_EQ(ReadFile("Registry/HKEY_CURRENT_USER.ini"), "[Software\\Tarnwell]\r\nLastProfile=sz:P\r\n");
+    }
+    // Ended without a commit: nothing written.
+    EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, key, "Type", 0), 1);
+    {
+        RegistryBatch batch(Hive::LocalMachine);
+        EXPECT_TRUE(WriteRegistryDword(Hive::LocalMachine, key, "Type", 3));
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(ReadFile("Registry/HKEY_LOCAL_MACHINE.ini"),
+              "[SOFTWARE\\Tarnwell\\Hardware\\Studio2\\Card1]\r\nType=dword:3\r\n");
+}
+
 } // namespace

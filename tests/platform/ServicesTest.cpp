@@ -22,7 +22,7 @@ const struct {
     {Buttons::OKCancel, MessageService::Ok},
     {Buttons::YesNo, MessageService::Yes},
     {Buttons::YesNoCancel, MessageService::Yes},
-    {Buttons::RetryCancel, MessageService::Retry},
+    {Buttons::RetryCancel, MessageService::Cancel},
     {Buttons::AbortRetryIgnore, MessageService::Abort},
 };
 

@@ -1,0 +1,111 @@
+// Other programs started from this one, with an argument list and never through a shell.
+#include "platform/ProcessHelper.h"
+
+#include "platform/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace ProcessHelper {
+namespace {
+
+QStringList ArgumentList(const std::vector<std::string>& arguments) {
+    QStringList list;
+    for (const std::string& argument : arguments) {
+        list.append(TextCodec::ToQString(argument));
+    }
+    return list;
+}
+
+} // namespace
+
+struct Process::State {
+    // Owned here until the destructor finds it still running; then it deletes itself when
+    // the process ends, since deleting a running QProcess kills the process.
+    QProcess* Handle = nullptr;
+    bool Started = false;
+    // Kept from the start: Qt forgets the id once the process has ended.
+    int64_t Id = 0;
+};
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                   int64_t& processId) {
+    QProcess process;
+    process.setProgram(TextCodec::ToQString(program));
+    process.setArguments(ArgumentList(arguments));
+    qint64 id = 0;
+    if (!process.startDetached(&id)) {
+        return false;
+    }
+    processId = id;
+    return true;
+}
+
+Process::Process() : m_state(std::make_unique<State>()) {}
+
+Process::~Process() {
+    QProcess* const handle = m_state->Handle;
+    if (handle == nullptr) {
+        return;
+    }
+    if (handle->state() == QProcess::NotRunning) {
+        delete handle;
+        return;
+    }
+    QObject::connect(handle, &QProcess::finished, handle, &QObject::deleteLater);
+}
+
+bool Process::Start(const std::string& program, const std::vector<std::string>& arguments,
+                    int32_t startTimeoutMs) {
+    if (m_state->Started) {
+        return false;
+    }
+    m_state->Started = true;
+    m_state->Handle = new QProcess();
+    QProcess& process = *m_state->Handle;
+    process.setProgram(TextCodec::ToQString(program));
+    process.setArguments(ArgumentList(arguments));
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(startTimeoutMs)) {
+        return false;
+    }
+    m_state->Id = process.processId();
+    return true;
+}
+
+int64_t Process::ProcessId() const {
+    return m_state->Id;
+}
+
+bool Process::WaitForEnd(int32_t timeoutMs) {
+    if (m_state->Handle == nullptr) {
+        return true;
+    }
+    m_state->Handle->waitForFinished(timeoutMs);
+    return !Running();
+}
+
+void Process::WaitForEndRunningEvents(int32_t stepMs) {
+    const int step = std::max<int32_t>(stepMs, 1);
+    while (!WaitForEnd(step)) {
+        QCoreApplication::processEvents();
+    }
+}
+
+bool Process::Running() const {
+    return m_state->Handle != nullptr && m_state->Handle->state() != QProcess::NotRunning;
+}
+
+int32_t Process::ExitCode() const {
+    const QProcess* const handle = m_state->Handle;
+    if (handle == nullptr || handle->state() != QProcess::NotRunning) {
+        return 0;
+    }
+    return handle->exitStatus() == QProcess::NormalExit ? handle->exitCode() : SignalledExitCode;
+}
+
+} // namespace ProcessHelper

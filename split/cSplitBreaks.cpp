@@ -1,0 +1,496 @@
+// cSplit: the break collection read from the working log, the lookups by index, time and
+// date, breaks read straight from a day's log file, and the stretch-aware break length.
+#include "split/cSplit.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/MediaLibrary.h"
+#include "platform/TextCodec.h"
+#include "split/AdvertLog_FN.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace {
+
+std::FILE* OpenForReading(const std::string& path) {
+    return std::fopen(TextCodec::ToUtf8(FileHelper::NormalisePath(path)).c_str(), "rb");
+}
+
+// 1-based position of the next byte to be read.
+double Position(std::FILE* file) {
+    return static_cast<double>(std::ftell(file)) + 1;
+}
+
+bool MoveTo(std::FILE* file, double position) {
+    return std::fseek(file, static_cast<long>(position - 1), SEEK_SET) == 0;
+}
+
+bool AtEnd(std::FILE* file) {
+    return std::feof(file) != 0 || std::ferror(file) != 0;
+}
+
+HDItemPtr LookUp(const std::string& reference) {
+    return MediaDatabase != nullptr ? MediaDatabase->GetItem(reference, 3, 0) : nullptr;
+}
+
+} // namespace
+
+// ---- Reading the working log ----
+
+std::string cSplit::MakeBreakKey(const std::vector<BreakEntry>& breaks, float breakTime) const {
+    const std::string time = DateTimeHelper::SecondsToText(breakTime, 2);
+    for (int32_t number = 1;; ++number) {
+        const std::string key =
+            time + "-" +
+            GeneralHelper::PadLeft(GeneralHelper::SingleToText(static_cast<float>(number)), 3, '0') + "-001";
+        bool used = false;
+        for (const BreakEntry& entry : breaks) {
+            if (entry.Key == key) {
+                used = true;
+                break;
+            }
+        }
+        if (!used) {
+            return key;
+        }
+    }
+}
+
+bool cSplit::ReadLogFile(const std::string& path, std::vector<BreakEntry>& breaks) {
+    breaks.clear();
+    if (path.empty() || !(FileHelper::FileLength(path) > 0)) {
+        return false;
+    }
+    std::FILE* file = OpenForReading(path);
+    if (file == nullptr) {
+        const int32_t error = errno;
+        WriteToErrorLog("[Code:E" + GeneralHelper::SingleToText(static_cast<float>(error)) +
+                        "]Opening the log file during ReadLogFile (" + path + ")");
+        return false;
+    }
+    double position = 1;
+    while (!AtEnd(file) && position != 0) {
+        const ItemListPtr items = ReadBreakFromFile(m_currentBreakDate.Day, file, position, position, false);
+        if (items == nullptr) {
+            continue;
+        }
+        const float time = items->Item(1)->BreakTime();
+        breaks.push_back({MakeBreakKey(breaks, time), items});
+        if (breaks.size() == 1) {
+            m_currentBreakDate.Seconds = time;
+            m_currentBreakIndex = 1;
+        }
+    }
+    std::fclose(file);
+    return true;
+}
+
+bool cSplit::OpenLogFile() {
+    std::vector<BreakEntry> breaks;
+    if (!ReadLogFile(CurrentLogFileName, breaks)) {
+        m_breaks.clear();
+        return false;
+    }
+    m_breaks = std::move(breaks);
+    return true;
+}
+
+bool cSplit::HasLogItems() const {
+    return !m_breaks.empty();
+}
+
+std::string cSplit::GetBreakKey(int16_t index) const {
+    if (index < 1 || index > BreakCount()) {
+        return {};
+    }
+    return m_breaks[static_cast<std::size_t>(index - 1)].Key;
+}
+
+ItemListPtr cSplit::ReadBreakFromFile(int32_t BreakDate, std::FILE* FileNumber, double FilePos,
+                                      double& ReturnEndFilePos, bool ReadHDItem) {
+    if (FileNumber == nullptr || FilePos <= 0) {
+        return nullptr;
+    }
+    std::fseek(FileNumber, 0, SEEK_END);
+    const double length = static_cast<double>(std::ftell(FileNumber));
+    if (FilePos > length || !MoveTo(FileNumber, FilePos)) {
+        return nullptr;
+    }
+    ReturnEndFilePos = 0;
+    auto items = std::make_shared<ItemList>();
+    bool timeKnown = false;
+    float breakTime = 0;
+    double next = FilePos;
+    while (!AtEnd(FileNumber)) {
+        next = Position(FileNumber);
+        const std::string line = twGeneral::ReadLine(FileNumber);
+        if (line.empty()) {
+            continue;
+        }
+        const float time = AdvertLog_FN::GetLogLineTime(line);
+        if (!timeKnown) {
+            breakTime = time;
+            timeKnown = true;
+        } else if (time != breakTime) {
+            MoveTo(FileNumber, next);
+            break;
+        }
+        if (!TXChainCode.empty() && TXChainCode != AdvertLog_FN::GetLogLineTXChainCode(line)) {
+            continue;
+        }
+        const LogItemPtr item = GetLogItemFromLogLine(line, ReadHDItem);
+        if (item == nullptr) {
+            continue;
+        }
+        item->SetItemReference(next);
+        item->SetLogDate(BreakDate);
+        items->Add(item);
+    }
+    if (AtEnd(FileNumber)) {
+        next = Position(FileNumber);
+    }
+    ReturnEndFilePos = next;
+    return items->Count() > 0 ? items : nullptr;
+}
+
+LogItemPtr cSplit::GetLogItemFromLogLine(const std::string& strLine, bool ReadHDItem) {
+    if (twGeneral::TrimBlanks(strLine).empty()) {
+        return nullptr;
+    }
+    auto item = std::make_shared<LogItem>();
+    item->SetBreakTime(AdvertLog_FN::GetLogLineTime(strLine));
+    item->SetSchedulerReference(AdvertLog_FN::GetLogLineSchedulerRef(strLine));
+    item->SetItemSubType(2);
+    item->SetItemType(4);
+    item->SetTitle(AdvertLog_FN::GetLogLineTitle(strLine));
+    item->SetHDReference(AdvertLog_FN::GetLogLineCart(strLine, AudioHDOffset));
+    item->SetAudioLength(0);
+    if (item->HDReference() != "TSTRETCH") {
+        item->SetLogLength(AdvertLog_FN::GetLogLineLength(strLine));
+    } else {
+        item->SetLogLength(0);
+        item->SetStretchLength(AdvertLog_FN::GetLogLineLength(strLine));
+    }
+    if (ReadHDItem) {
+        item->SetHDItem(LookUp(item->HDReference()));
+        if (item->HDItem() != nullptr) {
+            item->SetAudioLength(item->HDItem()->AudioLength(1));
+        }
+    }
+    item->SetNotes(AdvertLog_FN::GetLogLineNotes(strLine));
+    item->SetPresetB(50);
+    item->SetPresetA(50);
+    return item;
+}
+
+// ---- Lookups ----
+
+int16_t cSplit::GetBreakIndexByTime(float BreakTime) const {
+    for (int16_t index = 1; index <= BreakCount(); ++index) {
+        const float time = GetBreakTime(index);
+        if (time > BreakTime) {
+            return 0;
+        }
+        if (time == BreakTime) {
+            return index;
+        }
+    }
+    return 0;
+}
+
+int16_t cSplit::GetFirstBreakIndexByTime(float& EarliestTime) const {
+    for (int16_t index = 1; index <= BreakCount(); ++index) {
+        const float time = GetBreakTime(index);
+        if (time >= EarliestTime) {
+            EarliestTime = time;
+            return index;
+        }
+    }
+    return 0;
+}
+
+int16_t cSplit::GetFirstBreakIndexBySDate(SDate& sdEarliestBreak) const {
+    float time = sdEarliestBreak.Seconds;
+    const int16_t index = GetFirstBreakIndexByTime(time);
+    if (index > 0) {
+        sdEarliestBreak = DateTimeHelper::MakeSD(m_currentBreakDate.Day, time);
+    }
+    return index;
+}
+
+int16_t cSplit::GetLastBreakIndexByTime(float& LatestTime) const {
+    for (int16_t index = static_cast<int16_t>(BreakCount()); index >= 1; --index) {
+        const float time = GetBreakTime(index);
+        if (time <= LatestTime) {
+            LatestTime = time;
+            return index;
+        }
+    }
+    return 0;
+}
+
+bool cSplit::AddBreak(const ItemListPtr& LogItems) {
+    if (LogItems == nullptr || LogItems->Count() == 0 || LogItems->Item(1) == nullptr) {
+        return false;
+    }
+    const float time = LogItems->Item(1)->BreakTime();
+    BreakEntry entry{MakeBreakKey(m_breaks, time), LogItems};
+    float later = time + 0.01f;
+    const int16_t before = GetFirstBreakIndexByTime(later);
+    if (before > 0) {
+        m_breaks.insert(m_breaks.begin() + (before - 1), std::move(entry));
+    } else {
+        m_breaks.push_back(std::move(entry));
+    }
+    if (m_breaks.size() == 1) {
+        m_currentBreakDate.Seconds = time;
+        m_currentBreakIndex = 1;
+    }
+    return false;
+}
+
+ItemListPtr cSplit::GetBreak(int16_t index, int32_t ReadHDItems, bool ReturnOriginalItems) {
+    if (index < 1 || index > BreakCount()) {
+        return nullptr;
+    }
+    const ItemListPtr& original = m_breaks[static_cast<std::size_t>(index - 1)].Break;
+    if (original == nullptr) {
+        return nullptr;
+    }
+    ItemListPtr items = original;
+    if (!ReturnOriginalItems) {
+        items = std::make_shared<ItemList>();
+        for (int32_t position = 1; position <= original->Count(); ++position) {
+            const LogItemPtr old = original->Item(position);
+            if (old == nullptr) {
+                items->Add(nullptr);
+                continue;
+            }
+            auto copy = std::make_shared<LogItem>();
+            copy->FromText(old->ToText(0));
+            items->Add(copy);
+        }
+    }
+    if (ReadHDItems == 0) {
+        return items;
+    }
+    for (int32_t position = 1; position <= items->Count(); ++position) {
+        const LogItemPtr item = items->Item(position);
+        if (item == nullptr) {
+            continue;
+        }
+        const bool marker = item->HDReference() == "TSTRETCH" || item->HDReference().empty() ||
+                            twGeneral::TrimBlanks(item->Title()) == "**ALLOWOPTOUT**";
+        if (!marker) {
+            const HDItemPtr& held = item->HDItem();
+            // Several lookups of one cue or one display refresh read the database once.
+            const bool stale = held == nullptr || DateTimeHelper::SecondsSince(DateTimeHelper::MakeSD(
+                                                      held->StampDay(), held->StampSeconds())) > 5;
+            if (ReadHDItems == -1 || stale) {
+                item->SetHDItem(LookUp(item->HDReference()));
+            }
+        }
+        if (item->HDItem() != nullptr) {
+            item->SetAudioLength(item->HDItem()->AudioLength(1));
+        }
+    }
+    return items;
+}
+
+float cSplit::GetBreakTime(int16_t index) const {
+    if (index < 1 || index > BreakCount()) {
+        return -1;
+    }
+    const ItemListPtr& items = m_breaks[static_cast<std::size_t>(index - 1)].Break;
+    if (items == nullptr || items->Item(1) == nullptr) {
+        return -1;
+    }
+    return items->Item(1)->BreakTime();
+}
+
+SDate cSplit::GetBreakTimeSd(int16_t index) const {
+    const float time = GetBreakTime(index);
+    if (index < 1 || index > BreakCount() || time < 0) {
+        return DateTimeHelper::MakeSD(0, 0);
+    }
+    return DateTimeHelper::MakeSD(m_currentBreakDate.Day, time);
+}
+
+float cSplit::GetBreakLength(float& BreakTime) {
+    float found = BreakTime;
+    const int16_t index = GetFirstBreakIndexByTime(found);
+    if (index == 0 || found != BreakTime) {
+        return 0;
+    }
+    const ItemListPtr items = GetBreak(index, 1, true);
+    if (items == nullptr || items->Count() == 0) {
+        return 0;
+    }
+    return LumoraNet4ZE_FN::GetBreakListLength(items);
+}
+
+// ---- Breaks read straight from a day's log file ----
+
+double cSplit::GetFirstBreakFromFileNo(std::FILE* LogFNo, float& AdBreakTime) {
+    if (LogFNo == nullptr) {
+        return 0;
+    }
+    std::clearerr(LogFNo);
+    if (!MoveTo(LogFNo, 1)) {
+        return 0;
+    }
+    while (!AtEnd(LogFNo)) {
+        const double position = Position(LogFNo);
+        const std::string line = twGeneral::ReadLine(LogFNo);
+        if (twGeneral::TrimBlanks(line).empty()) {
+            continue;
+        }
+        if (!TXChainCode.empty() && TXChainCode != AdvertLog_FN::GetLogLineTXChainCode(line)) {
+            continue;
+        }
+        const float time = AdvertLog_FN::GetLogLineTime(line);
+        if (time >= AdBreakTime) {
+            AdBreakTime = time;
+            return position;
+        }
+    }
+    return 0;
+}
+
+ItemListPtr cSplit::GetFirstBreakFromFile(int32_t LogDate, float& AdBreakTime) {
+    if (LogDate <= 0) {
+        return nullptr;
+    }
+    std::string path = GetDestLogFileName(LogDate, false);
+    if (FileHelper::FileLength(path) < 0) {
+        path = FindSourceFile(GetSourceLogFileName(LogDate, false));
+    }
+    if (!(FileHelper::FileLength(path) > 0)) {
+        return nullptr;
+    }
+    std::FILE* file = OpenForReading(path);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    ItemListPtr items;
+    const double position = GetFirstBreakFromFileNo(file, AdBreakTime);
+    if (position != 0) {
+        double end = 0;
+        items = ReadBreakFromFile(LogDate, file, position, end, false);
+    }
+    std::fclose(file);
+    return items;
+}
+
+float cSplit::GetBreakLengthFromFile(SDate& sdBreakDate) {
+    std::string path = GetDestLogFileName(sdBreakDate.Day, false);
+    if (!(FileHelper::FileLength(path) > 0)) {
+        path = FindSourceFile(GetSourceLogFileName(sdBreakDate.Day, false));
+        if (!(FileHelper::FileLength(path) > 0)) {
+            return 0;
+        }
+    }
+    std::FILE* file = OpenForReading(path);
+    if (file == nullptr) {
+        return 0;
+    }
+    float sum = 0;
+    float time = sdBreakDate.Seconds;
+    const double position = GetFirstBreakFromFileNo(file, time);
+    if (position != 0 && MoveTo(file, position)) {
+        while (!AtEnd(file)) {
+            const std::string line = twGeneral::ReadLine(file);
+            if (twGeneral::TrimBlanks(line).empty() ||
+                AdvertLog_FN::GetLogLineTime(line) > sdBreakDate.Seconds) {
+                break;
+            }
+            if (!TXChainCode.empty() && TXChainCode != AdvertLog_FN::GetLogLineTXChainCode(line)) {
+                continue;
+            }
+            const HDItemPtr media = LookUp(AdvertLog_FN::GetLogLineCart(line, AudioHDOffset));
+            if (media != nullptr && media->TotalLength(1) > 0) {
+                sum += media->AudioLength(1);
+            }
+        }
+    }
+    std::fclose(file);
+    return sum;
+}
+
+ItemListPtr cSplit::GetBreakFromFile(SDate& sdBreakDate) {
+    std::string path = GetDestLogFileName(sdBreakDate.Day, false);
+    if (!(FileHelper::FileLength(path) > 0)) {
+        path = FindSourceFile(GetSourceLogFileName(sdBreakDate.Day, false));
+        if (!(FileHelper::FileLength(path) > 0)) {
+            return nullptr;
+        }
+    }
+    std::FILE* file = OpenForReading(path);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    double position = 1;
+    while (!AtEnd(file) && position != 0) {
+        const ItemListPtr items = ReadBreakFromFile(sdBreakDate.Day, file, position, position, false);
+        if (items == nullptr || items->Item(1)->BreakTime() != sdBreakDate.Seconds) {
+            continue;
+        }
+        for (int32_t index = 1; index <= items->Count(); ++index) {
+            const LogItemPtr item = items->Item(index);
+            item->SetHDItem(LookUp(item->HDReference()));
+            if (item->HDItem() != nullptr) {
+                item->SetAudioLength(item->HDItem()->AudioLength(1));
+            }
+        }
+        std::fclose(file);
+        return items;
+    }
+    std::fclose(file);
+    return nullptr;
+}
+
+// ---- Break length with the time-stretch settings ----
+
+float LumoraNet4ZE_FN::GetBreakListLength(const ItemListPtr& BreakList) {
+    if (BreakList == nullptr || Settings == nullptr) {
+        return 0;
+    }
+    if (!Settings->TimeStretchLogItems) {
+        return BreakList->TotalLength(true);
+    }
+    float required = 0;
+    for (int32_t index = 1; index <= BreakList->Count(); ++index) {
+        const LogItemPtr item = BreakList->Item(index);
+        if (item == nullptr) {
+            continue;
+        }
+        if (item->HDReference() == "TSTRETCH") {
+            required = item->StretchLength();
+            continue;
+        }
+        if (MediaDatabase == nullptr || !MediaDatabase->Exists(item->HDReference())) {
+            continue;
+        }
+        const HDItemPtr& media = item->HDItem();
+        if (media == nullptr) {
+            required += std::max(item->LogLength(), 0.0f);
+        } else if (media->TotalLength(1) > 0) {
+            required += std::max(item->LogLength() > 0 ? item->LogLength() : media->AudioLength(1), 0.0f);
+        } else if (item->LogLength() > 0) {
+            required += item->LogLength();
+        }
+    }
+    const float recorded = BreakList->TotalLength(false);
+    if (!(recorded > 0)) {
+        return required;
+    }
+    const float percent = static_cast<float>(Settings->TimeStretchMaxPercentage) / 100.0f;
+    return static_cast<float>(
+        GeneralHelper::ClampDouble(required, recorded * (1.0f - percent), recorded * (1.0f + percent)));
+}

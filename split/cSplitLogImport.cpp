@@ -1,0 +1,369 @@
+// cSplit: opening a day's log, and copying the scheduler's log files into the working
+// folder, converting the older layouts and the record-coded layout on the way.
+#include "split/cSplit.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/modSorts.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/MediaLibrary.h"
+#include "platform/MessageService.h"
+#include "platform/TextCodec.h"
+#include "split/AdvertLog_FN.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string OsPath(const std::string& path) {
+    return TextCodec::ToUtf8(FileHelper::NormalisePath(path));
+}
+
+std::string ErrorText(int32_t error) {
+    const char* description = strerrordesc_np(error);
+    return description != nullptr ? description : "Unknown error";
+}
+
+bool WriteLine(std::FILE* file, const std::string& line) {
+    const std::string text = line + "\r\n";
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+bool IsRecordStart(const std::string& line) {
+    return line.size() >= 19 && line.compare(9, 10, "LABL START") == 0;
+}
+
+// What tells whether the scheduler changed a file while it was copied.
+struct FileState {
+    double Length = -1;
+    PlatformDate LastWrite = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path) {
+    const FileHelper::FileTimes times = FileHelper::FileTime(path);
+    return {FileHelper::FileLength(path), times.Valid ? times.LastWriteTime : 0};
+}
+
+struct SortRecord {
+    int32_t Milliseconds;
+    int32_t Position;
+};
+
+} // namespace
+
+bool cSplit::OpenLogFileByDate(int32_t LogDate) {
+    m_breaks.clear();
+    m_currentBreakIndex = 0;
+    CurrentLogFileName = GetDestLogFileName(LogDate, false);
+    m_currentBreakDate = DateTimeHelper::MakeSD(LogDate, -1);
+    CheckForUpdatedLogFile(false, true);
+    return OpenLogFile();
+}
+
+std::string cSplit::FindSourceFile(const std::string& path) const {
+    if (path.empty() || FileHelper::FileExists(path)) {
+        return path;
+    }
+    // The scheduler may write the name in another letter case than the settings give it.
+    const std::string folder = FileHelper::FolderOf(FileHelper::NormalisePath(path));
+    const std::string wanted = twGeneral::LowerCase(FileHelper::FileNameOf(path));
+    for (const std::string& name : FileHelper::ListFiles(folder, "*")) {
+        if (twGeneral::LowerCase(name) == wanted) {
+            return FileHelper::JoinPath(folder, name);
+        }
+    }
+    return path;
+}
+
+bool cSplit::CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay) {
+    if (!(LogPlayerStatus() > 9) || LogCopyInProgress || CurrentLogFileName.empty()) {
+        return false;
+    }
+    SDate date = m_currentBreakDate;
+    bool result = false;
+    for (int32_t pass = 1; pass <= 2; ++pass) {
+        std::string source;
+        std::string destination;
+        if (pass == 1) {
+            source = LogSourceDirectory() + "/" + FileHelper::FileNameOf(CurrentLogFileName);
+            destination = CurrentLogFileName;
+        } else {
+            if (date.Day <= 0) {
+                break;
+            }
+            source = GetSourceLogFileName(date.Day + 1, false);
+            destination = GetDestLogFileName(date.Day + 1, false);
+        }
+        source = FindSourceFile(source);
+        if (!(FileHelper::FileLength(source) > 0)) {
+            continue;
+        }
+        const FileHelper::FileTimes destinationTimes = FileHelper::FileTime(destination);
+        const PlatformDate destinationTime = destinationTimes.Valid ? destinationTimes.LastWriteTime : 0;
+        const FileHelper::FileTimes sourceTimes = FileHelper::FileTime(source);
+        PlatformDate sourceTime = 0;
+        if (sourceTimes.Valid) {
+            sourceTime = sourceTimes.LastWriteTime;
+        } else {
+            WriteToErrorLog("[Code:E" + GeneralHelper::SingleToText(static_cast<float>(errno)) +
+                            "]Problem checking File Date/Time Stamp during CheckForNewLogFile");
+        }
+        if (!(sourceTime > destinationTime)) {
+            continue;
+        }
+        if (!CopyNewLogFile(source, destination)) {
+            return result;
+        }
+        if (pass != 1) {
+            continue;
+        }
+        result = true;
+        if (!ImportAndRead || !OpenLogFile()) {
+            continue;
+        }
+        if (date.Seconds < 0) {
+            float now = DateTimeHelper::NowSD().Seconds;
+            const int16_t index = GetFirstBreakIndexByTime(now);
+            date.Seconds = index > 0 ? GetBreakTime(index) : -1;
+        }
+        m_currentBreakIndex = 0;
+        if (m_logPlayer != nullptr) {
+            m_logPlayer->BreakCueSD(date, true, UpdateDisplay);
+        }
+    }
+    return result;
+}
+
+void cSplit::RaiseProgress(std::FILE* source, double length) {
+    double percent = 0;
+    if (length > 0) {
+        percent = std::round((static_cast<double>(std::ftell(source)) + 1) / length * 100);
+    }
+    RaiseImportingLogFileProgress(static_cast<int16_t>(
+        GeneralHelper::ClampLong(static_cast<int32_t>(std::min(percent, 1000.0)), 0, 100)));
+}
+
+bool cSplit::ReplaceWorkingLog(const std::string& temporaryFile, const std::string& workingLog,
+                               int32_t& errorNumber) {
+    if (std::rename(OsPath(temporaryFile).c_str(), OsPath(workingLog).c_str()) != 0) {
+        errorNumber = errno;
+        return false;
+    }
+    errorNumber = 0;
+    return true;
+}
+
+bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string& DestFileName) {
+    const std::string n = TracePrefix();
+    twGeneral::DebugLog(n + " CopyNewLogFile:SourceFileName:" + twGeneral::TrimBlanks(SourceFileName) + "," +
+                            DestFileName,
+                        5, 0);
+    if (SourceFileName.empty() || DestFileName.empty()) {
+        twGeneral::DebugLog(n + " Exit as no Source/Destination supplied", 5, 0);
+        return false;
+    }
+    const FileState before = StateOf(SourceFileName);
+    const double length = std::floor(before.Length);
+    twGeneral::DebugLog(n + " Source file length:" + GeneralHelper::SingleToText(static_cast<float>(length)),
+                        5, 0);
+    if (length <= 0) {
+        return false;
+    }
+
+    LogCopyInProgress = true;
+    RaiseImportingLogFileStart();
+    bool ok = false;
+    std::FILE* source = nullptr;
+    std::FILE* temporary = nullptr;
+    std::string temporaryName;
+
+    twGeneral::DebugLog(n + " Open SourceFile", 5, 0);
+    source = std::fopen(OsPath(SourceFileName).c_str(), "rb");
+    if (source == nullptr) {
+        const std::string description = ErrorText(errno);
+        twGeneral::DebugLog(n + " Failed: Error- " + description, 5, 0);
+        MessageService::Show("There was a problem opening the log file to store locally\nThe error was: " +
+                                 description,
+                             MessageService::Buttons::OK, MessageService::Icon::Information);
+    } else {
+        twGeneral::DebugLog(n + " OK", 5, 0);
+        twGeneral::DebugLog(n + " Open DestFile", 5, 0);
+        temporaryName =
+            twGeneral::GetTempFile(FileHelper::FolderOf(FileHelper::NormalisePath(DestFileName)), "TMP");
+        if (!temporaryName.empty()) {
+            temporary = std::fopen(OsPath(temporaryName).c_str(), "wb");
+        }
+        if (temporary == nullptr) {
+            const std::string description = ErrorText(temporaryName.empty() ? ENOENT : errno);
+            MessageService::Show("There was a problem opening the local temp file to copy into ('" +
+                                     temporaryName + "')\nThe error was: " + description,
+                                 MessageService::Buttons::OK, MessageService::Icon::Information);
+        }
+    }
+
+    if (temporary != nullptr) {
+        ok = true;
+        float lastTime = -1;
+        while (std::feof(source) == 0) {
+            RaiseProgress(source, length);
+            const std::string line = twGeneral::ReadLine(source);
+            if (std::ferror(source) != 0) {
+                twGeneral::ShowError("writing to the local log file \n", EIO, false);
+                ok = false;
+                break;
+            }
+            if (twGeneral::TrimBlanks(line).empty()) {
+                continue;
+            }
+            if (IsRecordStart(line)) {
+                ok = WriteLocalLogFile(source, temporary, length);
+                break;
+            }
+            const std::string standard = AdvertLog_FN::NormaliseLogLine(line);
+            const float time = AdvertLog_FN::GetLogLineTime(standard);
+            bool written = true;
+            if (lastTime >= 0 && time != lastTime) {
+                written = WriteLine(temporary, "");
+            }
+            written = written && WriteLine(temporary, standard);
+            if (!written) {
+                twGeneral::ShowError("writing to the local log file \n", errno, false);
+                ok = false;
+                break;
+            }
+            lastTime = time;
+        }
+    }
+
+    if (source != nullptr) {
+        twGeneral::DebugLog(n + " Close SourceFile", 5, 0);
+        std::fclose(source);
+    }
+    if (temporary != nullptr) {
+        twGeneral::DebugLog(n + " Close DestFile", 5, 0);
+        if (std::fclose(temporary) != 0 && ok) {
+            twGeneral::ShowError("writing to the local log file \n", errno, false);
+            ok = false;
+        }
+    }
+
+    // The scheduler cannot be kept from writing while the file is read here, so a copy is
+    // only trusted when the source still has the length and time it had before.
+    if (ok && !(StateOf(SourceFileName) == before)) {
+        twGeneral::DebugLog(n + " Failed:Locked for Writing", 5, 0);
+        ok = false;
+    }
+
+    if (ok) {
+        int32_t error = 0;
+        if (!ReplaceWorkingLog(temporaryName, DestFileName, error)) {
+            twGeneral::DebugLog(n + " Failed: could not replace the working log: " + ErrorText(error), 5, 0);
+            ok = false;
+        }
+    }
+    if (!ok && !temporaryName.empty()) {
+        std::remove(OsPath(temporaryName).c_str());
+    }
+
+    LogCopyInProgress = false;
+    RaiseImportingLogFileFinish();
+    return ok;
+}
+
+bool cSplit::WriteLocalLogFile(std::FILE* source, std::FILE* temporary, double /*sourceLength*/) {
+    float breakTime = -1;
+    float stretchStart = 0;
+    float stretchLength = -1;
+    std::vector<std::string> items;
+    bool itemsAdded = false;
+    std::vector<std::vector<std::string>> converted;
+    std::vector<SortRecord> records;
+
+    const auto closeBreak = [&]() {
+        if (stretchLength > 0) {
+            items.push_back(AdvertLog_FN::MakeLogLineAtTime(
+                breakTime, "", "TSTRETCH",
+                "<< Time Stretch to " + DateTimeHelper::SecondsToText(stretchLength, 2) + " >>", "",
+                stretchLength, false, "", 0));
+        }
+        records.push_back({static_cast<int32_t>(std::lround(static_cast<double>(breakTime) * 1000)),
+                           static_cast<int32_t>(converted.size())});
+        converted.push_back(std::move(items));
+        items.clear();
+    };
+
+    while (std::feof(source) == 0) {
+        struct stat info {};
+        const double currentLength =
+            ::fstat(fileno(source), &info) == 0 ? static_cast<double>(info.st_size) : 0;
+        RaiseProgress(source, currentLength);
+        const std::string line = twGeneral::ReadLine(source);
+        if (std::ferror(source) != 0) {
+            twGeneral::ShowError("writing to the local log file \n", EIO, false);
+            return false;
+        }
+        if (twGeneral::TrimBlanks(line).empty()) {
+            continue;
+        }
+        const std::string code = twGeneral::UpperCase(line.size() >= 10 ? line.substr(9, 4) : std::string());
+        const std::string timeText = line.substr(0, 8);
+        const float time = static_cast<float>(GeneralHelper::ParseTimeText(timeText, 2));
+        if (code == "SOFT") {
+            if (twGeneral::TrimBlanks(timeText).empty()) {
+                continue;
+            }
+            if (breakTime >= 0 && time != breakTime && itemsAdded) {
+                closeBreak();
+                itemsAdded = false;
+            }
+            breakTime = time;
+            stretchLength = -1;
+            stretchStart = 0;
+        } else if (code == "TSON") {
+            stretchStart = time;
+        } else if (code == "TSOF") {
+            stretchLength = time - stretchStart;
+        } else if (code == "SPOT" || code == "LINK") {
+            const std::string cart =
+                twGeneral::TrimBlanks(line.size() >= 15 ? line.substr(14, 8) : std::string());
+            const HDItemPtr media = MediaDatabase != nullptr ? MediaDatabase->GetItem(cart, 3, 0) : nullptr;
+            const std::string title = media != nullptr ? media->Title() : std::string();
+            const float length = media != nullptr ? media->AudioLength() : 0.0f;
+            items.push_back(
+                AdvertLog_FN::MakeLogLineAtTime(breakTime, "", cart, title, "", length, false, "", 0));
+            itemsAdded = true;
+        }
+    }
+    if (!items.empty()) {
+        closeBreak();
+    }
+    if (records.empty()) {
+        return true;
+    }
+    modSorts::ShellSortMemory(records.data(), static_cast<int32_t>(records.size()),
+                              [](const SortRecord& a, const SortRecord& b) {
+                                  return modSorts::CompareLongs(a.Milliseconds, b.Milliseconds);
+                              });
+    for (const SortRecord& record : records) {
+        for (const std::string& line : converted[static_cast<std::size_t>(record.Position)]) {
+            if (!WriteLine(temporary, line)) {
+                twGeneral::ShowError("writing to the local log file \n", errno, false);
+                return false;
+            }
+        }
+        if (!WriteLine(temporary, "")) {
+            twGeneral::ShowError("writing to the local log file \n", errno, false);
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,188 @@
+// cSplit: the split's settings file Split<N>.ini and the names and folders of its log and
+// reconcile files.
+#include "split/cSplit.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/IniRegistryHelper.h"
+
+#include <cctype>
+
+namespace {
+
+std::string NumberText(int32_t value) {
+    return GeneralHelper::SingleToText(static_cast<float>(value));
+}
+
+std::string TwoDigits(int32_t value) {
+    return GeneralHelper::PadLeft(NumberText(value), 2, '0');
+}
+
+// The day formatted with the pattern: yyyy, yy, mm, m, dd and d (any letter case) are the
+// date letters; every other character is copied as it stands.
+std::string FormatDatePattern(int32_t day, const std::string& pattern) {
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t dayOfMonth = 0;
+    DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
+    const auto startsWith = [&pattern](std::size_t at, const char* what) {
+        const std::string token(what);
+        if (at + token.size() > pattern.size()) {
+            return false;
+        }
+        for (std::size_t k = 0; k < token.size(); ++k) {
+            if (std::tolower(static_cast<unsigned char>(pattern[at + k])) != token[k]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::string text;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        if (startsWith(i, "yyyy")) {
+            text += GeneralHelper::PadLeft(NumberText(year), 4, '0');
+            i += 4;
+        } else if (startsWith(i, "yy")) {
+            text += TwoDigits(year % 100);
+            i += 2;
+        } else if (startsWith(i, "mm")) {
+            text += TwoDigits(month);
+            i += 2;
+        } else if (startsWith(i, "m")) {
+            text += NumberText(month);
+            i += 1;
+        } else if (startsWith(i, "dd")) {
+            text += TwoDigits(dayOfMonth);
+            i += 2;
+        } else if (startsWith(i, "d")) {
+            text += NumberText(dayOfMonth);
+            i += 1;
+        } else {
+            text += pattern[i];
+            ++i;
+        }
+    }
+    return text;
+}
+
+// A name part that would carry the file out of its folder.
+bool LeavesFolder(const std::string& part) {
+    return part.find('/') != std::string::npos || part.find('\\') != std::string::npos ||
+           part.find("..") != std::string::npos;
+}
+
+} // namespace
+
+bool cSplit::ReadSettings(const std::string& profileName, int16_t splitNumber) {
+    m_splitProfileName = profileName.empty() ? "Profile1" : profileName;
+    if (splitNumber <= 0) {
+        return false;
+    }
+    m_splitNumber = splitNumber;
+    const std::string number = NumberText(splitNumber);
+    m_settingsFileName = FileHelper::JoinPath(ToolDataFolder, "Split" + number + ".ini");
+    FileHelper::CreateFolderPath(FileHelper::FolderOf(m_settingsFileName));
+    const std::string& file = m_settingsFileName;
+
+    SplitName = IniRegistryHelper::ReadIniString("General", "SplitName", "Split " + number, file);
+    TXChainCode = IniRegistryHelper::ReadIniString("General", "TXChainCode", "", file);
+    if (LogFeature) {
+        LogSourceDirectoryRaw = IniRegistryHelper::ReadIniString("LogFiles", "SourceDirectory", "", file);
+        LogDestinationDirectoryRaw = IniRegistryHelper::ReadIniString(
+            "LogFiles", "DestinationDirectory",
+            FileHelper::JoinPath(ToolDataFolder, "Split " + number + " LogFiles"), file);
+        const std::string destination = LogDestinationDirectory();
+        if (!destination.empty()) {
+            FileHelper::CreateFolderPath(destination);
+        }
+        LogFileExtension = IniRegistryHelper::ReadIniString("LogFiles", "Extension", "log", file);
+        LogFileRecExtension = IniRegistryHelper::ReadIniString("LogFiles", "ReconcileExtension", "rec", file);
+        LogFileDateFormat = IniRegistryHelper::ReadIniString("LogFiles", "DateFormat", "yymmdd", file);
+        LogFilePrefix = IniRegistryHelper::ReadIniString("LogFiles", "Prefix", "", file);
+        LogFileSuffix = IniRegistryHelper::ReadIniString("LogFiles", "Suffix", "", file);
+        AudioHDOffset = IniRegistryHelper::ReadIniInt("Audio", "HDOffset", 0, file);
+    }
+    KVTServerName = IniRegistryHelper::ReadIniString("KVT", "ServerName", "", file);
+    KVTControlPort = static_cast<int16_t>(IniRegistryHelper::ReadIniInt("KVT", "ControlPort", 1, file));
+
+    // The players are created and the split-group file is read here once the split has them.
+
+    const bool result = !LogFeature || !LogSourceDirectory().empty();
+    UpdateSettings(false);
+    return result;
+}
+
+bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) {
+    m_splitProfileName = profileName.empty() ? "Profile1" : profileName;
+    if (splitNumber <= 0) {
+        return false;
+    }
+    m_splitNumber = splitNumber;
+    m_settingsFileName = FileHelper::JoinPath(ToolDataFolder, "Split" + NumberText(splitNumber) + ".ini");
+    const std::string& file = m_settingsFileName;
+
+    // One replacement of the file for all keys; a failed write is traced, not reported.
+    IniRegistryHelper::IniBatch batch(file);
+    IniRegistryHelper::WriteIniString("General", "SplitName", SplitName, file);
+    IniRegistryHelper::WriteIniString("General", "TXChainCode", TXChainCode, file);
+    if (LogFeature) {
+        IniRegistryHelper::WriteIniString("LogFiles", "SourceDirectory", LogSourceDirectoryRaw, file);
+        IniRegistryHelper::WriteIniString("LogFiles", "DestinationDirectory", LogDestinationDirectoryRaw,
+                                          file);
+        IniRegistryHelper::WriteIniString("LogFiles", "Extension", LogFileExtension, file);
+        IniRegistryHelper::WriteIniString("LogFiles", "ReconcileExtension", LogFileRecExtension, file);
+        IniRegistryHelper::WriteIniString("LogFiles", "DateFormat", LogFileDateFormat, file);
+        IniRegistryHelper::WriteIniString("LogFiles", "Prefix", LogFilePrefix, file);
+        IniRegistryHelper::WriteIniString("LogFiles", "Suffix", LogFileSuffix, file);
+        IniRegistryHelper::WriteIniString("Audio", "HDOffset", NumberText(AudioHDOffset), file);
+    }
+    IniRegistryHelper::WriteIniString("KVT", "ServerName", KVTServerName, file);
+    IniRegistryHelper::WriteIniString("KVT", "ControlPort", NumberText(KVTControlPort), file);
+    if (!batch.Commit()) {
+        twGeneral::DebugLog(TracePrefix() + " WriteSettings: could not write " + file, 5, 0);
+    }
+    return true;
+}
+
+void cSplit::UpdateSettings(bool OpenLogFile) {
+    if (LogFeature && OpenLogFile) {
+        OpenLogFileByDate(DateTimeHelper::NowSD().Day);
+    }
+    RaiseSettingsChanged();
+}
+
+std::string cSplit::GetLogFileName(int32_t LogDate, bool Reconciliation) const {
+    const std::string& extension = Reconciliation ? LogFileRecExtension : LogFileExtension;
+    const std::string datePart = FormatDatePattern(LogDate, LogFileDateFormat);
+    for (const std::string* part : {&LogFilePrefix, &datePart, &LogFileSuffix, &extension}) {
+        if (LeavesFolder(*part)) {
+            twGeneral::DebugLog(TracePrefix() + " Log file name refused: the name part '" + *part +
+                                    "' holds a path separator or '..'",
+                                5, 0);
+            return {};
+        }
+    }
+    return LogFilePrefix + datePart + LogFileSuffix + "." + extension;
+}
+
+std::string cSplit::GetSourceLogFileName(int32_t LogDate, bool Reconciliation) const {
+    const std::string name = GetLogFileName(LogDate, Reconciliation);
+    return name.empty() ? std::string() : LogSourceDirectory() + "/" + name;
+}
+
+std::string cSplit::GetDestLogFileName(int32_t LogDate, bool Reconciliation) const {
+    const std::string name = GetLogFileName(LogDate, Reconciliation);
+    return name.empty() ? std::string() : LogDestinationDirectory() + "/" + name;
+}
+
+std::string cSplit::LogSourceDirectory() const {
+    return FileHelper::NormalisePath(twGeneral::ExpandEnvironmentVars(LogSourceDirectoryRaw));
+}
+
+std::string cSplit::LogDestinationDirectory() const {
+    return FileHelper::NormalisePath(twGeneral::ExpandEnvironmentVars(LogDestinationDirectoryRaw));
+}

@@ -1,0 +1,197 @@
+// The break collection: keys, lookups by time, date and index, copies, media lookups,
+// breaks added later, breaks read straight from a day's file, and the break length.
+#include "SplitTest.h"
+
+namespace {
+
+class cSplitBreaksTest : public SplitTest {
+protected:
+    void SetUp() override {
+        SplitTest::SetUp();
+        Configure(m_split);
+    }
+
+    // Writes the day's working log and opens it.
+    bool Open(const std::string& text) {
+        WriteFile("work/AD250314.log", text);
+        return m_split.OpenLogFileByDate(kDay);
+    }
+
+    cSplit m_split;
+};
+
+TEST_F(cSplitBreaksTest, BreaksOfOneTimeAreKeptApartAndTheFirstIsFound) {
+    ASSERT_TRUE(
+        Open(Line(36000, "1", "A") + "\r\n" + Line(39600, "2", "B") + "\r\n" + Line(36000, "3", "C")));
+    ASSERT_EQ(m_split.BreakCount(), 3);
+    EXPECT_EQ(m_split.GetBreakKey(1), "10:00:00-001-001");
+    EXPECT_EQ(m_split.GetBreakKey(2), "11:00:00-001-001");
+    EXPECT_EQ(m_split.GetBreakKey(3), "10:00:00-002-001");
+    EXPECT_EQ(m_split.GetBreakIndexByTime(36000), 1);
+    // Reading makes the first break current.
+    EXPECT_EQ(m_split.GetCurrentBreakIndex(), 1);
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Day, kDay);
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Seconds, 36000);
+}
+
+TEST_F(cSplitBreaksTest, BlankLinesDoNotSplitABreakAndOtherChainsAreSkipped) {
+    m_split.TXChainCode = "CH1";
+    const std::string first = Line(36000, "1", "A", "ch1");
+    ASSERT_TRUE(Open(first + "\r\n\r\n" + Line(36000, "2", "B", "CH1") + "\r\n" +
+                     Line(37800, "8", "X", "CH2") + Line(37800, "9", "Y", "CH2") + "\r\n" +
+                     Line(39600, "3", "C", "CH1")));
+    ASSERT_EQ(m_split.BreakCount(), 2);
+    const ItemListPtr items = m_split.GetBreak(1, 0, true);
+    ASSERT_EQ(items->Count(), 2);
+    EXPECT_EQ(items->Item(1)->HDReference(), "1");
+    EXPECT_EQ(items->Item(2)->HDReference(), "2");
+    EXPECT_EQ(items->Item(1)->ItemReference(), 1);
+    EXPECT_EQ(items->Item(2)->ItemReference(), static_cast<double>(first.size() + 4 + 1));
+    EXPECT_EQ(items->Item(1)->LogDate(), kDay);
+    EXPECT_EQ(items->Item(1)->ItemType(), 4);
+    EXPECT_EQ(items->Item(1)->PresetA(), 50);
+    EXPECT_EQ(m_split.GetBreakTime(2), 39600);
+}
+
+TEST_F(cSplitBreaksTest, LookupsByTimeAroundTheBreaks) {
+    ASSERT_TRUE(Open(Line(36000, "1") + "\r\n" + Line(39600, "2") + "\r\n" + Line(43200, "3")));
+    float time = 37000;
+    EXPECT_EQ(m_split.GetFirstBreakIndexByTime(time), 2);
+    EXPECT_EQ(time, 39600);
+    time = 50000;
+    EXPECT_EQ(m_split.GetFirstBreakIndexByTime(time), 0);
+    EXPECT_EQ(time, 50000);
+    time = 1000;
+    EXPECT_EQ(m_split.GetLastBreakIndexByTime(time), 0);
+    EXPECT_EQ(time, 1000);
+    time = 40000;
+    EXPECT_EQ(m_split.GetLastBreakIndexByTime(time), 2);
+    EXPECT_EQ(time, 39600);
+    EXPECT_EQ(m_split.GetBreakIndexByTime(37000), 0);
+
+    SDate date{kDay + 5, 40000};
+    EXPECT_EQ(m_split.GetFirstBreakIndexBySDate(date), 3);
+    EXPECT_EQ(date.Day, kDay);
+    EXPECT_EQ(date.Seconds, 43200);
+
+    EXPECT_EQ(m_split.GetBreak(0, 0, true), nullptr);
+    EXPECT_EQ(m_split.GetBreak(4, 0, true), nullptr);
+    EXPECT_EQ(m_split.GetBreakTime(4), -1);
+    EXPECT_EQ(m_split.GetBreakTimeSd(4).Day, 0);
+    EXPECT_EQ(m_split.GetBreakTimeSd(4).Seconds, 0);
+    EXPECT_EQ(m_split.GetBreakTimeSd(2).Seconds, 39600);
+
+    float before = 35999;
+    EXPECT_EQ(m_split.GetBreakLength(before), 0);
+}
+
+TEST_F(cSplitBreaksTest, MissingOrEmptyLogGivesNoBreaks) {
+    EXPECT_FALSE(m_split.OpenLogFileByDate(kDay));
+    EXPECT_FALSE(m_split.HasLogItems());
+    float time = 0;
+    EXPECT_EQ(m_split.GetFirstBreakIndexByTime(time), 0);
+    EXPECT_FALSE(Open(""));
+}
+
+TEST_F(cSplitBreaksTest, CopiesAreIndependent) {
+    ASSERT_TRUE(Open(Line(36000, "1", "Original")));
+    const ItemListPtr copy = m_split.GetBreak(1, 0, false);
+    copy->Item(1)->SetTitle("Changed");
+    EXPECT_EQ(m_split.GetBreak(1, 0, true)->Item(1)->Title(), "Original");
+    EXPECT_EQ(copy->Item(1)->BreakTime(), 36000);
+    EXPECT_EQ(copy->Item(1)->SchedulerReference(),
+              m_split.GetBreak(1, 0, true)->Item(1)->SchedulerReference());
+}
+
+TEST_F(cSplitBreaksTest, MediaIsLookedUpAgainOnlyWhenMissingStaleOrAskedFor) {
+    AddCart("1", "Fresh", 8000 * 10);
+    ASSERT_TRUE(Open(Line(36000, "1") + Line(36000, "TSTRETCH", "") + Line(36000, "2", "**ALLOWOPTOUT**")));
+    const ItemListPtr none = m_split.GetBreak(1, 0, true);
+    EXPECT_EQ(none->Item(1)->HDItem(), nullptr);
+
+    const ItemListPtr looked = m_split.GetBreak(1, 1, true);
+    ASSERT_NE(looked->Item(1)->HDItem(), nullptr);
+    EXPECT_EQ(looked->Item(1)->AudioLength(), 10);
+    EXPECT_EQ(looked->Item(2)->HDItem(), nullptr);
+    EXPECT_EQ(looked->Item(3)->HDItem(), nullptr);
+
+    // Read within the last 5 seconds: kept.
+    const HDItemPtr held = looked->Item(1)->HDItem();
+    SetNowLocal(2026, 12, 14, 10, 0, 5);
+    EXPECT_EQ(m_split.GetBreak(1, 1, true)->Item(1)->HDItem(), held);
+    // -1 always looks up again.
+    EXPECT_NE(m_split.GetBreak(1, -1, true)->Item(1)->HDItem(), held);
+    const HDItemPtr second = m_split.GetBreak(1, 0, true)->Item(1)->HDItem();
+    SetNowLocal(2026, 12, 14, 10, 0, 11);
+    EXPECT_NE(m_split.GetBreak(1, 1, true)->Item(1)->HDItem(), second);
+}
+
+TEST_F(cSplitBreaksTest, AddBreakKeepsTimeOrder) {
+    auto make = [](float time, const std::string& cart) {
+        auto items = std::make_shared<ItemList>();
+        auto item = std::make_shared<LogItem>();
+        item->SetBreakTime(time);
+        item->SetHDReference(cart);
+        items->Add(item);
+        return items;
+    };
+    EXPECT_FALSE(m_split.AddBreak(make(39600, "B")));
+    EXPECT_EQ(m_split.GetCurrentBreakIndex(), 1);
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Seconds, 39600);
+    m_split.AddBreak(make(43200, "C"));
+    m_split.AddBreak(make(36000, "A"));
+    m_split.AddBreak(make(39600, "B2"));
+    m_split.AddBreak(std::make_shared<ItemList>());
+    ASSERT_EQ(m_split.BreakCount(), 4);
+    EXPECT_EQ(m_split.GetBreak(1, 0, true)->Item(1)->HDReference(), "A");
+    EXPECT_EQ(m_split.GetBreak(2, 0, true)->Item(1)->HDReference(), "B");
+    EXPECT_EQ(m_split.GetBreak(3, 0, true)->Item(1)->HDReference(), "B2");
+    EXPECT_EQ(m_split.GetBreakKey(3), "11:00:00-002-001");
+    EXPECT_EQ(m_split.GetBreak(4, 0, true)->Item(1)->HDReference(), "C");
+}
+
+TEST_F(cSplitBreaksTest, BreakLengthFollowsTheStretchSettings) {
+    AddCart("1", "One", 8000 * 20);
+    AddCart("2", "Two", 8000 * 10);
+    ASSERT_TRUE(Open(Line(36000, "1", "A", "", 0) + Line(36000, "2", "B", "", 12) +
+                     Line(36000, "99", "Unknown", "", 50)));
+    float time = 36000;
+    Settings->TimeStretchLogItems = false;
+    EXPECT_EQ(m_split.GetBreakLength(time), 30); // as played: 20 + 10
+    Settings->TimeStretchLogItems = true;
+    Settings->TimeStretchMaxPercentage = 10;
+    // Required: 20 (audio, no log length) + 12; cart 99 is not in the library. 32 is in 27..33.
+    EXPECT_EQ(m_split.GetBreakLength(time), 32);
+    Settings->TimeStretchMaxPercentage = 5;
+    EXPECT_FLOAT_EQ(m_split.GetBreakLength(time), 31.5f);
+}
+
+TEST_F(cSplitBreaksTest, BreaksReadStraightFromTheFile) {
+    AddCart("1", "One", 8000 * 20);
+    AddCart("2", "Two", 8000 * 10);
+    const std::string text =
+        Line(36000, "1") + Line(36000, "2") + "\r\n" + Line(36000, "2") + "\r\n" + Line(39600, "1");
+    WriteFile("work/AD250314.log", "");
+    WriteFile("src/AD250314.log", text);
+    float time = 35000;
+    EXPECT_EQ(m_split.GetFirstBreakFromFile(kDay, time), nullptr); // empty working copy is the chosen file
+    SDate date{kDay, 36000};
+    EXPECT_EQ(m_split.GetBreakLengthFromFile(date), 30); // stops at the empty line
+    const ItemListPtr items = m_split.GetBreakFromFile(date);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->Count(), 3);
+    ASSERT_NE(items->Item(1)->HDItem(), nullptr);
+    SDate early{kDay, 35999};
+    EXPECT_EQ(m_split.GetBreakLengthFromFile(early), 0);
+
+    WriteFile("work/AD250314.log", text);
+    time = 37000;
+    const ItemListPtr next = m_split.GetFirstBreakFromFile(kDay, time);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(time, 39600);
+    time = 40000;
+    EXPECT_EQ(m_split.GetFirstBreakFromFile(kDay, time), nullptr);
+    EXPECT_EQ(time, 40000);
+}
+
+} // namespace

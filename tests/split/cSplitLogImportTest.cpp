@@ -1,0 +1,217 @@
+// The log import: when a copy is made, blank-line normalising, the record-coded layout,
+// progress events, a scheduler still writing, and a working log that cannot be replaced.
+#include "SplitTest.h"
+
+#include "platform/FileHelper.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// A split whose final rename fails for the named working log.
+class RenameFailingSplit : public cSplit {
+public:
+    std::string FailFor;
+
+protected:
+    bool ReplaceWorkingLog(const std::string& temporaryFile, const std::string& workingLog,
+                           int32_t& errorNumber) override {
+        if (FileHelper::FileNameOf(workingLog) == FailFor) {
+            errorNumber = 13;
+            return false;
+        }
+        return cSplit::ReplaceWorkingLog(temporaryFile, workingLog, errorNumber);
+    }
+};
+
+class cSplitLogImportTest : public SplitTest {
+protected:
+    void SetUp() override {
+        SplitTest::SetUp();
+        Configure(m_split);
+        m_split.SetLogPlayer(&m_player);
+    }
+
+    std::vector<std::string> TempFiles() { return FileHelper::ListFiles(Path("work"), "*.TMP"); }
+
+    RenameFailingSplit m_split;
+    FakeLogPlayer m_player;
+};
+
+TEST_F(cSplitLogImportTest, CopyLeavesOneBlankLineBetweenRunsOfDifferentTimes) {
+    const std::string a = Line(36000, "1"), b = Line(36000, "2"), c = Line(39600, "3"), d = Line(39600, "4");
+    WriteFile("src/AD250314.log", "\r\n  \r\n" + a + "\r\n\r\n" + b + c + "\r\n\r\n" + d + "\n");
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+    EXPECT_EQ(ReadFile("work/AD250314.log"), a + b + "\r\n" + c + d);
+    EXPECT_EQ(m_split.BreakCount(), 2);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(cSplitLogImportTest, OlderLayoutsAreNormalisedOnTheWay) {
+    WriteFile("src/AD250314.log", "10:05|    |  77|Short" + std::string(25, ' ') + "| 20|REF\r\n");
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+    EXPECT_EQ(ReadFile("work/AD250314.log"),
+              AdvertLog_FN::MakeLogLine("10:05:00", "", "77", "Short", "REF", 20, false, "", 0) + "\r\n");
+}
+
+TEST_F(cSplitLogImportTest, NoCopyWhilePlayingOrWhenNotNewer) {
+    WriteFile("src/AD250314.log", Line(36000, "1", "New"));
+    WriteFile("work/AD250314.log", Line(36000, "1", "Old"));
+    m_player.Status = 5; // opens the day without copying
+    m_split.OpenLogFileByDate(kDay);
+    EXPECT_EQ(m_split.GetBreak(1, 0, true)->Item(1)->Title(), "Old");
+    const struct {
+        int32_t status;
+        int32_t sourceAge;
+        int32_t workingAge;
+        bool copied;
+    } cases[] = {{5, 0, 100, false},  {9, 0, 100, false}, {1, 0, 100, false}, {11, 100, 100, false},
+                 {18, 100, 0, false}, {18, 0, 100, true}, {11, 0, 100, true}};
+    for (const auto& c : cases) {
+        WriteFile("src/AD250314.log", Line(36000, "1", "New"));
+        WriteFile("work/AD250314.log", Line(36000, "1", "Old"));
+        Touch("src/AD250314.log", -c.sourceAge);
+        Touch("work/AD250314.log", -c.workingAge);
+        m_player.Status = c.status;
+        EXPECT_EQ(m_split.CheckForUpdatedLogFile(false, false), c.copied) << c.status << " " << c.sourceAge;
+        EXPECT_EQ(AdvertLog_FN::GetLogLineTitle(ReadFile("work/AD250314.log").substr(0, 70)),
+                  c.copied ? "New" : "Old");
+    }
+}
+
+TEST_F(cSplitLogImportTest, MissingWorkingCopyAndTheNextDayAreCopied) {
+    WriteFile("src/AD250314.log", Line(36000, "1"));
+    WriteFile("src/AD250315.log", Line(36000, "2"));
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+    EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1"));
+    EXPECT_EQ(ReadFile("work/AD250315.log"), Line(36000, "2"));
+}
+
+TEST_F(cSplitLogImportTest, FailedDayCopySkipsTheNextDayAndKeepsTheOldWorkingLog) {
+    WriteFile("work/AD250314.log", Line(36000, "1", "Old"));
+    Touch("work/AD250314.log", -100);
+    m_split.OpenLogFileByDate(kDay);
+    WriteFile("src/AD250314.log", Line(36000, "1", "New"));
+    WriteFile("src/AD250315.log", Line(36000, "2"));
+    m_split.FailFor = "AD250314.log";
+    EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false));
+    EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "Old"));
+    EXPECT_FALSE(FileHelper::FileExists(Path("work/AD250315.log")));
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(m_split.LogCopyInProgress);
+}
+
+TEST_F(cSplitLogImportTest, ImportAndReadCuesTheFirstBreakFromNowAgain) {
+    m_split.OpenLogFileByDate(kDay);
+    WriteFile("src/AD250314.log", Line(3600 * 9, "1") + "\r\n" + Line(3600 * 11, "2"));
+    ASSERT_TRUE(m_split.CheckForUpdatedLogFile(true, false));
+    ASSERT_EQ(m_player.Cues.size(), 1u); // now is 10:00
+    EXPECT_EQ(m_player.Cues[0].Day, kDay);
+    EXPECT_EQ(m_player.Cues[0].Seconds, 3600 * 11);
+    EXPECT_EQ(m_split.GetCurrentBreakIndex(), 0);
+}
+
+TEST_F(cSplitLogImportTest, SchedulerFileNameInAnotherCase) {
+    WriteFile("src/ad250314.LOG", Line(36000, "1"));
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+    EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1"));
+}
+
+TEST_F(cSplitLogImportTest, ProgressEventsAndASchedulerStillWriting) {
+    struct Recorder : cSplitEvents {
+        cSplit* Split = nullptr;
+        std::vector<std::string> Events;
+        std::vector<int16_t> Progress;
+        std::string AppendTo;
+        void ImportingLogFileStart() override { Events.push_back(Split->LogCopyInProgress ? "start" : "?"); }
+        void ImportingLogFileProgress(int16_t& progress) override {
+            Progress.push_back(progress);
+            if (!AppendTo.empty()) {
+                std::FILE* file = std::fopen(AppendTo.c_str(), "ab");
+                std::fputs("more\r\n", file);
+                std::fclose(file);
+                AppendTo.clear();
+            }
+        }
+        void ImportingLogFileFinish() override { Events.push_back("finish"); }
+    } recorder;
+    recorder.Split = &m_split;
+    m_split.AddEventHandler(&recorder);
+    WriteFile("src/AD250314.log", Line(36000, "1") + Line(36000, "2") + Line(36000, "3"));
+    m_split.OpenLogFileByDate(kDay);
+    EXPECT_EQ(recorder.Events, (std::vector<std::string>{"start", "finish"}));
+    ASSERT_FALSE(recorder.Progress.empty());
+    EXPECT_LE(recorder.Progress.front(), 1);
+    for (std::size_t i = 1; i < recorder.Progress.size(); ++i) {
+        EXPECT_GE(recorder.Progress[i], recorder.Progress[i - 1]);
+        EXPECT_LE(recorder.Progress[i], 100);
+    }
+
+    // The scheduler appends while the copy runs: no copy now, the next check tries again.
+    WriteFile("src/AD250314.log", Line(36000, "1", "Changed"));
+    Touch("work/AD250314.log", -100);
+    const std::string before = ReadFile("work/AD250314.log");
+    recorder.AppendTo = Path("src/AD250314.log");
+    EXPECT_FALSE(m_split.CheckForUpdatedLogFile(false, false));
+    EXPECT_EQ(ReadFile("work/AD250314.log"), before);
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_TRUE(m_split.CheckForUpdatedLogFile(false, false));
+    m_split.RemoveEventHandler(&recorder);
+}
+
+TEST_F(cSplitLogImportTest, RecordCodedLayoutBecomesSortedBreaks) {
+    AddCart("100", "Advert One", 8000 * 30);
+    AddCart("200", "Advert Two", 8000 * 20);
+    const std::string before = Line(3600 * 8, "5", "Before");
+    const std::string source = before + "00:00:00 LABL START\r\n"
+                                        "11:00:00 SOFT\r\n"
+                                        "11:00:00 SPOT     200\r\n"
+                                        "\r\n"
+                                        "10:00:00 SOFT\r\n"
+                                        "10:00:00 spot     100\r\n"
+                                        "10:00:00 SOFT\r\n"
+                                        "10:00:00 TSON\r\n"
+                                        "10:00:00 LINK     999\r\n"
+                                        "10:00:30 TSOF\r\n"
+                                        "12:00:00 SOFT\r\n"
+                                        "13:00:00 SOFT\r\n"
+                                        "13:00:00 TSON\r\n"
+                                        "13:00:00 TSOF\r\n"
+                                        "13:00:00 SPOT     100\r\n"
+                                        "         SOFT\r\n"
+                                        "13:00:00 XXXX     200\r\n";
+    WriteFile("src/AD250314.log", source);
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+    const auto make = [](float time, const std::string& cart, const std::string& title, float length) {
+        return AdvertLog_FN::MakeLogLineAtTime(time, "", cart, title, "", length, false, "", 0) + "\r\n";
+    };
+    const std::string expected = before + make(36000, "100", "Advert One", 30) + make(36000, "999", "", 0) +
+                                 make(36000, "TSTRETCH", "<< Time Stretch to 00:00:30 >>", 30) + "\r\n" +
+                                 make(39600, "200", "Advert Two", 20) + "\r\n" +
+                                 make(46800, "100", "Advert One", 30) + "\r\n";
+    EXPECT_EQ(ReadFile("work/AD250314.log"), expected);
+    EXPECT_EQ(m_split.BreakCount(), 4);
+
+    // Converted lines have no chain code, so a split with one takes none of them.
+    m_split.TXChainCode = "CH1";
+    EXPECT_FALSE(m_split.OpenLogFileByDate(kDay) && m_split.HasLogItems());
+}
+
+TEST_F(cSplitLogImportTest, SameTimeBreaksSeparatedByAnotherStaySeparate) {
+    WriteFile("src/AD250314.log", std::string(9, ' ') + "LABL START\r\n"
+                                                        "10:00:00 SOFT\r\n"
+                                                        "10:00:00 SPOT     1\r\n"
+                                                        "11:00:00 SOFT\r\n"
+                                                        "11:00:00 SPOT     2\r\n"
+                                                        "10:00:00 SOFT\r\n"
+                                                        "10:00:00 SPOT     3\r\n");
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+    const std::string text = ReadFile("work/AD250314.log");
+    // Both 10:00 breaks come first (in either order), each closed by its blank line.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+    EXPECT_LT(text.find("       3|"), text.find("       2|"));
+    EXPECT_LT(text.find("       1|"), text.find("       2|"));
+}
+
+} // namespace
