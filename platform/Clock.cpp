@@ -29,8 +29,12 @@ void Advance(double seconds) {
     }
 }
 
-void UseSystem() { g_manual = false; }
+void UseSystem() {
+    g_manual = false;
+}
 
-bool IsManual() { return g_manual; }
+bool IsManual() {
+    return g_manual;
+}
 
 } // namespace Clock

@@ -20,6 +20,13 @@ QStringList ArgumentList(const std::vector<std::string>& arguments) {
     return list;
 }
 
+// Processes still running when their objects went. They stay listed (and so reachable)
+// until they end on their own; a process still running at exit is left to run on.
+std::vector<QProcess*>& Orphans() {
+    static auto* orphans = new std::vector<QProcess*>();
+    return *orphans;
+}
+
 } // namespace
 
 struct Process::State {
@@ -55,7 +62,12 @@ Process::~Process() {
         delete handle;
         return;
     }
-    QObject::connect(handle, &QProcess::finished, handle, &QObject::deleteLater);
+    Orphans().push_back(handle);
+    QObject::connect(handle, &QProcess::finished, handle, [handle] {
+        std::vector<QProcess*>& orphans = Orphans();
+        orphans.erase(std::remove(orphans.begin(), orphans.end(), handle), orphans.end());
+        handle->deleteLater();
+    });
 }
 
 bool Process::Start(const std::string& program, const std::vector<std::string>& arguments,

@@ -57,8 +57,12 @@ std::string FromQString(const QString& text) {
     return result;
 }
 
-std::string ToUtf8(const std::string& text) { return ToQString(text).toStdString(); }
+std::string ToUtf8(const std::string& text) {
+    return ToQString(text).toStdString();
+}
 
-std::string FromUtf8(const std::string& text) { return FromQString(QString::fromStdString(text)); }
+std::string FromUtf8(const std::string& text) {
+    return FromQString(QString::fromStdString(text));
+}
 
 } // namespace TextCodec

@@ -27,9 +27,13 @@ void PlatformTest::TearDown() {
     unsetenv("LUMORA_HOME");
 }
 
-std::string PlatformTest::Root() const { return m_dir.path().toStdString(); }
+std::string PlatformTest::Root() const {
+    return m_dir.path().toStdString();
+}
 
-std::string PlatformTest::Path(const std::string& relative) const { return Root() + "/" + relative; }
+std::string PlatformTest::Path(const std::string& relative) const {
+    return Root() + "/" + relative;
+}
 
 void PlatformTest::WriteFile(const std::string& relative, const std::string& text) const {
     const QString path = QString::fromStdString(Path(relative));
@@ -50,7 +54,7 @@ std::string PlatformTest::ReadFile(const std::string& relative) const {
 
 void PlatformTest::SetNowLocal(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                                double second) {
-    const PlatformDate local = DateTimeHelper::DayFromYMD(year, month, day) +
-                               (hour * 3600 + minute * 60 + second) / 86400.0;
+    const PlatformDate local =
+        DateTimeHelper::DayFromYMD(year, month, day) + (hour * 3600 + minute * 60 + second) / 86400.0;
     Clock::SetManual(DateTimeHelper::DateToUtcMs(DateTimeHelper::LocalToUTCDate(local)));
 }
