@@ -78,20 +78,6 @@ bool StartsWithNoCase(const std::string& text, const std::string& start) {
     return true;
 }
 
-// Value of a hexadecimal digit in either case, -1 for any other character.
-int32_t HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 std::string TwoDigits(int32_t value) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "%02d", static_cast<int>(value));
@@ -195,6 +181,20 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+namespace {
+
+// The prefix in front of the text and of the name, where not there already.
+void PutPrefixInFront(const std::string& prefix, std::string& text, std::string& name) {
+    if (!StartsWithNoCase(text, prefix)) {
+        text = prefix + text;
+    }
+    if (!StartsWithNoCase(name, prefix)) {
+        name = prefix + name;
+    }
+}
+
+} // namespace
+
 std::string GetParameter(const std::string& text, const std::string& name, const std::string& separator,
                          bool unquote, const std::string& prefix) {
     std::string prepared = text;
@@ -202,12 +202,7 @@ std::string GetParameter(const std::string& text, const std::string& name, const
     // The prefix in front of text and name makes the name match only as a whole item, also
     // at the very start of the text. XML element searches ("<Name" or ">") go without it.
     if (!prefix.empty() && !StartsWithNoCase(name, "<") && separator != ">") {
-        if (!StartsWithNoCase(prepared, prefix)) {
-            prepared = prefix + prepared;
-        }
-        if (!StartsWithNoCase(key, prefix)) {
-            key = prefix + key;
-        }
+        PutPrefixInFront(prefix, prepared, key);
     }
     std::string value;
     const std::size_t match = FindNoCase(prepared, key + separator);
@@ -225,12 +220,7 @@ std::string GetParameterEx(const std::string& text, const std::string& name, con
     std::string prepared = text;
     std::string key = name;
     if (addPrefix && !prefix.empty()) {
-        if (!StartsWithNoCase(prepared, prefix)) {
-            prepared = prefix + prepared;
-        }
-        if (!StartsWithNoCase(key, prefix)) {
-            key = prefix + key;
-        }
+        PutPrefixInFront(prefix, prepared, key);
     }
     std::string value;
     const std::size_t match = FindNoCase(prepared, key + separator);
@@ -288,8 +278,8 @@ std::string DecodeEscapes(const std::string& text) {
         const char first = brace + 1 < result.size() ? result[brace + 1] : '\0';
         const bool upperHex = (first >= '0' && first <= '9') || (first >= 'A' && first <= 'F');
         if (brace + 3 < result.size() && upperHex && result[brace + 3] == '}') {
-            int32_t code = HexDigitValue(first);
-            const int32_t second = HexDigitValue(result[brace + 2]);
+            int32_t code = GeneralHelper::HexDigitValue(first);
+            const int32_t second = GeneralHelper::HexDigitValue(result[brace + 2]);
             if (second >= 0) {
                 code = code * 16 + second;
             }

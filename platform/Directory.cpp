@@ -11,24 +11,9 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
-#include <cctype>
-
 namespace {
 
 constexpr int32_t LogOnAttempts = 3;
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string Trim(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -99,7 +84,7 @@ DirectoryUserPtr Directory::UserByGuid(const std::string& guid) const {
         return nullptr;
     }
     for (const std::string& section : IniRegistryHelper::ReadIniSectionNames(m_storeFile)) {
-        if (SameText(section, guid)) {
+        if (GeneralHelper::SameTextNoCase(section, guid)) {
             return UserFromSection(section);
         }
     }
@@ -109,7 +94,8 @@ DirectoryUserPtr Directory::UserByGuid(const std::string& guid) const {
 DirectoryUserPtr Directory::UserByName(const std::string& name) const {
     for (const std::string& section : IniRegistryHelper::ReadIniSectionNames(m_storeFile)) {
         if (IsUserSection(section) &&
-            SameText(IniRegistryHelper::ReadIniString(section, "Name", "", m_storeFile), name)) {
+            GeneralHelper::SameTextNoCase(IniRegistryHelper::ReadIniString(section, "Name", "", m_storeFile),
+                                          name)) {
             return UserFromSection(section);
         }
     }
@@ -119,7 +105,7 @@ DirectoryUserPtr Directory::UserByName(const std::string& name) const {
 bool Directory::PasswordMatches(const std::string& section, const std::string& password) const {
     const std::string salt = IniRegistryHelper::ReadIniString(section, "Salt", "", m_storeFile);
     const std::string stored = IniRegistryHelper::ReadIniString(section, "PasswordHash", "", m_storeFile);
-    return !stored.empty() && SameText(stored, PasswordHash(salt, password));
+    return !stored.empty() && GeneralHelper::SameTextNoCase(stored, PasswordHash(salt, password));
 }
 
 std::string Directory::AddUser(const std::string& name, const std::string& password,

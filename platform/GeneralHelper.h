@@ -75,6 +75,12 @@ std::string UnescapeText(const std::string& text);
 std::string CleanText(const std::string& text);
 // The text without one pair of surrounding double quotes.
 std::string UnquoteText(const std::string& text);
+// Value of a hexadecimal digit in either case, -1 for any other character.
+int32_t HexDigitValue(char character);
+// True when the texts are equal, ASCII letters compared without regard to case.
+bool SameTextNoCase(const std::string& a, const std::string& b);
+// The text with & < > " and ' written as XML entities, for an attribute value.
+std::string XmlEscape(const std::string& text);
 
 // A single-precision number as the system writes it everywhere: at most seven significant
 // digits (rounded from the single's exact value as "%.7g" rounds), no trailing zeros, a

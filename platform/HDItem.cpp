@@ -13,32 +13,6 @@ std::string WholeText(int32_t value) {
     return std::string(buffer, end);
 }
 
-std::string XmlAttribute(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::string HDItem::Artist(int32_t index) const {
@@ -120,7 +94,7 @@ std::string HDItem::ToText() const {
 std::string HDItem::ToXml() const {
     std::string xml = "<hdItem";
     auto add = [&xml](const std::string& name, const std::string& value) {
-        xml += " " + name + "=\"" + XmlAttribute(value) + "\"";
+        xml += " " + name + "=\"" + GeneralHelper::XmlEscape(value) + "\"";
     };
     add("reference", m_reference);
     add("title", m_title);

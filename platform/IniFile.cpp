@@ -1,6 +1,8 @@
 // An INI document held as its lines, with the Windows profile functions' reading rules.
 #include "platform/IniFile.h"
 
+#include "platform/GeneralHelper.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -19,12 +21,6 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first);
 }
 
-// Profile names fold only ASCII letters: the files hold Windows-1252 bytes, and the
-// callers' names are plain ASCII.
-char FoldCase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // A value must stay on its own line: anything after a line break would be read as
 // further lines, so only what a reader of the file would see as the value is kept.
 std::string FirstLineOf(const std::string& text) {
@@ -34,15 +30,7 @@ std::string FirstLineOf(const std::string& text) {
 } // namespace
 
 bool IniFile::SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return GeneralHelper::SameTextNoCase(a, b);
 }
 
 IniFile IniFile::Parse(const std::string& bytes) {

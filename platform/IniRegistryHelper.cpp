@@ -2,6 +2,7 @@
 #include "platform/IniRegistryHelper.h"
 
 #include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
 #include "platform/IniFile.h"
 
 #include <functional>
@@ -153,34 +154,6 @@ std::string PercentEncode(const std::string& text,
     return encoded;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-// Decodes every %XX; any other "%" stays as it is.
-std::string PercentDecode(const std::string& text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
-}
-
 bool IsControl(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F;
 }
@@ -322,7 +295,7 @@ RegistryValue ReadValue(Hive hive, const std::string& key, const std::string& va
         result.Exists = result.IsDword;
         result.Text = UnsignedText(result.Dword);
     } else if (StartsWithName(raw, kStringPrefix)) {
-        result.Text = PercentDecode(raw.substr(kStringPrefix.size()));
+        result.Text = GeneralHelper::UnescapeText(raw.substr(kStringPrefix.size()));
     } else {
         // A value written by hand without a type reads as a plain string.
         result.Text = unquoted;
@@ -535,7 +508,7 @@ std::vector<std::string> RegistrySubKeys(Hive hive, const std::string& key) {
         }
         if (!known) {
             encodedChildren.push_back(child);
-            children.push_back(PercentDecode(child));
+            children.push_back(GeneralHelper::UnescapeText(child));
         }
     }
     return children;

@@ -42,45 +42,6 @@ std::string FloatText(float value) {
     return GeneralHelper::DoubleToText(static_cast<double>(value));
 }
 
-bool SameKey(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string XmlAttribute(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 // One property of the text form: its key, its value as text, and how a text sets it
 // (False when the text is no value of the property).
 struct Property {
@@ -258,7 +219,7 @@ bool LogItem::FromText(const std::string& text, bool reset) {
         const std::string key = pair.substr(0, equals);
         const std::string value = GeneralHelper::UnescapeText(pair.substr(equals + 1));
         for (const Property& property : Properties()) {
-            if (SameKey(property.Key, key)) {
+            if (GeneralHelper::SameTextNoCase(property.Key, key)) {
                 if (property.Set(*this, value)) {
                     known = true;
                 }
@@ -282,7 +243,7 @@ std::string LogItem::ToXml(int32_t) const {
         for (std::size_t i = 0; i < lower; ++i) {
             name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
         }
-        xml += " " + name + "=\"" + XmlAttribute(property.Get(*this)) + "\"";
+        xml += " " + name + "=\"" + GeneralHelper::XmlEscape(property.Get(*this)) + "\"";
     }
     return xml + "/>";
 }

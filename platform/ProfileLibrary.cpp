@@ -1,29 +1,15 @@
 // The settings profiles: the folders in the profiles folder, and the choice of one.
 #include "platform/ProfileLibrary.h"
 
+#include "platform/GeneralHelper.h"
+
 #include "platform/FileHelper.h"
 #include "platform/MediaLibrary.h"
 #include "platform/MessageService.h"
 
 #include <algorithm>
-#include <cctype>
 
-namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string ProfileLibrary::ProfilesFolder() {
     return FileHelper::JoinPath(FileHelper::SpecialFolder(35), "Quillmarsh/Profiles");
@@ -50,7 +36,7 @@ std::string ProfileLibrary::ChooseProfile(const std::string&) const {
     std::string suggested = MediaLibrary::IsPlainName(m_suggested) ? m_suggested : std::string();
     if (std::find(profiles.begin(), profiles.end(), suggested) == profiles.end()) {
         for (const std::string& name : profiles) {
-            if (SameName(name, suggested)) {
+            if (GeneralHelper::SameTextNoCase(name, suggested)) {
                 suggested = name;
                 break;
             }

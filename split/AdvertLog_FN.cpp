@@ -37,17 +37,6 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    return (c >= 'a' ? c - 'a' : c - 'A') + 10;
-}
-
 } // namespace
 
 double LeadingNumber(const std::string& text) {
@@ -213,8 +202,10 @@ std::string URLDecode(const std::string& text) {
     std::string result;
     result.reserve(plain.size());
     for (std::size_t i = 0; i < plain.size(); ++i) {
-        if (plain[i] == '%' && i + 2 < plain.size() && IsHexDigit(plain[i + 1]) && IsHexDigit(plain[i + 2])) {
-            result += static_cast<char>(HexValue(plain[i + 1]) * 16 + HexValue(plain[i + 2]));
+        if (plain[i] == '%' && i + 2 < plain.size() && 0 <= GeneralHelper::HexDigitValue(plain[i + 1]) &&
+            0 <= GeneralHelper::HexDigitValue(plain[i + 2])) {
+            result += static_cast<char>(GeneralHelper::HexDigitValue(plain[i + 1]) * 16 +
+                                        GeneralHelper::HexDigitValue(plain[i + 2]));
             i += 2;
         } else {
             result += plain[i];

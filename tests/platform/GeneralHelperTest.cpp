@@ -185,6 +185,25 @@ TEST(GeneralHelperText, CleanTextIsOneLineThatUrlDecodingTurnsBack) {
     EXPECT_EQ(UrlDecode(cleaned), all);
 }
 
+TEST(GeneralHelperText, XmlEscapeWritesTheFiveEntities) {
+    EXPECT_EQ(GeneralHelper::XmlEscape("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e&apos;f");
+    EXPECT_EQ(GeneralHelper::XmlEscape("plain \xE9"), "plain \xE9");
+}
+
+TEST(GeneralHelperText, SameTextNoCaseFoldsOnlyAsciiLetters) {
+    EXPECT_TRUE(GeneralHelper::SameTextNoCase("Profile1", "pROFILE1"));
+    EXPECT_FALSE(GeneralHelper::SameTextNoCase("Profile1", "Profile"));
+    // \xE9 and \xC9 are the two cases of one Windows-1252 letter: names never fold them.
+    EXPECT_FALSE(GeneralHelper::SameTextNoCase("\xE9", "\xC9"));
+}
+
+TEST(GeneralHelperText, HexDigitValueInEitherCase) {
+    EXPECT_EQ(GeneralHelper::HexDigitValue('0'), 0);
+    EXPECT_EQ(GeneralHelper::HexDigitValue('a'), 10);
+    EXPECT_EQ(GeneralHelper::HexDigitValue('F'), 15);
+    EXPECT_EQ(GeneralHelper::HexDigitValue('g'), -1);
+}
+
 TEST(GeneralHelperText, UnquoteTextRemovesOnePairOnly) {
     EXPECT_EQ(UnquoteText("\"abc\""), "abc");
     EXPECT_EQ(UnquoteText("\"\"abc\"\""), "\"abc\"");
