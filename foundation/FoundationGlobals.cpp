@@ -18,6 +18,8 @@ IMainWindowServices* MainWindowServices = nullptr;
 ISplashServices* SplashServices = nullptr;
 INetworkServices* NetworkServices = nullptr;
 ISettingsDialogs* SettingsDialogs = nullptr;
+IHardwareServices* HardwareServices = nullptr;
+ISplitDisplayServices* SplitDisplays[13] = {};
 
 namespace FoundationGlobals {
 
@@ -35,6 +37,10 @@ void ResetForTests() {
     SplashServices = nullptr;
     NetworkServices = nullptr;
     SettingsDialogs = nullptr;
+    HardwareServices = nullptr;
+    for (ISplitDisplayServices*& display : SplitDisplays) {
+        display = nullptr;
+    }
 }
 
 } // namespace FoundationGlobals

@@ -9,10 +9,12 @@ class cSettings;
 class Directory;
 class MediaLibrary;
 class Playout;
+class IHardwareServices;
 class IMainWindowServices;
 class INetworkServices;
 class ISettingsDialogs;
 class ISplashServices;
+class ISplitDisplayServices;
 
 // The one settings store; owned by the main window, null until it is created.
 extern cSettings* Settings;
@@ -43,6 +45,10 @@ extern IMainWindowServices* MainWindowServices;
 extern ISplashServices* SplashServices;
 extern INetworkServices* NetworkServices;
 extern ISettingsDialogs* SettingsDialogs;
+// The hardware lines; null until wired (the calls then do nothing).
+extern IHardwareServices* HardwareServices;
+// The display window of split 1..12 (index 0 unused); null where there is none.
+extern ISplitDisplayServices* SplitDisplays[13];
 
 namespace FoundationGlobals {
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class cKVTFileSource;
+
 class INetworkControl {
 public:
     virtual ~INetworkControl() = default;
@@ -29,4 +31,7 @@ public:
     virtual bool KVTOnAirShowSplitBreaksNow() const = 0;
     virtual bool KVTOnAirShowSelectedSplitBreaksNow() const = 0;
     virtual bool KVTOnAirShowGroupsNow() const = 0;
+    // The now-playing source file read while the master is a serial controller; owned by
+    // the network settings object, null where there is none.
+    virtual cKVTFileSource* KVTFileSource() = 0;
 };

@@ -1,57 +1,74 @@
-// Where a player's sound goes: the output interface every player renders to, and the null output.
+// Where a player's sound goes: the player's place on the output its profile names.
 #pragma once
+
+#include "platform/AudioMixer.h"
+#include "platform/AudioRenderer.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AudioOutput;
 using AudioOutputPtr = std::unique_ptr<AudioOutput>;
 
 // An output is named as the audio profile names it: an ALSA device name, "null" or
-// "wav:" + a file path. The player keeps its own time from the clock, so nothing in the
-// engine waits for an output or depends on whether one could be opened.
+// "wav:" + a file path. Players on the same name share one output (AudioMixer) and are
+// mixed, each at its own volume.
+//
+// The player keeps its own time from the clock and tells its output where it stands
+// whenever that changes other than by the clock running on (Play, Stop); the output then
+// renders from that point by itself, tick by tick, a little ahead of what is heard.
+// Nothing in the player waits for the output or depends on whether it could be opened.
 class AudioOutput {
 public:
-    virtual ~AudioOutput() = default;
+    explicit AudioOutput(const std::string& name);
+    ~AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // The output for a profile's output name.
+    static AudioOutputPtr Create(const std::string& name);
 
     // The name the output was made for.
-    virtual const std::string& Name() const = 0;
-    // The player starts or goes on playing; False when the output could not be opened.
-    virtual bool Start() = 0;
-    // The player paused, stopped or closed its item.
-    virtual void Stop() = 0;
-    virtual bool IsRunning() const = 0;
-    // Percent, 0 to 100.
-    virtual void SetVolume(int16_t volume) = 0;
-    virtual int16_t Volume() const = 0;
+    const std::string& Name() const { return m_name; }
+    // True from Play until Stop.
+    bool IsRunning() const { return m_running; }
+    // True when the sound goes nowhere: the null output, or a device or file that failed.
+    bool PlaysToNull() const;
 
-    // The output for a profile's output name. Every name plays to the null output until
-    // the device and file outputs exist.
-    static AudioOutputPtr Create(const std::string& name);
-};
-
-// Plays by discarding: it only keeps the state a real output would have.
-class NullAudioOutput final : public AudioOutput {
-public:
-    explicit NullAudioOutput(const std::string& name) : m_name(name) {}
-
-    const std::string& Name() const override { return m_name; }
-    bool Start() override {
-        m_running = true;
-        return true;
-    }
-    void Stop() override { m_running = false; }
-    bool IsRunning() const override { return m_running; }
-    void SetVolume(int16_t volume) override { m_volume = volume; }
-    int16_t Volume() const override { return m_volume; }
+    // The player plays the parts and stands, now, at the real time seconds into them. From
+    // the output's next buffer on, that is what is heard; a play that goes on exactly as
+    // before (entries added to a list) goes on without a break. False when the sound goes
+    // nowhere (the player plays on regardless).
+    bool Play(const std::vector<AudioRenderer::Part>& parts, double seconds);
+    // The player paused, stopped or closed: silent from the next buffer.
+    void Stop();
+    // Percent, 0 to 100, heard from the next buffer.
+    void SetVolume(int16_t volume);
+    int16_t Volume() const { return m_volume; }
+    // The engine's tick: the output takes what the clock passed and renders ahead.
+    void Render();
+    // Stops and lets go of the shared output (a recording is completed once no player
+    // holds its output). A later Play takes it up again.
+    void Release();
 
 private:
+    friend class AudioMixer;
+
+    bool Attach();
+    // True when what the output renders stands where the player does (give or take a buffer).
+    bool InStep(double seconds) const;
+    // Renders into the ring from at least the earliest frame up to the horizon.
+    void Produce(int64_t earliest, int64_t horizon);
+
     std::string m_name;
     bool m_running = false;
     int16_t m_volume = 100;
+    AudioMixerPtr m_mixer;
+    int32_t m_slot = -1;
+    AudioRingBuffer* m_ring = nullptr;
+    AudioRenderer m_renderer;
+    // The output frame the next rendered block starts at.
+    int64_t m_nextFrame = 0;
 };
-
-inline AudioOutputPtr AudioOutput::Create(const std::string& name) {
-    return std::make_unique<NullAudioOutput>(name);
-}

@@ -2,6 +2,7 @@
 // at what volume.
 #include "platform/AudioSettings.h"
 
+#include "platform/AlsaAudioSink.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
@@ -145,9 +146,18 @@ bool AudioSettings::ShowPlayerAssignment(int32_t&) {
         text += (player > 1 ? " | " : "") + PlayerOutput(player);
     }
     const std::string title = "Player Assignment - " + m_profileName;
-    const std::string prompt =
-        "Outputs of players 1 to " + WholeText(m_maximumPlayers) +
-        ", separated by \"|\": an ALSA device name, \"null\" or \"wav:\" and a file path.";
+    std::string prompt = "Outputs of players 1 to " + WholeText(m_maximumPlayers) +
+                         ", separated by \"|\": an ALSA device name, \"null\" or \"wav:\" and a file path.";
+    const std::vector<std::string> devices = AlsaAudioSink::DeviceNames();
+    if (devices.empty()) {
+        prompt += " No ALSA device was found on this machine.";
+    } else {
+        prompt += " ALSA devices on this machine:";
+        for (std::size_t index = 0; index < devices.size(); ++index) {
+            prompt += (index > 0 ? ", " : " ") + devices[index];
+        }
+        prompt += ".";
+    }
     if (!MessageService::Input(title, prompt, text)) {
         return false;
     }

@@ -263,6 +263,7 @@ void Player::Rebuild(std::optional<std::vector<Segment>> replacement) {
         }
     }
     m_extroReached = m_extroReached && m_elapsed + Tolerance >= m_extroTime;
+    FollowWithOutput();
 }
 
 double Player::ClockTarget() const {
@@ -278,6 +279,28 @@ double Player::TotalReal() const {
     }
     const Segment& last = m_segments.back();
     return last.RealStart + last.RealLength();
+}
+
+std::vector<AudioRenderer::Part> Player::AudioParts() const {
+    std::vector<AudioRenderer::Part> parts;
+    parts.reserve(m_segments.size());
+    for (const Segment& segment : m_segments) {
+        AudioRenderer::Part part;
+        part.File = segment.Item->AudioFile();
+        part.StartPoint = segment.StartPoint;
+        part.EndPoint = segment.EndPoint;
+        part.Ratio = segment.Ratio;
+        part.Repeats = segment.Repeats;
+        part.RealStart = segment.RealStart;
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+void Player::FollowWithOutput() {
+    if (m_status == PlayerStatus::Playing) {
+        m_output->Play(AudioParts(), m_elapsed);
+    }
 }
 
 int64_t Player::InstantOf(double elapsed) const {
@@ -433,7 +456,8 @@ void Player::CloseNow() {
 }
 
 void Player::Shutdown() {
-    m_output->Stop();
+    // The collection is going away: a recording of its output is completed now.
+    m_output->Release();
     m_status = PlayerStatus::Closed;
     m_listMode = false;
     ++m_loadId;
@@ -543,7 +567,7 @@ bool Player::PlayItem(const HDItemPtr& item, int16_t volume) {
     m_anchorElapsed = m_elapsed;
     m_lastTickMs = m_anchorMs;
     m_output->SetVolume(m_volume);
-    m_output->Start();
+    m_output->Play(AudioParts(), m_elapsed);
     // The entry at the play position starts now; its start steps raise nothing.
     while (m_nextStep < m_steps.size() && m_steps[m_nextStep].Kind == Step::ItemStarted &&
            m_steps[m_nextStep].Time <= m_elapsed + Tolerance) {
@@ -621,6 +645,8 @@ bool Player::CueToPosition(double position, const HDItemPtr& item, bool keepStat
     if (!keepState && m_status == PlayerStatus::Playing) {
         m_output->Stop();
         SetStatus(PlayerStatus::Cued);
+    } else {
+        FollowWithOutput();
     }
     return true;
 }
@@ -642,18 +668,16 @@ void Player::Reset() {
 
 void Player::Tick() {
     const PlayerPtr guard = weak_from_this().lock();
-    if (m_status != PlayerStatus::Playing || m_advancing) {
-        return;
+    if (m_status == PlayerStatus::Playing && !m_advancing) {
+        Advance();
+        const int64_t now = Clock::NowUtcMs();
+        if (m_status == PlayerStatus::Playing && now - m_lastTickMs >= TickIntervalMs) {
+            m_lastTickMs = now;
+            Raise(PlayerEventCode::Tick, static_cast<float>(Position()), SecondsRemaining());
+        }
     }
-    Advance();
-    if (m_status != PlayerStatus::Playing) {
-        return;
-    }
-    const int64_t now = Clock::NowUtcMs();
-    if (now - m_lastTickMs >= TickIntervalMs) {
-        m_lastTickMs = now;
-        Raise(PlayerEventCode::Tick, static_cast<float>(Position()), SecondsRemaining());
-    }
+    // Also while stopped: a recording of the output goes on with the clock.
+    m_output->Render();
 }
 
 bool Player::ListAddList(const MediaItemListPtr& list) {

@@ -235,6 +235,10 @@ private:
     void Raise(int32_t code, float value1 = 0, float value2 = 0);
     double ClockTarget() const;
     double TotalReal() const;
+    // The timeline as the output renders it.
+    std::vector<AudioRenderer::Part> AudioParts() const;
+    // Tells the output where a playing player now stands, after a jump in its timeline.
+    void FollowWithOutput();
     PlayLogRecordPtr NewRecord(const Segment& segment, double realStart) const;
     void UpdateDurations() const;
     int64_t InstantOf(double elapsed) const;

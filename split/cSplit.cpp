@@ -1,5 +1,4 @@
-// cSplit: construction, events, the log player's status as the split sees it, and the
-// split's error file.
+// cSplit: construction, events and the log player's status as the split sees it.
 #include "split/cSplit.h"
 
 #include "foundation/FoundationGlobals.h"
@@ -8,12 +7,33 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "split/ISplitsServices.h"
 
 #include <algorithm>
 
-cSplit::cSplit() : m_currentBreak(std::make_shared<ItemList>()) {}
+ISplitsServices* SplitsServices = nullptr;
 
-cSplit::~cSplit() = default;
+cSplit::cSplit() : m_currentBreak(std::make_shared<ItemList>()) {
+    m_cartGroupSplits.reserve(kCartGroupCount);
+    for (int16_t group = 1; group <= kCartGroupCount; ++group) {
+        m_cartGroupSplits.push_back(std::make_unique<cCartGroupSplit>());
+    }
+}
+
+// Released in this order: the players first (their closes still reach the split), then
+// the breaks, then the split-group state is kept for the next start.
+cSplit::~cSplit() {
+    TerminateAudio();
+    m_breaks.clear();
+    m_currentBreak.reset();
+    // Written whenever the split read its split-group file: a split without a log source
+    // folder (split groups only, or the log feature switched off) keeps its rotation too.
+    // A split that was never set up has no file name and leaves no file behind.
+    if (!m_cartGroupsFileName.empty()) {
+        WriteCartGroups(false);
+    }
+    m_cartGroupSplits.clear();
+}
 
 void cSplit::AddEventHandler(cSplitEvents* handler) {
     if (handler != nullptr && std::find(m_handlers.begin(), m_handlers.end(), handler) == m_handlers.end()) {
@@ -62,25 +82,6 @@ void cSplit::RaiseSettingsChanged() {
     }
 }
 
-int32_t cSplit::LogPlayerStatus() const {
-    return m_logPlayer != nullptr ? m_logPlayer->LogStatus() : 18;
-}
-
 std::string cSplit::TracePrefix() const {
     return "(" + GeneralHelper::SingleToText(static_cast<float>(m_splitNumber)) + ")";
-}
-
-void cSplit::WriteToErrorLog(const std::string& ErrorDesc) {
-    twGeneral::DebugLog(TracePrefix() + " AppendToErrorLog:" + ErrorDesc, 5, 0);
-    if (Settings == nullptr) {
-        return;
-    }
-    const int32_t today = DateTimeHelper::NowSD().Day;
-    const std::string reconcileFile = Settings->LogFilesRecInDestDirectory != 0
-                                          ? GetDestLogFileName(today, true)
-                                          : GetSourceLogFileName(today, true);
-    if (reconcileFile.empty()) {
-        return;
-    }
-    GeneralHelper::AppendLineToFile(FileHelper::StripExtension(reconcileFile) + ".ERR", false, ErrorDesc);
 }

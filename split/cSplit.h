@@ -4,10 +4,14 @@
 #pragma once
 
 #include "platform/ItemList.h"
+#include "platform/PlayLogRecord.h"
+#include "platform/Players.h"
 #include "platform/SDate.h"
+#include "split/cCartGroupSplit.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,16 +28,6 @@ public:
     virtual void ImportingLogFileProgress(int16_t& /*Progress*/) {}
     virtual void ImportingLogFileFinish() {}
     virtual void SettingsChanged() {}
-};
-
-// What the log import needs of the split's log player: its status (the engine's player
-// status: 5 playing, 9 paused, 11 cued, 18 closed...) and cueing a break again after a
-// newer log was read. A split without one reads as closed and cues nothing.
-class ISplitLogPlayer {
-public:
-    virtual ~ISplitLogPlayer() = default;
-    virtual int32_t LogStatus() = 0;
-    virtual bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay) = 0;
 };
 
 class cSplit {
@@ -76,12 +70,6 @@ public:
     void AddEventHandler(cSplitEvents* handler);
     void RemoveEventHandler(cSplitEvents* handler);
 
-    // ---- The log player as the import sees it ----
-    // Stays owned by the caller; null (the start) reads as a closed player.
-    void SetLogPlayer(ISplitLogPlayer* logPlayer) { m_logPlayer = logPlayer; }
-    // The log player's status; 18 (closed) without one.
-    int32_t LogPlayerStatus() const;
-
     // ---- Settings and log-file naming ----
     // Split<N>.ini in the tool data folder. False for a number of 0 or less, and (with the
     // log feature on) when no source folder is set.
@@ -90,6 +78,9 @@ public:
     bool WriteSettings(const std::string& profileName, int16_t splitNumber);
     // With OpenLogFile (and the log feature on) today's log is opened; raises SettingsChanged.
     void UpdateSettings(bool OpenLogFile);
+    // Shows the split settings dialog; after a confirmed dialog the settings are written,
+    // the players set up again and the break the split stood on cued again.
+    bool DisplaySettings();
     // Prefix + date + suffix + "." + extension (the reconcile extension with Reconciliation).
     // "" when a name part holds a path separator or "..", which would reach outside the folder.
     std::string GetLogFileName(int32_t LogDate, bool Reconciliation) const;
@@ -145,13 +136,70 @@ public:
     float GetBreakLengthFromFile(SDate& sdBreakDate);
     ItemListPtr GetBreakFromFile(SDate& sdBreakDate);
 
-    // ---- Room for the players and the log player ----
-    // InitialiseAudio, TerminateAudio, Players, BreakCueSD, BreakLoadCurrent,
-    // BreakCueCurrentIntoPlayer, BreakClear, BreakPlay, BreakReCueCurrent, BreakDump,
-    // IsAudioRunning, IsMutableAudioRunning and LogStatus go here (cSplitPlayers.cpp,
-    // cSplitLogPlayer.cpp); ReadSettings then creates the players and the split-group file
-    // is read, and DisplaySettings (which cues the break it came from again) joins the
-    // settings operations.
+    // ---- Players (engine player 1 is the log player, 2 to 5 the split-group players) ----
+    // True when the players are set up from the audio profile "<profile>-LumNetSplitNN".
+    bool InitialiseAudio();
+    // Closes every player's item and releases the players. Always True.
+    bool TerminateAudio();
+    // Null before InitialiseAudio and after TerminateAudio.
+    const PlayersPtr& Players() const { return mclsEvPlayers; }
+    const std::string& AudioProfileName() const { return m_audioProfileName; }
+
+    // ---- The log player ----
+    bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay);
+    void BreakLoadCurrent(bool bUpdateDisplay);
+    bool BreakCueCurrentIntoPlayer();
+    void BreakClear(bool EjectCurrentAudio, bool bUpdateDisplay);
+    bool BreakPlay(bool bUpdateDisplay);
+    void BreakReCueCurrent(bool bUpdateDisplay);
+    void BreakDump(bool bUpdateDisplay);
+    bool IsAudioRunning() const;
+    bool IsMutableAudioRunning() const;
+    // The log player's status; 0 without players.
+    int32_t LogStatus() const;
+
+    // ---- Reconcile file and break saving ----
+    // One reconcile line for a finished play; True when it was written.
+    bool AppendToReconcile(const PlayLogRecordPtr& PlayLog);
+    // Puts the edited break back into the working log; True when the working log was replaced.
+    bool SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems);
+
+    // ---- Now-playing ----
+    // The items the split's now-playing list shows; changes nothing.
+    ItemListPtr GetCurrentKVTItems();
+
+    // ---- Split-group rotation and its file ----
+    // SplitCartGroups<N>.ini; writes every group's carts and last item played.
+    bool WriteCartGroups(bool MarkReloadNeeded);
+    // True when another program asked for a reload and the file was read again.
+    bool CheckForCGUpdates();
+    // The rotation of group 1..400 in this split; null outside.
+    cCartGroupSplit* CartGroupSplit(int16_t GroupNo);
+    const std::string& CartGroupsFileName() const { return m_cartGroupsFileName; }
+
+    // ---- Split-group players (1 to 4 are engine players 2 to 5; 0 means none) ----
+    int16_t IsCartGroupCued(int16_t GroupNumber) const;
+    int16_t GetAvailableCartGroupPlayer() const;
+    int16_t IsCartGroupActiveInPlayer(int16_t GroupNo) const;
+    int16_t IsCartGroupPlayerActive(int16_t Player) const;
+    int16_t IsCartGroupPlayerInUse(int16_t Player) const;
+    int16_t CartGroupPlay(int16_t GroupNumber, int16_t Player);
+    int16_t CartGroupCue(int16_t GroupNumber, int16_t Player);
+    bool CartGroupDump(int16_t GroupNumber);
+    bool CartGroupDumpAll();
+    bool CartGroupDumpAllCued();
+    float GetCartGroupLength(int16_t GroupNumber);
+    // Per split-group player 1..4; reads outside give 0 or False, writes outside are ignored.
+    int16_t CGActive(int16_t Index) const;
+    void SetCGActive(int16_t Index, int16_t Value);
+    bool CGNearEnd(int16_t Index) const;
+    void SetCGNearEnd(int16_t Index, bool Value);
+    bool CGReachedExtro(int16_t Index) const;
+    void SetCGReachedExtro(int16_t Index, bool Value);
+    bool CGAudioCompleted(int16_t Index) const;
+    void SetCGAudioCompleted(int16_t Index, bool Value);
+    int32_t CGStatus(int16_t Index) const;
+    bool CGDumped(int16_t Index) const;
 
 protected:
     // Puts the completely written temporary file in place of the working log in one
@@ -160,6 +208,9 @@ protected:
                                    int32_t& errorNumber);
 
 private:
+    static constexpr int16_t kCartGroupCount = 400;
+    static constexpr int16_t kCartGroupPlayers = 4;
+
     struct BreakEntry {
         std::string Key;
         ItemListPtr Break;
@@ -171,6 +222,23 @@ private:
     // letter case when the named one is missing.
     std::string FindSourceFile(const std::string& path) const;
     std::string TracePrefix() const;
+
+    // Log player (engine player 1) and its private cue by position.
+    PlayerPtr LogPlayer() const;
+    bool BreakCueIndex(int16_t Index, bool ForceSet, bool UpdateDisplay);
+    void RaiseCurrentBreakItemChanged();
+
+    // The handler of the players' PlayerEvent.
+    void OnPlayerEvent(PlayerEventArgs& args);
+    // The tests hand the handler the engine's requests (91, 108) that the players on the null
+    // output never raise themselves.
+    friend class cSplitPlayerEventAccess;
+
+    // Rebuilds all 400 rotations from the split-group file (or Split<N>.ini). Always True.
+    bool ReadCartGroups();
+    // Closes split-group player 1..4 in a dump: its notifications cleared and the player
+    // marked dumped while it closes, so the close it reports is not taken for an ending.
+    void DumpCartGroupPlayer(int16_t Player);
 
     bool ReadLogFile(const std::string& path, std::vector<BreakEntry>& breaks);
     bool OpenLogFile();
@@ -194,7 +262,18 @@ private:
     int16_t m_currentBreakIndex = 0;
     ItemListPtr m_currentBreak;
     std::vector<cSplitEvents*> m_handlers;
-    ISplitLogPlayer* m_logPlayer = nullptr;
+
+    std::string m_audioProfileName;
+    PlayersPtr mclsEvPlayers;
+    int32_t m_playerEventHandlerId = 0;
+
+    std::string m_cartGroupsFileName;
+    std::vector<std::unique_ptr<cCartGroupSplit>> m_cartGroupSplits;
+    int16_t m_cgActive[kCartGroupPlayers + 1] = {};
+    bool m_cgNearEnd[kCartGroupPlayers + 1] = {};
+    bool m_cgReachedExtro[kCartGroupPlayers + 1] = {};
+    bool m_cgAudioCompleted[kCartGroupPlayers + 1] = {};
+    bool m_cgDumped[kCartGroupPlayers + 1] = {};
 };
 
 namespace LumoraNet4ZE_FN {
@@ -203,5 +282,10 @@ namespace LumoraNet4ZE_FN {
 // length replaces what was summed before it, limited to the recorded length plus or minus
 // TimeStretchMaxPercentage. 0 without a list or without the application settings.
 float GetBreakListLength(const ItemListPtr& BreakList);
+
+// Fills in where a play happened before the record goes to the play log: this computer,
+// the station, the category of a log item, the user logged on, the hardware lines that are
+// on ("{card index:HardwareNo}-1" joined by ",") and the record type 25. Null does nothing.
+void CompletePlayLogRecord(const PlayLogRecordPtr& PlayLog);
 
 } // namespace LumoraNet4ZE_FN

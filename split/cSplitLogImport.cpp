@@ -85,7 +85,7 @@ std::string cSplit::FindSourceFile(const std::string& path) const {
 }
 
 bool cSplit::CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay) {
-    if (!(LogPlayerStatus() > 9) || LogCopyInProgress || CurrentLogFileName.empty()) {
+    if (!(LogStatus() > 9) || LogCopyInProgress || CurrentLogFileName.empty()) {
         return false;
     }
     SDate date = m_currentBreakDate;
@@ -136,9 +136,7 @@ bool cSplit::CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay) {
             date.Seconds = index > 0 ? GetBreakTime(index) : -1;
         }
         m_currentBreakIndex = 0;
-        if (m_logPlayer != nullptr) {
-            m_logPlayer->BreakCueSD(date, true, UpdateDisplay);
-        }
+        BreakCueSD(date, true, UpdateDisplay);
     }
     return result;
 }

@@ -1,13 +1,15 @@
-// cSplit: the split's settings file Split<N>.ini and the names and folders of its log and
-// reconcile files.
+// cSplit: the split's settings file Split<N>.ini, its settings dialog, and the names and
+// folders of its log and reconcile files.
 #include "split/cSplit.h"
 
 #include "foundation/FoundationGlobals.h"
+#include "foundation/ISettingsDialogs.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "split/ISplitsServices.h"
 
 #include <cctype>
 
@@ -109,7 +111,19 @@ bool cSplit::ReadSettings(const std::string& profileName, int16_t splitNumber) {
     KVTServerName = IniRegistryHelper::ReadIniString("KVT", "ServerName", "", file);
     KVTControlPort = static_cast<int16_t>(IniRegistryHelper::ReadIniInt("KVT", "ControlPort", 1, file));
 
-    // The players are created and the split-group file is read here once the split has them.
+    if (!InitialiseAudio()) {
+        // One repair: the engine's player assignment for this split's players, then one
+        // more try.
+        int32_t option = 15;
+        const AudioSettingsPtr audio = mclsEvPlayers != nullptr ? mclsEvPlayers->Settings() : nullptr;
+        if (audio == nullptr || !audio->ShowPlayerAssignment(option)) {
+            return false;
+        }
+        if (!InitialiseAudio()) {
+            return false;
+        }
+    }
+    ReadCartGroups();
 
     const bool result = !LogFeature || !LogSourceDirectory().empty();
     UpdateSettings(false);
@@ -153,6 +167,28 @@ void cSplit::UpdateSettings(bool OpenLogFile) {
         OpenLogFileByDate(DateTimeHelper::NowSD().Day);
     }
     RaiseSettingsChanged();
+}
+
+bool cSplit::DisplaySettings() {
+    const auto noBreak = [](const SDate& date) { return date.Day <= 0 || date.Seconds < 0; };
+    SDate target = GetCurrentBreakDate();
+    if (noBreak(target) && SplitsServices != nullptr) {
+        target = SplitsServices->GetCurrentBreakDate();
+        if (noBreak(target)) {
+            target = SplitsServices->GetFirstBreak(DateTimeHelper::NowSD());
+        }
+    }
+    if (SettingsDialogs == nullptr || !SettingsDialogs->ShowSplitSettings(*this)) {
+        return false;
+    }
+    const bool written = WriteSettings(m_splitProfileName, m_splitNumber);
+    UpdateSettings(true);
+    // Cueing "no break" would open the log of day 0 in place of the one just opened.
+    if (!noBreak(target)) {
+        BreakCueSD(target, true, true);
+    }
+    RaiseUpdateDisplay(true);
+    return written;
 }
 
 std::string cSplit::GetLogFileName(int32_t LogDate, bool Reconciliation) const {

@@ -85,6 +85,16 @@ TEST_F(AudioSettingsTest, ConfirmedAssignmentIsStoredForTheNextLoad) {
               3);
 }
 
+TEST_F(AudioSettingsTest, AssignmentNamesTheOutputKindsAndNoDeviceWhileDevicesAreOff) {
+    AudioSettings settings;
+    settings.LoadProfile("P", 0, 12);
+    int32_t option = 15;
+    settings.ShowPlayerAssignment(option);
+    ASSERT_EQ(Messages.Inputs.size(), 1u);
+    EXPECT_NE(Messages.Inputs[0].Prompt.find("\"null\" or \"wav:\""), std::string::npos);
+    EXPECT_NE(Messages.Inputs[0].Prompt.find("No ALSA device was found on this machine."), std::string::npos);
+}
+
 TEST_F(AudioSettingsTest, CancelledOrEmptyAssignmentChangesNothing) {
     AudioSettings settings;
     settings.LoadProfile("P", 0, 12);

@@ -1,11 +1,17 @@
 // Fixture of the split tests: a tool data folder, a media library with carts made on
-// demand, application settings and helpers for log files and file times.
+// demand, application settings, an audio profile whose players all play to the null output,
+// and helpers for log files, file times and the trace.
 #pragma once
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/FoundationState.h"
 #include "foundation/cSettings.h"
+#include "platform/AppInfo.h"
+#include "platform/AudioSettings.h"
 #include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/IniRegistryHelper.h"
 #include "platform/MediaLibrary.h"
 #include "split/AdvertLog_FN.h"
 #include "split/cSplit.h"
@@ -15,23 +21,14 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-// A log player whose status the test chooses, recording the cues it is asked for.
-class FakeLogPlayer : public ISplitLogPlayer {
-public:
-    int32_t Status = 18;
-    std::vector<SDate> Cues;
-    int32_t LogStatus() override { return Status; }
-    bool BreakCueSD(const SDate& sdBreakDate, bool, bool) override {
-        Cues.push_back(sdBreakDate);
-        return true;
-    }
-};
 
 class SplitTest : public PlatformTest {
 protected:
@@ -46,6 +43,10 @@ protected:
         m_settings = std::make_unique<cSettings>(std::make_unique<FakeNetworkControl>());
         Settings = m_settings.get();
         WriteFile("Media/.keep", "");
+        // Every split made in a test plays to the null output, whatever its outputs are
+        // named: no sound card is touched.
+        setenv("LUMORA_AUDIO_DEVICES", "null", 1);
+        StoreAudioProfile(AudioSettings::DefaultProfile, {"null"});
     }
 
     void TearDown() override {
@@ -55,9 +56,10 @@ protected:
         FoundationState::ResetForTests();
     }
 
-    // A split numbered 1 whose source folder is "src" and working folder "work".
+    // A split numbered 1 of the profile "Studio", set up with its players, whose source
+    // folder is "src" and working folder "work".
     void Configure(cSplit& split) {
-        split.WriteSettings("Studio", 1);
+        split.ReadSettings("Studio", 1);
         split.LogSourceDirectoryRaw = Path("src");
         split.LogDestinationDirectoryRaw = Path("work");
         split.LogFileExtension = "log";
@@ -68,9 +70,11 @@ protected:
         WriteFile("work/.keep", "");
     }
 
-    // A cart with a title and, when frames is above 0, audio of frames / 8000 seconds.
-    void AddCart(const std::string& reference, const std::string& title, int32_t frames) {
-        WriteFile("Media/" + reference + ".ini", "[Item]\r\nTitle=" + title + "\r\n");
+    // A cart with a title and, when frames is above 0, audio of frames / 8000 seconds. The
+    // further lines (such as "Excluded=1\r\n") go into its [Item] section.
+    void AddCart(const std::string& reference, const std::string& title, int32_t frames,
+                 const std::string& moreItemLines = "") {
+        WriteFile("Media/" + reference + ".ini", "[Item]\r\nTitle=" + title + "\r\n" + moreItemLines);
         if (frames <= 0) {
             return;
         }
@@ -97,6 +101,75 @@ protected:
         using namespace std::chrono;
         const auto now = file_clock::now();
         std::filesystem::last_write_time(Path(relative), now + std::chrono::seconds(seconds) - hours(24));
+    }
+
+    // Stores an audio profile with one player per output, each at the volume given (100
+    // where none is given).
+    static void StoreAudioProfile(const std::string& name, const std::vector<std::string>& outputs,
+                                  const std::vector<int32_t>& volumes = {}, int32_t logVolume = 100) {
+        using IniRegistryHelper::Hive;
+        const std::string key = AudioSettings::ProfileKey(name);
+        IniRegistryHelper::DeleteRegistryKey(Hive::LocalMachine, key);
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            const std::string prefix = "Player" + std::to_string(i + 1);
+            IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, key, prefix + "Output", outputs[i]);
+            IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, key, prefix + "Volume",
+                                                  i < volumes.size() ? volumes[i] : 100);
+        }
+        IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, key, "LogVolume", logVolume);
+        IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, key, "NumberPlayers",
+                                              static_cast<int32_t>(outputs.size()));
+    }
+
+    // The split's engine player (1 the log player); null when the split has none.
+    static PlayerPtr PlayerOf(const cSplit& split, int32_t number = 1) {
+        return split.Players() != nullptr ? split.Players()->Item(number) : nullptr;
+    }
+
+    // The texts of today's trace lines, without time, figures and indent. The trace is
+    // written only while a trace level is set (GeneralHelper::SetDebugLevel).
+    std::vector<std::string> TraceTexts() const {
+        std::vector<std::string> texts;
+        const std::string text =
+            ReadFile("Windows/DebugFiles/" + AppInfo::ExeName() + "." + TraceDate() + ".log");
+        const std::string column = " U:";
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find("\r\n", start);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            const std::string line = text.substr(start, end - start);
+            start = end + 2;
+            std::size_t at = line.find(column);
+            if (at == std::string::npos) {
+                continue;
+            }
+            at = line.find_first_not_of(' ', at + column.size());
+            at = line.find_first_of(' ', at); // past the object count
+            at = at == std::string::npos ? line.size() : line.find_first_not_of(' ', at);
+            texts.push_back(at == std::string::npos ? std::string() : line.substr(at));
+        }
+        return texts;
+    }
+    bool Traced(const std::string& text) const {
+        const std::vector<std::string> texts = TraceTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    // The lines traced after the first n; with TraceMark() a test reads what one call traced.
+    std::vector<std::string> TracedSince(std::size_t mark) const {
+        std::vector<std::string> texts = TraceTexts();
+        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(std::min(mark, texts.size())));
+        return texts;
+    }
+    std::size_t TraceMark() const { return TraceTexts().size(); }
+
+    static std::string TraceDate() {
+        int32_t year = 0, month = 0, day = 0;
+        DateTimeHelper::YMDFromDay(DateTimeHelper::NowSD().Day, year, month, day);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+        return text;
     }
 
     std::unique_ptr<cSettings> m_settings;

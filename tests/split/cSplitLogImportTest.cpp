@@ -30,13 +30,29 @@ protected:
     void SetUp() override {
         SplitTest::SetUp();
         Configure(m_split);
-        m_split.SetLogPlayer(&m_player);
+        AddCart("900", "Bed", 8000 * 120);
     }
 
     std::vector<std::string> TempFiles() { return FileHelper::ListFiles(Path("work"), "*.TMP"); }
 
+    // Brings the log player into the status: 18 closed, 11 cued, 5 playing, 9 paused.
+    void SetLogPlayerStatus(int32_t status) {
+        const PlayerPtr player = PlayerOf(m_split);
+        ASSERT_NE(player, nullptr);
+        player->CloseItem(0);
+        if (status != 18) {
+            ASSERT_TRUE(player->CueItem(MediaDatabase->GetItem("900")));
+        }
+        if (status == 5 || status == 9) {
+            ASSERT_TRUE(player->PlayItem(nullptr));
+        }
+        if (status == 9) {
+            ASSERT_TRUE(player->PauseItem());
+        }
+        ASSERT_EQ(m_split.LogStatus(), status);
+    }
+
     RenameFailingSplit m_split;
-    FakeLogPlayer m_player;
 };
 
 TEST_F(cSplitLogImportTest, CopyLeavesOneBlankLineBetweenRunsOfDifferentTimes) {
@@ -58,7 +74,7 @@ TEST_F(cSplitLogImportTest, OlderLayoutsAreNormalisedOnTheWay) {
 TEST_F(cSplitLogImportTest, NoCopyWhilePlayingOrWhenNotNewer) {
     WriteFile("src/AD250314.log", Line(36000, "1", "New"));
     WriteFile("work/AD250314.log", Line(36000, "1", "Old"));
-    m_player.Status = 5; // opens the day without copying
+    SetLogPlayerStatus(5); // opens the day without copying
     m_split.OpenLogFileByDate(kDay);
     EXPECT_EQ(m_split.GetBreak(1, 0, true)->Item(1)->Title(), "Old");
     const struct {
@@ -66,14 +82,14 @@ TEST_F(cSplitLogImportTest, NoCopyWhilePlayingOrWhenNotNewer) {
         int32_t sourceAge;
         int32_t workingAge;
         bool copied;
-    } cases[] = {{5, 0, 100, false},  {9, 0, 100, false}, {1, 0, 100, false}, {11, 100, 100, false},
+    } cases[] = {{5, 0, 100, false},  {9, 0, 100, false}, {11, 100, 100, false},
                  {18, 100, 0, false}, {18, 0, 100, true}, {11, 0, 100, true}};
     for (const auto& c : cases) {
         WriteFile("src/AD250314.log", Line(36000, "1", "New"));
         WriteFile("work/AD250314.log", Line(36000, "1", "Old"));
         Touch("src/AD250314.log", -c.sourceAge);
         Touch("work/AD250314.log", -c.workingAge);
-        m_player.Status = c.status;
+        SetLogPlayerStatus(c.status);
         EXPECT_EQ(m_split.CheckForUpdatedLogFile(false, false), c.copied) << c.status << " " << c.sourceAge;
         EXPECT_EQ(AdvertLog_FN::GetLogLineTitle(ReadFile("work/AD250314.log").substr(0, 70)),
                   c.copied ? "New" : "Old");
@@ -103,13 +119,16 @@ TEST_F(cSplitLogImportTest, FailedDayCopySkipsTheNextDayAndKeepsTheOldWorkingLog
 }
 
 TEST_F(cSplitLogImportTest, ImportAndReadCuesTheFirstBreakFromNowAgain) {
+    AddCart("2", "Eleven", 8000 * 30);
     m_split.OpenLogFileByDate(kDay);
     WriteFile("src/AD250314.log", Line(3600 * 9, "1") + "\r\n" + Line(3600 * 11, "2"));
     ASSERT_TRUE(m_split.CheckForUpdatedLogFile(true, false));
-    ASSERT_EQ(m_player.Cues.size(), 1u); // now is 10:00
-    EXPECT_EQ(m_player.Cues[0].Day, kDay);
-    EXPECT_EQ(m_player.Cues[0].Seconds, 3600 * 11);
-    EXPECT_EQ(m_split.GetCurrentBreakIndex(), 0);
+    // Now is 10:00: the 11:00 break becomes current, not the first of the day.
+    EXPECT_EQ(m_split.GetCurrentBreakIndex(), 2);
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Day, kDay);
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Seconds, 3600 * 11);
+    ASSERT_EQ(m_split.CurrentBreak()->Count(), 1);
+    EXPECT_EQ(m_split.CurrentBreak()->Item(1)->HDReference(), "2");
 }
 
 TEST_F(cSplitLogImportTest, SchedulerFileNameInAnotherCase) {

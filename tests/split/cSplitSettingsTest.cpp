@@ -1,8 +1,11 @@
-// Split<N>.ini: defaults, the round trip, the folders and the names of the day's files.
+// Split<N>.ini: defaults, the round trip, the folders and the names of the day's files, and
+// the split settings dialog with the break the split comes back to afterwards.
 #include "SplitTest.h"
 
 #include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "support/fakes/FakeSettingsDialogs.h"
+#include "support/fakes/FakeSplitsServices.h"
 
 #include <cstdlib>
 
@@ -145,6 +148,140 @@ TEST_F(cSplitSettingsTest, UpdateSettingsRaisesSettingsChanged) {
     split.UpdateSettings(false);
     EXPECT_EQ(counter.Changed, 2);
     split.RemoveEventHandler(&counter);
+}
+
+// The coordinator's break dates as the test chooses them.
+class CoordinatorDates : public FakeSplitsServices {
+public:
+    SDate Current{0, -1.0f};
+    SDate First{0, 0.0f};
+    mutable std::vector<SDate> FirstAsked;
+    SDate GetCurrentBreakDate() const override { return Current; }
+    SDate GetFirstBreak(const SDate& start) const override {
+        FirstAsked.push_back(start);
+        return First;
+    }
+};
+
+class cSplitDisplaySettingsTest : public SplitTest {
+protected:
+    void SetUp() override {
+        SplitTest::SetUp();
+        SettingsDialogs = &m_dialogs;
+        m_today = DateTimeHelper::NowSD().Day; // 14 December 2026, 10:00
+        AddCart("6", "Nine", 8000 * 20);
+        AddCart("7", "Eleven", 8000 * 20);
+        WriteFile("src/AD261214.log", Line(32400, "6") + "\r\n" + Line(39600, "7"));
+        WriteFile("work/.keep", ""); // the dialog creates the folders it is given
+        m_split = std::make_unique<cSplit>();
+        m_split->ReadSettings("Studio", 1);
+        m_split->AddEventHandler(&m_events);
+    }
+    void TearDown() override {
+        m_split.reset();
+        SettingsDialogs = nullptr;
+        SplitTest::TearDown();
+    }
+
+    // What the user types into the dialog: the folders and the file names of the day's logs.
+    void EditFolders() {
+        m_dialogs.EditSplit = [this](cSplit& split) {
+            split.SplitName = "North";
+            split.LogSourceDirectoryRaw = Path("src");
+            split.LogDestinationDirectoryRaw = Path("work");
+            split.LogFilePrefix = "AD";
+        };
+    }
+
+    struct Events : cSplitEvents {
+        int32_t SettingsChanges = 0;
+        std::vector<bool> Displays;
+        void SettingsChanged() override { ++SettingsChanges; }
+        void UpdateDisplay(bool& JumpToCurrentBreak) override { Displays.push_back(JumpToCurrentBreak); }
+    };
+
+    FakeSettingsDialogs m_dialogs;
+    std::unique_ptr<cSplit> m_split;
+    Events m_events;
+    int32_t m_today = 0;
+};
+
+TEST_F(cSplitDisplaySettingsTest, CancelledChangesNothing) {
+    EditFolders();
+    m_dialogs.ConfirmSplit = false;
+    EXPECT_FALSE(m_split->DisplaySettings());
+    EXPECT_EQ(m_dialogs.Calls, std::vector<std::string>{"Split"});
+    EXPECT_EQ(m_split->SplitName, "Split 1");
+    EXPECT_FALSE(FileHelper::FileExists(m_split->SettingsFileName()));
+    EXPECT_EQ(m_events.SettingsChanges, 0);
+    EXPECT_TRUE(m_events.Displays.empty());
+
+    SettingsDialogs = nullptr; // no dialog can be shown
+    EXPECT_FALSE(m_split->DisplaySettings());
+}
+
+TEST_F(cSplitDisplaySettingsTest, ConfirmedWritesReopensTodayAndCuesTheCoordinatorsFirstBreak) {
+    CoordinatorDates coordinator;
+    coordinator.First = {m_today, 39600};
+    EditFolders();
+    EXPECT_TRUE(m_split->DisplaySettings());
+    ASSERT_EQ(coordinator.FirstAsked.size(), 1u);
+    EXPECT_EQ(coordinator.FirstAsked[0].Day, m_today);
+    EXPECT_EQ(coordinator.FirstAsked[0].Seconds, 36000);
+
+    EXPECT_NE(
+        ReadFile("Profiles/Studio/Lumora Network v4.5/Split1.ini").find("SourceDirectory=" + Path("src")),
+        std::string::npos);
+    EXPECT_EQ(ReadFile("work/AD261214.log"), ReadFile("src/AD261214.log"));
+    EXPECT_EQ(m_split->GetCurrentBreakIndex(), 2);
+    ASSERT_EQ(m_split->CurrentBreak()->Count(), 1);
+    EXPECT_EQ(m_split->CurrentBreak()->Item(1)->HDReference(), "7");
+    EXPECT_EQ(m_events.SettingsChanges, 1);
+    ASSERT_FALSE(m_events.Displays.empty());
+    EXPECT_TRUE(m_events.Displays.back());
+}
+
+TEST_F(cSplitDisplaySettingsTest, TheSplitsOwnBreakComesFirst) {
+    CoordinatorDates coordinator;
+    coordinator.Current = {m_today, 32400};
+    coordinator.First = {m_today, 32400};
+    EditFolders();
+    m_dialogs.EditSplit(*m_split);
+    m_split->OpenLogFileByDate(m_today);
+    ASSERT_TRUE(m_split->BreakCueSD({m_today, 39600}, true, false));
+    m_dialogs.EditSplit = [](cSplit& split) { split.SplitName = "South"; };
+    EXPECT_TRUE(m_split->DisplaySettings());
+    EXPECT_EQ(m_split->GetCurrentBreakIndex(), 2);
+    EXPECT_EQ(m_split->CurrentBreak()->Item(1)->HDReference(), "7");
+    EXPECT_TRUE(coordinator.FirstAsked.empty());
+
+    // A time asked for that had no break is the time the split comes back to.
+    m_split->BreakCueSD({m_today, 37800}, false, false);
+    EXPECT_TRUE(m_split->DisplaySettings());
+    EXPECT_EQ(m_split->GetCurrentBreakIndex(), 0);
+    EXPECT_EQ(m_split->GetCurrentBreakDate().Seconds, 37800);
+    EXPECT_TRUE(coordinator.FirstAsked.empty());
+}
+
+TEST_F(cSplitDisplaySettingsTest, WithoutABreakOfItsOwnTheCoordinatorsCurrentBreakIsTaken) {
+    CoordinatorDates coordinator;
+    coordinator.Current = {m_today, 32400};
+    coordinator.First = {m_today, 39600};
+    EditFolders();
+    EXPECT_TRUE(m_split->DisplaySettings());
+    EXPECT_EQ(m_split->GetCurrentBreakIndex(), 1);
+    ASSERT_EQ(m_split->CurrentBreak()->Count(), 1);
+    EXPECT_EQ(m_split->CurrentBreak()->Item(1)->HDReference(), "6");
+    EXPECT_TRUE(coordinator.FirstAsked.empty());
+}
+
+TEST_F(cSplitDisplaySettingsTest, NoBreakAnywhereKeepsTheLogJustOpened) {
+    GeneralHelper::SetDebugLevel(-1);
+    EditFolders();
+    EXPECT_TRUE(m_split->DisplaySettings()); // no coordinator at all
+    EXPECT_EQ(m_split->BreakCount(), 2);
+    EXPECT_EQ(m_split->GetCurrentBreakDate().Day, m_today);
+    EXPECT_FALSE(Traced("(1) Exit: Couldn't open new log file"));
 }
 
 } // namespace

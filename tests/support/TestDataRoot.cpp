@@ -15,6 +15,8 @@ void PlatformTest::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     PlatformState::ResetForTests();
     setenv("LUMORA_HOME", m_dir.path().toStdString().c_str(), 1);
+    // No test opens a sound card: device outputs play to the null output, unreported.
+    setenv("LUMORA_AUDIO_DEVICES", "null", 1);
     MessageService::SetBackend(&Messages);
     ProgressService::SetBackend(&Progress);
     SetNowLocal(2026, 12, 14, 10, 0, 0.0);
@@ -25,6 +27,7 @@ void PlatformTest::TearDown() {
     ProgressService::SetBackend(nullptr);
     PlatformState::ResetForTests();
     unsetenv("LUMORA_HOME");
+    unsetenv("LUMORA_AUDIO_DEVICES");
 }
 
 std::string PlatformTest::Root() const {

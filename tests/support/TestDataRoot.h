@@ -1,5 +1,6 @@
-// Fixture base for every test: a fresh temporary data root, the manual clock, and
-// recording message and progress services, with the platform reset around each test.
+// Fixture base for every test: a fresh temporary data root, the manual clock, sound
+// devices switched to the null output, and recording message and progress services,
+// with the platform reset around each test.
 #pragma once
 
 #include "platform/MessageService.h"

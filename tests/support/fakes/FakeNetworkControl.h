@@ -20,6 +20,8 @@ public:
     bool ShowSplitBreaksNow = false;
     bool ShowSelectedSplitBreaksNow = false;
     bool ShowGroupsNow = false;
+    // Stays owned by the test.
+    cKVTFileSource* FileSource = nullptr;
 
     bool ReadSettings(const std::string& profileName) override {
         Calls.push_back("ReadSettings " + profileName);
@@ -39,4 +41,5 @@ public:
     bool KVTOnAirShowSplitBreaksNow() const override { return ShowSplitBreaksNow; }
     bool KVTOnAirShowSelectedSplitBreaksNow() const override { return ShowSelectedSplitBreaksNow; }
     bool KVTOnAirShowGroupsNow() const override { return ShowGroupsNow; }
+    cKVTFileSource* KVTFileSource() override { return FileSource; }
 };

@@ -1,0 +1,311 @@
+// cSplits: construction and destruction, the split collection and the queries over it, the
+// opening of a day's log on every split and the periodic check for changed log files.
+#include "coordinator/cSplits.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/ISplitDisplayServices.h"
+#include "foundation/cCartGroups.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/LogItem.h"
+#include "split/cSplit.h"
+
+#include <charconv>
+#include <cmath>
+
+cSplits* Splits = nullptr;
+
+namespace {
+
+std::string IntText(int32_t value) {
+    char text[16];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string TwoDigits(int32_t value) {
+    return GeneralHelper::PadLeft(IntText(value), 2, '0');
+}
+
+// The day as the trace shows a date: day/month/year, the short form of the station's locale.
+std::string ShortDateText(int32_t day) {
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t dayOfMonth = 0;
+    DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
+    return TwoDigits(dayOfMonth) + "/" + TwoDigits(month) + "/" + IntText(year);
+}
+
+// A platform date value as a whole day number, rounded to the nearest day.
+int32_t RoundedDay(double date) {
+    return static_cast<int32_t>(std::lround(date));
+}
+
+} // namespace
+
+cSplits::cSplits()
+    : m_ownSettings(std::make_unique<cSettings>(nullptr)), m_settings(m_ownSettings.get()),
+      m_cartGroups(std::make_unique<cCartGroups>()), m_currentKVTItems(std::make_shared<ItemList>()) {
+    SplitsServices = this;
+}
+
+cSplits::~cSplits() {
+    for (auto& split : m_splitObjects) {
+        split.reset();
+    }
+    if (SplitsServices == this) {
+        SplitsServices = nullptr;
+    }
+}
+
+bool cSplits::LoadProfile(const std::string& ProfileName, cSettings* Settings) {
+    if (Settings != nullptr) {
+        m_settings = Settings;
+    }
+    m_numberSplits = m_settings->NumberSplits();
+    // A settings store that was never read holds no count; a count above the array would
+    // reach past the splits the coordinator can hold.
+    if (m_numberSplits < 0) {
+        m_numberSplits = 0;
+    } else if (m_numberSplits > kMaxSplits) {
+        m_numberSplits = kMaxSplits;
+    }
+
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (!m_splitObjects[i]) {
+            m_splitObjects[i] = std::make_unique<cSplit>();
+        }
+    }
+    for (int16_t i = static_cast<int16_t>(m_numberSplits + 1); i <= kMaxSplits; ++i) {
+        m_splitObjects[i].reset();
+    }
+
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit& split = *m_splitObjects[i];
+        if (!split.ReadSettings(ProfileName, i)) {
+            if (!split.DisplaySettings()) {
+                return false;
+            }
+            if (!split.InitialiseAudio()) {
+                return false;
+            }
+        }
+    }
+
+    m_cartGroups->ReadCartGroupInfo();
+    m_profileLoaded = true;
+    CheckCartGroupNames();
+    return true;
+}
+
+cSplit* cSplits::Split(int16_t index) const {
+    if (index < 1 || index > m_numberSplits) {
+        return nullptr;
+    }
+    return m_splitObjects[index].get();
+}
+
+int32_t cSplits::LogStatus() const {
+    int32_t status = 18;
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        const cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        const int32_t splitStatus = split->LogStatus();
+        if (splitStatus < status) {
+            status = splitStatus;
+        }
+    }
+    return status;
+}
+
+bool cSplits::LogCopyInProgress() const {
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        const cSplit* split = Split(i);
+        if (split != nullptr && split->LogCopyInProgress) {
+            return true;
+        }
+    }
+    return false;
+}
+
+SDate cSplits::GetCurrentBreakDate() const {
+    SDate result{0, -1.0f};
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        const cSplit* split = Split(i);
+        if (split == nullptr || !split->HasLogItems()) {
+            continue;
+        }
+        const SDate date = split->GetCurrentBreakDate();
+        if (date.Day <= 0) {
+            continue;
+        }
+        if (result.Day == 0 || DateTimeHelper::IsEarlier(date, result)) {
+            result = date;
+        }
+    }
+    return result;
+}
+
+float cSplits::GetFirstBreakTimeByTime(float EarliestTime) const {
+    float result = -1.0f;
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        float time = EarliestTime;
+        const int16_t index = split->GetFirstBreakIndexByTime(time);
+        if (index == 0) {
+            continue;
+        }
+        const ItemListPtr items = split->GetBreak(index, 0, true);
+        if (!items || items->Count() == 0 || !items->Item(1)) {
+            continue;
+        }
+        const float t = items->Item(1)->BreakTime();
+        if (result == -1.0f || t < result) {
+            result = t;
+        }
+    }
+    return result;
+}
+
+float cSplits::GetLastBreakTimeByTime(float LatestTime) const {
+    float result = -1.0f;
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        float time = LatestTime;
+        const int16_t index = split->GetLastBreakIndexByTime(time);
+        if (index == 0) {
+            continue;
+        }
+        const ItemListPtr items = split->GetBreak(index, 0, true);
+        if (!items || items->Count() == 0 || !items->Item(1)) {
+            continue;
+        }
+        const float t = items->Item(1)->BreakTime();
+        if (result == -1.0f || t > result) {
+            result = t;
+        }
+    }
+    return result;
+}
+
+bool cSplits::OpenLogFileByDate(int32_t LogDate) {
+    twGeneral::DebugLog("Start OpenLogFileByDate:" + ShortDateText(LogDate), 5, 1);
+    if (!m_profileLoaded) {
+        twGeneral::DebugLog("Exit : No Splits Profile loaded", 5, 2);
+        return false;
+    }
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (cSplit* split = Split(i)) {
+            split->OpenLogFileByDate(LogDate);
+        }
+    }
+    twGeneral::DebugLog("Finish OpenLogFileByDate", 5, 2);
+    return true;
+}
+
+bool cSplits::CheckForUpdatedLogFile(bool ImportAndRead) {
+    // A log player that is locked, playing or paused (or a split without players) must not
+    // have its log replaced under it, and a copy already running is left to finish.
+    if (LogStatus() <= 9 || LogCopyInProgress()) {
+        return false;
+    }
+    m_lastLogFileCheckSD = DateTimeHelper::NowSD();
+
+    bool anyCopied = false;
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (cSplit* split = Split(i)) {
+            if (split->CheckForUpdatedLogFile(ImportAndRead, false)) {
+                anyCopied = true;
+            }
+        }
+    }
+    if (anyCopied) {
+        for (int16_t i = 1; i <= m_numberSplits; ++i) {
+            if (SplitDisplays[i] != nullptr) {
+                SplitDisplays[i]->UpdateLogDisplay(false);
+            }
+        }
+        NotifyMasterBreaksChanged(0);
+    }
+    return true;
+}
+
+void cSplits::CheckForFutureLogFiles() {
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (SplitDisplays[i] != nullptr) {
+            SplitDisplays[i]->CheckForFutureLogFiles();
+        }
+    }
+}
+
+std::vector<std::string> cSplits::GetLogFiles(double StartDate, double EndDate, int32_t AdLogFileType) const {
+    std::vector<std::string> files;
+    const int32_t firstDay = RoundedDay(StartDate);
+    const int32_t lastDay = RoundedDay(EndDate);
+    const bool reconcileInDestination = m_settings != nullptr && m_settings->LogFilesRecInDestDirectory != 0;
+    for (int32_t day = firstDay; day <= lastDay; ++day) {
+        for (int16_t i = 1; i <= m_numberSplits; ++i) {
+            const cSplit* split = Split(i);
+            if (split == nullptr) {
+                continue;
+            }
+            const std::string paths[3] = {
+                (AdLogFileType & 1) != 0 ? split->GetSourceLogFileName(day, false) : std::string(),
+                (AdLogFileType & 2) != 0 ? split->GetDestLogFileName(day, false) : std::string(),
+                (AdLogFileType & 4) != 0 ? (reconcileInDestination ? split->GetDestLogFileName(day, true)
+                                                                   : split->GetSourceLogFileName(day, true))
+                                         : std::string(),
+            };
+            for (const std::string& path : paths) {
+                if (!path.empty() && FileHelper::FileLength(path) >= 0) {
+                    files.push_back(path);
+                }
+            }
+        }
+    }
+    return files;
+}
+
+namespace LumoraNet4_CommonFN {
+
+SDate GetFirstBreak(const SDate& start) {
+    twGeneral::DebugLog("Start cSplits:GetFirstBreak" + DateTimeHelper::FormatSD(start, 2), 10, 1);
+    const SDate none{0, 0.0f};
+    if (Splits == nullptr) {
+        twGeneral::DebugLog("Exit cSplits:GetFirstBreak - No Splits Object", 10, 2);
+        return none;
+    }
+    if (start.Day <= 0) {
+        twGeneral::DebugLog("Exit cSplits:GetFirstBreak - Not a valid Start Time", 10, 2);
+        return none;
+    }
+    SDate best = none;
+    for (int16_t i = 1; i <= Splits->NumberSplits(); ++i) {
+        const cSplit* split = Splits->Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        SDate candidate = start;
+        if (split->GetFirstBreakIndexBySDate(candidate) == 0) {
+            continue;
+        }
+        if (candidate.Day > 0 && (best.Day == 0 || DateTimeHelper::IsEarlier(candidate, best))) {
+            best = candidate;
+        }
+    }
+    twGeneral::DebugLog("Finish cSplits:GetFirstBreak", 10, 2);
+    return best;
+}
+
+} // namespace LumoraNet4_CommonFN

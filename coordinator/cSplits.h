@@ -1,0 +1,176 @@
+// The split coordinator: the one object through which the rest of the program reaches the
+// profile's splits as a whole. Every break command, split-group command, progress report and
+// status query that concerns all splits goes through it.
+#pragma once
+
+#include "platform/HDItem.h"
+#include "platform/ItemList.h"
+#include "platform/SDate.h"
+#include "split/ISplitsServices.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class cCartGroups;
+class cSettings;
+class cSplit;
+
+// One break of a length range: its date-time (a platform date value) and its lengths.
+struct BreakLengthRangeEntry {
+    double BreakDate = 0;
+    float ShortestLength = 0;
+    float LongestLength = 0;
+    float PriorityLength = 0;
+};
+using BreakLengthRange = std::vector<BreakLengthRangeEntry>;
+using BreakLengthRangePtr = std::shared_ptr<BreakLengthRange>;
+
+class cSplits : public ISplitsServices {
+public:
+    static constexpr int16_t kMaxSplits = 12;
+
+    cSplits();
+    ~cSplits() override;
+    cSplits(const cSplits&) = delete;
+    cSplits& operator=(const cSplits&) = delete;
+
+    // True while a log break plays on the splits.
+    bool LogRunning() const override { return m_logRunning; }
+    void SetLogRunning(bool value) { m_logRunning = value; }
+
+    // ---- Profile, split collection and queries ----
+    bool LoadProfile(const std::string& ProfileName, cSettings* Settings);
+    cCartGroups* CartGroups() override { return m_cartGroups.get(); }
+    int16_t NumberSplits() const { return m_numberSplits; }
+    bool ProfileLoaded() const { return m_profileLoaded; }
+    void CheckForFutureLogFiles();
+    // The lowest log-player status over the splits, from 18.
+    int32_t LogStatus() const;
+    // Split 1..NumberSplits; null outside.
+    cSplit* Split(int16_t index) const;
+    bool OpenLogFileByDate(int32_t LogDate);
+    float GetFirstBreakTimeByTime(float EarliestTime) const;
+    float GetLastBreakTimeByTime(float LatestTime) const;
+    SDate GetCurrentBreakDate() const;
+    bool LogCopyInProgress() const;
+    bool CheckForUpdatedLogFile(bool ImportAndRead);
+    SDate GetLastLogFileCheckSD() const { return m_lastLogFileCheckSD; }
+    // Existing source logs (bit 1), working logs (bit 2) and reconcile files (bit 4) of the
+    // days StartDate..EndDate (platform date values), by day, split and kind.
+    std::vector<std::string> GetLogFiles(double StartDate, double EndDate, int32_t AdLogFileType) const;
+
+    // ---- Break commands ----
+    bool BreakCueInPlayers(int32_t CommReference);
+    bool BreakPlay(const SDate& sdBreak, int32_t CommReference);
+    bool BreakReCueCurrent(int32_t CommReference);
+    bool BreakDump(bool bCueNextBreak, int32_t CommReference);
+    bool BreakCueNext();
+    bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay, int32_t CommReference,
+                    bool QueueIfLogRunning);
+    bool KillAllOutput(int32_t CommReference);
+    // The cue waiting for the running break to end; day 0 or less when none.
+    SDate QueuedCue() const { return m_queuedCue; }
+
+    // ---- Break progress ----
+    bool NotifyMasterBreaksChanged(int16_t SplitNumber);
+    void NotifyBreakNearEnd(int16_t SplitNumber, float SecondsRemaining) override;
+    void NotifyBreakReachedExtro(int16_t SplitNumber) override;
+    void CheckAllBreaksReachedExtro();
+    void NotifyBreakAudioCompleted(int16_t SplitNumber) override;
+    bool CorrectBreak() const;
+    bool BreakNearEnd() const;
+    bool BreakReachedExtro() const;
+    bool BreakAudioCompleted() const;
+
+    // ---- Split-group commands ----
+    bool CheckCartGroupNames();
+    int16_t IsGroupCuedInPlayer(int16_t GroupNo) const;
+    int16_t GetAvailableCartGroupPlayer() const;
+    int16_t GetCartGroupInPlayer(int16_t Player) const;
+    bool CartGroupPlay(int16_t GroupNo, int32_t CommReference);
+    bool CartGroupCue(int16_t GroupNo, int32_t CommReference);
+    bool CartGroupDump(int16_t GroupNo, int32_t CommReference);
+    bool CartGroupDumpAll(int32_t CommReference);
+    bool CartGroupDumpAllCued(int32_t CommReference);
+    bool IsCartGroupInUse(int16_t GroupNo, bool MustHaveHDRefs) const;
+    HDItemPtr GetCartGroupFirstHD(int16_t GroupNo) const;
+    bool GetCartGroupLength(int16_t GroupNo, float& ShortestLength, float& LongestLength, float& PriorityLength,
+                            bool ReturnActualLengths);
+
+    // ---- Split-group progress ----
+    void NotifyCartGroupNearEnd(int16_t SplitNumber, int16_t Player, float SecondsRemaining) override;
+    void NotifyCartGroupReachedExtro(int16_t SplitNumber, int16_t Player) override;
+    void NotifyCartGroupAudioCompleted(int16_t SplitNumber, int16_t Player) override;
+    void ClearGroupNotifications(int16_t SplitNumber, int16_t Player) override;
+    int16_t CGActive(int16_t Player) const;
+    bool CGNearEnd(int16_t Player) const;
+    bool CGReachedExtro(int16_t Player) const;
+    bool CGAudioCompleted(int16_t Player) const;
+    int32_t CGStatus(int16_t Player) const;
+
+    // ---- Break lengths ----
+    bool GetBreakLengths(SDate& sdBreak, float& ShortestLength, float& LongestLength, float& PriorityLength);
+    BreakLengthRangePtr GetBreakLengthsRange(SDate& sdStart, SDate& sdEnd);
+    std::string GetBreakLengthsRangeXML(SDate& sdStart, SDate& sdEnd);
+    ItemListPtr GetLargestBreak(float& BreakTime);
+
+    // ---- Now-playing ----
+    const ItemListPtr& GetCurrentKVTItems() const { return m_currentKVTItems; }
+    ItemListPtr CurrentKVTItems() override { return m_currentKVTItems; }
+    bool SetCurrentKVTItems(const std::string& LogItemInformation);
+    std::string GetCurrentKVTItemsSerialisation() const;
+    void SendToKVT(const std::string& message);
+    void SendCurrentInfoToKVT();
+    void CheckKVTSource();
+
+    // ---- Status XML documents ----
+    std::string GetLogPlayerStatusXML() const;
+    std::string GetCGPlayerStatusXML(int16_t Player) const;
+    std::string GetCGInfoXML() const;
+    std::string GetCGRangesInfoXML() const;
+    std::string GetSplitsInfoXML() const;
+    std::string GetStatusXML() const;
+
+private:
+    void UpdateAudioRunningLines();
+    // The log status to the master: the status document when it takes XML, else the text
+    // command (nothing when the command is empty).
+    void SendLogStatusToMaster(const std::string& textCommand);
+    // The network date text of the all-splits current break, as the master lines carry it.
+    std::string CurrentBreakDateText() const;
+    // Sets the status output item (action 151) whose first parameter is item.
+    void SetStatusLine(int16_t item, int32_t value);
+    void ClearQueuedCue() { m_queuedCue = SDate{0, -1.0f}; }
+    void CheckAllBreaksAudioCompleted();
+    void CheckAllCartGroupsReachedExtro(int16_t Player, int16_t Group);
+    void CheckAllCartGroupsAudioCompleted(int16_t Player, int16_t Group);
+    // One split-group line to the master, or the status of Player (0: all four) when the
+    // master takes status documents.
+    void SendCartGroupNotification(const std::string& Line, int16_t Player);
+
+    bool m_logRunning = false;
+    bool m_profileLoaded = false;
+    int16_t m_numberSplits = 0;
+    // The placeholder made with the coordinator; LoadProfile points Settings elsewhere.
+    std::unique_ptr<cSettings> m_ownSettings;
+    cSettings* m_settings = nullptr;
+    std::unique_ptr<cCartGroups> m_cartGroups;
+    std::unique_ptr<cSplit> m_splitObjects[kMaxSplits + 1];
+    ItemListPtr m_currentKVTItems;
+    SDate m_lastLogFileCheckSD{0, 0.0f};
+    SDate m_queuedCue{0, -1.0f};
+};
+
+// The coordinator; made by the main window at start-up, null before and after.
+extern cSplits* Splits;
+
+namespace LumoraNet4_CommonFN {
+
+// The earliest break at or after start over all splits; day 0, 0 seconds when none.
+SDate GetFirstBreak(const SDate& start);
+// The status word of a player status ("playing", "cued" ...).
+std::string GetPlayerStatusName(int32_t status);
+
+} // namespace LumoraNet4_CommonFN

@@ -1,0 +1,421 @@
+// cSplits: the break commands carried out on every split at once (cue, cue into the
+// players, play, re-cue, dump, cue the next break, stop all output), the one-deep queued cue
+// and the status output lines "Audio Running", "Break Running" and "Audio Run Ended".
+#include "coordinator/cSplits.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/IHardwareServices.h"
+#include "foundation/INetworkServices.h"
+#include "foundation/ISplitDisplayServices.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "split/cSplit.h"
+
+#include <charconv>
+
+namespace {
+
+// The status output items: action 151 with these first parameters.
+constexpr int16_t kStatusAction = 151;
+constexpr int16_t kAudioRunEnded = 2;
+constexpr int16_t kAudioRunning = 3;
+constexpr int16_t kBreakRunning = 4;
+constexpr int16_t kAnyValue = 255;
+
+constexpr int32_t kOff = 0;
+constexpr int32_t kOn = 1;
+constexpr int32_t kPulse = 3;
+
+constexpr int32_t kStatusPlaying = 5;
+constexpr int32_t kStatusClosed = 18;
+
+std::string IntText(int32_t value) {
+    char text[16];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+void Trace(const std::string& text, int32_t indentCode = 0) {
+    twGeneral::DebugLog(text, 5, indentCode);
+}
+
+// The refusal of a break command while log playback is switched off. The exit line keeps
+// the trace's indent balanced: without it every refused command would leave the indent
+// one level deeper for the rest of the run.
+bool RefusedWhileLogOff() {
+    if (LogFeature) {
+        return false;
+    }
+    Trace("Exit : Log feature disabled", 2);
+    return true;
+}
+
+} // namespace
+
+void cSplits::SendLogStatusToMaster(const std::string& textCommand) {
+    if (NetworkServices == nullptr) {
+        return;
+    }
+    if (NetworkServices->MasterUsesXML()) {
+        NetworkServices->SendLogPlayerStatusXMLToMaster();
+    } else if (!textCommand.empty()) {
+        NetworkServices->SendMessageToMaster(textCommand);
+    }
+}
+
+std::string cSplits::CurrentBreakDateText() const {
+    return twGeneral::FormatISODateTime(GetCurrentBreakDate(), true, true);
+}
+
+void cSplits::SetStatusLine(int16_t item, int32_t value) {
+    if (HardwareServices != nullptr) {
+        HardwareServices->SetHardwareItem(kStatusAction, value, item, kAnyValue, kAnyValue, kAnyValue, false);
+    }
+}
+
+bool cSplits::BreakCueInPlayers(int32_t /*CommReference*/) {
+    Trace("Start BreakCueInPlayers", 1);
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    if (LogStatus() == kStatusPlaying) {
+        Trace("Exit as already playing", 2);
+        return false;
+    }
+    const SDate current = GetCurrentBreakDate();
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        cSplit* split = Split(n);
+        if (split == nullptr) {
+            continue;
+        }
+        split->AudioCompleted = false;
+        split->ReachedExtro = false;
+        split->NearEnd = false;
+        split->CorrectBreak = false;
+        const ItemListPtr& items = split->CurrentBreak();
+        if (items && items->Count() >= 1 &&
+            DateTimeHelper::IsEqualSD(split->GetCurrentBreakDate(), current)) {
+            split->CorrectBreak = true;
+            if (split->LogStatus() == kStatusClosed) {
+                split->BreakCueCurrentIntoPlayer();
+            }
+        }
+    }
+    SendLogStatusToMaster("");
+    Trace("Finish BreakCueInPlayers", 2);
+    return true;
+}
+
+bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
+    Trace("Start BreakPlay:CommReference:" + IntText(CommReference), 1);
+    if (RefusedWhileLogOff()) {
+        return false;
+    }
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+
+    Trace("GetLogStatus?");
+    const int32_t status = LogStatus();
+    Trace("GetLogStatus=" + IntText(status));
+    if (status == kStatusPlaying || m_logRunning) {
+        if (m_settings->IgnorePlayLogIfAlreadyPlaying) {
+            Trace("Exit : break already playing", 2);
+            return false;
+        }
+        Trace("Already playing, so moving on to next break");
+        BreakDump(false, 0);
+    }
+
+    if (!DateTimeHelper::IsEqualSD(sdBreak, GetCurrentBreakDate())) {
+        BreakCueSD(sdBreak, false, false, CommReference, false);
+    }
+    Trace("CurrentBreakDate=" + DateTimeHelper::FormatSD(sdBreak, 2));
+
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        cSplit* split = Split(n);
+        if (split == nullptr) {
+            continue;
+        }
+        split->AudioCompleted = false;
+        split->ReachedExtro = false;
+        split->NearEnd = false;
+        split->CorrectBreak = false;
+        const ItemListPtr& items = split->CurrentBreak();
+        if (!items || items->Count() < 1) {
+            continue;
+        }
+        Trace("Check Split " + IntText(n) + " Break is same");
+        if (DateTimeHelper::IsEqualSD(split->GetCurrentBreakDate(), sdBreak)) {
+            Trace("Split " + IntText(n) + " Break is same");
+            split->CorrectBreak = true;
+            if (split->LogStatus() == kStatusClosed) {
+                Trace("Split " + IntText(n) + " Cueing Break Into Player");
+                if (!split->BreakCueCurrentIntoPlayer()) {
+                    split->CorrectBreak = false;
+                }
+            }
+        } else {
+            Trace("Split " + IntText(n) +
+                  " Break is different: " + DateTimeHelper::FormatSD(split->GetCurrentBreakDate(), 2));
+        }
+    }
+
+    if (m_settings->SourceLine > 0 && m_settings->SourceMuteDuringLogPlay) {
+        Trace("Clearing Source Hardware Line");
+        if (HardwareServices != nullptr) {
+            HardwareServices->SetHardware(m_settings->SourceLine, kOff);
+        }
+    }
+    Trace("Setting Hardware Line : LumNetAudioRunning");
+    SetStatusLine(kAudioRunning, kOn);
+    SetStatusLine(kBreakRunning, kOn);
+
+    // Set before any split plays: a split reports its progress only while a play runs, and
+    // the engine may report from inside the play call.
+    m_logRunning = true;
+
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        cSplit* split = Split(n);
+        if (split == nullptr) {
+            continue;
+        }
+        if (split->CorrectBreak) {
+            Trace("Playing Split " + IntText(n) + " Break");
+            if (!split->BreakPlay(false)) {
+                Trace("Split " + IntText(n) + " Failed to Play Break");
+                split->CorrectBreak = false;
+            }
+        } else {
+            Trace("Split " + IntText(n) + " Not Correct Break so notifying near end");
+            NotifyBreakNearEnd(n, 0.0f);
+            split->ReachedExtro = true;
+            split->AudioCompleted = true;
+        }
+    }
+
+    SendLogStatusToMaster("");
+    SendCurrentInfoToKVT();
+
+    Trace("Updating Split Displays");
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        const cSplit* split = Split(n);
+        if (split != nullptr && split->CorrectBreak && SplitDisplays[n] != nullptr) {
+            SplitDisplays[n]->UpdateLogDisplay(true);
+        }
+    }
+
+    CheckAllBreaksReachedExtro();
+    CheckAllBreaksAudioCompleted();
+    Trace("Finish BreakPlay", 2);
+    return true;
+}
+
+bool cSplits::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay,
+                         int32_t /*CommReference*/, bool QueueIfLogRunning) {
+    Trace("Start SetCurrentAdBreakTimeSD:" + DateTimeHelper::FormatSD(sdBreakDate, 2) +
+              ":QueueIfLogRunning:" + (QueueIfLogRunning ? "Yes" : "No"),
+          1);
+    if (RefusedWhileLogOff()) {
+        return false;
+    }
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    if (sdBreakDate.Day <= 0) {
+        Trace("Exit as invalid date", 2);
+        return false;
+    }
+
+    bool result = false;
+    if (QueueIfLogRunning && m_logRunning) {
+        Trace("Log is Running, Queuing Cue command until finished");
+        m_queuedCue = sdBreakDate;
+        result = true;
+    } else {
+        // The date is copied first: the caller may have passed the queued cue itself.
+        const SDate date = sdBreakDate;
+        if (m_logRunning) {
+            // Cueing closes the players of the running break. Were the play still running,
+            // their close reports would complete it from inside this cue, and that
+            // completion would cue the waiting or the next break over the one asked for
+            // here. The running break is ended as a dump ends it; the waiting cue is
+            // dropped, since this cue replaces it.
+            ClearQueuedCue();
+            BreakDump(false, 0);
+        }
+        for (int16_t n = 1; n <= m_numberSplits; ++n) {
+            if (cSplit* split = Split(n)) {
+                if (split->BreakCueSD(date, ForceSet, bUpdateDisplay)) {
+                    result = true;
+                }
+            }
+        }
+        ClearQueuedCue();
+        SendLogStatusToMaster("");
+    }
+    Trace("Finish BreakCueSD", 2);
+    return result;
+}
+
+bool cSplits::BreakReCueCurrent(int32_t /*CommReference*/) {
+    Trace("Start BreakReCueCurrent", 1);
+    if (RefusedWhileLogOff()) {
+        return false;
+    }
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    // Cleared before the players close, so their close reports are not taken for the end
+    // of a play.
+    m_logRunning = false;
+    ClearQueuedCue();
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        if (cSplit* split = Split(n)) {
+            split->BreakReCueCurrent(false);
+        }
+    }
+    UpdateAudioRunningLines();
+    SetStatusLine(kBreakRunning, kOff);
+    SendLogStatusToMaster("LOG RECUED " + CurrentBreakDateText());
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        if (SplitDisplays[n] != nullptr) {
+            SplitDisplays[n]->UpdateLogDisplay(true);
+        }
+    }
+    Trace("Finish BreakReCueCurrent", 2);
+    return true;
+}
+
+bool cSplits::BreakDump(bool bCueNextBreak, int32_t /*CommReference*/) {
+    Trace("Start BreakDump", 1);
+    if (RefusedWhileLogOff()) {
+        return false;
+    }
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    // Cleared before the players close, so their close reports are not taken for the end
+    // of a play; the date is the break being dumped.
+    m_logRunning = false;
+    const std::string dateText = CurrentBreakDateText();
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        cSplit* split = Split(n);
+        if (split != nullptr && split->CorrectBreak) {
+            split->BreakDump(false);
+        }
+    }
+    SendLogStatusToMaster("LOG DUMPED " + dateText);
+    Trace("Pulsing Hardware Line : AudioRunEnd");
+    SetStatusLine(kAudioRunEnded, kPulse);
+    UpdateAudioRunningLines();
+    SetStatusLine(kBreakRunning, kOff);
+
+    if (m_queuedCue.Day > 0) {
+        const SDate queued = m_queuedCue;
+        BreakCueSD(queued, false, true, 0, false);
+        ClearQueuedCue();
+    } else if (bCueNextBreak) {
+        BreakCueNext();
+    }
+    Trace("Finish BreakDump", 2);
+    return true;
+}
+
+bool cSplits::BreakCueNext() {
+    Trace("Start BreakCueNext", 1);
+    if (RefusedWhileLogOff()) {
+        return false;
+    }
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    if (LogStatus() != kStatusClosed) {
+        BreakDump(false, 0);
+    }
+
+    SDate next = GetCurrentBreakDate();
+    if (next.Day <= 0) {
+        // No split's open log has a break: there is no day to move on from, and opening
+        // the day after day 0 would leave every split on a log of 1899 that never arrives.
+        Trace("Exit : No current break", 2);
+        return false;
+    }
+    bool force = false;
+    const float t = GetFirstBreakTimeByTime(next.Seconds + 0.01f);
+    if (t >= 0.0f) {
+        next.Seconds = t;
+    } else {
+        // The day has no later break: the next day's logs, standing on their first breaks.
+        OpenLogFileByDate(next.Day + 1);
+        next = GetCurrentBreakDate();
+        force = true;
+    }
+
+    // When the next day's logs hold no break yet, the splits stay on those logs (the
+    // periodic check reads them once the scheduler delivers them); cueing the empty date
+    // would move every split to a log of 1899.
+    if (next.Day > 0) {
+        for (int16_t n = 1; n <= m_numberSplits; ++n) {
+            if (cSplit* split = Split(n)) {
+                split->BreakCueSD(next, force, false);
+            }
+        }
+    }
+    SendLogStatusToMaster("");
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        if (SplitDisplays[n] != nullptr) {
+            SplitDisplays[n]->UpdateLogDisplay(true);
+        }
+    }
+    Trace("Finish BreakCueNext", 2);
+    return true;
+}
+
+bool cSplits::KillAllOutput(int32_t CommReference) {
+    Trace("Start KillAllOutput", 1);
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    if (m_logRunning) {
+        BreakDump(true, 0);
+    }
+    CartGroupDumpAll(CommReference);
+    Trace("Finish KillAllOutput", 2);
+    return true;
+}
+
+void cSplits::UpdateAudioRunningLines() {
+    bool mutableAudioRunning = false;
+    bool audioRunning = false;
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        const cSplit* split = Split(n);
+        if (split == nullptr) {
+            continue;
+        }
+        if (split->IsMutableAudioRunning()) {
+            mutableAudioRunning = true;
+        }
+        if (split->IsAudioRunning()) {
+            audioRunning = true;
+        }
+    }
+    if (m_settings->SourceLine > 0 && !mutableAudioRunning) {
+        Trace("Setting Source Hardware Line");
+        if (HardwareServices != nullptr) {
+            HardwareServices->SetHardware(m_settings->SourceLine, kOn);
+        }
+    }
+    if (!audioRunning) {
+        Trace("Clearing Hardware Line : LumNetAudioRunning");
+        SetStatusLine(kAudioRunning, kOff);
+    }
+}

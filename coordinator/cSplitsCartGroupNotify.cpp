@@ -1,0 +1,276 @@
+// cSplits: split-group progress across splits - each split's near-end, extro and completion
+// reports latched per split and player, the one line to the master per event once the last
+// split running the group has reported, and the combined player state.
+#include "coordinator/cSplits.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/IHardwareServices.h"
+#include "foundation/INetworkServices.h"
+#include "foundation/twGeneral.h"
+#include "platform/GeneralHelper.h"
+#include "split/cSplit.h"
+
+#include <string>
+
+namespace {
+
+constexpr int16_t kCartGroupPlayers = 4;
+constexpr int16_t kGroupActiveAction = 258;
+constexpr int16_t kAnyValue = 255;
+constexpr int32_t kPlayerPlaying = 5;
+constexpr int32_t kPlayerCued = 11;
+constexpr int32_t kPlayerClosed = 18;
+
+std::string Number(int32_t value) {
+    return std::to_string(value);
+}
+const char* TrueFalse(bool value) {
+    return value ? "True" : "False";
+}
+bool IsPlayerNumber(int16_t Player) {
+    return Player >= 1 && Player <= kCartGroupPlayers;
+}
+void Trace(const std::string& text, int32_t indent) {
+    twGeneral::DebugLog(text, 5, indent);
+}
+
+} // namespace
+
+void cSplits::SendCartGroupNotification(const std::string& Line, int16_t Player) {
+    if (NetworkServices == nullptr) {
+        return;
+    }
+    // Either way the master link decides for itself whether anything goes out.
+    if (NetworkServices->MasterUsesXML()) {
+        NetworkServices->SendCGPlayerStatusXMLToMaster(Player);
+    } else {
+        NetworkServices->SendMessageToMaster(Line);
+    }
+}
+
+void cSplits::NotifyCartGroupNearEnd(int16_t SplitNumber, int16_t Player, float SecondsRemaining) {
+    Trace("Start NotifyCartGroupNearEnd " + Number(SplitNumber) + ", " + Number(Player) + ", " +
+              GeneralHelper::SingleToText(SecondsRemaining),
+          1);
+    cSplit* reporter = Split(SplitNumber);
+    if (reporter == nullptr || !IsPlayerNumber(Player)) {
+        Trace("Exit : Invalid Split or Player Number", 2);
+        return;
+    }
+    if (reporter->CGDumped(Player)) {
+        Trace("Exit : Dumped", 2);
+        return;
+    }
+    if (reporter->CGNearEnd(Player)) {
+        Trace("Exit : Already NearEnd", 2);
+        return;
+    }
+    reporter->SetCGNearEnd(Player, true);
+
+    // Any group running on this player holds the line back, not only the reporter's group.
+    bool outstanding = false;
+    for (int16_t i = 1; i <= m_numberSplits && !outstanding; ++i) {
+        cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        Trace("Check Split " + Number(i) + " : CorrectGroup=" + Number(split->CGActive(Player)) +
+                  " NearEnd=" + TrueFalse(split->CGNearEnd(Player)),
+              0);
+        outstanding = split->CGActive(Player) > 0 && !split->CGNearEnd(Player);
+    }
+    const int16_t group = reporter->CGActive(Player);
+    // A split that runs no group on the player has nothing to announce: a line naming group
+    // 0 would tell the master of a group that does not exist.
+    if (!outstanding && group > 0) {
+        Trace("Group NearEnd, Notifying Network", 0);
+        SendCartGroupNotification(
+            "CG PLAYENDING " + Number(group) + "," + GeneralHelper::SingleToText(SecondsRemaining), Player);
+    }
+    Trace("Finish NotifyCartGroupNearEnd", 2);
+}
+
+void cSplits::NotifyCartGroupReachedExtro(int16_t SplitNumber, int16_t Player) {
+    Trace("Start NotifyCartGroupReachedExtro " + Number(SplitNumber) + ", " + Number(Player), 1);
+    cSplit* reporter = Split(SplitNumber);
+    if (reporter == nullptr || !IsPlayerNumber(Player)) {
+        Trace("Exit : Invalid Split or Player Number", 2);
+        return;
+    }
+    if (reporter->CGDumped(Player)) {
+        Trace("Exit : Dumped", 2);
+        return;
+    }
+    if (reporter->CGReachedExtro(Player)) {
+        Trace("Exit : Already ReachedExtro", 2);
+        return;
+    }
+    reporter->SetCGReachedExtro(Player, true);
+    CheckAllCartGroupsReachedExtro(Player, reporter->CGActive(Player));
+    Trace("Finish NotifyCartGroupReachedExtro", 2);
+}
+
+void cSplits::NotifyCartGroupAudioCompleted(int16_t SplitNumber, int16_t Player) {
+    Trace("Start NotifyCartGroupAudioCompleted " + Number(SplitNumber) + ", " + Number(Player), 1);
+    cSplit* reporter = Split(SplitNumber);
+    if (reporter == nullptr || !IsPlayerNumber(Player)) {
+        Trace("Exit : Invalid Split or Player Number", 2);
+        return;
+    }
+    if (reporter->CGDumped(Player)) {
+        Trace("Exit : Dumped", 2);
+        return;
+    }
+    if (reporter->CGAudioCompleted(Player)) {
+        Trace("Exit : Already Completed", 2);
+        return;
+    }
+    reporter->SetCGAudioCompleted(Player, true);
+    CheckAllCartGroupsAudioCompleted(Player, reporter->CGActive(Player));
+    Trace("Finish NotifyCartGroupAudioCompleted", 2);
+}
+
+void cSplits::CheckAllCartGroupsReachedExtro(int16_t Player, int16_t Group) {
+    Trace("Start CheckAllGroupsReachedExtro " + Number(Player) + "," + Number(Group), 1);
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return;
+    }
+    // Every split is traced, even after the first one still short of its extro.
+    bool allReached = true;
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        Trace("Check Split " + Number(i) + " : CorrectGroup=" + Number(split->CGActive(Player)) +
+                  " ReachedExtro=" + TrueFalse(split->CGReachedExtro(Player)),
+              0);
+        if (split->CGActive(Player) == Group && !split->CGReachedExtro(Player)) {
+            allReached = false;
+        }
+    }
+    if (allReached) {
+        Trace("GroupReachedExtro, Notifying Network", 0);
+        if (Group > 0) {
+            SendCartGroupNotification("CG PLAYED " + Number(Group), Player);
+            Trace("Clearing Hardware Line : GroupActive", 0);
+            if (HardwareServices != nullptr) {
+                HardwareServices->SetHardwareItem(kGroupActiveAction, 0, Group, kAnyValue, kAnyValue,
+                                                  kAnyValue, false);
+            }
+        }
+        UpdateAudioRunningLines();
+        SendCurrentInfoToKVT();
+    }
+    Trace("Finish CheckAllCartGroupsReachedExtro", 2);
+}
+
+void cSplits::CheckAllCartGroupsAudioCompleted(int16_t Player, int16_t Group) {
+    Trace("Start CheckAllCartGroupsAudioCompleted " + Number(Player) + ", " + Number(Group), 1);
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return;
+    }
+    bool allCompleted = true;
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        Trace("Check Split " + Number(i) + " : CorrectBreak=" + Number(split->CGActive(Player)) +
+                  " AudioCompleted=" + TrueFalse(split->CGAudioCompleted(Player)),
+              0);
+        if (split->CGActive(Player) == Group && !split->CGAudioCompleted(Player)) {
+            allCompleted = false;
+        }
+    }
+    if (allCompleted) {
+        Trace("GroupAudioCompleted, Notifying Network", 0);
+        if (Group > 0) {
+            SendCartGroupNotification("CG PLAYCOMPLETE " + Number(Group), Player);
+        }
+    }
+    Trace("Finish CheckAllCartGroupsAudioCompleted", 2);
+}
+
+void cSplits::ClearGroupNotifications(int16_t SplitNumber, int16_t Player) {
+    twGeneral::DebugLog("ClearGroupNotifications " + Number(SplitNumber) + ", " + Number(Player), -1, 0);
+    cSplit* split = Split(SplitNumber);
+    if (split == nullptr) {
+        return;
+    }
+    split->SetCGActive(Player, 0);
+    split->SetCGNearEnd(Player, false);
+    split->SetCGReachedExtro(Player, false);
+    split->SetCGAudioCompleted(Player, false);
+}
+
+int16_t cSplits::CGActive(int16_t Player) const {
+    if (!IsPlayerNumber(Player)) {
+        return 0;
+    }
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split != nullptr && split->CGActive(Player) != 0) {
+            return split->CGActive(Player);
+        }
+    }
+    return 0;
+}
+
+bool cSplits::CGNearEnd(int16_t Player) const {
+    if (!IsPlayerNumber(Player)) {
+        return false;
+    }
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split != nullptr && !split->CGNearEnd(Player)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool cSplits::CGReachedExtro(int16_t Player) const {
+    if (!IsPlayerNumber(Player)) {
+        return false;
+    }
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split != nullptr && !split->CGReachedExtro(Player)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool cSplits::CGAudioCompleted(int16_t Player) const {
+    if (!IsPlayerNumber(Player)) {
+        return false;
+    }
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split != nullptr && !split->CGAudioCompleted(Player)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t cSplits::CGStatus(int16_t Player) const {
+    if (!IsPlayerNumber(Player)) {
+        return 0;
+    }
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        const int32_t status = split->CGStatus(Player);
+        if (status == kPlayerPlaying || status == kPlayerCued) {
+            return status;
+        }
+    }
+    return kPlayerClosed;
+}

@@ -1,0 +1,469 @@
+// cSplits: split-group commands across all splits - the one player chosen for every split,
+// cue, play and dumps, and the queries on a group's carts, first item, lengths and names.
+#include "coordinator/cSplits.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/IHardwareServices.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/INetworkServices.h"
+#include "foundation/cCartGroups.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/MediaLibrary.h"
+#include "split/cSplit.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr int16_t kFirstGroup = 1;
+constexpr int16_t kLastGroup = 400;
+constexpr int16_t kCartGroupPlayers = 4;
+constexpr int16_t kGroupActiveAction = 258;
+constexpr int16_t kStatusAction = 151;
+constexpr int16_t kAudioRunning = 3;
+constexpr int16_t kAnyValue = 255;
+constexpr int32_t kPlayerCued = 11;
+constexpr int16_t kButtonsOnPage = 20;
+
+std::string Number(int32_t value) {
+    return std::to_string(value);
+}
+
+bool IsGroupNumber(int16_t GroupNo) {
+    return GroupNo >= kFirstGroup && GroupNo <= kLastGroup;
+}
+
+void Trace(const std::string& text, int32_t indent) {
+    twGeneral::DebugLog(text, 5, indent);
+}
+
+void SetGroupActive(int16_t GroupNo, int32_t value) {
+    if (HardwareServices != nullptr) {
+        HardwareServices->SetHardwareItem(kGroupActiveAction, value, GroupNo, kAnyValue, kAnyValue, kAnyValue,
+                                          false);
+    }
+}
+
+bool GroupMutes(cCartGroups* groups, int16_t GroupNo) {
+    const auto group = groups != nullptr ? groups->CartGroup(GroupNo) : nullptr;
+    return group != nullptr && group->Mute != 0;
+}
+
+// The groups held by players that are not closed in any split; with cuedOnly, only players
+// that stand cued.
+std::set<int16_t> GroupsInPlayers(const cSplits& splits, bool cuedOnly) {
+    std::set<int16_t> groups;
+    for (int16_t i = 1; i <= splits.NumberSplits(); ++i) {
+        cSplit* split = splits.Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        for (int16_t player = 1; player <= kCartGroupPlayers; ++player) {
+            const int16_t group = split->IsCartGroupPlayerInUse(player);
+            if (group > 0 && (!cuedOnly || split->CGStatus(player) == kPlayerCued)) {
+                groups.insert(group);
+            }
+        }
+    }
+    return groups;
+}
+
+// A dump leaves the "Group Active" line of a group on only while some player of some split
+// still holds that group (a playing one survives a dump of the cued players).
+void ClearGroupActiveAfterDump(const cSplits& splits, const std::set<int16_t>& dumpedGroups) {
+    const std::set<int16_t> remaining = GroupsInPlayers(splits, false);
+    for (const int16_t group : dumpedGroups) {
+        if (remaining.count(group) == 0) {
+            Trace("Clearing Hardware Line : GroupActive", 0);
+            SetGroupActive(group, 0);
+        }
+    }
+}
+
+} // namespace
+
+// ---- Player choice ----
+
+int16_t cSplits::IsGroupCuedInPlayer(int16_t GroupNo) const {
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (cSplit* split = Split(i)) {
+            const int16_t player = split->IsCartGroupCued(GroupNo);
+            if (player != 0) {
+                return player;
+            }
+        }
+    }
+    return 0;
+}
+
+int16_t cSplits::GetAvailableCartGroupPlayer() const {
+    for (int16_t player = 1; player <= kCartGroupPlayers; ++player) {
+        bool freeEverywhere = true;
+        for (int16_t i = 1; i <= m_numberSplits && freeEverywhere; ++i) {
+            cSplit* split = Split(i);
+            freeEverywhere = split == nullptr || split->IsCartGroupPlayerInUse(player) == 0;
+        }
+        if (freeEverywhere) {
+            return player;
+        }
+    }
+    return 0;
+}
+
+int16_t cSplits::GetCartGroupInPlayer(int16_t Player) const {
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (cSplit* split = Split(i)) {
+            const int16_t group = split->IsCartGroupPlayerInUse(Player);
+            if (group != 0) {
+                return group;
+            }
+        }
+    }
+    return 0;
+}
+
+// ---- Cue and play ----
+
+bool cSplits::CartGroupCue(int16_t GroupNo, int32_t /*CommReference*/) {
+    Trace("Start CartGroupCue:Group:" + Number(GroupNo), 1);
+    if (!SplitGroupsFeature) {
+        twGeneral::DebugLog("Exit CartGroupCue : Split groups are switched off", 10, 2);
+        return false;
+    }
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    if (!IsGroupNumber(GroupNo)) {
+        Trace("Exit : Invalid GroupNo", 2);
+        return false;
+    }
+    int16_t player = IsGroupCuedInPlayer(GroupNo);
+    if (player == 0) {
+        player = GetAvailableCartGroupPlayer();
+    }
+    if (player == 0) {
+        Trace("Exit as all group players busy", 2);
+        return false;
+    }
+
+    bool anyCued = false;
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        split->SetCGActive(player, 0);
+        split->SetCGNearEnd(player, false);
+        split->SetCGReachedExtro(player, false);
+        split->SetCGAudioCompleted(player, false);
+        if (split->CartGroupCue(GroupNo, player) != 0) {
+            split->SetCGActive(player, GroupNo);
+            anyCued = true;
+        }
+    }
+    if (!anyCued) {
+        Trace("Finish CartGroupCue (Failed)", 2);
+        return false;
+    }
+    if (NetworkServices != nullptr && NetworkServices->MasterUsesXML()) {
+        NetworkServices->SendCGPlayerStatusXMLToMaster(player);
+    }
+    Trace("Finish CartGroupCue", 2);
+    return true;
+}
+
+bool cSplits::CartGroupPlay(int16_t GroupNo, int32_t /*CommReference*/) {
+    Trace("Start CartGroupPlay:Group:" + Number(GroupNo), 1);
+    if (!SplitGroupsFeature) {
+        twGeneral::DebugLog("Exit CartGroupPlay : Split groups are switched off", 10, 2);
+        return false;
+    }
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    if (!IsGroupNumber(GroupNo)) {
+        Trace("Exit : Invalid GroupNo", 2);
+        return false;
+    }
+    int16_t player = IsGroupCuedInPlayer(GroupNo);
+    if (player == 0) {
+        player = GetAvailableCartGroupPlayer();
+    }
+    if (player == 0) {
+        Trace("Exit as all group players busy", 2);
+        return false;
+    }
+
+    // The cue comes before the lines go on: a group that no split could cue must not leave
+    // "Group Active" and "Audio Running" switched on with nothing to switch them off.
+    bool anyCued = false;
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        split->SetCGActive(player, 0);
+        split->SetCGNearEnd(player, false);
+        split->SetCGReachedExtro(player, false);
+        split->SetCGAudioCompleted(player, false);
+        if (split->CartGroupCue(GroupNo, player) != 0) {
+            split->SetCGActive(player, GroupNo);
+            anyCued = true;
+        }
+    }
+    if (!anyCued) {
+        Trace("Exit CartGroupPlay (Failed to Cue any)", 2);
+        return false;
+    }
+
+    Trace("Setting Hardware Line : GroupActive", 0);
+    SetGroupActive(GroupNo, 1);
+    Trace("Setting Hardware Line : LumNetAudioRunning", 0);
+    if (HardwareServices != nullptr) {
+        HardwareServices->SetHardwareItem(kStatusAction, 1, kAudioRunning, kAnyValue, kAnyValue, kAnyValue,
+                                          false);
+    }
+
+    if (GroupMutes(m_cartGroups.get(), GroupNo)) {
+        Trace("Clearing Source Hardware Line", 0);
+        if (HardwareServices != nullptr && m_settings != nullptr && m_settings->SourceLine > 0) {
+            HardwareServices->SetHardware(m_settings->SourceLine, 0);
+        }
+    }
+
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        if (split->CGActive(player) == GroupNo) {
+            if (split->CartGroupPlay(GroupNo, player) == 0) {
+                // Reported while the split still names the group, so that the master's
+                // near-end line names the group and not 0.
+                NotifyCartGroupNearEnd(i, player, 0.0f);
+                split->SetCGActive(player, 0);
+            }
+        } else {
+            NotifyCartGroupNearEnd(i, player, 0.0f);
+        }
+        if (split->CGActive(player) != GroupNo) {
+            // Counts as finished from the start.
+            split->SetCGReachedExtro(player, true);
+            split->SetCGAudioCompleted(player, true);
+        }
+    }
+
+    if (NetworkServices != nullptr && NetworkServices->MasterUsesXML()) {
+        NetworkServices->SendCGPlayerStatusXMLToMaster(player);
+    }
+    CheckAllCartGroupsReachedExtro(player, GroupNo);
+    CheckAllCartGroupsAudioCompleted(player, GroupNo);
+    SendCurrentInfoToKVT();
+
+    if (MainWindowServices != nullptr) {
+        const int16_t base = MainWindowServices->DisplayCartGroupRangeBase();
+        if (GroupNo >= base + 1 && GroupNo <= base + kButtonsOnPage) {
+            const auto button = static_cast<int16_t>((GroupNo - 1) % kButtonsOnPage + 1);
+            MainWindowServices->SetCartGroupButtonHighlighted(button, true);
+            DateTimeHelper::WaitSeconds(0.25);
+            // The wait handles events: the main window may have gone meanwhile.
+            if (MainWindowServices != nullptr) {
+                MainWindowServices->SetCartGroupButtonHighlighted(button, false);
+            }
+        }
+    }
+
+    Trace("Finish CartGroupPlay", 2);
+    return true;
+}
+
+// ---- Dumps ----
+
+bool cSplits::CartGroupDump(int16_t GroupNo, int32_t /*CommReference*/) {
+    Trace("Start CartGroupDump:Group:" + Number(GroupNo), 1);
+    if (!SplitGroupsFeature) {
+        twGeneral::DebugLog("Exit CartGroupDump : Split groups are switched off", 10, 2);
+        return false;
+    }
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    if (!IsGroupNumber(GroupNo)) {
+        Trace("Exit : Invalid GroupNo", 2);
+        return false;
+    }
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (cSplit* split = Split(i)) {
+            split->CartGroupDump(GroupNo);
+        }
+    }
+    // The dumped group's lines would otherwise stay on until some later play of the group
+    // reached its extro everywhere.
+    ClearGroupActiveAfterDump(*this, {GroupNo});
+    UpdateAudioRunningLines();
+    SendCartGroupNotification("CG DUMPED " + Number(GroupNo), 0);
+    Trace("Finish CartGroupDump", 2);
+    return true;
+}
+
+bool cSplits::CartGroupDumpAll(int32_t /*CommReference*/) {
+    Trace("Start CartGroupDumpAll", 1);
+    if (!SplitGroupsFeature) {
+        twGeneral::DebugLog("Exit CartGroupDumpAll : Split groups are switched off", 10, 2);
+        return false;
+    }
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    const std::set<int16_t> dumped = GroupsInPlayers(*this, false);
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (cSplit* split = Split(i)) {
+            split->CartGroupDumpAll();
+        }
+    }
+    ClearGroupActiveAfterDump(*this, dumped);
+    UpdateAudioRunningLines();
+    SendCartGroupNotification("CG DUMPED ALL", 0);
+    Trace("Finish CartGroupDumpAll", 2);
+    return true;
+}
+
+bool cSplits::CartGroupDumpAllCued(int32_t /*CommReference*/) {
+    Trace("Start CartGroupDumpAllCued", 1);
+    if (!SplitGroupsFeature) {
+        twGeneral::DebugLog("Exit CartGroupDumpAllCued : Split groups are switched off", 10, 2);
+        return false;
+    }
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    const std::set<int16_t> dumped = GroupsInPlayers(*this, true);
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (cSplit* split = Split(i)) {
+            split->CartGroupDumpAllCued();
+        }
+    }
+    ClearGroupActiveAfterDump(*this, dumped);
+    UpdateAudioRunningLines();
+    SendCartGroupNotification("CG DUMPED ALLCUED", 0);
+    Trace("Finish CartGroupDumpAllCued", 2);
+    return true;
+}
+
+// ---- Queries on a group ----
+
+bool cSplits::IsCartGroupInUse(int16_t GroupNo, bool MustHaveHDRefs) const {
+    Trace("Start IsCartGroupInUse:" + Number(GroupNo), 1);
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    if (!IsGroupNumber(GroupNo)) {
+        Trace("Exit : Invalid Group Number", 2);
+        return false;
+    }
+    bool inUse = false;
+    if (!MustHaveHDRefs && m_cartGroups != nullptr) {
+        const auto group = m_cartGroups->CartGroup(GroupNo);
+        inUse = group != nullptr && !group->GroupName.empty();
+    }
+    for (int16_t i = 1; i <= m_numberSplits && !inUse; ++i) {
+        cSplit* split = Split(i);
+        const cCartGroupSplit* rotation = split != nullptr ? split->CartGroupSplit(GroupNo) : nullptr;
+        inUse = rotation != nullptr && !rotation->HDReferences.empty();
+    }
+    Trace("Finish IsCartGroupInUse", 2);
+    return inUse;
+}
+
+HDItemPtr cSplits::GetCartGroupFirstHD(int16_t GroupNo) const {
+    Trace("Start GetCartGroupFirstHD:" + Number(GroupNo), 1);
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return nullptr;
+    }
+    if (!IsGroupNumber(GroupNo)) {
+        Trace("Exit : Invalid Group Number", 2);
+        return nullptr;
+    }
+    HDItemPtr item;
+    for (int16_t i = 1; i <= m_numberSplits && item == nullptr; ++i) {
+        cSplit* split = Split(i);
+        const cCartGroupSplit* rotation = split != nullptr ? split->CartGroupSplit(GroupNo) : nullptr;
+        if (rotation != nullptr && !rotation->HDReferences.empty() && MediaDatabase != nullptr) {
+            item = MediaDatabase->GetItem(rotation->HDReferences.front(), 3);
+        }
+    }
+    Trace(std::string("Finished GetCartGroupFirstHD - Found: ") + (item != nullptr ? "True" : "False"), 2);
+    return item;
+}
+
+bool cSplits::GetCartGroupLength(int16_t GroupNo, float& ShortestLength, float& LongestLength,
+                                 float& PriorityLength, bool ReturnActualLengths) {
+    ShortestLength = 0;
+    LongestLength = 0;
+    PriorityLength = -1;
+    Trace("Start GetCartGroupLength:" + Number(GroupNo), 1);
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    if (!IsGroupNumber(GroupNo)) {
+        Trace("Exit : Invalid Group Number", 2);
+        return false;
+    }
+    const auto group = m_cartGroups != nullptr ? m_cartGroups->CartGroup(GroupNo) : nullptr;
+    if (m_settings != nullptr && m_settings->TimeStretchCartGroups && !ReturnActualLengths &&
+        group != nullptr && group->RequiredLength > 0) {
+        ShortestLength = group->RequiredLength;
+        LongestLength = group->RequiredLength;
+        Trace("Finish GetCartGroupLength", 2);
+        return true;
+    }
+    // The shortest is the least over every split, a split without carts counting 0, so the
+    // answer does not depend on the order of the splits.
+    bool first = true;
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        Trace("Requesting Split.GetCartGroupLength " + Number(i), 0);
+        const float length = split->GetCartGroupLength(GroupNo);
+        if (length > LongestLength) {
+            LongestLength = length;
+        }
+        if (first || length < ShortestLength) {
+            ShortestLength = length;
+        }
+        first = false;
+    }
+    Trace("Finish GetCartGroupLength", 2);
+    return true;
+}
+
+bool cSplits::CheckCartGroupNames() {
+    if (m_settings == nullptr) {
+        return false;
+    }
+    if (m_cartGroups == nullptr) {
+        return true;
+    }
+    for (int16_t n = kFirstGroup; n <= kLastGroup; ++n) {
+        const auto group = m_cartGroups->CartGroup(n);
+        if (group == nullptr || !group->GroupName.empty() || !IsCartGroupInUse(n, true)) {
+            continue;
+        }
+        const HDItemPtr item = GetCartGroupFirstHD(n);
+        group->GroupName = item != nullptr && !item->Title().empty() ? item->Title() : "Group " + Number(n);
+    }
+    return true;
+}

@@ -1,0 +1,146 @@
+// cSplits: the system's now-playing list: received from the master, read from the source
+// file, written as the now-playing list text, and passed to the split windows' content servers.
+#include "coordinator/cKVTFileSource.h"
+#include "coordinator/cSplits.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/INetworkControl.h"
+#include "foundation/ISplitDisplayServices.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "platform/GeneralHelper.h"
+#include "split/cSplit.h"
+
+#include <charconv>
+
+namespace {
+
+std::string WholeText(int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The controlling content-server client's state.
+constexpr int32_t kClientControlling = 4;
+
+INetworkControl* NetworkControl() {
+    return Settings != nullptr ? Settings->NetworkControl.get() : nullptr;
+}
+
+cKVTFileSource* FileSource() {
+    INetworkControl* network = NetworkControl();
+    return network != nullptr ? network->KVTFileSource() : nullptr;
+}
+
+ISplitDisplayServices* Display(int16_t split) {
+    return split >= 1 && split <= 12 ? SplitDisplays[split] : nullptr;
+}
+
+} // namespace
+
+bool cSplits::SetCurrentKVTItems(const std::string& LogItemInformation) {
+    // The next check of the source file reads it again, whether it changed or not.
+    if (cKVTFileSource* source = FileSource()) {
+        source->SourceLastModified = 0;
+    }
+    m_currentKVTItems->Clear();
+    if (!LogItemInformation.empty()) {
+        // Element 0 is the command word; each further element is one item text.
+        std::size_t from = LogItemInformation.find(',');
+        while (from != std::string::npos) {
+            const std::size_t start = from + 1;
+            from = LogItemInformation.find(',', start);
+            auto item = std::make_shared<LogItem>();
+            if (!item->FromText(LogItemInformation.substr(start, from == std::string::npos ? std::string::npos
+                                                                                           : from - start),
+                                true)) {
+                continue;
+            }
+            // Positions are 16-bit numbers to every reader of the list.
+            if (m_currentKVTItems->Add(item) == 0) {
+                twGeneral::DebugLog("SetCurrentKVTItems: the list was cut at " +
+                                        WholeText(ItemList::MaxItems) + " items",
+                                    5, 0);
+                break;
+            }
+        }
+    }
+    for (int16_t split = 1; split <= m_numberSplits; ++split) {
+        ISplitDisplayServices* display = Display(split);
+        if (display != nullptr && display->KVTClientState() == kClientControlling) {
+            display->SendCurrentInfoToKVT();
+        }
+    }
+    return true;
+}
+
+std::string cSplits::GetCurrentKVTItemsSerialisation() const {
+    if (!m_currentKVTItems) {
+        return {};
+    }
+    std::string result;
+    for (int32_t position = 1; position <= m_currentKVTItems->Count(); ++position) {
+        const LogItemPtr item = m_currentKVTItems->Item(position);
+        if (!item) {
+            continue;
+        }
+        std::string text = item->ToText(0);
+        if (const HDItemPtr& media = item->HDItem()) {
+            text = GeneralHelper::AddKeyValue(text, "HDInEn", GeneralHelper::SingleToText(media->IntroEnd(1)),
+                                              "=", false, " ");
+            text = GeneralHelper::AddKeyValue(text, "HDEnType", WholeText(media->EndType()), "=", false, " ");
+        }
+        if (position >= 2) {
+            result += ",";
+        }
+        result += text;
+    }
+    return result;
+}
+
+void cSplits::SendToKVT(const std::string& message) {
+    for (int16_t split = 1; split <= m_numberSplits; ++split) {
+        ISplitDisplayServices* display = Display(split);
+        if (display == nullptr || display->KVTClientState() != kClientControlling) {
+            continue;
+        }
+        twGeneral::DebugLog("Split " + WholeText(split) + "-KVTSEND:" + message, -1, 0);
+        display->KVTClientSendMessage(message);
+    }
+}
+
+void cSplits::SendCurrentInfoToKVT() {
+    twGeneral::DebugLog("Splits.SendCurrentInfoToKVT", 5, 0);
+    for (int16_t split = 1; split <= m_numberSplits; ++split) {
+        if (ISplitDisplayServices* display = Display(split)) {
+            display->SendCurrentInfoToKVT();
+        }
+    }
+}
+
+void cSplits::CheckKVTSource() {
+    if (Settings == nullptr) {
+        return;
+    }
+    // The file is left alone while anything plays; the first check after playout stops
+    // picks up what changed meanwhile.
+    for (int16_t split = 1; split <= m_numberSplits; ++split) {
+        const cSplit* splitObject = Split(split);
+        if (splitObject != nullptr && splitObject->IsAudioRunning()) {
+            return;
+        }
+    }
+    INetworkControl* network = NetworkControl();
+    cKVTFileSource* source = network != nullptr ? network->KVTFileSource() : nullptr;
+    if (source == nullptr) {
+        return;
+    }
+    if (network->MasterMode() != 3 || source->SourceLocation.empty()) {
+        return;
+    }
+    if (source->CheckSource(false)) {
+        m_currentKVTItems = source->LogItems();
+        SendCurrentInfoToKVT();
+    }
+}

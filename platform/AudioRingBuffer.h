@@ -1,0 +1,55 @@
+// The hand-over of rendered sound between the engine's tick and an output's consumer: a
+// single-producer, single-consumer ring of blocks that never locks.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The producer is the engine (the UI thread); the consumer is the output: a device's own
+// thread, or the engine itself for outputs that follow the clock. Each block carries the
+// output frame at which it is to be heard, so the consumer keeps every player of a shared
+// output in step and drops what arrives too late instead of playing it late.
+//
+// A dump must be heard at once, not after the queued look-ahead has played out, and the
+// producer can never take back a block the consumer may already be reading. So a discard
+// only marks every block written so far as stale; the consumer skips them when it next looks.
+class AudioRingBuffer {
+public:
+    static constexpr int32_t Channels = 2;
+    // 10 ms at 48 kHz: the step in which output changes take effect.
+    static constexpr int32_t BlockFrames = 480;
+
+    struct Block {
+        // The output frame of the block's first sample.
+        int64_t Frame = 0;
+        // Interleaved left, right.
+        std::array<float, BlockFrames * Channels> Samples{};
+    };
+
+    explicit AudioRingBuffer(std::size_t capacityBlocks);
+    AudioRingBuffer(const AudioRingBuffer&) = delete;
+    AudioRingBuffer& operator=(const AudioRingBuffer&) = delete;
+
+    std::size_t Capacity() const { return m_blocks.size(); }
+
+    // Producer: the block to fill next, null while the ring is full; Publish hands it over.
+    Block* WriteSlot();
+    void Publish();
+    // Producer: every block written so far is stale and will not be played.
+    void DiscardAll();
+
+    // Consumer: the oldest block still to play, null when there is none.
+    const Block* Front();
+    // Consumer: done with the front block.
+    void PopFront();
+
+private:
+    std::vector<Block> m_blocks;
+    // Counters only grow; a block's place is its counter modulo the capacity.
+    alignas(64) std::atomic<uint64_t> m_write{0};
+    alignas(64) std::atomic<uint64_t> m_read{0};
+    alignas(64) std::atomic<uint64_t> m_discardBefore{0};
+};

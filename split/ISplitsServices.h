@@ -1,0 +1,40 @@
+// What a split needs of the coordinator that owns it: whether a break play runs, the
+// latched progress reports of breaks and split groups, the shared split-group definitions
+// and the clearing of a dumped group's notifications. The coordinator implements it and
+// sets SplitsServices when it is made; a split without it reads "no break play runs",
+// reports nothing and sees no split-group definitions.
+#pragma once
+
+#include "platform/ItemList.h"
+#include "platform/SDate.h"
+
+#include <cstdint>
+
+class cCartGroups;
+
+class ISplitsServices {
+public:
+    virtual ~ISplitsServices() = default;
+
+    virtual bool LogRunning() const = 0;
+    virtual void NotifyBreakNearEnd(int16_t SplitNumber, float Seconds) = 0;
+    virtual void NotifyBreakReachedExtro(int16_t SplitNumber) = 0;
+    virtual void NotifyBreakAudioCompleted(int16_t SplitNumber) = 0;
+    virtual void NotifyCartGroupNearEnd(int16_t SplitNumber, int16_t Player, float Seconds) = 0;
+    virtual void NotifyCartGroupReachedExtro(int16_t SplitNumber, int16_t Player) = 0;
+    virtual void NotifyCartGroupAudioCompleted(int16_t SplitNumber, int16_t Player) = 0;
+    virtual void ClearGroupNotifications(int16_t SplitNumber, int16_t Player) = 0;
+    // The split-group definitions shared by all splits; null before a profile is loaded.
+    virtual cCartGroups* CartGroups() = 0;
+    // The coordinator's now-playing list (item 1 on air now, then the next items); the
+    // object itself, not a copy. Null where there is none.
+    virtual ItemListPtr CurrentKVTItems() = 0;
+    // Where a split returns to after its settings dialog when it stood on no break: the
+    // splits' current break date, else the first break at or after start over all splits.
+    // Day 0 where there is none.
+    virtual SDate GetCurrentBreakDate() const { return SDate{}; }
+    virtual SDate GetFirstBreak(const SDate& /*start*/) const { return SDate{0, 0.0f}; }
+};
+
+// Set by the coordinator for its lifetime; null otherwise.
+extern ISplitsServices* SplitsServices;

@@ -1,0 +1,425 @@
+// cSplit: the log player (engine player 1): making a break current, loading it, cueing it
+// stretched to the length it must fill, playing, dumping and clearing it, and the status and
+// "audio running" queries the coordinator drives its lines and muting with.
+#include "split/cSplit.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/cCartGroups.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/MediaLibrary.h"
+#include "split/ISplitsServices.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kStretchReference = "TSTRETCH";
+constexpr const char* kOptOutTitle = "**ALLOWOPTOUT**";
+constexpr int16_t kGroupCount = 400;
+
+std::string YesNo(bool value) {
+    return value ? "Yes" : "No";
+}
+
+std::string Number(float value) {
+    return GeneralHelper::SingleToText(value);
+}
+
+// The number a text starts with, read as the platform's number reading does: leading
+// blanks skipped, an optional sign, digits with one optional point; 0 when there is none.
+double LeadingNumber(const std::string& text) {
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at == std::string::npos) {
+        return 0;
+    }
+    bool negative = false;
+    if (text[at] == '-' || text[at] == '+') {
+        negative = text[at] == '-';
+        ++at;
+    }
+    double value = 0;
+    double scale = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+            if (scale == 0) {
+                value = value * 10 + (c - '0');
+            } else {
+                value += (c - '0') * scale;
+                scale /= 10;
+            }
+        } else if (c == '.' && scale == 0) {
+            scale = 0.1;
+        } else {
+            break;
+        }
+    }
+    return negative ? -value : value;
+}
+
+// The group a split-group player's tag names: the tag must begin with "GRP:" exactly as
+// the split writes it; the number after it is taken to the nearest whole number. 0 when
+// the tag names no group.
+int32_t TaggedGroup(const std::string& tag) {
+    if (tag.compare(0, 4, "GRP:") != 0) {
+        return 0;
+    }
+    const double value = std::nearbyint(LeadingNumber(tag.substr(4)));
+    if (!(value >= 1 && value <= kGroupCount)) {
+        return 0;
+    }
+    return static_cast<int32_t>(value);
+}
+
+bool Running(const PlayerPtr& player) {
+    return player != nullptr && player->Status() == PlayerStatus::Playing && player->PlayState() < 20;
+}
+
+} // namespace
+
+void cSplit::RaiseCurrentBreakItemChanged() {
+    for (cSplitEvents* handler : std::vector<cSplitEvents*>(m_handlers)) {
+        handler->CurrentBreakItemChanged();
+    }
+}
+
+int32_t cSplit::LogStatus() const {
+    const PlayerPtr player = LogPlayer();
+    return player != nullptr ? player->Status() : 0;
+}
+
+bool cSplit::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay) {
+    const std::string n = TracePrefix();
+    twGeneral::DebugLog(
+        n + " Start BreakCueSD:" + DateTimeHelper::FormatDate(DateTimeHelper::SDToDate(sdBreakDate), 2) +
+            ":ForceSet:" + YesNo(ForceSet),
+        5, 1);
+    if (sdBreakDate.Day < 0) {
+        twGeneral::DebugLog(n + " Exit: Invalid date", 5, 2);
+        return false;
+    }
+    if (!ForceSet && DateTimeHelper::IsEqualSD(sdBreakDate, m_currentBreakDate)) {
+        twGeneral::DebugLog(n + " Exit: Already on break", 5, 2);
+        return true;
+    }
+    // Reading a day's log makes its first break current by position only; the break held
+    // before belongs to the other day, so the one found here is always loaded afresh.
+    bool newDay = false;
+    if (sdBreakDate.Day != m_currentBreakDate.Day) {
+        if (!OpenLogFileByDate(sdBreakDate.Day)) {
+            twGeneral::DebugLog(n + " Exit: Couldn't open new log file", 5, 2);
+            return false;
+        }
+        newDay = true;
+    }
+    if (!HasLogItems()) {
+        twGeneral::DebugLog(n + " Exit: No Log Items", 5, 2);
+        return false;
+    }
+    const int16_t index = GetBreakIndexByTime(sdBreakDate.Seconds);
+    if (index > 0) {
+        const bool result = BreakCueIndex(index, ForceSet || newDay, bUpdateDisplay);
+        twGeneral::DebugLog(n + " Finish BreakCueSD", 5, 2);
+        return result;
+    }
+    BreakClear(true, true);
+    m_currentBreakDate = sdBreakDate;
+    m_currentBreakIndex = 0;
+    twGeneral::DebugLog(n + " Exit: Couldn't find break in log", 5, 2);
+    return false;
+}
+
+bool cSplit::BreakCueIndex(int16_t Index, bool ForceSet, bool UpdateDisplay) {
+    const std::string n = TracePrefix();
+    twGeneral::DebugLog(n + " Start BreakCueIndex:" + Number(Index) + ":ForceSet:" + YesNo(ForceSet) +
+                            ":UpdateDisplay:" + YesNo(UpdateDisplay),
+                        5, 1);
+    if (Index > BreakCount() || Index <= 0) {
+        twGeneral::DebugLog(n + " Exit: Invalid Break Index", 5, 2);
+        return false;
+    }
+    SetBreakInProgress = true;
+    if (ForceSet || Index != m_currentBreakIndex) {
+        if (m_currentBreak->Count() > 0) {
+            BreakClear(true, false);
+        }
+        const ItemListPtr chosen = GetBreak(Index, 0, true);
+        const LogItemPtr first = chosen != nullptr ? chosen->Item(1) : nullptr;
+        if (first == nullptr) {
+            twGeneral::DebugLog(n + " Exit: No Break retrieved from Log", 5, 2);
+            SetBreakInProgress = false;
+            return false;
+        }
+        m_currentBreakIndex = Index;
+        m_currentBreakDate.Seconds = first->BreakTime();
+        SetBreakInProgress = false;
+        BreakLoadCurrent(false);
+    }
+    // Also when nothing was reloaded: the flag tells others a break change is under way,
+    // and none is once this returns.
+    SetBreakInProgress = false;
+    if (UpdateDisplay) {
+        RaiseUpdateDisplay(true);
+    }
+    twGeneral::DebugLog(n + " Finished BreakCueIndex ", 5, 2);
+    return true;
+}
+
+void cSplit::BreakLoadCurrent(bool bUpdateDisplay) {
+    const std::string n = TracePrefix();
+    twGeneral::DebugLog(n + " Start BreakLoadCurrent:UpdateLogDisplay:" + YesNo(bUpdateDisplay), 5, 1);
+    if (!HasLogItems()) {
+        twGeneral::DebugLog(n + " Exit: No Log Items", 5, 2);
+        return;
+    }
+    CorrectBreak = false;
+    NearEnd = false;
+    ReachedExtro = false;
+    AudioCompleted = false;
+
+    ItemListPtr loaded = GetBreak(m_currentBreakIndex, -1, false);
+    m_currentBreak = loaded != nullptr ? loaded : std::make_shared<ItemList>();
+    if (m_currentBreak->Count() == 0) {
+        BreakClear(true, false);
+    } else {
+        int32_t position = 1;
+        while (position <= m_currentBreak->Count()) {
+            const LogItemPtr item = m_currentBreak->Item(position);
+            bool keep = false;
+            if (item != nullptr) {
+                if (item->HDReference() == kStretchReference ||
+                    twGeneral::TrimBlanks(item->Title()) == kOptOutTitle) {
+                    keep = true;
+                } else {
+                    keep = item->HDItem() != nullptr && !item->HDItem()->Excluded();
+                }
+            }
+            if (keep) {
+                ++position;
+            } else {
+                m_currentBreak->Remove(position);
+            }
+        }
+        for (position = 1; position <= m_currentBreak->Count(); ++position) {
+            const LogItemPtr item = m_currentBreak->Item(position);
+            if (item != nullptr && item->HDItem() != nullptr) {
+                item->HDItem()->SetTimeStretchRatio(1);
+            }
+        }
+    }
+    RaiseCurrentBreakChanged();
+    if (bUpdateDisplay) {
+        RaiseUpdateDisplay(true);
+    }
+    twGeneral::DebugLog(n + " Finish: BreakLoadCurrent", 5, 2);
+}
+
+bool cSplit::BreakCueCurrentIntoPlayer() {
+    twGeneral::DebugLog("Start BreakCueCurrentIntoPlayer", 5, 1);
+    if (m_currentBreak == nullptr) {
+        twGeneral::DebugLog("Exit : No Current Break", 5, 2);
+        return false;
+    }
+    const PlayerPtr player = LogPlayer();
+    if (player == nullptr) {
+        twGeneral::DebugLog("Exit : No Log Player", 5, 2);
+        return false;
+    }
+    const ItemListPtr current = m_currentBreak;
+    twGeneral::DebugLog("Check Break: " + Number(static_cast<float>(current->Count())) + " items", 5, 0);
+    MediaItemList list;
+    float required = 0;
+    for (int32_t position = 1; position <= current->Count(); ++position) {
+        const LogItemPtr item = current->Item(position);
+        if (item == nullptr) {
+            continue;
+        }
+        if (item->HDReference() == kStretchReference) {
+            required = item->StretchLength();
+            continue;
+        }
+        const HDItemPtr media = item->HDItem();
+        if (MediaDatabase == nullptr || !MediaDatabase->Exists(item->HDReference()) || media == nullptr) {
+            continue;
+        }
+        // 0: the item plays at the log player's ratio, the one stretch of the whole break.
+        media->SetTimeStretchRatio(0);
+        required += item->LogLength() > 0 ? item->LogLength() : media->AudioLength(1);
+        list.Add(media, 1, 0, item->SchedulerReference(), item->ItemReference(), true);
+    }
+
+    if (player->Status() != PlayerStatus::Closed) {
+        twGeneral::DebugLog("Calling Player.CloseItem", 5, 0);
+        player->CloseItem(0);
+    }
+
+    float ratio = 1;
+    const float recorded = current->TotalLength(false);
+    if (required != 0 && Settings != nullptr && Settings->TimeStretchLogItems && recorded > 0) {
+        twGeneral::DebugLog("TimeStretchRequired? - RequiredLength=" + Number(required) +
+                                ", CurrentLength=" + Number(recorded),
+                            5, 0);
+        if (required > 30 && Settings->TimeStretchAdjustMS != 0) {
+            required =
+                static_cast<float>(static_cast<double>(required) + Settings->TimeStretchAdjustMS / 1000.0);
+            twGeneral::DebugLog("TimeStretchAdjust? - RequiredLength=" + Number(required) +
+                                    ", CurrentLength=" + Number(recorded),
+                                5, 0);
+        }
+        ratio = required / recorded;
+        twGeneral::DebugLog("TimeStretchRatio " + Number(ratio), 5, 0);
+        // A percentage of 100 or more would let the ratio reach 0 or below, and a negative
+        // one would turn the bounds round; the bounds are taken with it limited to 0..99.
+        const float percentage =
+            static_cast<float>(GeneralHelper::ClampLong(Settings->TimeStretchMaxPercentage, 0, 99));
+        const float lowest = 1 - percentage / 100;
+        const float highest = 1 + percentage / 100;
+        if (ratio < lowest || ratio > highest) {
+            ratio = static_cast<float>(GeneralHelper::ClampDouble(ratio, lowest, highest));
+            twGeneral::DebugLog("TimeStretchRatio capped to " + Number(ratio), 5, 0);
+        }
+    }
+    player->SetTimeStretchRatio(ratio);
+
+    twGeneral::DebugLog("Calling Player.ListAddList : " + Number(static_cast<float>(list.Count())) + " items",
+                        5, 0);
+    if (!player->ListAddList(list)) {
+        twGeneral::DebugLog("Player.ListAddList Failed", 5, 2);
+        return false;
+    }
+    const int16_t volume = mclsEvPlayers->Settings()->LogVolume();
+    twGeneral::DebugLog("Calling Player.CueItems Volume " + Number(volume), 5, 0);
+    bool result = false;
+    if (player->List().CueItems(volume)) {
+        CurrentAdvert = 1;
+        RaiseCurrentBreakItemChanged();
+        result = true;
+    } else {
+        player->Reset();
+        twGeneral::DebugLog("Player.List.CueItems Failed", 5, 0);
+    }
+    twGeneral::DebugLog("Finish BreakCueCurrentIntoPlayer", 5, 2);
+    return result;
+}
+
+void cSplit::BreakClear(bool EjectCurrentAudio, bool bUpdateDisplay) {
+    twGeneral::DebugLog(TracePrefix() + " BreakClear:UpdateLogDisplay:" + YesNo(bUpdateDisplay), -1, 0);
+    m_currentBreak = std::make_shared<ItemList>();
+    if (EjectCurrentAudio) {
+        if (const PlayerPtr player = LogPlayer()) {
+            player->CloseItem(0);
+        }
+    }
+    NearEnd = false;
+    ReachedExtro = false;
+    RaiseCurrentBreakChanged();
+    if (bUpdateDisplay) {
+        RaiseUpdateDisplay(false);
+    }
+}
+
+bool cSplit::BreakPlay(bool bUpdateDisplay) {
+    const std::string n = TracePrefix();
+    twGeneral::DebugLog(n + " BreakPlay", -1, 0);
+    if (!HasLogItems()) {
+        return false;
+    }
+    if (m_currentBreak->Count() == 0) {
+        twGeneral::DebugLog(n + " BreakPlay:No Adverts in current break so exit", -1, 0);
+        return false;
+    }
+    const PlayerPtr player = LogPlayer();
+    if (player == nullptr) {
+        return false;
+    }
+    if (player->Status() == PlayerStatus::Playing) {
+        twGeneral::DebugLog(n + " BreakPlay:Log Running so ignoring", -1, 0);
+        return false;
+    }
+    if (player->Status() == PlayerStatus::Closed && !BreakCueCurrentIntoPlayer()) {
+        return false;
+    }
+    if (!player->PlayItem(nullptr, -1)) {
+        return false;
+    }
+    const ItemListPtr current = m_currentBreak;
+    LogItemPtr previous;
+    for (int32_t position = 1; position <= current->Count(); ++position) {
+        const LogItemPtr item = current->Item(position);
+        if (item == nullptr) {
+            continue;
+        }
+        item->SetStartSD(previous == nullptr ? DateTimeHelper::NowSD(false) : previous->EndSD());
+        previous = item;
+    }
+    CurrentAdvert = 1;
+    RaiseCurrentBreakItemChanged();
+    if (bUpdateDisplay) {
+        RaiseUpdateDisplay(true);
+    }
+    return true;
+}
+
+void cSplit::BreakReCueCurrent(bool bUpdateDisplay) {
+    twGeneral::DebugLog(TracePrefix() + " BreakReCueCurrent", -1, 0);
+    if (m_currentBreak->Count() > 0) {
+        BreakClear(true, false);
+    }
+    BreakLoadCurrent(bUpdateDisplay);
+}
+
+void cSplit::BreakDump(bool bUpdateDisplay) {
+    twGeneral::DebugLog(TracePrefix() + " BreakDump", -1, 0);
+    const PlayerPtr player = LogPlayer();
+    if (player != nullptr && player->Status() != PlayerStatus::Closed) {
+        BreakClear(true, bUpdateDisplay);
+    }
+}
+
+bool cSplit::IsAudioRunning() const {
+    if (mclsEvPlayers == nullptr) {
+        return false;
+    }
+    if (Running(LogPlayer()) && !ReachedExtro) {
+        return true;
+    }
+    for (int16_t group = 1; group <= kCartGroupPlayers; ++group) {
+        const PlayerPtr player = mclsEvPlayers->Item(group + 1);
+        if (Running(player) && !CGReachedExtro(group) && TaggedGroup(player->Tag()) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cSplit::IsMutableAudioRunning() const {
+    if (mclsEvPlayers == nullptr) {
+        return false;
+    }
+    if (Settings != nullptr && Settings->SourceMuteDuringLogPlay && Running(LogPlayer()) && !ReachedExtro) {
+        return true;
+    }
+    cCartGroups* groups = SplitsServices != nullptr ? SplitsServices->CartGroups() : nullptr;
+    if (groups == nullptr) {
+        return false;
+    }
+    for (int16_t group = 1; group <= kCartGroupPlayers; ++group) {
+        const PlayerPtr player = mclsEvPlayers->Item(group + 1);
+        if (!Running(player) || CGReachedExtro(group)) {
+            continue;
+        }
+        const int32_t tagged = TaggedGroup(player->Tag());
+        if (tagged == 0) {
+            continue;
+        }
+        const std::shared_ptr<cCartGroup> definition = groups->CartGroup(static_cast<int16_t>(tagged));
+        if (definition != nullptr && definition->Mute != 0) {
+            return true;
+        }
+    }
+    return false;
+}

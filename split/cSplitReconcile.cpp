@@ -1,0 +1,272 @@
+// cSplit: the reconcile file (one line for every play), the error file (one line for every
+// file error) and the rewrite of the working log with an edited break.
+#include "split/cSplit.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/MediaLibrary.h"
+#include "platform/MessageService.h"
+#include "platform/TextCodec.h"
+#include "split/AdvertLog_FN.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string OsPath(const std::string& path) {
+    return TextCodec::ToUtf8(FileHelper::NormalisePath(path));
+}
+
+std::string ErrorText(int32_t error) {
+    const char* description = strerrordesc_np(error);
+    return description != nullptr ? description : "Unknown error";
+}
+
+std::string NumberText(int32_t value) {
+    return GeneralHelper::SingleToText(static_cast<float>(value));
+}
+
+// errno after a failed call, or a general input/output error when the call left none.
+int32_t LastError() {
+    return errno != 0 ? errno : EIO;
+}
+
+bool WriteLine(std::FILE* file, const std::string& line) {
+    const std::string text = line + "\r\n";
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+// The error files a warning box was shown for in this run: an error file that cannot be
+// written fails for every later error too, and one box is enough to send someone to look.
+std::set<std::string>& WarnedErrorFiles() {
+    static std::set<std::string> files;
+    return files;
+}
+
+// The cart as the log holds it. Reading added the split's offset to a cart of digits only,
+// so exactly that is taken off again; every other reference, and every reference when there
+// is no offset, goes back as it was read (leading zeros and letters included).
+std::string CartForLog(const std::string& reference, int32_t offset) {
+    if (offset == 0 || reference.empty()) {
+        return reference;
+    }
+    for (char c : reference) {
+        if (c < '0' || c > '9') {
+            return reference;
+        }
+    }
+    int64_t value = 0;
+    const auto parsed = std::from_chars(reference.data(), reference.data() + reference.size(), value);
+    if (parsed.ec != std::errc() || value == 0) {
+        return reference;
+    }
+    char buffer[24];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value - offset);
+    return std::string(buffer, written.ptr);
+}
+
+} // namespace
+
+// ---- The error file ----
+
+void cSplit::WriteToErrorLog(const std::string& ErrorDesc) {
+    twGeneral::DebugLog(TracePrefix() + " AppendToErrorLog:" + ErrorDesc, 5, 0);
+    if (Settings == nullptr) {
+        return;
+    }
+    const int32_t today = DateTimeHelper::NowSD().Day;
+    const std::string reconcileFile = Settings->LogFilesRecInDestDirectory != 0
+                                          ? GetDestLogFileName(today, true)
+                                          : GetSourceLogFileName(today, true);
+    const std::string errorFile =
+        reconcileFile.empty() ? std::string() : FileHelper::StripExtension(reconcileFile) + ".ERR";
+    errno = 0;
+    if (!errorFile.empty() && GeneralHelper::AppendLineToFile(errorFile, false, ErrorDesc)) {
+        return;
+    }
+    // The error file is the record of last resort: when it cannot take the line, the
+    // trace gets it and the user is told once per file.
+    const int32_t error = errorFile.empty() ? EINVAL : LastError();
+    const bool warned = !WarnedErrorFiles().insert(errorFile).second;
+    twGeneral::ShowError("writing to the error file of split " + NumberText(m_splitNumber) + " ('" +
+                             errorFile + "')",
+                         error, warned);
+}
+
+// ---- The reconcile file ----
+
+bool cSplit::AppendToReconcile(const PlayLogRecordPtr& PlayLog) {
+    const std::string prefix = "Split " + NumberText(m_splitNumber);
+    twGeneral::DebugLog(prefix + " : Start AppendToReconcile", 5, 1);
+    if (Settings == nullptr) {
+        twGeneral::DebugLog(prefix + " : Exit: No Settings Object", 5, 2);
+        return false;
+    }
+    if (PlayLog == nullptr) {
+        twGeneral::DebugLog(prefix + " : Exit: No PlayLog Object", 5, 2);
+        return false;
+    }
+    if (PlayLog->HDItem == nullptr) {
+        twGeneral::DebugLog(prefix + " : Exit: No PlayLog.HDItem Object", 5, 2);
+        return false;
+    }
+    const std::string& reference = PlayLog->HDItem->Reference();
+    if (!Settings->LogFilesRecAudioStartRef.empty()) {
+        // The range compares references as the media library orders them; a split without
+        // an open library still records by that order.
+        const bool inRange = MediaDatabase != nullptr
+                                 ? MediaDatabase->InRange(reference, Settings->LogFilesRecAudioStartRef,
+                                                          Settings->LogFilesRecAudioEndRef)
+                                 : MediaLibrary().InRange(reference, Settings->LogFilesRecAudioStartRef,
+                                                          Settings->LogFilesRecAudioEndRef);
+        if (!inRange) {
+            twGeneral::DebugLog(prefix + " : Finish: Not in REC range", 5, 2);
+            return false;
+        }
+    }
+
+    // The day the line is written decides the file: a play that began before midnight
+    // and ended after it belongs to the new day's reconciliation.
+    const int32_t today = DateTimeHelper::NowSD().Day;
+    const std::string file = Settings->LogFilesRecInDestDirectory != 0 ? GetDestLogFileName(today, true)
+                                                                       : GetSourceLogFileName(today, true);
+    twGeneral::DebugLog("REC Filename:" + file, 5, 0);
+
+    const std::string line = AdvertLog_FN::MakeLogLineAtTime(
+        PlayLog->StartTime, TXChainCode, reference, PlayLog->HDItem->ReconcileTitle(), PlayLog->Description,
+        PlayLog->Duration, false, "", PlayLog->Number);
+    errno = 0;
+    if (file.empty() || !GeneralHelper::AppendLineToFile(file, false, line)) {
+        const int32_t error = file.empty() ? EINVAL : LastError();
+        twGeneral::DebugLog(prefix + " : Exit: Failed to open REC file " + ErrorText(error), 5, 2);
+        // A play the station's reconciliation never sees must leave a trace where the
+        // split's file errors are kept.
+        WriteToErrorLog("[Code:E" + NumberText(error) +
+                        "]Writing the reconcile file during AppendToReconcile (" + file + ")");
+        return false;
+    }
+    twGeneral::DebugLog(prefix + " : Finish AppendToReconcile : Result=0", 5, 2);
+    return true;
+}
+
+// ---- Saving an edited break into the working log ----
+
+bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
+    if (BreakTime <= -1 || BreakItems == nullptr || !HasLogItems() || LogStatus() <= 9 || LogCopyInProgress ||
+        CurrentLogFileName.empty()) {
+        return false;
+    }
+    float currentBreakTime = m_currentBreakDate.Seconds;
+
+    std::FILE* working = std::fopen(OsPath(CurrentLogFileName).c_str(), "rb");
+    if (working == nullptr) {
+        twGeneral::ShowError("opening the current Log File '" + CurrentLogFileName + "'", LastError(), false);
+        return false;
+    }
+    // The new file is made beside the working log, so that one rename puts it in place.
+    const std::string folder = FileHelper::FolderOf(FileHelper::NormalisePath(CurrentLogFileName));
+    errno = 0;
+    const std::string temporaryName = twGeneral::GetTempFile(folder, "TMP");
+    std::FILE* temporary = temporaryName.empty() ? nullptr : std::fopen(OsPath(temporaryName).c_str(), "wb");
+    if (temporary == nullptr) {
+        twGeneral::ShowError("opening a temporary file '" + temporaryName, LastError(), false);
+        std::fclose(working);
+        if (!temporaryName.empty()) {
+            std::remove(OsPath(temporaryName).c_str());
+        }
+        return false;
+    }
+
+    LogCopyInProgress = true;
+
+    std::vector<std::string> newLines;
+    for (int32_t position = 1; position <= BreakItems->Count(); ++position) {
+        const LogItemPtr item = BreakItems->Item(position);
+        if (item == nullptr) {
+            continue;
+        }
+        const float length = item->HDReference() == "TSTRETCH" ? item->StretchLength() : item->LogLength();
+        newLines.push_back(AdvertLog_FN::MakeLogLineAtTime(
+            BreakTime, TXChainCode, CartForLog(item->HDReference(), AudioHDOffset), item->Title(),
+            item->SchedulerReference(), length, false, item->Notes(), position));
+    }
+
+    bool written = true;
+    bool newLinesWritten = false;
+    const auto writeNewLines = [&]() {
+        for (const std::string& line : newLines) {
+            written = written && WriteLine(temporary, line);
+        }
+        newLinesWritten = true;
+    };
+    while (written && std::feof(working) == 0) {
+        const std::string line = twGeneral::ReadLine(working);
+        if (std::ferror(working) != 0) {
+            written = false;
+            break;
+        }
+        if (!TXChainCode.empty() && TXChainCode != AdvertLog_FN::GetLogLineTXChainCode(line)) {
+            written = WriteLine(temporary, line);
+            continue;
+        }
+        const float time = AdvertLog_FN::GetLogLineTime(line);
+        if (!newLinesWritten && time > BreakTime) {
+            writeNewLines();
+            written = written && WriteLine(temporary, line);
+        } else if (time == BreakTime) {
+            if (!newLinesWritten) {
+                writeNewLines();
+            }
+        } else {
+            written = WriteLine(temporary, line);
+        }
+    }
+    if (written && !newLinesWritten) {
+        writeNewLines();
+    }
+    const int32_t writeError = written ? 0 : LastError();
+    std::fclose(working);
+    if (std::fclose(temporary) != 0 && written) {
+        written = false;
+    }
+    if (!written) {
+        // Half a log must never take the working log's place.
+        twGeneral::ShowError("writing a temporary file '" + temporaryName + "'",
+                             writeError != 0 ? writeError : LastError(), false);
+        std::remove(OsPath(temporaryName).c_str());
+        LogCopyInProgress = false;
+        return false;
+    }
+
+    // One rename replaces the working log, so it is always either the old file or the whole
+    // new one; when the rename fails the old file stays and the edit is not saved.
+    int32_t renameError = 0;
+    if (!ReplaceWorkingLog(temporaryName, CurrentLogFileName, renameError)) {
+        MessageService::Show(
+            "There was a problem renaming the new edited Log file whilst inserting an advert\n"
+            "The error was : " +
+                ErrorText(renameError),
+            MessageService::Buttons::OK, MessageService::Icon::Information);
+        std::remove(OsPath(temporaryName).c_str());
+        LogCopyInProgress = false;
+        return false;
+    }
+
+    OpenLogFile();
+    LogCopyInProgress = false;
+    const int16_t index = GetFirstBreakIndexByTime(currentBreakTime);
+    if (index > 0) {
+        BreakCueIndex(index, true, true);
+    }
+    return true;
+}

@@ -1,0 +1,421 @@
+// The break commands across splits: play with its status lines and master report, the dump
+// of a running break, the one-deep queued cue, the cue of the next break (also into the next
+// day), re-cue, stop all output, and when the source and "Audio Running" lines come back.
+#include "CoordinatorTest.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+constexpr float kHour = 3600;
+
+class cSplitsBreaksTest : public CoordinatorTest {
+protected:
+    // Splits 1..count whose logs of the day hold breaks at the given hours, each break one
+    // cart "100" of the given seconds of audio; then the profile is loaded.
+    void Profile(const std::vector<std::vector<float>>& breaks, double cartSeconds = 5.0,
+                 int32_t day = kDay) {
+        const auto count = static_cast<int16_t>(breaks.size());
+        ConfigureSplits(count);
+        AddCart("100", "Advert", cartSeconds);
+        for (int16_t n = 1; n <= count; ++n) {
+            std::string lines;
+            for (float hour : breaks[static_cast<std::size_t>(n - 1)]) {
+                lines += Line(hour * kHour, "100");
+            }
+            if (!lines.empty()) {
+                WriteLog(n, day, lines, 100);
+            }
+        }
+        LoadProfile(day);
+    }
+
+    static SDate At(float hour, int32_t day = kDay) { return SDate{day, hour * kHour}; }
+
+    // The seconds of the split's current break, in hours.
+    float CurrentHour(int16_t n) { return SplitAt(n).GetCurrentBreakDate().Seconds / kHour; }
+
+    // The "UpdateLogDisplay" calls of split window n.
+    std::vector<std::string> DisplayUpdates(int16_t n) const {
+        std::vector<std::string> updates;
+        for (const std::string& call : Displays[n].Calls) {
+            if (call.rfind("UpdateLogDisplay", 0) == 0) {
+                updates.push_back(call);
+            }
+        }
+        return updates;
+    }
+};
+
+TEST_F(cSplitsBreaksTest, PlayMutesTheSourceSwitchesTheLinesAndPlaysTheSplitsHoldingTheBreak) {
+    Profile({{10, 11}, {10, 11}, {10.5f, 11}});
+    Settings->SourceLine = kSourceLine;
+    Settings->SourceMuteDuringLogPlay = true;
+    Cards(1).Lines(kSourceLine).State = true;
+
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 2));
+
+    EXPECT_THAT(HardwareSets(), ElementsAre("5,0", "3,1", "4,1"));
+    EXPECT_FALSE(LineOn(kSourceLine));
+    EXPECT_TRUE(LineOn(kAudioRunningLine));
+    EXPECT_TRUE(LineOn(kBreakRunningLine));
+    EXPECT_TRUE(Coordinator().LogRunning());
+    EXPECT_EQ(SplitAt(1).LogStatus(), 5);
+    EXPECT_EQ(SplitAt(2).LogStatus(), 5);
+    EXPECT_TRUE(SplitAt(1).CorrectBreak);
+    EXPECT_TRUE(SplitAt(2).CorrectBreak);
+    // Split 3 stands on another break: it takes no part and counts as done with every stage.
+    EXPECT_EQ(SplitAt(3).LogStatus(), 18);
+    EXPECT_FALSE(SplitAt(3).CorrectBreak);
+    EXPECT_TRUE(SplitAt(3).NearEnd);
+    EXPECT_TRUE(SplitAt(3).ReachedExtro);
+    EXPECT_TRUE(SplitAt(3).AudioCompleted);
+    // A text master hears nothing until the near end.
+    EXPECT_THAT(Network.Calls, IsEmpty());
+    EXPECT_THAT(DisplayUpdates(1), ElementsAre("UpdateLogDisplay 1"));
+    EXPECT_THAT(DisplayUpdates(2), ElementsAre("UpdateLogDisplay 1"));
+    EXPECT_THAT(DisplayUpdates(3), IsEmpty());
+
+    const std::vector<std::string> trace = NewTraceTexts();
+    EXPECT_EQ(trace.front(), "Start BreakPlay:CommReference:2");
+    EXPECT_THAT(trace, Contains("Split 3 Break is different: " + DateTimeHelper::FormatSD(At(10.5f), 2)));
+    EXPECT_THAT(trace, Contains("Split 1 Cueing Break Into Player"));
+    EXPECT_THAT(trace, Contains("Split 3 Not Correct Break so notifying near end"));
+    EXPECT_THAT(trace, Contains("Clearing Source Hardware Line"));
+    EXPECT_EQ(trace.back(), "Finish BreakPlay");
+}
+
+TEST_F(cSplitsBreaksTest, PlayReportsTheStatusDocumentToAnXmlMaster) {
+    Profile({{10}, {10}});
+    Network.UsesXML = true;
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    EXPECT_THAT(Network.Calls, ElementsAre("LogStatusXML"));
+    // Without the mute setting the source line is left alone.
+    EXPECT_THAT(HardwareSets(), ElementsAre("3,1", "4,1"));
+}
+
+TEST_F(cSplitsBreaksTest, PlayOfAnotherBreakCuesItFirst) {
+    Profile({{10, 11}, {10, 11}});
+    ASSERT_TRUE(Coordinator().BreakPlay(At(11), 0));
+    EXPECT_EQ(CurrentHour(1), 11);
+    EXPECT_EQ(CurrentHour(2), 11);
+    EXPECT_EQ(Coordinator().LogStatus(), 5);
+    EXPECT_TRUE(Traced("Start SetCurrentAdBreakTimeSD:" + DateTimeHelper::FormatSD(At(11), 2) +
+                       ":QueueIfLogRunning:No"));
+}
+
+TEST_F(cSplitsBreaksTest, PlayWhileABreakRunsDumpsTheRunningBreakFirst) {
+    Profile({{10, 11}, {10, 11}});
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    Play(1);
+    ClearRecords();
+
+    ASSERT_TRUE(Coordinator().BreakPlay(At(11), 0));
+
+    EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG DUMPED " + DateText(kDay, 10, 0)));
+    // The dump pulses "Audio Run Ended" and clears both lines; the play sets them again.
+    EXPECT_THAT(HardwareSets(), ElementsAre("2,3", "3,0", "4,0", "3,1", "4,1"));
+    EXPECT_TRUE(Traced("Already playing, so moving on to next break"));
+    EXPECT_TRUE(Coordinator().LogRunning());
+    EXPECT_EQ(CurrentHour(1), 11);
+    EXPECT_EQ(Coordinator().LogStatus(), 5);
+}
+
+TEST_F(cSplitsBreaksTest, PlayWhileABreakRunsIsRefusedWhenTheSettingSaysSo) {
+    Profile({{10, 11}, {10, 11}});
+    Settings->IgnorePlayLogIfAlreadyPlaying = true;
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    ClearRecords();
+
+    EXPECT_FALSE(Coordinator().BreakPlay(At(11), 0));
+
+    EXPECT_THAT(NewTraceTexts(), ElementsAre("Start BreakPlay:CommReference:0", "GetLogStatus?",
+                                             "GetLogStatus=5", "Exit : break already playing"));
+    EXPECT_THAT(Network.Calls, IsEmpty());
+    EXPECT_THAT(HardwareSets(), IsEmpty());
+    EXPECT_EQ(CurrentHour(1), 10);
+    EXPECT_EQ(Coordinator().LogStatus(), 5);
+}
+
+TEST_F(cSplitsBreaksTest, ASplitThatCannotCueTheBreakTakesNoPart) {
+    ConfigureSplits(2);
+    AddCart("100", "Advert", 5.0);
+    AddCart("200", "Silent", 0); // in the library, but without audio
+    WriteLog(1, kDay, Line(10 * kHour, "100"), 100);
+    WriteLog(2, kDay, Line(10 * kHour, "200"), 100);
+    LoadProfile();
+
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    EXPECT_TRUE(SplitAt(1).CorrectBreak);
+    EXPECT_FALSE(SplitAt(2).CorrectBreak);
+    EXPECT_TRUE(Coordinator().LogRunning());
+}
+
+TEST_F(cSplitsBreaksTest, CueInPlayersMarksAndCuesTheSplitsHoldingTheCurrentBreak) {
+    Profile({{10, 11}, {10.5f}, {10, 11}});
+    SplitAt(1).NearEnd = true;
+    SplitAt(2).CorrectBreak = true;
+    ASSERT_TRUE(Coordinator().BreakCueInPlayers(0));
+    EXPECT_TRUE(SplitAt(1).CorrectBreak);
+    EXPECT_FALSE(SplitAt(1).NearEnd);
+    EXPECT_FALSE(SplitAt(2).CorrectBreak);
+    EXPECT_TRUE(SplitAt(3).CorrectBreak);
+    EXPECT_EQ(SplitAt(1).LogStatus(), 11);
+    EXPECT_EQ(SplitAt(2).LogStatus(), 18);
+    EXPECT_EQ(SplitAt(3).LogStatus(), 11);
+    EXPECT_FALSE(Coordinator().LogRunning());
+    EXPECT_THAT(Network.Calls, IsEmpty());
+
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    ClearRecords();
+    EXPECT_FALSE(Coordinator().BreakCueInPlayers(0));
+    EXPECT_THAT(NewTraceTexts(), ElementsAre("Start BreakCueInPlayers", "Exit as already playing"));
+}
+
+TEST_F(cSplitsBreaksTest, ACueWaitsWhileABreakRunsAndOnlyTheLastOneIsCuedWhenItIsDumped) {
+    Profile({{10, 11, 12}, {10, 11, 12}});
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    ClearRecords();
+
+    EXPECT_TRUE(Coordinator().BreakCueSD(At(11), false, true, 3, true));
+    EXPECT_TRUE(Traced("Log is Running, Queuing Cue command until finished"));
+    EXPECT_EQ(Coordinator().QueuedCue().Seconds, 11 * kHour);
+    EXPECT_TRUE(Coordinator().BreakCueSD(At(12), false, true, 3, true));
+    EXPECT_EQ(Coordinator().QueuedCue().Day, kDay);
+    EXPECT_EQ(Coordinator().QueuedCue().Seconds, 12 * kHour);
+    // Nothing was cued meanwhile.
+    EXPECT_EQ(CurrentHour(1), 10);
+    EXPECT_EQ(Coordinator().LogStatus(), 5);
+    EXPECT_THAT(Network.Calls, IsEmpty());
+
+    // A dump cues the waiting cue even though it was not asked to cue the next break.
+    ASSERT_TRUE(Coordinator().BreakDump(false, 0));
+    EXPECT_EQ(CurrentHour(1), 12);
+    EXPECT_EQ(CurrentHour(2), 12);
+    EXPECT_LE(Coordinator().QueuedCue().Day, 0);
+    EXPECT_FALSE(Coordinator().LogRunning());
+}
+
+TEST_F(cSplitsBreaksTest, ADirectCueEndsTheRunningBreakAndDropsTheWaitingCue) {
+    Profile({{10, 11, 12}, {10, 11, 12}});
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    ASSERT_TRUE(Coordinator().BreakCueSD(At(11), false, true, 0, true));
+    ClearRecords();
+
+    EXPECT_TRUE(Coordinator().BreakCueSD(At(12), false, true, 0, false));
+
+    EXPECT_LE(Coordinator().QueuedCue().Day, 0);
+    EXPECT_EQ(CurrentHour(1), 12);
+    EXPECT_EQ(CurrentHour(2), 12);
+    EXPECT_FALSE(Coordinator().LogRunning());
+    EXPECT_EQ(Coordinator().LogStatus(), 18);
+    // The running break ends as a dump ends it, never as a completed play.
+    EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG DUMPED " + DateText(kDay, 10, 0)));
+    EXPECT_FALSE(LineOn(kBreakRunningLine));
+}
+
+TEST_F(cSplitsBreaksTest, AReCueStopsThePlayAndDropsTheWaitingCue) {
+    Profile({{10, 11}, {10, 11}});
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    ASSERT_TRUE(Coordinator().BreakCueSD(At(11), false, true, 0, true));
+    ClearRecords();
+
+    ASSERT_TRUE(Coordinator().BreakReCueCurrent(0));
+
+    EXPECT_FALSE(Coordinator().LogRunning());
+    EXPECT_LE(Coordinator().QueuedCue().Day, 0);
+    EXPECT_EQ(Coordinator().LogStatus(), 18);
+    EXPECT_EQ(CurrentHour(1), 10);
+    EXPECT_THAT(HardwareSets(), ElementsAre("3,0", "4,0"));
+    EXPECT_FALSE(LineOn(kAudioRunningLine));
+    EXPECT_FALSE(LineOn(kBreakRunningLine));
+    EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG RECUED " + DateText(kDay, 10, 0)));
+    EXPECT_THAT(DisplayUpdates(1), ElementsAre("UpdateLogDisplay 1"));
+    EXPECT_THAT(DisplayUpdates(2), ElementsAre("UpdateLogDisplay 1"));
+
+    // Nothing waits any more: playing the re-cued break and dumping it cues nothing.
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    ASSERT_TRUE(Coordinator().BreakDump(false, 0));
+    EXPECT_EQ(CurrentHour(1), 10);
+}
+
+TEST_F(cSplitsBreaksTest, DumpReportsTheDumpedBreakAndCuesTheNextWhenAsked) {
+    Profile({{10, 11}, {10, 10.5f}});
+    Settings->SourceLine = kSourceLine;
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    ClearRecords();
+
+    ASSERT_TRUE(Coordinator().BreakDump(true, 0));
+
+    EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG DUMPED " + DateText(kDay, 10, 0)));
+    EXPECT_THAT(HardwareSets(), ElementsAre("2,3", "5,1", "3,0", "4,0"));
+    EXPECT_TRUE(LinePulsing(kAudioRunEndedLine));
+    EXPECT_TRUE(Traced("Pulsing Hardware Line : AudioRunEnd"));
+    // The next break over both splits is 10:30; split 1 has none then and stands on that
+    // time with no break.
+    EXPECT_EQ(CurrentHour(2), 10.5f);
+    EXPECT_EQ(SplitAt(2).GetCurrentBreakIndex(), 2);
+    EXPECT_EQ(CurrentHour(1), 10.5f);
+    EXPECT_EQ(SplitAt(1).GetCurrentBreakIndex(), 0);
+    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 10.5f * kHour);
+}
+
+TEST_F(cSplitsBreaksTest, DumpActsOnlyOnTheSplitsTheLastPlayMarked) {
+    Profile({{10}, {10}});
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    SplitAt(2).CorrectBreak = false;
+    ASSERT_TRUE(Coordinator().BreakDump(false, 0));
+    EXPECT_EQ(SplitAt(1).LogStatus(), 18);
+    EXPECT_EQ(SplitAt(2).LogStatus(), 5);
+}
+
+TEST_F(cSplitsBreaksTest, SourceAndAudioRunningLinesComeBackOnlyWhenNoAudioStillRuns) {
+    // Split 2 keeps playing after the dump (the last play did not mark it): "Audio Running"
+    // stays on, and the source line comes back only when its log audio does not mute it.
+    const struct {
+        bool muteDuringLogPlay;
+        std::vector<std::string> sets;
+    } cases[] = {
+        {false, {"2,3", "5,1", "4,0"}},
+        {true, {"2,3", "4,0"}},
+    };
+    Profile({{10}, {10}});
+    Settings->SourceLine = kSourceLine;
+    for (const auto& c : cases) {
+        Settings->SourceMuteDuringLogPlay = c.muteDuringLogPlay;
+        ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+        SplitAt(2).CorrectBreak = false;
+        ClearRecords();
+        ASSERT_TRUE(Coordinator().BreakDump(false, 0));
+        EXPECT_EQ(HardwareSets(), c.sets) << c.muteDuringLogPlay;
+        EXPECT_TRUE(LineOn(kAudioRunningLine));
+        EXPECT_FALSE(Traced("Clearing Hardware Line : LumNetAudioRunning"));
+        // Both splits back on the break, players closed, for the next case.
+        ASSERT_TRUE(Coordinator().BreakReCueCurrent(0));
+        EXPECT_EQ(Coordinator().LogStatus(), 18);
+    }
+}
+
+TEST_F(cSplitsBreaksTest, CueNextTakesTheNextBreakOverAllSplits) {
+    Profile({{10, 12}, {10, 11}});
+    ASSERT_TRUE(Coordinator().BreakCueNext());
+    EXPECT_EQ(CurrentHour(2), 11);
+    EXPECT_EQ(SplitAt(2).GetCurrentBreakIndex(), 2);
+    // Split 1 has no break at 11:00: it stands on that time with no break loaded.
+    EXPECT_EQ(CurrentHour(1), 11);
+    EXPECT_EQ(SplitAt(1).GetCurrentBreakIndex(), 0);
+    EXPECT_EQ(SplitAt(1).CurrentBreak()->Count(), 0);
+    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 11 * kHour);
+    EXPECT_THAT(DisplayUpdates(1), ElementsAre("UpdateLogDisplay 1"));
+    EXPECT_THAT(DisplayUpdates(2), ElementsAre("UpdateLogDisplay 1"));
+    // A second step reaches split 1's 12:00.
+    ASSERT_TRUE(Coordinator().BreakCueNext());
+    EXPECT_EQ(CurrentHour(1), 12);
+    EXPECT_EQ(SplitAt(1).GetCurrentBreakIndex(), 2);
+}
+
+TEST_F(cSplitsBreaksTest, CueNextAfterTheDaysLastBreakMovesToTheNextDaysFirstBreak) {
+    Profile({{23}, {23.5f}});
+    WriteLog(1, kDay + 1, Line(6 * kHour, "100") + Line(7 * kHour, "100"), 100);
+    WriteLog(2, kDay + 1, Line(5 * kHour, "100") + Line(7 * kHour, "100"), 100);
+    ASSERT_TRUE(Coordinator().BreakCueSD(At(23.5f), false, false, 0, false));
+
+    ASSERT_TRUE(Coordinator().BreakCueNext());
+
+    // Both splits are on the next day; the earliest first break (split 2's 05:00) is cued
+    // with force, so split 1 has no break at that time.
+    EXPECT_EQ(SplitAt(1).GetCurrentBreakDate().Day, kDay + 1);
+    EXPECT_EQ(SplitAt(2).GetCurrentBreakDate().Day, kDay + 1);
+    EXPECT_EQ(CurrentHour(2), 5);
+    EXPECT_EQ(SplitAt(2).GetCurrentBreakIndex(), 1);
+    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Day, kDay + 1);
+    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 5 * kHour);
+    EXPECT_TRUE(Traced("Start OpenLogFileByDate:15/12/2026"));
+}
+
+TEST_F(cSplitsBreaksTest, CueNextWithoutAnyBreakStaysOnTheOpenLogs) {
+    Profile({{}, {}});
+    EXPECT_FALSE(Coordinator().BreakCueNext());
+    EXPECT_TRUE(Traced("Exit : No current break"));
+    EXPECT_EQ(SplitAt(1).CurrentLogFileName, Path(WorkingLog(1, kDay)));
+}
+
+TEST_F(cSplitsBreaksTest, KillAllOutputDumpsARunningBreakAndCuesTheNext) {
+    Profile({{10, 11}, {10, 11}});
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    ClearRecords();
+    ASSERT_TRUE(Coordinator().KillAllOutput(0));
+    EXPECT_THAT(Network.Calls, Contains("ToMaster LOG DUMPED " + DateText(kDay, 10, 0)));
+    EXPECT_EQ(CurrentHour(1), 11);
+    EXPECT_EQ(Coordinator().LogStatus(), 18);
+    EXPECT_TRUE(Traced("Start CartGroupDumpAll"));
+}
+
+TEST_F(cSplitsBreaksTest, KillAllOutputWithoutARunningBreakOnlyDumpsTheSplitGroups) {
+    Profile({{10, 11}, {10, 11}});
+    ASSERT_TRUE(Coordinator().KillAllOutput(0));
+    EXPECT_FALSE(Traced("Start BreakDump"));
+    EXPECT_TRUE(Traced("Start CartGroupDumpAll"));
+    EXPECT_THAT(Network.Calls, Not(Contains(testing::StartsWith("ToMaster LOG"))));
+    EXPECT_EQ(CurrentHour(1), 10);
+}
+
+TEST_F(cSplitsBreaksTest, CueRefusesAnInvalidDateAndKeepsTheWaitingCue) {
+    Profile({{10, 11}, {10, 11}});
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    ASSERT_TRUE(Coordinator().BreakCueSD(At(11), false, true, 0, true));
+    ClearRecords();
+    EXPECT_FALSE(Coordinator().BreakCueSD(SDate{0, 11 * kHour}, false, true, 0, false));
+    EXPECT_TRUE(Traced("Exit as invalid date"));
+    EXPECT_EQ(Coordinator().QueuedCue().Seconds, 11 * kHour);
+    EXPECT_TRUE(Coordinator().LogRunning());
+}
+
+TEST_F(cSplitsBreaksTest, BreakCommandsRefuseWhileLogPlaybackIsOff) {
+    Profile({{10}, {10}});
+    LogFeature = false;
+    const struct {
+        const char* name;
+        std::function<bool()> command;
+    } commands[] = {
+        {"play", [this] { return Coordinator().BreakPlay(At(10), 0); }},
+        {"re-cue", [this] { return Coordinator().BreakReCueCurrent(0); }},
+        {"dump", [this] { return Coordinator().BreakDump(true, 0); }},
+        {"next", [this] { return Coordinator().BreakCueNext(); }},
+        {"cue", [this] { return Coordinator().BreakCueSD(At(10), true, true, 0, false); }},
+    };
+    for (const auto& c : commands) {
+        ClearRecords();
+        EXPECT_FALSE(c.command()) << c.name;
+        const std::vector<std::string> trace = NewTraceTexts();
+        ASSERT_EQ(trace.size(), 2u) << c.name;
+        EXPECT_EQ(trace[1], "Exit : Log feature disabled") << c.name;
+    }
+    EXPECT_EQ(Coordinator().LogStatus(), 18);
+    EXPECT_FALSE(Coordinator().LogRunning());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(cSplitsBreaksTest, CueNextIntoADayWithoutLogsLeavesTheSplitsOnThatDaysLogs) {
+    Profile({{10}, {10}});
+    ASSERT_TRUE(Coordinator().BreakCueNext());
+    EXPECT_EQ(SplitAt(1).CurrentLogFileName, Path(WorkingLog(1, kDay + 1)));
+    EXPECT_EQ(SplitAt(2).CurrentLogFileName, Path(WorkingLog(2, kDay + 1)));
+    EXPECT_EQ(SplitAt(1).GetCurrentBreakDate().Day, kDay + 1);
+    // The day's log arrives later: the periodic check reads it.
+    WriteLog(1, kDay + 1, Line(6 * kHour, "100"), 0);
+    EXPECT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    EXPECT_TRUE(SplitAt(1).HasLogItems());
+}
+
+} // namespace
