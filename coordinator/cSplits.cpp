@@ -277,6 +277,10 @@ std::vector<std::string> cSplits::GetLogFiles(double StartDate, double EndDate, 
     return files;
 }
 
+SDate cSplits::GetFirstBreak(const SDate& start) const {
+    return LumoraNet4_CommonFN::GetFirstBreak(start);
+}
+
 namespace LumoraNet4_CommonFN {
 
 SDate GetFirstBreak(const SDate& start) {

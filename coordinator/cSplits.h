@@ -53,7 +53,9 @@ public:
     bool OpenLogFileByDate(int32_t LogDate);
     float GetFirstBreakTimeByTime(float EarliestTime) const;
     float GetLastBreakTimeByTime(float LatestTime) const;
-    SDate GetCurrentBreakDate() const;
+    SDate GetCurrentBreakDate() const override;
+    // LumoraNet4_CommonFN::GetFirstBreak, for a split that cannot reach the module.
+    SDate GetFirstBreak(const SDate& start) const override;
     bool LogCopyInProgress() const;
     bool CheckForUpdatedLogFile(bool ImportAndRead);
     SDate GetLastLogFileCheckSD() const { return m_lastLogFileCheckSD; }
@@ -96,8 +98,8 @@ public:
     bool CartGroupDumpAllCued(int32_t CommReference);
     bool IsCartGroupInUse(int16_t GroupNo, bool MustHaveHDRefs) const;
     HDItemPtr GetCartGroupFirstHD(int16_t GroupNo) const;
-    bool GetCartGroupLength(int16_t GroupNo, float& ShortestLength, float& LongestLength, float& PriorityLength,
-                            bool ReturnActualLengths);
+    bool GetCartGroupLength(int16_t GroupNo, float& ShortestLength, float& LongestLength,
+                            float& PriorityLength, bool ReturnActualLengths);
 
     // ---- Split-group progress ----
     void NotifyCartGroupNearEnd(int16_t SplitNumber, int16_t Player, float SecondsRemaining) override;
@@ -170,7 +172,5 @@ namespace LumoraNet4_CommonFN {
 
 // The earliest break at or after start over all splits; day 0, 0 seconds when none.
 SDate GetFirstBreak(const SDate& start);
-// The status word of a player status ("playing", "cued" ...).
-std::string GetPlayerStatusName(int32_t status);
 
 } // namespace LumoraNet4_CommonFN

@@ -44,25 +44,6 @@ std::string Flags(bool nearEnd, bool reachedExtro, bool audioCompleted) {
 
 } // namespace
 
-std::string LumoraNet4_CommonFN::GetPlayerStatusName(int32_t status) {
-    switch (status) {
-    case 1:
-        return "locked";
-    case 5:
-        return "playing";
-    case 9:
-        return "paused";
-    case 11:
-        return "cued";
-    case 14:
-        return "open";
-    case 18:
-        return "closed";
-    default:
-        return "unknown";
-    }
-}
-
 std::string cSplits::GetLogPlayerStatusXML() const {
     return "<logPlayer><status><itemDate>" + twGeneral::FormatISODateTime(GetCurrentBreakDate(), true, true) +
            "</itemDate><mode>" + LumoraNet4_CommonFN::GetPlayerStatusName(LogStatus()) + "</mode>" +

@@ -9,26 +9,6 @@
 
 namespace {
 
-// The same words every `mode` element of the status documents carries.
-const char* StatusWord(int32_t status) {
-    switch (status) {
-    case 1:
-        return "locked";
-    case 5:
-        return "playing";
-    case 9:
-        return "paused";
-    case 11:
-        return "cued";
-    case 14:
-        return "open";
-    case 18:
-        return "closed";
-    default:
-        return "unknown";
-    }
-}
-
 std::string NumberText(int32_t value) {
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -102,7 +82,7 @@ uint32_t cItemStatus::GetDisplayStatusColour(int32_t NewStatus) {
 }
 
 std::string cItemStatus::GetStatusXML() const {
-    std::string xml = "<status>" + Element("mode", StatusWord(PlayerStatus));
+    std::string xml = "<status>" + Element("mode", LumoraNet4_CommonFN::GetPlayerStatusName(PlayerStatus));
     if (m_itemDate.Day > 0) {
         xml += Element("itemDate", twGeneral::FormatISODateTime(m_itemDate, true, true));
     } else {
@@ -118,4 +98,23 @@ std::string cItemStatus::GetStatusXML() const {
         xml += "<audioCompleted>true</audioCompleted>";
     }
     return xml + "</status>";
+}
+
+std::string LumoraNet4_CommonFN::GetPlayerStatusName(int32_t status) {
+    switch (status) {
+    case 1:
+        return "locked";
+    case 5:
+        return "playing";
+    case 9:
+        return "paused";
+    case 11:
+        return "cued";
+    case 14:
+        return "open";
+    case 18:
+        return "closed";
+    default:
+        return "unknown";
+    }
 }

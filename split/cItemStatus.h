@@ -44,3 +44,11 @@ private:
     // A day of 0 or less means no date.
     SDate m_itemDate{0, 0.0f};
 };
+
+namespace LumoraNet4_CommonFN {
+
+// The word a status document's `mode` element carries for a player status ("playing",
+// "cued" ...; "unknown" for any other value).
+std::string GetPlayerStatusName(int32_t status);
+
+} // namespace LumoraNet4_CommonFN

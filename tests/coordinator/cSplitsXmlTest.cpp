@@ -1,5 +1,6 @@
 // Tests of the status XML documents the master and the slave connections read.
 #include "coordinator/cSplits.h"
+#include "split/cItemStatus.h"
 
 #include "CoordinatorTest.h"
 #include "foundation/cCartGroups.h"
