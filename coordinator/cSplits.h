@@ -151,6 +151,12 @@ private:
     // One split-group line to the master, or the status of Player (0: all four) when the
     // master takes status documents.
     void SendCartGroupNotification(const std::string& Line, int16_t Player);
+    // The guards of a split-group cue or play and the one player every split then uses; 0
+    // (after the exit trace) when the command cannot go on.
+    int16_t ChooseCartGroupPlayer(const std::string& Command, int16_t GroupNo) const;
+    // Clears the player's notifications in every split and cues the group there; True when
+    // some split cued it.
+    bool CueCartGroupInSplits(int16_t GroupNo, int16_t Player);
 
     bool m_logRunning = false;
     bool m_profileLoaded = false;

@@ -127,19 +127,18 @@ int16_t cSplits::GetCartGroupInPlayer(int16_t Player) const {
 
 // ---- Cue and play ----
 
-bool cSplits::CartGroupCue(int16_t GroupNo, int32_t /*CommReference*/) {
-    Trace("Start CartGroupCue:Group:" + Number(GroupNo), 1);
+int16_t cSplits::ChooseCartGroupPlayer(const std::string& Command, int16_t GroupNo) const {
     if (!SplitGroupsFeature) {
-        twGeneral::DebugLog("Exit CartGroupCue : Split groups are switched off", 10, 2);
-        return false;
+        twGeneral::DebugLog("Exit " + Command + " : Split groups are switched off", 10, 2);
+        return 0;
     }
     if (!m_profileLoaded) {
         Trace("Exit : No Splits Profile loaded", 2);
-        return false;
+        return 0;
     }
     if (!IsGroupNumber(GroupNo)) {
         Trace("Exit : Invalid GroupNo", 2);
-        return false;
+        return 0;
     }
     int16_t player = IsGroupCuedInPlayer(GroupNo);
     if (player == 0) {
@@ -147,25 +146,36 @@ bool cSplits::CartGroupCue(int16_t GroupNo, int32_t /*CommReference*/) {
     }
     if (player == 0) {
         Trace("Exit as all group players busy", 2);
-        return false;
     }
+    return player;
+}
 
+bool cSplits::CueCartGroupInSplits(int16_t GroupNo, int16_t Player) {
     bool anyCued = false;
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
         cSplit* split = Split(i);
         if (split == nullptr) {
             continue;
         }
-        split->SetCGActive(player, 0);
-        split->SetCGNearEnd(player, false);
-        split->SetCGReachedExtro(player, false);
-        split->SetCGAudioCompleted(player, false);
-        if (split->CartGroupCue(GroupNo, player) != 0) {
-            split->SetCGActive(player, GroupNo);
+        split->SetCGActive(Player, 0);
+        split->SetCGNearEnd(Player, false);
+        split->SetCGReachedExtro(Player, false);
+        split->SetCGAudioCompleted(Player, false);
+        if (split->CartGroupCue(GroupNo, Player) != 0) {
+            split->SetCGActive(Player, GroupNo);
             anyCued = true;
         }
     }
-    if (!anyCued) {
+    return anyCued;
+}
+
+bool cSplits::CartGroupCue(int16_t GroupNo, int32_t /*CommReference*/) {
+    Trace("Start CartGroupCue:Group:" + Number(GroupNo), 1);
+    const int16_t player = ChooseCartGroupPlayer("CartGroupCue", GroupNo);
+    if (player == 0) {
+        return false;
+    }
+    if (!CueCartGroupInSplits(GroupNo, player)) {
         Trace("Finish CartGroupCue (Failed)", 2);
         return false;
     }
@@ -178,45 +188,13 @@ bool cSplits::CartGroupCue(int16_t GroupNo, int32_t /*CommReference*/) {
 
 bool cSplits::CartGroupPlay(int16_t GroupNo, int32_t /*CommReference*/) {
     Trace("Start CartGroupPlay:Group:" + Number(GroupNo), 1);
-    if (!SplitGroupsFeature) {
-        twGeneral::DebugLog("Exit CartGroupPlay : Split groups are switched off", 10, 2);
-        return false;
-    }
-    if (!m_profileLoaded) {
-        Trace("Exit : No Splits Profile loaded", 2);
-        return false;
-    }
-    if (!IsGroupNumber(GroupNo)) {
-        Trace("Exit : Invalid GroupNo", 2);
-        return false;
-    }
-    int16_t player = IsGroupCuedInPlayer(GroupNo);
+    const int16_t player = ChooseCartGroupPlayer("CartGroupPlay", GroupNo);
     if (player == 0) {
-        player = GetAvailableCartGroupPlayer();
-    }
-    if (player == 0) {
-        Trace("Exit as all group players busy", 2);
         return false;
     }
-
     // The cue comes before the lines go on: a group that no split could cue must not leave
     // "Group Active" and "Audio Running" switched on with nothing to switch them off.
-    bool anyCued = false;
-    for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        cSplit* split = Split(i);
-        if (split == nullptr) {
-            continue;
-        }
-        split->SetCGActive(player, 0);
-        split->SetCGNearEnd(player, false);
-        split->SetCGReachedExtro(player, false);
-        split->SetCGAudioCompleted(player, false);
-        if (split->CartGroupCue(GroupNo, player) != 0) {
-            split->SetCGActive(player, GroupNo);
-            anyCued = true;
-        }
-    }
-    if (!anyCued) {
+    if (!CueCartGroupInSplits(GroupNo, player)) {
         Trace("Exit CartGroupPlay (Failed to Cue any)", 2);
         return false;
     }

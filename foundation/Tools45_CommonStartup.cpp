@@ -8,6 +8,7 @@
 #include "foundation/twGeneral.h"
 
 #include "platform/AppInfo.h"
+#include "platform/AudioMixer.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/Directory.h"
 #include "platform/FileHelper.h"
@@ -251,6 +252,9 @@ bool InitialiseTool(const std::string& toolFolderName, int32_t flags, bool showS
     GeneralHelper::SetCommandLine(twGeneral::UpperCase(ProgramCommandLine()) + " ");
     GeneralHelper::RegisterApp();
     twGeneral::InitialiseDebugMode();
+    // An audio output that cannot be opened or fails is a fault the engineer must find in
+    // the trace, not only in a message box.
+    AudioMixer::SetTraceHandler([](const std::string& line) { twGeneral::DebugLog(line, -1, 0); });
     Trace("Started InitialiseTool", 1);
 
     if (!CommandLineHas("/NOPREVCHECK")) {

@@ -2,6 +2,7 @@
 #include "platform/PlatformState.h"
 
 #include "platform/AppInfo.h"
+#include "platform/AudioMixer.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
@@ -16,6 +17,8 @@ namespace PlatformState {
 void ResetForTests() {
     Clock::UseSystem();
     AppInfo::ResetForTests();
+    AudioMixer::SetTraceHandler(nullptr);
+    AudioMixer::SetDeviceOpener(nullptr);
     DateTimeHelper::ResetForTests();
     GeneralHelper::ResetForTests();
     IniRegistryHelper::ResetForTests();
