@@ -79,7 +79,8 @@ public:
     // With OpenLogFile (and the log feature on) today's log is opened; raises SettingsChanged.
     void UpdateSettings(bool OpenLogFile);
     // Shows the split settings dialog; after a confirmed dialog the settings are written,
-    // the players set up again and the break the split stood on cued again.
+    // today's log is opened again and the break the split stood on is cued again (the
+    // coordinator then sets the players up again).
     bool DisplaySettings();
     // Prefix + date + suffix + "." + extension (the reconcile extension with Reconciliation).
     // "" when a name part holds a path separator or "..", which would reach outside the folder.
