@@ -24,12 +24,13 @@ std::string WholeText(int64_t value) {
 // The controlling content-server client's state.
 constexpr int32_t kClientControlling = 4;
 
-INetworkControl* NetworkControl() {
-    return Settings != nullptr ? Settings->NetworkControl.get() : nullptr;
+// The network settings of the coordinator's own settings store (the one it was loaded with).
+INetworkControl* NetworkControl(cSettings* settings) {
+    return settings != nullptr ? settings->NetworkControl.get() : nullptr;
 }
 
-cKVTFileSource* FileSource() {
-    INetworkControl* network = NetworkControl();
+cKVTFileSource* FileSource(cSettings* settings) {
+    INetworkControl* network = NetworkControl(settings);
     return network != nullptr ? network->KVTFileSource() : nullptr;
 }
 
@@ -41,7 +42,7 @@ ISplitDisplayServices* Display(int16_t split) {
 
 bool cSplits::SetCurrentKVTItems(const std::string& LogItemInformation) {
     // The next check of the source file reads it again, whether it changed or not.
-    if (cKVTFileSource* source = FileSource()) {
+    if (cKVTFileSource* source = FileSource(m_settings)) {
         source->SourceLastModified = 0;
     }
     m_currentKVTItems->Clear();
@@ -120,7 +121,7 @@ void cSplits::SendCurrentInfoToKVT() {
 }
 
 void cSplits::CheckKVTSource() {
-    if (Settings == nullptr) {
+    if (m_settings == nullptr) {
         return;
     }
     // The file is left alone while anything plays; the first check after playout stops
@@ -131,7 +132,7 @@ void cSplits::CheckKVTSource() {
             return;
         }
     }
-    INetworkControl* network = NetworkControl();
+    INetworkControl* network = NetworkControl(m_settings);
     cKVTFileSource* source = network != nullptr ? network->KVTFileSource() : nullptr;
     if (source == nullptr) {
         return;

@@ -11,6 +11,7 @@
 #include "platform/MediaLibrary.h"
 #include "platform/TextCodec.h"
 #include "split/AdvertLog_FN.h"
+#include "split/ISplitsServices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -458,7 +459,7 @@ ItemListPtr cSplit::GetBreakFromFile(SDate& sdBreakDate) {
 // ---- Break length with the time-stretch settings ----
 
 float LumoraNet4ZE_FN::GetBreakListLength(const ItemListPtr& BreakList) {
-    if (BreakList == nullptr || Settings == nullptr) {
+    if (BreakList == nullptr || SplitsServices == nullptr || Settings == nullptr) {
         return 0;
     }
     if (!Settings->TimeStretchLogItems) {
@@ -490,7 +491,10 @@ float LumoraNet4ZE_FN::GetBreakListLength(const ItemListPtr& BreakList) {
     if (!(recorded > 0)) {
         return required;
     }
-    const float percent = static_cast<float>(Settings->TimeStretchMaxPercentage) / 100.0f;
+    // The percentage is held to 0..99 as the cue holds it, so that the length answered is the
+    // length the break plays for.
+    const float percent =
+        static_cast<float>(GeneralHelper::ClampLong(Settings->TimeStretchMaxPercentage, 0, 99)) / 100.0f;
     return static_cast<float>(
         GeneralHelper::ClampDouble(required, recorded * (1.0f - percent), recorded * (1.0f + percent)));
 }

@@ -274,12 +274,13 @@ bool cSplit::BreakCueCurrentIntoPlayer() {
         twGeneral::DebugLog("TimeStretchRatio " + Number(ratio), 5, 0);
         // A percentage of 100 or more would let the ratio reach 0 or below, and a negative
         // one would turn the bounds round; the bounds are taken with it limited to 0..99.
-        const float percentage =
-            static_cast<float>(GeneralHelper::ClampLong(Settings->TimeStretchMaxPercentage, 0, 99));
-        const float lowest = 1 - percentage / 100;
-        const float highest = 1 + percentage / 100;
+        // The bounds are the decimal fractions, rounded to single precision only for the test:
+        // worked out in single precision they can fall one step off and let a ratio escape.
+        const double fraction = GeneralHelper::ClampLong(Settings->TimeStretchMaxPercentage, 0, 99) / 100.0;
+        const auto lowest = static_cast<float>(1.0 - fraction);
+        const auto highest = static_cast<float>(1.0 + fraction);
         if (ratio < lowest || ratio > highest) {
-            ratio = static_cast<float>(GeneralHelper::ClampDouble(ratio, lowest, highest));
+            ratio = static_cast<float>(GeneralHelper::ClampDouble(ratio, 1.0 - fraction, 1.0 + fraction));
             twGeneral::DebugLog("TimeStretchRatio capped to " + Number(ratio), 5, 0);
         }
     }

@@ -294,15 +294,25 @@ TEST_F(cSplitsKVTTest, TheFileIsLeftAloneWhileAnySplitPlays) {
     EXPECT_THAT(Displays[1].Calls, ElementsAre("SendCurrentInfoToKVT"));
 }
 
-TEST_F(cSplitsKVTTest, NothingIsCheckedWithoutASettingsStore) {
-    Profile(1);
+TEST_F(cSplitsKVTTest, TheSourceIsTheOneOfTheSettingsTheCoordinatorWasLoadedWith) {
+    ConfigureSplits(1);
     UseSourceFile();
     WriteSource("Now", 0);
-    cSettings* settings = Settings;
-    Settings = nullptr;
+
+    // Not loaded yet: the coordinator holds its own placeholder store, which has no network
+    // settings, so the program-wide store's source is neither read nor reset.
     Coordinator().CheckKVTSource();
-    Settings = settings;
     EXPECT_EQ(Coordinator().GetCurrentKVTItems()->Count(), 0);
+    EXPECT_FALSE(Traced("Start CheckSource PreviewMode=False"));
+    FileSource.SourceLastModified = 5;
+    Coordinator().SetCurrentKVTItems("CURRENTITEMS,");
+    EXPECT_EQ(FileSource.SourceLastModified, 5);
+
+    LoadProfile();
+    Coordinator().CheckKVTSource();
+    EXPECT_THAT(CurrentTitles(), ElementsAre("Now"));
+    Coordinator().SetCurrentKVTItems("CURRENTITEMS,");
+    EXPECT_EQ(FileSource.SourceLastModified, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The break collection: keys, lookups by time, date and index, copies, media lookups,
 // breaks added later, breaks read straight from a day's file, and the break length.
 #include "SplitTest.h"
+#include "support/fakes/FakeSplitsServices.h"
 
 namespace {
 
@@ -156,6 +157,8 @@ TEST_F(cSplitBreaksTest, BreakLengthFollowsTheStretchSettings) {
     ASSERT_TRUE(Open(Line(36000, "1", "A", "", 0) + Line(36000, "2", "B", "", 12) +
                      Line(36000, "99", "Unknown", "", 50)));
     float time = 36000;
+    EXPECT_EQ(m_split.GetBreakLength(time), 0); // no coordinator
+    FakeSplitsServices coordinator;
     Settings->TimeStretchLogItems = false;
     EXPECT_EQ(m_split.GetBreakLength(time), 30); // as played: 20 + 10
     Settings->TimeStretchLogItems = true;
@@ -164,6 +167,9 @@ TEST_F(cSplitBreaksTest, BreakLengthFollowsTheStretchSettings) {
     EXPECT_EQ(m_split.GetBreakLength(time), 32);
     Settings->TimeStretchMaxPercentage = 5;
     EXPECT_FLOAT_EQ(m_split.GetBreakLength(time), 31.5f);
+    // A negative percentage would turn the bounds round; it counts as 0.
+    Settings->TimeStretchMaxPercentage = -5;
+    EXPECT_FLOAT_EQ(m_split.GetBreakLength(time), 30);
 }
 
 TEST_F(cSplitBreaksTest, BreaksReadStraightFromTheFile) {

@@ -223,6 +223,8 @@ TEST_F(cSplitLogPlayerTest, StretchRatioRules) {
     AddCart("3", "Seventy-five", 8000 * 75);
     AddCart("4", "Fourteen", 8000 * 14);
     AddCart("5", "Thirty and a half", 244000);
+    // 43 s over this length is the ratio one single-precision step below 0.91.
+    AddCart("8", "Forty-seven and a quarter", 378022);
     struct Entry {
         const char* cart;
         float length;
@@ -275,6 +277,14 @@ TEST_F(cSplitLogPlayerTest, StretchRatioRules) {
          80,
          65.0f / 40.0f,
          {"TimeStretchRequired? - RequiredLength=65, CurrentLength=40", "TimeStretchRatio 1.625"}},
+        {"the bounds are the decimal fractions of the percentage",
+         {{"8", 43}},
+         true,
+         0,
+         9,
+         0.91f,
+         {"TimeStretchRequired? - RequiredLength=43, CurrentLength=47.25275", "TimeStretchRatio 0.91",
+          "TimeStretchRatio capped to 0.91"}},
         {"a percentage of 100 or more keeps the ratio above 0",
          {{"6", 60}},
          true,
