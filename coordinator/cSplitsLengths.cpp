@@ -8,6 +8,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/TextCodec.h"
+#include "split/LogFileAccess.h"
 #include "split/cSplit.h"
 
 #include <cstdio>
@@ -24,22 +25,6 @@ struct SplitBreakLength {
 
 void Trace(const std::string& text, int32_t indentCode) {
     twGeneral::DebugLog(text, 5, indentCode);
-}
-
-// The scheduler may write a log name in another letter case than the split settings give it,
-// so a missing source file is looked for among the folder's names without regard to case.
-std::string FindFileAnyCase(const std::string& path) {
-    if (path.empty() || FileHelper::FileExists(path)) {
-        return path;
-    }
-    const std::string folder = FileHelper::FolderOf(FileHelper::NormalisePath(path));
-    const std::string wanted = twGeneral::LowerCase(FileHelper::FileNameOf(path));
-    for (const std::string& name : FileHelper::ListFiles(folder, "*")) {
-        if (twGeneral::LowerCase(name) == wanted) {
-            return FileHelper::JoinPath(folder, name);
-        }
-    }
-    return path;
 }
 
 // The breaks of the open day with a time in from..to.
@@ -59,14 +44,11 @@ void CollectOpenDay(cSplit& split, int32_t day, float from, float to, std::vecto
 // working copy when it exists (even empty, as the import left it), else the scheduler's file.
 void CollectFromFile(cSplit& split, int32_t day, float from, float to,
                      std::vector<SplitBreakLength>& breaks) {
-    std::string path = split.GetDestLogFileName(day, false);
-    if (FileHelper::FileLength(path) < 0) {
-        path = FindFileAnyCase(split.GetSourceLogFileName(day, false));
-    }
+    const std::string path = split.GetLogFileToRead(day);
     if (!(FileHelper::FileLength(path) > 0)) {
         return;
     }
-    std::FILE* file = std::fopen(TextCodec::ToUtf8(FileHelper::NormalisePath(path)).c_str(), "rb");
+    std::FILE* file = LogFileAccess::OpenForReading(path);
     if (file == nullptr) {
         return;
     }

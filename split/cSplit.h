@@ -132,6 +132,9 @@ public:
     int16_t GetCurrentBreakIndex() const { return m_currentBreakIndex; }
 
     // ---- Breaks read straight from a day's log file ----
+    // The day's log to read from: the working copy when it exists (even empty, as the import
+    // left it), else the scheduler's file, found without regard to letter case.
+    std::string GetLogFileToRead(int32_t LogDate) const;
     double GetFirstBreakFromFileNo(std::FILE* LogFNo, float& AdBreakTime);
     ItemListPtr GetFirstBreakFromFile(int32_t LogDate, float& AdBreakTime);
     float GetBreakLengthFromFile(SDate& sdBreakDate);

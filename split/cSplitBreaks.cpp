@@ -12,29 +12,15 @@
 #include "platform/TextCodec.h"
 #include "split/AdvertLog_FN.h"
 #include "split/ISplitsServices.h"
+#include "split/LogFileAccess.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 
+using namespace LogFileAccess;
+
 namespace {
-
-std::FILE* OpenForReading(const std::string& path) {
-    return std::fopen(TextCodec::ToUtf8(FileHelper::NormalisePath(path)).c_str(), "rb");
-}
-
-// 1-based position of the next byte to be read.
-double Position(std::FILE* file) {
-    return static_cast<double>(std::ftell(file)) + 1;
-}
-
-bool MoveTo(std::FILE* file, double position) {
-    return std::fseek(file, static_cast<long>(position - 1), SEEK_SET) == 0;
-}
-
-bool AtEnd(std::FILE* file) {
-    return std::feof(file) != 0 || std::ferror(file) != 0;
-}
 
 HDItemPtr LookUp(const std::string& reference) {
     return MediaDatabase != nullptr ? MediaDatabase->GetItem(reference, 3, 0) : nullptr;
@@ -364,14 +350,16 @@ double cSplit::GetFirstBreakFromFileNo(std::FILE* LogFNo, float& AdBreakTime) {
     return 0;
 }
 
+std::string cSplit::GetLogFileToRead(int32_t LogDate) const {
+    const std::string path = GetDestLogFileName(LogDate, false);
+    return FileHelper::FileLength(path) < 0 ? FindSourceFile(GetSourceLogFileName(LogDate, false)) : path;
+}
+
 ItemListPtr cSplit::GetFirstBreakFromFile(int32_t LogDate, float& AdBreakTime) {
     if (LogDate <= 0) {
         return nullptr;
     }
-    std::string path = GetDestLogFileName(LogDate, false);
-    if (FileHelper::FileLength(path) < 0) {
-        path = FindSourceFile(GetSourceLogFileName(LogDate, false));
-    }
+    const std::string path = GetLogFileToRead(LogDate);
     if (!(FileHelper::FileLength(path) > 0)) {
         return nullptr;
     }

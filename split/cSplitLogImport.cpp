@@ -12,6 +12,7 @@
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
 #include "split/AdvertLog_FN.h"
+#include "split/LogFileAccess.h"
 
 #include <sys/stat.h>
 
@@ -21,21 +22,9 @@
 #include <cstring>
 #include <vector>
 
+using namespace LogFileAccess;
+
 namespace {
-
-std::string OsPath(const std::string& path) {
-    return TextCodec::ToUtf8(FileHelper::NormalisePath(path));
-}
-
-std::string ErrorText(int32_t error) {
-    const char* description = strerrordesc_np(error);
-    return description != nullptr ? description : "Unknown error";
-}
-
-bool WriteLine(std::FILE* file, const std::string& line) {
-    const std::string text = line + "\r\n";
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-}
 
 bool IsRecordStart(const std::string& line) {
     return line.size() >= 19 && line.compare(9, 10, "LABL START") == 0;
@@ -185,7 +174,7 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
     std::string temporaryName;
 
     twGeneral::DebugLog(n + " Open SourceFile", 5, 0);
-    source = std::fopen(OsPath(SourceFileName).c_str(), "rb");
+    source = OpenForReading(SourceFileName);
     if (source == nullptr) {
         const std::string description = ErrorText(errno);
         twGeneral::DebugLog(n + " Failed: Error- " + description, 5, 0);
@@ -198,7 +187,7 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
         temporaryName =
             twGeneral::GetTempFile(FileHelper::FolderOf(FileHelper::NormalisePath(DestFileName)), "TMP");
         if (!temporaryName.empty()) {
-            temporary = std::fopen(OsPath(temporaryName).c_str(), "wb");
+            temporary = OpenForWriting(temporaryName);
         }
         if (temporary == nullptr) {
             const std::string description = ErrorText(temporaryName.empty() ? ENOENT : errno);

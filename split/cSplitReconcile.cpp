@@ -12,6 +12,7 @@
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
 #include "split/AdvertLog_FN.h"
+#include "split/LogFileAccess.h"
 
 #include <cerrno>
 #include <charconv>
@@ -21,16 +22,9 @@
 #include <string>
 #include <vector>
 
+using namespace LogFileAccess;
+
 namespace {
-
-std::string OsPath(const std::string& path) {
-    return TextCodec::ToUtf8(FileHelper::NormalisePath(path));
-}
-
-std::string ErrorText(int32_t error) {
-    const char* description = strerrordesc_np(error);
-    return description != nullptr ? description : "Unknown error";
-}
 
 std::string NumberText(int32_t value) {
     return GeneralHelper::SingleToText(static_cast<float>(value));
@@ -39,11 +33,6 @@ std::string NumberText(int32_t value) {
 // errno after a failed call, or a general input/output error when the call left none.
 int32_t LastError() {
     return errno != 0 ? errno : EIO;
-}
-
-bool WriteLine(std::FILE* file, const std::string& line) {
-    const std::string text = line + "\r\n";
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
 // The error files a warning box was shown for in this run: an error file that cannot be
@@ -168,7 +157,7 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     }
     float currentBreakTime = m_currentBreakDate.Seconds;
 
-    std::FILE* working = std::fopen(OsPath(CurrentLogFileName).c_str(), "rb");
+    std::FILE* working = OpenForReading(CurrentLogFileName);
     if (working == nullptr) {
         twGeneral::ShowError("opening the current Log File '" + CurrentLogFileName + "'", LastError(), false);
         return false;
@@ -177,7 +166,7 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     const std::string folder = FileHelper::FolderOf(FileHelper::NormalisePath(CurrentLogFileName));
     errno = 0;
     const std::string temporaryName = twGeneral::GetTempFile(folder, "TMP");
-    std::FILE* temporary = temporaryName.empty() ? nullptr : std::fopen(OsPath(temporaryName).c_str(), "wb");
+    std::FILE* temporary = temporaryName.empty() ? nullptr : OpenForWriting(temporaryName);
     if (temporary == nullptr) {
         twGeneral::ShowError("opening a temporary file '" + temporaryName, LastError(), false);
         std::fclose(working);
