@@ -146,11 +146,21 @@ private:
     void SetStatusLine(int16_t item, int32_t value);
     void ClearQueuedCue() { m_queuedCue = SDate{0, -1.0f}; }
     void CheckAllBreaksAudioCompleted();
+    // Traces each split's CorrectBreak and latch and tells whether every split with the break
+    // has the latch set; with StopAtFirstMissing the splits after the first without it are
+    // neither traced nor looked at.
+    bool AllBreakSplitsHave(const std::string& Name, bool cSplit::*Latch, bool StopAtFirstMissing) const;
     void CheckAllCartGroupsReachedExtro(int16_t Player, int16_t Group);
     void CheckAllCartGroupsAudioCompleted(int16_t Player, int16_t Group);
     // One split-group line to the master, or the status of Player (0: all four) when the
     // master takes status documents.
     void SendCartGroupNotification(const std::string& Line, int16_t Player);
+    // Traces each split's group on the player and its latch and tells whether every split
+    // running Group there (any group for kAnyGroup, which stops at the first split without
+    // the latch) has the latch set.
+    static constexpr int16_t kAnyGroup = -1;
+    bool AllGroupSplitsHave(int16_t Player, int16_t Group, const std::string& GroupLabel,
+                            const std::string& Name, bool (cSplit::*Latch)(int16_t) const) const;
     // The guards of a split-group cue or play and the one player every split then uses; 0
     // (after the exit trace) when the command cannot go on.
     int16_t ChooseCartGroupPlayer(const std::string& Command, int16_t GroupNo) const;

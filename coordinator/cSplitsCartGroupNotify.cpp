@@ -68,26 +68,41 @@ void cSplits::NotifyCartGroupNearEnd(int16_t SplitNumber, int16_t Player, float 
     reporter->SetCGNearEnd(Player, true);
 
     // Any group running on this player holds the line back, not only the reporter's group.
-    bool outstanding = false;
-    for (int16_t i = 1; i <= m_numberSplits && !outstanding; ++i) {
-        cSplit* split = Split(i);
-        if (split == nullptr) {
-            continue;
-        }
-        Trace("Check Split " + Number(i) + " : CorrectGroup=" + Number(split->CGActive(Player)) +
-                  " NearEnd=" + TrueFalse(split->CGNearEnd(Player)),
-              0);
-        outstanding = split->CGActive(Player) > 0 && !split->CGNearEnd(Player);
-    }
+    const bool allNearEnd =
+        AllGroupSplitsHave(Player, kAnyGroup, "CorrectGroup", "NearEnd", &cSplit::CGNearEnd);
     const int16_t group = reporter->CGActive(Player);
     // A split that runs no group on the player has nothing to announce: a line naming group
     // 0 would tell the master of a group that does not exist.
-    if (!outstanding && group > 0) {
+    if (allNearEnd && group > 0) {
         Trace("Group NearEnd, Notifying Network", 0);
         SendCartGroupNotification(
             "CG PLAYENDING " + Number(group) + "," + GeneralHelper::SingleToText(SecondsRemaining), Player);
     }
     Trace("Finish NotifyCartGroupNearEnd", 2);
+}
+
+bool cSplits::AllGroupSplitsHave(int16_t Player, int16_t Group, const std::string& GroupLabel,
+                                 const std::string& Name, bool (cSplit::*Latch)(int16_t) const) const {
+    bool all = true;
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        const cSplit* split = Split(i);
+        if (split == nullptr) {
+            continue;
+        }
+        Trace("Check Split " + Number(i) + " : " + GroupLabel + "=" + Number(split->CGActive(Player)) + " " +
+                  Name + "=" + TrueFalse((split->*Latch)(Player)),
+              0);
+        const bool runs = Group == kAnyGroup ? split->CGActive(Player) > 0 : split->CGActive(Player) == Group;
+        if (runs && !(split->*Latch)(Player)) {
+            all = false;
+            // The near-end check stops at the first split still short of it; the others trace
+            // every split.
+            if (Group == kAnyGroup) {
+                break;
+            }
+        }
+    }
+    return all;
 }
 
 void cSplits::NotifyCartGroupReachedExtro(int16_t SplitNumber, int16_t Player) {
@@ -136,21 +151,7 @@ void cSplits::CheckAllCartGroupsReachedExtro(int16_t Player, int16_t Group) {
         Trace("Exit : No Splits Profile loaded", 2);
         return;
     }
-    // Every split is traced, even after the first one still short of its extro.
-    bool allReached = true;
-    for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        cSplit* split = Split(i);
-        if (split == nullptr) {
-            continue;
-        }
-        Trace("Check Split " + Number(i) + " : CorrectGroup=" + Number(split->CGActive(Player)) +
-                  " ReachedExtro=" + TrueFalse(split->CGReachedExtro(Player)),
-              0);
-        if (split->CGActive(Player) == Group && !split->CGReachedExtro(Player)) {
-            allReached = false;
-        }
-    }
-    if (allReached) {
+    if (AllGroupSplitsHave(Player, Group, "CorrectGroup", "ReachedExtro", &cSplit::CGReachedExtro)) {
         Trace("GroupReachedExtro, Notifying Network", 0);
         if (Group > 0) {
             SendCartGroupNotification("CG PLAYED " + Number(Group), Player);
@@ -172,20 +173,7 @@ void cSplits::CheckAllCartGroupsAudioCompleted(int16_t Player, int16_t Group) {
         Trace("Exit : No Splits Profile loaded", 2);
         return;
     }
-    bool allCompleted = true;
-    for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        cSplit* split = Split(i);
-        if (split == nullptr) {
-            continue;
-        }
-        Trace("Check Split " + Number(i) + " : CorrectBreak=" + Number(split->CGActive(Player)) +
-                  " AudioCompleted=" + TrueFalse(split->CGAudioCompleted(Player)),
-              0);
-        if (split->CGActive(Player) == Group && !split->CGAudioCompleted(Player)) {
-            allCompleted = false;
-        }
-    }
-    if (allCompleted) {
+    if (AllGroupSplitsHave(Player, Group, "CorrectBreak", "AudioCompleted", &cSplit::CGAudioCompleted)) {
         Trace("GroupAudioCompleted, Notifying Network", 0);
         if (Group > 0) {
             SendCartGroupNotification("CG PLAYCOMPLETE " + Number(Group), Player);

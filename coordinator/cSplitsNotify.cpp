@@ -58,24 +58,31 @@ void cSplits::NotifyBreakNearEnd(int16_t SplitNumber, float SecondsRemaining) {
     }
     reporting->NearEnd = true;
 
-    bool outstanding = false;
+    if (AllBreakSplitsHave("NearEnd", &cSplit::NearEnd, true)) {
+        Trace("Break NearEnd, Notifying Network");
+        SendLogStatusToMaster("LOG PLAYENDING " + CurrentBreakDateText() + "," + seconds);
+    }
+    Trace("Finish NotifyBreakNearEnd", 2);
+}
+
+bool cSplits::AllBreakSplitsHave(const std::string& Name, bool cSplit::*Latch,
+                                 bool StopAtFirstMissing) const {
+    bool all = true;
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
         const cSplit* split = Split(i);
         if (split == nullptr) {
             continue;
         }
-        Trace("Check Split " + IntText(i) + " : CorrectBreak=" + BoolText(split->CorrectBreak) +
-              " NearEnd=" + BoolText(split->NearEnd));
-        if (split->CorrectBreak && !split->NearEnd) {
-            outstanding = true;
-            break;
+        Trace("Check Split " + IntText(i) + " : CorrectBreak=" + BoolText(split->CorrectBreak) + " " + Name +
+              "=" + BoolText(split->*Latch));
+        if (split->CorrectBreak && !(split->*Latch)) {
+            all = false;
+            if (StopAtFirstMissing) {
+                break;
+            }
         }
     }
-    if (!outstanding) {
-        Trace("Break NearEnd, Notifying Network");
-        SendLogStatusToMaster("LOG PLAYENDING " + CurrentBreakDateText() + "," + seconds);
-    }
-    Trace("Finish NotifyBreakNearEnd", 2);
+    return all;
 }
 
 void cSplits::NotifyBreakReachedExtro(int16_t SplitNumber) {
@@ -100,19 +107,7 @@ void cSplits::CheckAllBreaksReachedExtro() {
         Trace("Exit : No Splits Profile loaded", 2);
         return;
     }
-    bool complete = true;
-    for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        const cSplit* split = Split(i);
-        if (split == nullptr) {
-            continue;
-        }
-        Trace("Check Split " + IntText(i) + " : CorrectBreak=" + BoolText(split->CorrectBreak) +
-              " ReachedExtro=" + BoolText(split->ReachedExtro));
-        if (split->CorrectBreak && !split->ReachedExtro) {
-            complete = false;
-        }
-    }
-    if (complete) {
+    if (AllBreakSplitsHave("ReachedExtro", &cSplit::ReachedExtro, false)) {
         Trace("BreakReachedExtro, Notifying Network");
         SendLogStatusToMaster("LOG PLAYED " + CurrentBreakDateText());
         Trace("Pulsing Hardware Line : tAudioRunEnd");
@@ -146,19 +141,7 @@ void cSplits::CheckAllBreaksAudioCompleted() {
         Trace("Exit : No Splits Profile loaded", 2);
         return;
     }
-    bool complete = true;
-    for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        const cSplit* split = Split(i);
-        if (split == nullptr) {
-            continue;
-        }
-        Trace("Check Split " + IntText(i) + " : CorrectBreak=" + BoolText(split->CorrectBreak) +
-              " AudioCompleted=" + BoolText(split->AudioCompleted));
-        if (split->CorrectBreak && !split->AudioCompleted) {
-            complete = false;
-        }
-    }
-    if (complete) {
+    if (AllBreakSplitsHave("AudioCompleted", &cSplit::AudioCompleted, false)) {
         Trace("BreakAudioCompleted, Notifying Network");
         // Also holds off the next periodic log-file check for a full interval.
         m_lastLogFileCheckSD = DateTimeHelper::NowSD();
