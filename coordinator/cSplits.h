@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,11 @@ private:
     static constexpr int16_t kAnyGroup = -1;
     bool AllGroupSplitsHave(int16_t Player, int16_t Group, const std::string& GroupLabel,
                             const std::string& Name, bool (cSplit::*Latch)(int16_t) const) const;
+    // The guards every split-group command shares (the feature switch, a loaded profile),
+    // each with its exit trace.
+    bool SplitGroupCommandAllowed(const std::string& Command) const;
+    // After a dump: "Group Active" off for each group dumped, the audio lines, the master.
+    void EndCartGroupDump(const std::set<int16_t>& Groups, const std::string& Line);
     // The guards of a split-group cue or play and the one player every split then uses; 0
     // (after the exit trace) when the command cannot go on.
     int16_t ChooseCartGroupPlayer(const std::string& Command, int16_t GroupNo) const;

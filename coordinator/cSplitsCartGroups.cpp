@@ -127,13 +127,28 @@ int16_t cSplits::GetCartGroupInPlayer(int16_t Player) const {
 
 // ---- Cue and play ----
 
-int16_t cSplits::ChooseCartGroupPlayer(const std::string& Command, int16_t GroupNo) const {
+bool cSplits::SplitGroupCommandAllowed(const std::string& Command) const {
     if (!SplitGroupsFeature) {
         twGeneral::DebugLog("Exit " + Command + " : Split groups are switched off", 10, 2);
-        return 0;
+        return false;
     }
     if (!m_profileLoaded) {
         Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
+    return true;
+}
+
+void cSplits::EndCartGroupDump(const std::set<int16_t>& Groups, const std::string& Line) {
+    // The dumped groups' lines would otherwise stay on until some later play of the group
+    // reached its extro everywhere.
+    ClearGroupActiveAfterDump(*this, Groups);
+    UpdateAudioRunningLines();
+    SendCartGroupNotification(Line, 0);
+}
+
+int16_t cSplits::ChooseCartGroupPlayer(const std::string& Command, int16_t GroupNo) const {
+    if (!SplitGroupCommandAllowed(Command)) {
         return 0;
     }
     if (!IsGroupNumber(GroupNo)) {
@@ -264,12 +279,7 @@ bool cSplits::CartGroupPlay(int16_t GroupNo, int32_t /*CommReference*/) {
 
 bool cSplits::CartGroupDump(int16_t GroupNo, int32_t /*CommReference*/) {
     Trace("Start CartGroupDump:Group:" + Number(GroupNo), 1);
-    if (!SplitGroupsFeature) {
-        twGeneral::DebugLog("Exit CartGroupDump : Split groups are switched off", 10, 2);
-        return false;
-    }
-    if (!m_profileLoaded) {
-        Trace("Exit : No Splits Profile loaded", 2);
+    if (!SplitGroupCommandAllowed("CartGroupDump")) {
         return false;
     }
     if (!IsGroupNumber(GroupNo)) {
@@ -281,23 +291,14 @@ bool cSplits::CartGroupDump(int16_t GroupNo, int32_t /*CommReference*/) {
             split->CartGroupDump(GroupNo);
         }
     }
-    // The dumped group's lines would otherwise stay on until some later play of the group
-    // reached its extro everywhere.
-    ClearGroupActiveAfterDump(*this, {GroupNo});
-    UpdateAudioRunningLines();
-    SendCartGroupNotification("CG DUMPED " + Number(GroupNo), 0);
+    EndCartGroupDump({GroupNo}, "CG DUMPED " + Number(GroupNo));
     Trace("Finish CartGroupDump", 2);
     return true;
 }
 
 bool cSplits::CartGroupDumpAll(int32_t /*CommReference*/) {
     Trace("Start CartGroupDumpAll", 1);
-    if (!SplitGroupsFeature) {
-        twGeneral::DebugLog("Exit CartGroupDumpAll : Split groups are switched off", 10, 2);
-        return false;
-    }
-    if (!m_profileLoaded) {
-        Trace("Exit : No Splits Profile loaded", 2);
+    if (!SplitGroupCommandAllowed("CartGroupDumpAll")) {
         return false;
     }
     const std::set<int16_t> dumped = GroupsInPlayers(*this, false);
@@ -306,21 +307,14 @@ bool cSplits::CartGroupDumpAll(int32_t /*CommReference*/) {
             split->CartGroupDumpAll();
         }
     }
-    ClearGroupActiveAfterDump(*this, dumped);
-    UpdateAudioRunningLines();
-    SendCartGroupNotification("CG DUMPED ALL", 0);
+    EndCartGroupDump(dumped, "CG DUMPED ALL");
     Trace("Finish CartGroupDumpAll", 2);
     return true;
 }
 
 bool cSplits::CartGroupDumpAllCued(int32_t /*CommReference*/) {
     Trace("Start CartGroupDumpAllCued", 1);
-    if (!SplitGroupsFeature) {
-        twGeneral::DebugLog("Exit CartGroupDumpAllCued : Split groups are switched off", 10, 2);
-        return false;
-    }
-    if (!m_profileLoaded) {
-        Trace("Exit : No Splits Profile loaded", 2);
+    if (!SplitGroupCommandAllowed("CartGroupDumpAllCued")) {
         return false;
     }
     const std::set<int16_t> dumped = GroupsInPlayers(*this, true);
@@ -329,9 +323,7 @@ bool cSplits::CartGroupDumpAllCued(int32_t /*CommReference*/) {
             split->CartGroupDumpAllCued();
         }
     }
-    ClearGroupActiveAfterDump(*this, dumped);
-    UpdateAudioRunningLines();
-    SendCartGroupNotification("CG DUMPED ALLCUED", 0);
+    EndCartGroupDump(dumped, "CG DUMPED ALLCUED");
     Trace("Finish CartGroupDumpAllCued", 2);
     return true;
 }
