@@ -152,38 +152,23 @@ SDate cSplits::GetCurrentBreakDate() const {
 }
 
 float cSplits::GetFirstBreakTimeByTime(float EarliestTime) const {
-    float result = -1.0f;
-    for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        cSplit* split = Split(i);
-        if (split == nullptr) {
-            continue;
-        }
-        float time = EarliestTime;
-        const int16_t index = split->GetFirstBreakIndexByTime(time);
-        if (index == 0) {
-            continue;
-        }
-        const ItemListPtr items = split->GetBreak(index, 0, true);
-        if (!items || items->Count() == 0 || !items->Item(1)) {
-            continue;
-        }
-        const float t = items->Item(1)->BreakTime();
-        if (result == -1.0f || t < result) {
-            result = t;
-        }
-    }
-    return result;
+    return BreakTimeOverSplits(EarliestTime, true);
 }
 
 float cSplits::GetLastBreakTimeByTime(float LatestTime) const {
+    return BreakTimeOverSplits(LatestTime, false);
+}
+
+float cSplits::BreakTimeOverSplits(float Time, bool Earliest) const {
     float result = -1.0f;
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
         cSplit* split = Split(i);
         if (split == nullptr) {
             continue;
         }
-        float time = LatestTime;
-        const int16_t index = split->GetLastBreakIndexByTime(time);
+        float time = Time;
+        const int16_t index =
+            Earliest ? split->GetFirstBreakIndexByTime(time) : split->GetLastBreakIndexByTime(time);
         if (index == 0) {
             continue;
         }
@@ -192,7 +177,7 @@ float cSplits::GetLastBreakTimeByTime(float LatestTime) const {
             continue;
         }
         const float t = items->Item(1)->BreakTime();
-        if (result == -1.0f || t > result) {
+        if (result == -1.0f || (Earliest ? t < result : t > result)) {
             result = t;
         }
     }

@@ -137,7 +137,13 @@ public:
     std::string GetStatusXML() const;
 
 private:
+    // Each split's first break at or after Time (Earliest) or last break at or before it,
+    // and the earliest or latest of their times; -1 when no split has one.
+    float BreakTimeOverSplits(float Time, bool Earliest) const;
     void UpdateAudioRunningLines();
+    // The guards of the break commands (log playback on, a loaded profile), each with its
+    // exit trace.
+    bool BreakCommandAllowed() const;
     // The log status to the master: the status document when it takes XML, else the text
     // command (nothing when the command is empty).
     void SendLogStatusToMaster(const std::string& textCommand);

@@ -40,18 +40,21 @@ void Trace(const std::string& text, int32_t indentCode = 0) {
     twGeneral::DebugLog(text, 5, indentCode);
 }
 
-// The refusal of a break command while log playback is switched off. The exit line keeps
-// the trace's indent balanced: without it every refused command would leave the indent
-// one level deeper for the rest of the run.
-bool RefusedWhileLogOff() {
-    if (LogFeature) {
+} // namespace
+
+bool cSplits::BreakCommandAllowed() const {
+    if (!LogFeature) {
+        // The exit line keeps the trace's indent balanced: without it every refused command
+        // would leave the indent one level deeper for the rest of the run.
+        Trace("Exit : Log feature disabled", 2);
         return false;
     }
-    Trace("Exit : Log feature disabled", 2);
+    if (!m_profileLoaded) {
+        Trace("Exit : No Splits Profile loaded", 2);
+        return false;
+    }
     return true;
 }
-
-} // namespace
 
 void cSplits::SendLogStatusToMaster(const std::string& textCommand) {
     if (NetworkServices == nullptr) {
@@ -110,11 +113,7 @@ bool cSplits::BreakCueInPlayers(int32_t /*CommReference*/) {
 
 bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
     Trace("Start BreakPlay:CommReference:" + IntText(CommReference), 1);
-    if (RefusedWhileLogOff()) {
-        return false;
-    }
-    if (!m_profileLoaded) {
-        Trace("Exit : No Splits Profile loaded", 2);
+    if (!BreakCommandAllowed()) {
         return false;
     }
 
@@ -219,11 +218,7 @@ bool cSplits::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDi
     Trace("Start SetCurrentAdBreakTimeSD:" + DateTimeHelper::FormatSD(sdBreakDate, 2) +
               ":QueueIfLogRunning:" + (QueueIfLogRunning ? "Yes" : "No"),
           1);
-    if (RefusedWhileLogOff()) {
-        return false;
-    }
-    if (!m_profileLoaded) {
-        Trace("Exit : No Splits Profile loaded", 2);
+    if (!BreakCommandAllowed()) {
         return false;
     }
     if (sdBreakDate.Day <= 0) {
@@ -264,11 +259,7 @@ bool cSplits::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDi
 
 bool cSplits::BreakReCueCurrent(int32_t /*CommReference*/) {
     Trace("Start BreakReCueCurrent", 1);
-    if (RefusedWhileLogOff()) {
-        return false;
-    }
-    if (!m_profileLoaded) {
-        Trace("Exit : No Splits Profile loaded", 2);
+    if (!BreakCommandAllowed()) {
         return false;
     }
     // Cleared before the players close, so their close reports are not taken for the end
@@ -294,11 +285,7 @@ bool cSplits::BreakReCueCurrent(int32_t /*CommReference*/) {
 
 bool cSplits::BreakDump(bool bCueNextBreak, int32_t /*CommReference*/) {
     Trace("Start BreakDump", 1);
-    if (RefusedWhileLogOff()) {
-        return false;
-    }
-    if (!m_profileLoaded) {
-        Trace("Exit : No Splits Profile loaded", 2);
+    if (!BreakCommandAllowed()) {
         return false;
     }
     // Cleared before the players close, so their close reports are not taken for the end
@@ -330,11 +317,7 @@ bool cSplits::BreakDump(bool bCueNextBreak, int32_t /*CommReference*/) {
 
 bool cSplits::BreakCueNext() {
     Trace("Start BreakCueNext", 1);
-    if (RefusedWhileLogOff()) {
-        return false;
-    }
-    if (!m_profileLoaded) {
-        Trace("Exit : No Splits Profile loaded", 2);
+    if (!BreakCommandAllowed()) {
         return false;
     }
     if (LogStatus() != kStatusClosed) {
