@@ -22,6 +22,14 @@ namespace {
 // In the order a cart with several audio files is read.
 const char* const AudioExtensions[] = {"wav", "flac", "ogg", "mp3"};
 
+std::string Upper(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
 std::string Lower(const std::string& text) {
     std::string out = text;
     for (char& c : out) {
@@ -170,8 +178,31 @@ void MediaLibrary::FindFiles(const std::string& reference, std::string& audioFil
     if (m_folder.empty() || !IsPlainName(reference)) {
         return;
     }
-    // The listing matches names without regard to case; the reference itself must match
-    // exactly, only the extension may be written in any case.
+    // Most carts are named with the extension all in lower or all in upper case: those are
+    // found with a few direct looks, since listing a library of thousands of carts for every
+    // lookup would put seconds between a play command and the sound.
+    for (int32_t rank = 0; rank < 4 && audioFile.empty(); ++rank) {
+        for (const std::string& extension :
+             {std::string(AudioExtensions[rank]), Upper(AudioExtensions[rank])}) {
+            const std::string path = FileHelper::JoinPath(m_folder, reference + "." + extension);
+            if (FileHelper::FileExists(path)) {
+                audioFile = path;
+                break;
+            }
+        }
+    }
+    if (!audioFile.empty()) {
+        for (const std::string& extension : {std::string("ini"), std::string("INI")}) {
+            const std::string path = FileHelper::JoinPath(m_folder, reference + "." + extension);
+            if (FileHelper::FileExists(path)) {
+                iniFile = path;
+                break;
+            }
+        }
+        return;
+    }
+    // Otherwise the listing: it matches names without regard to case; the reference itself
+    // must match exactly, only the extension may be written in any case.
     int32_t bestRank = 4;
     for (const std::string& name : FileHelper::ListFiles(m_folder, reference + ".*")) {
         if (name.size() <= reference.size() + 1 || name.compare(0, reference.size(), reference) != 0 ||
