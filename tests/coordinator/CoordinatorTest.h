@@ -26,6 +26,7 @@
 #include "split/cSplit.h"
 
 #include "support/TestDataRoot.h"
+#include "support/TraceLines.h"
 #include "support/fakes/FakeMainWindowServices.h"
 #include "support/fakes/FakeNetworkControl.h"
 #include "support/fakes/FakeNetworkServices.h"
@@ -278,31 +279,7 @@ protected:
 
     // The texts of every trace line written so far (all days, in order), without time,
     // figures and indent.
-    std::vector<std::string> TraceTexts() const {
-        const std::string folder = Path("Windows/DebugFiles");
-        std::vector<std::string> names = FileHelper::ListFiles(folder, "*.log");
-        std::sort(names.begin(), names.end());
-        std::vector<std::string> texts;
-        const std::string column = " U:    0";
-        for (const std::string& name : names) {
-            const std::string trace = ReadFile("Windows/DebugFiles/" + name);
-            std::size_t start = 0;
-            while (start < trace.size()) {
-                std::size_t end = trace.find("\r\n", start);
-                if (end == std::string::npos) {
-                    end = trace.size();
-                }
-                const std::string line = trace.substr(start, end - start);
-                const std::size_t at = line.find(column);
-                if (at != std::string::npos) {
-                    const std::size_t text = line.find_first_not_of(' ', at + column.size());
-                    texts.push_back(text == std::string::npos ? "" : line.substr(text));
-                }
-                start = end + 2;
-            }
-        }
-        return texts;
-    }
+    std::vector<std::string> TraceTexts() const { return TraceLines::AllTextsIn(Path("Windows/DebugFiles")); }
     // The trace texts written since the last ClearRecords.
     std::vector<std::string> NewTraceTexts() const {
         std::vector<std::string> texts = TraceTexts();

@@ -11,6 +11,7 @@
 #include "platform/GeneralHelper.h"
 
 #include "support/TestDataRoot.h"
+#include "support/TraceLines.h"
 #include "support/fakes/FakeMainWindowServices.h"
 #include "support/fakes/FakeNetworkServices.h"
 
@@ -82,24 +83,7 @@ protected:
 
     // The texts of today's trace lines, without time, figures and indent.
     std::vector<std::string> TraceTexts() const {
-        const std::string trace = ReadFile("Windows/DebugFiles/" + AppInfo::ExeName() + ".20261214.log");
-        std::vector<std::string> texts;
-        const std::string column = " U:    0";
-        std::size_t start = 0;
-        while (start < trace.size()) {
-            std::size_t end = trace.find("\r\n", start);
-            if (end == std::string::npos) {
-                end = trace.size();
-            }
-            const std::string line = trace.substr(start, end - start);
-            const std::size_t at = line.find(column);
-            if (at != std::string::npos) {
-                const std::size_t text = line.find_first_not_of(' ', at + column.size());
-                texts.push_back(text == std::string::npos ? "" : line.substr(text));
-            }
-            start = end + 2;
-        }
-        return texts;
+        return TraceLines::TextsOf(ReadFile("Windows/DebugFiles/" + AppInfo::ExeName() + ".20261214.log"));
     }
 
     // The coordinator operations started from trace line `from` on, by their start lines.

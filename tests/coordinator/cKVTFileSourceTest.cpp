@@ -6,6 +6,7 @@
 #include "platform/GeneralHelper.h"
 
 #include "support/TestDataRoot.h"
+#include "support/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -78,26 +79,7 @@ protected:
     }
 
     // The trace texts written so far, without time, figures and indent.
-    std::vector<std::string> TraceTexts() const {
-        std::vector<std::string> texts;
-        const std::string folder = Path("Windows/DebugFiles");
-        for (const std::string& name : FileHelper::ListFiles(folder, "*.log")) {
-            const std::string trace = ReadFile("Windows/DebugFiles/" + name);
-            std::size_t start = 0;
-            while (start < trace.size()) {
-                std::size_t end = trace.find("\r\n", start);
-                end = end == std::string::npos ? trace.size() : end;
-                const std::string line = trace.substr(start, end - start);
-                const std::size_t at = line.find(" U:    0");
-                if (at != std::string::npos) {
-                    const std::size_t text = line.find_first_not_of(' ', at + 8);
-                    texts.push_back(text == std::string::npos ? "" : line.substr(text));
-                }
-                start = end + 2;
-            }
-        }
-        return texts;
-    }
+    std::vector<std::string> TraceTexts() const { return TraceLines::AllTextsIn(Path("Windows/DebugFiles")); }
     bool Traced(const std::string& text) const {
         const std::vector<std::string> texts = TraceTexts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();

@@ -17,6 +17,7 @@
 #include "split/cSplit.h"
 
 #include "support/TestDataRoot.h"
+#include "support/TraceLines.h"
 #include "support/fakes/FakeNetworkControl.h"
 
 #include <sndfile.h>
@@ -129,28 +130,8 @@ protected:
     // The texts of today's trace lines, without time, figures and indent. The trace is
     // written only while a trace level is set (GeneralHelper::SetDebugLevel).
     std::vector<std::string> TraceTexts() const {
-        std::vector<std::string> texts;
-        const std::string text =
-            ReadFile("Windows/DebugFiles/" + AppInfo::ExeName() + "." + TraceDate() + ".log");
-        const std::string column = " U:";
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) {
-                end = text.size();
-            }
-            const std::string line = text.substr(start, end - start);
-            start = end + 2;
-            std::size_t at = line.find(column);
-            if (at == std::string::npos) {
-                continue;
-            }
-            at = line.find_first_not_of(' ', at + column.size());
-            at = line.find_first_of(' ', at); // past the object count
-            at = at == std::string::npos ? line.size() : line.find_first_not_of(' ', at);
-            texts.push_back(at == std::string::npos ? std::string() : line.substr(at));
-        }
-        return texts;
+        return TraceLines::TextsOf(
+            ReadFile("Windows/DebugFiles/" + AppInfo::ExeName() + "." + TraceDate() + ".log"));
     }
     bool Traced(const std::string& text) const {
         const std::vector<std::string> texts = TraceTexts();
