@@ -178,9 +178,10 @@ void MediaLibrary::FindFiles(const std::string& reference, std::string& audioFil
     if (m_folder.empty() || !IsPlainName(reference)) {
         return;
     }
-    // Most carts are named with the extension all in lower or all in upper case: those are
-    // found with a few direct looks, since listing a library of thousands of carts for every
-    // lookup would put seconds between a play command and the sound.
+    // Most carts are named with the extensions all in lower or all in upper case: a cart with
+    // its audio and its settings file named so is found with a few direct looks, since
+    // listing a library of thousands of carts for every lookup would put seconds between a
+    // play command and the sound.
     for (int32_t rank = 0; rank < 4 && audioFile.empty(); ++rank) {
         for (const std::string& extension :
              {std::string(AudioExtensions[rank]), Upper(AudioExtensions[rank])}) {
@@ -196,10 +197,10 @@ void MediaLibrary::FindFiles(const std::string& reference, std::string& audioFil
             const std::string path = FileHelper::JoinPath(m_folder, reference + "." + extension);
             if (FileHelper::FileExists(path)) {
                 iniFile = path;
-                break;
+                return;
             }
         }
-        return;
+        audioFile.clear();
     }
     // Otherwise the listing: it matches names without regard to case; the reference itself
     // must match exactly, only the extension may be written in any case.

@@ -67,6 +67,12 @@ TEST_F(MediaLibraryTest, ExtensionInAnyCaseButTheReferenceExactly) {
     EXPECT_FLOAT_EQ(flac->TotalLength(1), 2.0f);
     EXPECT_EQ(m_library.GetItem("jingle"), nullptr);
     EXPECT_EQ(m_library.GetItem("2001.WAV"), nullptr);
+
+    // A settings file whose extension is in mixed case is still read beside lower-case audio.
+    WriteAudio("2002.wav", 8000);
+    WriteFile("Media/2002.Ini", "[Item]\r\nTitle=Mixed\r\n");
+    ASSERT_NE(m_library.GetItem("2002"), nullptr);
+    EXPECT_EQ(m_library.GetItem("2002")->Title(), "Mixed");
 }
 
 TEST_F(MediaLibraryTest, SidecarTextsLengthsAndMarkers) {
