@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string WholeText(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 void Trace(const std::string& text, int32_t indentCode) {
     twGeneral::DebugLog(text, 5, indentCode);
 }
@@ -47,8 +41,10 @@ bool cKVTFileSource::ReadFromConfigFile(const std::string& path) {
     m_linePerItem = IniRegistryHelper::ReadIniInt("KVTSourceSettings", "LinePerItem", 1, path) != 0;
     for (std::size_t i = 1;; ++i) {
         const std::string section =
-            i == 1 ? std::string("KVTItem.Current")
-                   : "KVTItem.Next" + GeneralHelper::PadLeft(WholeText(static_cast<int64_t>(i - 1)), 2, '0');
+            i == 1
+                ? std::string("KVTItem.Current")
+                : "KVTItem.Next" +
+                      GeneralHelper::PadLeft(GeneralHelper::LongToText(static_cast<int64_t>(i - 1)), 2, '0');
         if (IniRegistryHelper::ReadIniSection(section, path).empty()) {
             break;
         }
@@ -88,8 +84,8 @@ bool cKVTFileSource::CheckSource(bool PreviewMode) {
     const FileHelper::FileTimes times = FileHelper::FileTime(SourceLocation);
     if (!times.Valid) {
         const int error = errno;
-        Trace("Exit CheckSource as failed to read FileDateTime of file. Error:" + WholeText(error) + ", " +
-                  std::strerror(error),
+        Trace("Exit CheckSource as failed to read FileDateTime of file. Error:" +
+                  GeneralHelper::LongToText(error) + ", " + std::strerror(error),
               2);
         return false;
     }
@@ -109,8 +105,8 @@ bool cKVTFileSource::CheckSource(bool PreviewMode) {
     errno = 0;
     if (!FileHelper::ReadWholeFile(SourceLocation, contents, &description)) {
         const int error = errno;
-        Trace("Exit CheckSource as failed to read contents of file. Error:" + WholeText(error) + ", " +
-                  description,
+        Trace("Exit CheckSource as failed to read contents of file. Error:" +
+                  GeneralHelper::LongToText(error) + ", " + description,
               2);
         return false;
     }
@@ -151,9 +147,9 @@ bool cKVTFileSource::CheckSource(bool PreviewMode) {
 
     m_logItems->Clear();
     const int64_t last = first + static_cast<int64_t>(texts.size()) - 1;
-    Trace("Min=" + WholeText(first) + " Max=" + WholeText(last), 0);
+    Trace("Min=" + GeneralHelper::LongToText(first) + " Max=" + GeneralHelper::LongToText(last), 0);
     for (std::size_t index = 0; index < texts.size(); ++index) {
-        Trace("Process item " + WholeText(first + static_cast<int64_t>(index)), 0);
+        Trace("Process item " + GeneralHelper::LongToText(first + static_cast<int64_t>(index)), 0);
         const std::string& text = texts[index];
         KVTItemDefinition& definition = *definitions[index];
         const bool cued =
@@ -176,7 +172,7 @@ bool cKVTFileSource::CheckSource(bool PreviewMode) {
             m_logItems->Add(std::make_shared<LogItem>());
         }
         if (m_logItems->Add(item) == 0) {
-            Trace("CheckSource: the item list is full at " + WholeText(ItemList::MaxItems) +
+            Trace("CheckSource: the item list is full at " + GeneralHelper::LongToText(ItemList::MaxItems) +
                       " items; the rest of the file is left out",
                   0);
             break;

@@ -20,14 +20,8 @@ cSplits* Splits = nullptr;
 
 namespace {
 
-std::string IntText(int32_t value) {
-    char text[16];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
 std::string TwoDigits(int32_t value) {
-    return GeneralHelper::PadLeft(IntText(value), 2, '0');
+    return GeneralHelper::PadLeft(GeneralHelper::LongToText(value), 2, '0');
 }
 
 // The day as the trace shows a date: day/month/year, the short form of the station's locale.
@@ -36,7 +30,7 @@ std::string ShortDateText(int32_t day) {
     int32_t month = 0;
     int32_t dayOfMonth = 0;
     DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
-    return TwoDigits(dayOfMonth) + "/" + TwoDigits(month) + "/" + IntText(year);
+    return TwoDigits(dayOfMonth) + "/" + TwoDigits(month) + "/" + GeneralHelper::LongToText(year);
 }
 
 // A platform date value as a whole day number, rounded to the nearest day.

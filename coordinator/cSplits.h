@@ -156,6 +156,9 @@ private:
     // Traces each split's CorrectBreak and latch and tells whether every split with the break
     // has the latch set; with StopAtFirstMissing the splits after the first without it are
     // neither traced nor looked at.
+    // Whether every split has the latch set (True with no splits), untraced.
+    bool EverySplitHas(bool cSplit::*Latch) const;
+    bool EverySplitHasGroupLatch(int16_t Player, bool (cSplit::*Latch)(int16_t) const) const;
     bool AllBreakSplitsHave(const std::string& Name, bool cSplit::*Latch, bool StopAtFirstMissing) const;
     void CheckAllCartGroupsReachedExtro(int16_t Player, int16_t Group);
     void CheckAllCartGroupsAudioCompleted(int16_t Player, int16_t Group);

@@ -3,6 +3,7 @@
 // and the status output lines "Audio Running", "Break Running" and "Audio Run Ended".
 #include "coordinator/cSplits.h"
 
+#include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IHardwareServices.h"
 #include "foundation/INetworkServices.h"
@@ -10,37 +11,11 @@
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/Player.h"
 #include "split/cSplit.h"
 
-#include <charconv>
-
-namespace {
-
-// The status output items: action 151 with these first parameters.
-constexpr int16_t kStatusAction = 151;
-constexpr int16_t kAudioRunEnded = 2;
-constexpr int16_t kAudioRunning = 3;
-constexpr int16_t kBreakRunning = 4;
-constexpr int16_t kAnyValue = 255;
-
-constexpr int32_t kOff = 0;
-constexpr int32_t kOn = 1;
-constexpr int32_t kPulse = 3;
-
-constexpr int32_t kStatusPlaying = 5;
-constexpr int32_t kStatusClosed = 18;
-
-std::string IntText(int32_t value) {
-    char text[16];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-void Trace(const std::string& text, int32_t indentCode = 0) {
-    twGeneral::DebugLog(text, 5, indentCode);
-}
-
-} // namespace
+using namespace cSplitsShared;
 
 bool cSplits::BreakCommandAllowed() const {
     if (!LogFeature) {
@@ -83,7 +58,7 @@ bool cSplits::BreakCueInPlayers(int32_t /*CommReference*/) {
         Trace("Exit : No Splits Profile loaded", 2);
         return false;
     }
-    if (LogStatus() == kStatusPlaying) {
+    if (LogStatus() == PlayerStatus::Playing) {
         Trace("Exit as already playing", 2);
         return false;
     }
@@ -101,7 +76,7 @@ bool cSplits::BreakCueInPlayers(int32_t /*CommReference*/) {
         if (items && items->Count() >= 1 &&
             DateTimeHelper::IsEqualSD(split->GetCurrentBreakDate(), current)) {
             split->CorrectBreak = true;
-            if (split->LogStatus() == kStatusClosed) {
+            if (split->LogStatus() == PlayerStatus::Closed) {
                 split->BreakCueCurrentIntoPlayer();
             }
         }
@@ -112,15 +87,15 @@ bool cSplits::BreakCueInPlayers(int32_t /*CommReference*/) {
 }
 
 bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
-    Trace("Start BreakPlay:CommReference:" + IntText(CommReference), 1);
+    Trace("Start BreakPlay:CommReference:" + GeneralHelper::LongToText(CommReference), 1);
     if (!BreakCommandAllowed()) {
         return false;
     }
 
     Trace("GetLogStatus?");
     const int32_t status = LogStatus();
-    Trace("GetLogStatus=" + IntText(status));
-    if (status == kStatusPlaying || m_logRunning) {
+    Trace("GetLogStatus=" + GeneralHelper::LongToText(status));
+    if (status == PlayerStatus::Playing || m_logRunning) {
         if (m_settings->IgnorePlayLogIfAlreadyPlaying) {
             Trace("Exit : break already playing", 2);
             return false;
@@ -147,18 +122,18 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
         if (!items || items->Count() < 1) {
             continue;
         }
-        Trace("Check Split " + IntText(n) + " Break is same");
+        Trace("Check Split " + GeneralHelper::LongToText(n) + " Break is same");
         if (DateTimeHelper::IsEqualSD(split->GetCurrentBreakDate(), sdBreak)) {
-            Trace("Split " + IntText(n) + " Break is same");
+            Trace("Split " + GeneralHelper::LongToText(n) + " Break is same");
             split->CorrectBreak = true;
-            if (split->LogStatus() == kStatusClosed) {
-                Trace("Split " + IntText(n) + " Cueing Break Into Player");
+            if (split->LogStatus() == PlayerStatus::Closed) {
+                Trace("Split " + GeneralHelper::LongToText(n) + " Cueing Break Into Player");
                 if (!split->BreakCueCurrentIntoPlayer()) {
                     split->CorrectBreak = false;
                 }
             }
         } else {
-            Trace("Split " + IntText(n) +
+            Trace("Split " + GeneralHelper::LongToText(n) +
                   " Break is different: " + DateTimeHelper::FormatSD(split->GetCurrentBreakDate(), 2));
         }
     }
@@ -183,13 +158,13 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
             continue;
         }
         if (split->CorrectBreak) {
-            Trace("Playing Split " + IntText(n) + " Break");
+            Trace("Playing Split " + GeneralHelper::LongToText(n) + " Break");
             if (!split->BreakPlay(false)) {
-                Trace("Split " + IntText(n) + " Failed to Play Break");
+                Trace("Split " + GeneralHelper::LongToText(n) + " Failed to Play Break");
                 split->CorrectBreak = false;
             }
         } else {
-            Trace("Split " + IntText(n) + " Not Correct Break so notifying near end");
+            Trace("Split " + GeneralHelper::LongToText(n) + " Not Correct Break so notifying near end");
             NotifyBreakNearEnd(n, 0.0f);
             split->ReachedExtro = true;
             split->AudioCompleted = true;
@@ -320,7 +295,7 @@ bool cSplits::BreakCueNext() {
     if (!BreakCommandAllowed()) {
         return false;
     }
-    if (LogStatus() != kStatusClosed) {
+    if (LogStatus() != PlayerStatus::Closed) {
         BreakDump(false, 0);
     }
 

@@ -3,38 +3,18 @@
 // split running the group has reported, and the combined player state.
 #include "coordinator/cSplits.h"
 
+#include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IHardwareServices.h"
 #include "foundation/INetworkServices.h"
 #include "foundation/twGeneral.h"
 #include "platform/GeneralHelper.h"
+#include "platform/Player.h"
 #include "split/cSplit.h"
 
 #include <string>
 
-namespace {
-
-constexpr int16_t kCartGroupPlayers = 4;
-constexpr int16_t kGroupActiveAction = 258;
-constexpr int16_t kAnyValue = 255;
-constexpr int32_t kPlayerPlaying = 5;
-constexpr int32_t kPlayerCued = 11;
-constexpr int32_t kPlayerClosed = 18;
-
-std::string Number(int32_t value) {
-    return std::to_string(value);
-}
-const char* TrueFalse(bool value) {
-    return value ? "True" : "False";
-}
-bool IsPlayerNumber(int16_t Player) {
-    return Player >= 1 && Player <= kCartGroupPlayers;
-}
-void Trace(const std::string& text, int32_t indent) {
-    twGeneral::DebugLog(text, 5, indent);
-}
-
-} // namespace
+using namespace cSplitsShared;
 
 void cSplits::SendCartGroupNotification(const std::string& Line, int16_t Player) {
     if (NetworkServices == nullptr) {
@@ -49,8 +29,8 @@ void cSplits::SendCartGroupNotification(const std::string& Line, int16_t Player)
 }
 
 void cSplits::NotifyCartGroupNearEnd(int16_t SplitNumber, int16_t Player, float SecondsRemaining) {
-    Trace("Start NotifyCartGroupNearEnd " + Number(SplitNumber) + ", " + Number(Player) + ", " +
-              GeneralHelper::SingleToText(SecondsRemaining),
+    Trace("Start NotifyCartGroupNearEnd " + GeneralHelper::LongToText(SplitNumber) + ", " +
+              GeneralHelper::LongToText(Player) + ", " + GeneralHelper::SingleToText(SecondsRemaining),
           1);
     cSplit* reporter = Split(SplitNumber);
     if (reporter == nullptr || !IsPlayerNumber(Player)) {
@@ -75,8 +55,9 @@ void cSplits::NotifyCartGroupNearEnd(int16_t SplitNumber, int16_t Player, float 
     // 0 would tell the master of a group that does not exist.
     if (allNearEnd && group > 0) {
         Trace("Group NearEnd, Notifying Network", 0);
-        SendCartGroupNotification(
-            "CG PLAYENDING " + Number(group) + "," + GeneralHelper::SingleToText(SecondsRemaining), Player);
+        SendCartGroupNotification("CG PLAYENDING " + GeneralHelper::LongToText(group) + "," +
+                                      GeneralHelper::SingleToText(SecondsRemaining),
+                                  Player);
     }
     Trace("Finish NotifyCartGroupNearEnd", 2);
 }
@@ -89,8 +70,9 @@ bool cSplits::AllGroupSplitsHave(int16_t Player, int16_t Group, const std::strin
         if (split == nullptr) {
             continue;
         }
-        Trace("Check Split " + Number(i) + " : " + GroupLabel + "=" + Number(split->CGActive(Player)) + " " +
-                  Name + "=" + TrueFalse((split->*Latch)(Player)),
+        Trace("Check Split " + GeneralHelper::LongToText(i) + " : " + GroupLabel + "=" +
+                  GeneralHelper::LongToText(split->CGActive(Player)) + " " + Name + "=" +
+                  TrueFalse((split->*Latch)(Player)),
               0);
         const bool runs = Group == kAnyGroup ? split->CGActive(Player) > 0 : split->CGActive(Player) == Group;
         if (runs && !(split->*Latch)(Player)) {
@@ -106,7 +88,9 @@ bool cSplits::AllGroupSplitsHave(int16_t Player, int16_t Group, const std::strin
 }
 
 void cSplits::NotifyCartGroupReachedExtro(int16_t SplitNumber, int16_t Player) {
-    Trace("Start NotifyCartGroupReachedExtro " + Number(SplitNumber) + ", " + Number(Player), 1);
+    Trace("Start NotifyCartGroupReachedExtro " + GeneralHelper::LongToText(SplitNumber) + ", " +
+              GeneralHelper::LongToText(Player),
+          1);
     cSplit* reporter = Split(SplitNumber);
     if (reporter == nullptr || !IsPlayerNumber(Player)) {
         Trace("Exit : Invalid Split or Player Number", 2);
@@ -126,7 +110,9 @@ void cSplits::NotifyCartGroupReachedExtro(int16_t SplitNumber, int16_t Player) {
 }
 
 void cSplits::NotifyCartGroupAudioCompleted(int16_t SplitNumber, int16_t Player) {
-    Trace("Start NotifyCartGroupAudioCompleted " + Number(SplitNumber) + ", " + Number(Player), 1);
+    Trace("Start NotifyCartGroupAudioCompleted " + GeneralHelper::LongToText(SplitNumber) + ", " +
+              GeneralHelper::LongToText(Player),
+          1);
     cSplit* reporter = Split(SplitNumber);
     if (reporter == nullptr || !IsPlayerNumber(Player)) {
         Trace("Exit : Invalid Split or Player Number", 2);
@@ -146,7 +132,9 @@ void cSplits::NotifyCartGroupAudioCompleted(int16_t SplitNumber, int16_t Player)
 }
 
 void cSplits::CheckAllCartGroupsReachedExtro(int16_t Player, int16_t Group) {
-    Trace("Start CheckAllGroupsReachedExtro " + Number(Player) + "," + Number(Group), 1);
+    Trace("Start CheckAllGroupsReachedExtro " + GeneralHelper::LongToText(Player) + "," +
+              GeneralHelper::LongToText(Group),
+          1);
     if (!m_profileLoaded) {
         Trace("Exit : No Splits Profile loaded", 2);
         return;
@@ -154,7 +142,7 @@ void cSplits::CheckAllCartGroupsReachedExtro(int16_t Player, int16_t Group) {
     if (AllGroupSplitsHave(Player, Group, "CorrectGroup", "ReachedExtro", &cSplit::CGReachedExtro)) {
         Trace("GroupReachedExtro, Notifying Network", 0);
         if (Group > 0) {
-            SendCartGroupNotification("CG PLAYED " + Number(Group), Player);
+            SendCartGroupNotification("CG PLAYED " + GeneralHelper::LongToText(Group), Player);
             Trace("Clearing Hardware Line : GroupActive", 0);
             if (HardwareServices != nullptr) {
                 HardwareServices->SetHardwareItem(kGroupActiveAction, 0, Group, kAnyValue, kAnyValue,
@@ -168,7 +156,9 @@ void cSplits::CheckAllCartGroupsReachedExtro(int16_t Player, int16_t Group) {
 }
 
 void cSplits::CheckAllCartGroupsAudioCompleted(int16_t Player, int16_t Group) {
-    Trace("Start CheckAllCartGroupsAudioCompleted " + Number(Player) + ", " + Number(Group), 1);
+    Trace("Start CheckAllCartGroupsAudioCompleted " + GeneralHelper::LongToText(Player) + ", " +
+              GeneralHelper::LongToText(Group),
+          1);
     if (!m_profileLoaded) {
         Trace("Exit : No Splits Profile loaded", 2);
         return;
@@ -176,14 +166,16 @@ void cSplits::CheckAllCartGroupsAudioCompleted(int16_t Player, int16_t Group) {
     if (AllGroupSplitsHave(Player, Group, "CorrectBreak", "AudioCompleted", &cSplit::CGAudioCompleted)) {
         Trace("GroupAudioCompleted, Notifying Network", 0);
         if (Group > 0) {
-            SendCartGroupNotification("CG PLAYCOMPLETE " + Number(Group), Player);
+            SendCartGroupNotification("CG PLAYCOMPLETE " + GeneralHelper::LongToText(Group), Player);
         }
     }
     Trace("Finish CheckAllCartGroupsAudioCompleted", 2);
 }
 
 void cSplits::ClearGroupNotifications(int16_t SplitNumber, int16_t Player) {
-    twGeneral::DebugLog("ClearGroupNotifications " + Number(SplitNumber) + ", " + Number(Player), -1, 0);
+    twGeneral::DebugLog("ClearGroupNotifications " + GeneralHelper::LongToText(SplitNumber) + ", " +
+                            GeneralHelper::LongToText(Player),
+                        -1, 0);
     cSplit* split = Split(SplitNumber);
     if (split == nullptr) {
         return;
@@ -207,43 +199,26 @@ int16_t cSplits::CGActive(int16_t Player) const {
     return 0;
 }
 
-bool cSplits::CGNearEnd(int16_t Player) const {
-    if (!IsPlayerNumber(Player)) {
-        return false;
-    }
+bool cSplits::EverySplitHasGroupLatch(int16_t Player, bool (cSplit::*Latch)(int16_t) const) const {
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        cSplit* split = Split(i);
-        if (split != nullptr && !split->CGNearEnd(Player)) {
+        const cSplit* split = Split(i);
+        if (split != nullptr && !(split->*Latch)(Player)) {
             return false;
         }
     }
     return true;
+}
+
+bool cSplits::CGNearEnd(int16_t Player) const {
+    return IsPlayerNumber(Player) && EverySplitHasGroupLatch(Player, &cSplit::CGNearEnd);
 }
 
 bool cSplits::CGReachedExtro(int16_t Player) const {
-    if (!IsPlayerNumber(Player)) {
-        return false;
-    }
-    for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        cSplit* split = Split(i);
-        if (split != nullptr && !split->CGReachedExtro(Player)) {
-            return false;
-        }
-    }
-    return true;
+    return IsPlayerNumber(Player) && EverySplitHasGroupLatch(Player, &cSplit::CGReachedExtro);
 }
 
 bool cSplits::CGAudioCompleted(int16_t Player) const {
-    if (!IsPlayerNumber(Player)) {
-        return false;
-    }
-    for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        cSplit* split = Split(i);
-        if (split != nullptr && !split->CGAudioCompleted(Player)) {
-            return false;
-        }
-    }
-    return true;
+    return IsPlayerNumber(Player) && EverySplitHasGroupLatch(Player, &cSplit::CGAudioCompleted);
 }
 
 int32_t cSplits::CGStatus(int16_t Player) const {
@@ -256,9 +231,9 @@ int32_t cSplits::CGStatus(int16_t Player) const {
             continue;
         }
         const int32_t status = split->CGStatus(Player);
-        if (status == kPlayerPlaying || status == kPlayerCued) {
+        if (status == PlayerStatus::Playing || status == PlayerStatus::Cued) {
             return status;
         }
     }
-    return kPlayerClosed;
+    return PlayerStatus::Closed;
 }

@@ -2,6 +2,7 @@
 // cue, play and dumps, and the queries on a group's carts, first item, lengths and names.
 #include "coordinator/cSplits.h"
 
+#include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IHardwareServices.h"
 #include "foundation/IMainWindowServices.h"
@@ -10,35 +11,19 @@
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
+#include "platform/GeneralHelper.h"
 #include "platform/MediaLibrary.h"
+#include "platform/Player.h"
 #include "split/cSplit.h"
 
 #include <set>
 #include <string>
 
+using namespace cSplitsShared;
+
 namespace {
 
-constexpr int16_t kFirstGroup = 1;
-constexpr int16_t kLastGroup = 400;
-constexpr int16_t kCartGroupPlayers = 4;
-constexpr int16_t kGroupActiveAction = 258;
-constexpr int16_t kStatusAction = 151;
-constexpr int16_t kAudioRunning = 3;
-constexpr int16_t kAnyValue = 255;
-constexpr int32_t kPlayerCued = 11;
 constexpr int16_t kButtonsOnPage = 20;
-
-std::string Number(int32_t value) {
-    return std::to_string(value);
-}
-
-bool IsGroupNumber(int16_t GroupNo) {
-    return GroupNo >= kFirstGroup && GroupNo <= kLastGroup;
-}
-
-void Trace(const std::string& text, int32_t indent) {
-    twGeneral::DebugLog(text, 5, indent);
-}
 
 void SetGroupActive(int16_t GroupNo, int32_t value) {
     if (HardwareServices != nullptr) {
@@ -63,7 +48,7 @@ std::set<int16_t> GroupsInPlayers(const cSplits& splits, bool cuedOnly) {
         }
         for (int16_t player = 1; player <= kCartGroupPlayers; ++player) {
             const int16_t group = split->IsCartGroupPlayerInUse(player);
-            if (group > 0 && (!cuedOnly || split->CGStatus(player) == kPlayerCued)) {
+            if (group > 0 && (!cuedOnly || split->CGStatus(player) == PlayerStatus::Cued)) {
                 groups.insert(group);
             }
         }
@@ -185,7 +170,7 @@ bool cSplits::CueCartGroupInSplits(int16_t GroupNo, int16_t Player) {
 }
 
 bool cSplits::CartGroupCue(int16_t GroupNo, int32_t /*CommReference*/) {
-    Trace("Start CartGroupCue:Group:" + Number(GroupNo), 1);
+    Trace("Start CartGroupCue:Group:" + GeneralHelper::LongToText(GroupNo), 1);
     const int16_t player = ChooseCartGroupPlayer("CartGroupCue", GroupNo);
     if (player == 0) {
         return false;
@@ -202,7 +187,7 @@ bool cSplits::CartGroupCue(int16_t GroupNo, int32_t /*CommReference*/) {
 }
 
 bool cSplits::CartGroupPlay(int16_t GroupNo, int32_t /*CommReference*/) {
-    Trace("Start CartGroupPlay:Group:" + Number(GroupNo), 1);
+    Trace("Start CartGroupPlay:Group:" + GeneralHelper::LongToText(GroupNo), 1);
     const int16_t player = ChooseCartGroupPlayer("CartGroupPlay", GroupNo);
     if (player == 0) {
         return false;
@@ -278,7 +263,7 @@ bool cSplits::CartGroupPlay(int16_t GroupNo, int32_t /*CommReference*/) {
 // ---- Dumps ----
 
 bool cSplits::CartGroupDump(int16_t GroupNo, int32_t /*CommReference*/) {
-    Trace("Start CartGroupDump:Group:" + Number(GroupNo), 1);
+    Trace("Start CartGroupDump:Group:" + GeneralHelper::LongToText(GroupNo), 1);
     if (!SplitGroupCommandAllowed("CartGroupDump")) {
         return false;
     }
@@ -291,7 +276,7 @@ bool cSplits::CartGroupDump(int16_t GroupNo, int32_t /*CommReference*/) {
             split->CartGroupDump(GroupNo);
         }
     }
-    EndCartGroupDump({GroupNo}, "CG DUMPED " + Number(GroupNo));
+    EndCartGroupDump({GroupNo}, "CG DUMPED " + GeneralHelper::LongToText(GroupNo));
     Trace("Finish CartGroupDump", 2);
     return true;
 }
@@ -331,7 +316,7 @@ bool cSplits::CartGroupDumpAllCued(int32_t /*CommReference*/) {
 // ---- Queries on a group ----
 
 bool cSplits::IsCartGroupInUse(int16_t GroupNo, bool MustHaveHDRefs) const {
-    Trace("Start IsCartGroupInUse:" + Number(GroupNo), 1);
+    Trace("Start IsCartGroupInUse:" + GeneralHelper::LongToText(GroupNo), 1);
     if (!m_profileLoaded) {
         Trace("Exit : No Splits Profile loaded", 2);
         return false;
@@ -355,7 +340,7 @@ bool cSplits::IsCartGroupInUse(int16_t GroupNo, bool MustHaveHDRefs) const {
 }
 
 HDItemPtr cSplits::GetCartGroupFirstHD(int16_t GroupNo) const {
-    Trace("Start GetCartGroupFirstHD:" + Number(GroupNo), 1);
+    Trace("Start GetCartGroupFirstHD:" + GeneralHelper::LongToText(GroupNo), 1);
     if (!m_profileLoaded) {
         Trace("Exit : No Splits Profile loaded", 2);
         return nullptr;
@@ -381,7 +366,7 @@ bool cSplits::GetCartGroupLength(int16_t GroupNo, float& ShortestLength, float& 
     ShortestLength = 0;
     LongestLength = 0;
     PriorityLength = -1;
-    Trace("Start GetCartGroupLength:" + Number(GroupNo), 1);
+    Trace("Start GetCartGroupLength:" + GeneralHelper::LongToText(GroupNo), 1);
     if (!m_profileLoaded) {
         Trace("Exit : No Splits Profile loaded", 2);
         return false;
@@ -406,7 +391,7 @@ bool cSplits::GetCartGroupLength(int16_t GroupNo, float& ShortestLength, float& 
         if (split == nullptr) {
             continue;
         }
-        Trace("Requesting Split.GetCartGroupLength " + Number(i), 0);
+        Trace("Requesting Split.GetCartGroupLength " + GeneralHelper::LongToText(i), 0);
         const float length = split->GetCartGroupLength(GroupNo);
         if (length > LongestLength) {
             LongestLength = length;
@@ -433,7 +418,9 @@ bool cSplits::CheckCartGroupNames() {
             continue;
         }
         const HDItemPtr item = GetCartGroupFirstHD(n);
-        group->GroupName = item != nullptr && !item->Title().empty() ? item->Title() : "Group " + Number(n);
+        group->GroupName = item != nullptr && !item->Title().empty()
+                               ? item->Title()
+                               : "Group " + GeneralHelper::LongToText(n);
     }
     return true;
 }

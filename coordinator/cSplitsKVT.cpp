@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string WholeText(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 // The controlling content-server client's state.
 constexpr int32_t kClientControlling = 4;
 
@@ -61,7 +55,7 @@ bool cSplits::SetCurrentKVTItems(const std::string& LogItemInformation) {
             // Positions are 16-bit numbers to every reader of the list.
             if (m_currentKVTItems->Add(item) == 0) {
                 twGeneral::DebugLog("SetCurrentKVTItems: the list was cut at " +
-                                        WholeText(ItemList::MaxItems) + " items",
+                                        GeneralHelper::LongToText(ItemList::MaxItems) + " items",
                                     5, 0);
                 break;
             }
@@ -90,7 +84,8 @@ std::string cSplits::GetCurrentKVTItemsSerialisation() const {
         if (const HDItemPtr& media = item->HDItem()) {
             text = GeneralHelper::AddKeyValue(text, "HDInEn", GeneralHelper::SingleToText(media->IntroEnd(1)),
                                               "=", false, " ");
-            text = GeneralHelper::AddKeyValue(text, "HDEnType", WholeText(media->EndType()), "=", false, " ");
+            text = GeneralHelper::AddKeyValue(text, "HDEnType", GeneralHelper::LongToText(media->EndType()),
+                                              "=", false, " ");
         }
         if (position >= 2) {
             result += ",";
@@ -106,7 +101,7 @@ void cSplits::SendToKVT(const std::string& message) {
         if (display == nullptr || display->KVTClientState() != kClientControlling) {
             continue;
         }
-        twGeneral::DebugLog("Split " + WholeText(split) + "-KVTSEND:" + message, -1, 0);
+        twGeneral::DebugLog("Split " + GeneralHelper::LongToText(split) + "-KVTSEND:" + message, -1, 0);
         display->KVTClientSendMessage(message);
     }
 }

@@ -3,6 +3,7 @@
 // the most items at a time of day.
 #include "coordinator/cSplits.h"
 
+#include "coordinator/cSplitsShared.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
@@ -13,6 +14,8 @@
 
 #include <cstdio>
 
+using namespace cSplitsShared;
+
 namespace {
 
 constexpr float kLastSecondOfDay = 86399.99f;
@@ -22,10 +25,6 @@ struct SplitBreakLength {
     double BreakDate = 0;
     float Length = 0;
 };
-
-void Trace(const std::string& text, int32_t indentCode) {
-    twGeneral::DebugLog(text, 5, indentCode);
-}
 
 // The breaks of the open day with a time in from..to.
 void CollectOpenDay(cSplit& split, int32_t day, float from, float to, std::vector<SplitBreakLength>& breaks) {

@@ -4,6 +4,7 @@
 // the status document), the status lines follow, and completion cues what comes next.
 #include "coordinator/cSplits.h"
 
+#include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/INetworkServices.h"
 #include "foundation/twGeneral.h"
@@ -11,33 +12,10 @@
 #include "platform/GeneralHelper.h"
 #include "split/cSplit.h"
 
-#include <charconv>
-
-namespace {
-
-constexpr int16_t kAudioRunEnded = 2;
-constexpr int16_t kBreakRunning = 4;
-constexpr int32_t kOff = 0;
-constexpr int32_t kPulse = 3;
-
-std::string IntText(int32_t value) {
-    char text[16];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-const char* BoolText(bool value) {
-    return value ? "True" : "False";
-}
-
-void Trace(const std::string& text, int32_t indentCode = 0) {
-    twGeneral::DebugLog(text, 5, indentCode);
-}
-
-} // namespace
+using namespace cSplitsShared;
 
 bool cSplits::NotifyMasterBreaksChanged(int16_t SplitNumber) {
-    Trace("NotifyMasterBreaksChanged: " + IntText(SplitNumber));
+    Trace("NotifyMasterBreaksChanged: " + GeneralHelper::LongToText(SplitNumber));
     if (NetworkServices == nullptr) {
         return false;
     }
@@ -46,7 +24,7 @@ bool cSplits::NotifyMasterBreaksChanged(int16_t SplitNumber) {
 
 void cSplits::NotifyBreakNearEnd(int16_t SplitNumber, float SecondsRemaining) {
     const std::string seconds = GeneralHelper::SingleToText(SecondsRemaining);
-    Trace("Start NotifyBreakNearEnd: " + IntText(SplitNumber) + ", " + seconds, 1);
+    Trace("Start NotifyBreakNearEnd: " + GeneralHelper::LongToText(SplitNumber) + ", " + seconds, 1);
     cSplit* reporting = Split(SplitNumber);
     if (reporting == nullptr) {
         Trace("Exit : No such split", 2);
@@ -73,8 +51,8 @@ bool cSplits::AllBreakSplitsHave(const std::string& Name, bool cSplit::*Latch,
         if (split == nullptr) {
             continue;
         }
-        Trace("Check Split " + IntText(i) + " : CorrectBreak=" + BoolText(split->CorrectBreak) + " " + Name +
-              "=" + BoolText(split->*Latch));
+        Trace("Check Split " + GeneralHelper::LongToText(i) + " : CorrectBreak=" +
+              TrueFalse(split->CorrectBreak) + " " + Name + "=" + TrueFalse(split->*Latch));
         if (split->CorrectBreak && !(split->*Latch)) {
             all = false;
             if (StopAtFirstMissing) {
@@ -86,7 +64,7 @@ bool cSplits::AllBreakSplitsHave(const std::string& Name, bool cSplit::*Latch,
 }
 
 void cSplits::NotifyBreakReachedExtro(int16_t SplitNumber) {
-    Trace("Start NotifyBreakReachedExtro: " + IntText(SplitNumber), 1);
+    Trace("Start NotifyBreakReachedExtro: " + GeneralHelper::LongToText(SplitNumber), 1);
     cSplit* reporting = Split(SplitNumber);
     if (reporting == nullptr) {
         Trace("Exit : No such split", 2);
@@ -120,7 +98,7 @@ void cSplits::CheckAllBreaksReachedExtro() {
 }
 
 void cSplits::NotifyBreakAudioCompleted(int16_t SplitNumber) {
-    Trace("Start NotifyBreakAudioCompleted: " + IntText(SplitNumber), 1);
+    Trace("Start NotifyBreakAudioCompleted: " + GeneralHelper::LongToText(SplitNumber), 1);
     cSplit* reporting = Split(SplitNumber);
     if (reporting == nullptr) {
         Trace("Exit : No such split", 2);
@@ -168,32 +146,24 @@ bool cSplits::CorrectBreak() const {
     return false;
 }
 
-bool cSplits::BreakNearEnd() const {
+bool cSplits::EverySplitHas(bool cSplit::*Latch) const {
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
         const cSplit* split = Split(i);
-        if (split != nullptr && !split->NearEnd) {
+        if (split != nullptr && !(split->*Latch)) {
             return false;
         }
     }
     return true;
+}
+
+bool cSplits::BreakNearEnd() const {
+    return EverySplitHas(&cSplit::NearEnd);
 }
 
 bool cSplits::BreakReachedExtro() const {
-    for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        const cSplit* split = Split(i);
-        if (split != nullptr && !split->ReachedExtro) {
-            return false;
-        }
-    }
-    return true;
+    return EverySplitHas(&cSplit::ReachedExtro);
 }
 
 bool cSplits::BreakAudioCompleted() const {
-    for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        const cSplit* split = Split(i);
-        if (split != nullptr && !split->AudioCompleted) {
-            return false;
-        }
-    }
-    return true;
+    return EverySplitHas(&cSplit::AudioCompleted);
 }

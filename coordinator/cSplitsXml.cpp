@@ -1,8 +1,8 @@
 // cSplits: the status XML documents the master and the slave connections read (log players,
-// split-group players, groups in use, named ranges, splits and the whole status), and the
-// status words of the players.
+// split-group players, groups in use, named ranges, splits and the whole status).
 #include "coordinator/cSplits.h"
 
+#include "coordinator/cSplitsShared.h"
 #include "foundation/cCartGroups.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
@@ -10,17 +10,9 @@
 #include "split/cItemStatus.h"
 #include "split/cSplit.h"
 
-#include <charconv>
+using namespace cSplitsShared;
 
 namespace {
-
-constexpr int16_t kCartGroupPlayers = 4;
-
-std::string IntegerText(int32_t value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 // Peers read group and range names percent-encoded; the encoding leaves nothing for XML to
 // replace, and the XML escape keeps the document well-formed whatever the encoding passes.
@@ -64,8 +56,8 @@ std::string cSplits::GetCGPlayerStatusXML(int16_t Player) const {
         status.NearEnd = CGNearEnd(player);
         status.ReachedExtro = CGReachedExtro(player);
         status.AudioCompleted = CGAudioCompleted(player);
-        xml += "<cartGroupPlayer index=\"" + IntegerText(player) + "\">" + status.GetStatusXML() +
-               "</cartGroupPlayer>";
+        xml += "<cartGroupPlayer index=\"" + GeneralHelper::LongToText(player) + "\">" +
+               status.GetStatusXML() + "</cartGroupPlayer>";
     }
     return xml;
 }
@@ -87,7 +79,7 @@ std::string cSplits::GetCGInfoXML() const {
         }
         const auto definition = m_cartGroups->CartGroup(group);
         const std::string name = definition != nullptr ? definition->GroupName : std::string();
-        xml += "<cartGroup index=\"" + IntegerText(group) + "\"><name>" + EscapedName(name) +
+        xml += "<cartGroup index=\"" + GeneralHelper::LongToText(group) + "\"><name>" + EscapedName(name) +
                "</name><itemLength>";
         if (shortest >= 0) {
             xml += "<shortest>" + GeneralHelper::SingleToText(shortest) + "</shortest>";
@@ -107,8 +99,8 @@ std::string cSplits::GetCGRangesInfoXML() const {
         if (name.empty()) {
             continue;
         }
-        xml += "<cartGroupRange index=\"" + IntegerText(range) + "\"><name>" + EscapedName(name) +
-               "</name></cartGroupRange>";
+        xml += "<cartGroupRange index=\"" + GeneralHelper::LongToText(range) + "\"><name>" +
+               EscapedName(name) + "</name></cartGroupRange>";
     }
     return xml + "</cartGroupRanges>";
 }
@@ -120,15 +112,15 @@ std::string cSplits::GetSplitsInfoXML() const {
         // Split names are typed freely in the split settings; escaped so a "<" or "&" in one
         // cannot break the document the master parses.
         const std::string name = split != nullptr ? split->SplitName : std::string();
-        xml += "<split index=\"" + IntegerText(index) + "\"><name>" + GeneralHelper::XmlEscape(name) +
-               "</name></split>";
+        xml += "<split index=\"" + GeneralHelper::LongToText(index) + "\"><name>" +
+               GeneralHelper::XmlEscape(name) + "</name></split>";
     }
     return xml;
 }
 
 std::string cSplits::GetStatusXML() const {
     const std::string guid = m_settings != nullptr ? m_settings->GUID : std::string();
-    return "<splits numberSplits=\"" + IntegerText(m_numberSplits) + "\" guid=\"" +
+    return "<splits numberSplits=\"" + GeneralHelper::LongToText(m_numberSplits) + "\" guid=\"" +
            GeneralHelper::XmlEscape(guid) + "\">" + GetSplitsInfoXML() + GetLogPlayerStatusXML() +
            GetCGPlayerStatusXML(0) + GetCGInfoXML() + GetCGRangesInfoXML() + "</splits>";
 }

@@ -19,12 +19,6 @@ namespace {
 // The profile functions read text values into a buffer of 256 characters.
 constexpr std::size_t kMaxIniText = 255;
 
-std::string WholeText(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string ReadText(const std::string& file, const std::string& section, const std::string& key,
                      const std::string& defaultValue) {
     std::string value = IniRegistryHelper::ReadIniString(section, key, defaultValue, file);
@@ -339,7 +333,7 @@ constexpr std::array<const char*, 7> kDayNames = {"Sunday",   "Monday", "Tuesday
                                                   "Thursday", "Friday", "Saturday"};
 
 std::string TwoDigits(int32_t value) {
-    return GeneralHelper::PadLeft(WholeText(value), 2, '0');
+    return GeneralHelper::PadLeft(GeneralHelper::LongToText(value), 2, '0');
 }
 
 char LowerLetter(char c) {
@@ -400,26 +394,27 @@ bool FormatDatePicture(PlatformDate value, const std::string& picture, std::stri
             minutes = lastWasHour || (next < picture.size() && LowerLetter(picture[next]) == 's');
         }
         if (letter == 'y') {
-            result += run >= 3 ? GeneralHelper::PadLeft(WholeText(year), 4, '0') : TwoDigits(year % 100);
+            result += run >= 3 ? GeneralHelper::PadLeft(GeneralHelper::LongToText(year), 4, '0')
+                               : TwoDigits(year % 100);
         } else if (minutes) {
-            result += run >= 2 ? TwoDigits(minute) : WholeText(minute);
+            result += run >= 2 ? TwoDigits(minute) : GeneralHelper::LongToText(minute);
         } else if (letter == 'm') {
             const char* name = kMonthNames[static_cast<std::size_t>(std::clamp(month, 1, 12) - 1)];
-            result += run == 1   ? WholeText(month)
+            result += run == 1   ? GeneralHelper::LongToText(month)
                       : run == 2 ? TwoDigits(month)
                       : run == 3 ? std::string(name, 3)
                                  : std::string(name);
         } else if (letter == 'd') {
             const char* name =
                 kDayNames[static_cast<std::size_t>(DateTimeHelper::WeekdayOfDay(date.Day) - 1)];
-            result += run == 1   ? WholeText(day)
+            result += run == 1   ? GeneralHelper::LongToText(day)
                       : run == 2 ? TwoDigits(day)
                       : run == 3 ? std::string(name, 3)
                                  : std::string(name);
         } else if (letter == 'h') {
-            result += run >= 2 ? TwoDigits(hour) : WholeText(hour);
+            result += run >= 2 ? TwoDigits(hour) : GeneralHelper::LongToText(hour);
         } else {
-            result += run >= 2 ? TwoDigits(second) : WholeText(second);
+            result += run >= 2 ? TwoDigits(second) : GeneralHelper::LongToText(second);
         }
         lastWasHour = letter == 'h';
         pos += run;
@@ -582,8 +577,8 @@ void cTextField::WriteToConfigFile(const std::string& ConfigFileName, const std:
         if (value == 0) {
             IniRegistryHelper::DeleteIniKey(INISection, IniValuePrefix + suffix, ConfigFileName);
         } else {
-            IniRegistryHelper::WriteIniString(INISection, IniValuePrefix + suffix, WholeText(value),
-                                              ConfigFileName);
+            IniRegistryHelper::WriteIniString(INISection, IniValuePrefix + suffix,
+                                              GeneralHelper::LongToText(value), ConfigFileName);
         }
     };
     const auto writeText = [&](const std::string& suffix, const std::string& value) {

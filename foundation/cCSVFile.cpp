@@ -45,14 +45,8 @@ bool EndsInsideLine(const std::string& filename) {
     return inside;
 }
 
-std::string WholeNumberText(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string TwoDigits(int64_t value) {
-    return (value < 10 ? "0" : "") + WholeNumberText(value);
+    return (value < 10 ? "0" : "") + GeneralHelper::LongToText(value);
 }
 
 // "#Date: " is written as "yyyy-mm-dd hh:nn:ss", the W3C form, so that the header reads the
@@ -69,7 +63,7 @@ std::string DateTimeText(PlatformDate date) {
     int32_t month = 0;
     int32_t dayOfMonth = 0;
     DateTimeHelper::YMDFromDay(static_cast<int32_t>(day), year, month, dayOfMonth);
-    return WholeNumberText(year) + "-" + TwoDigits(month) + "-" + TwoDigits(dayOfMonth) + " " +
+    return GeneralHelper::LongToText(year) + "-" + TwoDigits(month) + "-" + TwoDigits(dayOfMonth) + " " +
            TwoDigits(second / 3600) + ":" + TwoDigits(second / 60 % 60) + ":" + TwoDigits(second % 60);
 }
 
@@ -458,8 +452,8 @@ int32_t cCSVFile::WriteHeader(const AppIdentity* appObj) {
     if (appObj == nullptr) {
         return ErrInvalidParameter;
     }
-    m_software = appObj->ProductName + " v" + WholeNumberText(appObj->Major) + "." +
-                 WholeNumberText(appObj->Minor) + "." + WholeNumberText(appObj->Revision);
+    m_software = appObj->ProductName + " v" + GeneralHelper::LongToText(appObj->Major) + "." +
+                 GeneralHelper::LongToText(appObj->Minor) + "." + GeneralHelper::LongToText(appObj->Revision);
     for (const std::string& line :
          {"#Software: " + m_software, "#Version: " + m_formatVersion, "#Separator: " + m_separator,
           "#Date: " + DateTimeText(DateTimeHelper::Now())}) {

@@ -476,6 +476,12 @@ std::string DoubleToText(double value) {
     return std::string(buffer, converted.ptr);
 }
 
+std::string LongToText(int64_t value) {
+    char buffer[24];
+    const std::to_chars_result converted = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, converted.ptr);
+}
+
 std::string ToHex(uint32_t value, int32_t digits) {
     if (digits <= 0) {
         return {};

@@ -91,6 +91,8 @@ std::string SingleToText(float value);
 // A double as text for an XML attribute: shortest round-trip form, point as separator
 // (std::to_chars: "0.1", "1e+20" where the exponent form is shorter).
 std::string DoubleToText(double value);
+// A whole number in decimal, "-" for a negative one, no grouping, whatever the locale.
+std::string LongToText(int64_t value);
 // value as hexadecimal text of exactly that many digits (upper case); a longer value
 // keeps its lowest digits.
 std::string ToHex(uint32_t value, int32_t digits);

@@ -7,12 +7,6 @@
 
 namespace {
 
-std::string WholeText(int32_t value) {
-    char buffer[16];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
-
 } // namespace
 
 std::string HDItem::Artist(int32_t index) const {
@@ -80,13 +74,13 @@ std::string HDItem::ToText() const {
     add("Reference", m_reference);
     add("Title", m_title);
     for (int32_t index = 1; index <= 3; ++index) {
-        add("Artist" + WholeText(index), Artist(index));
+        add("Artist" + GeneralHelper::LongToText(index), Artist(index));
     }
     add("Category", m_category);
     add("AudioLength", GeneralHelper::SingleToText(AudioLength(1)));
     add("TotalLength", GeneralHelper::SingleToText(TotalLength(1)));
     add("IntroEnd", GeneralHelper::SingleToText(IntroEnd(1)));
-    add("EndType", WholeText(m_endType));
+    add("EndType", GeneralHelper::LongToText(m_endType));
     add("Excluded", m_excluded ? "1" : "0");
     return text;
 }
@@ -99,13 +93,13 @@ std::string HDItem::ToXml() const {
     add("reference", m_reference);
     add("title", m_title);
     for (int32_t index = 1; index <= 3; ++index) {
-        add("artist" + WholeText(index), Artist(index));
+        add("artist" + GeneralHelper::LongToText(index), Artist(index));
     }
     add("category", m_category);
     add("audioLength", GeneralHelper::SingleToText(AudioLength(1)));
     add("totalLength", GeneralHelper::SingleToText(TotalLength(1)));
     add("introEnd", GeneralHelper::SingleToText(IntroEnd(1)));
-    add("endType", WholeText(m_endType));
+    add("endType", GeneralHelper::LongToText(m_endType));
     add("excluded", m_excluded ? "true" : "false");
     return xml + "/>";
 }

@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string WholeText(int32_t value) {
-    char buffer[16];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
-
 template <typename Number> bool ParseNumber(const std::string& text, Number& value) {
     if (text.empty()) {
         return false;
@@ -95,7 +89,7 @@ Property DoubleProperty(const std::string& key, double (LogItem::*get)() const,
 
 Property WholeProperty(const std::string& key, int32_t (LogItem::*get)() const,
                        void (LogItem::*set)(int32_t)) {
-    return {key, [get](const LogItem& item) { return WholeText((item.*get)()); },
+    return {key, [get](const LogItem& item) { return GeneralHelper::LongToText((item.*get)()); },
             [set](LogItem& item, const std::string& value) {
                 int32_t number = 0;
                 if (!ParseNumber(value, number)) {
@@ -113,10 +107,10 @@ const std::vector<Property>& Properties() {
         list.push_back(TextProperty("Title", &LogItem::Title, &LogItem::SetTitle));
         for (int32_t index = 1; index <= 3; ++index) {
             list.push_back(
-                IndexedProperty("Artist" + WholeText(index), index, &LogItem::Artist, &LogItem::SetArtist));
+                IndexedProperty("Artist" + GeneralHelper::LongToText(index), index, &LogItem::Artist, &LogItem::SetArtist));
         }
         for (int32_t index = 1; index <= 3; ++index) {
-            list.push_back(IndexedProperty("ExtraText" + WholeText(index), index, &LogItem::ExtraText,
+            list.push_back(IndexedProperty("ExtraText" + GeneralHelper::LongToText(index), index, &LogItem::ExtraText,
                                            &LogItem::SetExtraText));
         }
         list.push_back(TextProperty("SchedulerReference", &LogItem::SchedulerReference,
@@ -132,7 +126,7 @@ const std::vector<Property>& Properties() {
         list.push_back(WholeProperty("ItemSubType", &LogItem::ItemSubType, &LogItem::SetItemSubType));
         list.push_back(WholeProperty("PresetA", &LogItem::PresetA, &LogItem::SetPresetA));
         list.push_back(WholeProperty("PresetB", &LogItem::PresetB, &LogItem::SetPresetB));
-        list.push_back({"StartDay", [](const LogItem& item) { return WholeText(item.StartSD().Day); },
+        list.push_back({"StartDay", [](const LogItem& item) { return GeneralHelper::LongToText(item.StartSD().Day); },
                         [](LogItem& item, const std::string& value) {
                             SDate start = item.StartSD();
                             if (!ParseNumber(value, start.Day)) {

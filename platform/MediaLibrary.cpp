@@ -53,12 +53,6 @@ bool IsAllDigits(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string WholeText(int32_t value) {
-    char buffer[16];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
-
 bool ParseFloat(const std::string& text, float& value) {
     float parsed = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
@@ -97,7 +91,7 @@ void ReadSidecar(const std::string& iniFile, HDItem& item) {
     item.SetTitle(IniRegistryHelper::ReadIniString("Item", "Title", "", iniFile));
     for (int32_t index = 1; index <= 3; ++index) {
         item.SetArtist(index,
-                       IniRegistryHelper::ReadIniString("Item", "Artist" + WholeText(index), "", iniFile));
+                       IniRegistryHelper::ReadIniString("Item", "Artist" + GeneralHelper::LongToText(index), "", iniFile));
     }
     item.SetCategory(IniRegistryHelper::ReadIniString("Item", "Category", "", iniFile));
     item.SetReconcileTitle(IniRegistryHelper::ReadIniString("Item", "ReconcileTitle", "", iniFile));
@@ -111,7 +105,7 @@ void ReadSidecar(const std::string& iniFile, HDItem& item) {
     item.SetEndType(IniRegistryHelper::ReadIniInt("Item", "EndType", 0, iniFile));
     item.SetExcluded(IsTrueText(IniRegistryHelper::ReadIniString("Item", "Excluded", "", iniFile)));
     for (int32_t code : ItemMarkerAction::Codes) {
-        const std::string text = IniRegistryHelper::ReadIniString("Markers", WholeText(code), "", iniFile);
+        const std::string text = IniRegistryHelper::ReadIniString("Markers", GeneralHelper::LongToText(code), "", iniFile);
         if (!text.empty()) {
             item.SetMarkerAction(code, ItemMarkerAction::FromText(text));
         }
@@ -302,7 +296,7 @@ bool MediaLibrary::ImportAudioFile(int32_t mediaId, const std::string& path, boo
     if (m_folder.empty() || mediaId <= 0 || AudioExtensionRank(extension) < 0 || AudioFileLength(path) <= 0) {
         return false;
     }
-    const std::string reference = WholeText(mediaId);
+    const std::string reference = GeneralHelper::LongToText(mediaId);
     if (showProgress) {
         ProgressService::Begin("Importing " + FileHelper::FileNameOf(path), 1);
     }

@@ -8,12 +8,6 @@
 
 namespace {
 
-std::string WholeText(int32_t value) {
-    char buffer[16];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
-
 // "yyyy-mm-dd" of a day serial; "" for no day.
 std::string DayText(int32_t day) {
     if (day <= 0) {
@@ -23,9 +17,9 @@ std::string DayText(int32_t day) {
     int32_t month = 0;
     int32_t dayOfMonth = 0;
     DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
-    return GeneralHelper::PadLeft(WholeText(year), 4, '0') + "-" +
-           GeneralHelper::PadLeft(WholeText(month), 2, '0') + "-" +
-           GeneralHelper::PadLeft(WholeText(dayOfMonth), 2, '0');
+    return GeneralHelper::PadLeft(GeneralHelper::LongToText(year), 4, '0') + "-" +
+           GeneralHelper::PadLeft(GeneralHelper::LongToText(month), 2, '0') + "-" +
+           GeneralHelper::PadLeft(GeneralHelper::LongToText(dayOfMonth), 2, '0');
 }
 
 } // namespace
@@ -37,11 +31,11 @@ std::vector<std::string> PlayLogRecord::FieldNames() {
 }
 
 std::vector<std::string> PlayLogRecord::FieldTexts() const {
-    return {WholeText(RecordType),
-            WholeText(Kind),
-            WholeText(Origin),
-            WholeText(SourceId),
-            WholeText(StationId),
+    return {GeneralHelper::LongToText(RecordType),
+            GeneralHelper::LongToText(Kind),
+            GeneralHelper::LongToText(Origin),
+            GeneralHelper::LongToText(SourceId),
+            GeneralHelper::LongToText(StationId),
             MachineName,
             UserName,
             DayText(StartDay),
@@ -51,6 +45,6 @@ std::vector<std::string> PlayLogRecord::FieldTexts() const {
             HDItem ? HDItem->Title() : std::string(),
             Category,
             Description,
-            WholeText(Number),
+            GeneralHelper::LongToText(Number),
             HardwareState};
 }

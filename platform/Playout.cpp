@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string WholeText(int32_t value) {
-    char buffer[16];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
-
 std::string Trim(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) {
@@ -152,7 +146,7 @@ bool Playout::EditCommands() {
         }
         const std::string name = Trim(text.substr(start, bar - start));
         if (!name.empty() && name.find_first_of("\r\n") == std::string::npos) {
-            entries += "Command" + WholeText(++count) + "=" + name + '\0';
+            entries += "Command" + GeneralHelper::LongToText(++count) + "=" + name + '\0';
         }
         start = bar + 1;
     }

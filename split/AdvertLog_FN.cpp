@@ -20,12 +20,6 @@ std::string Mid(const std::string& text, std::size_t start, std::size_t length =
     return text.substr(start - 1, length);
 }
 
-std::string WholeText(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 // A field that must stay on its line: every control byte becomes a blank.
 std::string OneLine(std::string text) {
     for (char& c : text) {
@@ -79,7 +73,7 @@ std::string MakeLogLine(const std::string& timeText, const std::string& chainCod
     using GeneralHelper::PadRight;
     // nearbyint rounds in the default mode, which sends halves to the even neighbour.
     const std::string lengthText =
-        WholeText(static_cast<int64_t>(std::nearbyint(static_cast<double>(length))));
+        GeneralHelper::LongToText(static_cast<int64_t>(std::nearbyint(static_cast<double>(length))));
     const std::string time = OneLine(timeText);
     const std::string chain = OneLine(chainCode);
     const std::string cartText = OneLine(cart);
@@ -92,7 +86,7 @@ std::string MakeLogLine(const std::string& timeText, const std::string& chainCod
     std::string line = PadRight(time, 8) + "|" + PadRight(chain, 4) + "|" + PadLeft(cartText, 8) + "|" +
                        PadRight(titleText, 30) + "|" + PadLeft(lengthText, 4) + "|" + reference;
     if (number != 0) {
-        line = PadRight(line, 94) + "|" + WholeText(number);
+        line = PadRight(line, 94) + "|" + GeneralHelper::LongToText(number);
     }
     if (!notes.empty()) {
         line = PadRight(line, 99) + "|" + GeneralHelper::CleanText(notes);
@@ -161,7 +155,7 @@ std::string GetLogLineCart(const std::string& line, int32_t cartOffset) {
             return cart;
         }
     }
-    return WholeText(static_cast<int64_t>(LeadingNumber(cart)) + cartOffset);
+    return GeneralHelper::LongToText(static_cast<int64_t>(LeadingNumber(cart)) + cartOffset);
 }
 
 std::string GetLogLineTitle(const std::string& line) {

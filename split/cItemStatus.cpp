@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string NumberText(int32_t value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string Element(const std::string& name, const std::string& text) {
     return "<" + name + ">" + GeneralHelper::XmlEscape(text) + "</" + name + ">";
 }
@@ -86,7 +80,7 @@ std::string cItemStatus::GetStatusXML() const {
     if (m_itemDate.Day > 0) {
         xml += Element("itemDate", twGeneral::FormatISODateTime(m_itemDate, true, true));
     } else {
-        xml += Element("number", NumberText(ItemNumber));
+        xml += Element("number", GeneralHelper::LongToText(ItemNumber));
     }
     if (NearEnd) {
         xml += "<nearEnd>true</nearEnd>";

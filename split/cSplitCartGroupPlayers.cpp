@@ -22,14 +22,8 @@ constexpr int16_t kGroupCount = 400;
 constexpr int16_t kGroupPlayers = 4;
 const char* const kGroupTag = "GRP:";
 
-std::string NumberText(int32_t value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string GroupTag(int32_t group) {
-    return kGroupTag + NumberText(group);
+    return kGroupTag + GeneralHelper::LongToText(group);
 }
 
 // Split-group player n is engine player n + 1; null outside 1..4 or without players.
@@ -180,8 +174,8 @@ int16_t cSplit::IsCartGroupPlayerInUse(int16_t Player) const {
 int16_t cSplit::CartGroupCue(int16_t GroupNumber, int16_t Player) {
     const std::string prefix = TracePrefix();
     const auto finish = [&prefix](const std::string& ending) { twGeneral::DebugLog(prefix + ending, 5, 2); };
-    twGeneral::DebugLog(prefix + " Start SplitCueCartGroup:GroupNumber:" + NumberText(GroupNumber) +
-                            ":Player:" + NumberText(Player),
+    twGeneral::DebugLog(prefix + " Start SplitCueCartGroup:GroupNumber:" + GeneralHelper::LongToText(GroupNumber) +
+                            ":Player:" + GeneralHelper::LongToText(Player),
                         5, 1);
     if (GroupNumber < 1 || GroupNumber > kGroupCount) {
         finish(" Exit: Invalid Group");
@@ -190,7 +184,7 @@ int16_t cSplit::CartGroupCue(int16_t GroupNumber, int16_t Player) {
     cCartGroupSplit* rotation = CartGroupSplit(GroupNumber);
     const int16_t next =
         rotation != nullptr ? rotation->GetNextToCue(SelectionModeOf(GroupNumber)) : int16_t{0};
-    twGeneral::DebugLog(prefix + " NextToCue:" + NumberText(next), 5, 0);
+    twGeneral::DebugLog(prefix + " NextToCue:" + GeneralHelper::LongToText(next), 5, 0);
     if (next <= 0) {
         finish(" Exit: Invalid NextToCue");
         return 0;
@@ -202,12 +196,12 @@ int16_t cSplit::CartGroupCue(int16_t GroupNumber, int16_t Player) {
         loaded = IsCartGroupCued(GroupNumber) == chosen;
     } else {
         chosen = IsCartGroupCued(GroupNumber);
-        twGeneral::DebugLog(prefix + " IsCartGroupCued:" + NumberText(chosen), 5, 0);
+        twGeneral::DebugLog(prefix + " IsCartGroupCued:" + GeneralHelper::LongToText(chosen), 5, 0);
         if (chosen != 0) {
             loaded = true;
         } else {
             chosen = GetAvailableCartGroupPlayer();
-            twGeneral::DebugLog(prefix + " GetAvailableCartGroupPlayer:" + NumberText(chosen), 5, 0);
+            twGeneral::DebugLog(prefix + " GetAvailableCartGroupPlayer:" + GeneralHelper::LongToText(chosen), 5, 0);
         }
     }
     const PlayerPtr player = GroupPlayer(mclsEvPlayers, chosen);
@@ -235,7 +229,7 @@ int16_t cSplit::CartGroupCue(int16_t GroupNumber, int16_t Player) {
         ratio = ApplyGroupStretch(item, GroupNumber);
     }
 
-    twGeneral::DebugLog(prefix + " Cueing into Player " + NumberText(chosen + 1), 5, 0);
+    twGeneral::DebugLog(prefix + " Cueing into Player " + GeneralHelper::LongToText(chosen + 1), 5, 0);
     if (ratio > 0) {
         player->SetTimeStretchRatio(ratio);
     }
@@ -249,7 +243,7 @@ int16_t cSplit::CartGroupCue(int16_t GroupNumber, int16_t Player) {
 }
 
 int16_t cSplit::CartGroupPlay(int16_t GroupNumber, int16_t Player) {
-    twGeneral::DebugLog(TracePrefix() + " SplitPlayCartGroup:GroupNumber:" + NumberText(GroupNumber), -1, 0);
+    twGeneral::DebugLog(TracePrefix() + " SplitPlayCartGroup:GroupNumber:" + GeneralHelper::LongToText(GroupNumber), -1, 0);
     if (GroupNumber < 1 || GroupNumber > kGroupCount) {
         return 0;
     }
@@ -313,7 +307,7 @@ void cSplit::DumpCartGroupPlayer(int16_t Player) {
 }
 
 bool cSplit::CartGroupDump(int16_t GroupNumber) {
-    twGeneral::DebugLog(TracePrefix() + " CartGroupDump:GroupNumber:" + NumberText(GroupNumber), -1, 0);
+    twGeneral::DebugLog(TracePrefix() + " CartGroupDump:GroupNumber:" + GeneralHelper::LongToText(GroupNumber), -1, 0);
     if (GroupNumber < 1 || GroupNumber > kGroupCount) {
         return false;
     }
@@ -355,7 +349,7 @@ bool cSplit::CartGroupDumpAllCued() {
 float cSplit::GetCartGroupLength(int16_t GroupNumber) {
     const std::string prefix = TracePrefix();
     const auto finish = [&prefix](const std::string& ending) { twGeneral::DebugLog(prefix + ending, 5, 2); };
-    twGeneral::DebugLog(prefix + " Start GetCartGroupLength:" + NumberText(GroupNumber), 5, 1);
+    twGeneral::DebugLog(prefix + " Start GetCartGroupLength:" + GeneralHelper::LongToText(GroupNumber), 5, 1);
     if (GroupNumber < 1 || GroupNumber > kGroupCount) {
         finish(" Exit Invalid Group Number");
         return 0.0f;
@@ -368,7 +362,7 @@ float cSplit::GetCartGroupLength(int16_t GroupNumber) {
         return 0.0f;
     }
     const std::string reference = ReferenceAt(rotation, next);
-    twGeneral::DebugLog(prefix + " NextToPlay=" + NumberText(next), 5, 0);
+    twGeneral::DebugLog(prefix + " NextToPlay=" + GeneralHelper::LongToText(next), 5, 0);
     twGeneral::DebugLog(prefix + " NextToPlayHDRef=" + reference, 5, 0);
     const HDItemPtr item = LookUpItem(reference);
     const float length = item && item->TotalLength(1) > 0 ? item->AudioLength(1) : 0.0f;

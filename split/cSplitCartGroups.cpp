@@ -5,6 +5,7 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/twGeneral.h"
+#include "platform/GeneralHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "split/AdvertLog_FN.h"
@@ -13,14 +14,8 @@
 
 namespace {
 
-std::string NumberText(int32_t value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string GroupSection(int16_t group) {
-    return "CartGroup" + NumberText(group);
+    return "CartGroup" + GeneralHelper::LongToText(group);
 }
 
 // A position outside what a 16-bit position holds, or a negative one, can only come from a
@@ -33,7 +28,7 @@ int16_t PositionFromFile(int32_t value) {
 
 bool cSplit::ReadCartGroups() {
     m_cartGroupsFileName =
-        FileHelper::JoinPath(ToolDataFolder, "SplitCartGroups" + NumberText(m_splitNumber) + ".ini");
+        FileHelper::JoinPath(ToolDataFolder, "SplitCartGroups" + GeneralHelper::LongToText(m_splitNumber) + ".ini");
     // Older profiles kept the groups in Split<N>.ini; they are read from there until the
     // first write moves them into their own file.
     const std::string source =
@@ -57,7 +52,7 @@ bool cSplit::ReadCartGroups() {
             PositionFromFile(IniRegistryHelper::ReadIniInt(section, "LastItemPlayed", 0, source));
         for (int32_t k = 1; k <= 32767; ++k) {
             const std::string reference =
-                IniRegistryHelper::ReadIniString(section, "HDReference" + NumberText(k), "", source);
+                IniRegistryHelper::ReadIniString(section, "HDReference" + GeneralHelper::LongToText(k), "", source);
             if (!(AdvertLog_FN::LeadingNumber(reference) > 0)) {
                 break;
             }
@@ -84,12 +79,12 @@ bool cSplit::WriteCartGroups(bool MarkReloadNeeded) {
             written = IniRegistryHelper::DeleteIniSection(section, file) && written;
             if (rotation.LastItemPlayed > 0) {
                 written = IniRegistryHelper::WriteIniString(section, "LastItemPlayed",
-                                                            NumberText(rotation.LastItemPlayed), file) &&
+                                                            GeneralHelper::LongToText(rotation.LastItemPlayed), file) &&
                           written;
             }
             for (std::size_t k = 0; k < rotation.HDReferences.size(); ++k) {
                 written = IniRegistryHelper::WriteIniString(
-                              section, "HDReference" + NumberText(static_cast<int32_t>(k + 1)),
+                              section, "HDReference" + GeneralHelper::LongToText(static_cast<int32_t>(k + 1)),
                               rotation.HDReferences[k], file) &&
                           written;
             }

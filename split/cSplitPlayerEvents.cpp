@@ -28,10 +28,6 @@ constexpr int32_t CloseRequest = 91;
 constexpr int32_t EngineRequest = 108;
 constexpr float EngineRequestClose = 3;
 
-std::string NumberText(int32_t value) {
-    return GeneralHelper::SingleToText(static_cast<float>(value));
-}
-
 // A record of the player's whole list rather than of one advert.
 bool IsListRecord(const PlayLogRecordPtr& record) {
     return record->HDItem != nullptr && twGeneral::UpperCase(record->HDItem->Reference()) == "LIST";
@@ -90,7 +86,7 @@ void cSplit::OnPlayerEvent(PlayerEventArgs& args) {
     const int16_t playerNumber = args.PlayerReference;
     const int16_t group = static_cast<int16_t>(playerNumber - 1);
     const int16_t n = m_splitNumber;
-    const std::string prefix = "Split " + NumberText(n);
+    const std::string prefix = "Split " + GeneralHelper::LongToText(n);
     ISplitsServices* const splits = SplitsServices;
     const bool logRunning = splits != nullptr && splits->LogRunning();
 
@@ -277,7 +273,7 @@ void CompletePlayLogRecord(const PlayLogRecordPtr& PlayLog) {
                 if (!state.empty()) {
                     state += ",";
                 }
-                state += "{" + NumberText(card) + ":" + NumberText(hardwareNo) + "}-1";
+                state += "{" + GeneralHelper::LongToText(card) + ":" + GeneralHelper::LongToText(hardwareNo) + "}-1";
             }
         }
     }

@@ -15,10 +15,6 @@ namespace {
 
 constexpr int32_t kSplitPlayers = 5;
 
-std::string Number(int32_t value) {
-    return GeneralHelper::SingleToText(static_cast<float>(value));
-}
-
 } // namespace
 
 PlayerPtr cSplit::LogPlayer() const {
@@ -32,7 +28,7 @@ bool cSplit::InitialiseAudio() {
     twGeneral::DebugLog("Creating VeluraSettings Object", -1, 0);
     {
         VeluraSettings velura;
-        twGeneral::DebugLog("Setting VeluraSettings DebugMode to " + Number(level), -1, 0);
+        twGeneral::DebugLog("Setting VeluraSettings DebugMode to " + GeneralHelper::LongToText(level), -1, 0);
         velura.SetDebugMode(level);
     }
 
@@ -55,11 +51,11 @@ bool cSplit::InitialiseAudio() {
 
     auto settings = std::make_shared<AudioSettings>();
     twGeneral::DebugLog("Setting in new Audio Settings Object", -1, 0);
-    twGeneral::DebugLog("Setting AudioSettings DebugMode=" + Number(level), 5, 0);
+    twGeneral::DebugLog("Setting AudioSettings DebugMode=" + GeneralHelper::LongToText(level), 5, 0);
     settings->SetDebugMode(level);
 
     m_audioProfileName =
-        m_splitProfileName + "-LumNetSplit" + GeneralHelper::PadLeft(Number(m_splitNumber), 2, '0');
+        m_splitProfileName + "-LumNetSplit" + GeneralHelper::PadLeft(GeneralHelper::LongToText(m_splitNumber), 2, '0');
     twGeneral::DebugLog("Loading Profile '" + m_audioProfileName + "' into Audio Settings Interface", 5, 0);
     settings->LoadProfile(m_audioProfileName, 0, 12);
 
@@ -91,11 +87,11 @@ bool cSplit::InitialiseAudio() {
     // The engine makes its players only when started, so the count and the volumes are
     // those of the settings it is started with; each player is given its volume once it exists.
     const int32_t count = settings->NumberPlayers();
-    twGeneral::DebugLog("Total number players " + Number(count), -1, 0);
+    twGeneral::DebugLog("Total number players " + GeneralHelper::LongToText(count), -1, 0);
     players->SetDisplayErrors(Settings != nullptr && Settings->AudioDisplayErrors);
     for (int32_t player = 1; player <= count; ++player) {
         twGeneral::DebugLog(
-            "Set player volume " + Number(player) + " to " + Number(settings->PlayerVolume(player)), -1, 0);
+            "Set player volume " + GeneralHelper::LongToText(player) + " to " + GeneralHelper::LongToText(settings->PlayerVolume(player)), -1, 0);
     }
 
     if (!players->Initialise(settings)) {

@@ -26,10 +26,6 @@ using namespace LogFileAccess;
 
 namespace {
 
-std::string NumberText(int32_t value) {
-    return GeneralHelper::SingleToText(static_cast<float>(value));
-}
-
 // errno after a failed call, or a general input/output error when the call left none.
 int32_t LastError() {
     return errno != 0 ? errno : EIO;
@@ -87,7 +83,7 @@ void cSplit::WriteToErrorLog(const std::string& ErrorDesc) {
     // trace gets it and the user is told once per file.
     const int32_t error = errorFile.empty() ? EINVAL : LastError();
     const bool warned = !WarnedErrorFiles().insert(errorFile).second;
-    twGeneral::ShowError("writing to the error file of split " + NumberText(m_splitNumber) + " ('" +
+    twGeneral::ShowError("writing to the error file of split " + GeneralHelper::LongToText(m_splitNumber) + " ('" +
                              errorFile + "')",
                          error, warned);
 }
@@ -95,7 +91,7 @@ void cSplit::WriteToErrorLog(const std::string& ErrorDesc) {
 // ---- The reconcile file ----
 
 bool cSplit::AppendToReconcile(const PlayLogRecordPtr& PlayLog) {
-    const std::string prefix = "Split " + NumberText(m_splitNumber);
+    const std::string prefix = "Split " + GeneralHelper::LongToText(m_splitNumber);
     twGeneral::DebugLog(prefix + " : Start AppendToReconcile", 5, 1);
     if (Settings == nullptr) {
         twGeneral::DebugLog(prefix + " : Exit: No Settings Object", 5, 2);
@@ -140,7 +136,7 @@ bool cSplit::AppendToReconcile(const PlayLogRecordPtr& PlayLog) {
         twGeneral::DebugLog(prefix + " : Exit: Failed to open REC file " + ErrorText(error), 5, 2);
         // A play the station's reconciliation never sees must leave a trace where the
         // split's file errors are kept.
-        WriteToErrorLog("[Code:E" + NumberText(error) +
+        WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(error) +
                         "]Writing the reconcile file during AppendToReconcile (" + file + ")");
         return false;
     }

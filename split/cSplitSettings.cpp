@@ -15,12 +15,8 @@
 
 namespace {
 
-std::string NumberText(int32_t value) {
-    return GeneralHelper::SingleToText(static_cast<float>(value));
-}
-
 std::string TwoDigits(int32_t value) {
-    return GeneralHelper::PadLeft(NumberText(value), 2, '0');
+    return GeneralHelper::PadLeft(GeneralHelper::LongToText(value), 2, '0');
 }
 
 // The day formatted with the pattern: yyyy, yy, mm, m, dd and d (any letter case) are the
@@ -46,7 +42,7 @@ std::string FormatDatePattern(int32_t day, const std::string& pattern) {
     std::size_t i = 0;
     while (i < pattern.size()) {
         if (startsWith(i, "yyyy")) {
-            text += GeneralHelper::PadLeft(NumberText(year), 4, '0');
+            text += GeneralHelper::PadLeft(GeneralHelper::LongToText(year), 4, '0');
             i += 4;
         } else if (startsWith(i, "yy")) {
             text += TwoDigits(year % 100);
@@ -55,13 +51,13 @@ std::string FormatDatePattern(int32_t day, const std::string& pattern) {
             text += TwoDigits(month);
             i += 2;
         } else if (startsWith(i, "m")) {
-            text += NumberText(month);
+            text += GeneralHelper::LongToText(month);
             i += 1;
         } else if (startsWith(i, "dd")) {
             text += TwoDigits(dayOfMonth);
             i += 2;
         } else if (startsWith(i, "d")) {
-            text += NumberText(dayOfMonth);
+            text += GeneralHelper::LongToText(dayOfMonth);
             i += 1;
         } else {
             text += pattern[i];
@@ -85,7 +81,7 @@ bool cSplit::ReadSettings(const std::string& profileName, int16_t splitNumber) {
         return false;
     }
     m_splitNumber = splitNumber;
-    const std::string number = NumberText(splitNumber);
+    const std::string number = GeneralHelper::LongToText(splitNumber);
     m_settingsFileName = FileHelper::JoinPath(ToolDataFolder, "Split" + number + ".ini");
     FileHelper::CreateFolderPath(FileHelper::FolderOf(m_settingsFileName));
     const std::string& file = m_settingsFileName;
@@ -136,7 +132,7 @@ bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) 
         return false;
     }
     m_splitNumber = splitNumber;
-    m_settingsFileName = FileHelper::JoinPath(ToolDataFolder, "Split" + NumberText(splitNumber) + ".ini");
+    m_settingsFileName = FileHelper::JoinPath(ToolDataFolder, "Split" + GeneralHelper::LongToText(splitNumber) + ".ini");
     const std::string& file = m_settingsFileName;
 
     // One replacement of the file for all keys; a failed write is traced, not reported.
@@ -152,10 +148,10 @@ bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) 
         IniRegistryHelper::WriteIniString("LogFiles", "DateFormat", LogFileDateFormat, file);
         IniRegistryHelper::WriteIniString("LogFiles", "Prefix", LogFilePrefix, file);
         IniRegistryHelper::WriteIniString("LogFiles", "Suffix", LogFileSuffix, file);
-        IniRegistryHelper::WriteIniString("Audio", "HDOffset", NumberText(AudioHDOffset), file);
+        IniRegistryHelper::WriteIniString("Audio", "HDOffset", GeneralHelper::LongToText(AudioHDOffset), file);
     }
     IniRegistryHelper::WriteIniString("KVT", "ServerName", KVTServerName, file);
-    IniRegistryHelper::WriteIniString("KVT", "ControlPort", NumberText(KVTControlPort), file);
+    IniRegistryHelper::WriteIniString("KVT", "ControlPort", GeneralHelper::LongToText(KVTControlPort), file);
     if (!batch.Commit()) {
         twGeneral::DebugLog(TracePrefix() + " WriteSettings: could not write " + file, 5, 0);
     }
