@@ -2,8 +2,8 @@
 // once: render time as a fraction of the audio time (one core), to stay under 0.05.
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
-#include "platform/MediaLibrary.h"
-#include "platform/Players.h"
+#include "playout/MediaLibrary.h"
+#include "audio/Players.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "coordinator/cTextField.h"
-#include "platform/ItemList.h"
+#include "playout/ItemList.h"
 #include "platform/SDate.h"
 
 #include <string>

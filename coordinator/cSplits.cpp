@@ -10,7 +10,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
-#include "platform/LogItem.h"
+#include "playout/LogItem.h"
 #include "split/cSplit.h"
 
 #include <charconv>

@@ -3,8 +3,8 @@
 // status query that concerns all splits goes through it.
 #pragma once
 
-#include "platform/HDItem.h"
-#include "platform/ItemList.h"
+#include "playout/HDItem.h"
+#include "playout/ItemList.h"
 #include "platform/SDate.h"
 #include "split/ISplitsServices.h"
 

@@ -12,7 +12,7 @@
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
-#include "platform/Player.h"
+#include "audio/Player.h"
 #include "split/cSplit.h"
 
 using namespace cSplitsShared;

@@ -9,7 +9,7 @@
 #include "foundation/INetworkServices.h"
 #include "foundation/twGeneral.h"
 #include "platform/GeneralHelper.h"
-#include "platform/Player.h"
+#include "audio/Player.h"
 #include "split/cSplit.h"
 
 #include <string>

@@ -12,8 +12,8 @@
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
-#include "platform/MediaLibrary.h"
-#include "platform/Player.h"
+#include "playout/MediaLibrary.h"
+#include "audio/Player.h"
 #include "split/cSplit.h"
 
 #include <set>

@@ -1,9 +1,9 @@
 // The program-wide references of the foundation.
 #include "foundation/FoundationGlobals.h"
 
-#include "platform/Directory.h"
-#include "platform/MediaLibrary.h"
-#include "platform/Playout.h"
+#include "playout/Directory.h"
+#include "playout/MediaLibrary.h"
+#include "playout/Playout.h"
 
 cSettings* Settings = nullptr;
 std::string ProfileName;

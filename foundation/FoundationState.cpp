@@ -1,4 +1,4 @@
-// Puts every process-wide state of the platform layer and the foundation back to its start values.
+// Puts every process-wide state of the layers below and the foundation back to its start values.
 #include "foundation/FoundationState.h"
 
 #include "foundation/FoundationGlobals.h"
@@ -6,12 +6,12 @@
 #include "foundation/Tools45_Common.h"
 #include "foundation/twGeneral.h"
 
-#include "platform/PlatformState.h"
+#include "audio/AudioState.h"
 
 namespace FoundationState {
 
 void ResetForTests() {
-    PlatformState::ResetForTests();
+    AudioState::ResetForTests();
     twGeneral::ResetForTests();
     Tools45_Common::ResetForTests();
     Tools45_Common::ResetStartupForTests();

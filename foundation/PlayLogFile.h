@@ -2,7 +2,7 @@
 // one line a play, written through cCSVFile.
 #pragma once
 
-#include "platform/PlayLogWriter.h"
+#include "playout/PlayLogWriter.h"
 
 #include <cstdint>
 #include <string>

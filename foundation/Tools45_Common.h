@@ -3,7 +3,7 @@
 // support files users send.
 #pragma once
 
-#include "platform/AudioSettings.h"
+#include "audio/AudioSettings.h"
 #include "platform/SDate.h"
 
 #include <cstdint>

@@ -8,15 +8,15 @@
 #include "foundation/twGeneral.h"
 
 #include "platform/AppInfo.h"
-#include "platform/AudioMixer.h"
+#include "audio/AudioMixer.h"
 #include "platform/DateTimeHelper.h"
-#include "platform/Directory.h"
+#include "playout/Directory.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
-#include "platform/MediaLibrary.h"
-#include "platform/Playout.h"
-#include "platform/ProfileLibrary.h"
+#include "playout/MediaLibrary.h"
+#include "playout/Playout.h"
+#include "playout/ProfileLibrary.h"
 #include "platform/SystemInfoHelper.h"
 
 #include <charconv>

@@ -5,13 +5,13 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ISettingsDialogs.h"
 #include "foundation/twGeneral.h"
-#include "platform/DatabaseChooser.h"
+#include "playout/DatabaseChooser.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
-#include "platform/Playout.h"
+#include "playout/Playout.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,7 +2,6 @@
 #include "platform/PlatformState.h"
 
 #include "platform/AppInfo.h"
-#include "platform/AudioMixer.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
@@ -10,22 +9,18 @@
 #include "platform/MessageService.h"
 #include "platform/ProgressService.h"
 #include "platform/SystemInfoHelper.h"
-#include "platform/VeluraSettings.h"
 
 namespace PlatformState {
 
 void ResetForTests() {
     Clock::UseSystem();
     AppInfo::ResetForTests();
-    AudioMixer::SetTraceHandler(nullptr);
-    AudioMixer::SetDeviceOpener(nullptr);
     DateTimeHelper::ResetForTests();
     GeneralHelper::ResetForTests();
     IniRegistryHelper::ResetForTests();
     MessageService::ResetForTests();
     ProgressService::ResetForTests();
     SystemInfoHelper::ResetForTests();
-    VeluraSettings::ResetForTests();
 }
 
 } // namespace PlatformState

@@ -5,7 +5,7 @@
 // reports nothing and sees no split-group definitions.
 #pragma once
 
-#include "platform/ItemList.h"
+#include "playout/ItemList.h"
 #include "platform/SDate.h"
 
 #include <cstdint>

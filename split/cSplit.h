@@ -3,9 +3,9 @@
 // time, date and index, and breaks read straight from a day's log file.
 #pragma once
 
-#include "platform/ItemList.h"
-#include "platform/PlayLogRecord.h"
-#include "platform/Players.h"
+#include "playout/ItemList.h"
+#include "playout/PlayLogRecord.h"
+#include "audio/Players.h"
 #include "platform/SDate.h"
 #include "split/cCartGroupSplit.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "platform/GeneralHelper.h"
-#include "platform/MediaLibrary.h"
+#include "playout/MediaLibrary.h"
 #include "split/AdvertLog_FN.h"
 #include "split/ISplitsServices.h"
 

@@ -8,7 +8,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
-#include "platform/MediaLibrary.h"
+#include "playout/MediaLibrary.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
 #include "split/AdvertLog_FN.h"

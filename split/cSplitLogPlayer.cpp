@@ -9,7 +9,7 @@
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
-#include "platform/MediaLibrary.h"
+#include "playout/MediaLibrary.h"
 #include "split/ISplitsServices.h"
 
 #include <cctype>

@@ -7,9 +7,9 @@
 #include "foundation/IHardwareServices.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
-#include "platform/Directory.h"
+#include "playout/Directory.h"
 #include "platform/GeneralHelper.h"
-#include "platform/Playout.h"
+#include "playout/Playout.h"
 #include "platform/SystemInfoHelper.h"
 #include "split/ISplitsServices.h"
 

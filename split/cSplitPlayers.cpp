@@ -5,11 +5,11 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
-#include "platform/AudioSettings.h"
+#include "audio/AudioSettings.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
-#include "platform/VeluraSettings.h"
+#include "audio/VeluraSettings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "CoordinatorTest.h"
 
 #include "foundation/cCSVFile.h"
-#include "platform/LogItem.h"
+#include "playout/LogItem.h"
 #include "support/scenario/BroadcastDay.h"
 #include "support/scenario/DayMaster.h"
 #include "support/scenario/DayStation.h"

@@ -21,7 +21,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
-#include "platform/MediaLibrary.h"
+#include "playout/MediaLibrary.h"
 #include "split/AdvertLog_FN.h"
 #include "split/cSplit.h"
 

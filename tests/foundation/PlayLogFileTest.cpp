@@ -4,7 +4,7 @@
 
 #include "foundation/cCSVFile.h"
 #include "platform/Clock.h"
-#include "platform/PlayLog.h"
+#include "playout/PlayLog.h"
 
 #include "support/TestDataRoot.h"
 

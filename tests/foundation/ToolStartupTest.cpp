@@ -8,11 +8,11 @@
 #include "foundation/twGeneral.h"
 
 #include "platform/AppInfo.h"
-#include "platform/Directory.h"
+#include "playout/Directory.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
-#include "platform/Playout.h"
+#include "playout/Playout.h"
 #include "platform/SystemInfoHelper.h"
 #include "support/TestDataRoot.h"
 #include "support/fakes/FakeSplashServices.h"

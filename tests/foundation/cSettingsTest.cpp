@@ -4,7 +4,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/IniRegistryHelper.h"
-#include "platform/Playout.h"
+#include "playout/Playout.h"
 #include "support/TestDataRoot.h"
 #include "support/fakes/FakeNetworkControl.h"
 #include "support/fakes/FakeSettingsDialogs.h"

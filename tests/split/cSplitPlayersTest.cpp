@@ -3,7 +3,7 @@
 // players, and what the split keeps of its split-group state when it goes.
 #include "SplitTest.h"
 
-#include "platform/VeluraSettings.h"
+#include "audio/VeluraSettings.h"
 
 #include <gmock/gmock.h>
 

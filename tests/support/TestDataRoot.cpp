@@ -3,7 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
-#include "platform/PlatformState.h"
+#include "audio/AudioState.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 
 void PlatformTest::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
-    PlatformState::ResetForTests();
+    AudioState::ResetForTests();
     setenv("LUMORA_HOME", m_dir.path().toStdString().c_str(), 1);
     // No test opens a sound card: device outputs play to the null output, unreported.
     setenv("LUMORA_AUDIO_DEVICES", "null", 1);
@@ -25,7 +25,7 @@ void PlatformTest::SetUp() {
 void PlatformTest::TearDown() {
     MessageService::SetBackend(nullptr);
     ProgressService::SetBackend(nullptr);
-    PlatformState::ResetForTests();
+    AudioState::ResetForTests();
     unsetenv("LUMORA_HOME");
     unsetenv("LUMORA_AUDIO_DEVICES");
 }

@@ -6,7 +6,7 @@
 #include "foundation/PlayLogFile.h"
 #include "hardware/Hardware3_FN.h"
 #include "platform/IniRegistryHelper.h"
-#include "platform/MediaLibrary.h"
+#include "playout/MediaLibrary.h"
 #include "split/cSplit.h"
 #include "support/fakes/FakeNetworkControl.h"
 

@@ -9,7 +9,7 @@
 #include "foundation/cSettings.h"
 #include "hardware/Hardware3Services.h"
 #include "platform/MessageService.h"
-#include "platform/Playout.h"
+#include "playout/Playout.h"
 #include "platform/ProgressService.h"
 #include "support/fakes/FakeMainWindowServices.h"
 #include "support/fakes/FakeNetworkServices.h"

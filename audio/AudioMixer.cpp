@@ -1,0 +1,323 @@
+// One output as the players share it: mixes every player on it, each at its volume.
+#include "audio/AudioMixer.h"
+
+#include "audio/AlsaAudioSink.h"
+#include "audio/AudioOutput.h"
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
+#include "platform/TextCodec.h"
+#include "audio/WavAudioSink.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr std::size_t RingBlocks = 64;
+// A gain change is spread over this many frames so that it does not click.
+constexpr int32_t GainRampFrames = AudioRingBuffer::BlockFrames;
+// A recording follows the clock however far it jumps, up to an hour at once; a test or a
+// machine that moves its clock further would otherwise fill the disk with silence.
+constexpr int64_t WavCatchUpFrames = int64_t{3600} * AudioMixer::SampleRate;
+
+AudioMixer::DeviceOpener g_deviceOpener;
+AudioMixer::TraceHandler g_traceHandler;
+
+std::map<std::string, std::weak_ptr<AudioMixer>>& Registry() {
+    static std::map<std::string, std::weak_ptr<AudioMixer>> mixers;
+    return mixers;
+}
+
+std::string Lower(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+bool IsNullName(const std::string& name) {
+    return Lower(name) == "null";
+}
+
+bool IsWavName(const std::string& name) {
+    return Lower(name.substr(0, 4)) == "wav:";
+}
+
+void Trace(const std::string& line) {
+    if (g_traceHandler) {
+        g_traceHandler(line);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", TextCodec::ToUtf8(line).c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+AudioMixerPtr AudioMixer::ForName(const std::string& name) {
+    auto& mixers = Registry();
+    std::erase_if(mixers, [](const auto& entry) { return entry.second.expired(); });
+    auto found = mixers.find(name);
+    if (found != mixers.end()) {
+        if (AudioMixerPtr mixer = found->second.lock()) {
+            return mixer;
+        }
+    }
+    auto mixer = std::make_shared<AudioMixer>(name);
+    mixers[name] = mixer;
+    // Reported only now: the message may pump events that look the output up again.
+    mixer->ReportPending();
+    return mixer;
+}
+
+void AudioMixer::SetDeviceOpener(DeviceOpener opener) {
+    g_deviceOpener = std::move(opener);
+}
+
+void AudioMixer::SetTraceHandler(TraceHandler handler) {
+    g_traceHandler = std::move(handler);
+}
+
+AudioMixer::AudioMixer(const std::string& name) : m_name(name), m_originMs(Clock::NowUtcMs()) {
+    m_scratch.resize(static_cast<std::size_t>(LookAheadFrames) * AudioRingBuffer::Channels);
+    if (IsNullName(name)) {
+        m_started = true;
+        return;
+    }
+    if (IsWavName(name)) {
+        // The file is made at the first play, so an output that never plays leaves none.
+        m_wavPath = name.substr(4);
+        return;
+    }
+    m_started = true;
+    if (!AlsaAudioSink::DevicesEnabled()) {
+        return;
+    }
+    std::string error;
+    m_sink = g_deviceOpener ? g_deviceOpener(name, *this, error) : AlsaAudioSink::Open(name, *this, error);
+    if (!m_sink) {
+        FallBackToNull(error, true);
+    }
+}
+
+AudioMixer::~AudioMixer() {
+    // The frames up to now belong to the recording too.
+    Update();
+    if (m_sink && !m_sink->Close() && !m_reported) {
+        m_reported = true;
+        m_pendingReport =
+            "The audio output \"" + m_name + "\" could not be completed (" + m_sink->Error() + ").";
+    }
+    m_sink.reset();
+    ReportPending();
+}
+
+void AudioMixer::FallBackToNull(const std::string& reason, bool opening) {
+    if (m_sink && m_sink->PacesItself()) {
+        // The device's thread has stopped; the clock takes over from the frame it reached.
+        m_sink->Close();
+        m_originMs = Clock::NowUtcMs() - Consumed() * 1000 / SampleRate;
+    }
+    m_sink.reset();
+    if (!m_reported) {
+        m_reported = true;
+        const std::string why = reason.empty() ? std::string("no reason given") : reason;
+        m_pendingReport = "The audio output \"" + m_name + "\" " +
+                          (opening ? "could not be opened" : "failed") + " (" + why +
+                          "): its players go on without sound.";
+    }
+}
+
+void AudioMixer::ReportPending() {
+    if (m_pendingReport.empty()) {
+        return;
+    }
+    const std::string text = m_pendingReport;
+    m_pendingReport.clear();
+    Trace(text);
+    MessageService::Show(text, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+}
+
+int32_t AudioMixer::Attach(AudioOutput* output) {
+    for (int32_t slot = 0; slot < MaxSlots; ++slot) {
+        if (m_outputs[static_cast<std::size_t>(slot)] != nullptr) {
+            continue;
+        }
+        Slot& entry = m_slots[static_cast<std::size_t>(slot)];
+        AudioRingBuffer* ring = entry.Ring.load(std::memory_order_acquire);
+        if (ring == nullptr) {
+            m_rings.push_back(std::make_unique<AudioRingBuffer>(RingBlocks));
+            ring = m_rings.back().get();
+            entry.Ring.store(ring, std::memory_order_release);
+        }
+        ring->DiscardAll();
+        entry.Gain.store(1.0f, std::memory_order_relaxed);
+        m_outputs[static_cast<std::size_t>(slot)] = output;
+        if (m_slotCount.load(std::memory_order_relaxed) <= slot) {
+            m_slotCount.store(slot + 1, std::memory_order_release);
+        }
+        return slot;
+    }
+    return -1;
+}
+
+void AudioMixer::Detach(int32_t slot) {
+    if (slot < 0 || slot >= MaxSlots) {
+        return;
+    }
+    if (AudioRingBuffer* ring = Ring(slot)) {
+        ring->DiscardAll();
+    }
+    m_outputs[static_cast<std::size_t>(slot)] = nullptr;
+}
+
+AudioRingBuffer* AudioMixer::Ring(int32_t slot) const {
+    if (slot < 0 || slot >= MaxSlots) {
+        return nullptr;
+    }
+    return m_slots[static_cast<std::size_t>(slot)].Ring.load(std::memory_order_acquire);
+}
+
+void AudioMixer::SetGain(int32_t slot, float gain) {
+    if (slot >= 0 && slot < MaxSlots) {
+        m_slots[static_cast<std::size_t>(slot)].Gain.store(std::max(0.0f, gain), std::memory_order_relaxed);
+    }
+}
+
+void AudioMixer::Begin() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    m_originMs = Clock::NowUtcMs();
+    m_consumed.store(0, std::memory_order_release);
+    std::string error;
+    m_sink = WavAudioSink::Create(m_wavPath, SampleRate, error);
+    if (!m_sink) {
+        FallBackToNull(error, true);
+        ReportPending();
+    }
+}
+
+int64_t AudioMixer::ClockFrame() const {
+    return (Clock::NowUtcMs() - m_originMs) * SampleRate / 1000;
+}
+
+int64_t AudioMixer::ChangeFrame() const {
+    if (m_sink && m_sink->PacesItself()) {
+        // The device may be mixing its next buffer right now; a change starts after it.
+        return Consumed() + AudioRingBuffer::BlockFrames;
+    }
+    return Consumed();
+}
+
+void AudioMixer::Update() {
+    if (m_updating) {
+        return;
+    }
+    m_updating = true;
+    if (m_sink && m_sink->Failed()) {
+        FallBackToNull(m_sink->Error(), false);
+    }
+    if (m_sink && m_sink->PacesItself()) {
+        const int64_t consumed = Consumed();
+        Produce(consumed, consumed + LookAheadFrames);
+    } else if (m_started) {
+        Pump();
+    }
+    m_updating = false;
+    ReportPending();
+}
+
+void AudioMixer::Produce(int64_t earliest, int64_t horizon) {
+    const int32_t count = m_slotCount.load(std::memory_order_relaxed);
+    for (int32_t slot = 0; slot < count; ++slot) {
+        if (AudioOutput* output = m_outputs[static_cast<std::size_t>(slot)]) {
+            output->Produce(earliest, horizon);
+        }
+    }
+}
+
+void AudioMixer::Pump() {
+    const int64_t target = ClockFrame();
+    int64_t consumed = Consumed();
+    // The null output skips what it was not ticked for; it renders only what lies ahead.
+    const int64_t catchUp = m_sink ? WavCatchUpFrames : LookAheadFrames;
+    if (target - consumed > catchUp) {
+        consumed = target;
+        m_consumed.store(consumed, std::memory_order_release);
+    }
+    while (consumed < target) {
+        // In pieces the rings can hold, each rendered before it is taken.
+        const int64_t pieceEnd = std::min(target, consumed + LookAheadFrames);
+        Produce(consumed, pieceEnd + LookAheadFrames);
+        const auto frames = static_cast<int32_t>(pieceEnd - consumed);
+        MixNext(m_scratch.data(), frames);
+        if (m_sink && !m_sink->Write(m_scratch.data(), frames)) {
+            FallBackToNull(m_sink->Error(), false);
+        }
+        consumed = pieceEnd;
+    }
+    Produce(consumed, consumed + LookAheadFrames);
+}
+
+void AudioMixer::MixNext(float* out, int32_t frames) {
+    if (frames <= 0) {
+        return;
+    }
+    constexpr int32_t Channels = AudioRingBuffer::Channels;
+    constexpr int64_t BlockFrames = AudioRingBuffer::BlockFrames;
+    std::fill(out, out + static_cast<std::size_t>(frames) * Channels, 0.0f);
+    const int64_t start = m_consumed.load(std::memory_order_relaxed);
+    const int64_t end = start + frames;
+    const int32_t count = m_slotCount.load(std::memory_order_acquire);
+    for (int32_t index = 0; index < count; ++index) {
+        Slot& slot = m_slots[static_cast<std::size_t>(index)];
+        AudioRingBuffer* ring = slot.Ring.load(std::memory_order_acquire);
+        if (ring == nullptr) {
+            continue;
+        }
+        const float wanted = slot.Gain.load(std::memory_order_relaxed);
+        const float from = slot.AppliedGain;
+        slot.AppliedGain = wanted;
+        int64_t cursor = start;
+        while (cursor < end) {
+            const AudioRingBuffer::Block* block = ring->Front();
+            if (block == nullptr) {
+                break;
+            }
+            const int64_t blockEnd = block->Frame + BlockFrames;
+            if (blockEnd <= cursor) {
+                // Too late to be heard: dropped rather than played late.
+                ring->PopFront();
+                continue;
+            }
+            if (block->Frame >= end) {
+                break;
+            }
+            const int64_t first = std::max(cursor, block->Frame);
+            const int64_t last = std::min(end, blockEnd);
+            const float* source = block->Samples.data() + (first - block->Frame) * Channels;
+            float* destination = out + (first - start) * Channels;
+            for (int64_t frame = first; frame < last; ++frame) {
+                const int64_t offset = frame - start;
+                const float gain = offset >= GainRampFrames || from == wanted
+                                       ? wanted
+                                       : from + (wanted - from) * static_cast<float>(offset) /
+                                                    static_cast<float>(GainRampFrames);
+                destination[0] += source[0] * gain;
+                destination[1] += source[1] * gain;
+                source += Channels;
+                destination += Channels;
+            }
+            cursor = last;
+            if (last == blockEnd) {
+                ring->PopFront();
+            }
+        }
+    }
+    m_consumed.store(end, std::memory_order_release);
+}

@@ -1,0 +1,121 @@
+// Where a player's sound goes: the player's place on the output its profile names.
+#include "audio/AudioOutput.h"
+
+#include <cmath>
+#include <cstdlib>
+
+AudioOutputPtr AudioOutput::Create(const std::string& name) {
+    return std::make_unique<AudioOutput>(name);
+}
+
+AudioOutput::AudioOutput(const std::string& name) : m_name(name), m_renderer(AudioMixer::SampleRate) {
+    // Taken up at once, so a device that cannot be opened is reported when the players
+    // start, not at the first break.
+    Attach();
+}
+
+AudioOutput::~AudioOutput() {
+    Release();
+}
+
+bool AudioOutput::Attach() {
+    if (m_mixer) {
+        return m_slot >= 0;
+    }
+    m_mixer = AudioMixer::ForName(m_name);
+    m_slot = m_mixer->Attach(this);
+    m_ring = m_mixer->Ring(m_slot);
+    if (m_slot >= 0) {
+        m_mixer->SetGain(m_slot, static_cast<float>(m_volume) / 100.0f);
+    }
+    return m_slot >= 0;
+}
+
+bool AudioOutput::PlaysToNull() const {
+    return !m_mixer || m_slot < 0 || m_mixer->PlaysToNull();
+}
+
+bool AudioOutput::Play(const std::vector<AudioRenderer::Part>& parts, double seconds) {
+    if (!Attach()) {
+        // Every place on the output is taken: this player plays on in silence.
+        m_running = true;
+        return false;
+    }
+    m_mixer->Begin();
+    // What the clock passed is heard as it was before the change.
+    m_mixer->Update();
+    if (m_running && m_renderer.GoOnWith(parts) && InStep(seconds)) {
+        return !PlaysToNull();
+    }
+    m_ring->DiscardAll();
+    m_renderer.SetProgram(parts);
+    // A device hears the change a buffer after now: the sound starts that much behind the
+    // player's clock rather than cut the start of the item.
+    m_renderer.SeekTime(seconds);
+    m_nextFrame = m_mixer->ChangeFrame();
+    m_running = true;
+    m_mixer->Update();
+    return !PlaysToNull();
+}
+
+bool AudioOutput::InStep(double seconds) const {
+    // What is heard from the next buffer on, against where the player says it stands; a
+    // device's sound runs up to a buffer behind the clock.
+    const int64_t heard = m_renderer.Position() - (m_nextFrame - m_mixer->ChangeFrame());
+    const auto wanted = static_cast<int64_t>(std::llround(seconds * AudioMixer::SampleRate));
+    return std::llabs(heard - wanted) <= AudioRingBuffer::BlockFrames + AudioMixer::SampleRate / 1000;
+}
+
+void AudioOutput::Stop() {
+    if (m_mixer && m_slot >= 0) {
+        m_mixer->Update();
+        m_ring->DiscardAll();
+    }
+    m_running = false;
+}
+
+void AudioOutput::SetVolume(int16_t volume) {
+    m_volume = volume < 0 ? int16_t{0} : (volume > 100 ? int16_t{100} : volume);
+    if (m_mixer && m_slot >= 0) {
+        m_mixer->Update();
+        m_mixer->SetGain(m_slot, static_cast<float>(m_volume) / 100.0f);
+    }
+}
+
+void AudioOutput::Render() {
+    if (m_mixer) {
+        m_mixer->Update();
+    }
+}
+
+void AudioOutput::Release() {
+    Stop();
+    if (m_mixer) {
+        m_mixer->Detach(m_slot);
+        m_slot = -1;
+        m_ring = nullptr;
+        // The last one to let go closes the output.
+        m_mixer.reset();
+    }
+}
+
+void AudioOutput::Produce(int64_t earliest, int64_t horizon) {
+    if (!m_running || m_ring == nullptr || m_renderer.Finished()) {
+        return;
+    }
+    if (m_nextFrame < earliest) {
+        // The output has gone past: what it missed is not worth playing late.
+        m_renderer.Skip(earliest - m_nextFrame);
+        m_nextFrame = earliest;
+    }
+    while (m_nextFrame + AudioRingBuffer::BlockFrames <= horizon && !m_renderer.Finished()) {
+        AudioRingBuffer::Block* block = m_ring->WriteSlot();
+        if (block == nullptr) {
+            return;
+        }
+        block->Frame = m_nextFrame;
+        m_renderer.Render(block->Samples.data(), AudioRingBuffer::BlockFrames);
+        m_ring->Publish();
+        m_nextFrame += AudioRingBuffer::BlockFrames;
+    }
+}

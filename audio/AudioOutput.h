@@ -1,0 +1,74 @@
+// Where a player's sound goes: the player's place on the output its profile names.
+#pragma once
+
+#include "audio/AudioMixer.h"
+#include "audio/AudioRenderer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AudioOutput;
+using AudioOutputPtr = std::unique_ptr<AudioOutput>;
+
+// An output is named as the audio profile names it: an ALSA device name, "null" or
+// "wav:" + a file path. Players on the same name share one output (AudioMixer) and are
+// mixed, each at its own volume.
+//
+// The player keeps its own time from the clock and tells its output where it stands
+// whenever that changes other than by the clock running on (Play, Stop); the output then
+// renders from that point by itself, tick by tick, a little ahead of what is heard.
+// Nothing in the player waits for the output or depends on whether it could be opened.
+class AudioOutput {
+public:
+    explicit AudioOutput(const std::string& name);
+    ~AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // The output for a profile's output name.
+    static AudioOutputPtr Create(const std::string& name);
+
+    // The name the output was made for.
+    const std::string& Name() const { return m_name; }
+    // True from Play until Stop.
+    bool IsRunning() const { return m_running; }
+    // True when the sound goes nowhere: the null output, or a device or file that failed.
+    bool PlaysToNull() const;
+
+    // The player plays the parts and stands, now, at the real time seconds into them. From
+    // the output's next buffer on, that is what is heard; a play that goes on exactly as
+    // before (entries added to a list) goes on without a break. False when the sound goes
+    // nowhere (the player plays on regardless).
+    bool Play(const std::vector<AudioRenderer::Part>& parts, double seconds);
+    // The player paused, stopped or closed: silent from the next buffer.
+    void Stop();
+    // Percent, 0 to 100, heard from the next buffer.
+    void SetVolume(int16_t volume);
+    int16_t Volume() const { return m_volume; }
+    // The engine's tick: the output takes what the clock passed and renders ahead.
+    void Render();
+    // Stops and lets go of the shared output (a recording is completed once no player
+    // holds its output). A later Play takes it up again.
+    void Release();
+
+private:
+    friend class AudioMixer;
+
+    bool Attach();
+    // True when what the output renders stands where the player does (give or take a buffer).
+    bool InStep(double seconds) const;
+    // Renders into the ring from at least the earliest frame up to the horizon.
+    void Produce(int64_t earliest, int64_t horizon);
+
+    std::string m_name;
+    bool m_running = false;
+    int16_t m_volume = 100;
+    AudioMixerPtr m_mixer;
+    int32_t m_slot = -1;
+    AudioRingBuffer* m_ring = nullptr;
+    AudioRenderer m_renderer;
+    // The output frame the next rendered block starts at.
+    int64_t m_nextFrame = 0;
+};

@@ -1,0 +1,85 @@
+// Renders what a player plays: its items, each stretched to its length as played, back
+// to back, at the output's sample rate.
+#pragma once
+
+#include "audio/AudioDecoder.h"
+#include "audio/AudioStretcher.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The renderer follows the player's timeline, in frames of the output from the start of
+// the play; it never drives it. Every boundary (an item's start, each repeat, the end) is
+// placed by rounding that point's real time to a frame, so each piece lasts exactly its
+// length as played and nothing drifts over a long break, whatever the stretcher does.
+class AudioRenderer {
+public:
+    // One item of the play as the player times it.
+    struct Part {
+        // The audio file ("" for an item without audio: it plays silence for its length).
+        std::string File;
+        // Recorded seconds of the audio where each pass starts and ends.
+        double StartPoint = 0;
+        double EndPoint = 0;
+        // Played length / recorded length.
+        double Ratio = 1;
+        int32_t Repeats = 1;
+        // Real seconds from the start of the play to the part's start.
+        double RealStart = 0;
+
+        bool operator==(const Part& other) const = default;
+    };
+
+    explicit AudioRenderer(int32_t outputRate);
+
+    // Takes the parts to play; the position is then at the start until Seek.
+    void SetProgram(const std::vector<Part>& parts);
+    const std::vector<Part>& Program() const { return m_parts; }
+    // Takes the new parts without a break when they play exactly as the current ones
+    // everywhere the renderer has been (entries added to a list); False leaves it as it was.
+    bool GoOnWith(const std::vector<Part>& parts);
+
+    // Moves to the real time of the play (seconds from its start).
+    void SeekTime(double seconds);
+    // Moves on by frames without rendering them.
+    void Skip(int64_t frames);
+    // The next frames of the play, interleaved stereo; silence past its end.
+    void Render(float* out, int32_t frames);
+
+    // The output frame of the play that Render gives next.
+    int64_t Position() const { return m_position; }
+    // The output frame at which the play ends.
+    int64_t EndFrame() const { return m_endFrame; }
+    bool Finished() const { return m_position >= m_endFrame; }
+
+private:
+    int64_t FrameAt(double seconds) const;
+    int64_t EndOf(const std::vector<Part>& parts) const;
+    // The output frame at which pass (0-based; Repeats for the part's end) of the part starts.
+    int64_t PassStart(std::size_t part, int32_t pass) const;
+    // Finds the pass holding the position and gets the decoder and stretcher there.
+    void EnterPass();
+    void RenderPass(float* out, int32_t frames);
+    int32_t ReadSource(float* out, int32_t frames);
+
+    int32_t m_outputRate;
+    std::vector<Part> m_parts;
+    int64_t m_position = 0;
+    int64_t m_endFrame = 0;
+
+    // The pass being rendered.
+    bool m_inPass = false;
+    std::size_t m_part = 0;
+    int64_t m_passEnd = 0;
+    // The file frame at which the pass's audio ends; the stretcher then gets silence.
+    int64_t m_sourceEnd = 0;
+    bool m_hasSource = false;
+    bool m_direct = false;
+
+    AudioDecoder m_decoder;
+    AudioStretcher m_stretcher;
+    // A file that could not be opened is not tried again for every pass.
+    std::string m_failedFile;
+    std::vector<float> m_input;
+};

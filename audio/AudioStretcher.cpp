@@ -1,0 +1,46 @@
+// Changes a stream's length without changing its pitch, and its sample rate to the output's.
+#include "audio/AudioStretcher.h"
+
+#include <SoundTouch.h>
+
+AudioStretcher::AudioStretcher() : m_touch(std::make_unique<soundtouch::SoundTouch>()) {
+    m_touch->setChannels(2);
+    // The full seek for the best splice point, not the quick one: twelve stretched stereo
+    // players cost about 3 % of a core with it against under 2 % without (bench/), and
+    // spots are what the advertisers hear.
+    m_touch->setSetting(SETTING_USE_QUICKSEEK, 0);
+}
+
+AudioStretcher::~AudioStretcher() = default;
+
+void AudioStretcher::Configure(int32_t inputRate, int32_t outputRate, double ratio) {
+    if (inputRate <= 0 || outputRate <= 0 || ratio <= 0) {
+        return;
+    }
+    if (inputRate != m_inputRate || outputRate != m_outputRate || ratio != m_ratio) {
+        m_inputRate = inputRate;
+        m_outputRate = outputRate;
+        m_ratio = ratio;
+        m_touch->setSampleRate(static_cast<unsigned int>(inputRate));
+        m_touch->setTempo(1.0 / ratio);
+        m_touch->setRate(static_cast<double>(inputRate) / outputRate);
+    }
+    m_touch->clear();
+}
+
+void AudioStretcher::Put(const float* frames, int32_t count) {
+    if (count > 0) {
+        m_touch->putSamples(frames, static_cast<unsigned int>(count));
+    }
+}
+
+int32_t AudioStretcher::Receive(float* out, int32_t count) {
+    if (count <= 0) {
+        return 0;
+    }
+    return static_cast<int32_t>(m_touch->receiveSamples(out, static_cast<unsigned int>(count)));
+}
+
+void AudioStretcher::Clear() {
+    m_touch->clear();
+}

@@ -1,0 +1,83 @@
+// The media library of the open station database: carts looked up by reference in the
+// database's "Media" folder.
+#pragma once
+
+#include "playout/HDItem.h"
+#include "playout/MediaItemList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AudioSettings;
+using AudioSettingsPtr = std::shared_ptr<AudioSettings>;
+class MediaLibrary;
+using MediaLibraryPtr = std::shared_ptr<MediaLibrary>;
+
+// A cart is an audio file named after its reference ("<reference>.wav", ".flac", ".ogg" or
+// ".mp3", the extension in any letter case) with an optional "<reference>.ini" beside it:
+//   [Item]    Title, Artist1..Artist3, Category, ReconcileTitle, IntroEnd, Extro (seconds
+//             from the start; the end when not given), EndType, Excluded (1 or True)
+//   [Markers] one key per marker code (31, 32, 41, 42, 61) = "HardwareNo,Value"
+//   [Group]   for a cart without audio that stands for other carts: their references, in order
+// The length comes from the audio file itself. A cart with only the ".ini" has no audio.
+// References come from log lines and peers: only a plain file name is ever looked up, so
+// no reference reaches outside the folder.
+class MediaLibrary {
+public:
+    // A library without a folder holds no carts until a folder is set.
+    MediaLibrary() = default;
+    explicit MediaLibrary(const std::string& folder) : m_folder(folder) {}
+
+    // The media folder; "" for none.
+    const std::string& Folder() const { return m_folder; }
+    void SetFolder(const std::string& folder) { m_folder = folder; }
+
+    // The audio settings handed over at start-up; null until then.
+    const AudioSettingsPtr& AudioSettings() const { return m_audioSettings; }
+    void SetAudioSettings(const AudioSettingsPtr& settings) { m_audioSettings = settings; }
+
+    // A new item for the reference, stamped with now (local time), or null when the
+    // library has no such cart or the reference is no plain file name. mode adds 1 to read
+    // the ".ini" texts and markers and 2 to read the audio file and its length (3: both;
+    // every caller passes 3). options is 0 from every caller: items are always read afresh.
+    HDItemPtr GetItem(const std::string& reference, int32_t mode = 3, int16_t options = 0) const;
+    // The items a grouping item stands for, those the library has, in order; null for an
+    // item that stands for none. options is False from every caller and changes nothing.
+    MediaItemListPtr ExpandItem(const HDItemPtr& item, bool options = false) const;
+    // True when the library has the cart (its audio file, its ".ini" or both).
+    bool Exists(const std::string& reference) const;
+    // True when the reference lies within start..end, both ends included (CompareReferences).
+    bool InRange(const std::string& reference, const std::string& start, const std::string& end) const;
+    // The lowest and highest reference of the library; "" when it holds no cart. option
+    // is 0 from every caller and changes nothing.
+    std::string FirstReference(int32_t option = 0) const;
+    std::string LastReference(int32_t option = 0) const;
+
+    // Copies the audio file into the library as the cart of the media id (its decimal
+    // text), replacing the cart's audio in whatever format it had; its ".ini" stays. The
+    // file must be a readable audio file with one of the four extensions. With
+    // showProgress the progress service shows the copy.
+    bool ImportAudioFile(int32_t mediaId, const std::string& path, bool showProgress = false);
+    // Told that a cart changed outside the library. Items are read afresh on every
+    // lookup, so there is nothing to refresh: True when the cart exists. The kind, the two
+    // texts and the flag are the callers' fixed values.
+    bool NotifyItemChanged(int32_t kind, const std::string& reference, const std::string& text1,
+                           const std::string& text2, bool flag) const;
+
+    // Negative, 0 or positive as a sorts before, with or after b: as numbers when both
+    // are all digits (leading zeros do not count), otherwise as texts, byte by byte.
+    static int32_t CompareReferences(const std::string& a, const std::string& b);
+    // A name that stays inside its folder: not empty, not "." or "..", no "..", no path
+    // separator, drive colon, wildcard or control character.
+    static bool IsPlainName(const std::string& name);
+
+private:
+    // The audio file and the ".ini" of the reference ("" for none).
+    void FindFiles(const std::string& reference, std::string& audioFile, std::string& iniFile) const;
+    std::vector<std::string> References() const;
+
+    std::string m_folder;
+    AudioSettingsPtr m_audioSettings;
+};

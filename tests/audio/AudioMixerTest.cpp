@@ -1,0 +1,219 @@
+// Outputs shared by name, and a device that takes the mixed sound at its own pace: when
+// a change is heard, how far ahead the engine renders, and a device that fails.
+#include "audio/AudioMixer.h"
+
+#include "platform/Clock.h"
+#include "platform/FileHelper.h"
+#include "playout/MediaLibrary.h"
+#include "audio/Players.h"
+
+#include "AudioTestSignals.h"
+#include "support/TestDataRoot.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using AudioTestSignals::ReadRecording;
+using AudioTestSignals::Recording;
+
+constexpr int32_t Block = AudioRingBuffer::BlockFrames;
+
+struct DeviceState {
+    bool Fail = false;
+    int32_t Opened = 0;
+    int32_t Closed = 0;
+};
+
+// A device without a thread: the test takes each buffer as the device would.
+class FakeDevice final : public AudioSink {
+public:
+    explicit FakeDevice(DeviceState& state) : m_state(state) { ++m_state.Opened; }
+    bool PacesItself() const override { return true; }
+    bool Write(const float*, int32_t) override { return false; }
+    bool Failed() const override { return m_state.Fail; }
+    std::string Error() const override { return "device unplugged"; }
+    bool Close() override {
+        ++m_state.Closed;
+        return true;
+    }
+
+private:
+    DeviceState& m_state;
+};
+
+class AudioMixerTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        // Device names are opened, by the fake opener only.
+        unsetenv("LUMORA_AUDIO_DEVICES");
+        AudioMixer::SetDeviceOpener(
+            [this](const std::string&, AudioMixer&, std::string&) -> std::unique_ptr<AudioSink> {
+                return std::make_unique<FakeDevice>(State);
+            });
+        AudioMixer::SetTraceHandler([this](const std::string& line) { Traced.push_back(line); });
+        ASSERT_TRUE(FileHelper::CreateFolderPath(Path("Media")));
+        ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/SINE.wav"), 440, 2, 48000, 1));
+        Source = ReadRecording(Path("Media/SINE.wav"));
+    }
+
+    void TearDown() override {
+        AudioMixer::SetDeviceOpener(nullptr);
+        AudioMixer::SetTraceHandler(nullptr);
+        PlatformTest::TearDown();
+    }
+
+    HDItemPtr Cart() const { return MediaLibrary(Path("Media")).GetItem("SINE"); }
+
+    PlayersPtr Start(const std::string& output) {
+        auto settings = std::make_shared<AudioSettings>();
+        settings->SetNumberPlayers(1);
+        settings->SetPlayerOutput(1, output);
+        auto players = std::make_shared<Players>();
+        EXPECT_TRUE(players->Initialise(settings));
+        return players;
+    }
+
+    // The device takes its next buffer.
+    static std::vector<float> Take(AudioMixer& mixer) {
+        std::vector<float> buffer(static_cast<std::size_t>(Block) * 2);
+        mixer.MixNext(buffer.data(), Block);
+        return buffer;
+    }
+
+    static float PeakOf(const std::vector<float>& buffer) {
+        float peak = 0;
+        for (float sample : buffer) {
+            peak = std::max(peak, std::fabs(sample));
+        }
+        return peak;
+    }
+
+    // The buffer holds the cart's frames from the given one on, at the gain.
+    void ExpectCart(const std::vector<float>& buffer, int64_t cartFrame, float gain = 1) const {
+        for (int32_t frame = 0; frame < Block; ++frame) {
+            ASSERT_NEAR(buffer[static_cast<std::size_t>(frame) * 2], Source.At(cartFrame + frame) * gain,
+                        1e-6)
+                << "frame " << frame << " of the buffer";
+        }
+    }
+
+    DeviceState State;
+    std::vector<std::string> Traced;
+    Recording Source;
+};
+
+TEST_F(AudioMixerTest, PlayersOnOneNameShareOneOutputWhileAnyHoldsIt) {
+    AudioMixerPtr device = AudioMixer::ForName("hw:0,0");
+    EXPECT_EQ(AudioMixer::ForName("hw:0,0"), device);
+    EXPECT_NE(AudioMixer::ForName("hw:1,0"), device);
+    EXPECT_TRUE(AudioMixer::ForName("NULL")->PlaysToNull());
+    EXPECT_FALSE(device->PlaysToNull());
+    EXPECT_EQ(State.Opened, 2);
+    // The last holder lets go: the device is closed, and a new holder opens it afresh.
+    device.reset();
+    EXPECT_EQ(State.Closed, 2);
+    EXPECT_EQ(AudioMixer::ForName("hw:0,0")->Name(), "hw:0,0");
+    EXPECT_EQ(State.Opened, 3);
+}
+
+TEST_F(AudioMixerTest, ADeviceHearsAPlayFromItsNextBufferAndNeverMoreThanTheLookAheadIsQueued) {
+    PlayersPtr players = Start("hw:0,0");
+    AudioMixerPtr mixer = AudioMixer::ForName("hw:0,0");
+    ASSERT_TRUE(players->Item(1)->PlayItem(Cart()));
+
+    // The buffer the device may be mixing as the play starts stays as it was.
+    EXPECT_EQ(PeakOf(Take(*mixer)), 0.0f);
+    constexpr int64_t Queued = AudioMixer::LookAheadFrames / Block - 1;
+    for (int64_t buffer = 0; buffer < Queued; ++buffer) {
+        ExpectCart(Take(*mixer), buffer * Block);
+    }
+    // The engine was not ticked: the device runs dry rather than the engine rendering further.
+    EXPECT_EQ(PeakOf(Take(*mixer)), 0.0f);
+    // Ticked again, it goes on where the device now is; what came too late is skipped.
+    players->Tick();
+    ExpectCart(Take(*mixer), (Queued + 1) * Block);
+    ExpectCart(Take(*mixer), (Queued + 2) * Block);
+}
+
+TEST_F(AudioMixerTest, ADumpAndAVolumeChangeAreHeardInTheNextBufferNotAfterTheQueue) {
+    PlayersPtr players = Start("hw:0,0");
+    AudioMixerPtr mixer = AudioMixer::ForName("hw:0,0");
+    PlayerPtr player = players->Item(1);
+    ASSERT_TRUE(player->PlayItem(Cart()));
+    Take(*mixer);
+    ExpectCart(Take(*mixer), 0);
+
+    player->SetVolume(50);
+    const std::vector<float> ramp = Take(*mixer);
+    // The change is spread over the buffer so that it does not click.
+    EXPECT_NEAR(ramp[0], Source.At(Block), 1e-6);
+    ExpectCart(Take(*mixer), 2 * Block, 0.5f);
+
+    ASSERT_TRUE(player->CloseItem(0));
+    EXPECT_EQ(PeakOf(Take(*mixer)), 0.0f);
+    players->Tick();
+    EXPECT_EQ(PeakOf(Take(*mixer)), 0.0f);
+}
+
+TEST_F(AudioMixerTest, ADeviceThatFailsIsReportedOnceAndThePlayerKeepsItsTime) {
+    PlayersPtr players = Start("hw:0,0");
+    PlayerPtr player = players->Item(1);
+    std::vector<double> closedAt;
+    const int64_t startMs = Clock::NowUtcMs();
+    players->AddPlayerEventHandler([&](PlayerEventArgs& args) {
+        if (args.EventReference == PlayerStatus::Closed) {
+            closedAt.push_back(static_cast<double>(Clock::NowUtcMs() - startMs) / 1000.0);
+        }
+    });
+    ASSERT_TRUE(player->PlayItem(Cart()));
+    for (int32_t step = 0; step < 50; ++step) {
+        Clock::Advance(0.02);
+        players->Tick();
+    }
+    State.Fail = true;
+    for (int32_t step = 0; step < 100; ++step) {
+        Clock::Advance(0.02);
+        players->Tick();
+    }
+    ASSERT_EQ(closedAt.size(), 1u);
+    EXPECT_NEAR(closedAt[0], 2, 0.0005);
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text,
+              "The audio output \"hw:0,0\" failed (device unplugged): its players go on without sound.");
+    EXPECT_EQ(Traced, std::vector<std::string>{Messages.Messages[0].Text});
+    EXPECT_TRUE(player->Output().PlaysToNull());
+    EXPECT_EQ(State.Closed, 1);
+
+    // Playing on the fallen-back output reports nothing more.
+    ASSERT_TRUE(player->PlayItem(Cart()));
+    players->Tick();
+    EXPECT_EQ(Messages.Messages.size(), 1u);
+}
+
+TEST_F(AudioMixerTest, WithDevicesSwitchedOffADeviceNamePlaysToNullUnreported) {
+    setenv("LUMORA_AUDIO_DEVICES", "null", 1);
+    PlayersPtr players = Start("hw:0,0");
+    EXPECT_TRUE(players->Item(1)->Output().PlaysToNull());
+    EXPECT_EQ(State.Opened, 0);
+    EXPECT_TRUE(Messages.Messages.empty());
+}
+
+TEST_F(AudioMixerTest, ARecordingThatCannotBeMadeIsReportedAndThePlayGoesOn) {
+    WriteFile("blocked", "a file where the folder should be");
+    PlayersPtr players = Start("wav:" + Path("blocked/out.wav"));
+    EXPECT_TRUE(Messages.Messages.empty());
+    ASSERT_TRUE(players->Item(1)->PlayItem(Cart()));
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_NE(Messages.Messages[0].Text.find("could not be opened"), std::string::npos);
+    for (int32_t step = 0; step < 101; ++step) {
+        Clock::Advance(0.02);
+        players->Tick();
+    }
+    EXPECT_EQ(players->Item(1)->Status(), PlayerStatus::Closed);
+}
+
+} // namespace

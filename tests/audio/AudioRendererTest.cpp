@@ -1,0 +1,141 @@
+// Rendering a player's timeline: exact lengths, repeats, start points, seeks and gaps.
+#include "audio/AudioRenderer.h"
+
+#include "platform/FileHelper.h"
+
+#include "AudioTestSignals.h"
+#include "support/TestDataRoot.h"
+
+#include <vector>
+
+namespace {
+
+using AudioTestSignals::ReadRecording;
+using AudioTestSignals::Recording;
+using Part = AudioRenderer::Part;
+
+constexpr int32_t Rate = 48000;
+
+class AudioRendererTest : public PlatformTest {
+protected:
+    std::string Tone(const std::string& name, double frequency, double seconds, int32_t rate = Rate) {
+        const std::string path = Path(name + ".wav");
+        EXPECT_TRUE(AudioTestSignals::WriteTone(path, frequency, seconds, rate, 1));
+        return path;
+    }
+
+    static Part PartOf(const std::string& file, double start, double end, double ratio, int32_t repeats,
+                       double realStart) {
+        Part part;
+        part.File = file;
+        part.StartPoint = start;
+        part.EndPoint = end;
+        part.Ratio = ratio;
+        part.Repeats = repeats;
+        part.RealStart = realStart;
+        return part;
+    }
+
+    // Renders frames in pieces of uneven sizes, as the ring's blocks and a seek cut them.
+    static std::vector<float> RenderFrames(AudioRenderer& renderer, int64_t frames) {
+        std::vector<float> out(static_cast<std::size_t>(frames) * 2);
+        int64_t done = 0;
+        int32_t piece = 1;
+        while (done < frames) {
+            const auto count = static_cast<int32_t>(std::min<int64_t>(piece, frames - done));
+            renderer.Render(out.data() + done * 2, count);
+            done += count;
+            piece = piece * 3 % 997 + 1;
+        }
+        return out;
+    }
+};
+
+TEST_F(AudioRendererTest, EveryPieceEndsOnTheFrameOfItsPlayedLength) {
+    // Ratios whose stretched lengths are no whole number of frames, at another file rate.
+    const std::string file = Tone("T", 440, 1, 44100);
+    const std::vector<Part> parts = {PartOf(file, 0, 1, 1.37, 1, 0), PartOf(file, 0, 1, 0.83, 2, 1.37)};
+    AudioRenderer renderer(Rate);
+    renderer.SetProgram(parts);
+    EXPECT_EQ(renderer.EndFrame(), std::llround((1.37 + 2 * 0.83) * Rate));
+    const std::vector<float> out = RenderFrames(renderer, renderer.EndFrame() + 4800);
+    EXPECT_TRUE(renderer.Finished());
+    // Silence after the end, sound up to it.
+    for (int64_t frame = renderer.EndFrame(); frame < renderer.EndFrame() + 4800; ++frame) {
+        ASSERT_EQ(out[static_cast<std::size_t>(frame) * 2], 0.0f) << frame;
+    }
+    float tail = 0;
+    for (int64_t frame = renderer.EndFrame() - 2400; frame < renderer.EndFrame() - 1200; ++frame) {
+        tail = std::max(tail, std::fabs(out[static_cast<std::size_t>(frame) * 2]));
+    }
+    EXPECT_GT(tail, 0.4f);
+}
+
+TEST_F(AudioRendererTest, RepeatsPlayFromTheStartPointEachTime) {
+    const std::string file = Tone("T", 440, 1);
+    const Recording source = ReadRecording(file);
+    AudioRenderer renderer(Rate);
+    renderer.SetProgram({PartOf(file, 0.5, 1, 1, 3, 0)});
+    ASSERT_EQ(renderer.EndFrame(), 3 * 24000);
+    const std::vector<float> out = RenderFrames(renderer, renderer.EndFrame());
+    for (int64_t frame = 0; frame < renderer.EndFrame(); ++frame) {
+        const float expected = source.At(24000 + frame % 24000);
+        ASSERT_EQ(out[static_cast<std::size_t>(frame) * 2], expected) << frame;
+        ASSERT_EQ(out[static_cast<std::size_t>(frame) * 2 + 1], expected) << frame;
+    }
+}
+
+TEST_F(AudioRendererTest, ASeekLandsOnTheRecordedPointOfThatRealTime) {
+    const std::string first = Tone("A", 300, 1);
+    const std::string second = Tone("B", 500, 1);
+    const Recording source = ReadRecording(second);
+    AudioRenderer renderer(Rate);
+    renderer.SetProgram({PartOf(first, 0, 1, 1, 1, 0), PartOf(second, 0, 1, 1, 2, 1)});
+    // 0.25 s into the second pass of the second part.
+    renderer.SeekTime(2.25);
+    const std::vector<float> out = RenderFrames(renderer, 36000);
+    for (int64_t frame = 0; frame < 36000; ++frame) {
+        ASSERT_EQ(out[static_cast<std::size_t>(frame) * 2], source.At(12000 + frame)) << frame;
+    }
+    EXPECT_TRUE(renderer.Finished());
+}
+
+TEST_F(AudioRendererTest, AnItemWithoutReadableAudioIsSilentForItsLengthAndTheNextOneIsOnTime) {
+    const std::string file = Tone("B", 500, 1);
+    const Recording source = ReadRecording(file);
+    AudioRenderer renderer(Rate);
+    renderer.SetProgram({PartOf(Path("missing.wav"), 0, 0.5, 1.2, 1, 0), PartOf("", 0, 0.25, 1, 1, 0.6),
+                         PartOf(file, 0, 1, 1, 1, 0.85)});
+    const std::vector<float> out = RenderFrames(renderer, std::llround(1.85 * Rate));
+    const int64_t next = std::llround(0.85 * Rate);
+    for (int64_t frame = 0; frame < next; ++frame) {
+        ASSERT_EQ(out[static_cast<std::size_t>(frame) * 2], 0.0f) << frame;
+    }
+    for (int64_t frame = next; frame < next + 1000; ++frame) {
+        ASSERT_EQ(out[static_cast<std::size_t>(frame) * 2], source.At(frame - next)) << frame;
+    }
+}
+
+TEST_F(AudioRendererTest, EntriesAddedToTheListGoOnWithoutABreakButAChangedTimingDoesNot) {
+    const std::string file = Tone("T", 440, 1);
+    const std::vector<Part> parts = {PartOf(file, 0, 1, 1, 1, 0)};
+    AudioRenderer renderer(Rate);
+    renderer.SetProgram(parts);
+    RenderFrames(renderer, 24000);
+
+    std::vector<Part> longer = parts;
+    longer.push_back(PartOf(file, 0, 1, 1, 1, 1));
+    std::vector<Part> restretched = {PartOf(file, 0, 1, 1.5, 1, 0)};
+    EXPECT_FALSE(renderer.GoOnWith(restretched));
+    EXPECT_EQ(renderer.EndFrame(), 48000);
+    EXPECT_TRUE(renderer.GoOnWith(longer));
+    EXPECT_EQ(renderer.Position(), 24000);
+    EXPECT_EQ(renderer.EndFrame(), 96000);
+
+    // Once past the end it has rendered silence where an added entry would have played.
+    RenderFrames(renderer, 96000 - 24000 + 10);
+    longer.push_back(PartOf(file, 0, 1, 1, 1, 2));
+    EXPECT_FALSE(renderer.GoOnWith(longer));
+}
+
+} // namespace
