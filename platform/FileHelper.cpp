@@ -21,6 +21,8 @@
 namespace FileHelper {
 namespace {
 
+std::string g_failWritesContaining;
+
 bool IsSeparator(char character) {
     return character == '/' || character == '\\';
 }
@@ -185,7 +187,13 @@ bool ReplaceThroughTemporary(const std::string& path, const std::function<bool(i
     }
 
     std::string fillError = "Cannot write \"" + path + "\"";
-    bool ok = fill(fd, fillError);
+    bool ok = true;
+    if (WriteFailureInjected(path)) {
+        ok = false;
+        fillError = "Cannot write \"" + path + "\": " + SystemError(ENOSPC);
+    } else {
+        ok = fill(fd, fillError);
+    }
     if (ok) {
         // A replaced file keeps the permissions it had.
         struct stat old {};
@@ -530,6 +538,18 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
             return true;
         },
         error);
+}
+
+void FailWritesForTests(const std::string& pathContains) {
+    g_failWritesContaining = pathContains;
+}
+
+bool WriteFailureInjected(const std::string& path) {
+    return !g_failWritesContaining.empty() && path.find(g_failWritesContaining) != std::string::npos;
+}
+
+void ResetForTests() {
+    g_failWritesContaining.clear();
 }
 
 } // namespace FileHelper

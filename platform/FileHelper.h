@@ -76,4 +76,13 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string* erro
 // On failure the old file stays as it was and no temporary file is left behind.
 bool WriteWholeFile(const std::string& path, const std::string& text, std::string* error = nullptr);
 
+// Tests only: every later write of a file whose path contains the text fails as on a full disk
+// (the temporary file is made, then its write fails), whatever the user's rights, so the
+// failure paths run as root too. An empty text ends it.
+void FailWritesForTests(const std::string& pathContains);
+// True when a write of this path must fail (see FailWritesForTests). Writers of their own,
+// such as the line appenders, ask it before they write.
+bool WriteFailureInjected(const std::string& path);
+void ResetForTests();
+
 } // namespace FileHelper

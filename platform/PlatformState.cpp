@@ -4,6 +4,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
@@ -16,6 +17,7 @@ void ResetForTests() {
     Clock::UseSystem();
     AppInfo::ResetForTests();
     DateTimeHelper::ResetForTests();
+    FileHelper::ResetForTests();
     GeneralHelper::ResetForTests();
     IniRegistryHelper::ResetForTests();
     MessageService::ResetForTests();

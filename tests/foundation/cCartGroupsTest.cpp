@@ -2,6 +2,7 @@
 // and the reload request of another program.
 #include "foundation/cCartGroups.h"
 #include "foundation/FoundationGlobals.h"
+#include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "support/TestDataRoot.h"
 
@@ -137,14 +138,9 @@ TEST_F(cCartGroupsTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
     Groups.CartGroup(1)->GroupName = "Changed";
     Groups.SetCartGroupRangeName(1, "Changed");
 
-    const std::string folder = Path("Profile1/Lumora Network v4.5");
-    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    if (access(folder.c_str(), W_OK) == 0) {
-        chmod(folder.c_str(), 0755);
-        GTEST_SKIP() << "running as a user that can write into a read-only folder";
-    }
+    FileHelper::FailWritesForTests("CartGroups.ini");
     EXPECT_FALSE(Groups.WriteCartGroupInfo(false));
-    chmod(folder.c_str(), 0755);
+    FileHelper::FailWritesForTests("");
     EXPECT_EQ(CartGroupsText(), before);
 }
 

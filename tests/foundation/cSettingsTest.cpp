@@ -3,6 +3,7 @@
 #include "foundation/cSettings.h"
 #include "foundation/FoundationGlobals.h"
 #include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "playout/Playout.h"
 #include "support/TestDataRoot.h"
@@ -443,20 +444,15 @@ TEST_F(cSettingsTest, AFailedWriteIsReportedAfterWritingTheRest) {
     EXPECT_TRUE(Network->Calls.empty());
 }
 
-TEST_F(cSettingsTest, AWriteIntoAReadOnlyFolderLeavesTheOldFileWhole) {
+TEST_F(cSettingsTest, AFailedWriteLeavesTheOldFileWhole) {
     WriteSettingsIni("");
     ASSERT_TRUE(Store->ReadSettings("Studio"));
     ASSERT_TRUE(Store->WriteSettings());
     const std::string before = SettingsText();
     Store->SetNumberSplits(9);
-    const std::string folder = Path(kToolFolder);
-    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    if (access(folder.c_str(), W_OK) == 0) {
-        chmod(folder.c_str(), 0755);
-        GTEST_SKIP() << "running as a user that can write into a read-only folder";
-    }
+    FileHelper::FailWritesForTests("Settings.ini");
     EXPECT_FALSE(Store->WriteSettings());
-    chmod(folder.c_str(), 0755);
+    FileHelper::FailWritesForTests("");
     EXPECT_EQ(SettingsText(), before);
 }
 

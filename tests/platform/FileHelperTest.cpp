@@ -309,15 +309,11 @@ TEST_F(FileHelperTest, WriteWholeFileReplacesAndLeavesNoTemporary) {
 
 TEST_F(FileHelperTest, WriteWholeFileFailureKeepsTheOldFile) {
     WriteFile("ro/Settings.ini", "old contents");
-    ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
-    if (::access(Path("ro").c_str(), W_OK) == 0) {
-        ::chmod(Path("ro").c_str(), 0755);
-        GTEST_SKIP() << "running with rights that ignore a read-only folder";
-    }
+    FailWritesForTests("ro/Settings.ini");
     std::string error;
     EXPECT_FALSE(WriteWholeFile(Path("ro/Settings.ini"), "new contents", &error));
-    EXPECT_FALSE(error.empty());
-    ::chmod(Path("ro").c_str(), 0755);
+    EXPECT_NE(error.find("Settings.ini"), std::string::npos) << error;
+    FailWritesForTests("");
     EXPECT_EQ(ReadFile("ro/Settings.ini"), "old contents");
     EXPECT_EQ(RawEntries(Path("ro")), std::vector<std::string>{"Settings.ini"});
 }

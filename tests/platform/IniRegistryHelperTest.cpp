@@ -3,6 +3,10 @@
 
 #include "support/TestDataRoot.h"
 
+#include "platform/FileHelper.h"
+
+#include <QDir>
+
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -363,18 +367,17 @@ TEST_F(IniRegistryHelperTest, FailedWriteReturnsFalseAndKeepsTheOldFile) {
     WriteFile("locked/settings.ini", "[General]\r\nName=Old\r\n");
     const std::string folder = Path("locked");
     const std::string file = Path("locked/settings.ini");
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    if (::access(folder.c_str(), W_OK) == 0) {
-        ::chmod(folder.c_str(), 0755);
-        GTEST_SKIP() << "the read-only folder is writable for this user (root)";
-    }
+    FileHelper::FailWritesForTests(file);
     EXPECT_FALSE(WriteIniString("General", "Name", "New", file));
     {
         IniBatch batch(file);
         EXPECT_TRUE(WriteIniString("General", "Name", "Batch", file));
         EXPECT_FALSE(batch.Commit());
     }
-    ::chmod(folder.c_str(), 0755);
+    FileHelper::FailWritesForTests("");
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"settings.ini"});
     EXPECT_EQ(ReadFile("locked/settings.ini"), "[General]\r\nName=Old\r\n");
 }
 
