@@ -105,6 +105,25 @@ TEST_F(SerialProfileTest, AProfileGivesItsModeFramingAndCodeTable) {
     EXPECT_EQ(Network.SerialControlString, "");
 }
 
+TEST_F(SerialProfileTest, CodesBeyondTheFirst30000CharactersOfTheSectionAreLost) {
+    // 400 entries of 100 characters each as the section read gives them ("key=value" and a NUL);
+    // each compiles to a token of 93: the decoded key of 88, "=", "GR" and a digit, a blank.
+    std::string codes;
+    for (int i = 1; i <= 400; ++i) {
+        const std::string key = "%02" + std::to_string(1000 + i) + std::string(82, 'k') + "%03";
+        codes += key + "=GROUP" + std::to_string(i % 10) + "\r\n";
+    }
+    WriteProfile("[IncomingSerialCodes]\r\n" + codes + "[General]\r\nProfileMode=1\r\n");
+    ASSERT_TRUE(Network.ReadSerialProfile(Profile()));
+    EXPECT_NE(Network.SerialControlString.find("\x02"
+                                               "1300"),
+              std::string::npos);
+    EXPECT_EQ(Network.SerialControlString.find("\x02"
+                                               "1301"),
+              std::string::npos);
+    EXPECT_EQ(Network.SerialControlString.size(), 300u * (88 + 1 + 3 + 1));
+}
+
 TEST_F(SerialProfileTest, AMissingOrEmptyProfileChangesNothingAndIsTraced) {
     WriteProfile("[General]\r\nProfileMode=11\r\n[IncomingSerialCodes]\r\nA=KILL\r\n");
     ASSERT_TRUE(Network.ReadSerialProfile(Profile()));

@@ -108,6 +108,17 @@ TEST_F(cNetworkControlTest, StoredValuesWinOverTheDefaultsAndBooleansAreWrittenB
     EXPECT_EQ(Key("Serial", "CommSettings"), "19200,e,7,1");
 }
 
+TEST_F(cNetworkControlTest, AHandshakingCodeThatDoesNotFitSixteenBitsReadsAsNone) {
+    WriteSettingsIni("[Serial]\r\nCommHandshaking=70000\r\n");
+    ASSERT_TRUE(Network.ReadSettings("Studio"));
+    EXPECT_EQ(Network.SerialCommHandshaking, 0);
+    EXPECT_TRUE(
+        TracedContaining("CommHandshaking 70000 in " + SettingsFile() + " is out of range; 0 is used"));
+    WriteSettingsIni("[Serial]\r\nCommHandshaking=-32768\r\n");
+    ASSERT_TRUE(Network.ReadSettings("Studio"));
+    EXPECT_EQ(Network.SerialCommHandshaking, -32768);
+}
+
 TEST_F(cNetworkControlTest, WritingLeavesNoKeysForDefaultPresetsAndEveryOtherKeyEvenAtItsDefault) {
     WriteSettingsIni("[General]\r\nGUID={1}\r\n; kept\r\n[Network]\r\nMasterHWBCDAddress3=old\r\n"
                      "MasterHWBCDMode3=2\r\nMasterHWBCDKVTSource3=old.txt\r\n");
