@@ -1,0 +1,875 @@
+// The socket component over Qt Network (listener, outgoing TCP link) and Qt SerialPort.
+#include "platform/uComm3.h"
+
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/IniRegistryHelper.h"
+#include "platform/TextCodec.h"
+
+#include <QHostAddress>
+#include <QSerialPort>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cerrno>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Received bytes reach the owner in pieces of at most this size.
+constexpr qint64 kChunkBytes = 64 * 1024;
+// A peer that stops taking data must not make the program hold ever more of it.
+constexpr qint64 kMaxUnsentBytes = 4 * 1024 * 1024;
+// An opening that hears nothing back (a master whose computer is off) counts as failed after
+// this long, instead of the system's two minutes, so the retries keep their rhythm.
+constexpr int kAttemptTimeoutMs = 10000;
+// How long a closed connection may take to hand its last data to the peer.
+constexpr int kFlushTimeoutMs = 5000;
+
+uComm3::TraceHandler g_traceHandler;
+
+QByteArray ToBytes(const std::string& text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToText(const QByteArray& bytes) {
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::string Number(int64_t value) {
+    return GeneralHelper::LongToText(value);
+}
+
+// An IPv4 peer reached through the dual-stack listener shows as ::ffff:a.b.c.d; people and
+// allow-lists know it as a.b.c.d.
+std::string PlainAddress(const QHostAddress& address) {
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    if (isIPv4) {
+        return QHostAddress(ipv4).toString().toStdString();
+    }
+    return address.toString().toStdString();
+}
+
+int32_t ErrnoOf(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return ECONNREFUSED;
+    case QAbstractSocket::RemoteHostClosedError:
+        return ECONNRESET;
+    case QAbstractSocket::HostNotFoundError:
+        return EHOSTUNREACH;
+    case QAbstractSocket::SocketAccessError:
+        return EACCES;
+    case QAbstractSocket::SocketResourceError:
+        return EMFILE;
+    case QAbstractSocket::SocketTimeoutError:
+        return ETIMEDOUT;
+    case QAbstractSocket::NetworkError:
+        return ENETUNREACH;
+    case QAbstractSocket::AddressInUseError:
+        return EADDRINUSE;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return EADDRNOTAVAIL;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return EOPNOTSUPP;
+    default:
+        return EIO;
+    }
+}
+
+int32_t ErrnoOf(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return ENOENT;
+    case QSerialPort::PermissionError:
+        return EACCES;
+    case QSerialPort::OpenError:
+        return EBUSY;
+    case QSerialPort::NotOpenError:
+        return EBADF;
+    case QSerialPort::ResourceError:
+        return ENODEV;
+    case QSerialPort::UnsupportedOperationError:
+        return EOPNOTSUPP;
+    case QSerialPort::TimeoutError:
+        return ETIMEDOUT;
+    default:
+        return EIO;
+    }
+}
+
+bool AllDigits(const std::string& text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A decimal number of digits only, within low..high.
+bool ReadNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+    if (!AllDigits(text) || text.size() > 10) {
+        return false;
+    }
+    value = 0;
+    for (const char c : text) {
+        value = value * 10 + (c - '0');
+    }
+    return low <= value && value <= high;
+}
+
+// "host:port", "[address]:port", or an IPv6 address and its port after the last colon.
+bool ReadHostAndPort(const std::string& text, std::string& host, quint16& port) {
+    std::string portText;
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
+            return false;
+        }
+        host = text.substr(1, close - 1);
+        portText = text.substr(close + 2);
+    } else {
+        const std::size_t colon = text.rfind(':');
+        if (colon == std::string::npos) {
+            return false;
+        }
+        host = text.substr(0, colon);
+        portText = text.substr(colon + 1);
+    }
+    int64_t number = 0;
+    if (host.empty() || !ReadNumber(portText, 1, 65535, number)) {
+        return false;
+    }
+    port = static_cast<quint16>(number);
+    return true;
+}
+
+struct SerialSettings {
+    qint32 Baud = 9600;
+    QSerialPort::Parity Parity = QSerialPort::NoParity;
+    QSerialPort::DataBits DataBits = QSerialPort::Data8;
+    QSerialPort::StopBits StopBits = QSerialPort::OneStop;
+};
+
+bool ReadSerialSettings(const std::string& text, SerialSettings& settings) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        fields.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (fields.size() != 4) {
+        return false;
+    }
+    for (std::string& field : fields) {
+        field = ToText(ToBytes(field).trimmed());
+    }
+    int64_t number = 0;
+    if (!ReadNumber(fields[0], 1, 4000000, number)) {
+        return false;
+    }
+    settings.Baud = static_cast<qint32>(number);
+    if (fields[1].size() != 1) {
+        return false;
+    }
+    switch (fields[1][0]) {
+    case 'n':
+    case 'N':
+        settings.Parity = QSerialPort::NoParity;
+        break;
+    case 'e':
+    case 'E':
+        settings.Parity = QSerialPort::EvenParity;
+        break;
+    case 'o':
+    case 'O':
+        settings.Parity = QSerialPort::OddParity;
+        break;
+    case 'm':
+    case 'M':
+        settings.Parity = QSerialPort::MarkParity;
+        break;
+    case 's':
+    case 'S':
+        settings.Parity = QSerialPort::SpaceParity;
+        break;
+    default:
+        return false;
+    }
+    if (!ReadNumber(fields[2], 5, 8, number)) {
+        return false;
+    }
+    settings.DataBits = static_cast<QSerialPort::DataBits>(number);
+    if (fields[3] == "1") {
+        settings.StopBits = QSerialPort::OneStop;
+    } else if (fields[3] == "1.5") {
+        settings.StopBits = QSerialPort::OneAndHalfStop;
+    } else if (fields[3] == "2") {
+        settings.StopBits = QSerialPort::TwoStop;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QSerialPort::FlowControl FlowControlOf(int32_t handshaking) {
+    switch (handshaking) {
+    case 1:
+        return QSerialPort::SoftwareControl;
+    case 2:
+    case 3:
+        return QSerialPort::HardwareControl;
+    default:
+        return QSerialPort::NoFlowControl;
+    }
+}
+
+} // namespace
+
+class uComm3::Impl : public QObject {
+public:
+    explicit Impl(uComm3& owner) : Owner(&owner), RetryTimer(new QTimer(this)) {
+        RetryTimer->setSingleShot(true);
+        connect(RetryTimer, &QTimer::timeout, this, [this] { OnRetryTimer(); });
+    }
+
+    // Null once the component is destroyed; nothing of it may be touched then.
+    uComm3* Owner;
+
+    enum class LinkState { Closed, Opening, Connected, Waiting };
+
+    struct Accepted {
+        QTcpSocket* Socket = nullptr;
+        std::string Address;
+    };
+
+    QTcpServer* Server = nullptr;
+    QTcpSocket* Outgoing = nullptr;
+    QSerialPort* Serial = nullptr;
+    std::map<int32_t, Accepted> Connections; // by ordinal
+    QTimer* RetryTimer;
+    LinkState State = LinkState::Closed;
+    bool Active = false;
+    // The current outage of the outgoing link has been reported.
+    bool OutageReported = false;
+    // Counts every change of the outgoing link, so a chain of events stops when a handler
+    // closed or re-opened the link in between.
+    uint64_t LinkGeneration = 0;
+    std::string OutgoingHost;
+    quint16 OutgoingPort = 0;
+    int32_t ComPort = 0;
+    int32_t ErrorNumber = 0;
+    std::string ErrorText;
+    // How many of this object's slots are on the stack; while any is, released Qt objects
+    // are deleted from the event loop.
+    int Depth = 0;
+
+    struct SlotScope {
+        explicit SlotScope(Impl& impl) : Self(impl) { ++Self.Depth; }
+        ~SlotScope() { --Self.Depth; }
+        Impl& Self;
+    };
+
+    // Runs the owner's handler, a copy of it, since the handler may replace itself. False
+    // when the component was destroyed meanwhile: the caller returns at once.
+    template <typename Event, typename... Values> bool Raise(Event uComm3::*event, Values&&... values) {
+        if (Owner == nullptr) {
+            return false;
+        }
+        const Event handler = Owner->*event;
+        if (handler) {
+            handler(std::forward<Values>(values)...);
+        }
+        return Owner != nullptr;
+    }
+
+    void Detail(const std::string& line) const {
+        if (Owner != nullptr && Owner->DebugLevel != 0) {
+            uComm3::Trace(line, 10);
+        }
+    }
+
+    void SetError(int32_t number, const std::string& text) {
+        ErrorNumber = number;
+        ErrorText = text;
+    }
+
+    std::string ListenerName() const {
+        return "uComm3 on port " + Number(Server != nullptr ? Server->serverPort() : 0);
+    }
+
+    std::string LinkName() const {
+        if (ComPort > 0) {
+            return "uComm3 link to COM" + Number(ComPort);
+        }
+        return "uComm3 link to " + OutgoingHost + ":" + Number(OutgoingPort);
+    }
+
+    // ---- Releasing Qt objects: no signal of theirs reaches this object afterwards ----
+
+    void Release(QObject* object) {
+        object->disconnect(this);
+        if (Depth > 0) {
+            object->deleteLater();
+        } else {
+            delete object;
+        }
+    }
+
+    void RetireSocket(QTcpSocket* socket) {
+        socket->disconnect(this);
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
+            // Let the last lines reach the peer; the socket goes when that is done.
+            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(kFlushTimeoutMs, socket, [socket] { socket->abort(); });
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->abort();
+        Release(socket);
+    }
+
+    void RetireSerial(QSerialPort* port) {
+        port->disconnect(this);
+        port->flush();
+        port->close();
+        Release(port);
+    }
+
+    void RetireServer(QTcpServer* server) {
+        server->disconnect(this);
+        server->close();
+        Release(server);
+    }
+
+    void CloseOutgoing() {
+        ++LinkGeneration;
+        RetryTimer->stop();
+        if (Outgoing != nullptr) {
+            QTcpSocket* socket = std::exchange(Outgoing, nullptr);
+            RetireSocket(socket);
+        }
+        if (Serial != nullptr) {
+            QSerialPort* port = std::exchange(Serial, nullptr);
+            RetireSerial(port);
+        }
+        Active = false;
+        State = LinkState::Closed;
+        ComPort = 0;
+    }
+
+    void CloseListener() {
+        if (Server != nullptr) {
+            QTcpServer* server = std::exchange(Server, nullptr);
+            RetireServer(server);
+        }
+    }
+
+    void CloseAccepted() {
+        std::map<int32_t, Accepted> connections;
+        connections.swap(Connections);
+        for (auto& entry : connections) {
+            RetireSocket(entry.second.Socket);
+        }
+    }
+
+    // ---- Receiving ----
+
+    bool IsCurrent(const QIODevice* device, int32_t index) const {
+        if (index == 2) {
+            return device == Outgoing || device == Serial;
+        }
+        const auto found = Connections.find(index - 2);
+        return found != Connections.end() && found->second.Socket == device;
+    }
+
+    // Hands every byte waiting on the device to the owner. False when the component was
+    // destroyed or the device released by a handler.
+    bool Deliver(QIODevice* device, int32_t index) {
+        while (IsCurrent(device, index) && device->bytesAvailable() > 0) {
+            const QByteArray chunk = device->read(kChunkBytes);
+            if (chunk.isEmpty()) {
+                break;
+            }
+            if (!Raise(&uComm3::DataArrival, ToText(chunk), index)) {
+                return false;
+            }
+        }
+        return Owner != nullptr && IsCurrent(device, index);
+    }
+
+    void OnReadyRead(QIODevice* device, int32_t index) {
+        SlotScope scope(*this);
+        Deliver(device, index);
+    }
+
+    // ---- Listener ----
+
+    int32_t LowestFreeOrdinal() const {
+        int32_t ordinal = 1;
+        for (const auto& entry : Connections) {
+            if (entry.first != ordinal) {
+                break;
+            }
+            ++ordinal;
+        }
+        return ordinal;
+    }
+
+    void OnNewConnection(QTcpServer* server) {
+        SlotScope scope(*this);
+        while (Server == server && server->hasPendingConnections()) {
+            QTcpSocket* socket = server->nextPendingConnection();
+            if (socket == nullptr) {
+                break;
+            }
+            // Accepted sockets belong to the server until taken over; they must outlive it.
+            socket->setParent(this);
+            const int32_t ordinal = LowestFreeOrdinal();
+            const std::string address = PlainAddress(socket->peerAddress());
+            Connections[ordinal] = Accepted{socket, address};
+            connect(socket, &QIODevice::readyRead, this,
+                    [this, socket, ordinal] { OnReadyRead(socket, ordinal + 2); });
+            connect(socket, &QAbstractSocket::disconnected, this,
+                    [this, socket, ordinal] { OnAcceptedDown(socket, ordinal); });
+            connect(
+                socket, &QAbstractSocket::errorOccurred, this,
+                [this, socket, ordinal](QAbstractSocket::SocketError) { OnAcceptedDown(socket, ordinal); });
+            Detail(ListenerName() + ": connection " + Number(ordinal + 2) + " from " + address + " opened");
+            if (!Raise(&uComm3::ConnectionOpened, ordinal, address)) {
+                return;
+            }
+            if (!Deliver(socket, ordinal + 2) && Owner == nullptr) {
+                return;
+            }
+        }
+    }
+
+    void OnAcceptedDown(QTcpSocket* socket, int32_t ordinal) {
+        SlotScope scope(*this);
+        // What the peer sent before it left still reaches the owner first.
+        if (!Deliver(socket, ordinal + 2)) {
+            return;
+        }
+        Connections.erase(ordinal);
+        RetireSocket(socket);
+        Detail("uComm3: connection " + Number(ordinal + 2) + " closed");
+        Raise(&uComm3::ConnectionClosed, ordinal);
+    }
+
+    void OnAcceptError(QTcpServer* server) {
+        SlotScope scope(*this);
+        if (Server != server) {
+            return;
+        }
+        const int32_t number = ErrnoOf(server->serverError());
+        const std::string text = server->errorString().toStdString();
+        uComm3::Trace(ListenerName() + ": a connection could not be accepted (" + text + ")", 5);
+        SetError(number, text);
+        Raise(&uComm3::Error, number, text, 0);
+    }
+
+    // ---- Outgoing TCP link ----
+
+    void OnRetryTimer() {
+        SlotScope scope(*this);
+        if (!Active || ComPort > 0) {
+            return;
+        }
+        if (State == LinkState::Opening && Outgoing != nullptr) {
+            OnOutgoingDown(Outgoing, ETIMEDOUT, "The connection attempt timed out");
+            return;
+        }
+        StartAttempt();
+    }
+
+    void StartAttempt() {
+        QTcpSocket* socket = new QTcpSocket(this);
+        Outgoing = socket;
+        State = LinkState::Opening;
+        connect(socket, &QAbstractSocket::connected, this, [this, socket] { OnOutgoingConnected(socket); });
+        connect(socket, &QIODevice::readyRead, this, [this, socket] { OnReadyRead(socket, 2); });
+        connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
+            OnOutgoingDown(socket, ECONNRESET, "The remote host closed the connection");
+        });
+        connect(socket, &QAbstractSocket::errorOccurred, this,
+                [this, socket](QAbstractSocket::SocketError error) {
+                    OnOutgoingDown(socket, ErrnoOf(error), socket->errorString().toStdString());
+                });
+        RetryTimer->start(kAttemptTimeoutMs);
+        Detail(LinkName() + ": opening");
+        socket->connectToHost(QString::fromStdString(OutgoingHost), OutgoingPort);
+    }
+
+    void OnOutgoingConnected(QTcpSocket* socket) {
+        SlotScope scope(*this);
+        if (Outgoing != socket) {
+            return;
+        }
+        RetryTimer->stop();
+        State = LinkState::Connected;
+        OutageReported = false;
+        Detail(LinkName() + ": connected");
+        const uint64_t generation = LinkGeneration;
+        if (!Raise(&uComm3::StateChanged) || generation != LinkGeneration) {
+            return;
+        }
+        Raise(&uComm3::Connected);
+    }
+
+    void OnOutgoingDown(QTcpSocket* socket, int32_t number, const std::string& text) {
+        SlotScope scope(*this);
+        if (Outgoing != socket || !Deliver(socket, 2)) {
+            return;
+        }
+        const bool wasUp = State == LinkState::Connected;
+        Outgoing = nullptr;
+        RetireSocket(socket);
+        const uint64_t generation = ++LinkGeneration;
+        State = LinkState::Waiting;
+        const int32_t interval = Owner->ReconnectIntervalMs > 0 ? Owner->ReconnectIntervalMs : 5000;
+        RetryTimer->start(interval);
+        const std::string again =
+            " (" + text + "); trying again in " + GeneralHelper::SingleToText(interval / 1000.0f) + " s";
+        uComm3::Trace(LinkName() + (wasUp ? ": the link went down" : ": could not connect") + again, 5);
+        const bool report = !OutageReported;
+        OutageReported = true;
+        if (report) {
+            SetError(number, text);
+        }
+        if (!Raise(&uComm3::StateChanged) || generation != LinkGeneration) {
+            return;
+        }
+        if (wasUp && (!Raise(&uComm3::Closed) || generation != LinkGeneration)) {
+            return;
+        }
+        if (report) {
+            if (!Raise(&uComm3::ConnectionLost) || generation != LinkGeneration) {
+                return;
+            }
+            Raise(&uComm3::Error, number, text, 2);
+        }
+    }
+
+    // ---- Serial link ----
+
+    void OnSerialUp(QSerialPort* port) {
+        SlotScope scope(*this);
+        if (Serial != port) {
+            return;
+        }
+        const uint64_t generation = LinkGeneration;
+        if (!Raise(&uComm3::StateChanged) || generation != LinkGeneration) {
+            return;
+        }
+        Raise(&uComm3::Connected);
+    }
+
+    void OnSerialError(QSerialPort* port, QSerialPort::SerialPortError error) {
+        SlotScope scope(*this);
+        if (Serial != port || error == QSerialPort::NoError || error == QSerialPort::TimeoutError) {
+            return;
+        }
+        const int32_t number = ErrnoOf(error);
+        const std::string text = port->errorString().toStdString();
+        if (error != QSerialPort::ResourceError) {
+            // A failed read or write leaves the port open; the owner may report it.
+            uComm3::Trace(LinkName() + ": " + text, 5);
+            SetError(number, text);
+            Raise(&uComm3::Error, number, text, 2);
+            return;
+        }
+        // The device went away (a USB adapter pulled out): the link is over.
+        if (!Deliver(port, 2)) {
+            return;
+        }
+        uComm3::Trace(LinkName() + ": the port closed (" + text + ")", 5);
+        CloseOutgoing();
+        const uint64_t generation = LinkGeneration;
+        SetError(number, text);
+        if (!Raise(&uComm3::StateChanged) || generation != LinkGeneration) {
+            return;
+        }
+        if (!Raise(&uComm3::Closed) || generation != LinkGeneration) {
+            return;
+        }
+        if (!Raise(&uComm3::ConnectionLost) || generation != LinkGeneration) {
+            return;
+        }
+        Raise(&uComm3::Error, number, text, 2);
+    }
+
+    bool OpenSerial(int32_t comPort, int32_t handshaking, const std::string& commSettings) {
+        SerialSettings settings;
+        if (!ReadSerialSettings(commSettings, settings)) {
+            SetError(EINVAL, "The serial settings \"" + commSettings + "\" cannot be read");
+            return false;
+        }
+        const std::string path = uComm3::SerialDevicePath(comPort);
+        QSerialPort* port = new QSerialPort(this);
+        port->setPortName(QString::fromStdString(TextCodec::ToUtf8(path)));
+        bool opened = port->open(QIODevice::ReadWrite);
+        opened = opened && port->setBaudRate(settings.Baud) && port->setParity(settings.Parity) &&
+                 port->setDataBits(settings.DataBits) && port->setStopBits(settings.StopBits) &&
+                 port->setFlowControl(FlowControlOf(handshaking));
+        if (!opened) {
+            SetError(ErrnoOf(port->error()),
+                     "COM" + Number(comPort) + " (" + path + "): " + port->errorString().toStdString());
+            port->close();
+            delete port;
+            return false;
+        }
+        Serial = port;
+        ComPort = comPort;
+        Active = true;
+        State = LinkState::Connected;
+        connect(port, &QIODevice::readyRead, this, [this, port] { OnReadyRead(port, 2); });
+        connect(port, &QSerialPort::errorOccurred, this,
+                [this, port](QSerialPort::SerialPortError error) { OnSerialError(port, error); });
+        // Reported from the event loop, as a TCP link's connection is.
+        QTimer::singleShot(0, port, [this, port] { OnSerialUp(port); });
+        Detail(LinkName() + ": opened " + path);
+        return true;
+    }
+
+    // ---- Sending ----
+
+    bool WriteTo(QIODevice* device, const QByteArray& bytes, int32_t index) {
+        const qint64 unsent = device->bytesToWrite();
+        if (unsent + bytes.size() > kMaxUnsentBytes) {
+            uComm3::Trace("uComm3: connection " + Number(index) + " has " + Number(unsent) +
+                              " bytes not yet taken by its peer; " + Number(bytes.size()) +
+                              " bytes were dropped",
+                          5);
+            return false;
+        }
+        return device->write(bytes) == bytes.size();
+    }
+
+    QIODevice* OutgoingDevice() const {
+        if (Serial != nullptr) {
+            return Serial;
+        }
+        if (Outgoing != nullptr && State == LinkState::Connected) {
+            return Outgoing;
+        }
+        return nullptr;
+    }
+};
+
+uComm3::uComm3() : m_impl(new Impl(*this)) {}
+
+uComm3::~uComm3() {
+    m_impl->Owner = nullptr;
+    m_impl->CloseOutgoing();
+    m_impl->CloseListener();
+    m_impl->CloseAccepted();
+    if (m_impl->Depth > 0) {
+        // Destroyed inside one of its own events: the slot that raised it still runs.
+        m_impl->deleteLater();
+    } else {
+        delete m_impl;
+    }
+}
+
+int16_t uComm3::ConnectionCount() const {
+    return static_cast<int16_t>(m_impl->Connections.size());
+}
+
+bool uComm3::IsListening() const {
+    return m_impl->Server != nullptr && m_impl->Server->isListening();
+}
+
+bool uComm3::IsConnected() const {
+    return m_impl->OutgoingDevice() != nullptr;
+}
+
+bool uComm3::IsActive() const {
+    return m_impl->Active;
+}
+
+std::string uComm3::ConnectedAddress() const {
+    return m_impl->Serial == nullptr ? ConnectionAddress(2) : "";
+}
+
+int32_t uComm3::ListeningPort() const {
+    return IsListening() ? m_impl->Server->serverPort() : 0;
+}
+
+std::string uComm3::ConnectionAddress(int32_t index) const {
+    if (index == 2) {
+        const QTcpSocket* socket = m_impl->Outgoing;
+        return socket != nullptr && m_impl->State == Impl::LinkState::Connected
+                   ? PlainAddress(socket->peerAddress())
+                   : "";
+    }
+    const auto found = m_impl->Connections.find(index - 2);
+    return found != m_impl->Connections.end() ? found->second.Address : "";
+}
+
+int32_t uComm3::LastErrorNumber() const {
+    return m_impl->ErrorNumber;
+}
+
+std::string uComm3::LastErrorText() const {
+    return m_impl->ErrorText;
+}
+
+bool uComm3::Listen() {
+    if (Port < 0 || Port > 65535) {
+        m_impl->SetError(EINVAL, "The port " + Number(Port) + " is not a port number");
+        return false;
+    }
+    if (IsListening()) {
+        if (Port == 0 || Port == m_impl->Server->serverPort()) {
+            return true;
+        }
+        m_impl->CloseListener();
+    }
+    QTcpServer* server = new QTcpServer(m_impl);
+    const quint16 port = static_cast<quint16>(Port);
+    // The dual-stack address takes IPv4 and IPv6 peers alike; a machine without IPv6 takes IPv4.
+    bool listening = server->listen(QHostAddress::Any, port);
+    if (!listening && server->serverError() != QAbstractSocket::AddressInUseError) {
+        listening = server->listen(QHostAddress::AnyIPv4, port);
+    }
+    if (!listening) {
+        m_impl->SetError(ErrnoOf(server->serverError()), server->errorString().toStdString());
+        uComm3::Trace("uComm3: could not listen on port " + Number(Port) + " (" + m_impl->ErrorText + ")", 5);
+        delete server;
+        return false;
+    }
+    m_impl->Server = server;
+    QObject::connect(server, &QTcpServer::newConnection, m_impl,
+                     [impl = m_impl, server] { impl->OnNewConnection(server); });
+    QObject::connect(server, &QTcpServer::acceptError, m_impl,
+                     [impl = m_impl, server](QAbstractSocket::SocketError) { impl->OnAcceptError(server); });
+    m_impl->Detail(m_impl->ListenerName() + ": listening");
+    return true;
+}
+
+void uComm3::StopListening() {
+    m_impl->CloseListener();
+}
+
+bool uComm3::Connect() {
+    m_impl->CloseOutgoing();
+    const std::string target = GeneralHelper::UnquoteText(ToText(ToBytes(RemoteHost).trimmed()));
+    if (AllDigits(target)) {
+        int64_t comPort = 0;
+        if (!ReadNumber(target, 1, 255, comPort)) {
+            m_impl->SetError(EINVAL, "COM" + target + " is not a serial port");
+            return false;
+        }
+        if (!m_impl->OpenSerial(static_cast<int32_t>(comPort), Handshaking, CommSettings)) {
+            uComm3::Trace("uComm3: could not open " + m_impl->ErrorText, 5);
+            return false;
+        }
+        return true;
+    }
+    std::string host;
+    quint16 port = 0;
+    if (!ReadHostAndPort(target, host, port)) {
+        m_impl->SetError(EINVAL, "\"" + RemoteHost + "\" is not a host and a port joined by a colon");
+        uComm3::Trace("uComm3: could not connect: " + m_impl->ErrorText, 5);
+        return false;
+    }
+    m_impl->OutgoingHost = host;
+    m_impl->OutgoingPort = port;
+    m_impl->Active = true;
+    m_impl->OutageReported = false;
+    m_impl->State = Impl::LinkState::Opening;
+    // The first attempt starts from the event loop, so whatever it meets is reported as an
+    // event and never inside this call.
+    m_impl->RetryTimer->start(0);
+    return true;
+}
+
+void uComm3::Disconnect() {
+    m_impl->CloseOutgoing();
+}
+
+void uComm3::CloseAll() {
+    m_impl->CloseOutgoing();
+    m_impl->CloseListener();
+    m_impl->CloseAccepted();
+}
+
+bool uComm3::CloseConnection(int32_t index) {
+    if (index == 2) {
+        const bool open = m_impl->Active;
+        Disconnect();
+        return open;
+    }
+    const auto found = m_impl->Connections.find(index - 2);
+    if (index < 3 || found == m_impl->Connections.end()) {
+        return false;
+    }
+    const int32_t ordinal = found->first;
+    QTcpSocket* socket = found->second.Socket;
+    m_impl->Connections.erase(found);
+    Impl::SlotScope scope(*m_impl);
+    m_impl->RetireSocket(socket);
+    m_impl->Detail("uComm3: connection " + Number(index) + " closed here");
+    m_impl->Raise(&uComm3::ConnectionClosed, ordinal);
+    return true;
+}
+
+bool uComm3::Send(const std::string& text, int32_t index, int32_t exceptIndex) {
+    const QByteArray bytes = ToBytes(text);
+    bool sent = false;
+    if (index == 0) {
+        if (QIODevice* device = m_impl->OutgoingDevice(); device != nullptr && exceptIndex != 2) {
+            m_impl->WriteTo(device, bytes, 2);
+        }
+        for (const auto& entry : m_impl->Connections) {
+            if (entry.first + 2 != exceptIndex) {
+                m_impl->WriteTo(entry.second.Socket, bytes, entry.first + 2);
+            }
+        }
+        sent = true;
+    } else if (index == 2) {
+        QIODevice* device = m_impl->OutgoingDevice();
+        sent = device != nullptr && m_impl->WriteTo(device, bytes, 2);
+    } else if (const auto found = m_impl->Connections.find(index - 2);
+               index >= 3 && found != m_impl->Connections.end()) {
+        sent = m_impl->WriteTo(found->second.Socket, bytes, index);
+    }
+    if (sent) {
+        Impl::SlotScope scope(*m_impl);
+        m_impl->Raise(&uComm3::DataSent, text, index);
+    }
+    return sent;
+}
+
+void uComm3::SetTraceHandler(TraceHandler handler) {
+    g_traceHandler = std::move(handler);
+}
+
+void uComm3::Trace(const std::string& line, int32_t level) {
+    if (g_traceHandler) {
+        const TraceHandler handler = g_traceHandler;
+        handler(line, level);
+    }
+}
+
+std::string uComm3::SerialDevicePath(int32_t comPort) {
+    const std::string file = FileHelper::JoinPath(FileHelper::SpecialFolder(35), "SerialPorts.ini");
+    const std::string mapped = IniRegistryHelper::ReadIniString("Ports", "COM" + Number(comPort), "", file);
+    if (!mapped.empty()) {
+        return mapped;
+    }
+    return "/dev/ttyS" + Number(comPort - 1);
+}

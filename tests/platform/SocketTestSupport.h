@@ -1,0 +1,144 @@
+// Shared by the socket component tests: bounded waits that pump the event loop for real
+// socket events, peers made of plain Qt sockets, and a recorder of a component's events.
+#pragma once
+
+#include "platform/uComm3.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace SocketTest {
+
+// Pumps events until done() holds or the time is up; what done() says at the end.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return done();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Lets pending events run for a while, for checks that something does not happen.
+inline void Settle(int ms = 200) {
+    WaitUntil([] { return false; }, ms);
+}
+
+// A port nothing listens on now.
+inline int32_t FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+inline std::string Bytes(const QByteArray& bytes) {
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// A test peer: a client socket that keeps everything it receives.
+class Peer {
+public:
+    Peer() {
+        QObject::connect(&Socket, &QIODevice::readyRead, [this] { Received += Bytes(Socket.readAll()); });
+    }
+    bool ConnectTo(int32_t port, const QHostAddress& host = QHostAddress::LocalHost) {
+        Socket.connectToHost(host, static_cast<quint16>(port));
+        return WaitUntil([this] { return Socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    void Write(const std::string& text) {
+        Socket.write(text.data(), static_cast<qint64>(text.size()));
+        Socket.flush();
+    }
+    bool WaitFor(const std::string& text) {
+        return WaitUntil([&] { return Received.find(text) != std::string::npos; });
+    }
+    bool WaitClosed() {
+        return WaitUntil([this] { return Socket.state() == QAbstractSocket::UnconnectedState; });
+    }
+
+    QTcpSocket Socket;
+    std::string Received;
+};
+
+// A test master: a listener that keeps the bytes each accepted connection sends.
+class Master {
+public:
+    Master() {
+        QObject::connect(&Server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = Server.nextPendingConnection()) {
+                Sockets.push_back(socket);
+                const std::size_t slot = Received.size();
+                Received.push_back("");
+                QObject::connect(socket, &QIODevice::readyRead,
+                                 [this, socket, slot] { Received[slot] += Bytes(socket->readAll()); });
+            }
+        });
+    }
+    bool Listen(int32_t port = 0) { return Server.listen(QHostAddress::Any, static_cast<quint16>(port)); }
+    int32_t Port() const { return Server.serverPort(); }
+    // Drops every connection and stops listening, as a master that goes down.
+    void GoDown() {
+        for (QTcpSocket* socket : Sockets) {
+            socket->abort();
+        }
+        Server.close();
+    }
+    QTcpSocket* Last() const { return Sockets.empty() ? nullptr : Sockets.back(); }
+    std::string LastReceived() const { return Received.empty() ? "" : Received.back(); }
+    void Write(const std::string& text) {
+        Last()->write(text.data(), static_cast<qint64>(text.size()));
+        Last()->flush();
+    }
+
+    QTcpServer Server;
+    std::vector<QTcpSocket*> Sockets; // children of Server
+    std::vector<std::string> Received;
+};
+
+// Every event of a component as a line, and what arrived per index.
+struct Recorder {
+    explicit Recorder(uComm3& comm) {
+        comm.DataArrival = [this](const std::string& text, int32_t index) { Data[index] += text; };
+        comm.Connected = [this] { Events.push_back("Connected"); };
+        comm.Closed = [this] { Events.push_back("Closed"); };
+        comm.ConnectionLost = [this] { Events.push_back("ConnectionLost"); };
+        comm.Error = [this](int32_t number, const std::string& text, int32_t index) {
+            Events.push_back("Error " + std::to_string(index));
+            ErrorNumbers.push_back(number);
+            ErrorTexts.push_back(text);
+        };
+        comm.ConnectionOpened = [this](int32_t ordinal, const std::string& host) {
+            Events.push_back("Opened " + std::to_string(ordinal) + " " + host);
+        };
+        comm.ConnectionClosed = [this](int32_t ordinal) {
+            Events.push_back("ClosedConnection " + std::to_string(ordinal));
+        };
+    }
+    int Count(const std::string& event) const {
+        int count = 0;
+        for (const std::string& line : Events) {
+            count += line == event ? 1 : 0;
+        }
+        return count;
+    }
+    bool Has(const std::string& event) const { return Count(event) > 0; }
+
+    std::vector<std::string> Events;
+    std::map<int32_t, std::string> Data;
+    std::vector<int32_t> ErrorNumbers;
+    std::vector<std::string> ErrorTexts;
+};
+
+} // namespace SocketTest

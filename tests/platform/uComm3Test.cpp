@@ -1,0 +1,464 @@
+// The socket component against real sockets on 127.0.0.1 and a pseudo-terminal: connection
+// indices, the outgoing link's states and retries, failures at once, re-opening everything
+// inside its own event, many peers, and the serial link.
+#include "platform/uComm3.h"
+
+#include "SocketTestSupport.h"
+#include "support/TestDataRoot.h"
+
+#include <QHostAddress>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <pty.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace SocketTest;
+
+class uComm3Test : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        uComm3::SetTraceHandler([this](const std::string& line, int32_t level) {
+            Traced.push_back(line);
+            TracedLevels.push_back(level);
+        });
+    }
+    void TearDown() override {
+        uComm3::SetTraceHandler(nullptr);
+        PlatformTest::TearDown();
+    }
+
+    int TracedContaining(const std::string& text) const {
+        int count = 0;
+        for (const std::string& line : Traced) {
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::vector<std::string> Traced;
+    std::vector<int32_t> TracedLevels;
+};
+
+TEST_F(uComm3Test, IndicesAddressEveryConnectionAllButOneOrTheOutgoingLink) {
+    Master master;
+    ASSERT_TRUE(master.Listen());
+    uComm3 comm;
+    Recorder events(comm);
+    ASSERT_TRUE(comm.Listen());
+    ASSERT_TRUE(comm.IsListening());
+    ASSERT_GT(comm.ListeningPort(), 0);
+    comm.RemoteHost = "127.0.0.1:" + std::to_string(master.Port());
+    ASSERT_TRUE(comm.Connect());
+    ASSERT_TRUE(WaitUntil([&] { return events.Has("Connected") && master.Last() != nullptr; }));
+    EXPECT_EQ(comm.ConnectedAddress(), "127.0.0.1");
+
+    Peer peers[3];
+    for (Peer& peer : peers) {
+        ASSERT_TRUE(peer.ConnectTo(comm.ListeningPort()));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return comm.ConnectionCount() == 3; }));
+    // IPv4 peers of the dual-stack listener show as plain IPv4 addresses.
+    EXPECT_TRUE(events.Has("Opened 1 127.0.0.1"));
+    EXPECT_TRUE(events.Has("Opened 2 127.0.0.1"));
+    EXPECT_TRUE(events.Has("Opened 3 127.0.0.1"));
+    EXPECT_EQ(comm.ConnectionAddress(4), "127.0.0.1");
+    EXPECT_EQ(comm.ConnectionAddress(6), "");
+
+    // Bytes pass unchanged, code-page bytes and NUL included; no line end is added.
+    const std::string all("all\x80\xff\0|", 8);
+    EXPECT_TRUE(comm.Send(all, 0));
+    EXPECT_TRUE(comm.Send("but4|", 0, 4));
+    EXPECT_TRUE(comm.Send("out|", 2));
+    EXPECT_TRUE(comm.Send("only5|", 5));
+    EXPECT_FALSE(comm.Send("none|", 6));
+    EXPECT_FALSE(comm.Send("none|", 1));
+    const std::string all3 = all + "but4|";
+    ASSERT_TRUE(WaitUntil([&] {
+        return peers[0].Received == all3 && peers[1].Received == all &&
+               peers[2].Received == all3 + "only5|" && master.LastReceived() == all3 + "out|";
+    })) << peers[1].Received;
+
+    // Received bytes come with the index they arrived on.
+    peers[1].Write("from four");
+    master.Write("from master");
+    ASSERT_TRUE(WaitUntil([&] { return events.Data[4] == "from four" && events.Data[2] == "from master"; }));
+    EXPECT_TRUE(events.Data.count(3) == 0);
+}
+
+TEST_F(uComm3Test, AnOutgoingLinkIsActiveWhileItOpensAndReportsEachOutageOnce) {
+    uComm3 comm;
+    Recorder events(comm);
+    comm.ReconnectIntervalMs = 50;
+    comm.RemoteHost = "127.0.0.1:" + std::to_string(FreePort());
+    ASSERT_TRUE(comm.Connect());
+    EXPECT_TRUE(comm.IsActive());
+    EXPECT_FALSE(comm.IsConnected());
+    // Whatever the opening meets is reported from the event loop, never inside Connect.
+    EXPECT_TRUE(events.Events.empty());
+
+    ASSERT_TRUE(WaitUntil([&] { return TracedContaining(": could not connect (") >= 3; }));
+    EXPECT_TRUE(comm.IsActive());
+    EXPECT_FALSE(comm.IsConnected());
+    EXPECT_EQ(events.Events, (std::vector<std::string>{"ConnectionLost", "Error 2"}));
+    EXPECT_EQ(events.ErrorNumbers.front(), ECONNREFUSED);
+    EXPECT_EQ(comm.LastErrorNumber(), ECONNREFUSED);
+    EXPECT_FALSE(comm.LastErrorText().empty());
+
+    comm.Disconnect();
+    EXPECT_FALSE(comm.IsActive());
+    const std::size_t traced = Traced.size();
+    Settle();
+    EXPECT_EQ(Traced.size(), traced) << "no attempt after Disconnect";
+    EXPECT_EQ(events.Events.size(), 2u);
+}
+
+TEST_F(uComm3Test, TheOutgoingLinkFindsAMasterThatRestartsAndSaysSoOncePerOutage) {
+    Master master;
+    ASSERT_TRUE(master.Listen());
+    const int32_t port = master.Port();
+    uComm3 comm;
+    Recorder events(comm);
+    comm.ReconnectIntervalMs = 50;
+    comm.RemoteHost = "127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(comm.Connect());
+    ASSERT_TRUE(WaitUntil([&] { return comm.IsConnected(); }));
+    EXPECT_EQ(events.Events, std::vector<std::string>{"Connected"});
+
+    master.GoDown();
+    ASSERT_TRUE(WaitUntil([&] { return TracedContaining(": could not connect (") >= 3; }));
+    EXPECT_TRUE(comm.IsActive());
+    EXPECT_FALSE(comm.IsConnected());
+    EXPECT_EQ(comm.ConnectedAddress(), "");
+    EXPECT_EQ(events.Events, (std::vector<std::string>{"Connected", "Closed", "ConnectionLost", "Error 2"}));
+    EXPECT_EQ(TracedContaining(": the link went down ("), 1);
+
+    Master restarted;
+    ASSERT_TRUE(restarted.Listen(port));
+    ASSERT_TRUE(WaitUntil([&] { return events.Count("Connected") == 2 && restarted.Last() != nullptr; }));
+    EXPECT_TRUE(comm.Send("back\r\n", 2));
+    ASSERT_TRUE(WaitUntil([&] { return restarted.LastReceived() == "back\r\n"; }));
+
+    // A new outage is reported again.
+    restarted.GoDown();
+    ASSERT_TRUE(WaitUntil([&] { return events.Count("ConnectionLost") == 2; }));
+    EXPECT_EQ(events.Count("Error 2"), 2);
+}
+
+TEST_F(uComm3Test, AListenOrConnectThatCannotStartFailsAtOnceWithItsError) {
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    uComm3 comm;
+    Recorder events(comm);
+    comm.Port = holder.serverPort();
+    EXPECT_FALSE(comm.Listen());
+    EXPECT_EQ(comm.LastErrorNumber(), EADDRINUSE);
+    EXPECT_FALSE(comm.LastErrorText().empty());
+    EXPECT_FALSE(comm.IsListening());
+
+    struct Case {
+        std::string RemoteHost;
+        std::string CommSettings;
+        int32_t Number;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.1", "", EINVAL}, {"127.0.0.1:", "", EINVAL},  {"127.0.0.1:70000", "", EINVAL},
+        {":6931", "", EINVAL},     {"0", "9600,n,8,1", EINVAL}, {"3", "9600,x,8,1", EINVAL},
+        {"3", "9600,n,8", EINVAL}, {"3", "fast,n,8,1", EINVAL}, {"3", "9600,n,9,1", EINVAL},
+    };
+    for (const Case& c : cases) {
+        comm.RemoteHost = c.RemoteHost;
+        comm.CommSettings = c.CommSettings;
+        EXPECT_FALSE(comm.Connect()) << c.RemoteHost << " " << c.CommSettings;
+        EXPECT_EQ(comm.LastErrorNumber(), c.Number) << c.RemoteHost << " " << c.CommSettings;
+        EXPECT_FALSE(comm.IsActive());
+    }
+    comm.Port = 70000;
+    EXPECT_FALSE(comm.Listen());
+    EXPECT_EQ(comm.LastErrorNumber(), EINVAL);
+    Settle(100);
+    EXPECT_TRUE(events.Events.empty());
+}
+
+TEST_F(uComm3Test, ListeningAgainOnTheSamePortKeepsTheConnections) {
+    uComm3 comm;
+    Recorder events(comm);
+    ASSERT_TRUE(comm.Listen());
+    comm.Port = comm.ListeningPort();
+    Peer peer;
+    ASSERT_TRUE(peer.ConnectTo(comm.Port));
+    ASSERT_TRUE(WaitUntil([&] { return comm.ConnectionCount() == 1; }));
+    EXPECT_TRUE(comm.Listen());
+    comm.StopListening();
+    EXPECT_FALSE(comm.IsListening());
+    EXPECT_EQ(comm.ListeningPort(), 0);
+    EXPECT_TRUE(comm.Send("still here", 3));
+    ASSERT_TRUE(peer.WaitFor("still here"));
+    EXPECT_TRUE(comm.Listen());
+    Peer second;
+    ASSERT_TRUE(second.ConnectTo(comm.Port));
+    ASSERT_TRUE(WaitUntil([&] { return events.Has("Opened 2 127.0.0.1"); }));
+}
+
+TEST_F(uComm3Test, ClosingAConnectionHereReportsItLikeAPeerLeaving) {
+    uComm3 comm;
+    Recorder events(comm);
+    ASSERT_TRUE(comm.Listen());
+    Peer first;
+    Peer second;
+    ASSERT_TRUE(first.ConnectTo(comm.ListeningPort()));
+    ASSERT_TRUE(WaitUntil([&] { return comm.ConnectionCount() == 1; }));
+    ASSERT_TRUE(second.ConnectTo(comm.ListeningPort()));
+    ASSERT_TRUE(WaitUntil([&] { return comm.ConnectionCount() == 2; }));
+
+    // The last line sent before the close still reaches the peer.
+    EXPECT_TRUE(comm.Send("bye\r\n", 3));
+    EXPECT_TRUE(comm.CloseConnection(3));
+    EXPECT_EQ(events.Events.back(), "ClosedConnection 1");
+    EXPECT_FALSE(comm.CloseConnection(3));
+    EXPECT_FALSE(comm.CloseConnection(1));
+    ASSERT_TRUE(first.WaitClosed());
+    EXPECT_EQ(first.Received, "bye\r\n");
+    EXPECT_EQ(comm.ConnectionCount(), 1);
+
+    second.Socket.disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return events.Has("ClosedConnection 2"); }));
+    EXPECT_EQ(comm.ConnectionCount(), 0);
+    EXPECT_EQ(events.Count("ClosedConnection 1"), 1);
+}
+
+TEST_F(uComm3Test, APeersLastBytesArriveBeforeItsConnectionCloses) {
+    uComm3 comm;
+    std::vector<std::string> order;
+    comm.DataArrival = [&](const std::string& text, int32_t index) {
+        order.push_back("data " + std::to_string(index) + " " + text);
+    };
+    comm.ConnectionClosed = [&](int32_t ordinal) { order.push_back("closed " + std::to_string(ordinal)); };
+    ASSERT_TRUE(comm.Listen());
+    Peer peer;
+    ASSERT_TRUE(peer.ConnectTo(comm.ListeningPort()));
+    peer.Write("last words");
+    peer.Socket.disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return !order.empty() && order.back() == "closed 1"; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"data 3 last words", "closed 1"}));
+}
+
+TEST_F(uComm3Test, EveryLinkCanBeClosedAndReopenedInsideItsOwnDataEvent) {
+    Master master;
+    ASSERT_TRUE(master.Listen());
+    uComm3 comm;
+    Recorder events(comm);
+    ASSERT_TRUE(comm.Listen());
+    comm.Port = comm.ListeningPort();
+    comm.RemoteHost = "127.0.0.1:" + std::to_string(master.Port());
+    ASSERT_TRUE(comm.Connect());
+    ASSERT_TRUE(WaitUntil([&] { return comm.IsConnected(); }));
+
+    Peer peers[3];
+    for (Peer& peer : peers) {
+        ASSERT_TRUE(peer.ConnectTo(comm.Port));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return comm.ConnectionCount() == 3; }));
+
+    int reinitialisations = 0;
+    std::vector<int32_t> dataIndices;
+    comm.DataArrival = [&](const std::string& text, int32_t index) {
+        dataIndices.push_back(index);
+        if (text.find("REINIT") == std::string::npos) {
+            return;
+        }
+        ++reinitialisations;
+        // What the network manager does when a command changes the master: everything closed
+        // and opened again, the link this event came on included.
+        comm.CloseAll();
+        EXPECT_TRUE(comm.Listen());
+        EXPECT_TRUE(comm.Connect());
+        EXPECT_FALSE(comm.Send("gone", index));
+        comm.Send("after\r\n", 0);
+    };
+    // Data queued on every link at once, so more events are pending when the links go.
+    for (Peer& peer : peers) {
+        peer.Write("REINIT more");
+    }
+    master.Write("REINIT too");
+    ASSERT_TRUE(WaitUntil([&] { return reinitialisations >= 1; }));
+    for (Peer& peer : peers) {
+        ASSERT_TRUE(peer.WaitClosed());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return comm.IsConnected() && master.Sockets.size() >= 2; }));
+    Settle();
+    // Each closed link's pending data died with it: nothing came on an index closed here.
+    EXPECT_EQ(reinitialisations, 1);
+    EXPECT_EQ(dataIndices.size(), 1u);
+    EXPECT_EQ(comm.ConnectionCount(), 0);
+    EXPECT_EQ(events.Count("ClosedConnection 1") + events.Count("ClosedConnection 2") +
+                  events.Count("ClosedConnection 3"),
+              0);
+
+    // The re-opened listener and link work as new.
+    Peer fresh;
+    ASSERT_TRUE(fresh.ConnectTo(comm.Port));
+    ASSERT_TRUE(WaitUntil([&] { return comm.ConnectionCount() == 1; }));
+    EXPECT_TRUE(events.Has("Opened 1 127.0.0.1"));
+    fresh.Write("hello");
+    ASSERT_TRUE(WaitUntil([&] { return dataIndices.size() == 2; }));
+    EXPECT_EQ(dataIndices.back(), 3);
+}
+
+TEST_F(uComm3Test, TheComponentMayBeDestroyedInsideItsOwnEvents) {
+    auto comm = std::make_unique<uComm3>();
+    ASSERT_TRUE(comm->Listen());
+    const int32_t port = comm->ListeningPort();
+    int arrivals = 0;
+    comm->DataArrival = [&](const std::string&, int32_t) {
+        ++arrivals;
+        comm.reset();
+    };
+    Peer first;
+    Peer second;
+    ASSERT_TRUE(first.ConnectTo(port));
+    ASSERT_TRUE(second.ConnectTo(port));
+    first.Write("one");
+    second.Write("two");
+    ASSERT_TRUE(WaitUntil([&] { return comm == nullptr; }));
+    ASSERT_TRUE(first.WaitClosed());
+    ASSERT_TRUE(second.WaitClosed());
+    Settle();
+    EXPECT_EQ(arrivals, 1);
+
+    // Destroyed inside the event of a connection it closes itself.
+    comm = std::make_unique<uComm3>();
+    ASSERT_TRUE(comm->Listen());
+    comm->ConnectionClosed = [&](int32_t) { comm.reset(); };
+    Peer third;
+    ASSERT_TRUE(third.ConnectTo(comm->ListeningPort()));
+    ASSERT_TRUE(WaitUntil([&] { return comm->ConnectionCount() == 1; }));
+    EXPECT_TRUE(comm->CloseConnection(3));
+    EXPECT_EQ(comm, nullptr);
+    Settle();
+}
+
+TEST_F(uComm3Test, TwoHundredPeersComingAndGoingReuseTheLowestOrdinals) {
+    uComm3 comm;
+    int32_t highest = 0;
+    int32_t open = 0;
+    comm.ConnectionOpened = [&](int32_t ordinal, const std::string&) {
+        highest = std::max(highest, ordinal);
+        ++open;
+    };
+    comm.ConnectionClosed = [&](int32_t) { --open; };
+    ASSERT_TRUE(comm.Listen());
+    for (int wave = 0; wave < 20; ++wave) {
+        std::vector<std::unique_ptr<Peer>> peers;
+        for (int i = 0; i < 10; ++i) {
+            peers.push_back(std::make_unique<Peer>());
+            peers.back()->Socket.connectToHost(QHostAddress::LocalHost,
+                                               static_cast<quint16>(comm.ListeningPort()));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return open == 10; })) << "wave " << wave;
+        // Leave in a different order each wave, so the free ordinals lie anywhere.
+        for (std::size_t i = 0; i < peers.size(); ++i) {
+            peers[(i * 3 + static_cast<std::size_t>(wave)) % peers.size()]->Socket.disconnectFromHost();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return open == 0; })) << "wave " << wave;
+    }
+    EXPECT_EQ(highest, 10);
+    EXPECT_EQ(comm.ConnectionCount(), 0);
+}
+
+TEST_F(uComm3Test, AnIPv6PeerKeepsItsAddress) {
+    uComm3 comm;
+    Recorder events(comm);
+    ASSERT_TRUE(comm.Listen());
+    Peer peer;
+    if (!peer.ConnectTo(comm.ListeningPort(), QHostAddress::LocalHostIPv6)) {
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    }
+    ASSERT_TRUE(WaitUntil([&] { return comm.ConnectionCount() == 1; }));
+    EXPECT_EQ(events.Events, std::vector<std::string>{"Opened 1 ::1"});
+}
+
+class uComm3SerialTest : public uComm3Test {
+protected:
+    void SetUp() override {
+        uComm3Test::SetUp();
+        char name[256] = {};
+        ASSERT_EQ(openpty(&m_master, &m_slave, name, nullptr, nullptr), 0);
+        SlavePath = name;
+        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    }
+    void TearDown() override {
+        close(m_master);
+        close(m_slave);
+        uComm3Test::TearDown();
+    }
+    void WritePort(const std::string& text) {
+        ASSERT_EQ(write(m_master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    bool WaitForPort(const std::string& text) {
+        return WaitUntil([&] {
+            char buffer[256];
+            const ssize_t count = read(m_master, buffer, sizeof buffer);
+            if (count > 0) {
+                FromPort.append(buffer, static_cast<std::size_t>(count));
+            }
+            return FromPort.find(text) != std::string::npos;
+        });
+    }
+
+    std::string SlavePath;
+    std::string FromPort;
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+};
+
+TEST_F(uComm3SerialTest, AComPortMapsToItsDeviceAndCarriesBytesBothWays) {
+    EXPECT_EQ(uComm3::SerialDevicePath(3), "/dev/ttyS2");
+    EXPECT_EQ(uComm3::SerialDevicePath(1), "/dev/ttyS0");
+    WriteFile("ProgramData/SerialPorts.ini",
+              "[Ports]\r\nCOM3=" + SlavePath + "\r\nCOM4=" + Root() + "/no-such-tty\r\n");
+    EXPECT_EQ(uComm3::SerialDevicePath(3), SlavePath);
+
+    uComm3 comm;
+    Recorder events(comm);
+    comm.RemoteHost = "4";
+    EXPECT_FALSE(comm.Connect());
+    EXPECT_EQ(comm.LastErrorNumber(), ENOENT);
+    EXPECT_NE(comm.LastErrorText().find("COM4"), std::string::npos);
+
+    for (int32_t handshaking : {0, 1, 2, 3}) {
+        comm.RemoteHost = "3";
+        comm.CommSettings = "9600,n,8,1";
+        comm.Handshaking = handshaking;
+        ASSERT_TRUE(comm.Connect()) << comm.LastErrorText();
+        EXPECT_TRUE(comm.IsActive());
+        EXPECT_TRUE(comm.IsConnected());
+        EXPECT_FALSE(comm.IsListening());
+        EXPECT_EQ(comm.ConnectedAddress(), "");
+        comm.Disconnect();
+    }
+    comm.Handshaking = 0;
+    // A pseudo-terminal takes any speed and stop bits, but only 8 data bits without parity.
+    comm.CommSettings = "19200,N,8,2";
+    ASSERT_TRUE(comm.Connect()) << comm.LastErrorText();
+    ASSERT_TRUE(WaitUntil([&] { return events.Has("Connected"); }));
+    EXPECT_EQ(events.Count("Connected"), 1) << "ports closed before the event loop ran report nothing";
+
+    WritePort("!I0\r");
+    ASSERT_TRUE(WaitUntil([&] { return events.Data[2] == "!I0\r"; }));
+    EXPECT_TRUE(comm.Send("!C\r", 2));
+    EXPECT_TRUE(comm.Send("!W1\r", 0));
+    ASSERT_TRUE(WaitForPort("!C\r!W1\r"));
+
+    comm.Disconnect();
+    EXPECT_FALSE(comm.IsActive());
+    EXPECT_FALSE(comm.IsConnected());
+    EXPECT_FALSE(comm.Send("x", 2));
+}
