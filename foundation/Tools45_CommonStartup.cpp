@@ -9,6 +9,7 @@
 
 #include "platform/AppInfo.h"
 #include "audio/AudioMixer.h"
+#include "platform/uComm3.h"
 #include "platform/DateTimeHelper.h"
 #include "playout/Directory.h"
 #include "platform/FileHelper.h"
@@ -255,6 +256,8 @@ bool InitialiseTool(const std::string& toolFolderName, int32_t flags, bool showS
     // An audio output that cannot be opened or fails is a fault the engineer must find in
     // the trace, not only in a message box.
     AudioMixer::SetTraceHandler([](const std::string& line) { twGeneral::DebugLog(line, -1, 0); });
+    // Link failures and dropped peer data are traced at the link's own level.
+    uComm3::SetTraceHandler([](const std::string& line, int32_t level) { twGeneral::DebugLog(line, level, 0); });
     Trace("Started InitialiseTool", 1);
 
     if (!CommandLineHas("/NOPREVCHECK")) {

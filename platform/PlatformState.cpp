@@ -10,6 +10,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgressService.h"
 #include "platform/SystemInfoHelper.h"
+#include "platform/uComm3.h"
 
 namespace PlatformState {
 
@@ -23,6 +24,7 @@ void ResetForTests() {
     MessageService::ResetForTests();
     ProgressService::ResetForTests();
     SystemInfoHelper::ResetForTests();
+    uComm3::SetTraceHandler(nullptr);
 }
 
 } // namespace PlatformState
