@@ -295,8 +295,21 @@ bool cSplits::BreakCueNext() {
     if (!BreakCommandAllowed()) {
         return false;
     }
-    if (LogStatus() != PlayerStatus::Closed) {
-        BreakDump(false, 0);
+    const int32_t status = LogStatus();
+    if (status != PlayerStatus::Closed) {
+        if (m_logRunning || status == PlayerStatus::Playing || status == PlayerStatus::Paused) {
+            BreakDump(false, 0);
+        } else {
+            // Only cued into the players: the master never heard of a play, so no dump is
+            // reported and "Audio Run Ended" does not pulse; the players just let it go.
+            Trace("Break only cued, so clearing it from the players");
+            for (int16_t n = 1; n <= m_numberSplits; ++n) {
+                cSplit* split = Split(n);
+                if (split != nullptr && split->LogStatus() != PlayerStatus::Closed) {
+                    split->BreakDump(false);
+                }
+            }
+        }
     }
 
     SDate next = GetCurrentBreakDate();

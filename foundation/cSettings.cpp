@@ -206,12 +206,16 @@ bool cSettings::ReadSettings(const std::string& profileName) {
         SourceMuteDuringLogPlay = ini.Bool("General", "SourceMuteDuringLogPlay", 1);
     }
 
+    // The settings were read all the same: a profile that cannot be written back (a
+    // read-only share) must not send the user to the settings dialog at every start. The
+    // failure is traced each time and shown once.
     if (!stored) {
         twGeneral::DebugLog("ReadSettings: could not store the GUID or the database in " + IniFileGeneral, 5,
                             0);
+        twGeneral::ReportProblem("storing the settings in '" + IniFileGeneral + "'", "", m_storeProblemShown);
+        m_storeProblemShown = true;
     }
-    const bool networkRead = NetworkControl != nullptr && NetworkControl->ReadSettings(profileName);
-    return networkRead && stored;
+    return NetworkControl != nullptr && NetworkControl->ReadSettings(profileName);
 }
 
 // The first choice of a station database: the only one there is, or the user's choice.

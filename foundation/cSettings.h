@@ -64,8 +64,9 @@ public:
 
     // Reads the profile's settings, copying an earlier version's profile on first use,
     // making the GUID and choosing and opening the station database when none is stored.
-    // False for an empty name, when no database is open, when the GUID or the database
-    // choice could not be stored, or when the network settings could not be read.
+    // False for an empty name, when no database is open, or when the network settings could
+    // not be read. A GUID or database choice that cannot be stored leaves the read good; the
+    // failure is traced each time and shown once.
     bool ReadSettings(const std::string& profileName);
     // Writes every key of the switched-on features in one replacement of Settings.ini, then
     // the network settings. False when the folder cannot be made (nothing is written) or any
@@ -93,4 +94,6 @@ private:
 
     int16_t m_numberSplits = 0;
     std::string m_logWarningDays;
+    // A failure to write back what ReadSettings chose has been shown once.
+    bool m_storeProblemShown = false;
 };

@@ -110,7 +110,8 @@ std::string ReadLine(std::FILE* file);
 // its full path, or empty when it cannot be created. The name is the first three characters
 // of the program's title (upper case, blanks removed), four hexadecimal digits, "." and the
 // extension ("TMP" as a rule). The file is made exclusively, so no other process holds the
-// name; the caller replaces it by renaming a file over it in that same folder.
+// name; the caller replaces it by renaming a file over it in that same folder. Empty when
+// no file could be made there, errno then telling why.
 std::string GetTempFile(const std::string& folder, const std::string& extension);
 
 // Writes key=value into the section of the INI file, or deletes the key when the value

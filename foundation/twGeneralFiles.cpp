@@ -177,7 +177,10 @@ std::string GetTempFile(const std::string& folder, const std::string& extension)
         DebugLog("End GetTempFile", 5, 2);
         return name;
     }
+    // The caller reports why no file could be made; the trace line must not change that.
+    const int error = errno;
     DebugLog("End GetTempFile", 5, 2);
+    errno = error;
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ public:
 
     // ---- Settings and log-file naming ----
     // Split<N>.ini in the tool data folder. False for a number of 0 or less, and (with the
-    // log feature on) when no source folder is set.
+    // log feature on) when no source folder is set. The split-group rotation is read from its
+    // file the first time; a later read keeps the rotation the split holds.
     bool ReadSettings(const std::string& profileName, int16_t splitNumber);
     // Every key, empty ones and defaults included; other keys of the file stay.
     bool WriteSettings(const std::string& profileName, int16_t splitNumber);
@@ -106,10 +108,12 @@ public:
     bool CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay);
 
     // ---- Break collection and lookups ----
+    // The collection holds at most 32,767 breaks, the positions a 16-bit index reaches; a
+    // log with more is read up to there, and the rest is reported in the error file.
     bool HasLogItems() const;
     int32_t BreakCount() const { return static_cast<int32_t>(m_breaks.size()); }
     // The key of the break at the index ("" outside the collection): its time as text,
-    // "-", a three-digit number that keeps breaks of one time apart, "-001".
+    // "-", a number of at least three digits that keeps breaks of one time apart, "-001".
     std::string GetBreakKey(int16_t index) const;
     ItemListPtr ReadBreakFromFile(int32_t BreakDate, std::FILE* FileNumber, double FilePos,
                                   double& ReturnEndFilePos, bool ReadHDItem);
@@ -119,7 +123,8 @@ public:
     int16_t GetFirstBreakIndexByTime(float& EarliestTime) const;
     int16_t GetFirstBreakIndexBySDate(SDate& sdEarliestBreak) const;
     int16_t GetLastBreakIndexByTime(float& LatestTime) const;
-    // Inserts the break before the first later break. Always False.
+    // Inserts the break before the first later break; a full collection takes none. Always
+    // False.
     bool AddBreak(const ItemListPtr& LogItems);
     // ReadHDItems 0: no lookups; -1: every item looked up again; other: only items without
     // a media item or with one read more than 5 seconds ago.
@@ -226,6 +231,9 @@ private:
     // letter case when the named one is missing.
     std::string FindSourceFile(const std::string& path) const;
     std::string TracePrefix() const;
+    // A line of this split's chain: any line when the split has no chain code, else a line
+    // whose code is the split's, without regard to case.
+    bool BelongsToChain(const std::string& line) const;
 
     // Log player (engine player 1) and its private cue by position.
     PlayerPtr LogPlayer() const;
@@ -240,6 +248,10 @@ private:
 
     // Rebuilds all 400 rotations from the split-group file (or Split<N>.ini). Always True.
     bool ReadCartGroups();
+    // ToolDataFolder + "/SplitCartGroups" + the split number + ".ini".
+    std::string SplitCartGroupsPath() const;
+    // Writes the group's last item played into the split-group file.
+    void StoreCartGroupPosition(int16_t GroupNo);
     // Closes split-group player 1..4 in a dump: its notifications cleared and the player
     // marked dumped while it closes, so the close it reports is not taken for an ending.
     void DumpCartGroupPlayer(int16_t Player);
@@ -250,6 +262,11 @@ private:
     bool CopyNewLogFile(const std::string& SourceFileName, const std::string& DestFileName);
     bool WriteLocalLogFile(std::FILE* source, std::FILE* temporary, double sourceLength);
     void RaiseProgress(std::FILE* source, double length);
+    // The periodic check meets a problem of the copy at every interval until it clears: its
+    // box is shown the first time only (the trace has it every time), and again once a copy
+    // has worked.
+    bool FirstShowingOfCopyProblem(const std::string& cause);
+    void ReportLogCopyError(int32_t error);
 
     void RaiseCurrentBreakChanged();
     void RaiseUpdateDisplay(bool JumpToCurrentBreak);
@@ -266,6 +283,7 @@ private:
     int16_t m_currentBreakIndex = 0;
     ItemListPtr m_currentBreak;
     std::vector<cSplitEvents*> m_handlers;
+    std::set<std::string> m_shownCopyProblems;
 
     std::string m_audioProfileName;
     PlayersPtr mclsEvPlayers;
@@ -278,6 +296,9 @@ private:
     bool m_cgReachedExtro[kCartGroupPlayers + 1] = {};
     bool m_cgAudioCompleted[kCartGroupPlayers + 1] = {};
     bool m_cgDumped[kCartGroupPlayers + 1] = {};
+    // The item in the split-group player has reached its extro (and had its reconcile line
+    // then); cleared when the player closes.
+    bool m_cgExtroReached[kCartGroupPlayers + 1] = {};
 };
 
 namespace LumoraNet4ZE_FN {

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <set>
+#include <unordered_map>
 
 using namespace LogFileAccess;
 
@@ -30,20 +32,33 @@ HDItemPtr LookUp(const std::string& reference) {
 
 // ---- Reading the working log ----
 
+namespace {
+
+// The breaks' lookups count positions in 16 bits: a collection never holds more breaks than
+// they can reach.
+constexpr int32_t kMostBreaks = 32767;
+
+// The key of the n-th break of a time: the number has at least three digits and as many
+// more as it needs, so that breaks of one time stay apart however many there are.
+std::string BreakKey(const std::string& timeText, int32_t number) {
+    const std::string digits = GeneralHelper::LongToText(number);
+    return timeText + "-" + (digits.size() < 3 ? std::string(3 - digits.size(), '0') + digits : digits) +
+           "-001";
+}
+
+} // namespace
+
 std::string cSplit::MakeBreakKey(const std::vector<BreakEntry>& breaks, float breakTime) const {
     const std::string time = DateTimeHelper::SecondsToText(breakTime, 2);
-    for (int32_t number = 1;; ++number) {
-        const std::string key =
-            time + "-" +
-            GeneralHelper::PadLeft(GeneralHelper::SingleToText(static_cast<float>(number)), 3, '0') + "-001";
-        bool used = false;
-        for (const BreakEntry& entry : breaks) {
-            if (entry.Key == key) {
-                used = true;
-                break;
-            }
+    std::set<std::string> used;
+    for (const BreakEntry& entry : breaks) {
+        if (entry.Key.compare(0, time.size() + 1, time + "-") == 0) {
+            used.insert(entry.Key);
         }
-        if (!used) {
+    }
+    for (int32_t number = 1;; ++number) {
+        std::string key = BreakKey(time, number);
+        if (used.count(key) == 0) {
             return key;
         }
     }
@@ -61,14 +76,29 @@ bool cSplit::ReadLogFile(const std::string& path, std::vector<BreakEntry>& break
                         "]Opening the log file during ReadLogFile (" + path + ")");
         return false;
     }
+    // Breaks read from a file take the numbers of their time in turn, so the next number of
+    // a time is one more than the breaks of that time so far; counting them keeps reading a
+    // large log in step with its size.
+    std::unordered_map<std::string, int32_t> breaksOfTime;
     double position = 1;
     while (!AtEnd(file) && position != 0) {
         const ItemListPtr items = ReadBreakFromFile(m_currentBreakDate.Day, file, position, position, false);
         if (items == nullptr) {
             continue;
         }
+        if (static_cast<int32_t>(breaks.size()) >= kMostBreaks) {
+            twGeneral::DebugLog(TracePrefix() + " ReadLogFile: more than " +
+                                    GeneralHelper::LongToText(kMostBreaks) + " breaks; the breaks after " +
+                                    GeneralHelper::LongToText(kMostBreaks) + " are not read (" + path + ")",
+                                5, 0);
+            WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(EOVERFLOW) + "]More than " +
+                            GeneralHelper::LongToText(kMostBreaks) +
+                            " breaks in the log file during ReadLogFile (" + path + ")");
+            break;
+        }
         const float time = items->Item(1)->BreakTime();
-        breaks.push_back({MakeBreakKey(breaks, time), items});
+        const std::string timeText = DateTimeHelper::SecondsToText(time, 2);
+        breaks.push_back({BreakKey(timeText, ++breaksOfTime[timeText]), items});
         if (breaks.size() == 1) {
             m_currentBreakDate.Seconds = time;
             m_currentBreakIndex = 1;
@@ -86,6 +116,13 @@ bool cSplit::OpenLogFile() {
     }
     m_breaks = std::move(breaks);
     return true;
+}
+
+bool cSplit::BelongsToChain(const std::string& line) const {
+    // The line's code is read upper-cased; the setting is compared the same way, whatever
+    // case it was typed in.
+    return TXChainCode.empty() ||
+           twGeneral::UpperCase(TXChainCode) == AdvertLog_FN::GetLogLineTXChainCode(line);
 }
 
 bool cSplit::HasLogItems() const {
@@ -128,7 +165,7 @@ ItemListPtr cSplit::ReadBreakFromFile(int32_t BreakDate, std::FILE* FileNumber, 
             MoveTo(FileNumber, next);
             break;
         }
-        if (!TXChainCode.empty() && TXChainCode != AdvertLog_FN::GetLogLineTXChainCode(line)) {
+        if (!BelongsToChain(line)) {
             continue;
         }
         const LogItemPtr item = GetLogItemFromLogLine(line, ReadHDItem);
@@ -178,25 +215,27 @@ LogItemPtr cSplit::GetLogItemFromLogLine(const std::string& strLine, bool ReadHD
 
 // ---- Lookups ----
 
+// The scans count in 32 bits, so that they end whatever the collection holds; a position
+// they give back is within the 16 bits the collection is held to.
 int16_t cSplit::GetBreakIndexByTime(float BreakTime) const {
-    for (int16_t index = 1; index <= BreakCount(); ++index) {
-        const float time = GetBreakTime(index);
+    for (int32_t index = 1; index <= BreakCount(); ++index) {
+        const float time = GetBreakTime(static_cast<int16_t>(index));
         if (time > BreakTime) {
             return 0;
         }
         if (time == BreakTime) {
-            return index;
+            return static_cast<int16_t>(index);
         }
     }
     return 0;
 }
 
 int16_t cSplit::GetFirstBreakIndexByTime(float& EarliestTime) const {
-    for (int16_t index = 1; index <= BreakCount(); ++index) {
-        const float time = GetBreakTime(index);
+    for (int32_t index = 1; index <= BreakCount(); ++index) {
+        const float time = GetBreakTime(static_cast<int16_t>(index));
         if (time >= EarliestTime) {
             EarliestTime = time;
-            return index;
+            return static_cast<int16_t>(index);
         }
     }
     return 0;
@@ -212,11 +251,11 @@ int16_t cSplit::GetFirstBreakIndexBySDate(SDate& sdEarliestBreak) const {
 }
 
 int16_t cSplit::GetLastBreakIndexByTime(float& LatestTime) const {
-    for (int16_t index = static_cast<int16_t>(BreakCount()); index >= 1; --index) {
-        const float time = GetBreakTime(index);
+    for (int32_t index = std::min(BreakCount(), kMostBreaks); index >= 1; --index) {
+        const float time = GetBreakTime(static_cast<int16_t>(index));
         if (time <= LatestTime) {
             LatestTime = time;
-            return index;
+            return static_cast<int16_t>(index);
         }
     }
     return 0;
@@ -227,6 +266,13 @@ bool cSplit::AddBreak(const ItemListPtr& LogItems) {
         return false;
     }
     const float time = LogItems->Item(1)->BreakTime();
+    if (BreakCount() >= kMostBreaks) {
+        twGeneral::DebugLog(TracePrefix() + " AddBreak: the log already holds " +
+                                GeneralHelper::LongToText(kMostBreaks) + " breaks; the break at " +
+                                DateTimeHelper::SecondsToText(time, 2) + " is not added",
+                            5, 0);
+        return false;
+    }
     BreakEntry entry{MakeBreakKey(m_breaks, time), LogItems};
     float later = time + 0.01f;
     const int16_t before = GetFirstBreakIndexByTime(later);
@@ -338,7 +384,7 @@ double cSplit::GetFirstBreakFromFileNo(std::FILE* LogFNo, float& AdBreakTime) {
         if (twGeneral::TrimBlanks(line).empty()) {
             continue;
         }
-        if (!TXChainCode.empty() && TXChainCode != AdvertLog_FN::GetLogLineTXChainCode(line)) {
+        if (!BelongsToChain(line)) {
             continue;
         }
         const float time = AdvertLog_FN::GetLogLineTime(line);
@@ -399,7 +445,7 @@ float cSplit::GetBreakLengthFromFile(SDate& sdBreakDate) {
                 AdvertLog_FN::GetLogLineTime(line) > sdBreakDate.Seconds) {
                 break;
             }
-            if (!TXChainCode.empty() && TXChainCode != AdvertLog_FN::GetLogLineTXChainCode(line)) {
+            if (!BelongsToChain(line)) {
                 continue;
             }
             const HDItemPtr media = LookUp(AdvertLog_FN::GetLogLineCart(line, AudioHDOffset));

@@ -106,7 +106,10 @@ float ApplyGroupStretch(const HDItemPtr& item, int16_t group) {
         ratio = static_cast<float>(static_cast<double>(definition->RequiredLength) /
                                    GeneralHelper::MaxDouble(0.01, audioLength));
         twGeneral::DebugLog("TimeStretchRatio " + GeneralHelper::SingleToText(ratio), 5, 0);
-        const double percentage = static_cast<double>(Settings->TimeStretchMaxPercentage) / 100.0;
+        // Held to 0..99 as the log player holds it: a negative limit would turn the bounds
+        // round and stretch an item that fits exactly, one of 100 or more would let an
+        // item shrink to nothing.
+        const double percentage = GeneralHelper::ClampLong(Settings->TimeStretchMaxPercentage, 0, 99) / 100.0;
         const auto lower = static_cast<float>(1.0 - percentage);
         const auto upper = static_cast<float>(1.0 + percentage);
         if (ratio < lower || ratio > upper) {
@@ -287,7 +290,12 @@ int16_t cSplit::CartGroupPlay(int16_t GroupNumber, int16_t Player) {
         return 0;
     }
     player->SetTag(GroupTag(GroupNumber));
+    const int16_t previous = rotation->LastItemPlayed;
     rotation->SetLastGroupItemPlayed(next);
+    // Kept on disk as it changes, so that a crash loses no position.
+    if (next != previous) {
+        StoreCartGroupPosition(GroupNumber);
+    }
     return chosen;
 }
 

@@ -26,9 +26,13 @@ int16_t PositionFromFile(int32_t value) {
 
 } // namespace
 
+std::string cSplit::SplitCartGroupsPath() const {
+    return FileHelper::JoinPath(ToolDataFolder,
+                                "SplitCartGroups" + GeneralHelper::LongToText(m_splitNumber) + ".ini");
+}
+
 bool cSplit::ReadCartGroups() {
-    m_cartGroupsFileName =
-        FileHelper::JoinPath(ToolDataFolder, "SplitCartGroups" + GeneralHelper::LongToText(m_splitNumber) + ".ini");
+    m_cartGroupsFileName = SplitCartGroupsPath();
     // Older profiles kept the groups in Split<N>.ini; they are read from there until the
     // first write moves them into their own file.
     const std::string source =
@@ -95,6 +99,27 @@ bool cSplit::WriteCartGroups(bool MarkReloadNeeded) {
         twGeneral::DebugLog(TracePrefix() + " WriteCartGroups: could not write " + file, 5, 0);
     }
     return written;
+}
+
+void cSplit::StoreCartGroupPosition(int16_t GroupNo) {
+    const cCartGroupSplit* rotation = CartGroupSplit(GroupNo);
+    if (m_cartGroupsFileName.empty() || rotation == nullptr) {
+        return;
+    }
+    // Only the key that changed is written, so that what another program edits in the file
+    // meanwhile (and a reload it asks for) stays. A profile whose groups are still in the
+    // settings file has no group file yet: it is written whole, with every group.
+    if (!(FileHelper::FileLength(m_cartGroupsFileName) > 0)) {
+        WriteCartGroups(false);
+        return;
+    }
+    if (!IniRegistryHelper::WriteIniString(GroupSection(GroupNo), "LastItemPlayed",
+                                           GeneralHelper::LongToText(rotation->LastItemPlayed),
+                                           m_cartGroupsFileName)) {
+        twGeneral::DebugLog(TracePrefix() + " StoreCartGroupPosition: could not write group " +
+                                GeneralHelper::LongToText(GroupNo) + " into " + m_cartGroupsFileName,
+                            5, 0);
+    }
 }
 
 bool cSplit::CheckForCGUpdates() {

@@ -120,8 +120,12 @@ bool cSplit::CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay) {
             continue;
         }
         if (date.Seconds < 0) {
-            float now = DateTimeHelper::NowSD().Seconds;
-            const int16_t index = GetFirstBreakIndexByTime(now);
+            // A day still to come has not started yet: its first break is the next one, even
+            // when it is earlier in the day than the time now (tomorrow's log delivered in
+            // the evening, after the splits moved on to it).
+            const SDate now = DateTimeHelper::NowSD();
+            float from = date.Day > now.Day ? 0.0f : now.Seconds;
+            const int16_t index = GetFirstBreakIndexByTime(from);
             date.Seconds = index > 0 ? GetBreakTime(index) : -1;
         }
         m_currentBreakIndex = 0;
@@ -178,22 +182,33 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
     if (source == nullptr) {
         const std::string description = ErrorText(errno);
         twGeneral::DebugLog(n + " Failed: Error- " + description, 5, 0);
-        MessageService::Show("There was a problem opening the log file to store locally\nThe error was: " +
-                                 description,
-                             MessageService::Buttons::OK, MessageService::Icon::Information);
+        const std::string box = "There was a problem opening the log file to store locally ('" +
+                                SourceFileName + "')\nThe error was: " + description;
+        if (FirstShowingOfCopyProblem(box)) {
+            MessageService::Show(box, MessageService::Buttons::OK, MessageService::Icon::Information);
+        }
     } else {
         twGeneral::DebugLog(n + " OK", 5, 0);
         twGeneral::DebugLog(n + " Open DestFile", 5, 0);
-        temporaryName =
-            twGeneral::GetTempFile(FileHelper::FolderOf(FileHelper::NormalisePath(DestFileName)), "TMP");
+        const std::string folder = FileHelper::FolderOf(FileHelper::NormalisePath(DestFileName));
+        errno = 0;
+        temporaryName = twGeneral::GetTempFile(folder, "TMP");
+        int32_t error = temporaryName.empty() ? errno : 0;
         if (!temporaryName.empty()) {
+            errno = 0;
             temporary = OpenForWriting(temporaryName);
+            error = errno;
         }
         if (temporary == nullptr) {
-            const std::string description = ErrorText(temporaryName.empty() ? ENOENT : errno);
-            MessageService::Show("There was a problem opening the local temp file to copy into ('" +
-                                     temporaryName + "')\nThe error was: " + description,
-                                 MessageService::Buttons::OK, MessageService::Icon::Information);
+            const std::string description = ErrorText(error != 0 ? error : EIO);
+            twGeneral::DebugLog(n + " Failed: Error- " + description, 5, 0);
+            // Without a name made, the folder is what is missing or cannot take the file.
+            const std::string box = "There was a problem opening the local temp file to copy into ('" +
+                                    (temporaryName.empty() ? folder : temporaryName) +
+                                    "')\nThe error was: " + description;
+            if (FirstShowingOfCopyProblem(box)) {
+                MessageService::Show(box, MessageService::Buttons::OK, MessageService::Icon::Information);
+            }
         }
     }
 
@@ -204,7 +219,7 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
             RaiseProgress(source, length);
             const std::string line = twGeneral::ReadLine(source);
             if (std::ferror(source) != 0) {
-                twGeneral::ShowError("writing to the local log file \n", EIO, false);
+                ReportLogCopyError(EIO);
                 ok = false;
                 break;
             }
@@ -223,7 +238,7 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
             }
             written = written && WriteLine(temporary, standard);
             if (!written) {
-                twGeneral::ShowError("writing to the local log file \n", errno, false);
+                ReportLogCopyError(errno);
                 ok = false;
                 break;
             }
@@ -238,7 +253,7 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
     if (temporary != nullptr) {
         twGeneral::DebugLog(n + " Close DestFile", 5, 0);
         if (std::fclose(temporary) != 0 && ok) {
-            twGeneral::ShowError("writing to the local log file \n", errno, false);
+            ReportLogCopyError(errno);
             ok = false;
         }
     }
@@ -261,9 +276,22 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
         std::remove(OsPath(temporaryName).c_str());
     }
 
+    if (ok) {
+        m_shownCopyProblems.clear();
+    }
     LogCopyInProgress = false;
     RaiseImportingLogFileFinish();
     return ok;
+}
+
+bool cSplit::FirstShowingOfCopyProblem(const std::string& cause) {
+    return m_shownCopyProblems.insert(cause).second;
+}
+
+void cSplit::ReportLogCopyError(int32_t error) {
+    const std::string context = "writing to the local log file \n";
+    twGeneral::ShowError(context, error,
+                         !FirstShowingOfCopyProblem(context + GeneralHelper::LongToText(error)));
 }
 
 bool cSplit::WriteLocalLogFile(std::FILE* source, std::FILE* temporary, double /*sourceLength*/) {
@@ -295,7 +323,7 @@ bool cSplit::WriteLocalLogFile(std::FILE* source, std::FILE* temporary, double /
         RaiseProgress(source, currentLength);
         const std::string line = twGeneral::ReadLine(source);
         if (std::ferror(source) != 0) {
-            twGeneral::ShowError("writing to the local log file \n", EIO, false);
+            ReportLogCopyError(EIO);
             return false;
         }
         if (twGeneral::TrimBlanks(line).empty()) {
@@ -343,12 +371,12 @@ bool cSplit::WriteLocalLogFile(std::FILE* source, std::FILE* temporary, double /
     for (const SortRecord& record : records) {
         for (const std::string& line : converted[static_cast<std::size_t>(record.Position)]) {
             if (!WriteLine(temporary, line)) {
-                twGeneral::ShowError("writing to the local log file \n", errno, false);
+                ReportLogCopyError(errno);
                 return false;
             }
         }
         if (!WriteLine(temporary, "")) {
-            twGeneral::ShowError("writing to the local log file \n", errno, false);
+            ReportLogCopyError(errno);
             return false;
         }
     }

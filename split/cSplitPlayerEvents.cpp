@@ -117,7 +117,11 @@ void cSplit::OnPlayerEvent(PlayerEventArgs& args) {
             }
         } else {
             record = player->PlayLogRecord();
-            addToReconcile = !CGReachedExtro(group);
+            // An item that reached its extro had its line written then. The coordinator's
+            // latch alone does not tell: a dump clears it before the close, and an item
+            // without a group tag never sets it.
+            addToReconcile = !CGReachedExtro(group) && !m_cgExtroReached[group];
+            m_cgExtroReached[group] = false;
             if (splits != nullptr) {
                 splits->NotifyCartGroupNearEnd(n, group, 0.1f);
                 splits->NotifyCartGroupReachedExtro(n, group);
@@ -145,6 +149,7 @@ void cSplit::OnPlayerEvent(PlayerEventArgs& args) {
             }
         } else {
             record = player->ExtroPlayLogRecord();
+            m_cgExtroReached[group] = true;
             if (splits != nullptr && twGeneral::UpperCase(player->Tag()).rfind("GRP:", 0) == 0) {
                 splits->NotifyCartGroupNearEnd(n, group, 0.1f);
                 splits->NotifyCartGroupReachedExtro(n, group);

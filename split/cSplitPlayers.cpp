@@ -33,13 +33,14 @@ bool cSplit::InitialiseAudio() {
     }
 
     // A collection held from before is stopped, not only dropped: a display may still hold
-    // it, and its players would go on playing where no one controls them.
+    // it, and its players would go on playing where no one controls them. They stop while
+    // the split still hears them, so a break or a group they were playing ends as its
+    // closing players report it, and the master and the status lines learn of its end.
     if (mclsEvPlayers != nullptr) {
-        const PlayersPtr previous = mclsEvPlayers;
-        previous->RemovePlayerEventHandler(m_playerEventHandlerId);
-        m_playerEventHandlerId = 0;
-        mclsEvPlayers.reset();
-        previous->Terminate();
+        TerminateAudio();
+    }
+    for (bool& reached : m_cgExtroReached) {
+        reached = false;
     }
 
     twGeneral::DebugLog("Creating Main 'Players' Object", -1, 0);

@@ -162,9 +162,17 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     const std::string folder = FileHelper::FolderOf(FileHelper::NormalisePath(CurrentLogFileName));
     errno = 0;
     const std::string temporaryName = twGeneral::GetTempFile(folder, "TMP");
-    std::FILE* temporary = temporaryName.empty() ? nullptr : OpenForWriting(temporaryName);
+    int32_t temporaryError = LastError();
+    std::FILE* temporary = nullptr;
+    if (!temporaryName.empty()) {
+        errno = 0;
+        temporary = OpenForWriting(temporaryName);
+        temporaryError = LastError();
+    }
     if (temporary == nullptr) {
-        twGeneral::ShowError("opening a temporary file '" + temporaryName, LastError(), false);
+        // Without a name made, the folder is what is missing or cannot take the file.
+        twGeneral::ShowError("opening a temporary file '" + (temporaryName.empty() ? folder : temporaryName),
+                             temporaryError, false);
         std::fclose(working);
         if (!temporaryName.empty()) {
             std::remove(OsPath(temporaryName).c_str());
@@ -187,6 +195,7 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     }
 
     bool written = true;
+    bool readFailed = false;
     bool newLinesWritten = false;
     const auto writeNewLines = [&]() {
         for (const std::string& line : newLines) {
@@ -198,9 +207,10 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
         const std::string line = twGeneral::ReadLine(working);
         if (std::ferror(working) != 0) {
             written = false;
+            readFailed = true;
             break;
         }
-        if (!TXChainCode.empty() && TXChainCode != AdvertLog_FN::GetLogLineTXChainCode(line)) {
+        if (!BelongsToChain(line)) {
             written = WriteLine(temporary, line);
             continue;
         }
@@ -226,8 +236,13 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     }
     if (!written) {
         // Half a log must never take the working log's place.
-        twGeneral::ShowError("writing a temporary file '" + temporaryName + "'",
-                             writeError != 0 ? writeError : LastError(), false);
+        if (readFailed) {
+            twGeneral::ShowError("reading the current Log File '" + CurrentLogFileName + "'",
+                                 writeError != 0 ? writeError : LastError(), false);
+        } else {
+            twGeneral::ShowError("writing a temporary file '" + temporaryName + "'",
+                                 writeError != 0 ? writeError : LastError(), false);
+        }
         std::remove(OsPath(temporaryName).c_str());
         LogCopyInProgress = false;
         return false;

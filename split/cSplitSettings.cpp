@@ -119,7 +119,12 @@ bool cSplit::ReadSettings(const std::string& profileName, int16_t splitNumber) {
             return false;
         }
     }
-    ReadCartGroups();
+    // The rotation lives in memory for as long as the split does: the settings are read
+    // again whenever they are applied, and reading the group file then would take every
+    // position back to what the file last held.
+    if (m_cartGroupsFileName != SplitCartGroupsPath()) {
+        ReadCartGroups();
+    }
 
     const bool result = !LogFeature || !LogSourceDirectory().empty();
     UpdateSettings(false);

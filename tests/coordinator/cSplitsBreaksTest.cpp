@@ -402,6 +402,76 @@ TEST_F(cSplitsBreaksTest, BreakCommandsRefuseWhileLogPlaybackIsOff) {
     EXPECT_FALSE(Coordinator().LogRunning());
 }
 
+TEST_F(cSplitsBreaksTest, ApplyingTheSettingsDuringABreakEndsItAsItsClosingPlayersReport) {
+    Profile({{10, 11}, {10, 11}}, 30.0);
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    Play(5);
+    ClearRecords();
+
+    // The settings dialogs apply the settings again while the break plays.
+    ASSERT_TRUE(Coordinator().LoadProfile(kProfile, Settings));
+
+    EXPECT_FALSE(Coordinator().LogRunning());
+    EXPECT_THAT(Network.Calls, Contains("ToMaster LOG PLAYED " + DateText(kDay, 10, 0)));
+    EXPECT_THAT(Network.Calls, Contains("ToMaster LOG PLAYCOMPLETE " + DateText(kDay, 10, 0)));
+    EXPECT_FALSE(LineOn(kAudioRunningLine));
+    EXPECT_FALSE(LineOn(kBreakRunningLine));
+    EXPECT_EQ(Coordinator().LogStatus(), 18);
+    // The new players play the next break as usual.
+    ASSERT_TRUE(Coordinator().BreakPlay(At(11), 0));
+    EXPECT_EQ(Coordinator().LogStatus(), 5);
+}
+
+TEST_F(cSplitsBreaksTest, CueNextOfABreakOnlyCuedIntoThePlayersReportsNoDump) {
+    Profile({{10, 11}, {10, 11}});
+    ASSERT_TRUE(Coordinator().BreakCueInPlayers(0));
+    ASSERT_EQ(Coordinator().LogStatus(), PlayerStatus::Cued);
+    ClearRecords();
+
+    ASSERT_TRUE(Coordinator().BreakCueNext());
+
+    // The master never heard of a play, and "Audio Run Ended" does not pulse.
+    EXPECT_THAT(Network.Calls, Not(Contains(testing::StartsWith("ToMaster LOG DUMPED"))));
+    EXPECT_THAT(HardwareSets(), Not(Contains("2,3")));
+    EXPECT_FALSE(LinePulsing(kAudioRunEndedLine));
+    // The players let the cued break go and the splits stand on the next one.
+    EXPECT_EQ(Coordinator().LogStatus(), 18);
+    EXPECT_EQ(CurrentHour(1), 11);
+    EXPECT_EQ(CurrentHour(2), 11);
+}
+
+TEST_F(cSplitsBreaksTest, CueNextOfAPlayingBreakReportsItsDump) {
+    Profile({{10, 11}, {10, 11}});
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    Play(1);
+    ClearRecords();
+
+    ASSERT_TRUE(Coordinator().BreakCueNext());
+
+    EXPECT_THAT(Network.Calls, Contains("ToMaster LOG DUMPED " + DateText(kDay, 10, 0)));
+    EXPECT_THAT(HardwareSets(), Contains("2,3"));
+    EXPECT_FALSE(Coordinator().LogRunning());
+    EXPECT_EQ(Coordinator().LogStatus(), 18);
+    EXPECT_EQ(CurrentHour(1), 11);
+}
+
+TEST_F(cSplitsBreaksTest, TomorrowsLogArrivingAfterTheSplitsMovedOnIsCuedAtItsFirstBreak) {
+    Profile({{9}, {9}});
+    // After today's last break the splits move on to tomorrow, whose logs are not there yet.
+    ASSERT_TRUE(Coordinator().BreakCueNext());
+    ASSERT_EQ(SplitAt(1).GetCurrentBreakDate().Day, kDay + 1);
+    // Tomorrow's logs arrive before midnight; their first break is earlier than now's time.
+    WriteLog(1, kDay + 1, Line(6 * kHour, "100") + Line(7 * kHour, "100"), 0);
+    WriteLog(2, kDay + 1, Line(6 * kHour, "100"), 0);
+    EXPECT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+
+    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Day, kDay + 1);
+    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 6 * kHour);
+    EXPECT_EQ(SplitAt(1).GetCurrentBreakIndex(), 1);
+    EXPECT_EQ(SplitAt(2).GetCurrentBreakIndex(), 1);
+    EXPECT_THAT(Coordinator().GetLogPlayerStatusXML(), Not(testing::HasSubstr("1899")));
+}
+
 } // namespace
 
 namespace {

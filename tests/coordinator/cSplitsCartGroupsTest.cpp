@@ -603,4 +603,47 @@ TEST_F(cSplitsCartGroupsTest, UnnamedGroupsWithCartsAreNamedAfterTheirFirstItem)
     EXPECT_EQ(groups.CartGroup(7)->GroupName, "");
 }
 
+// ---- What a play leaves behind ----
+
+TEST_F(cSplitsCartGroupsTest, ADumpAfterTheExtroLeavesTheOneReconcileLineTheExtroWrote) {
+    AddCart("1001", "Jingle", 20);
+    WriteFile("Media/1001.ini", "[Item]\r\nTitle=Jingle\r\nExtro=1.5\r\n");
+    GiveCarts(1, 7, {"1001"});
+    Load(1);
+    Settings->GenerateLogFiles = true;
+    Settings->LogCartGroupPlays = true;
+    ASSERT_TRUE(Coordinator().CartGroupPlay(7, 0));
+    Play(2);
+    ASSERT_TRUE(SplitAt(1).CGReachedExtro(1));
+
+    ASSERT_TRUE(Coordinator().CartGroupDump(7, 0));
+    const std::string rec = ReadFile("src1/" + LogName(kDay, "rec"));
+    EXPECT_EQ(std::count(rec.begin(), rec.end(), '\n'), 1) << rec;
+}
+
+TEST_F(cSplitsCartGroupsTest, RotationPositionsOutliveAReReadOfTheSettingsAndReachTheFileAtOnce) {
+    AddCart("1001", "One", 20);
+    AddCart("1002", "Two", 20);
+    AddCart("1003", "Three", 20);
+    GiveCarts(1, 7, {"1001", "1002", "1003"});
+    Load(1);
+    const std::string file = "Profiles/Studio/Lumora Network v4.5/SplitCartGroups1.ini";
+
+    ASSERT_TRUE(Coordinator().CartGroupPlay(7, 0));
+    EXPECT_EQ(SplitAt(1).CartGroupSplit(7)->LastItemPlayed, 1);
+    // Written as the position changes: a crash now loses nothing.
+    EXPECT_EQ(IniRegistryHelper::ReadIniInt("CartGroup7", "LastItemPlayed", 0, Path(file)), 1);
+    Play(21);
+
+    // The settings are applied again, as the settings dialogs do.
+    ASSERT_TRUE(Coordinator().LoadProfile(kProfile, Settings));
+    EXPECT_EQ(SplitAt(1).CartGroupSplit(7)->LastItemPlayed, 1);
+    ASSERT_TRUE(Coordinator().CartGroupPlay(7, 0));
+    EXPECT_EQ(SplitAt(1).Players()->Item(2)->CurrentHDItem()->Reference(), "1002");
+    EXPECT_EQ(IniRegistryHelper::ReadIniInt("CartGroup7", "LastItemPlayed", 0, Path(file)), 2);
+    // The rest of the file stands as it was.
+    EXPECT_EQ(IniRegistryHelper::ReadIniString("CartGroup7", "HDReference3", "", Path(file)), "1003");
+    EXPECT_EQ(IniRegistryHelper::ReadIniInt("General", "ReloadNeeded", -1, Path(file)), 0);
+}
+
 } // namespace

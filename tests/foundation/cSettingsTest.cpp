@@ -4,9 +4,12 @@
 #include "foundation/FoundationGlobals.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "playout/Playout.h"
+#include "support/ResourceLimits.h"
 #include "support/TestDataRoot.h"
+#include "support/TraceLines.h"
 #include "support/fakes/FakeNetworkControl.h"
 #include "support/fakes/FakeSettingsDialogs.h"
 
@@ -14,6 +17,7 @@
 #include <QLocale>
 #include <QProcess>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -442,6 +446,36 @@ TEST_F(cSettingsTest, AFailedWriteIsReportedAfterWritingTheRest) {
     Network->Calls.clear();
     EXPECT_FALSE(Store->WriteSettings());
     EXPECT_TRUE(Network->Calls.empty());
+}
+
+TEST_F(cSettingsTest, AProfileThatCannotBeWrittenBackIsStillReadAndTheFailureReportedOnce) {
+    // A readable profile without a GUID, on a disk with no room left: the GUID cannot be
+    // stored. The file is larger than the room, the trace much smaller.
+    WriteFile(kToolFolder + "/Settings.ini", "[General]\r\nLumora5Database=Station1\r\nNumberSplits=5\r\n"
+                                             "[Notes]\r\nText=" +
+                                                 std::string(64 * 1024, 'x') + "\r\n");
+    const std::string before = SettingsText();
+    GeneralHelper::SetDebugLevel(5);
+    {
+        const FileSizeLimit limit(32 * 1024);
+        EXPECT_TRUE(Store->ReadSettings("Studio"));
+        EXPECT_TRUE(Store->ReadSettings("Studio"));
+    }
+    EXPECT_EQ(Store->NumberSplits(), 5);
+    EXPECT_EQ(Store->Lumora5Database, "Station1");
+    EXPECT_EQ(SettingsText(), before);
+    const std::string file = Path(kToolFolder + "/Settings.ini");
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, "There was a problem storing the settings in '" + file + "'");
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    const std::vector<std::string> texts = TraceLines::AllTextsIn(Path("Windows/DebugFiles"));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         "ReadSettings: could not store the GUID or the database in " + file),
+              2);
+    // Once it can be written again, a read stores the GUID as before.
+    EXPECT_TRUE(Store->ReadSettings("Studio"));
+    EXPECT_NE(Key("General", "GUID"), "<none>");
+    EXPECT_EQ(Messages.Messages.size(), 1u);
 }
 
 TEST_F(cSettingsTest, AFailedWriteLeavesTheOldFileWhole) {

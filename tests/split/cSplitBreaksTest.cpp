@@ -3,6 +3,8 @@
 #include "SplitTest.h"
 #include "support/fakes/FakeSplitsServices.h"
 
+#include <cerrno>
+
 namespace {
 
 class cSplitBreaksTest : public SplitTest {
@@ -198,6 +200,99 @@ TEST_F(cSplitBreaksTest, BreaksReadStraightFromTheFile) {
     time = 40000;
     EXPECT_EQ(m_split.GetFirstBreakFromFile(kDay, time), nullptr);
     EXPECT_EQ(time, 40000);
+}
+
+TEST_F(cSplitBreaksTest, EveryBreakOfOneTimeGetsAKeyOfItsOwnHoweverManyThereAre) {
+    // Breaks of one time stand apart only with another time between them: 1,002 breaks at
+    // 10:00, each followed by one at 11:00.
+    const std::string ten = Line(36000, "1");
+    const std::string eleven = Line(39600, "2");
+    std::string text;
+    for (int32_t k = 0; k < 1002; ++k) {
+        text += ten + eleven;
+    }
+    ASSERT_TRUE(Open(text));
+    ASSERT_EQ(m_split.BreakCount(), 2004);
+    EXPECT_EQ(m_split.GetBreakKey(1), "10:00:00-001-001");
+    EXPECT_EQ(m_split.GetBreakKey(1997), "10:00:00-999-001");
+    EXPECT_EQ(m_split.GetBreakKey(1999), "10:00:00-1000-001");
+    EXPECT_EQ(m_split.GetBreakKey(2001), "10:00:00-1001-001");
+    EXPECT_EQ(m_split.GetBreakKey(2004), "11:00:00-1002-001");
+    // A break added later takes the next number of its time.
+    auto added = std::make_shared<ItemList>();
+    auto item = std::make_shared<LogItem>();
+    item->SetBreakTime(36000);
+    item->SetHDReference("3");
+    added->Add(item);
+    m_split.AddBreak(added);
+    EXPECT_EQ(m_split.GetBreakKey(2), "10:00:00-1003-001");
+}
+
+TEST_F(cSplitBreaksTest, ALogOfMoreBreaksThanTheLookupsCountIsCutAtTheLastOneTheyReach) {
+    // One break a second from midnight: 32,770 breaks, three more than a 16-bit position holds.
+    std::string text;
+    for (int32_t second = 0; second < 32770; ++second) {
+        text += Line(static_cast<float>(second), "1");
+    }
+    GeneralHelper::SetDebugLevel(5);
+    ASSERT_TRUE(Open(text));
+    ASSERT_EQ(m_split.BreakCount(), 32767);
+    EXPECT_EQ(m_split.GetBreakTime(32767), 32766);
+    const std::string path = Path("work/AD250314.log");
+    EXPECT_TRUE(Traced("(1) ReadLogFile: more than 32767 breaks; the breaks after 32767 are not read (" +
+                       path + ")"));
+    EXPECT_EQ(ReadFile("src/AD261214.ERR"),
+              "[Code:E" + GeneralHelper::LongToText(EOVERFLOW) +
+                  "]More than 32767 breaks in the log file during ReadLogFile (" + path + ")\r\n");
+
+    // Every lookup ends, also past the last break.
+    EXPECT_EQ(m_split.GetBreakIndexByTime(32766), 32767);
+    EXPECT_EQ(m_split.GetBreakIndexByTime(32768), 0);
+    float after = 32767.5f;
+    EXPECT_EQ(m_split.GetFirstBreakIndexByTime(after), 0);
+    float latest = 50000;
+    EXPECT_EQ(m_split.GetLastBreakIndexByTime(latest), 32767);
+    EXPECT_EQ(latest, 32766);
+    SDate date{kDay, 40000};
+    EXPECT_EQ(m_split.GetFirstBreakIndexBySDate(date), 0);
+    float length = 40000;
+    EXPECT_EQ(m_split.GetBreakLength(length), 0);
+    EXPECT_TRUE(m_split.BreakCueSD(SDate{kDay, 32766}, true, false));
+    EXPECT_EQ(m_split.GetCurrentBreakIndex(), 32767);
+
+    // A full collection takes no further break.
+    auto added = std::make_shared<ItemList>();
+    auto item = std::make_shared<LogItem>();
+    item->SetBreakTime(40000);
+    item->SetHDReference("3");
+    added->Add(item);
+    m_split.AddBreak(added);
+    EXPECT_EQ(m_split.BreakCount(), 32767);
+    EXPECT_TRUE(
+        Traced("(1) AddBreak: the log already holds 32767 breaks; the break at 11:06:40 is not added"));
+}
+
+TEST_F(cSplitBreaksTest, AChainCodeSetInLowerCaseStillTakesItsChainsLines) {
+    AddCart("1", "One", 8000 * 20);
+    AddCart("2", "Two", 8000 * 10);
+    m_split.TXChainCode = "ch1";
+    const std::string text =
+        Line(36000, "1", "A", "CH1") + Line(36000, "8", "X", "CH2") + "\r\n" + Line(39600, "2", "B", "CH1");
+    ASSERT_TRUE(Open(text));
+    ASSERT_EQ(m_split.BreakCount(), 2);
+    ASSERT_EQ(m_split.GetBreak(1, 0, true)->Count(), 1);
+    EXPECT_EQ(m_split.GetBreak(1, 0, true)->Item(1)->HDReference(), "1");
+
+    // The readers straight from the file too.
+    float time = 37000;
+    const ItemListPtr next = m_split.GetFirstBreakFromFile(kDay, time);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(time, 39600);
+    SDate date{kDay, 36000};
+    EXPECT_EQ(m_split.GetBreakLengthFromFile(date), 20);
+    const ItemListPtr first = m_split.GetBreakFromFile(date);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Count(), 1);
 }
 
 } // namespace

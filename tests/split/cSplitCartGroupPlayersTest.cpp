@@ -333,6 +333,34 @@ TEST_F(cSplitCartGroupPlayersTest, TheGroupStretchFillsTheRequiredLengthWithinTh
     EXPECT_FLOAT_EQ(GroupPlayer(2)->TimeStretchRatio(), 1.1f);
 }
 
+TEST_F(cSplitCartGroupPlayersTest, TheStretchLimitIsHeldToTheRangeTheLogPlayerUses) {
+    Settings->TimeStretchCartGroups = true;
+    const struct {
+        int16_t percentage;
+        float required;
+        double audio;
+        float ratio;
+    } cases[] = {
+        // A negative limit allows no stretch: an item that fits exactly stays at 1.
+        {-10, 3.0f, 3.0, 1.0f},
+        {-10, 3.0f, 2.0, 1.0f},
+        // Beyond 99 % the item could be stretched to nothing or turned round.
+        {150, 0.01f, 4.0, 0.01f},
+        {99, 0.01f, 4.0, 0.01f},
+    };
+    int16_t group = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.percentage) + " " + std::to_string(c.audio));
+        ++group;
+        Settings->TimeStretchMaxPercentage = c.percentage;
+        m_groups.CartGroup(group)->RequiredLength = c.required;
+        GiveGroup(group, {{std::to_string(group * 10), c.audio}});
+        ASSERT_EQ(m_split->CartGroupCue(group, 1), 1);
+        EXPECT_FLOAT_EQ(GroupPlayer(1)->TimeStretchRatio(), c.ratio);
+        EXPECT_FLOAT_EQ(GroupPlayer(1)->CurrentHDItem()->TimeStretchRatio(), c.ratio);
+    }
+}
+
 TEST_F(cSplitCartGroupPlayersTest, WithoutStretchingAFreshItemSetsThePlayerBackToOne) {
     m_groups.CartGroup(2)->RequiredLength = 30.0f;
     GiveGroup(2, {{"201", 2}});

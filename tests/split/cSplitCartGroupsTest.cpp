@@ -91,6 +91,40 @@ TEST_F(cSplitCartGroupsTest, WithoutAGroupFileTheSettingsFileIsReadAndTheFirstWr
     }
 }
 
+TEST_F(cSplitCartGroupsTest, APositionReachesTheFileAsItChangesAndOutlivesAReReadOfTheSettings) {
+    // An older profile: the groups are still in the settings file.
+    std::filesystem::remove(Path(kGroupFile));
+    WriteFile(kSettingsFile, "[General]\r\nSplitName=North\r\n"
+                             "[CartGroup5]\r\nHDReference1=501\r\nHDReference2=502\r\n"
+                             "[CartGroup6]\r\nHDReference1=601\r\n");
+    AddCart("501", "One", 8000 * 2);
+    AddCart("502", "Two", 8000 * 2);
+    cSplit split;
+    split.ReadSettings("Studio", 1);
+
+    ASSERT_EQ(split.CartGroupPlay(5, 0), 1);
+    // The first position written moves every group into the group file.
+    EXPECT_EQ(ReadFile(kGroupFile),
+              "[General]\r\nReloadNeeded=0\r\n"
+              "[CartGroup5]\r\nLastItemPlayed=1\r\nHDReference1=501\r\nHDReference2=502\r\n"
+              "[CartGroup6]\r\nHDReference1=601\r\n");
+
+    // Another program edits the file meanwhile and asks for a reload; a position written now
+    // changes that one key and leaves its edits and its request alone.
+    IniRegistryHelper::WriteIniString("CartGroup6", "HDReference2", "602", Path(kGroupFile));
+    IniRegistryHelper::WriteIniString("General", "ReloadNeeded", "1", Path(kGroupFile));
+
+    // The settings are read again (the settings dialogs do so): the rotation stays where it is.
+    split.ReadSettings("Studio", 1);
+    EXPECT_EQ(split.CartGroupSplit(5)->LastItemPlayed, 1);
+    ASSERT_EQ(split.CartGroupPlay(5, 0), 1);
+    EXPECT_EQ(PlayerOf(split, 2)->CurrentHDItem()->Reference(), "502");
+    EXPECT_EQ(IniRegistryHelper::ReadIniInt("CartGroup5", "LastItemPlayed", 0, Path(kGroupFile)), 2);
+    EXPECT_EQ(IniRegistryHelper::ReadIniString("CartGroup6", "HDReference2", "", Path(kGroupFile)), "602");
+    EXPECT_EQ(IniRegistryHelper::ReadIniInt("General", "ReloadNeeded", 0, Path(kGroupFile)), 1);
+    split.TerminateAudio();
+}
+
 TEST_F(cSplitCartGroupsTest, WritesGroupsInOrderWithOnlyTheKeysThatHoldSomething) {
     WriteFile(kGroupFile,
               "; edited by the scheduler\r\n[General]\r\nReloadNeeded=0\r\n"

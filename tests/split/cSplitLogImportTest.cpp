@@ -3,9 +3,17 @@
 #include "SplitTest.h"
 
 #include "platform/FileHelper.h"
+#include "support/ResourceLimits.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -231,6 +239,188 @@ TEST_F(cSplitLogImportTest, SameTimeBreaksSeparatedByAnotherStaySeparate) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
     EXPECT_LT(text.find("       3|"), text.find("       2|"));
     EXPECT_LT(text.find("       1|"), text.find("       2|"));
+}
+
+TEST_F(cSplitLogImportTest, TomorrowsLogArrivingBeforeMidnightIsCuedAtItsFirstBreak) {
+    AddCart("1", "Six", 8000 * 30);
+    // Late evening: the splits have already moved on to tomorrow, whose log is not there yet.
+    SetNowLocal(2025, 3, 14, 23, 0, 0);
+    EXPECT_FALSE(m_split.OpenLogFileByDate(kDay + 1));
+    WriteFile("src/AD250315.log", Line(3600 * 6, "1") + "\r\n" + Line(3600 * 7, "2"));
+    ASSERT_TRUE(m_split.CheckForUpdatedLogFile(true, false));
+    EXPECT_EQ(m_split.GetCurrentBreakIndex(), 1);
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Day, kDay + 1);
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Seconds, 3600 * 6);
+    ASSERT_EQ(m_split.CurrentBreak()->Count(), 1);
+}
+
+// ---- Copies that fail ----
+
+// Lets a test act at the start of each copy and at its first progress step.
+class CopySteps : public cSplitEvents {
+public:
+    std::function<void()> AtStart;
+    std::function<void()> AtFirstLine;
+    void ImportingLogFileStart() override {
+        m_firstLine = true;
+        if (AtStart) {
+            AtStart();
+        }
+    }
+    void ImportingLogFileProgress(int16_t&) override {
+        if (m_firstLine && AtFirstLine) {
+            AtFirstLine();
+        }
+        m_firstLine = false;
+    }
+
+private:
+    bool m_firstLine = false;
+};
+
+class cSplitLogImportFailureTest : public cSplitLogImportTest {
+protected:
+    void SetUp() override {
+        cSplitLogImportTest::SetUp();
+        GeneralHelper::SetDebugLevel(5);
+        WriteFile("work/AD250314.log", Line(36000, "1", "Old"));
+        Touch("work/AD250314.log", -1000);
+        m_split.OpenLogFileByDate(kDay);
+        m_split.AddEventHandler(&Steps);
+    }
+    void TearDown() override {
+        m_split.RemoveEventHandler(&Steps);
+        cSplitLogImportTest::TearDown();
+    }
+
+    // A source newer than the working log, as the scheduler delivers it.
+    void Deliver(const std::string& text) {
+        WriteFile("src/AD250314.log", text);
+        if (FileHelper::FileExists(Path("work/AD250314.log"))) {
+            Touch("work/AD250314.log", -1000);
+        }
+        Touch("src/AD250314.log", -500);
+    }
+
+    // The trace lines that begin with the text.
+    std::size_t TraceCount(const std::string& text) const {
+        const std::vector<std::string> texts = TraceTexts();
+        return static_cast<std::size_t>(
+            std::count_if(texts.begin(), texts.end(),
+                          [&text](const std::string& line) { return line.rfind(text, 0) == 0; }));
+    }
+
+    // Two checks that both meet the problem show the box once and trace it each time; a
+    // copy that works clears it, and the next check that meets it shows the box again.
+    void ExpectShownOncePerCause(const std::function<void()>& makeProblem,
+                                 const std::function<void()>& clearProblem, const std::string& box,
+                                 MessageService::Icon icon, const std::string& trace) {
+        for (int32_t check = 1; check <= 2; ++check) {
+            makeProblem();
+            EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false)) << check;
+            EXPECT_TRUE(TempFiles().empty()) << check;
+            EXPECT_FALSE(m_split.LogCopyInProgress) << check;
+        }
+        ASSERT_EQ(Messages.Messages.size(), 1u);
+        EXPECT_EQ(Messages.Messages[0].Text, box);
+        EXPECT_EQ(Messages.Messages[0].IconKind, icon);
+        if (!trace.empty()) {
+            EXPECT_EQ(TraceCount(trace), 2u);
+        }
+
+        clearProblem();
+        Deliver(Line(36000, "1", "New"));
+        ASSERT_TRUE(m_split.CheckForUpdatedLogFile(true, false));
+        makeProblem();
+        EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false));
+        ASSERT_EQ(Messages.Messages.size(), 2u);
+        EXPECT_EQ(Messages.Messages[1].Text, box);
+        clearProblem();
+    }
+
+    CopySteps Steps;
+};
+
+TEST_F(cSplitLogImportFailureTest, ASourceThatCannotBeOpenedIsNamedAndShownOncePerCause) {
+    const std::string source = Path("src/AD250314.log");
+    ExpectShownOncePerCause(
+        [&] {
+            Deliver(Line(36000, "1", "New"));
+            // The scheduler takes the file away just as the copy opens it.
+            Steps.AtStart = [source] { std::filesystem::remove(source); };
+        },
+        [&] { Steps.AtStart = nullptr; },
+        "There was a problem opening the log file to store locally ('" + source +
+            "')\nThe error was: No such file or directory",
+        MessageService::Icon::Information, "(1) Failed: Error- No such file or directory");
+    EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "New"));
+}
+
+TEST_F(cSplitLogImportFailureTest, AMissingWorkingFolderIsNamedAndShownOncePerCause) {
+    const std::string folder = Path("work");
+    ExpectShownOncePerCause(
+        [&] {
+            std::filesystem::remove_all(folder);
+            Deliver(Line(36000, "1", "New"));
+        },
+        [&] { std::filesystem::create_directories(folder); },
+        "There was a problem opening the local temp file to copy into ('" + folder +
+            "')\nThe error was: No such file or directory",
+        MessageService::Icon::Information, "(1) Failed: Error- No such file or directory");
+}
+
+TEST_F(cSplitLogImportFailureTest, ASourceThatCannotBeReadPartWayIsShownOncePerCause) {
+    const std::string source = std::filesystem::canonical(Path("src")).string() + "/AD250314.log";
+    const std::string folder = Path("src");
+    // The source's descriptor is swapped for a folder's before the first line is read: the
+    // read fails as it would on a share that went away.
+    const auto failReading = [source, folder] {
+        for (int fd = 0; fd < 1024; ++fd) {
+            char target[4096];
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t size = ::readlink(link.c_str(), target, sizeof target - 1);
+            if (size > 0 && std::string(target, static_cast<std::size_t>(size)) == source) {
+                const int replacement = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                ::dup2(replacement, fd);
+                ::close(replacement);
+            }
+        }
+    };
+    ExpectShownOncePerCause(
+        [&] {
+            Deliver(Line(36000, "1", "Newer"));
+            Steps.AtFirstLine = failReading;
+        },
+        [&] { Steps.AtFirstLine = nullptr; },
+        "There was a problem writing to the local log file \n and the error's description was reported as : "
+        "\n\n\"Input/output error\"",
+        MessageService::Icon::Exclamation, "There was a problem writing to the local log file");
+    EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "New"));
+}
+
+TEST_F(cSplitLogImportFailureTest, AWorkingCopyThatCannotBeWrittenIsShownOncePerCause) {
+    // A source of some 20 KB and room for only 4 KB, as on a full disk; the trace is off
+    // while the limit holds, since it cannot grow either.
+    std::string text;
+    for (int32_t line = 0; line < 200; ++line) {
+        text += Line(36000 + static_cast<float>(line), "1", "New");
+    }
+    std::unique_ptr<FileSizeLimit> limit;
+    ExpectShownOncePerCause(
+        [&] {
+            limit.reset();
+            Deliver(text);
+            GeneralHelper::SetDebugLevel(0);
+            limit = std::make_unique<FileSizeLimit>(4096);
+        },
+        [&] {
+            limit.reset();
+            GeneralHelper::SetDebugLevel(5);
+        },
+        "There was a problem writing to the local log file \n and the error's description was reported as : "
+        "\n\n\"File too large\"",
+        MessageService::Icon::Exclamation, "");
+    EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "New"));
 }
 
 } // namespace

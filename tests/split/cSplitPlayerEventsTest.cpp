@@ -490,6 +490,25 @@ TEST_F(cSplitPlayerEventsTest, ASplitGroupExtroIsReportedForGroupTagsAndReconcil
     }
 }
 
+TEST_F(cSplitPlayerEventsTest, AnItemWithoutAGroupTagInAGroupPlayerIsReconciledOnce) {
+    Settings->LogCartGroupPlays = true;
+    Cart("403", 2, "Extro=1.5\r\n");
+    Latch(m_split);
+    const PlayerPtr player = PlayerOf(m_split, 3);
+    player->SetTag("");
+    ASSERT_TRUE(player->PlayItem(Item("403")));
+    Run(m_split, 2.5);
+    ASSERT_EQ(player->Status(), PlayerStatus::Closed);
+    // One play, one line: the one its extro wrote (1.5 s, written as 2).
+    EXPECT_THAT(ReconcileLines(), ElementsAre("10:00:00|    |     403|Title 403                     |   2|"));
+
+    // The next item in that player gets its own line at its extro.
+    WriteFile("src/AD261214.rec", "");
+    ASSERT_TRUE(player->PlayItem(Item("403")));
+    Run(m_split, 2.5);
+    EXPECT_EQ(ReconcileLines().size(), 1u);
+}
+
 TEST_F(cSplitPlayerEventsTest, MarkersSetTheirHardwareLinesAndCloseAtEndClosesFirst) {
     Cards(1).Type = Hardware3_FN::CardTypeSerial;
     Cards(1).NumberOfLines = 8;

@@ -5,9 +5,13 @@
 #include "foundation/twGeneral.h"
 #include "platform/Clock.h"
 
+#include "support/ResourceLimits.h"
+
 #include <gmock/gmock.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -406,6 +410,95 @@ TEST_F(cSplitSaveBreakTest, AfterASaveTheBreakThatWasCurrentIsCuedAgain) {
     EXPECT_EQ(m_split.GetCurrentBreakIndex(), 3);
     ASSERT_EQ(m_split.CurrentBreak()->Count(), 1);
     EXPECT_EQ(m_split.CurrentBreak()->Item(1)->HDReference(), "3");
+}
+
+TEST_F(cSplitSaveBreakTest, AChainCodeSetInLowerCaseReplacesItsChainsLines) {
+    m_split.TXChainCode = "ch1";
+    WriteTwoChainLog();
+    ASSERT_TRUE(m_split.SaveBreakIntoLog(36000, Break({NewItem("5", "New", 30)})));
+    EXPECT_THAT(WorkingLog(), ElementsAre(AdvertLog_FN::MakeLogLineAtTime(36000, "ch1", "5", "New", "NEW-5",
+                                                                          30, false, "", 1),
+                                          m_log[1], "", m_log[4], m_log[5]));
+}
+
+TEST_F(cSplitSaveBreakTest, AWorkingLogThatCannotBeReadIsReportedAndNothingChanges) {
+    const std::string path = Path("work/AD261214.log");
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        const char* description;
+    } cases[] = {
+        {"gone", [&] { std::filesystem::remove(path); }, "No such file or directory"},
+        {"a folder in its place",
+         [&] {
+             std::filesystem::remove(path);
+             std::filesystem::create_directory(path);
+         },
+         "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        WriteTwoChainLog();
+        Messages.Messages.clear();
+        c.spoil();
+        EXPECT_FALSE(m_split.SaveBreakIntoLog(36000, Break({NewItem("5", "New", 30)})));
+        ASSERT_EQ(Messages.Messages.size(), 1u);
+        EXPECT_EQ(Messages.Messages[0].Text, "There was a problem opening the current Log File '" + path +
+                                                 "' and the error's description was reported as : \n\n\"" +
+                                                 c.description + "\"");
+        EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+        EXPECT_FALSE(m_split.LogCopyInProgress);
+        EXPECT_THAT(FileHelper::ListFiles(Path("work"), "*.TMP"), IsEmpty());
+    }
+}
+
+TEST_F(cSplitSaveBreakTest, ATemporaryFileThatCannotBeMadeNamesItsFolderAndNothingChanges) {
+    WriteTwoChainLog();
+    const std::string original = ReadFile("work/AD261214.log");
+    GeneralHelper::SetDebugLevel(0);
+    bool saved = true;
+    {
+        // Room for the working log only: the temporary file finds no descriptor free.
+        const OpenFileLimit limit(1);
+        saved = m_split.SaveBreakIntoLog(36000, Break({NewItem("5", "New", 30)}));
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text,
+              "There was a problem opening a temporary file '" + Path("work") +
+                  " and the error's description was reported as : \n\n\"Too many open "
+                  "files\"");
+    EXPECT_EQ(ReadFile("work/AD261214.log"), original);
+    EXPECT_FALSE(m_split.LogCopyInProgress);
+    EXPECT_THAT(FileHelper::ListFiles(Path("work"), "*.TMP"), IsEmpty());
+    // Free again, the save goes through.
+    EXPECT_TRUE(m_split.SaveBreakIntoLog(36000, Break({NewItem("5", "New", 30)})));
+}
+
+TEST_F(cSplitSaveBreakTest, ATemporaryFileThatCannotBeWrittenIsRemovedAndTheWorkingLogStays) {
+    // Some 20 KB of log and room for 4 KB, as on a full disk; the trace is off meanwhile.
+    std::string text;
+    for (int32_t line = 0; line < 200; ++line) {
+        text += LogLine(30000 + static_cast<float>(line), "CH2", "9", "Other chain") + "\r\n";
+    }
+    WriteFile("work/AD261214.log", LogLine(36000, "CH1", "1", "A") + "\r\n" + text);
+    ASSERT_TRUE(m_split.OpenLogFileByDate(m_today));
+    const std::string original = ReadFile("work/AD261214.log");
+    GeneralHelper::SetDebugLevel(0);
+    bool saved = true;
+    {
+        const FileSizeLimit limit(4096);
+        saved = m_split.SaveBreakIntoLog(36000, Break({NewItem("5", "New", 30)}));
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_THAT(Messages.Messages[0].Text,
+                HasSubstr("There was a problem writing a temporary file '" + Path("work/")));
+    EXPECT_THAT(Messages.Messages[0].Text, HasSubstr("\"File too large\""));
+    EXPECT_EQ(ReadFile("work/AD261214.log"), original);
+    EXPECT_FALSE(m_split.LogCopyInProgress);
+    EXPECT_THAT(FileHelper::ListFiles(Path("work"), "*.TMP"), IsEmpty());
 }
 
 } // namespace
