@@ -20,6 +20,8 @@ public:
     virtual bool SetDisplayCartGroupRangeBase(int16_t newBase, bool notifyNetwork) = 0;
     // Shows the split-group page panel when hidden, hides it when shown.
     virtual void ToggleCartGroupRangeDisplay() = 0;
+    // True while the split-group page panel is shown.
+    virtual bool CartGroupRangesVisible() const = 0;
     // Moves every split window's log view one break earlier or later; nothing when no
     // split window shows a break.
     virtual void ScrollDisplayUp() = 0;

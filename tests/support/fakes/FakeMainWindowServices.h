@@ -11,6 +11,7 @@ public:
     std::vector<std::string> Calls;
     int16_t RangeBase = 0; // what DisplayCartGroupRangeBase gives
     bool SetRangeBaseResult = true;
+    bool RangesVisible = false; // what CartGroupRangesVisible gives
 
     int16_t DisplayCartGroupRangeBase() const override { return RangeBase; }
     void SetCartGroupButtonHighlighted(int16_t index, bool highlighted) override {
@@ -26,6 +27,7 @@ public:
         return SetRangeBaseResult;
     }
     void ToggleCartGroupRangeDisplay() override { Calls.push_back("ToggleCartGroupRangeDisplay"); }
+    bool CartGroupRangesVisible() const override { return RangesVisible; }
     void ScrollDisplayUp() override { Calls.push_back("ScrollDisplayUp"); }
     void ScrollDisplayDown() override { Calls.push_back("ScrollDisplayDown"); }
     void ScrollToCurrent() override { Calls.push_back("ScrollToCurrent"); }

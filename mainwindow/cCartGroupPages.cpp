@@ -1,0 +1,250 @@
+// The split-group panel of the main window as rules: pages, tabs, captions and group play.
+#include "mainwindow/cCartGroupPages.h"
+
+#include "coordinator/cSplits.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/cCartGroups.h"
+#include "foundation/cSettings.h"
+#include "mainwindow/ICartGroupPanelView.h"
+#include "mainwindow/IMainWindowNetwork.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/GeneralHelper.h"
+
+#include <utility>
+
+namespace {
+
+// The buttons' inner margin: a caption is cut to the button's width less this, in twips.
+constexpr int32_t kButtonCaptionMargin = 360;
+// The tabs 0..4 stand for ranges 1..5; from base 100 on the page is reached by "More".
+constexpr int16_t kFirstMoreBase = 100;
+
+std::string WithoutAmpersands(std::string text) {
+    std::erase(text, '&');
+    return text;
+}
+
+} // namespace
+
+cCartGroupPages::cCartGroupPages(const SplitWindowList& splitWindows) : m_splitWindows(splitWindows) {
+    m_tabCaptions[MoreTab] = "More";
+}
+
+void cCartGroupPages::SetButtonTextMeasure(twGeneral::TextWidthFunction measure, int32_t buttonWidth) {
+    m_measure = std::move(measure);
+    m_buttonWidth = buttonWidth;
+}
+
+// ---- The page ----
+
+bool cCartGroupPages::SetDisplayCartGroupRangeBase(int16_t NewBase, bool NotifyNetwork) {
+    if (NewBase < 0 || NewBase > MaxRangeBase) {
+        return false;
+    }
+    // The strip raises its click for each tab the program selects; the guard keeps those
+    // clicks from choosing a page (and announcing it) themselves.
+    m_pageGuard = true;
+    if (m_rangesVisible) {
+        HideCartGroupRangeDisplay();
+    }
+    m_rangeBase = static_cast<int16_t>((NewBase / NumberButtons) * NumberButtons);
+    if (m_rangeBase < kFirstMoreBase) {
+        SelectTab(static_cast<int16_t>(m_rangeBase / NumberButtons));
+        SetTabCaption(MoreTab, "More");
+    } else {
+        SelectTab(MoreTab);
+        SetTabCaption(MoreTab, RangeName(static_cast<int16_t>(m_rangeBase / NumberButtons + 1)) + " (More)");
+    }
+    m_pageGuard = false;
+    UpdateCartGroupDisplay();
+
+    // The page goes out after the buttons show it, so a slave never shows a page its master
+    // has not drawn yet.
+    if (NotifyNetwork && Network != nullptr) {
+        Network->SendMessageToNetwork("DIS CG RG," + std::to_string(m_rangeBase), 0, true);
+    }
+    const int16_t numberSplits = Settings != nullptr ? Settings->NumberSplits() : 0;
+    for (int16_t n = 1; n <= numberSplits && n < static_cast<int16_t>(m_splitWindows.size()); ++n) {
+        if (m_splitWindows[n] != nullptr) {
+            m_splitWindows[n]->SendCurrentDisplayInformation(0, false);
+        }
+    }
+    return true;
+}
+
+void cCartGroupPages::UpdateCartGroupTabs() {
+    m_pageGuard = true;
+    for (int16_t tab = 0; tab < MoreTab; ++tab) {
+        SetTabCaption(tab, RangeName(static_cast<int16_t>(tab + 1)));
+    }
+    SetTabCaption(MoreTab, "More");
+    m_pageGuard = false;
+
+    // The range panels are drawn with a mnemonic-free caption: an "&" would be shown as is.
+    for (int16_t i = 1; i <= NumberRanges; ++i) {
+        m_rangeCaptions[i] = WithoutAmpersands(RangeName(i));
+        if (View != nullptr) {
+            View->SetRangePanelCaption(i, m_rangeCaptions[i]);
+        }
+    }
+    SetDisplayCartGroupRangeBase(m_rangeBase, false);
+}
+
+void cCartGroupPages::UpdateCartGroupDisplay() {
+    for (int16_t i = 1; i <= NumberButtons; ++i) {
+        const auto groupNo = static_cast<int16_t>(m_rangeBase + i);
+        const bool inUse = Splits != nullptr && Splits->IsCartGroupInUse(groupNo, true);
+        m_buttonCaptions[i] = ButtonCaptionFor(groupNo, inUse);
+        m_buttonEnabled[i] = inUse;
+        if (View != nullptr) {
+            View->SetCartGroupButton(i, m_buttonCaptions[i], inUse);
+        }
+    }
+}
+
+std::string cCartGroupPages::ButtonCaptionFor(int16_t GroupNo, bool InUse) const {
+    std::string caption;
+    if (Splits != nullptr && Splits->CartGroups() != nullptr) {
+        if (const auto group = Splits->CartGroups()->CartGroup(GroupNo)) {
+            caption = group->GroupName;
+        }
+    }
+    if (caption.empty() && InUse) {
+        caption = "Group " + std::to_string(GroupNo);
+    }
+    if (m_measure) {
+        caption = twGeneral::FitTextToWidth(m_measure, caption, m_buttonWidth - kButtonCaptionMargin);
+    }
+    float shortest = 0;
+    float longest = -1;
+    float priority = 0;
+    if (Splits == nullptr || !Splits->GetCartGroupLength(GroupNo, shortest, longest, priority, false)) {
+        longest = -1;
+    }
+    if (longest > 0) {
+        caption += " \r\n" + DateTimeHelper::SecondsToText(longest, 3);
+    }
+    return caption;
+}
+
+// ---- The range picture ----
+
+void cCartGroupPages::ToggleCartGroupRangeDisplay() {
+    if (m_rangesVisible) {
+        HideCartGroupRangeDisplay();
+    } else {
+        ShowCartGroupRangeDisplay();
+    }
+}
+
+void cCartGroupPages::ShowCartGroupRangeDisplay() {
+    // Without the guard: the strip's click then only moves the focus, since "More" is no page.
+    SelectTab(MoreTab);
+    m_rangesVisible = true;
+    if (View != nullptr) {
+        View->ShowRangePicture(true);
+    }
+}
+
+void cCartGroupPages::HideCartGroupRangeDisplay() {
+    m_rangesVisible = false;
+    if (View != nullptr) {
+        View->ShowRangePicture(false);
+    }
+    // A page change hides the picture inside its own guarded stretch, which must outlast this.
+    const bool guardBefore = m_pageGuard;
+    m_pageGuard = true;
+    SelectTab(static_cast<int16_t>(GeneralHelper::ClampLong(m_rangeBase / NumberButtons, 0, MoreTab)));
+    m_pageGuard = guardBefore;
+}
+
+// ---- Input ----
+
+void cCartGroupPages::hovCartGroup_Click(int16_t Index) {
+    if (!SplitGroupsFeature) {
+        return;
+    }
+    const auto groupNo = static_cast<int16_t>(m_rangeBase + Index);
+    if (Network != nullptr) {
+        Network->SendCGPlay(groupNo);
+    }
+    if (Splits != nullptr) {
+        Splits->CartGroupPlay(groupNo, 0);
+    }
+    FocusFirstSplitWindow();
+}
+
+void cCartGroupPages::pnlCartGroupRange_Click(int16_t Index) {
+    SetDisplayCartGroupRangeBase(static_cast<int16_t>((Index - 1) * NumberButtons), true);
+    HideCartGroupRangeDisplay();
+}
+
+void cCartGroupPages::tbsCartGroups_Click(int16_t SelectedTab) {
+    m_selectedTab = SelectedTab;
+    if (m_pageGuard) {
+        return;
+    }
+    if (SelectedTab >= 0 && SelectedTab < MoreTab) {
+        SetDisplayCartGroupRangeBase(static_cast<int16_t>(SelectedTab * NumberButtons), true);
+    }
+    FocusFirstSplitWindow();
+}
+
+void cCartGroupPages::tbsCartGroups_MouseUp(float Y, float StripHeight) {
+    if (Y > StripHeight * (NumberTabs - 1) / NumberTabs) {
+        ToggleCartGroupRangeDisplay();
+    }
+}
+
+void cCartGroupPages::SetCartGroupButtonHighlighted(int16_t Index, bool Highlighted) {
+    if (View != nullptr && Index >= 1 && Index <= NumberButtons) {
+        View->SetCartGroupButtonHighlighted(Index, Highlighted);
+    }
+}
+
+// ---- What is shown ----
+
+std::string cCartGroupPages::TabCaption(int16_t Tab) const {
+    return Tab >= 0 && Tab < NumberTabs ? m_tabCaptions[Tab] : std::string();
+}
+
+std::string cCartGroupPages::ButtonCaption(int16_t Index) const {
+    return Index >= 1 && Index <= NumberButtons ? m_buttonCaptions[Index] : std::string();
+}
+
+bool cCartGroupPages::ButtonEnabled(int16_t Index) const {
+    return Index >= 1 && Index <= NumberButtons && m_buttonEnabled[Index];
+}
+
+std::string cCartGroupPages::RangePanelCaption(int16_t Index) const {
+    return Index >= 1 && Index <= NumberRanges ? m_rangeCaptions[Index] : std::string();
+}
+
+// ---- Helpers ----
+
+std::string cCartGroupPages::RangeName(int16_t Range) {
+    if (Splits == nullptr || Splits->CartGroups() == nullptr) {
+        return {};
+    }
+    return Splits->CartGroups()->CartGroupRangeName(Range);
+}
+
+void cCartGroupPages::SelectTab(int16_t Tab) {
+    m_selectedTab = Tab;
+    if (View != nullptr) {
+        View->SelectTab(Tab);
+    }
+}
+
+void cCartGroupPages::SetTabCaption(int16_t Tab, const std::string& Caption) {
+    m_tabCaptions[Tab] = Caption;
+    if (View != nullptr) {
+        View->SetTabCaption(Tab, Caption);
+    }
+}
+
+void cCartGroupPages::FocusFirstSplitWindow() {
+    if (m_splitWindows[1] != nullptr) {
+        m_splitWindows[1]->SetFocus();
+    }
+}

@@ -1,0 +1,249 @@
+// The split-group panel: which page a request shows and how the tabs read, that a page goes
+// to the network once and after the buttons are redrawn, the tab strip's own clicks under the
+// page guard, the range picture, the button and range-panel captions, and the group buttons.
+#include "MainWindowTest.h"
+
+#include "foundation/cCartGroups.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class cCartGroupPagesTest : public MainWindowTest {
+protected:
+    // Range n is named "Range n" unless the test names it.
+    void NameRange(int16_t range, const std::string& name) {
+        m_rangeOverrides[range] = name;
+    }
+    void DefineGroup(int16_t group, const std::string& name) {
+        m_definitions += "[CartGroup" + std::to_string(group) + "]\r\nName=" + name + "\r\n";
+    }
+    void GiveCarts(int16_t split, int16_t group, const std::vector<std::string>& carts) {
+        std::string& text = m_splitGroups[split];
+        text += "[CartGroup" + std::to_string(group) + "]\r\n";
+        for (std::size_t k = 0; k < carts.size(); ++k) {
+            text += "HDReference" + std::to_string(k + 1) + "=" + carts[k] + "\r\n";
+        }
+    }
+    // Writes the group files, loads a profile of that many splits with their windows open,
+    // and builds the panel as the settings application does.
+    void Load(int16_t splits) {
+        ConfigureSplits(splits);
+        std::string ranges = "[CartGroupRanges]\r\n";
+        for (int16_t range = 1; range <= 20; ++range) {
+            const auto named = m_rangeOverrides.find(range);
+            ranges += "Name" + std::to_string(range) + "=" +
+                      (named != m_rangeOverrides.end() ? named->second : "Range " + std::to_string(range)) + "\r\n";
+        }
+        WriteFile("Profiles/Studio/Lumora Network v4.5/CartGroups.ini",
+                  "[General]\r\n" + ranges + m_definitions);
+        for (const auto& [split, text] : m_splitGroups) {
+            WriteFile("Profiles/Studio/Lumora Network v4.5/SplitCartGroups" + std::to_string(split) + ".ini",
+                      "[General]\r\nReloadNeeded=0\r\n" + text);
+        }
+        LoadProfile(0);
+        OpenWindows(splits);
+        Main.Pages.UpdateCartGroupTabs();
+        Journal.clear();
+    }
+
+    // Clears a group's name, as the split-group editor may, and redraws the buttons.
+    void ForgetName(int16_t group) {
+        Coordinator().CartGroups()->CartGroup(group)->GroupName.clear();
+        Main.Pages.UpdateCartGroupDisplay();
+    }
+
+    std::map<int16_t, std::string> m_rangeOverrides;
+    std::string m_definitions;
+    std::map<int16_t, std::string> m_splitGroups;
+};
+
+TEST_F(cCartGroupPagesTest, PageRequestsShowTheirPageTabAndButtonsOrChangeNothing) {
+    // Carts without a title: the loaded groups are named by their numbers.
+    AddCart("900", "", 0);
+    for (int16_t group : {41, 81, 101, 361, 380, 381, 400}) {
+        GiveCarts(1, group, {"900"});
+    }
+    Load(2);
+
+    struct Case {
+        int16_t request;
+        bool accepted;
+        int16_t base;
+        int16_t tab;
+        std::string lastTab;
+        std::string firstButton; // the caption of button 1 (group base + 1)
+    };
+    const std::vector<Case> cases = {
+        {379, true, 360, 5, "Range 19 (More)", "Group 361"},
+        {380, true, 380, 5, "Range 20 (More)", "Group 381"},
+        {381, false, 40, 2, "More", "Group 41"},
+        {-1, false, 40, 2, "More", "Group 41"},
+        {80, true, 80, 4, "More", "Group 81"},
+        {100, true, 100, 5, "Range 6 (More)", "Group 101"},
+        {45, true, 40, 2, "More", "Group 41"},
+        {0, true, 0, 0, "More", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("request " + std::to_string(c.request));
+        ASSERT_TRUE(Main.SetDisplayCartGroupRangeBase(40, false));
+        Journal.clear();
+
+        EXPECT_EQ(Main.SetDisplayCartGroupRangeBase(c.request, true), c.accepted);
+
+        EXPECT_EQ(Main.DisplayCartGroupRangeBase(), c.base);
+        EXPECT_EQ(Main.Pages.SelectedTab(), c.tab);
+        EXPECT_EQ(Panel.Selected, c.tab);
+        EXPECT_EQ(Main.Pages.TabCaption(5), c.lastTab);
+        EXPECT_EQ(Main.Pages.ButtonCaption(1), c.firstButton);
+        if (!c.accepted) {
+            EXPECT_THAT(Journal, IsEmpty());
+            continue;
+        }
+        // Announced once, after the last button was redrawn; each window resends its page.
+        const std::string announce = "Net DIS CG RG," + std::to_string(c.base) + " to 0 logged";
+        EXPECT_THAT(Journaled("Net "), ElementsAre(announce));
+        const std::vector<std::string> buttons = Journaled("Button ");
+        ASSERT_EQ(buttons.size(), 20u);
+        EXPECT_GT(IndexOf(announce), IndexOf(buttons.back()));
+        EXPECT_THAT(Journaled("Window"), ElementsAre("Window1 SendCurrentDisplayInformation 0",
+                                                     "Window2 SendCurrentDisplayInformation 0"));
+    }
+    EXPECT_EQ(Main.Pages.ButtonCaption(20), "");
+    ASSERT_TRUE(Main.SetDisplayCartGroupRangeBase(380, false));
+    EXPECT_EQ(Main.Pages.ButtonCaption(20), "Group 400");
+    EXPECT_TRUE(Main.Pages.ButtonEnabled(20));
+}
+
+TEST_F(cCartGroupPagesTest, APageFromTheNetworkIsNotSentBackButTheWindowsStillResendIt) {
+    Load(2);
+
+    ASSERT_TRUE(Main.SetDisplayCartGroupRangeBase(60, false));
+
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+    EXPECT_THAT(Journaled("Window"), ElementsAre("Window1 SendCurrentDisplayInformation 0",
+                                                 "Window2 SendCurrentDisplayInformation 0"));
+}
+
+TEST_F(cCartGroupPagesTest, TabClicksChoosePagesButTheMoreTabOnlyOpensTheRangesOnItsMouseUp) {
+    Load(1);
+
+    // The user picks tab 3: page 60, announced once, the focus back on split window 1.
+    Panel.SelectTab(3);
+    EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 60);
+    EXPECT_THAT(Journaled("Net "), ElementsAre("Net DIS CG RG,60 to 0 logged"));
+    EXPECT_EQ(Journal.back(), "Window1 SetFocus");
+
+    // The "More" tab: no page, nothing sent.
+    Journal.clear();
+    Panel.SelectTab(5);
+    EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 60);
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+    EXPECT_FALSE(Main.CartGroupRangesVisible());
+
+    // A mouse-up above the "More" band does nothing; in it, it opens and then closes the ranges.
+    Main.Pages.tbsCartGroups_MouseUp(4000, 6000);
+    EXPECT_FALSE(Main.CartGroupRangesVisible());
+    Main.Pages.tbsCartGroups_MouseUp(5100, 6000);
+    EXPECT_TRUE(Main.CartGroupRangesVisible());
+    Journal.clear();
+    Main.Pages.tbsCartGroups_MouseUp(5100, 6000);
+    EXPECT_FALSE(Main.CartGroupRangesVisible());
+    // Closing reselects the page's own tab, which the strip's click must not announce.
+    EXPECT_EQ(Panel.Selected, 3);
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+    EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 60);
+}
+
+TEST_F(cCartGroupPagesTest, ARangePanelClickShowsItsPageOnceAndClosesTheRanges) {
+    Load(1);
+    Main.Pages.ShowCartGroupRangeDisplay();
+    ASSERT_TRUE(Main.CartGroupRangesVisible());
+    EXPECT_EQ(Panel.Selected, 5);
+    Journal.clear();
+
+    Main.Pages.pnlCartGroupRange_Click(8);
+
+    EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 140);
+    EXPECT_FALSE(Main.CartGroupRangesVisible());
+    EXPECT_EQ(Main.Pages.TabCaption(5), "Range 8 (More)");
+    EXPECT_EQ(Panel.Selected, 5);
+    EXPECT_THAT(Journaled("Net "), ElementsAre("Net DIS CG RG,140 to 0 logged"));
+    EXPECT_THAT(Journaled("ShowRanges"), IsEmpty());
+}
+
+TEST_F(cCartGroupPagesTest, ButtonCaptionsNameTheGroupOrItsNumberAndAddTheLongestLength) {
+    AddCart("1001", "Jingle", 20);
+    AddCart("1002", "Bed", 75);
+    DefineGroup(2, "Named Without Items");
+    DefineGroup(3, "Weather");
+    DefineGroup(5, "Morning Show Jingles");
+    GiveCarts(1, 1, {"1001"});
+    GiveCarts(2, 3, {"1002"});
+    GiveCarts(2, 5, {"1001"});
+    NameRange(1, "News & Sport");
+    Load(2);
+    // 100 twips a character on 1560-twip buttons: 12 characters fit.
+    Main.Pages.SetButtonTextMeasure([](const std::string& text) { return static_cast<int32_t>(text.size()) * 100; },
+                                    1560);
+    // Loading named group 1 after its cart; an unnamed group in use shows its number.
+    ASSERT_EQ(Main.Pages.ButtonCaption(1), "Jingle \r\n00:20");
+    ForgetName(1);
+
+    struct Case {
+        int16_t button;
+        std::string caption;
+        bool enabled;
+    };
+    for (const Case& c : std::vector<Case>{
+             {1, "Group 1 \r\n00:20", true},
+             {2, "Named", false},
+             {3, "Weather \r\n01:15", true},
+             {4, "", false},
+             {5, "Morning Show \r\n00:20", true},
+         }) {
+        SCOPED_TRACE("button " + std::to_string(c.button));
+        EXPECT_EQ(Main.Pages.ButtonCaption(c.button), c.caption);
+        EXPECT_EQ(Main.Pages.ButtonEnabled(c.button), c.enabled);
+    }
+    EXPECT_THAT(Journaled("Button 3 "), ElementsAre("Button 3 on Weather \r\n01:15"));
+
+    // The "&" stays on the tab and goes from the range panel.
+    EXPECT_EQ(Main.Pages.TabCaption(0), "News & Sport");
+    EXPECT_EQ(Main.Pages.RangePanelCaption(1), "News  Sport");
+    EXPECT_EQ(Main.Pages.RangePanelCaption(20), "Range 20");
+}
+
+TEST_F(cCartGroupPagesTest, AGroupButtonSendsThePlayFirstThenPlaysTheGroupHereAndFocusesSplitOne) {
+    AddCart("1001", "Jingle", 20);
+    GiveCarts(1, 47, {"1001"});
+    Load(1);
+    MainWindowServices = &Main;
+    ASSERT_TRUE(Main.SetDisplayCartGroupRangeBase(40, false));
+    Journal.clear();
+
+    Main.hovCartGroup_Click(7);
+
+    EXPECT_EQ(Journal.front(), "Net CG PLAY 47");
+    EXPECT_EQ(Journal.back(), "Window1 SetFocus");
+    // The coordinator's play lit the button of group 47 while it started.
+    EXPECT_THAT(Journaled("Highlight"), ElementsAre("Highlight 7 on", "Highlight 7 off"));
+    EXPECT_EQ(Coordinator().GetCartGroupInPlayer(1), 47);
+}
+
+TEST_F(cCartGroupPagesTest, WithoutSplitGroupsAGroupButtonDoesNothing) {
+    AddCart("1001", "Jingle", 20);
+    GiveCarts(1, 7, {"1001"});
+    Load(1);
+    SplitGroupsFeature = false;
+
+    Main.hovCartGroup_Click(7);
+
+    EXPECT_THAT(Journal, IsEmpty());
+    EXPECT_EQ(Coordinator().GetCartGroupInPlayer(1), 0);
+}
+
+} // namespace
