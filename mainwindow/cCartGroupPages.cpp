@@ -10,6 +10,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -200,6 +201,25 @@ void cCartGroupPages::SetCartGroupButtonHighlighted(int16_t Index, bool Highligh
     if (View != nullptr && Index >= 1 && Index <= NumberButtons) {
         View->SetCartGroupButtonHighlighted(Index, Highlighted);
     }
+}
+
+// ---- Layout ----
+
+CartGroupPanelLayout cCartGroupPages::Layout(int32_t StripWidth, int32_t StripHeight, int32_t TabHeight) {
+    // Margins of the buttons and of the range picture inside the strip, in twips.
+    constexpr double kMargin = 120;
+    constexpr int32_t kButtonInset = 30;
+    constexpr int32_t kPictureInset = 60;
+    constexpr int32_t kPanelGap = 30;
+    CartGroupPanelLayout layout;
+    const auto height = static_cast<int32_t>(std::nearbyint((StripHeight - kMargin) / NumberButtons));
+    const auto width = static_cast<int32_t>(std::nearbyint(StripWidth - TabHeight - kMargin));
+    layout.RangePicture = {kPictureInset, kPictureInset, width, static_cast<int32_t>(StripHeight - kMargin)};
+    for (int16_t i = 1; i <= NumberButtons; ++i) {
+        layout.Buttons[i] = {kButtonInset, kButtonInset + height * (i - 1), width, height};
+        layout.RangePanels[i] = {0, height * (i - 1), width, height - kPanelGap};
+    }
+    return layout;
 }
 
 // ---- What is shown ----

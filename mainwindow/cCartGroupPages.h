@@ -11,6 +11,20 @@
 #include <string>
 
 class ICartGroupPanelView;
+
+// Where the panel's controls stand, in twips, inside the tab strip's area.
+struct CartGroupPanelLayout {
+    struct Box {
+        int32_t Left = 0;
+        int32_t Top = 0;
+        int32_t Width = 0;
+        int32_t Height = 0;
+    };
+    // The range picture, and button i and range panel i (1..20; the panels inside the picture).
+    Box RangePicture;
+    std::array<Box, 21> Buttons{};
+    std::array<Box, 21> RangePanels{};
+};
 class IMainWindowNetwork;
 
 class cCartGroupPages {
@@ -64,6 +78,10 @@ public:
     void tbsCartGroups_MouseUp(float Y, float StripHeight);
     // The highlight of a played group's button, for groups on the page shown.
     void SetCartGroupButtonHighlighted(int16_t Index, bool Highlighted);
+
+    // The places of the buttons, the range picture and its panels on a tab strip of that
+    // size whose tabs take a band TabHeight wide at its right.
+    static CartGroupPanelLayout Layout(int32_t StripWidth, int32_t StripHeight, int32_t TabHeight);
 
     // ---- What is shown ----
 

@@ -79,7 +79,8 @@ cStatusBarTexts::MasterState cStatusBarTexts::MasterPanel(const cNetworkControl&
     return {"", ButtonFace};
 }
 
-std::string cStatusBarTexts::SlavesPanel(const cNetworkControl& NetworkSettings, const IMainWindowNetwork* Links) {
+std::string cStatusBarTexts::SlavesPanel(const cNetworkControl& NetworkSettings,
+                                         const IMainWindowNetwork* Links) {
     if (!NetworkSettings.AllowSlaveConnections) {
         return "Slaves: (Not Configured)";
     }

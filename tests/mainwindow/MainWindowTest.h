@@ -8,8 +8,8 @@
 
 #include "mainwindow/ICartGroupPanelView.h"
 #include "mainwindow/IMainWindowNetwork.h"
-#include "mainwindow/IStatusBarView.h"
 #include "mainwindow/ISplitWindowControls.h"
+#include "mainwindow/IStatusBarView.h"
 #include "mainwindow/cMainWindow.h"
 
 #include <map>
@@ -19,7 +19,8 @@
 // One split window: the break time its log view starts from, and what it was asked.
 class FakeSplitWindow : public ISplitWindowControls {
 public:
-    FakeSplitWindow(std::vector<std::string>& journal, int16_t number) : m_journal(journal), m_number(number) {}
+    FakeSplitWindow(std::vector<std::string>& journal, int16_t number)
+        : m_journal(journal), m_number(number) {}
 
     float Shown = -1;
 
@@ -34,7 +35,9 @@ public:
     void SetFocus() override { Note("SetFocus"); }
 
 private:
-    void Note(const std::string& call) { m_journal.push_back("Window" + std::to_string(m_number) + " " + call); }
+    void Note(const std::string& call) {
+        m_journal.push_back("Window" + std::to_string(m_number) + " " + call);
+    }
 
     std::vector<std::string>& m_journal;
     int16_t m_number;
@@ -69,7 +72,9 @@ public:
     void SetRangePanelCaption(int16_t Index, const std::string& Caption) override {
         m_journal.push_back("Range " + std::to_string(Index) + " " + Caption);
     }
-    void ShowRangePicture(bool Visible) override { m_journal.push_back(Visible ? "ShowRanges" : "HideRanges"); }
+    void ShowRangePicture(bool Visible) override {
+        m_journal.push_back(Visible ? "ShowRanges" : "HideRanges");
+    }
 
 private:
     std::vector<std::string>& m_journal;
@@ -78,7 +83,7 @@ private:
 // The network manager: the lines sent, and link state and connection table the test sets.
 class FakeMainWindowNetwork : public IMainWindowNetwork {
 public:
-    explicit FakeMainWindowNetwork(std::vector<std::string>& journal) : m_journal(journal) {}
+    explicit FakeMainWindowNetwork(std::vector<std::string>& journal) : m_journal(&journal) {}
 
     int32_t State = 0;
     std::string ClientName;
@@ -98,10 +103,13 @@ public:
     mutable std::vector<std::string> Asked;
 
     bool SendMessageToNetwork(const std::string& strMessage, int32_t Destination, bool AddToLog) override {
-        m_journal.push_back("Net " + strMessage + " to " + std::to_string(Destination) + (AddToLog ? " logged" : ""));
+        m_journal->push_back("Net " + strMessage + " to " + std::to_string(Destination) +
+                             (AddToLog ? " logged" : ""));
         return true;
     }
-    void SendCGPlay(int16_t GroupNo) override { m_journal.push_back("Net CG PLAY " + std::to_string(GroupNo)); }
+    void SendCGPlay(int16_t GroupNo) override {
+        m_journal->push_back("Net CG PLAY " + std::to_string(GroupNo));
+    }
     int32_t NetControlState() const override { return Ask("NetControl", State); }
     std::string ControllingClientName() const override { return ClientName; }
     std::string ControllingClientHost() const override { return ClientHost; }
@@ -126,15 +134,19 @@ private:
         Asked.push_back(link);
         return value;
     }
-    std::vector<std::string>& m_journal;
+    std::vector<std::string>* m_journal;
 };
 
 class FakeStatusBar : public IStatusBarView {
 public:
     explicit FakeStatusBar(std::vector<std::string>& journal) : m_journal(journal) {}
 
-    void SetMasterCaption(const std::string& Caption) override { m_journal.push_back("MasterCaption" + Caption); }
-    void SetMasterColour(uint32_t Colour) override { m_journal.push_back("MasterColour " + std::to_string(Colour)); }
+    void SetMasterCaption(const std::string& Caption) override {
+        m_journal.push_back("MasterCaption" + Caption);
+    }
+    void SetMasterColour(uint32_t Colour) override {
+        m_journal.push_back("MasterColour " + std::to_string(Colour));
+    }
     void SetPanelText(const std::string& PanelKey, const std::string& Text) override {
         m_journal.push_back(PanelKey + " " + Text);
     }

@@ -15,9 +15,7 @@ using ::testing::IsEmpty;
 class cCartGroupPagesTest : public MainWindowTest {
 protected:
     // Range n is named "Range n" unless the test names it.
-    void NameRange(int16_t range, const std::string& name) {
-        m_rangeOverrides[range] = name;
-    }
+    void NameRange(int16_t range, const std::string& name) { m_rangeOverrides[range] = name; }
     void DefineGroup(int16_t group, const std::string& name) {
         m_definitions += "[CartGroup" + std::to_string(group) + "]\r\nName=" + name + "\r\n";
     }
@@ -36,7 +34,8 @@ protected:
         for (int16_t range = 1; range <= 20; ++range) {
             const auto named = m_rangeOverrides.find(range);
             ranges += "Name" + std::to_string(range) + "=" +
-                      (named != m_rangeOverrides.end() ? named->second : "Range " + std::to_string(range)) + "\r\n";
+                      (named != m_rangeOverrides.end() ? named->second : "Range " + std::to_string(range)) +
+                      "\r\n";
         }
         WriteFile("Profiles/Studio/Lumora Network v4.5/CartGroups.ini",
                   "[General]\r\n" + ranges + m_definitions);
@@ -128,6 +127,20 @@ TEST_F(cCartGroupPagesTest, APageFromTheNetworkIsNotSentBackButTheWindowsStillRe
                                                  "Window2 SendCurrentDisplayInformation 0"));
 }
 
+TEST_F(cCartGroupPagesTest, APageFromTheNetworkWhileTheRangesAreShownClosesThemWithoutAnsweringBack) {
+    Load(1);
+    ASSERT_TRUE(Main.SetDisplayCartGroupRangeBase(60, false));
+    Main.Pages.ShowCartGroupRangeDisplay();
+    Journal.clear();
+
+    ASSERT_TRUE(Main.SetDisplayCartGroupRangeBase(20, false));
+
+    EXPECT_FALSE(Main.CartGroupRangesVisible());
+    EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 20);
+    EXPECT_EQ(Panel.Selected, 1);
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+}
+
 TEST_F(cCartGroupPagesTest, TabClicksChoosePagesButTheMoreTabOnlyOpensTheRangesOnItsMouseUp) {
     Load(1);
 
@@ -187,8 +200,8 @@ TEST_F(cCartGroupPagesTest, ButtonCaptionsNameTheGroupOrItsNumberAndAddTheLonges
     NameRange(1, "News & Sport");
     Load(2);
     // 100 twips a character on 1560-twip buttons: 12 characters fit.
-    Main.Pages.SetButtonTextMeasure([](const std::string& text) { return static_cast<int32_t>(text.size()) * 100; },
-                                    1560);
+    Main.Pages.SetButtonTextMeasure(
+        [](const std::string& text) { return static_cast<int32_t>(text.size()) * 100; }, 1560);
     // Loading named group 1 after its cart; an unnamed group in use shows its number.
     ASSERT_EQ(Main.Pages.ButtonCaption(1), "Jingle \r\n00:20");
     ForgetName(1);
@@ -244,6 +257,28 @@ TEST_F(cCartGroupPagesTest, WithoutSplitGroupsAGroupButtonDoesNothing) {
 
     EXPECT_THAT(Journal, IsEmpty());
     EXPECT_EQ(Coordinator().GetCartGroupInPlayer(1), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CartGroupPanelLayoutTest, ButtonsShareTheStripsHeightBesideTheTabsAndThePanelsLieOverThem) {
+    // A strip 3000 wide and 8130 high with tabs 360 high: buttons 2520 x 400.5, rounded to 400.
+    const CartGroupPanelLayout layout = cCartGroupPages::Layout(3000, 8130, 360);
+
+    EXPECT_EQ(layout.RangePicture.Left, 60);
+    EXPECT_EQ(layout.RangePicture.Top, 60);
+    EXPECT_EQ(layout.RangePicture.Width, 2520);
+    EXPECT_EQ(layout.RangePicture.Height, 8010);
+    EXPECT_EQ(layout.Buttons[1].Left, 30);
+    EXPECT_EQ(layout.Buttons[1].Top, 30);
+    EXPECT_EQ(layout.Buttons[1].Width, 2520);
+    EXPECT_EQ(layout.Buttons[1].Height, 400);
+    EXPECT_EQ(layout.Buttons[20].Top, 30 + 400 * 19);
+    EXPECT_EQ(layout.RangePanels[1].Top, 0);
+    EXPECT_EQ(layout.RangePanels[20].Top, 400 * 19);
+    EXPECT_EQ(layout.RangePanels[20].Height, 370);
 }
 
 } // namespace
