@@ -50,6 +50,8 @@ public:
     std::string ApplicationName;
     bool RequestControl = false;
     bool Reconnect = false;
+    // ControlGained was raised and ControlLost not yet.
+    bool ControlReported = false;
 
     // Runs a copy of the owner's handler (it may replace itself). False when the client was
     // destroyed meanwhile: the caller returns at once.
@@ -71,25 +73,31 @@ public:
         }
     }
 
-    // Moves to the state and raises what the move means. False when the client was destroyed
-    // or the socket replaced by a handler, so the caller stops.
+    // Moves to the state and raises what the move means. ControlGained and ControlLost come in
+    // pairs, each once, even when a handler moves the link on meanwhile (the nested move then
+    // reports what it changed). False when the client was destroyed, or the link moved on or
+    // was replaced by a handler, so the caller stops.
     bool MoveTo(int32_t state) {
         if (state == State) {
             return true;
         }
         const QTcpSocket* socket = Socket;
-        const bool wasControlling = State == StateControlling;
         State = state;
-        if (!Raise(&uNetControlClient::StateChanged) || Socket != socket) {
+        if (!Raise(&uNetControlClient::StateChanged)) {
             return false;
         }
-        if (state == StateControlling) {
-            return Raise(&uNetControlClient::ControlGained) && Socket == socket;
+        if (State == StateControlling && !ControlReported) {
+            ControlReported = true;
+            if (!Raise(&uNetControlClient::ControlGained)) {
+                return false;
+            }
+        } else if (State != StateControlling && ControlReported) {
+            ControlReported = false;
+            if (!Raise(&uNetControlClient::ControlLost)) {
+                return false;
+            }
         }
-        if (wasControlling) {
-            return Raise(&uNetControlClient::ControlLost) && Socket == socket;
-        }
-        return true;
+        return Socket == socket && State == state;
     }
 
     void ReleaseSocket() {

@@ -206,3 +206,36 @@ TEST_F(uNetControlClientTest, SpeaksWithTheProgramsOwnControlServer) {
     ASSERT_TRUE(WaitForState(0));
     EXPECT_NE(std::find(Events.begin(), Events.end(), "Lost"), Events.end());
 }
+
+TEST_F(uNetControlClientTest, ControlEventsComeInPairsWhenAHandlerMovesTheLinkOn) {
+    ConnectAndGreet();
+    // Losing the link while in control, with a state handler that connects again at once.
+    Server.Write("GRANT\r\n");
+    ASSERT_TRUE(WaitForState(4));
+    Events.clear();
+    bool reconnected = false;
+    Client->StateChanged = [&] {
+        Events.push_back("State " + std::to_string(Client->State()));
+        if (Client->State() == 0 && !reconnected) {
+            reconnected = true;
+            Client->Connect("127.0.0.1", Server.Port(), 1, 1, "Again");
+        }
+    };
+    Server.Last()->abort();
+    ASSERT_TRUE(WaitForState(3));
+    EXPECT_EQ(std::count(Events.begin(), Events.end(), "Lost"), 1);
+    EXPECT_EQ(std::count(Events.begin(), Events.end(), "Gained"), 0);
+
+    // Gaining control with a handler that disconnects at once raises neither.
+    Events.clear();
+    Client->StateChanged = [&] {
+        Events.push_back("State " + std::to_string(Client->State()));
+        if (Client->State() == 4) {
+            Client->Disconnect();
+        }
+    };
+    Server.Write("GRANT\r\n");
+    ASSERT_TRUE(WaitForState(0));
+    Settle(50);
+    EXPECT_EQ(Events, (std::vector<std::string>{"State 4", "State 0"}));
+}
