@@ -74,25 +74,7 @@ std::string cSplits::GetCurrentKVTItemsSerialisation() const {
     if (!m_currentKVTItems) {
         return {};
     }
-    std::string result;
-    for (int32_t position = 1; position <= m_currentKVTItems->Count(); ++position) {
-        const LogItemPtr item = m_currentKVTItems->Item(position);
-        if (!item) {
-            continue;
-        }
-        std::string text = item->ToText(0);
-        if (const HDItemPtr& media = item->HDItem()) {
-            text = GeneralHelper::AddKeyValue(text, "HDInEn", GeneralHelper::SingleToText(media->IntroEnd(1)),
-                                              "=", false, " ");
-            text = GeneralHelper::AddKeyValue(text, "HDEnType", GeneralHelper::LongToText(media->EndType()),
-                                              "=", false, " ");
-        }
-        if (position >= 2) {
-            result += ",";
-        }
-        result += text;
-    }
-    return result;
+    return m_currentKVTItems->KVTItemsText();
 }
 
 void cSplits::SendToKVT(const std::string& message) {
@@ -101,7 +83,10 @@ void cSplits::SendToKVT(const std::string& message) {
         if (display == nullptr || display->KVTClientState() != kClientControlling) {
             continue;
         }
-        twGeneral::DebugLog("Split " + GeneralHelper::LongToText(split) + "-KVTSEND:" + message, -1, 0);
+        // The master's text is a peer's: its control bytes must not break the trace line.
+        twGeneral::DebugLog("Split " + GeneralHelper::LongToText(split) +
+                                "-KVTSEND:" + twGeneral::ShowControlBytes(message),
+                            -1, 0);
         display->KVTClientSendMessage(message);
     }
 }

@@ -28,6 +28,9 @@ public:
     virtual void ScrollDisplayDown() = 0;
     // Redraws every split window's log view at its current break.
     virtual void ScrollToCurrent() = 0;
+    // Shows "Logging OK" or "Logging OFF!" in the main window's logging panel after
+    // Settings->GenerateLogFiles changed.
+    virtual void UpdateLoggingCaption() = 0;
     // The click of split-group button index (1..20): sends the play to the slaves and plays
     // the group on all splits while split groups are on; nothing otherwise.
     virtual void hovCartGroup_Click(int16_t index) = 0;

@@ -26,6 +26,8 @@ public:
 
     // 0 no master, 1 the station playout, 2 a network master over TCP, 3 a serial master.
     virtual int32_t MasterMode() const = 0;
+    // The split windows' remote-control servers may listen ([Network] AllowTCPControl).
+    virtual bool TCPControlAllowed() const = 0;
     // What a split reports as now playing.
     virtual bool KVTOnAirShowAdvertsNow() const = 0;
     virtual bool KVTOnAirShowSplitBreaksNow() const = 0;

@@ -16,6 +16,9 @@ public:
     // master by the master mode: True when passed on, True without sending when there is no
     // master; False for a serial master, a detected relay loop, or before the coordinator exists.
     virtual bool SendMessageToMaster(const std::string& message) = 0;
+    // Writes the text to the communication log (control bytes shown as "{0D}" and the like)
+    // and to the network window's log box.
+    virtual void AddToCommLog(const std::string& rawMessage) = 0;
     // "SET LOG PLAYERSTATUSXML," + the log-player status document, by the same mode rule
     // without the loop test.
     virtual bool SendLogPlayerStatusXMLToMaster() = 0;

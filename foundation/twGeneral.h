@@ -75,6 +75,10 @@ std::string FormatISODate(const SDate& date);
 // Replaces each "{XX}" (hexadecimal code) by that byte; any other "{" is removed together
 // with the three characters after it. Decoded braces are decoded again.
 std::string DecodeEscapes(const std::string& text);
+// The text with every control byte (below 32, and 127) written "{XX}" in upper-case
+// hexadecimal, as the communication log shows them, so that text from a peer cannot break or
+// forge a line of a log.
+std::string ShowControlBytes(const std::string& text);
 // Each blank-separated word with its first letter upper case and the rest lower case.
 std::string ProperCase(const std::string& text);
 // Every "%NAME%" of a process environment variable (name without regard to case) replaced

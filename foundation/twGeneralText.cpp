@@ -266,6 +266,24 @@ std::string FormatISODate(const SDate& date) {
            DateTimeHelper::SecondsToText(date.Seconds, 2);
 }
 
+std::string ShowControlBytes(const std::string& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            result += '{';
+            result += digits[byte >> 4];
+            result += digits[byte & 15];
+            result += '}';
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 std::string DecodeEscapes(const std::string& text) {
     std::string result = text;
     // Each pass removes at least one character, so the loop ends; a "{" that decoding

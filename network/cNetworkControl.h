@@ -107,6 +107,7 @@ public:
     bool ReadSerialProfile(const std::string& profileFileName) override;
     std::string SerialProfileName() const override { return m_serialProfileName; }
     int32_t MasterMode() const override { return m_masterMode; }
+    bool TCPControlAllowed() const override { return AllowTCPControl; }
     bool KVTOnAirShowAdvertsNow() const override { return m_showAdvertsNow; }
     bool KVTOnAirShowSplitBreaksNow() const override { return m_showSplitBreaksNow; }
     bool KVTOnAirShowSelectedSplitBreaksNow() const override { return m_showSelectedSplitBreaksNow; }

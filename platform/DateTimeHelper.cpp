@@ -2,11 +2,13 @@
 #include "platform/DateTimeHelper.h"
 
 #include "platform/Clock.h"
+#include "platform/TextCodec.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QLocale>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -236,6 +238,12 @@ SDate AddSeconds(const SDate& date, double seconds) {
 // Every code gives the same text: only trace lines show it.
 std::string FormatSD(const SDate& date, int32_t /*code*/) {
     return FormatSerialMs(SDToSerialMs(date));
+}
+
+std::string FormatShortDate(int32_t daySerial) {
+    int32_t year = 0, month = 0, day = 0;
+    YMDFromDay(daySerial, year, month, day);
+    return TextCodec::FromQString(QLocale().toString(QDate(year, month, day), QLocale::ShortFormat));
 }
 
 std::string FormatDate(PlatformDate date, int32_t /*code*/) {

@@ -27,6 +27,10 @@ SDate AddSeconds(const SDate& date, double seconds);
 std::string FormatSD(const SDate& date, int32_t code);
 std::string FormatDate(PlatformDate date, int32_t code);
 
+// The day in the short date form of the user's locale (Qt's default locale, which a test
+// may pin), as the system's date lists show it; in the system code page.
+std::string FormatShortDate(int32_t daySerial);
+
 // Time text of a number of seconds. Code 1 "HH:MM:SS.hh", code 2 "HH:MM:SS",
 // code 3 "MM:SS" (24-hour, two digits each).
 std::string SecondsToText(double seconds, int32_t code);

@@ -1,6 +1,8 @@
 // An ordered list of log items: a break, a split's current break, or the now-playing items.
 #include "playout/ItemList.h"
 
+#include "platform/GeneralHelper.h"
+
 LogItemPtr ItemList::Item(int32_t position) const {
     if (position < 1 || position > Count()) {
         return nullptr;
@@ -50,4 +52,26 @@ float ItemList::LogLength() const {
         }
     }
     return total;
+}
+
+std::string ItemList::KVTItemsText() const {
+    std::string result;
+    for (int32_t position = 1; position <= Count(); ++position) {
+        const LogItemPtr item = Item(position);
+        if (!item) {
+            continue;
+        }
+        std::string text = item->ToText(0);
+        if (const HDItemPtr& media = item->HDItem()) {
+            text = GeneralHelper::AddKeyValue(text, "HDInEn", GeneralHelper::SingleToText(media->IntroEnd(1)),
+                                              "=", false, " ");
+            text = GeneralHelper::AddKeyValue(text, "HDEnType", GeneralHelper::LongToText(media->EndType()),
+                                              "=", false, " ");
+        }
+        if (position >= 2) {
+            result += ",";
+        }
+        result += text;
+    }
+    return result;
 }

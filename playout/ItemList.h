@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ItemList;
@@ -39,6 +40,11 @@ public:
     float TotalLength(bool stretched) const;
     // The sum of the items' log lengths (LogItem::LogLength).
     float LogLength() const;
+
+    // The list as the content server takes it: the non-empty items' texts (LogItem::ToText
+    // with 0), each followed, when it has a media item, by " HDInEn=" + the media item's intro
+    // end and " HDEnType=" + its end type, joined by ",".
+    std::string KVTItemsText() const;
 
 private:
     std::vector<LogItemPtr> m_items;

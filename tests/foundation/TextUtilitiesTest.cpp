@@ -172,4 +172,15 @@ TEST_F(TextUtilitiesTest, CaseHelpers) {
     EXPECT_EQ(twGeneral::TrimBlanks("  a b  "), "a b");
 }
 
+TEST_F(TextUtilitiesTest, ShowControlBytesWritesThemAsTheCommunicationLogDoes) {
+    EXPECT_EQ(twGeneral::ShowControlBytes("plain text, caf\xE9 {x}"), "plain text, caf\xE9 {x}");
+    const std::string controls("a\tb\nc\rd\x1b"
+                               "e\x7f\0",
+                               11);
+    EXPECT_EQ(twGeneral::ShowControlBytes(controls), "a{09}b{0A}c{0D}d{1B}e{7F}{00}");
+    // What it writes decodes back to the bytes.
+    const std::string raw("x\r\ny\x01", 5);
+    EXPECT_EQ(twGeneral::DecodeEscapes(twGeneral::ShowControlBytes(raw)), raw);
+}
+
 } // namespace

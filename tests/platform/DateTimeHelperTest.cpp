@@ -5,6 +5,7 @@
 #include "support/TestDataRoot.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QMetaObject>
 
 #include <cstdint>
@@ -363,3 +364,12 @@ TEST_F(DateTimeHelperTest, ZeroWaitOnTheSystemClockOnlyHandlesEvents) {
 }
 
 } // namespace
+
+TEST_F(DateTimeHelperTest, ShortDateFollowsTheLocale) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(DateTimeHelper::FormatShortDate(46370), "14/12/2026");
+    EXPECT_EQ(DateTimeHelper::FormatShortDate(2), "01/01/1900");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(DateTimeHelper::FormatShortDate(46370), "14.12.26");
+    QLocale::setDefault(QLocale::system());
+}

@@ -31,6 +31,7 @@ public:
     void ScrollDisplayUp() override { Calls.push_back("ScrollDisplayUp"); }
     void ScrollDisplayDown() override { Calls.push_back("ScrollDisplayDown"); }
     void ScrollToCurrent() override { Calls.push_back("ScrollToCurrent"); }
+    void UpdateLoggingCaption() override { Calls.push_back("UpdateLoggingCaption"); }
     void hovCartGroup_Click(int16_t index) override {
         Calls.push_back("hovCartGroup_Click " + std::to_string(index));
     }

@@ -16,6 +16,7 @@ public:
     bool SerialProfileResult = true;
     std::string SerialProfile;
     int32_t Mode = 0;
+    bool AllowTCPControl = false;
     bool ShowAdvertsNow = true;
     bool ShowSplitBreaksNow = false;
     bool ShowSelectedSplitBreaksNow = false;
@@ -37,6 +38,7 @@ public:
     }
     std::string SerialProfileName() const override { return SerialProfile; }
     int32_t MasterMode() const override { return Mode; }
+    bool TCPControlAllowed() const override { return AllowTCPControl; }
     bool KVTOnAirShowAdvertsNow() const override { return ShowAdvertsNow; }
     bool KVTOnAirShowSplitBreaksNow() const override { return ShowSplitBreaksNow; }
     bool KVTOnAirShowSelectedSplitBreaksNow() const override { return ShowSelectedSplitBreaksNow; }

@@ -19,6 +19,9 @@ public:
         Calls.push_back("ToMaster " + message);
         return SendResult;
     }
+    // Every line given to the communication log, in order.
+    std::vector<std::string> CommLog;
+    void AddToCommLog(const std::string& rawMessage) override { CommLog.push_back(rawMessage); }
     bool SendLogPlayerStatusXMLToMaster() override {
         Calls.push_back("LogStatusXML");
         return SendResult;

@@ -1,0 +1,218 @@
+// The split window's logic: settings, future-log check, cue timer, split events, lifecycle.
+#include "splitdisplay/SplitDisplayController.h"
+
+#include "coordinator/cSplits.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/INetworkControl.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "splitdisplay/ISplitDisplayView.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kRed = 0x0000FF;
+constexpr int32_t kGreen = 0x00FF00;
+// LogStatus at or below this: no players, or the log player locked, playing or paused.
+constexpr int32_t kLogPlayerBusy = 9;
+constexpr int32_t kLogPlayerClosed = 18;
+
+} // namespace
+
+SplitDisplayController::SplitDisplayController(ISplitDisplayView& view, int32_t remotePortBase,
+                                               int32_t kvtPortBase)
+    : m_view(view), m_remotePortBase(remotePortBase), m_link(view, kvtPortBase) {}
+
+SplitDisplayController::~SplitDisplayController() {
+    if (m_split != nullptr) {
+        m_split->RemoveEventHandler(this);
+    }
+}
+
+void SplitDisplayController::SetSplit(cSplit* newSplit) {
+    if (m_split != newSplit) {
+        if (m_split != nullptr) {
+            m_split->RemoveEventHandler(this);
+        }
+        m_split = newSplit;
+        if (m_split != nullptr) {
+            m_split->AddEventHandler(this);
+        }
+    }
+    m_link.SetSplit(m_split);
+    UpdateSettings();
+}
+
+bool SplitDisplayController::TCPControlAllowed() const {
+    const INetworkControl* network = Settings != nullptr ? Settings->NetworkControl.get() : nullptr;
+    return network != nullptr && network->TCPControlAllowed();
+}
+
+void SplitDisplayController::UpdateSettings() {
+    // Remote control switched off takes effect at once, whatever plays: a closed listener
+    // does not disturb the audio, and remotes must not keep a right that was taken away.
+    if (!TCPControlAllowed()) {
+        m_remote.CloseAll();
+    }
+    if (m_split == nullptr || m_split->SplitNumber() < 1 || (::Splits != nullptr && ::Splits->LogRunning())) {
+        return;
+    }
+    m_players = m_split->Players();
+    if (m_split->LogStatus() <= kLogPlayerBusy || m_split->LogCopyInProgress) {
+        return;
+    }
+    m_view.ShowSplitName(m_split->SplitName);
+    SetTimerEnabled(LogFeature);
+    if (LogFeature) {
+        m_view.SetLogPlayerSplit(m_split);
+        m_view.ShowLogParts(true);
+    } else {
+        m_view.ShowLogParts(false);
+    }
+    for (int16_t tile = 1; tile <= 4; ++tile) {
+        m_view.SetGroupPlayer(tile, m_players != nullptr ? m_players->Item(tile + 1) : nullptr,
+                              SplitGroupsFeature);
+    }
+    if (LogFeature) {
+        CheckForFutureLogFiles();
+    }
+    m_link.ConnectToKVT();
+    RestartRemoteListener();
+}
+
+void SplitDisplayController::RestartRemoteListener() {
+    m_remote.DebugLevel = GeneralHelper::DebugLevel();
+    // Stopping the listener keeps the remotes already connected: a restart with control
+    // still allowed must not throw them out.
+    if (m_remote.IsListening()) {
+        m_remote.StopListening();
+    }
+    m_remote.Port = m_remotePortBase + m_split->SplitNumber();
+    std::string error;
+    if (TCPControlAllowed() && !m_remote.Listen()) {
+        error = m_remote.LastErrorText();
+    }
+    LastNetworkError = error;
+}
+
+bool SplitDisplayController::CheckForFutureLogFiles() {
+    if (!LogFeature || m_split == nullptr || m_split->LogStatus() <= kLogPlayerBusy ||
+        m_split->LogCopyInProgress) {
+        return false;
+    }
+    twGeneral::DebugLog("CheckForFutureLogFiles", -1, 0);
+    const SDate now = DateTimeHelper::NowSD();
+    const int32_t hour = static_cast<int32_t>(std::floor(now.Seconds / 3600.0));
+    const int32_t days = Settings != nullptr ? Settings->GetLogWarningDaysForDate(now.Day, hour) : 0;
+    if (days <= 0) {
+        m_view.SetPanelText(ISplitDisplayView::PanelStatus, "Not checking logs");
+        m_view.SetPanelColour(ISplitDisplayView::PanelStatus, kGreen);
+        return false;
+    }
+    const auto exists = [](const std::string& path) {
+        return !path.empty() && FileHelper::FileLength(path) >= 0;
+    };
+    std::string missing;
+    for (int32_t day = 1; day <= days; ++day) {
+        const int32_t logDate = now.Day + day;
+        if (exists(m_split->GetDestLogFileName(logDate, false)) ||
+            exists(m_split->GetSourceLogFileName(logDate, false))) {
+            continue;
+        }
+        if (!missing.empty()) {
+            missing += ", ";
+        }
+        missing += DateTimeHelper::FormatShortDate(logDate);
+    }
+    if (missing.empty()) {
+        m_view.SetPanelText(ISplitDisplayView::PanelStatus, "All Logs available");
+        m_view.SetPanelColour(ISplitDisplayView::PanelStatus, kGreen);
+    } else {
+        m_view.SetPanelText(ISplitDisplayView::PanelStatus,
+                            "No logs for : " + twGeneral::TrimBlanks(missing));
+        m_view.SetPanelColour(ISplitDisplayView::PanelStatus, kRed);
+    }
+    return true;
+}
+
+void SplitDisplayController::SetTimerEnabled(bool enabled) {
+    if (m_timerEnabled != enabled) {
+        m_timerEnabled = enabled;
+        m_view.EnableTimer(enabled);
+    }
+}
+
+void SplitDisplayController::Tick() {
+    if (!m_timerEnabled || m_split == nullptr || Settings == nullptr || !Settings->CueLogItemsImmediately) {
+        return;
+    }
+    const ItemListPtr& current = m_split->CurrentBreak();
+    if (current != nullptr && current->Count() >= 1 && m_split->LogStatus() == kLogPlayerClosed) {
+        m_split->BreakCueCurrentIntoPlayer();
+    }
+}
+
+void SplitDisplayController::Activate() {
+    if (!LastNetworkError.empty()) {
+        m_view.SetPanelText(ISplitDisplayView::PanelRemoteStatus, " NetError: " + LastNetworkError);
+    }
+}
+
+void SplitDisplayController::Unload() {
+    m_remote.CloseAll();
+    m_players = nullptr;
+    if (m_split != nullptr) {
+        m_split->RemoveEventHandler(this);
+    }
+    m_split = nullptr;
+    m_link.SetSplit(nullptr);
+    SetTimerEnabled(false);
+    m_link.Disconnect();
+}
+
+void SplitDisplayController::UpdateLogDisplay(bool jumpToCurrentBreak) {
+    if (m_split == nullptr) {
+        return;
+    }
+    m_view.RedrawLog(jumpToCurrentBreak);
+}
+
+void SplitDisplayController::CurrentBreakChanged() {
+    if (m_split == nullptr || m_split->SetBreakInProgress) {
+        return;
+    }
+    if (SendCurrentLogItemInformation) {
+        SendCurrentLogItemInformation(0);
+    }
+}
+
+void SplitDisplayController::CurrentBreakItemChanged() {
+    SendCurrentInfoToKVT();
+}
+
+void SplitDisplayController::UpdateDisplay(bool& JumpToCurrentBreak) {
+    UpdateLogDisplay(JumpToCurrentBreak);
+}
+
+void SplitDisplayController::ImportingLogFileStart() {
+    m_view.ShowImportProgress(true);
+}
+
+void SplitDisplayController::ImportingLogFileProgress(int16_t& Progress) {
+    m_view.SetImportProgress(Progress);
+}
+
+void SplitDisplayController::ImportingLogFileFinish() {
+    m_view.ShowImportProgress(false);
+}
+
+void SplitDisplayController::SettingsChanged() {
+    if (DisplayBreakTime == -1 && ::Splits != nullptr) {
+        DisplayBreakTime = ::Splits->GetCurrentBreakDate().Seconds;
+    }
+    UpdateSettings();
+}

@@ -1,0 +1,91 @@
+// The logic of one split's window: binding its split and applying the split's settings (the
+// tiles, the cue timer, the content-server link, the remote-control listener), the check that
+// the coming days' log files exist, the one-second cue timer, the split's events and the
+// window's activation and unloading. The window owns it, drives it and is driven through
+// ISplitDisplayView; lower layers reach it as ISplitDisplayServices.
+#pragma once
+
+#include "foundation/ISplitDisplayServices.h"
+#include "platform/uComm3.h"
+#include "split/cSplit.h"
+#include "splitdisplay/KVTLink.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class ISplitDisplayView;
+
+class SplitDisplayController : public ISplitDisplayServices, public cSplitEvents {
+public:
+    static constexpr int32_t DefaultRemotePortBase = 6950;
+    // How often the window's timer calls Tick while it is enabled.
+    static constexpr int32_t TimerIntervalMs = 1000;
+
+    explicit SplitDisplayController(ISplitDisplayView& view, int32_t remotePortBase = DefaultRemotePortBase,
+                                    int32_t kvtPortBase = KVTLink::DefaultPortBase);
+    ~SplitDisplayController() override;
+    SplitDisplayController(const SplitDisplayController&) = delete;
+    SplitDisplayController& operator=(const SplitDisplayController&) = delete;
+
+    // Time of day in seconds of the first break row the log view shows; -1 not set. The
+    // main window reads it to scroll every window together.
+    float DisplayBreakTime = -1;
+    // The last error met while restarting the remote listener; "" when there was none.
+    std::string LastNetworkError;
+    // Sends the current log items to the remotes (destination 0: all of them); set by the
+    // remote-control server, nothing until then.
+    std::function<void(int32_t destination)> SendCurrentLogItemInformation;
+
+    // Binds the split (its events come here from now on) and applies its settings.
+    void SetSplit(cSplit* newSplit);
+    // Applies the bound split's settings to the window. While a log break runs, or while the
+    // split's log player is locked, playing or paused or its log is being copied, nothing is
+    // changed, except that a listener TCP control no longer allows is closed at once.
+    void UpdateSettings();
+    // The timer's tick: cues the current break into a closed log player when the settings
+    // ask for it. Nothing while the timer is off.
+    void Tick();
+    // Whether the window's timer runs (every TimerIntervalMs).
+    bool TimerEnabled() const { return m_timerEnabled; }
+    // The window became the active one: a listener error is shown in "remotestatus".
+    void Activate();
+    // The program closes the window: listener and link closed, split unbound, timer stopped.
+    void Unload();
+
+    cSplit* Split() const { return m_split; }
+    const PlayersPtr& EventPlayers() const { return m_players; }
+    // The split's remote-control listener (6950 + the split's number); the remote-control
+    // server takes its connection events.
+    uComm3& RemoteListener() { return m_remote; }
+    KVTLink& Link() { return m_link; }
+
+    // ---- ISplitDisplayServices ----
+    void UpdateLogDisplay(bool jumpToCurrentBreak) override;
+    bool CheckForFutureLogFiles() override;
+    bool SendCurrentInfoToKVT() override { return m_link.SendCurrentInfoToKVT(); }
+    int32_t KVTClientState() const override { return m_link.State(); }
+    void KVTClientSendMessage(const std::string& message) override { m_link.Send(message); }
+
+    // ---- The split's events ----
+    void CurrentBreakChanged() override;
+    void CurrentBreakItemChanged() override;
+    void UpdateDisplay(bool& JumpToCurrentBreak) override;
+    void ImportingLogFileStart() override;
+    void ImportingLogFileProgress(int16_t& Progress) override;
+    void ImportingLogFileFinish() override;
+    void SettingsChanged() override;
+
+private:
+    bool TCPControlAllowed() const;
+    void SetTimerEnabled(bool enabled);
+    void RestartRemoteListener();
+
+    ISplitDisplayView& m_view;
+    const int32_t m_remotePortBase;
+    cSplit* m_split = nullptr;
+    PlayersPtr m_players;
+    bool m_timerEnabled = false;
+    uComm3 m_remote;
+    KVTLink m_link;
+};
