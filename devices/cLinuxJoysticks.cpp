@@ -30,9 +30,13 @@ bool IsHat(uint8_t code) {
     return code >= ABS_HAT0X && code <= ABS_HAT3Y;
 }
 
+// -32767..32767 to 0..65535 with the centre at 32767, as the program's joysticks report it.
 uint32_t Scaled(int32_t value) {
     const int64_t clamped = value < -32767 ? -32767 : (value > 32767 ? 32767 : value);
-    return static_cast<uint32_t>(((clamped + 32767) * 65535 + 32767) / 65534);
+    if (clamped <= 0) {
+        return static_cast<uint32_t>(clamped + 32767);
+    }
+    return static_cast<uint32_t>(32767 + (clamped * 32768 + 16383) / 32767);
 }
 
 int Direction(int32_t value) {
