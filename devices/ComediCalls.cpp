@@ -18,8 +18,8 @@ ComediCalls ComediCalls::System() {
                             unsigned int* direction) {
         return comedi_dio_get_config(device, subdevice, channel, direction);
     };
-    calls.DioBitfield2 = [](comedi_t* device, unsigned int subdevice, unsigned int writeMask, unsigned int* bits,
-                            unsigned int baseChannel) {
+    calls.DioBitfield2 = [](comedi_t* device, unsigned int subdevice, unsigned int writeMask,
+                            unsigned int* bits, unsigned int baseChannel) {
         return comedi_dio_bitfield2(device, subdevice, writeMask, bits, baseChannel);
     };
     return calls;

@@ -17,7 +17,8 @@ struct ComediCalls {
     std::function<int(comedi_t* device, int type, unsigned int start)> FindSubdeviceByType;
     std::function<int(comedi_t* device, unsigned int subdevice)> ChannelCount;
     // COMEDI_INPUT or COMEDI_OUTPUT into direction.
-    std::function<int(comedi_t* device, unsigned int subdevice, unsigned int channel, unsigned int* direction)>
+    std::function<int(comedi_t* device, unsigned int subdevice, unsigned int channel,
+                      unsigned int* direction)>
         DioGetConfig;
     // Writes the bits of the mask, then reads every channel, from baseChannel on.
     std::function<int(comedi_t* device, unsigned int subdevice, unsigned int writeMask, unsigned int* bits,

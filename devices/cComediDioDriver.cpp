@@ -2,19 +2,17 @@
 #include "devices/cComediDioDriver.h"
 
 #include "devices/DeviceTrace.h"
+#include "platform/GeneralHelper.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 
 namespace {
 
 constexpr int kChannelsPerPort = 8;
 
 std::string Number(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return GeneralHelper::LongToText(value);
 }
 
 // The bits of the port's channels that exist: a last port may have fewer than eight.
@@ -103,10 +101,11 @@ int32_t cComediDioDriver::DRV_DeviceOpen(int32_t deviceNumber, int32_t& handle) 
                                " (" + Number(device.Inputs.Channels) + " channels)",
                            10);
     } else {
-        DeviceTrace::Trace("comedi: " + device.Path + " (" + (board ? board : "") + "): inputs on subdevice " +
-                               Number(device.Inputs.Number) + " (" + Number(device.Inputs.Channels) +
-                               " channels), outputs on subdevice " + Number(device.Outputs.Number) + " (" +
-                               Number(device.Outputs.Channels) + " channels)",
+        DeviceTrace::Trace("comedi: " + device.Path + " (" + (board ? board : "") +
+                               "): inputs on subdevice " + Number(device.Inputs.Number) + " (" +
+                               Number(device.Inputs.Channels) + " channels), outputs on subdevice " +
+                               Number(device.Outputs.Number) + " (" + Number(device.Outputs.Channels) +
+                               " channels)",
                            10);
     }
     while (m_nextHandle == 0 || m_open.count(m_nextHandle) != 0) {
@@ -207,7 +206,8 @@ int32_t cComediDioDriver::DRV_DioGetConfig(int32_t handle, std::array<int16_t, 1
     }
     std::array<int16_t, 10> found{};
     for (std::size_t port = 0; port < found.size(); ++port) {
-        if (const int32_t code = PortConfiguration(*device, static_cast<int16_t>(port), found[port]); code != 0) {
+        if (const int32_t code = PortConfiguration(*device, static_cast<int16_t>(port), found[port]);
+            code != 0) {
             return code;
         }
     }
@@ -289,5 +289,6 @@ std::string cComediDioDriver::DRV_GetErrorMessage(int32_t errorCode) {
         return "";
     }
     const char* text = m_calls.StrError(errorCode - LegacyDriverErrors::ComediBase);
-    return std::string("comedi: ") + (text != nullptr ? text : "error " + Number(errorCode - LegacyDriverErrors::ComediBase));
+    return std::string("comedi: ") +
+           (text != nullptr ? text : "error " + Number(errorCode - LegacyDriverErrors::ComediBase));
 }

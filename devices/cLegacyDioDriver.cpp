@@ -1,7 +1,7 @@
 // The legacy driver of the digital I/O cards: simulated cards and comedi cards by device number.
 #include "devices/cLegacyDioDriver.h"
 
-#include <charconv>
+#include "platform/GeneralHelper.h"
 
 cLegacyDioDriver::cLegacyDioDriver(ComediCalls comedi) : m_comedi(std::move(comedi)) {}
 
@@ -62,8 +62,9 @@ int32_t cLegacyDioDriver::DRV_DioReadPortByte(int32_t handle, int16_t port, int1
 
 int32_t cLegacyDioDriver::DRV_DioWritePortByte(int32_t handle, int16_t port, int16_t mask, int16_t state) {
     const OpenDevice* device = Find(handle);
-    return device == nullptr ? LegacyDriverErrors::InvalidHandle
-                             : device->Backend->DRV_DioWritePortByte(device->BackendHandle, port, mask, state);
+    return device == nullptr
+               ? LegacyDriverErrors::InvalidHandle
+               : device->Backend->DRV_DioWritePortByte(device->BackendHandle, port, mask, state);
 }
 
 int32_t cLegacyDioDriver::DRV_DioGetCurrentDOByte(int32_t handle, int16_t port, int16_t& value) {
@@ -89,14 +90,12 @@ std::string cLegacyDioDriver::DRV_GetErrorMessage(int32_t errorCode) {
     default:
         break;
     }
-    for (ILegacyDioDriver* backend : {static_cast<ILegacyDioDriver*>(&m_simulated),
-                                      static_cast<ILegacyDioDriver*>(&m_comedi)}) {
+    for (ILegacyDioDriver* backend :
+         {static_cast<ILegacyDioDriver*>(&m_simulated), static_cast<ILegacyDioDriver*>(&m_comedi)}) {
         const std::string text = backend->DRV_GetErrorMessage(errorCode);
         if (!text.empty()) {
             return text;
         }
     }
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, errorCode);
-    return "Unknown error code " + std::string(buffer, result.ptr);
+    return "Unknown error code " + GeneralHelper::LongToText(errorCode);
 }

@@ -2,6 +2,7 @@
 #include "devices/cLinuxJoysticks.h"
 
 #include "devices/DeviceTrace.h"
+#include "platform/GeneralHelper.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 namespace {
@@ -21,9 +21,7 @@ constexpr int32_t kMaxButtons = 32;
 constexpr std::size_t kMaxAxes = 6;
 
 std::string Number(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return GeneralHelper::LongToText(value);
 }
 
 bool IsHat(uint8_t code) {
@@ -47,9 +45,9 @@ int Direction(int32_t value) {
 uint32_t PointOfView(int x, int y) {
     static constexpr uint32_t Degrees[3][3] = {
         // x = -1         0                         1
-        {31500, JoystickCodes::PovForward, 4500},      // y = -1 (forward)
+        {31500, JoystickCodes::PovForward, 4500},                                     // y = -1 (forward)
         {JoystickCodes::PovLeft, JoystickCodes::PovCentred, JoystickCodes::PovRight}, // y = 0
-        {22500, JoystickCodes::PovBackward, 13500},    // y = 1 (backward)
+        {22500, JoystickCodes::PovBackward, 13500},                                   // y = 1 (backward)
     };
     return Degrees[y + 1][x + 1];
 }
@@ -74,7 +72,9 @@ JoystickCalls JoystickCalls::System() {
         layout.AxisCodes.assign(codes.begin(), codes.begin() + std::min<std::size_t>(axes, codes.size()));
         return true;
     };
-    calls.Read = [](int descriptor, void* buffer, std::size_t size) { return ::read(descriptor, buffer, size); };
+    calls.Read = [](int descriptor, void* buffer, std::size_t size) {
+        return ::read(descriptor, buffer, size);
+    };
     calls.Close = [](int descriptor) { return ::close(descriptor); };
     calls.CountDevices = [] {
         int32_t count = 0;
@@ -136,7 +136,8 @@ int32_t cLinuxJoysticks::Opened(int32_t joystickNumber, Joystick*& joystick) {
     opened.Buttons.assign(static_cast<std::size_t>(opened.Layout.Buttons), false);
     opened.Axes.assign(opened.Layout.AxisCodes.size(), 0);
     DeviceTrace::Trace("joystick " + Number(joystickNumber) + ": " + Number(opened.Layout.Buttons) +
-                           " buttons, " + Number(static_cast<int64_t>(opened.Layout.AxisCodes.size())) + " axes",
+                           " buttons, " + Number(static_cast<int64_t>(opened.Layout.AxisCodes.size())) +
+                           " axes",
                        10);
     joystick = &(m_joysticks[joystickNumber] = std::move(opened));
     return JoystickCodes::NoError;

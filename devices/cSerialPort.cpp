@@ -2,18 +2,16 @@
 #include "devices/cSerialPort.h"
 
 #include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "platform/uComm3.h"
 
 #include <cerrno>
-#include <charconv>
 
 namespace {
 
 std::string Number(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return GeneralHelper::LongToText(value);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "devices/DeviceTrace.h"
 #include "devices/ILegacyDioDriver.h"
 #include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
 #include "platform/IniFile.h"
 #include "platform/IniRegistryHelper.h"
 
@@ -13,9 +14,7 @@
 namespace {
 
 std::string Number(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return GeneralHelper::LongToText(value);
 }
 
 std::string Lower(std::string text) {
@@ -126,7 +125,8 @@ std::vector<int16_t> ReadPortConfigurations(const SectionReader& reader, const S
     std::size_t start = 0;
     while (start <= text.size() && !text.empty()) {
         const std::size_t comma = text.find(',', start);
-        std::string field = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string field =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         field.erase(0, field.find_first_not_of(" \t"));
         field.erase(field.find_last_not_of(" \t") + 1);
         int64_t number = 0;
@@ -242,8 +242,8 @@ bool cSimulatedCards::WriteOutput(int32_t deviceNumber, int16_t port, uint8_t va
     }
     if (!IniRegistryHelper::WriteIniString("Device" + Number(deviceNumber), "Output" + Number(port),
                                            Number(value), m_path)) {
-        DeviceTrace::Trace("SimulatedCards.ini: Output" + Number(port) + " of [Device" + Number(deviceNumber) +
-                               "] could not be written to " + m_path,
+        DeviceTrace::Trace("SimulatedCards.ini: Output" + Number(port) + " of [Device" +
+                               Number(deviceNumber) + "] could not be written to " + m_path,
                            5);
         return false;
     }

@@ -202,10 +202,11 @@ void ClampToTables(HardwareCard& card, int32_t boardId) {
     if (!countsClamped && lines == card.NumberOfLines) {
         return;
     }
-    twGeneral::DebugLog("Line counts cut back to the line table and six output ports: " + NumberText(card.NumberOfLines) +
-                            "," + NumberText(card.NumberOfInputs) + "," + NumberText(card.NumberOfOutputs) + " to " +
-                            NumberText(lines) + "," + NumberText(inputs) + "," + NumberText(outputs),
-                        5, 0);
+    twGeneral::DebugLog(
+        "Line counts cut back to the line table and six output ports: " + NumberText(card.NumberOfLines) +
+            "," + NumberText(card.NumberOfInputs) + "," + NumberText(card.NumberOfOutputs) + " to " +
+            NumberText(lines) + "," + NumberText(inputs) + "," + NumberText(outputs),
+        5, 0);
     card.NumberOfLines = static_cast<int16_t>(lines);
     card.NumberOfInputs = static_cast<int16_t>(inputs);
     card.NumberOfOutputs = static_cast<int16_t>(outputs);
@@ -303,9 +304,9 @@ void CountJoystickLines(HardwareCard& card) {
 }
 
 void WarnDAQNaviUnavailable(const HardwareCard& card, const std::string& direction, bool silent) {
-    const std::string message = "There was a problem connecting to the Advantech DAQNavi Card for " + direction +
-                                ", and the error message was:\n\nDAQNavi device " + NumberText(card.Reference) +
-                                " is unavailable.";
+    const std::string message = "There was a problem connecting to the Advantech DAQNavi Card for " +
+                                direction + ", and the error message was:\n\nDAQNavi device " +
+                                NumberText(card.Reference) + " is unavailable.";
     twGeneral::DebugLog(message, 5, 0);
     if (!silent) {
         MessageService::Show(message, MessageService::Buttons::OK, MessageService::Icon::Exclamation,
@@ -322,9 +323,10 @@ bool CountDAQNaviLines(HardwareCard& card, bool silent) {
     }
     int32_t count = 0;
     if (const int32_t raised = GetDAQNaviInputCount(card.Reference, count); raised != 0) {
-        twGeneral::ShowError("connecting to the Advantech DAQNavi Card to read the number of inputs (Note: this "
-                             "usually means that the specified card cannot be found) - ",
-                             raised, silent);
+        twGeneral::ShowError(
+            "connecting to the Advantech DAQNavi Card to read the number of inputs (Note: this "
+            "usually means that the specified card cannot be found) - ",
+            raised, silent);
         return false;
     }
     card.NumberOfInputs = static_cast<int16_t>(std::clamp<int32_t>(count, 0, INT16_MAX));
@@ -333,13 +335,15 @@ bool CountDAQNaviLines(HardwareCard& card, bool silent) {
         return false;
     }
     if (const int32_t raised = GetDAQNaviOutputCount(card.Reference, count); raised != 0) {
-        twGeneral::ShowError("connecting to the Advantech DAQNavi Card to read the number of outputs (Note: this "
-                             "usually means that the specified card cannot be found) - ",
-                             raised, silent);
+        twGeneral::ShowError(
+            "connecting to the Advantech DAQNavi Card to read the number of outputs (Note: this "
+            "usually means that the specified card cannot be found) - ",
+            raised, silent);
         return false;
     }
     card.NumberOfOutputs = static_cast<int16_t>(std::clamp<int32_t>(count, 0, INT16_MAX));
-    card.NumberOfLines = static_cast<int16_t>(std::min<int32_t>(card.NumberOfInputs + card.NumberOfOutputs, INT16_MAX));
+    card.NumberOfLines =
+        static_cast<int16_t>(std::min<int32_t>(card.NumberOfInputs + card.NumberOfOutputs, INT16_MAX));
     return true;
 }
 
@@ -505,8 +509,8 @@ int32_t SelectDAQNaviDevice(int32_t deviceNumber, int32_t direction, bool& silen
         IDAQNaviControl* control = SharedControl(DAQNaviInput);
         const int32_t selectError = control == nullptr ? ENODEV : control->SelectDevice(deviceNumber, 0);
         if (selectError != 0) {
-            twGeneral::ShowError("setting the Advantech DAQ Selected Device to read the input status", selectError,
-                                 silent);
+            twGeneral::ShowError("setting the Advantech DAQ Selected Device to read the input status",
+                                 selectError, silent);
             return -1;
         }
         // A read of port 0 tells whether the device answers.
@@ -527,8 +531,8 @@ int32_t SelectDAQNaviDevice(int32_t deviceNumber, int32_t direction, bool& silen
             control->Release();
         }
         if (selectError != 0) {
-            twGeneral::ShowError("setting the Advantech DAQ Selected Device to read the output status", selectError,
-                                 silent);
+            twGeneral::ShowError("setting the Advantech DAQ Selected Device to read the output status",
+                                 selectError, silent);
             return -1;
         }
         return 0;
@@ -558,7 +562,8 @@ IDAQNaviControl* CardControl(int16_t cardNumber, int32_t direction) {
     if (HardwareManager == nullptr || cardNumber < 1 || cardNumber > NumberCards) {
         return nullptr;
     }
-    return direction == DAQNaviInput ? HardwareManager->DAQInput(cardNumber) : HardwareManager->DAQOutput(cardNumber);
+    return direction == DAQNaviInput ? HardwareManager->DAQInput(cardNumber)
+                                     : HardwareManager->DAQOutput(cardNumber);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "hardware/cHardwareManager3.h"
 
 #include "devices/DeviceDrivers.h"
+#include "devices/DeviceTrace.h"
 #include "foundation/twGeneral.h"
 #include "platform/GeneralHelper.h"
 
@@ -33,6 +34,10 @@ std::string CardDescription(int32_t type, int32_t reference) {
 } // namespace
 
 cHardwareManager3::cHardwareManager3() {
+    // The device layer's own lines (what a comedi card turned out to be, a joystick gone) go
+    // into the program's trace log.
+    DeviceTrace::SetHandler(
+        [](const std::string& line, int32_t level) { twGeneral::DebugLog(line, level, 0); });
     for (auto& port : m_serialPorts) {
         port = DeviceDrivers::NewSerialPort();
     }
@@ -58,7 +63,8 @@ IDAQNaviControl* cHardwareManager3::DAQInput(int16_t index) {
 }
 
 IDAQNaviControl* cHardwareManager3::DAQOutput(int16_t index) {
-    return index >= 0 && index < static_cast<int16_t>(m_daqOutput.size()) ? m_daqOutput[index].get() : nullptr;
+    return index >= 0 && index < static_cast<int16_t>(m_daqOutput.size()) ? m_daqOutput[index].get()
+                                                                          : nullptr;
 }
 
 void cHardwareManager3::ShowBusyPointer(bool) {
@@ -104,7 +110,8 @@ bool cHardwareManager3::FirstReport(int16_t card, const std::string& report) {
     return m_reported[card - 1].insert(ReportState(card, report)).second;
 }
 
-void cHardwareManager3::ReportCardProblem(int16_t card, const std::string& context, const std::string& errorText) {
+void cHardwareManager3::ReportCardProblem(int16_t card, const std::string& context,
+                                          const std::string& errorText) {
     const bool first = FirstReport(card, context + "\n" + errorText);
     twGeneral::ReportProblem(context, errorText, m_silent || !first);
 }
@@ -248,8 +255,9 @@ bool cHardwareManager3::OpenAdvantechCard(int16_t c) {
     ILegacyDioDriver& driver = DeviceDrivers::LegacyDriver();
     card.DriverHandle = 0;
     if (const int32_t callError = driver.DriverLoadError(card.Reference); callError != 0) {
-        ShowCardError(c, "trying to load the Advantech Driver to 'open' the hardware card " + Number(c) + " to use",
-                      callError);
+        ShowCardError(
+            c, "trying to load the Advantech Driver to 'open' the hardware card " + Number(c) + " to use",
+            callError);
         return false;
     }
     int32_t handle = 0;
@@ -321,9 +329,9 @@ bool cHardwareManager3::OpenDAQNaviCard(int16_t c) {
             continue;
         }
         if (const int32_t raised = side.Control->SelectDevice(card.Reference, side.Mode); raised != 0) {
-            ShowCardError(c,
-                          "initialising the Advantech DAQ Device (" + Number(card.Reference) + ") for " + side.Name,
-                          raised);
+            ShowCardError(
+                c, "initialising the Advantech DAQ Device (" + Number(card.Reference) + ") for " + side.Name,
+                raised);
         }
         opened = true;
     }

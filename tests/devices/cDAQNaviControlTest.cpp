@@ -18,7 +18,8 @@ protected:
 };
 
 TEST_F(cDAQNaviControlTest, ASimulatedCardBindsAndIsReadAndWrittenByPort) {
-    Simulate("[Device2]\r\nDescription=USB-4750,BID#0\r\nInputChannels=32\r\nOutputChannels=8\r\nInput1=66\r\n");
+    Simulate(
+        "[Device2]\r\nDescription=USB-4750,BID#0\r\nInputChannels=32\r\nOutputChannels=8\r\nInput1=66\r\n");
     ASSERT_EQ(Input.SelectDevice(2, IDAQNaviControl::ModeRead), 0);
     ASSERT_EQ(Output.SelectDevice(2, IDAQNaviControl::ModeWrite), 0);
     EXPECT_TRUE(Input.Initialized());

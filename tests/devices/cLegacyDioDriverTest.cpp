@@ -81,7 +81,8 @@ TEST_F(cLegacyDioDriverTest, OutputsAreWrittenIntoTheFileAndEditedInputsAreReadA
     const int32_t handle = Open(1);
     ASSERT_EQ(Driver.DRV_DioWritePortByte(handle, 0, 0x0F, 0x05), 0);
     ASSERT_EQ(Driver.DRV_DioWritePortByte(handle, 1, 0xFF, 0x81), 0);
-    EXPECT_EQ(Stored(), "[Device1]\r\n; outputs below\r\nOutput0=245\r\nOutput1=129\r\n[Device2]\r\nInput0=1\r\n");
+    EXPECT_EQ(Stored(),
+              "[Device1]\r\n; outputs below\r\nOutput0=245\r\nOutput1=129\r\n[Device2]\r\nInput0=1\r\n");
     int16_t value = 0;
     ASSERT_EQ(Driver.DRV_DioGetCurrentDOByte(handle, 1, value), 0);
     EXPECT_EQ(value, 129);

@@ -91,7 +91,8 @@ TEST_F(cSerialPortTest, AComPortOpensAsMappedWithItsStoredSettingsAndCarriesBoth
 }
 
 TEST_F(cSerialPortTest, APortThatCannotOpenSaysWhy) {
-    WriteFile("ProgramData/SerialPorts.ini", "[Ports]\r\nCOM4=" + Root() + "/no-such-tty\r\n[Settings]\r\nCOM5=fast\r\n");
+    WriteFile("ProgramData/SerialPorts.ini",
+              "[Ports]\r\nCOM4=" + Root() + "/no-such-tty\r\n[Settings]\r\nCOM5=fast\r\n");
     cSerialPort port;
     EXPECT_EQ(port.Open(4), ENOENT);
     EXPECT_NE(port.LastErrorText().find("COM4"), std::string::npos) << port.LastErrorText();

@@ -77,8 +77,8 @@ TEST_F(Hardware3_FNDevicesTest, EachCardTypeCountsItsLines) {
     }
     EXPECT_THAT(Messages.Messages, IsEmpty());
     // Only the two legacy cards with a device were asked, and each was closed again.
-    EXPECT_THAT(Recorder->Calls, ElementsAre("LoadError 1", "Open 1", "Features", "Config", "Close", "LoadError 2",
-                                             "Open 2", "Features", "Close"));
+    EXPECT_THAT(Recorder->Calls, ElementsAre("LoadError 1", "Open 1", "Features", "Config", "Close",
+                                             "LoadError 2", "Open 2", "Features", "Close"));
     EXPECT_EQ(Recorder->OpenHandles, 0);
     EXPECT_EQ(Driver->OpenDeviceCount(), 0);
 }
@@ -90,13 +90,14 @@ TEST_F(Hardware3_FNDevicesTest, ATraceFramesEveryCountButTheDAQNaviFailures) {
     HardwareCard daqNavi = CardOf(6, 2);
     EXPECT_FALSE(Hardware3_FN::GetNumberHardwareLines(legacy, true));
     EXPECT_FALSE(Hardware3_FN::GetNumberHardwareLines(daqNavi, true));
-    EXPECT_THAT(TraceTexts(),
-                ElementsAre("Start GetNumberHardwareLines", "Hardware Card Type : Advantech",
-                            "There was a problem connecting to the Advantech Card, and the error message was:\n\n"
-                            "The device was not found (this usually means the Advantech card cannot be found)",
-                            "Finish GetNumberHardwareLines", "Start GetNumberHardwareLines",
-                            "There was a problem connecting to the Advantech DAQNavi Card for input, and the error "
-                            "message was:\n\nDAQNavi device 2 is unavailable."));
+    EXPECT_THAT(
+        TraceTexts(),
+        ElementsAre("Start GetNumberHardwareLines", "Hardware Card Type : Advantech",
+                    "There was a problem connecting to the Advantech Card, and the error message was:\n\n"
+                    "The device was not found (this usually means the Advantech card cannot be found)",
+                    "Finish GetNumberHardwareLines", "Start GetNumberHardwareLines",
+                    "There was a problem connecting to the Advantech DAQNavi Card for input, and the error "
+                    "message was:\n\nDAQNavi device 2 is unavailable."));
     EXPECT_THAT(Messages.Messages, IsEmpty());
 }
 
@@ -115,18 +116,19 @@ TEST_F(Hardware3_FNDevicesTest, ADAQNaviDeviceThatCannotBeReachedIsWarnedAboutAn
         EXPECT_EQ(card.NumberOfOutputs, 16);
         ASSERT_FALSE(Messages.Messages.empty());
         EXPECT_EQ(Messages.Messages.back().Text,
-                  "There was a problem connecting to the Advantech DAQNavi Card for " + std::string(c.direction) +
-                      ", and the error message was:\n\nDAQNavi device " + std::to_string(c.reference) +
-                      " is unavailable.");
+                  "There was a problem connecting to the Advantech DAQNavi Card for " +
+                      std::string(c.direction) + ", and the error message was:\n\nDAQNavi device " +
+                      std::to_string(c.reference) + " is unavailable.");
         EXPECT_EQ(Messages.Messages.back().IconKind, MessageService::Icon::Exclamation);
     }
     // A device missing altogether also fails its selection, which is reported first.
     Messages.Messages.clear();
     HardwareCard missing = CardOf(6, 5);
     Hardware3_FN::GetNumberHardwareLines(missing, false);
-    EXPECT_EQ(MessageTexts().front(), "There was a problem setting the Advantech DAQ Selected Device to read the "
-                                      "input status and the error's description was reported as : \n\n\"No such "
-                                      "device\"");
+    EXPECT_EQ(MessageTexts().front(),
+              "There was a problem setting the Advantech DAQ Selected Device to read the "
+              "input status and the error's description was reported as : \n\n\"No such "
+              "device\"");
 }
 
 TEST_F(Hardware3_FNDevicesTest, EveryLegacyFailureIsReportedWithItsContextAndTheDeviceClosedAgain) {
@@ -138,23 +140,28 @@ TEST_F(Hardware3_FNDevicesTest, EveryLegacyFailureIsReportedWithItsContextAndThe
     } cases[] = {
         {"DriverError=2\r\n",
          {"LoadError 1"},
-         prefix + "Calling the Advantech Driver and the error's description was reported as : \n\n\"No such file "
-                  "or directory\""},
+         prefix +
+             "Calling the Advantech Driver and the error's description was reported as : \n\n\"No such file "
+             "or directory\""},
         {"OpenError=4122\r\n",
          {"LoadError 1", "Open 1"},
-         prefix + "connecting to the Advantech Card, and the error message was:\n\nThe device was not found (this "
-                  "usually means the Advantech card cannot be found)"},
+         prefix +
+             "connecting to the Advantech Card, and the error message was:\n\nThe device was not found (this "
+             "usually means the Advantech card cannot be found)"},
         {"FeaturesError=4101\r\n",
          {"LoadError 1", "Open 1", "Features", "Close"},
-         prefix + "getting information about the Advantech Card, and the error message was:\n\nThe port number is "
-                  "out of range"},
+         prefix +
+             "getting information about the Advantech Card, and the error message was:\n\nThe port number is "
+             "out of range"},
         {"BoardId=39\r\nConfigError=4100\r\n",
          {"LoadError 1", "Open 1", "Features", "Config", "Close"},
-         prefix + "getting information about the Advantech Card, and the error message was:\n\nThe device handle "
-                  "is not valid"},
+         prefix +
+             "getting information about the Advantech Card, and the error message was:\n\nThe device handle "
+             "is not valid"},
         {"InputChannels=8\r\nCloseError=77\r\n",
          {"LoadError 1", "Open 1", "Features", "Close"},
-         prefix + "disconnecting from the Advantech Card, and the error message was:\n\nUnknown error code 77"},
+         prefix +
+             "disconnecting from the Advantech Card, and the error message was:\n\nUnknown error code 77"},
     };
     for (const auto& c : cases) {
         SimulateCards(Card(1, c.keys));
@@ -176,7 +183,8 @@ TEST_F(Hardware3_FNDevicesTest, CountsBeyondTheLineTableOrSixOutputPortsAreCutBa
     GeneralHelper::SetDebugLevel(5);
     SimulateCards(Card(1, "InputChannels=64\r\nOutputChannels=64\r\n") +
                   Card(2, "InputChannels=0\r\nOutputChannels=64\r\n") +
-                  Card(3, "InputChannels=120\r\nOutputChannels=40\r\n") + Card(4, "InputChannels=48\r\nOutputChannels=52\r\n"));
+                  Card(3, "InputChannels=120\r\nOutputChannels=40\r\n") +
+                  Card(4, "InputChannels=48\r\nOutputChannels=52\r\n"));
     Joysticks.Joysticks[0] = {120, true, {}};
     const struct {
         const char* name;
@@ -200,17 +208,20 @@ TEST_F(Hardware3_FNDevicesTest, CountsBeyondTheLineTableOrSixOutputPortsAreCutBa
         EXPECT_LE(Hardware3_FN::PortCount(card.NumberOfOutputs), 6) << c.name;
     }
     const std::vector<std::string> traces = TraceTexts();
-    EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
-                            [](const std::string& line) { return line.rfind("Line counts cut back", 0) == 0; }),
-              4);
-    EXPECT_THAT(traces, ::testing::Contains(
-                            "Line counts cut back to the line table and six output ports: 128,64,64 to 100,64,36"));
+    EXPECT_EQ(
+        std::count_if(traces.begin(), traces.end(),
+                      [](const std::string& line) { return line.rfind("Line counts cut back", 0) == 0; }),
+        4);
+    EXPECT_THAT(traces,
+                ::testing::Contains(
+                    "Line counts cut back to the line table and six output ports: 128,64,64 to 100,64,36"));
 }
 
 TEST_F(Hardware3_FNDevicesTest, ErrorTextsOfBothDrivers) {
     EXPECT_EQ(Hardware3_FN::GetAdvantechErrorText(4122),
               "The device was not found (this usually means the Advantech card cannot be found)");
-    EXPECT_EQ(Hardware3_FN::GetAdvantechErrorText(LegacyDriverErrors::InvalidPort), "The port number is out of range");
+    EXPECT_EQ(Hardware3_FN::GetAdvantechErrorText(LegacyDriverErrors::InvalidPort),
+              "The port number is out of range");
     const struct {
         uint32_t code;
         const char* text;
@@ -228,7 +239,8 @@ TEST_F(Hardware3_FNDevicesTest, ErrorTextsOfBothDrivers) {
         {0xA0000006u, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Hardware3_FN::GetDAQNaviErrorText(static_cast<int32_t>(c.code)), c.text) << std::hex << c.code;
+        EXPECT_EQ(Hardware3_FN::GetDAQNaviErrorText(static_cast<int32_t>(c.code)), c.text)
+            << std::hex << c.code;
     }
 }
 
@@ -254,7 +266,8 @@ TEST_F(Hardware3_FNDevicesTest, DriverMessagesEndAtTheirFirstNulAndAfterEightyCh
 }
 
 TEST_F(Hardware3_FNDevicesTest, DAQNaviOperationsUseTheSharedAndTheCardsControls) {
-    SimulateCards(Card(2, "Description=PCIE-1730,BID#0\r\nInput1=9\r\n") + Card(4, "ReadError=&HE000001C\r\n"));
+    SimulateCards(Card(2, "Description=PCIE-1730,BID#0\r\nInput1=9\r\n") +
+                  Card(4, "ReadError=&HE000001C\r\n"));
     std::string description = "old";
     EXPECT_EQ(Hardware3_FN::GetDAQNaviDeviceName(2, description), 0);
     EXPECT_EQ(description, "PCIE-1730,BID#0");
@@ -270,9 +283,10 @@ TEST_F(Hardware3_FNDevicesTest, DAQNaviOperationsUseTheSharedAndTheCardsControls
     EXPECT_EQ(Hardware3_FN::SelectDAQNaviDevice(3, 7, silent), 0);
     EXPECT_THAT(Messages.Messages, IsEmpty());
     EXPECT_EQ(Hardware3_FN::SelectDAQNaviDevice(3, 2, silent), -1);
-    EXPECT_THAT(MessageTexts(), ElementsAre("There was a problem setting the Advantech DAQ Selected Device to read "
-                                            "the output status and the error's description was reported as : "
-                                            "\n\n\"No such device\""));
+    EXPECT_THAT(MessageTexts(),
+                ElementsAre("There was a problem setting the Advantech DAQ Selected Device to read "
+                            "the output status and the error's description was reported as : "
+                            "\n\n\"No such device\""));
     EXPECT_FALSE(Manager->DAQInput(0)->Initialized());
 
     int32_t count = 0;

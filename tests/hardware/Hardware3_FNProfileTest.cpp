@@ -151,24 +151,23 @@ TEST_F(Hardware3_FNProfileTest, ReadAndWriteAskTheManagerInOrder) {
     EXPECT_THAT(Manager.Calls, ElementsAre("Busy 1", "Busy 0"));
     EXPECT_THAT(Recorder->Calls, ElementsAre("LoadError 7", "Open 7", "Features", "Close"));
 
-    const std::vector<std::string> counting = {"Start GetNumberHardwareLines", "Hardware Card Type : Advantech",
-                                               "Finish GetNumberHardwareLines"};
+    const std::vector<std::string> counting = {
+        "Start GetNumberHardwareLines", "Hardware Card Type : Advantech", "Finish GetNumberHardwareLines"};
     std::vector<std::string> expected = {"Start ReadHardwareSettings: " + kProfileKey + ",True",
                                          "Load Hardware Manager", "HWCard 1: 4,7"};
     expected.insert(expected.end(), counting.begin(), counting.end());
-    for (const char* line :
-         {"HWCard 2: 0,0", "Start GetNumberHardwareLines", "Hardware Card Type : Disabled",
-          "Finish GetNumberHardwareLines", "HWCard 3: 3,2", "Start GetNumberHardwareLines",
-          "Hardware Card Type : Serial", "Finish GetNumberHardwareLines", "Calling HardwareManager3.LoadSettings",
-          "Finish ReadHardwareSettings"}) {
+    for (const char* line : {"HWCard 2: 0,0", "Start GetNumberHardwareLines", "Hardware Card Type : Disabled",
+                             "Finish GetNumberHardwareLines", "HWCard 3: 3,2", "Start GetNumberHardwareLines",
+                             "Hardware Card Type : Serial", "Finish GetNumberHardwareLines",
+                             "Calling HardwareManager3.LoadSettings", "Finish ReadHardwareSettings"}) {
         expected.push_back(line);
     }
     expected.push_back("Start WriteHardwareSettings: " + kProfileKey);
     expected.push_back("HWCard 1: 4,7");
     expected.insert(expected.end(), counting.begin(), counting.end());
-    for (const char* line : {"HWCard 2: Disabled", "HWCard 3: 3,2", "Start GetNumberHardwareLines",
-                                    "Hardware Card Type : Serial", "Finish GetNumberHardwareLines",
-                                    "Finish WriteHardwareSettings"}) {
+    for (const char* line :
+         {"HWCard 2: Disabled", "HWCard 3: 3,2", "Start GetNumberHardwareLines",
+          "Hardware Card Type : Serial", "Finish GetNumberHardwareLines", "Finish WriteHardwareSettings"}) {
         expected.push_back(line);
     }
     EXPECT_EQ(TraceTexts(), expected);

@@ -45,14 +45,17 @@ public:
         return m_driver.DRV_DioReadPortByte(handle, port, value);
     }
     int32_t DRV_DioWritePortByte(int32_t handle, int16_t port, int16_t mask, int16_t state) override {
-        Calls.push_back("Write " + std::to_string(port) + "," + std::to_string(mask) + "," + std::to_string(state));
+        Calls.push_back("Write " + std::to_string(port) + "," + std::to_string(mask) + "," +
+                        std::to_string(state));
         return m_driver.DRV_DioWritePortByte(handle, port, mask, state);
     }
     int32_t DRV_DioGetCurrentDOByte(int32_t handle, int16_t port, int16_t& value) override {
         Calls.push_back("CurrentDO " + std::to_string(port));
         return m_driver.DRV_DioGetCurrentDOByte(handle, port, value);
     }
-    std::string DRV_GetErrorMessage(int32_t errorCode) override { return m_driver.DRV_GetErrorMessage(errorCode); }
+    std::string DRV_GetErrorMessage(int32_t errorCode) override {
+        return m_driver.DRV_GetErrorMessage(errorCode);
+    }
 
 private:
     ILegacyDioDriver& m_driver;

@@ -117,8 +117,8 @@ TEST_F(cHardwareManager3Test, ThreeDisabledCardsAreListedGreyAndStartNoPoll) {
     }
     EXPECT_FALSE(Manager->TimerEnabled());
     EXPECT_TRUE(Manager->CheckingEnabled());
-    EXPECT_THAT(TraceTexts(),
-                ElementsAre("Start frmHardwareManager3:LoadSettings", "Finish frmHardwareManager3:LoadSettings"));
+    EXPECT_THAT(TraceTexts(), ElementsAre("Start frmHardwareManager3:LoadSettings",
+                                          "Finish frmHardwareManager3:LoadSettings"));
 }
 
 TEST_F(cHardwareManager3Test, ASerialControllerIsToldItsInputLinesOnceThePortIsOpen) {
@@ -179,8 +179,9 @@ TEST_F(cHardwareManager3Test, APortThatCannotOpenIsReportedOnceAndStillRunsThePo
     WriteFile("ProgramData/SerialPorts.ini", "[Ports]\r\nCOM5=" + Root() + "/no-such-tty\r\n");
     SetCard(1, Hardware3_FN::CardTypeSerial, 5);
     Manager->LoadSettings(true);
-    const std::string message = "There was a problem opening Serial Port 5 for serial I/O card and the error's "
-                                "description was reported as : \n\n\"No such file or directory\"";
+    const std::string message =
+        "There was a problem opening Serial Port 5 for serial I/O card and the error's "
+        "description was reported as : \n\n\"No such file or directory\"";
     EXPECT_THAT(MessageTexts(), ElementsAre(message));
     EXPECT_TRUE(Manager->TimerEnabled());
 
@@ -218,7 +219,7 @@ TEST_F(cHardwareManager3Test, ALegacyCardStartsFromTheOutputsItsDeviceDrives) {
     const struct {
         int16_t card, line;
         bool on;
-    } cases[] = {{1, 17, true}, {1, 18, true},  {1, 19, true}, {1, 20, false}, {1, 32, true},
+    } cases[] = {{1, 17, true},  {1, 18, true}, {1, 19, true}, {1, 20, false}, {1, 32, true},
                  {1, 31, false}, {1, 3, false}, {2, 17, true}, {2, 18, false}, {2, 19, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(Cards(c.card).Lines(c.line).State, c.on) << c.card << "-" << c.line;
@@ -296,12 +297,14 @@ TEST_F(cHardwareManager3Test, EveryLegacyOpeningFailureIsReportedWithItsCardNumb
                   "description was reported as : \n\n\"No such file or directory\"",
          false, false},
         {"OpenError=4122\r\n",
-         prefix + "connecting to the Advantech Card for Hardware Card 2 and the error's description was reported "
-                  "as : \n\n\"The device was not found\"",
+         prefix +
+             "connecting to the Advantech Card for Hardware Card 2 and the error's description was reported "
+             "as : \n\n\"The device was not found\"",
          false, false},
         {"FeaturesError=4101\r\n",
-         prefix + "getting information about the Advantech Card for Hardware Card 2 and the error's description "
-                  "was reported as : \n\n\"The port number is out of range\"",
+         prefix +
+             "getting information about the Advantech Card for Hardware Card 2 and the error's description "
+             "was reported as : \n\n\"The port number is out of range\"",
          false, true},
         {"CurrentOutputError=4100\r\n",
          prefix + "reading data from the Advantech Card for Hardware Card 2 and the error's description was "

@@ -110,7 +110,8 @@ public:
                     break;
                 }
                 if ((writeMask >> k) & 1u) {
-                    sub.Levels = ((*bits >> k) & 1u) ? sub.Levels | (1ull << channel) : sub.Levels & ~(1ull << channel);
+                    sub.Levels = ((*bits >> k) & 1u) ? sub.Levels | (1ull << channel)
+                                                     : sub.Levels & ~(1ull << channel);
                 }
                 read |= static_cast<unsigned int>((sub.Levels >> channel) & 1u) << k;
             }
