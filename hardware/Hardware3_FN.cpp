@@ -1,12 +1,19 @@
 // The hardware line model, the registry hardware profile, and setting and finding lines.
 #include "hardware/Hardware3_FN.h"
 
+#include "devices/DeviceDrivers.h"
 #include "foundation/twGeneral.h"
+#include "platform/AppInfo.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "platform/MessageService.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <map>
 
 NumberedArray<HardwareCard, 3> Cards;
 IHardware3Callback* HardwareCallback = nullptr;
@@ -162,39 +169,429 @@ bool SplitHardwareNo(int32_t hardwareNo, int16_t& cardNumber, int16_t& lineNumbe
     return true;
 }
 
-bool GetNumberHardwareLines(HardwareCard& card, bool silent) {
-    switch (card.Type) {
-    case CardTypeDisabled:
-        card.NumberOfLines = 0;
-        card.NumberOfInputs = 0;
-        card.NumberOfAnalogue = 0;
-        card.NumberOfOutputs = 0;
+namespace {
+
+constexpr int16_t MaxOutputPorts = 6;
+constexpr int32_t DAQNaviInput = 1;
+constexpr int32_t DAQNaviOutput = 2;
+
+// Boards whose output ports follow their input ports: the poll writes output port p to port
+// NumberOfInputs / 8 + p of the board.
+bool OutputPortsFollowInputs(int32_t cardType, int32_t boardId) {
+    if (cardType == CardTypeDAQNavi && boardId == 153) {
         return true;
-    case CardTypeSerial:
-        // Each of the controller's eight lines can be either, so all count both ways.
-        card.NumberOfLines = 8;
-        card.NumberOfInputs = 8;
-        card.NumberOfOutputs = 8;
-        return true;
-    case CardTypeAdvantech:
-    case CardTypeDAQNavi:
-        card.NumberOfLines = 32;
-        card.NumberOfInputs = 16;
-        card.NumberOfOutputs = 16;
-        return HardwareManager == nullptr || HardwareManager->CountDeviceLines(card, silent);
-    case CardTypeJoystick:
-        card.NumberOfLines = 4;
-        card.NumberOfInputs = 4;
-        card.NumberOfAnalogue = 0;
-        card.NumberOfOutputs = 0;
-        if (HardwareManager != nullptr) {
-            HardwareManager->CountDeviceLines(card, silent);
-        }
-        // A joystick that cannot be read keeps its four buttons; that is no failure.
-        return true;
-    default:
+    }
+    return LegacyBoardHasConfiguredPorts(boardId);
+}
+
+// The line table has 100 lines and the poll remembers six output bytes a card; a device that
+// reports more would be read and written past them, so the counts are cut back to fit.
+void ClampToTables(HardwareCard& card, int32_t boardId) {
+    const int32_t analogue = std::clamp<int32_t>(card.NumberOfAnalogue, 0, LinesPerCard);
+    int32_t inputs = std::clamp<int32_t>(card.NumberOfInputs, 0, LinesPerCard - analogue);
+    const int32_t firstOutputPort = OutputPortsFollowInputs(card.Type, boardId) ? PortCount(inputs) : 0;
+    int32_t outputs = std::clamp<int32_t>(card.NumberOfOutputs, 0, LinesPerCard - analogue - inputs);
+    while (outputs > 0 && firstOutputPort + PortCount(outputs) > MaxOutputPorts) {
+        --outputs;
+    }
+    int32_t lines = std::min<int32_t>(card.NumberOfLines, LinesPerCard);
+    const bool countsClamped = inputs != card.NumberOfInputs || outputs != card.NumberOfOutputs;
+    if (countsClamped) {
+        lines = std::min(lines, inputs + analogue + outputs);
+    }
+    if (!countsClamped && lines == card.NumberOfLines) {
+        return;
+    }
+    twGeneral::DebugLog(
+        "Line counts cut back to the line table and six output ports: " + NumberText(card.NumberOfLines) +
+            "," + NumberText(card.NumberOfInputs) + "," + NumberText(card.NumberOfOutputs) + " to " +
+            NumberText(lines) + "," + NumberText(inputs) + "," + NumberText(outputs),
+        5, 0);
+    card.NumberOfLines = static_cast<int16_t>(lines);
+    card.NumberOfInputs = static_cast<int16_t>(inputs);
+    card.NumberOfOutputs = static_cast<int16_t>(outputs);
+}
+
+void SetCounts(HardwareCard& card, int32_t lines, int32_t inputs, int32_t outputs) {
+    card.NumberOfLines = static_cast<int16_t>(lines);
+    card.NumberOfInputs = static_cast<int16_t>(inputs);
+    card.NumberOfOutputs = static_cast<int16_t>(outputs);
+}
+
+// Counts the lines of a legacy Advantech device through a handle of its own, which is
+// closed again whatever failed after the opening. False when a driver call failed.
+bool CountAdvantechLines(HardwareCard& card, bool silent, int32_t& boardId) {
+    ILegacyDioDriver& driver = DeviceDrivers::LegacyDriver();
+    if (const int32_t callError = driver.DriverLoadError(card.Reference); callError != 0) {
+        twGeneral::ShowError("Calling the Advantech Driver", callError, silent);
         return false;
     }
+    int32_t handle = 0;
+    int32_t code = driver.DRV_DeviceOpen(card.Reference, handle);
+    if (code != 0) {
+        twGeneral::ShowError("connecting to the Advantech Card, and the error message was:\n\n" +
+                                 GetAdvantechErrorText(code),
+                             0, silent);
+        return false;
+    }
+
+    bool result = true;
+    const auto informationFailed = [&](int32_t failedCode) {
+        twGeneral::ShowError("getting information about the Advantech Card, and the error message was:\n\n" +
+                                 GetAdvantechErrorText(failedCode),
+                             0, silent);
+        result = false;
+    };
+    DeviceFeatures features;
+    code = driver.DRV_DeviceGetFeatures(handle, features);
+    if (code != 0) {
+        informationFailed(code);
+    } else if (LegacyBoardHasConfiguredPorts(features.BoardId)) {
+        boardId = features.BoardId;
+        std::array<int16_t, 10> configurations{};
+        code = driver.DRV_DioGetConfig(handle, configurations);
+        if (code != 0) {
+            informationFailed(code);
+        } else {
+            int32_t lines = 0;
+            int32_t inputs = 0;
+            int32_t outputs = 0;
+            for (std::size_t port = 0; port < 3; ++port) {
+                lines += 8;
+                switch (configurations[port]) {
+                case PortConfigurations::Input:
+                    inputs += 8;
+                    break;
+                case PortConfigurations::Output:
+                    outputs += 8;
+                    break;
+                case PortConfigurations::LowInHighOut:
+                case PortConfigurations::LowOutHighIn:
+                    inputs += 4;
+                    outputs += 4;
+                    break;
+                default:
+                    break;
+                }
+            }
+            SetCounts(card, lines, inputs, outputs);
+        }
+    } else {
+        boardId = features.BoardId;
+        SetCounts(card, features.MaxDIChannels + features.MaxDOChannels, features.MaxDIChannels,
+                  features.MaxDOChannels);
+    }
+
+    code = driver.DRV_DeviceClose(handle);
+    if (code != 0) {
+        twGeneral::ShowError("disconnecting from the Advantech Card, and the error message was:\n\n" +
+                                 GetAdvantechErrorText(code),
+                             0, silent);
+        result = false;
+    }
+    return result;
+}
+
+// A joystick that cannot be asked keeps its four buttons; that is no failure.
+void CountJoystickLines(HardwareCard& card) {
+    JoystickCaps caps;
+    if (DeviceDrivers::Joysticks().joyGetDevCaps(card.Reference, caps) != JoystickCodes::NoError) {
+        return;
+    }
+    card.NumberOfInputs = static_cast<int16_t>(caps.NumberOfButtons);
+    card.NumberOfAnalogue = (caps.Caps & JoystickCodes::CapsPov4Dir) != 0 ? 4 : 0;
+    card.NumberOfLines = static_cast<int16_t>(card.NumberOfInputs + card.NumberOfAnalogue);
+}
+
+void WarnDAQNaviUnavailable(const HardwareCard& card, const std::string& direction, bool silent) {
+    const std::string message = "There was a problem connecting to the Advantech DAQNavi Card for " +
+                                direction + ", and the error message was:\n\nDAQNavi device " +
+                                NumberText(card.Reference) + " is unavailable.";
+    twGeneral::DebugLog(message, 5, 0);
+    if (!silent) {
+        MessageService::Show(message, MessageService::Buttons::OK, MessageService::Icon::Exclamation,
+                             AppInfo::Title());
+    }
+}
+
+// Counts the lines of a DAQNavi device on the manager's shared controls. False, at once,
+// when a step failed.
+bool CountDAQNaviLines(HardwareCard& card, bool silent) {
+    if (SelectDAQNaviDevice(card.Reference, DAQNaviInput, silent) != 0) {
+        WarnDAQNaviUnavailable(card, "input", silent);
+        return false;
+    }
+    int32_t count = 0;
+    if (const int32_t raised = GetDAQNaviInputCount(card.Reference, count); raised != 0) {
+        twGeneral::ShowError(
+            "connecting to the Advantech DAQNavi Card to read the number of inputs (Note: this "
+            "usually means that the specified card cannot be found) - ",
+            raised, silent);
+        return false;
+    }
+    card.NumberOfInputs = static_cast<int16_t>(std::clamp<int32_t>(count, 0, INT16_MAX));
+    if (SelectDAQNaviDevice(card.Reference, DAQNaviOutput, silent) != 0) {
+        WarnDAQNaviUnavailable(card, "output", silent);
+        return false;
+    }
+    if (const int32_t raised = GetDAQNaviOutputCount(card.Reference, count); raised != 0) {
+        twGeneral::ShowError(
+            "connecting to the Advantech DAQNavi Card to read the number of outputs (Note: this "
+            "usually means that the specified card cannot be found) - ",
+            raised, silent);
+        return false;
+    }
+    card.NumberOfOutputs = static_cast<int16_t>(std::clamp<int32_t>(count, 0, INT16_MAX));
+    card.NumberOfLines =
+        static_cast<int16_t>(std::min<int32_t>(card.NumberOfInputs + card.NumberOfOutputs, INT16_MAX));
+    return true;
+}
+
+IDAQNaviControl* SharedControl(int32_t direction) {
+    if (HardwareManager == nullptr) {
+        return nullptr;
+    }
+    return direction == DAQNaviInput ? HardwareManager->DAQInput(0) : HardwareManager->DAQOutput(0);
+}
+
+} // namespace
+
+int16_t LinesInUse(const HardwareCard& card) {
+    return static_cast<int16_t>(std::clamp<int32_t>(card.NumberOfLines, 0, LinesPerCard));
+}
+
+int16_t PortCount(int32_t channels) {
+    // The default rounding mode rounds a half to the even neighbour.
+    return static_cast<int16_t>(std::lrint(static_cast<double>(channels) / 8.0));
+}
+
+bool GetNumberHardwareLines(HardwareCard& card, bool silent) {
+    twGeneral::DebugLog("Start GetNumberHardwareLines", 5, 1);
+    bool result = true;
+    // The devices are asked only through a wired manager, which hosts their controls.
+    const bool askDevice = HardwareManager != nullptr;
+    switch (card.Type) {
+    case CardTypeDisabled:
+        twGeneral::DebugLog("Hardware Card Type : Disabled", 5, 0);
+        SetCounts(card, 0, 0, 0);
+        card.NumberOfAnalogue = 0;
+        break;
+    case CardTypeSerial:
+        twGeneral::DebugLog("Hardware Card Type : Serial", 5, 0);
+        // Each of the controller's eight lines can be either, so all count both ways.
+        SetCounts(card, 8, 8, 8);
+        break;
+    case CardTypeJoystick:
+        twGeneral::DebugLog("Hardware Card Type : Joystick", 5, 0);
+        SetCounts(card, 4, 4, 0);
+        card.NumberOfAnalogue = 0;
+        if (askDevice) {
+            CountJoystickLines(card);
+            ClampToTables(card, 0);
+        }
+        break;
+    case CardTypeAdvantech: {
+        twGeneral::DebugLog("Hardware Card Type : Advantech", 5, 0);
+        SetCounts(card, 32, 16, 16);
+        if (askDevice && card.Reference >= 0) {
+            int32_t boardId = 0;
+            result = CountAdvantechLines(card, silent, boardId);
+            ClampToTables(card, boardId);
+        }
+        break;
+    }
+    case CardTypeDAQNavi:
+        SetCounts(card, 32, 16, 16);
+        if (askDevice && card.Reference >= 0) {
+            const bool counted = CountDAQNaviLines(card, silent);
+            ClampToTables(card, card.BoardId);
+            if (!counted) {
+                return false;
+            }
+        }
+        break;
+    default:
+        result = false;
+        break;
+    }
+    twGeneral::DebugLog("Finish GetNumberHardwareLines", 5, 2);
+    return result;
+}
+
+std::string AdvantechDriverMessage(int32_t errorCode) {
+    std::string message = DeviceDrivers::LegacyDriver().DRV_GetErrorMessage(errorCode);
+    message = message.substr(0, message.find('\0'));
+    return message.substr(0, 80);
+}
+
+std::string GetAdvantechErrorText(int32_t errorCode) {
+    std::string text = twGeneral::TrimBlanks(AdvantechDriverMessage(errorCode));
+    if (errorCode == 4122) {
+        text += " (this usually means the Advantech card cannot be found)";
+    }
+    return text;
+}
+
+std::string GetDAQNaviErrorText(int32_t errorCode) {
+    static const std::map<uint32_t, const char*> texts = {
+        {0x00000000u, "Success."},
+        {0xA0000000u, "Warning: Intr not available."},
+        {0xA0000001u, "Warning: Parameter out of range."},
+        {0xA0000002u, "Warning: Property value out of range."},
+        {0xA0000003u, "Warning: Property value not supported."},
+        {0xA0000004u, "Warning: Property value conflict."},
+        {0xA0000005u, "Warning: Vrg of group not the same."},
+        {0xE0000000u, "Handle not valid."},
+        {0xE0000001u, "Parameter out of range."},
+        {0xE0000002u, "Parameter not supported."},
+        {0xE0000003u, "Parameter format unexpected."},
+        {0xE0000004u, "Insufficient memory."},
+        {0xE0000005u, "Buffer is Null."},
+        {0xE0000006u, "Buffer is too small."},
+        {0xE0000007u, "Data length exceeds limit."},
+        {0xE0000008u, "Function not supported."},
+        {0xE0000009u, "Event not supported."},
+        {0xE000000Au, "Property not supported."},
+        {0xE000000Bu, "Property is read-only."},
+        {0xE000000Cu, "Property value conflict."},
+        {0xE000000Du, "Property value out of range."},
+        {0xE000000Eu, "Property value not supported."},
+        {0xE000000Fu, "Privilege not held."},
+        {0xE0000010u, "Privilege not available."},
+        {0xE0000011u, "Driver not found."},
+        {0xE0000012u, "Driver version mismatch."},
+        {0xE0000013u, "Driver count exceeds limit."},
+        {0xE0000014u, "Device is not open."},
+        {0xE0000015u, "Device does not exist."},
+        {0xE0000016u, "Device unrecognized."},
+        {0xE0000017u, "Config data lost."},
+        {0xE0000018u, "Function not initialised."},
+        {0xE0000019u, "Function busy."},
+        {0xE000001Au, "Intr not available."},
+        {0xE000001Bu, "DMA not available."},
+        {0xE000001Cu, "Device I/O timeout."},
+        {0xE000001Du, "Signature does not match."},
+        {0xE000FFFFu, "Undefined error."},
+    };
+    const auto found = texts.find(static_cast<uint32_t>(errorCode));
+    return found == texts.end() ? "" : found->second;
+}
+
+int32_t GetDAQNaviDeviceName(int32_t deviceNumber, std::string& description) {
+    description.clear();
+    const std::pair<int32_t, int32_t> tries[] = {{DAQNaviInput, IDAQNaviControl::ModeRead},
+                                                 {DAQNaviOutput, IDAQNaviControl::ModeWrite}};
+    for (const auto& [direction, mode] : tries) {
+        IDAQNaviControl* control = SharedControl(direction);
+        if (control == nullptr) {
+            return ENODEV;
+        }
+        if (const int32_t raised = control->SelectDevice(deviceNumber, mode); raised != 0) {
+            return raised;
+        }
+        int32_t selected = -1;
+        std::string text;
+        const int32_t raised = control->ReadSelection(selected, text);
+        control->Release();
+        if (raised != 0) {
+            return raised;
+        }
+        if (selected >= 0) {
+            description = text;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int32_t SelectDAQNaviDevice(int32_t deviceNumber, int32_t direction, bool& silent) {
+    if (direction == DAQNaviInput) {
+        IDAQNaviControl* control = SharedControl(DAQNaviInput);
+        const int32_t selectError = control == nullptr ? ENODEV : control->SelectDevice(deviceNumber, 0);
+        if (selectError != 0) {
+            twGeneral::ShowError("setting the Advantech DAQ Selected Device to read the input status",
+                                 selectError, silent);
+            return -1;
+        }
+        // A read of port 0 tells whether the device answers.
+        uint8_t data = 0;
+        int32_t code = 0;
+        const int32_t readError = control->ReadPort(0, data, code);
+        control->Release();
+        if (readError != 0) {
+            twGeneral::ShowError("reading the Advantech DAQ Input Status", readError, silent);
+            return -1;
+        }
+        return code;
+    }
+    if (direction == DAQNaviOutput) {
+        IDAQNaviControl* control = SharedControl(DAQNaviOutput);
+        const int32_t selectError = control == nullptr ? ENODEV : control->SelectDevice(deviceNumber, 2);
+        if (control != nullptr) {
+            control->Release();
+        }
+        if (selectError != 0) {
+            twGeneral::ShowError("setting the Advantech DAQ Selected Device to read the output status",
+                                 selectError, silent);
+            return -1;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+namespace {
+
+int32_t ChannelCountOf(int32_t direction, int32_t deviceNumber, int32_t& count) {
+    IDAQNaviControl* control = SharedControl(direction);
+    if (control == nullptr) {
+        return ENODEV;
+    }
+    const int32_t mode = direction == DAQNaviInput ? IDAQNaviControl::ModeRead : IDAQNaviControl::ModeWrite;
+    int32_t raised = control->SelectDevice(deviceNumber, mode);
+    if (raised == 0) {
+        raised = control->ChannelCount(count);
+    }
+    if (control->Initialized()) {
+        control->Release();
+    }
+    return raised;
+}
+
+IDAQNaviControl* CardControl(int16_t cardNumber, int32_t direction) {
+    if (HardwareManager == nullptr || cardNumber < 1 || cardNumber > NumberCards) {
+        return nullptr;
+    }
+    return direction == DAQNaviInput ? HardwareManager->DAQInput(cardNumber)
+                                     : HardwareManager->DAQOutput(cardNumber);
+}
+
+} // namespace
+
+int32_t GetDAQNaviInputCount(int32_t deviceNumber, int32_t& count) {
+    return ChannelCountOf(DAQNaviInput, deviceNumber, count);
+}
+
+int32_t GetDAQNaviOutputCount(int32_t deviceNumber, int32_t& count) {
+    return ChannelCountOf(DAQNaviOutput, deviceNumber, count);
+}
+
+int32_t ReadDAQNaviInputPort(int16_t cardNumber, int32_t port, uint8_t& data) {
+    IDAQNaviControl* control = CardControl(cardNumber, DAQNaviInput);
+    int32_t code = 0;
+    if (control == nullptr || control->ReadPort(port, data, code) != 0) {
+        return DAQNaviUndefinedError;
+    }
+    return code;
+}
+
+int32_t WriteDAQNaviOutputPort(int16_t cardNumber, int32_t port, uint8_t data) {
+    IDAQNaviControl* control = CardControl(cardNumber, DAQNaviOutput);
+    int32_t code = 0;
+    if (control == nullptr || !control->Initialized() || control->WritePort(port, data, code) != 0) {
+        return DAQNaviUndefinedError;
+    }
+    return code;
 }
 
 bool ReadHardwareSettings(const std::string& registryKey, bool silent) {

@@ -98,9 +98,50 @@ bool ReadHardwareSettings(const std::string& registryKey, bool silent);
 // deleted rather than written. False, writing nothing, for an empty key.
 bool WriteHardwareSettings(const std::string& registryKey);
 
-// Sets the card's four line counts from its type and, through the hardware manager, from its
-// device. Unknown types keep their counts and give False.
+// Sets the card's four line counts from its type and, while a hardware manager is wired, from
+// its device: the legacy driver's features and port configurations, the joystick's buttons
+// and hat, the DAQNavi device's channel counts. Counts a device reports beyond the 100 lines,
+// or beyond the six output ports the poll remembers, are cut back (traced). False when the
+// type is unknown (counts kept) or the device did not answer (reported, unless silent, in a
+// warning box; always traced), the counts then as far as they were set.
 bool GetNumberHardwareLines(HardwareCard& card, bool silent);
+
+// The legacy driver's text for an error code: its message up to the first NUL, at most 80
+// characters, trimmed of blanks; code 4122 (the card was not found) with a note saying so.
+std::string GetAdvantechErrorText(int32_t errorCode);
+// The legacy driver's message for an error code as the program takes it: up to the first NUL
+// and at most 80 characters.
+std::string AdvantechDriverMessage(int32_t errorCode);
+// The text of a DAQNavi error code; empty for a code not in the table.
+std::string GetDAQNaviErrorText(int32_t errorCode);
+
+// The DAQNavi error code given when a control raised an error or is not bound.
+constexpr int32_t DAQNaviUndefinedError = static_cast<int32_t>(0xE000FFFFu);
+
+// The DAQNavi operations on the hardware manager's controls (index 0 shared for finding and
+// testing devices, 1..3 the cards' own). Without a manager there are no controls, and each
+// operation fails as a control that raised "no such device".
+
+// Fills the description of the device (empty when it cannot be bound as input or output);
+// the result is the number of the error that stopped it, 0 when none.
+int32_t GetDAQNaviDeviceName(int32_t deviceNumber, std::string& description);
+// Whether the device can be bound on the shared control of the direction (1 input, 2 output):
+// 0 when it can, -1 when a control member raised an error (reported), or the DAQNavi error
+// code of the input test read. Any other direction gives 0.
+int32_t SelectDAQNaviDevice(int32_t deviceNumber, int32_t direction, bool& silent);
+// The device's input or output channel count; the number of the last error raised, 0 when none.
+int32_t GetDAQNaviInputCount(int32_t deviceNumber, int32_t& count);
+int32_t GetDAQNaviOutputCount(int32_t deviceNumber, int32_t& count);
+// One 8-bit port through the card's own control: the DAQNavi error code, or
+// DAQNaviUndefinedError when the control raised an error. A write through an output control
+// that is not bound writes nothing and gives DAQNaviUndefinedError.
+int32_t ReadDAQNaviInputPort(int16_t cardNumber, int32_t port, uint8_t& data);
+int32_t WriteDAQNaviOutputPort(int16_t cardNumber, int32_t port, uint8_t data);
+
+// The lines of the card that exist in the line table: NumberOfLines, within 0..100.
+int16_t LinesInUse(const HardwareCard& card);
+// A number of channels as a number of 8-bit ports, rounded to the nearest, a half to even.
+int16_t PortCount(int32_t channels);
 
 // Sets one line: 0 off, 1 on, 2 flash, 3 a one-second pulse; any other value leaves the line
 // as it is. The callback is asked before (it may change the value or cancel) and told after.

@@ -1,8 +1,10 @@
 // What the hardware profile reader and writer need of the hidden hardware manager window
-// and the device code behind it.
+// and the device controls it hosts.
 #pragma once
 
-struct HardwareCard;
+#include <cstdint>
+
+class IDAQNaviControl;
 
 // The hardware manager window (which opens the cards, polls them and hosts the device
 // controls) implements it and is wired into HardwareManager at start-up. While nothing is
@@ -14,10 +16,10 @@ public:
 
     // Loads the window without showing it; the device counts below use its controls.
     virtual void LoadManager() = 0;
-    // Asks the card's device for its line counts, after they were set to those of the card
-    // type (called for Advantech and joystick cards only). May change any of the four counts;
-    // False when the device did not answer (reported unless silent), the counts then as left.
-    virtual bool CountDeviceLines(HardwareCard& card, bool silent) = 0;
+    // The DAQNavi controls it hosts: index 0 the input and output control shared for finding
+    // and testing devices, 1..3 the controls of cards 1..3. Null for any other index.
+    virtual IDAQNaviControl* DAQInput(int16_t index) = 0;
+    virtual IDAQNaviControl* DAQOutput(int16_t index) = 0;
     // Closes and reopens every card of Cards and starts the poll with checking set as given.
     virtual void LoadSettings(bool enableChecking) = 0;
     // The busy (hourglass) mouse pointer on while the profile is written, and off again.

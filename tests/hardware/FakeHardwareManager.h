@@ -1,47 +1,36 @@
-// Fake of the hardware manager window: records what the profile code asks of it and gives
-// each card the line counts its device reports, as the test sets them.
+// Fake of the hardware manager window: records what the profile code asks of it, and hosts
+// DAQNavi controls as the window does (over the simulated cards).
 #pragma once
 
+#include "devices/DeviceDrivers.h"
 #include "hardware/Hardware3_FN.h"
 
+#include <array>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class FakeHardwareManager : public IHardwareManager3 {
 public:
-    struct Device {
-        int16_t Inputs = 0;
-        int16_t Analogue = 0;
-        int16_t Outputs = 0;
-        bool Answers = true; // False: the device cannot be reached; the counts stay as set
-    };
+    FakeHardwareManager() {
+        for (std::size_t index = 0; index < Inputs.size(); ++index) {
+            Inputs[index] = DeviceDrivers::NewDAQNaviControl(DeviceDrivers::DAQNaviDirection::Input);
+            Outputs[index] = DeviceDrivers::NewDAQNaviControl(DeviceDrivers::DAQNaviDirection::Output);
+        }
+    }
 
-    // "LoadManager", "Count <type>,<reference>,<silent 0/1>", "LoadSettings <0/1> <card types>",
-    // "Busy <0/1>".
+    // "LoadManager", "LoadSettings <0/1> <card types>", "Busy <0/1>".
     std::vector<std::string> Calls;
-    // Devices by the card's Reference; a card whose reference is not here keeps the counts
-    // of its type.
-    std::map<int32_t, Device> Devices;
+    std::array<std::unique_ptr<IDAQNaviControl>, 4> Inputs;
+    std::array<std::unique_ptr<IDAQNaviControl>, 4> Outputs;
 
     void LoadManager() override { Calls.push_back("LoadManager"); }
-    bool CountDeviceLines(HardwareCard& card, bool silent) override {
-        Calls.push_back("Count " + std::to_string(card.Type) + "," + std::to_string(card.Reference) + "," +
-                        (silent ? "1" : "0"));
-        const auto found = Devices.find(card.Reference);
-        if (found == Devices.end()) {
-            return true;
-        }
-        if (!found->second.Answers) {
-            return false;
-        }
-        card.NumberOfInputs = found->second.Inputs;
-        card.NumberOfAnalogue = found->second.Analogue;
-        card.NumberOfOutputs = found->second.Outputs;
-        card.NumberOfLines =
-            static_cast<int16_t>(found->second.Inputs + found->second.Analogue + found->second.Outputs);
-        return true;
+    IDAQNaviControl* DAQInput(int16_t index) override {
+        return index >= 0 && index < 4 ? Inputs[static_cast<std::size_t>(index)].get() : nullptr;
+    }
+    IDAQNaviControl* DAQOutput(int16_t index) override {
+        return index >= 0 && index < 4 ? Outputs[static_cast<std::size_t>(index)].get() : nullptr;
     }
     // Records the card types it finds, to show the cards were read before it was called.
     void LoadSettings(bool enableChecking) override {

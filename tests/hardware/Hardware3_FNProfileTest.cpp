@@ -60,9 +60,9 @@ std::string ConfigurationDifferences(const HardwareLine& a, const HardwareLine& 
 TEST_F(Hardware3_FNProfileTest, ThreeCardsOfHundredLinesRoundTripEveryField) {
     // A joystick (direction stored, inputs by default), a legacy Advantech card and a DAQNavi
     // card (directions by position, active-low by default), each with 100 lines.
-    Manager.Devices[2] = {96, 4, 0, true};
-    Manager.Devices[7] = {48, 0, 52, true};
-    Manager.Devices[1] = {50, 0, 50, true};
+    Joysticks.Joysticks[2] = {96, true, {}};
+    SimulateCards(Card(7, "InputChannels=48\r\nOutputChannels=52\r\n") +
+                  Card(1, "InputChannels=50\r\nOutputChannels=50\r\n"));
     const int32_t types[] = {Hardware3_FN::CardTypeJoystick, Hardware3_FN::CardTypeAdvantech,
                              Hardware3_FN::CardTypeDAQNavi};
     const int32_t references[] = {2, 7, 1};
@@ -138,30 +138,48 @@ TEST_F(Hardware3_FNProfileTest, ThreeCardsOfHundredLinesRoundTripEveryField) {
 
 TEST_F(Hardware3_FNProfileTest, ReadAndWriteAskTheManagerInOrder) {
     GeneralHelper::SetDebugLevel(10);
+    SimulateCards(Card(7, "InputChannels=16\r\n"));
     WriteCard(1, Hardware3_FN::CardTypeAdvantech, 7);
     WriteCard(3, Hardware3_FN::CardTypeSerial, 2);
     ASSERT_TRUE(Hardware3_FN::ReadHardwareSettings(kProfileKey, true));
-    EXPECT_THAT(Manager.Calls, ElementsAre("LoadManager", "Count 4,7,1", "LoadSettings 1 4,0,3"));
+    EXPECT_THAT(Manager.Calls, ElementsAre("LoadManager", "LoadSettings 1 4,0,3"));
+    EXPECT_THAT(Recorder->Calls, ElementsAre("LoadError 7", "Open 7", "Features", "Close"));
 
     Manager.Calls.clear();
+    Recorder->Calls.clear();
     ASSERT_TRUE(Hardware3_FN::WriteHardwareSettings(kProfileKey));
-    EXPECT_THAT(Manager.Calls, ElementsAre("Busy 1", "Count 4,7,0", "Busy 0"));
+    EXPECT_THAT(Manager.Calls, ElementsAre("Busy 1", "Busy 0"));
+    EXPECT_THAT(Recorder->Calls, ElementsAre("LoadError 7", "Open 7", "Features", "Close"));
 
-    const std::vector<std::string> expected = {
-        "Start ReadHardwareSettings: " + kProfileKey + ",True",
-        "Load Hardware Manager",
-        "HWCard 1: 4,7",
-        "HWCard 2: 0,0",
-        "HWCard 3: 3,2",
-        "Calling HardwareManager3.LoadSettings",
-        "Finish ReadHardwareSettings",
-        "Start WriteHardwareSettings: " + kProfileKey,
-        "HWCard 1: 4,7",
-        "HWCard 2: Disabled",
-        "HWCard 3: 3,2",
-        "Finish WriteHardwareSettings",
-    };
+    const std::vector<std::string> counting = {
+        "Start GetNumberHardwareLines", "Hardware Card Type : Advantech", "Finish GetNumberHardwareLines"};
+    std::vector<std::string> expected = {"Start ReadHardwareSettings: " + kProfileKey + ",True",
+                                         "Load Hardware Manager", "HWCard 1: 4,7"};
+    expected.insert(expected.end(), counting.begin(), counting.end());
+    for (const char* line : {"HWCard 2: 0,0", "Start GetNumberHardwareLines", "Hardware Card Type : Disabled",
+                             "Finish GetNumberHardwareLines", "HWCard 3: 3,2", "Start GetNumberHardwareLines",
+                             "Hardware Card Type : Serial", "Finish GetNumberHardwareLines",
+                             "Calling HardwareManager3.LoadSettings", "Finish ReadHardwareSettings"}) {
+        expected.push_back(line);
+    }
+    expected.push_back("Start WriteHardwareSettings: " + kProfileKey);
+    expected.push_back("HWCard 1: 4,7");
+    expected.insert(expected.end(), counting.begin(), counting.end());
+    for (const char* line :
+         {"HWCard 2: Disabled", "HWCard 3: 3,2", "Start GetNumberHardwareLines",
+          "Hardware Card Type : Serial", "Finish GetNumberHardwareLines", "Finish WriteHardwareSettings"}) {
+        expected.push_back(line);
+    }
     EXPECT_EQ(TraceTexts(), expected);
+    EXPECT_THAT(Messages.Messages, IsEmpty());
+
+    // The reader counts silently, as it was told; the writer never does.
+    SimulateCards("");
+    ASSERT_TRUE(Hardware3_FN::ReadHardwareSettings(kProfileKey, true));
+    EXPECT_THAT(Messages.Messages, IsEmpty());
+    ASSERT_TRUE(Hardware3_FN::WriteHardwareSettings(kProfileKey));
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text.rfind("There was a problem connecting to the Advantech Card", 0), 0u);
 }
 
 TEST_F(Hardware3_FNProfileTest, AnEmptyKeyIsRefusedAndChangesNothing) {
@@ -347,7 +365,7 @@ TEST_F(Hardware3_FNProfileTest, AnUnconfiguredLineKeepsTheDirectionItWasLoadedWi
 }
 
 TEST_F(Hardware3_FNProfileTest, AnAdvantechCardWhoseDeviceDoesNotAnswerIsStoredUnderTheDefaultCounts) {
-    Manager.Devices[5] = {0, 0, 0, false};
+    // No simulated card 5 and no comedi card: the device cannot be found.
     Cards(1).Type = Hardware3_FN::CardTypeAdvantech;
     Cards(1).Reference = 5;
     for (int16_t m = 1; m <= 40; ++m) {
@@ -382,7 +400,6 @@ TEST_F(Hardware3_FNProfileTest, LineCountsFollowTheCardType) {
     }
     // A joystick that cannot be read still has its four buttons.
     HardwareManager = &Manager;
-    Manager.Devices[1] = {0, 0, 0, false};
     HardwareCard joystick;
     joystick.Type = Hardware3_FN::CardTypeJoystick;
     joystick.Reference = 1;
