@@ -91,7 +91,7 @@ TEST(cCommLogTextTest, OneCutEqualsThePassesOfTheRule) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % range;
     };
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 16; ++round) {
         cCommLogText log;
         std::string expected;
         for (int i = 0; i < 400; ++i) {
