@@ -99,6 +99,7 @@ bool cNetworkControl::ReadSettings(const std::string& profileName) {
 
     AllowSlaveConnections = flag("Network", "AllowSlaveConnections", 0);
     SlaveConnectionPort = whole("Network", "SlaveConnectionPort", 6931);
+    SlaveAllowedHosts = text("Network", "SlaveAllowedHosts", "");
     AllowTCPControl = flag("Network", "AllowTCPControl", 0);
     RespondSlavePlayCommands = flag("Network", "RespondSlavePlayCommands", 1);
     RespondSlaveOtherCommands = flag("Network", "RespondSlaveOtherCommands", 1);
@@ -199,6 +200,8 @@ bool cNetworkControl::WriteSettings(const std::string& profileName) {
     write("Network", "LumoraControlAllowedHosts", LumoraControlAllowedHosts);
     write("Network", "AllowSlaveConnections", Flag(AllowSlaveConnections));
     write("Network", "SlaveConnectionPort", Number(SlaveConnectionPort));
+    // Absent unless set, so profiles that never restrict their slaves keep their file as it was.
+    twGeneral::WriteINIValue("Network", "SlaveAllowedHosts", SlaveAllowedHosts, IniFile, "");
     write("Network", "AllowTCPControl", Flag(AllowTCPControl));
     write("Network", "RespondSlavePlayCommands", Flag(RespondSlavePlayCommands));
     write("Network", "RespondSlaveOtherCommands", Flag(RespondSlaveOtherCommands));

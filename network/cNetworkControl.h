@@ -51,6 +51,9 @@ public:
     // separated by commas.
     std::string LumoraControlAllowedHosts;
     bool AllowSlaveConnections = false;
+    // The hosts from which slaves and other peers may connect to the slave port: addresses
+    // separated by commas; empty lets any host in.
+    std::string SlaveAllowedHosts;
     // The split windows' remote-control servers listen.
     bool AllowTCPControl = false;
     int32_t SlaveConnectionPort = 0;

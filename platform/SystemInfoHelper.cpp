@@ -3,6 +3,7 @@
 
 #include "platform/TextCodec.h"
 
+#include <QHostInfo>
 #include <QSysInfo>
 
 #include <sys/utsname.h>
@@ -87,6 +88,20 @@ std::string ComputerName() {
         return "LOCALHOST";
     }
     return TextCodec::FromQString(host.toUpper());
+}
+
+std::string FullComputerName() {
+    QString host = QSysInfo::machineHostName();
+    if (host.isEmpty()) {
+        return "localhost";
+    }
+    if (!host.contains(QLatin1Char('.'))) {
+        const QString domain = QHostInfo::localDomainName();
+        if (!domain.isEmpty()) {
+            host += QLatin1Char('.') + domain;
+        }
+    }
+    return TextCodec::FromQString(host);
 }
 
 bool HasDataAccessComponents() {

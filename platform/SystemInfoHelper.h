@@ -21,6 +21,9 @@ OSVersionInfo OSVersionFromRelease(const std::string& release);
 
 // The host name in upper case, as the Windows computer name is written.
 std::string ComputerName();
+// The host name with its domain, as the system gives them (the host name alone where no
+// domain is configured). No name server is asked, so it never waits on the network.
+std::string FullComputerName();
 
 // The program's own media library and HTML-to-text code are always present.
 bool HasDataAccessComponents();

@@ -854,6 +854,22 @@ bool uComm3::Send(const std::string& text, int32_t index, int32_t exceptIndex) {
     return sent;
 }
 
+bool uComm3::AddressInList(const std::string& address, const std::string& hostList) {
+    const QHostAddress peer(TextCodec::ToQString(address));
+    for (const QString& item : TextCodec::ToQString(hostList).split(QLatin1Char(','))) {
+        const QString entry = item.trimmed();
+        if (entry.isEmpty()) {
+            continue;
+        }
+        const QHostAddress allowed(entry);
+        if (!allowed.isNull() ? allowed.isEqual(peer, QHostAddress::ConvertV4MappedToIPv4)
+                              : GeneralHelper::SameTextNoCase(TextCodec::FromQString(entry), address)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void uComm3::SetTraceHandler(TraceHandler handler) {
     g_traceHandler = std::move(handler);
 }

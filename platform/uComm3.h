@@ -128,6 +128,12 @@ public:
     static void SetTraceHandler(TraceHandler handler);
     static void Trace(const std::string& line, int32_t level);
 
+    // True when the peer address is one of the hosts of the list: addresses separated by
+    // commas, blanks around them ignored, compared as addresses ("::1" matches
+    // "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1" matches "127.0.0.1"); an entry that is no address
+    // matches only the same text, letter case aside. Names are not looked up.
+    static bool AddressInList(const std::string& address, const std::string& hostList);
+
     // The device of "COM" + n: the value of key "COM" + n in section [Ports] of
     // <data root>/ProgramData/SerialPorts.ini, else /dev/ttyS + (n - 1).
     static std::string SerialDevicePath(int32_t comPort);

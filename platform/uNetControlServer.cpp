@@ -4,10 +4,6 @@
 #include "platform/ControlLinkFramer.h"
 #include "platform/GeneralHelper.h"
 
-#include <QHostAddress>
-#include <QString>
-#include <QStringList>
-
 #include <utility>
 #include <vector>
 
@@ -223,19 +219,7 @@ bool uNetControlServer::HandleLine(int32_t index, uint64_t clientId, const std::
 }
 
 bool uNetControlServer::IsAllowed(const std::string& address) const {
-    const QHostAddress peer(QString::fromStdString(address));
-    for (const QString& item : QString::fromStdString(AllowedHosts).split(',')) {
-        const QString entry = item.trimmed();
-        if (entry.isEmpty()) {
-            continue;
-        }
-        const QHostAddress allowed(entry);
-        if (!allowed.isNull() ? allowed.isEqual(peer, QHostAddress::ConvertV4MappedToIPv4)
-                              : GeneralHelper::SameTextNoCase(entry.toStdString(), address)) {
-            return true;
-        }
-    }
-    return false;
+    return uComm3::AddressInList(address, AllowedHosts);
 }
 
 NetClientDetails uNetControlServer::Details(int32_t index) const {

@@ -108,6 +108,20 @@ TEST_F(cNetworkControlTest, StoredValuesWinOverTheDefaultsAndBooleansAreWrittenB
     EXPECT_EQ(Key("Serial", "CommSettings"), "19200,e,7,1");
 }
 
+TEST_F(cNetworkControlTest, SlaveAllowedHostsIsKeptOnlyWhileSet) {
+    WriteSettingsIni("[Network]\r\nSlaveAllowedHosts= 10.0.0.7, 10.0.0.8 \r\n");
+    ASSERT_TRUE(Network.ReadSettings("Studio"));
+    EXPECT_EQ(Network.SlaveAllowedHosts, "10.0.0.7, 10.0.0.8");
+    ASSERT_TRUE(Network.WriteSettings(""));
+    EXPECT_EQ(Key("Network", "SlaveAllowedHosts"), "10.0.0.7, 10.0.0.8");
+
+    Network.SlaveAllowedHosts.clear();
+    ASSERT_TRUE(Network.WriteSettings(""));
+    EXPECT_EQ(Key("Network", "SlaveAllowedHosts"), "<none>");
+    ASSERT_TRUE(Network.ReadSettings("Studio"));
+    EXPECT_EQ(Network.SlaveAllowedHosts, "");
+}
+
 TEST_F(cNetworkControlTest, AHandshakingCodeThatDoesNotFitSixteenBitsReadsAsNone) {
     WriteSettingsIni("[Serial]\r\nCommHandshaking=70000\r\n");
     ASSERT_TRUE(Network.ReadSettings("Studio"));

@@ -1,6 +1,8 @@
 // Computer name, version record and process memory of the computer the tests run on.
 #include "platform/SystemInfoHelper.h"
 
+#include "platform/GeneralHelper.h"
+
 #include "support/TestDataRoot.h"
 
 #include <cstdint>
@@ -52,6 +54,14 @@ TEST_F(SystemInfoHelperTest, ComputerNameIsUpperCaseWithoutDomain) {
     for (const char c : name) {
         EXPECT_FALSE(c >= 'a' && c <= 'z') << name;
     }
+}
+
+TEST_F(SystemInfoHelperTest, FullComputerNameBeginsWithTheComputerName) {
+    const std::string full = FullComputerName();
+    const std::string shortName = ComputerName();
+    ASSERT_GE(full.size(), shortName.size());
+    EXPECT_TRUE(GeneralHelper::SameTextNoCase(full.substr(0, shortName.size()), shortName)) << full;
+    EXPECT_TRUE(full.size() == shortName.size() || full[shortName.size()] == '.') << full;
 }
 
 TEST_F(SystemInfoHelperTest, ComponentsArePresent) {

@@ -3,7 +3,7 @@
 // inside its own event, many peers, and the serial link.
 #include "platform/uComm3.h"
 
-#include "SocketTestSupport.h"
+#include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
 
 #include <QHostAddress>
@@ -461,4 +461,29 @@ TEST_F(uComm3SerialTest, AComPortMapsToItsDeviceAndCarriesBytesBothWays) {
     EXPECT_FALSE(comm.IsActive());
     EXPECT_FALSE(comm.IsConnected());
     EXPECT_FALSE(comm.Send("x", 2));
+}
+
+TEST_F(uComm3Test, AddressInListComparesAddressesNotTexts) {
+    struct Case {
+        const char* address;
+        const char* list;
+        bool inList;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", " 10.1.2.3 , 127.0.0.1 ", true},
+        {"127.0.0.1", "::ffff:127.0.0.1", true},
+        {"0:0:0:0:0:0:0:1", "::1", true},
+        {"127.0.0.1", "10.1.2.3,::1", false},
+        {"127.0.0.1", "", false},
+        {"127.0.0.1", ",,", false},
+        {"10.1.2.30", "10.1.2.3", false},
+        // An entry that is no address matches only the same text, case aside: no lookup.
+        {"Studio-Master", "studio-master", true},
+        {"127.0.0.1", "localhost", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(uComm3::AddressInList(c.address, c.list), c.inList)
+            << c.address << " in \"" << c.list << "\"";
+    }
 }

@@ -5,7 +5,7 @@
 
 #include "platform/ControlLinkFramer.h"
 
-#include "SocketTestSupport.h"
+#include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-// Shared by the socket component tests: bounded waits that pump the event loop for real
+// Shared by the tests that talk to real sockets: bounded waits that pump the event loop for real
 // socket events, peers made of plain Qt sockets, and a recorder of a component's events.
 #pragma once
 

@@ -1,0 +1,164 @@
+// Fixture of the network manager's tests: the manager over real sockets on 127.0.0.1 with
+// ports the system picks, network settings set by the test, a recording command interpreter,
+// a recording status bar, and (on demand) the coordinator with the application log.
+#pragma once
+
+#include "NetworkTest.h"
+
+#include "coordinator/cSplits.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/Tools45_Common.h"
+#include "foundation/cSettings.h"
+#include "network/INetworkMainWindow.h"
+#include "network/cNetworkControl.h"
+#include "network/cNetworkManager.h"
+#include "platform/Clock.h"
+#include "platform/GeneralHelper.h"
+
+#include "support/SocketTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class RecordingStatusBar : public INetworkMainWindow {
+public:
+    int Refreshes = 0;
+    void UpdateNetMasterCaption() override { ++Refreshes; }
+};
+
+// One call of the command interpreter.
+struct InterpreterCall {
+    std::string MessageReference;
+    std::string Message;
+    bool SilentMode = false;
+    int32_t SourceReference = 0;
+    bool FailNotification = false;
+};
+
+class NetworkManagerTest : public NetworkTest {
+protected:
+    void SetUp() override {
+        NetworkTest::SetUp();
+        SetNowLocal(2026, 12, 14, 10, 0, 0);
+        GeneralHelper::SetCommandLine("");
+        Network.SetMasterMode(cNetworkControl::MasterNone);
+        Network.AllowSlaveConnections = true;
+        Network.SlaveConnectionPort = 0; // the system picks a free port
+        Network.MasterLumoraControlPort = 0;
+        Network.LumoraControlAllowedHosts = "127.0.0.1,::1";
+        Network.SerialCommSettings = "9600,n,8,1";
+        MakeManager();
+    }
+    void TearDown() override {
+        Manager.reset();
+        NetworkServices = nullptr;
+        Splits = nullptr;
+        Settings = nullptr;
+        m_splits.reset();
+        m_settings.reset();
+        GeneralHelper::SetCommandLine("");
+        NetworkTest::TearDown();
+    }
+
+    void MakeManager() {
+        const bool wired = NetworkServices != nullptr;
+        Manager.reset();
+        Manager = std::make_unique<cNetworkManager>(Network);
+        if (wired) {
+            NetworkServices = Manager.get();
+        }
+        Manager->MainWindow = &StatusBar;
+        Manager->CommandInterpreter = [this](const std::string& reference, const std::string& message,
+                                             bool silent, int32_t source, bool failNotification) {
+            // The lines a test sends to learn that everything before them was handled: always
+            // refused, so their answer comes back.
+            if (message.rfind("GET SYNC", 0) == 0) {
+                return false;
+            }
+            Calls.push_back(InterpreterCall{reference, message, silent, source, failNotification});
+            return InterpreterAccepts;
+        };
+    }
+
+    // The coordinator (no splits), the settings store with this instance's GUID and the
+    // application log: the communication log then goes to the application log, and the
+    // coordinator reports to the master through this manager.
+    void StartCoordinator() {
+        m_settings = std::make_unique<cSettings>(nullptr);
+        m_settings->GUID = kOwnGUID;
+        Settings = m_settings.get();
+        m_splits = std::make_unique<cSplits>();
+        Splits = m_splits.get();
+        NetworkServices = Manager.get();
+        ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), 0));
+    }
+    std::string AppLogText() const {
+        const std::string file = Tools45_Common::AppLogFileName();
+        return file.empty() ? "" : ReadFile(file.substr(Root().size() + 1));
+    }
+
+    int32_t SlavePort() { return Manager->twCommRemote().ListeningPort(); }
+
+    // A peer connected to the slave port, once it has the greeting and the master info.
+    std::unique_ptr<SocketTest::Peer> ConnectPeer() {
+        auto peer = std::make_unique<SocketTest::Peer>();
+        EXPECT_TRUE(peer->ConnectTo(SlavePort()));
+        EXPECT_TRUE(peer->WaitFor("SET SYS NM,")) << peer->Received;
+        EXPECT_TRUE(SocketTest::WaitUntil([&] {
+            return peer->Received.find("\r\n", peer->Received.find("SET SYS NM,")) != std::string::npos;
+        }));
+        return peer;
+    }
+    // Writes a line that the interpreter refuses and waits for its "+FAIL " answer: every
+    // line the peer wrote before has then been handled.
+    void Sync(SocketTest::Peer& peer) {
+        const std::string line = "GET SYNC" + std::to_string(++m_syncs);
+        peer.Write(line + "\r\n");
+        EXPECT_TRUE(peer.WaitFor("+FAIL " + line + "\r\n")) << peer.Received;
+    }
+    // What the peer received after the greeting and master info of its connection.
+    static std::string AfterWelcome(const std::string& received) {
+        const std::size_t info = received.find("SET SYS NM,");
+        const std::size_t end = info == std::string::npos ? std::string::npos : received.find("\r\n", info);
+        return end == std::string::npos ? received : received.substr(end + 2);
+    }
+    // The received text without the lines the Sync calls caused.
+    static std::string WithoutSyncs(const std::string& received) {
+        std::string kept;
+        std::size_t start = 0;
+        while (start < received.size()) {
+            std::size_t end = received.find("\r\n", start);
+            end = end == std::string::npos ? received.size() : end + 2;
+            const std::string line = received.substr(start, end - start);
+            if (line.rfind("+FAIL GET SYNC", 0) != 0) {
+                kept += line;
+            }
+            start = end;
+        }
+        return kept;
+    }
+    std::vector<std::string> CallMessages() const {
+        std::vector<std::string> messages;
+        for (const InterpreterCall& call : Calls) {
+            messages.push_back(call.Message);
+        }
+        return messages;
+    }
+    bool CommLogHas(const std::string& text) const {
+        return Manager->CommLogText().find(text) != std::string::npos;
+    }
+
+    static constexpr const char* kOwnGUID = "{0F0E0D0C-0B0A-0908-0706-050403020100}";
+
+    cNetworkControl Network;
+    RecordingStatusBar StatusBar;
+    std::unique_ptr<cNetworkManager> Manager;
+    std::vector<InterpreterCall> Calls;
+    bool InterpreterAccepts = false;
+
+private:
+    std::unique_ptr<cSettings> m_settings;
+    std::unique_ptr<cSplits> m_splits;
+    int m_syncs = 0;
+};
