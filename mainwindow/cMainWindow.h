@@ -31,7 +31,7 @@ public:
 
     // ---- The status bar, for the network links and the settings ----
     void UpdateNetMasterCaption() { StatusBar.UpdateNetMasterCaption(); }
-    void UpdateLoggingCaption() { StatusBar.UpdateLoggingCaption(); }
+    void UpdateLoggingCaption() override { StatusBar.UpdateLoggingCaption(); }
 
     // ---- IMainWindowServices ----
     int16_t DisplayCartGroupRangeBase() const override { return Pages.DisplayCartGroupRangeBase(); }

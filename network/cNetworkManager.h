@@ -162,7 +162,7 @@ public:
 
     // Writes the message to the application log under "COMMLog" (to the trace log before the
     // coordinator exists), escaped, and adds it with the time of day to the window text.
-    void AddToCommLog(const std::string& RawMessage);
+    void AddToCommLog(const std::string& RawMessage) override;
     const std::string& CommLogText() const { return m_commLog.Text(); }
 
 private:

@@ -6,7 +6,7 @@
 #include "platform/ControlLinkFramer.h"
 #include "platform/uNetControlServer.h"
 
-#include "SocketTestSupport.h"
+#include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
 
 #include <algorithm>
