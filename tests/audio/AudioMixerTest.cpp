@@ -11,6 +11,7 @@
 #include "support/TestDataRoot.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,7 +57,8 @@ protected:
             });
         AudioMixer::SetTraceHandler([this](const std::string& line) { Traced.push_back(line); });
         ASSERT_TRUE(FileHelper::CreateFolderPath(Path("Media")));
-        ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/SINE.wav"), 440, 2, 48000, 1));
+        // A tone of its own on each side, so that a side swapped or merged shows.
+        ASSERT_TRUE(AudioTestSignals::WriteTones(Path("Media/SINE.wav"), {{440, 0.5}, {660, 0.3}}, 2));
         Source = ReadRecording(Path("Media/SINE.wav"));
     }
 
@@ -92,13 +94,20 @@ protected:
         return peak;
     }
 
-    // The buffer holds the cart's frames from the given one on, at the gain.
-    void ExpectCart(const std::vector<float>& buffer, int64_t cartFrame, float gain = 1) const {
+    // The buffer holds the cart's frames from the given one on, each side its own, at the
+    // gain of each frame.
+    void ExpectCart(const std::vector<float>& buffer, int64_t cartFrame,
+                    const std::function<float(int32_t frame)>& gain) const {
         for (int32_t frame = 0; frame < Block; ++frame) {
-            ASSERT_NEAR(buffer[static_cast<std::size_t>(frame) * 2], Source.At(cartFrame + frame) * gain,
-                        1e-6)
-                << "frame " << frame << " of the buffer";
+            for (int32_t side = 0; side < 2; ++side) {
+                ASSERT_NEAR(buffer[static_cast<std::size_t>(frame) * 2 + static_cast<std::size_t>(side)],
+                            Source.At(cartFrame + frame, side) * gain(frame), 1e-6)
+                    << "frame " << frame << " of the buffer, side " << side;
+            }
         }
+    }
+    void ExpectCart(const std::vector<float>& buffer, int64_t cartFrame, float gain = 1) const {
+        ExpectCart(buffer, cartFrame, [gain](int32_t) { return gain; });
     }
 
     DeviceState State;
@@ -148,9 +157,11 @@ TEST_F(AudioMixerTest, ADumpAndAVolumeChangeAreHeardInTheNextBufferNotAfterTheQu
     ExpectCart(Take(*mixer), 0);
 
     player->SetVolume(50);
-    const std::vector<float> ramp = Take(*mixer);
-    // The change is spread over the buffer so that it does not click.
-    EXPECT_NEAR(ramp[0], Source.At(Block), 1e-6);
+    // The change is spread evenly over the whole buffer so that it does not click: from full
+    // at its first frame towards half, which the next buffer holds.
+    ExpectCart(Take(*mixer), Block, [](int32_t frame) {
+        return 1.0f - 0.5f * static_cast<float>(frame) / static_cast<float>(Block);
+    });
     ExpectCart(Take(*mixer), 2 * Block, 0.5f);
 
     ASSERT_TRUE(player->CloseItem(0));

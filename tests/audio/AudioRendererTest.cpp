@@ -138,4 +138,44 @@ TEST_F(AudioRendererTest, EntriesAddedToTheListGoOnWithoutABreakButAChangedTimin
     EXPECT_FALSE(renderer.GoOnWith(longer));
 }
 
+// Each side of the output plays its own channel of the file, whether the item plays as
+// recorded or is stretched and converted to the output's rate.
+TEST_F(AudioRendererTest, EachSidePlaysItsOwnChannelAsRecordedAndStretched) {
+    const struct {
+        const char* name;
+        std::vector<AudioTestSignals::Tone> tones;
+    } files[] = {
+        {"stereo", {{440, 0.5}, {660, 0.3}}},
+        {"three channels", {{440, 0.5}, {660, 0.3}, {990, 0.7}}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string path = Path(std::string(f.name) + ".wav");
+        ASSERT_TRUE(AudioTestSignals::WriteTones(path, f.tones, 2, Rate));
+        const Recording source = ReadRecording(path);
+
+        AudioRenderer asRecorded(Rate);
+        asRecorded.SetProgram({PartOf(path, 0, 2, 1, 1, 0)});
+        const std::vector<float> out = RenderFrames(asRecorded, asRecorded.EndFrame());
+        for (int64_t frame = 0; frame < asRecorded.EndFrame(); ++frame) {
+            ASSERT_EQ(out[static_cast<std::size_t>(frame) * 2], source.At(frame, 0)) << frame;
+            ASSERT_EQ(out[static_cast<std::size_t>(frame) * 2 + 1], source.At(frame, 1)) << frame;
+        }
+
+        // Through the stretcher each side keeps its own tone, pitch and level.
+        AudioRenderer stretched(44100);
+        stretched.SetProgram({PartOf(path, 0, 2, 1.25, 1, 0)});
+        Recording heard;
+        heard.SampleRate = 44100;
+        heard.Channels = 2;
+        heard.Samples = RenderFrames(stretched, stretched.EndFrame());
+        ASSERT_NEAR(heard.Seconds(), 2.5, 0.0001);
+        for (int32_t side = 0; side < 2; ++side) {
+            const AudioTestSignals::Tone& tone = f.tones[static_cast<std::size_t>(side)];
+            EXPECT_NEAR(AudioTestSignals::ToneFrequency(heard, 0.5, 2.0, side), tone.Frequency, 4) << side;
+            EXPECT_NEAR(AudioTestSignals::Peak(heard, 0.5, 2.0, side), tone.Amplitude, 0.05) << side;
+        }
+    }
+}
+
 } // namespace

@@ -67,7 +67,9 @@ TEST_F(AudioSettingsTest, NumberOfPlayersIsLimitedByTheLoad) {
 TEST_F(AudioSettingsTest, ConfirmedAssignmentIsStoredForTheNextLoad) {
     AudioSettings settings;
     settings.LoadProfile("Studio-LumNetSplit01", 0, 12);
-    Messages.InputAnswers = {"plughw:0,0 | null | wav:/tmp/out.wav"};
+    // A recording inside the test's own data root, like every file a test names.
+    const std::string recording = "wav:" + Path("out.wav");
+    Messages.InputAnswers = {"plughw:0,0 | null | " + recording};
     int32_t option = 15;
     ASSERT_TRUE(settings.ShowPlayerAssignment(option));
     EXPECT_EQ(option, 15);
@@ -79,7 +81,7 @@ TEST_F(AudioSettingsTest, ConfirmedAssignmentIsStoredForTheNextLoad) {
     EXPECT_TRUE(reloaded.LoadProfile("Studio-LumNetSplit01", 0, 12));
     EXPECT_EQ(reloaded.NumberPlayers(), 3);
     EXPECT_EQ(reloaded.PlayerOutput(1), "plughw:0,0");
-    EXPECT_EQ(reloaded.PlayerOutput(3), "wav:/tmp/out.wav");
+    EXPECT_EQ(reloaded.PlayerOutput(3), recording);
     EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(
                   Hive::LocalMachine, AudioSettings::ProfileKey("Studio-LumNetSplit01"), "NumberPlayers", -1),
               3);

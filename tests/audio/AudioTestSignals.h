@@ -1,5 +1,6 @@
-// Test signals for the audio engine's tests: tone files written with libsndfile, and the
-// measurements a recording is checked by (length, zero crossings, a tone's amplitude).
+// Test signals for the audio engine's tests: tone files written with libsndfile (one tone in
+// every channel, or a tone of its own in each), and the measurements a recording is checked
+// by (length, zero crossings, a tone's amplitude).
 #pragma once
 
 #include <sndfile.h>
@@ -44,6 +45,40 @@ inline bool WriteTone(const std::string& path, double frequency, double seconds,
             amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(frame) / sampleRate));
         for (int32_t channel = 0; channel < channels; ++channel) {
             samples[static_cast<std::size_t>(frame * channels + channel)] = value;
+        }
+    }
+    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+    sf_close(file);
+    return written;
+}
+
+// One channel's sine of a multi-channel test file.
+struct Tone {
+    double Frequency = 0;
+    double Amplitude = 0.5;
+};
+
+// Writes a 16-bit PCM WAV file with one channel for each tone given, each its own sine, so
+// that a channel swapped, merged or read twice shows in what comes out.
+inline bool WriteTones(const std::string& path, const std::vector<Tone>& tones, double seconds,
+                       int32_t sampleRate = 48000) {
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = static_cast<int>(tones.size());
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return false;
+    }
+    const auto channels = static_cast<int64_t>(tones.size());
+    const auto frames = static_cast<int64_t>(std::llround(seconds * sampleRate));
+    std::vector<float> samples(static_cast<std::size_t>(frames * channels));
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        for (int64_t channel = 0; channel < channels; ++channel) {
+            const Tone& tone = tones[static_cast<std::size_t>(channel)];
+            samples[static_cast<std::size_t>(frame * channels + channel)] =
+                static_cast<float>(tone.Amplitude * std::sin(2 * std::numbers::pi * tone.Frequency *
+                                                             static_cast<double>(frame) / sampleRate));
         }
     }
     const bool written = sf_writef_float(file, samples.data(), frames) == frames;

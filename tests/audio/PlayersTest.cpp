@@ -6,6 +6,7 @@
 
 #include "tests/support/TestDataRoot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -461,14 +462,15 @@ TEST_F(PlayersTest, InitialiseTakesThePlayersFromTheSettingsAndTagsStay) {
 
     auto settings = std::make_shared<AudioSettings>();
     settings->SetNumberPlayers(3);
-    settings->SetPlayerOutput(2, "wav:/tmp/two.wav");
+    const std::string recording = "wav:" + Path("two.wav");
+    settings->SetPlayerOutput(2, recording);
     settings->SetPlayerVolume(2, 70);
     ASSERT_TRUE(players->Initialise(settings));
     EXPECT_EQ(players->Settings(), settings);
     ASSERT_EQ(players->Count(), 3);
     EXPECT_EQ(players->Item(0), nullptr);
     EXPECT_EQ(players->Item(4), nullptr);
-    EXPECT_EQ(players->Item(2)->OutputName(), "wav:/tmp/two.wav");
+    EXPECT_EQ(players->Item(2)->OutputName(), recording);
     EXPECT_EQ(players->Item(2)->Volume(), 70);
     EXPECT_EQ(players->Item(2)->Output().Volume(), 70);
     EXPECT_EQ(players->Item(1)->OutputName(), "default");
@@ -499,6 +501,41 @@ TEST_F(PlayersTest, InitialiseTakesThePlayersFromTheSettingsAndTagsStay) {
     EXPECT_EQ(players->Count(), 0);
     EXPECT_EQ(players->Engine(), nullptr);
     EXPECT_FALSE(players->Initialise(nullptr));
+}
+
+TEST_F(PlayersTest, AVolumeIsHeldTo0To100AndOnlyAChangeIsRaised) {
+    PlayersPtr players = Start(1);
+    PlayerPtr player = players->Item(1);
+    ASSERT_TRUE(player->PlayItem(Cart("A", 60)));
+    const struct {
+        int16_t asked;
+        int16_t volume;
+    } cases[] = {{50, 50}, {101, 100},  {150, 100}, {32767, 100}, {99, 99},
+                 {-1, 0},  {-32768, 0}, {1, 1},     {0, 0}};
+    std::vector<Seen> expected;
+    int16_t current = player->Volume();
+    for (const auto& c : cases) {
+        player->SetVolume(c.asked);
+        EXPECT_EQ(player->Volume(), c.volume) << c.asked;
+        EXPECT_EQ(player->Output().Volume(), c.volume) << c.asked;
+        if (c.volume != current) {
+            expected.push_back({1, PlayerEventCode::VolumeChanged, static_cast<float>(c.volume), 0});
+            current = c.volume;
+        }
+    }
+    std::vector<Seen> volumeEvents;
+    for (const Seen& seen : Events) {
+        if (seen.Code == PlayerEventCode::VolumeChanged) {
+            volumeEvents.push_back(seen);
+        }
+    }
+    EXPECT_EQ(volumeEvents, expected);
+    // Asked again for what it already holds after a clamp: nothing is raised.
+    player->SetVolume(-5);
+    EXPECT_EQ(player->Volume(), 0);
+    EXPECT_EQ(std::count_if(Events.begin(), Events.end(),
+                            [](const Seen& seen) { return seen.Code == PlayerEventCode::VolumeChanged; }),
+              static_cast<std::ptrdiff_t>(expected.size()));
 }
 
 TEST_F(PlayersTest, ARatioChangedWhilePlayingAppliesToWhatIsStillToPlay) {

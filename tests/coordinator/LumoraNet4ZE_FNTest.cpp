@@ -25,9 +25,11 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr int16_t Shift = LumoraNet4ZE_FN::ShiftMask;
-constexpr int16_t Ctrl = LumoraNet4ZE_FN::CtrlMask;
-constexpr int16_t Alt = LumoraNet4ZE_FN::AltMask;
+// The modifier bits as the windows pass them in: the values are the callers' side of the
+// key table, so they are written out here rather than taken from the code under test.
+constexpr int16_t Shift = 1;
+constexpr int16_t Ctrl = 2;
+constexpr int16_t Alt = 4;
 
 // The network fake that also notes how many trace lines existed when each command went out,
 // so a test can tell whether the slaves heard of a command before the coordinator acted.

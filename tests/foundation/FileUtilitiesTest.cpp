@@ -3,6 +3,7 @@
 #include "foundation/modSorts.h"
 #include "foundation/twGeneral.h"
 #include "platform/AppInfo.h"
+#include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "support/TestDataRoot.h"
 
@@ -70,10 +71,11 @@ TEST_F(FileUtilitiesTest, TempFileIsCreatedExclusivelyInTheFolderItIsUsedIn) {
 
     EXPECT_EQ(twGeneral::GetTempFile(Path("missing"), "TMP"), "");
 
+    // Without a folder: the system temporary folder, which the fixture keeps in the data root.
     const std::string inTemp = twGeneral::GetTempFile("", "TMP");
     ASSERT_FALSE(inTemp.empty());
-    EXPECT_EQ(inTemp.rfind(QDir::tempPath().toStdString() + "/LUM", 0), 0u);
-    std::remove(inTemp.c_str());
+    EXPECT_EQ(inTemp.rfind(TempFolder() + "/LUM", 0), 0u) << inTemp;
+    EXPECT_TRUE(FileHelper::FileExists(inTemp));
 }
 
 TEST_F(FileUtilitiesTest, WriteINIValueDropsAKeyExactlyAtItsDefault) {

@@ -3,14 +3,26 @@
 #include "foundation/PlayLogFile.h"
 
 #include "foundation/cCSVFile.h"
+#include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "playout/PlayLog.h"
 
 #include "support/TestDataRoot.h"
 
+#include <string>
 #include <vector>
 
 namespace {
+
+// The file's layout as the programs that read the play log expect it, written out here
+// rather than taken from the code that writes it.
+const std::vector<std::string> kFieldNames = {"RecordType", "Kind",        "Origin",    "SourceId",
+                                              "StationId",  "MachineName", "UserName",  "StartDate",
+                                              "StartTime",  "Duration",    "Reference", "Title",
+                                              "Category",   "Description", "Number",    "HardwareState"};
+constexpr const char* kFieldsLine = "#Fields: RecordType\tKind\tOrigin\tSourceId\tStationId\tMachineName\t"
+                                    "UserName\tStartDate\tStartTime\tDuration\tReference\tTitle\tCategory\t"
+                                    "Description\tNumber\tHardwareState\r\n";
 
 class PlayLogFileTest : public PlatformTest {
 protected:
@@ -32,7 +44,7 @@ protected:
         cCSVFile csv;
         std::vector<std::vector<std::string>> records;
         EXPECT_EQ(csv.OpenFile(Path(relative), ""), cCSVFile::ErrNone);
-        EXPECT_EQ(csv.Fields(), PlayLogRecord::FieldNames());
+        EXPECT_EQ(csv.Fields(), kFieldNames);
         std::vector<std::string> fields;
         while (csv.ReadRecord(fields) == cCSVFile::ErrNone) {
             if (!fields.empty()) {
@@ -50,20 +62,26 @@ TEST_F(PlayLogFileTest, RecordsOfADayShareOneFileWithOneHeader) {
     ASSERT_TRUE(log.Add(Record("1001", "Summer Sale")));
     ASSERT_TRUE(log.Add(Record("1002", "Tab\tin title, and \"quotes\"")));
 
-    const std::string text = ReadFile("Logs/PlayLog-2026-12-14.tsv");
-    std::size_t fieldsLines = 0;
-    for (std::size_t at = text.find("#Fields: "); at != std::string::npos;
-         at = text.find("#Fields: ", at + 1)) {
-        ++fieldsLines;
-    }
-    EXPECT_EQ(fieldsLines, 1u);
-    EXPECT_NE(text.find("#Fields: RecordType\tKind\t"), std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    // The program's name and version are the one part of the header that follows the build.
+    const std::string software =
+        "#Software: " + AppInfo::Title() + " v" + std::to_string(AppInfo::VersionMajor()) + "." +
+        std::to_string(AppInfo::VersionMinor()) + "." + std::to_string(AppInfo::VersionRevision()) + "\r\n";
+    EXPECT_EQ(ReadFile("Logs/PlayLog-2026-12-14.tsv"),
+              software +
+                  "#Version: 1.0\r\n"
+                  "#Separator: \t\r\n"
+                  "#Date: 2026-12-14 10:00:00\r\n" +
+                  kFieldsLine +
+                  "25\t0\t0\t1002\t0\tSTUDIO1\t\t2026-12-14\t36000\t29.5\t1001\tSummer Sale\t\t\t0\t\r\n"
+                  "25\t0\t0\t1002\t0\tSTUDIO1\t\t2026-12-14\t36000\t29.5\t1002\t"
+                  "\"Tab\tin title, and \"\"quotes\"\"\"\t\t\t0\t\r\n");
 
+    // And it reads back as it was written.
     const auto records = ReadRecords("Logs/PlayLog-2026-12-14.tsv");
     ASSERT_EQ(records.size(), 2u);
-    const std::vector<std::string> expected = Record("1001", "Summer Sale").FieldTexts();
-    EXPECT_EQ(records[0], expected);
+    EXPECT_EQ(records[0],
+              (std::vector<std::string>{"25", "0", "0", "1002", "0", "STUDIO1", "", "2026-12-14", "36000",
+                                        "29.5", "1001", "Summer Sale", "", "", "0", ""}));
     EXPECT_EQ(records[1][11], "Tab\tin title, and \"quotes\"");
 }
 

@@ -47,10 +47,12 @@ TEST_F(TraceLogTest, LevelFilterDecidesWhichLinesAreWritten) {
         int32_t message;
         bool written;
     };
+    // A message level of -1 counts as 5: written from level 5 up (and at -1, everything), not
+    // below it.
     const Case cases[] = {
-        {5, 5, true},   {5, -1, true},  {5, 10, false}, {10, 10, true}, {10, 5, true},
-        {10, -1, true}, {-1, 10, true}, {-1, 5, true},  {-1, -1, true}, {7, 5, true},
-        {7, 10, false}, {0, 5, false},  {0, -1, false},
+        {5, 5, true},   {5, -1, true}, {5, 10, false}, {10, 10, true}, {10, 5, true},  {10, -1, true},
+        {-1, 10, true}, {-1, 5, true}, {-1, -1, true}, {7, 5, true},   {7, 10, false}, {0, 5, false},
+        {0, -1, false}, {4, 4, true},  {4, 5, false},  {4, -1, false}, {1, -1, false},
     };
     int32_t n = 0;
     for (const Case& c : cases) {

@@ -174,6 +174,29 @@ TEST_F(cSplitBreaksTest, BreakLengthFollowsTheStretchSettings) {
     EXPECT_FLOAT_EQ(m_split.GetBreakLength(time), 30);
 }
 
+TEST_F(cSplitBreaksTest, TheStretchPercentageOfTheBreakLengthIsHeldTo0To99) {
+    AddCart("1", "One", 8000 * 20);
+    AddCart("2", "Two", 8000 * 10);
+    // The log asks for 200 s or 2 s of the 30 s recorded: only the bounds decide.
+    FakeSplitsServices coordinator;
+    Settings->TimeStretchLogItems = true;
+    const struct {
+        float asked;
+        int16_t percentage;
+        float length;
+    } cases[] = {
+        {100, 98, 59.4f},    {100, 99, 59.7f}, {100, 100, 59.7f}, {100, 150, 59.7f},
+        {100, 32767, 59.7f}, {1, 93, 2.1f},    {100, -1, 30},     {1, -150, 30},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Open(Line(36000, "1", "A", "", c.asked) + Line(36000, "2", "B", "", c.asked)));
+        Settings->TimeStretchMaxPercentage = c.percentage;
+        float time = 36000;
+        EXPECT_NEAR(m_split.GetBreakLength(time), c.length, 0.0001f)
+            << "asked " << 2 * c.asked << " percentage " << c.percentage;
+    }
+}
+
 TEST_F(cSplitBreaksTest, BreaksReadStraightFromTheFile) {
     AddCart("1", "One", 8000 * 20);
     AddCart("2", "Two", 8000 * 10);

@@ -6,6 +6,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "split/cCartGroupSplit.h"
 
 #include <filesystem>
 #include <string>
@@ -15,6 +16,11 @@ namespace {
 
 class cSplitCartGroupsTest : public SplitTest {
 protected:
+    void TearDown() override {
+        cCartGroupSplit::ResetRandomSource();
+        SplitTest::TearDown();
+    }
+
     static constexpr const char* kGroupFile = "Profiles/Studio/Lumora Network v4.5/SplitCartGroups1.ini";
     static constexpr const char* kSettingsFile = "Profiles/Studio/Lumora Network v4.5/Split1.ini";
 
@@ -167,22 +173,36 @@ TEST_F(cSplitCartGroupsTest, WithSplitGroupsOffEveryGroupIsEmptyAndAWriteTouches
 TEST_F(cSplitCartGroupsTest, AReloadAskedForByAnotherProgramIsDoneOnce) {
     WriteFile(kGroupFile,
               "[General]\r\nReloadNeeded=0\r\n[CartGroup4]\r\nHDReference1=41\r\nHDReference2=42\r\n");
+    std::vector<double> randoms = {0.6, 0.9};
+    cCartGroupSplit::SetRandomSource([&randoms] {
+        const double value = randoms.empty() ? 0.0 : randoms.front();
+        if (!randoms.empty()) {
+            randoms.erase(randoms.begin());
+        }
+        return value;
+    });
     cSplit split;
     split.ReadSettings("Studio", 1);
     split.CartGroupSplit(4)->SetLastGroupItemPlayed(1);
     EXPECT_FALSE(split.CheckForCGUpdates());
     EXPECT_EQ(split.CartGroupSplit(4)->LastItemPlayed, 1);
+    // State only this program holds: a random pick cued from the old carts, and carts of a
+    // group the file does not name.
+    EXPECT_EQ(split.CartGroupSplit(4)->GetNextToCue(1), 2);
+    split.CartGroupSplit(5)->HDReferences = {"501"};
 
     // The other program's edit: new carts, its own position, and the request.
     WriteFile(
         kGroupFile,
         "[General]\r\nReloadNeeded=1\r\n"
         "[CartGroup4]\r\nLastItemPlayed=2\r\nHDReference1=43\r\nHDReference2=44\r\nHDReference3=45\r\n");
-    cCartGroupSplit* before = split.CartGroupSplit(4);
     EXPECT_TRUE(split.CheckForCGUpdates());
     EXPECT_EQ(Carts(split, 4), (std::vector<std::string>{"43", "44", "45"}));
     EXPECT_EQ(split.CartGroupSplit(4)->LastItemPlayed, 2);
-    EXPECT_NE(split.CartGroupSplit(4), before);
+    // The rotations are the file's alone: the pick cued from the old carts is forgotten, so
+    // the play draws afresh from the new ones, and the group the file leaves out is empty.
+    EXPECT_EQ(split.CartGroupSplit(4)->GetNextToPlay(1), 3);
+    EXPECT_TRUE(Carts(split, 5).empty());
     EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "ReloadNeeded", "", Path(kGroupFile)), "0");
     EXPECT_FALSE(split.CheckForCGUpdates());
 }

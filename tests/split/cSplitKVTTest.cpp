@@ -164,7 +164,13 @@ TEST_F(cSplitKVTTest, TheAdvertIsTheBreaksOwnItemAndFollowsThePlay) {
 
 TEST_F(cSplitKVTTest, ThePlaceholderCoversTheWholeBreak) {
     SetOptions(false, true, false, false);
+    // The break is stretched, so that its played length differs from its recorded one: the
+    // log asks for 60 s of the 30 s recorded, held to 10 % longer.
+    m_settings->TimeStretchLogItems = true;
+    m_settings->TimeStretchAdjustMS = 0;
+    m_settings->TimeStretchMaxPercentage = 10;
     PlayBreak();
+    ASSERT_NEAR(m_split->CurrentBreak()->TotalLength(false), 30.0f, 0.01f);
     const LogItemPtr placeholder = m_split->GetCurrentKVTItems()->Item(1);
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->Title(), "Advert Break");
@@ -177,7 +183,7 @@ TEST_F(cSplitKVTTest, ThePlaceholderCoversTheWholeBreak) {
     EXPECT_EQ(placeholder->StartSD().Day, start.Day);
     EXPECT_EQ(placeholder->StartSD().Seconds, start.Seconds);
     EXPECT_FLOAT_EQ(placeholder->AudioLength(), m_split->CurrentBreak()->TotalLength(true));
-    EXPECT_NEAR(placeholder->AudioLength(), 30.0f, 0.01f);
+    EXPECT_NEAR(placeholder->AudioLength(), 33.0f, 0.01f);
     EXPECT_EQ(placeholder->HDItem(), nullptr);
 }
 

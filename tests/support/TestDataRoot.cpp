@@ -1,4 +1,5 @@
-// Fixture base for every test: temporary data root, manual clock, recording services.
+// Fixture base for every test: temporary data root (with the temporary folder inside it),
+// manual clock, recording services.
 #include "TestDataRoot.h"
 
 #include "platform/Clock.h"
@@ -17,6 +18,13 @@ void PlatformTest::SetUp() {
     setenv("LUMORA_HOME", m_dir.path().toStdString().c_str(), 1);
     // No test opens a sound card: device outputs play to the null output, unreported.
     setenv("LUMORA_AUDIO_DEVICES", "null", 1);
+    if (const char* old = std::getenv("TMPDIR")) {
+        m_oldTempFolder = old;
+    } else {
+        m_oldTempFolder.reset();
+    }
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(TempFolder())));
+    setenv("TMPDIR", TempFolder().c_str(), 1);
     MessageService::SetBackend(&Messages);
     ProgressService::SetBackend(&Progress);
     SetNowLocal(2026, 12, 14, 10, 0, 0.0);
@@ -28,10 +36,20 @@ void PlatformTest::TearDown() {
     AudioState::ResetForTests();
     unsetenv("LUMORA_HOME");
     unsetenv("LUMORA_AUDIO_DEVICES");
+    // The next test's data root is made in the machine's temporary folder again.
+    if (m_oldTempFolder) {
+        setenv("TMPDIR", m_oldTempFolder->c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
 }
 
 std::string PlatformTest::Root() const {
     return m_dir.path().toStdString();
+}
+
+std::string PlatformTest::TempFolder() const {
+    return Root() + "/Temp";
 }
 
 std::string PlatformTest::Path(const std::string& relative) const {

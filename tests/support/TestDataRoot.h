@@ -1,6 +1,7 @@
 // Fixture base for every test: a fresh temporary data root, the manual clock, sound
-// devices switched to the null output, and recording message and progress services,
-// with the platform reset around each test.
+// devices switched to the null output, recording message and progress services, and the
+// system temporary folder moved inside the data root, with the platform reset around each
+// test.
 #pragma once
 
 #include "platform/MessageService.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class PlatformTest : public ::testing::Test {
@@ -19,6 +21,9 @@ protected:
 
     // The temporary data root ($LUMORA_HOME), without a closing "/".
     std::string Root() const;
+    // The system temporary folder while the test runs ($TMPDIR): "Temp" below the data root,
+    // so that nothing a test makes lands in the machine's own.
+    std::string TempFolder() const;
     // A path below the data root.
     std::string Path(const std::string& relative) const;
     // Writes a file below the data root (folders created); the text is written as given.
@@ -33,4 +38,5 @@ protected:
 
 private:
     QTemporaryDir m_dir;
+    std::optional<std::string> m_oldTempFolder;
 };
