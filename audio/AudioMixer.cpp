@@ -155,6 +155,7 @@ int32_t AudioMixer::Attach(AudioOutput* output) {
         }
         ring->DiscardAll();
         entry.Gain.store(1.0f, std::memory_order_relaxed);
+        entry.Generation.fetch_add(1, std::memory_order_release);
         m_outputs[static_cast<std::size_t>(slot)] = output;
         if (m_slotCount.load(std::memory_order_relaxed) <= slot) {
             m_slotCount.store(slot + 1, std::memory_order_release);
@@ -244,9 +245,12 @@ void AudioMixer::Produce(int64_t earliest, int64_t horizon) {
 void AudioMixer::Pump() {
     const int64_t target = ClockFrame();
     int64_t consumed = Consumed();
-    // The null output skips what it was not ticked for; it renders only what lies ahead.
-    const int64_t catchUp = m_sink ? WavCatchUpFrames : LookAheadFrames;
-    if (target - consumed > catchUp) {
+    if (!m_sink) {
+        // Sound that goes nowhere is not made: the players keep their time by the clock.
+        m_consumed.store(std::max(consumed, target), std::memory_order_release);
+        return;
+    }
+    if (target - consumed > WavCatchUpFrames) {
         consumed = target;
         m_consumed.store(consumed, std::memory_order_release);
     }
@@ -256,10 +260,14 @@ void AudioMixer::Pump() {
         Produce(consumed, pieceEnd + LookAheadFrames);
         const auto frames = static_cast<int32_t>(pieceEnd - consumed);
         MixNext(m_scratch.data(), frames);
-        if (m_sink && !m_sink->Write(m_scratch.data(), frames)) {
+        if (!m_sink->Write(m_scratch.data(), frames)) {
             FallBackToNull(m_sink->Error(), false);
         }
         consumed = pieceEnd;
+        if (!m_sink) {
+            m_consumed.store(target, std::memory_order_release);
+            return;
+        }
     }
     Produce(consumed, consumed + LookAheadFrames);
 }
@@ -281,17 +289,21 @@ void AudioMixer::MixNext(float* out, int32_t frames) {
             continue;
         }
         const float wanted = slot.Gain.load(std::memory_order_relaxed);
-        const float from = slot.AppliedGain;
+        const uint32_t generation = slot.Generation.load(std::memory_order_acquire);
+        const float from = slot.Sounding && generation == slot.SeenGeneration ? slot.AppliedGain : wanted;
+        slot.SeenGeneration = generation;
         slot.AppliedGain = wanted;
+        slot.Sounding = false;
         int64_t cursor = start;
         while (cursor < end) {
             const AudioRingBuffer::Block* block = ring->Front();
             if (block == nullptr) {
                 break;
             }
-            const int64_t blockEnd = block->Frame + BlockFrames;
+            const int64_t blockEnd =
+                std::min(block->Frame + BlockFrames, block->Until.load(std::memory_order_acquire));
             if (blockEnd <= cursor) {
-                // Too late to be heard: dropped rather than played late.
+                // Too late to be heard, or cut by a new play: dropped rather than played late.
                 ring->PopFront();
                 continue;
             }
@@ -314,6 +326,7 @@ void AudioMixer::MixNext(float* out, int32_t frames) {
                 destination += Channels;
             }
             cursor = last;
+            slot.Sounding = true;
             if (last == blockEnd) {
                 ring->PopFront();
             }
