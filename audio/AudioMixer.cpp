@@ -216,6 +216,14 @@ int64_t AudioMixer::ChangeFrame() const {
 }
 
 void AudioMixer::Update() {
+    Update(true);
+}
+
+void AudioMixer::CatchUp() {
+    Update(false);
+}
+
+void AudioMixer::Update(bool lookAhead) {
     if (m_updating) {
         return;
     }
@@ -224,10 +232,12 @@ void AudioMixer::Update() {
         FallBackToNull(m_sink->Error(), false);
     }
     if (m_sink && m_sink->PacesItself()) {
-        const int64_t consumed = Consumed();
-        Produce(consumed, consumed + LookAheadFrames);
+        if (lookAhead) {
+            const int64_t consumed = Consumed();
+            Produce(consumed, consumed + LookAheadFrames);
+        }
     } else if (m_started) {
-        Pump();
+        Pump(lookAhead);
     }
     m_updating = false;
     ReportPending();
@@ -242,7 +252,7 @@ void AudioMixer::Produce(int64_t earliest, int64_t horizon) {
     }
 }
 
-void AudioMixer::Pump() {
+void AudioMixer::Pump(bool lookAhead) {
     const int64_t target = ClockFrame();
     int64_t consumed = Consumed();
     if (!m_sink) {
@@ -257,7 +267,7 @@ void AudioMixer::Pump() {
     while (consumed < target) {
         // In pieces the rings can hold, each rendered before it is taken.
         const int64_t pieceEnd = std::min(target, consumed + LookAheadFrames);
-        Produce(consumed, pieceEnd + LookAheadFrames);
+        Produce(consumed, pieceEnd + (lookAhead ? LookAheadFrames : AudioRingBuffer::BlockFrames));
         const auto frames = static_cast<int32_t>(pieceEnd - consumed);
         MixNext(m_scratch.data(), frames);
         if (!m_sink->Write(m_scratch.data(), frames)) {
@@ -269,7 +279,9 @@ void AudioMixer::Pump() {
             return;
         }
     }
-    Produce(consumed, consumed + LookAheadFrames);
+    if (lookAhead) {
+        Produce(consumed, consumed + LookAheadFrames);
+    }
 }
 
 void AudioMixer::MixNext(float* out, int32_t frames) {
@@ -314,16 +326,19 @@ void AudioMixer::MixNext(float* out, int32_t frames) {
             const int64_t last = std::min(end, blockEnd);
             const float* source = block->Samples.data() + (first - block->Frame) * Channels;
             float* destination = out + (first - start) * Channels;
-            for (int64_t frame = first; frame < last; ++frame) {
-                const int64_t offset = frame - start;
-                const float gain = offset >= GainRampFrames || from == wanted
-                                       ? wanted
-                                       : from + (wanted - from) * static_cast<float>(offset) /
-                                                    static_cast<float>(GainRampFrames);
+            // The ramp's frames one by one, the rest at the new gain in one plain loop.
+            const int64_t rampEnd = from == wanted ? first : std::clamp<int64_t>(start + GainRampFrames, first, last);
+            for (int64_t frame = first; frame < rampEnd; ++frame) {
+                const float gain = from + (wanted - from) * static_cast<float>(frame - start) /
+                                              static_cast<float>(GainRampFrames);
                 destination[0] += source[0] * gain;
                 destination[1] += source[1] * gain;
                 source += Channels;
                 destination += Channels;
+            }
+            const int64_t steady = (last - rampEnd) * Channels;
+            for (int64_t sample = 0; sample < steady; ++sample) {
+                destination[sample] += source[sample] * wanted;
             }
             cursor = last;
             slot.Sounding = true;

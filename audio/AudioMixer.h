@@ -71,6 +71,9 @@ public:
     // Hands the frames the clock passed to the file (or nowhere), tops every playing slot
     // up to the look-ahead, and turns a failed device or file into the null output.
     void Update();
+    // The same without topping up: before a player's change, so that what the clock passed
+    // is heard as it was, while the look-ahead of every slot is left to the engine's tick.
+    void CatchUp();
     // The output frame a change made now is heard from.
     int64_t ChangeFrame() const;
 
@@ -97,8 +100,9 @@ private:
 
     int64_t ClockFrame() const;
     void Produce(int64_t earliest, int64_t horizon);
+    void Update(bool lookAhead);
     // Frames the clock passed, for outputs that do not pace themselves.
-    void Pump();
+    void Pump(bool lookAhead);
     // The sink is given up; the output goes on by the clock from where it stood.
     void FallBackToNull(const std::string& reason, bool opening);
     void ReportPending();

@@ -44,7 +44,7 @@ bool AudioOutput::Play(const std::vector<AudioRenderer::Part>& parts, double sec
     }
     m_mixer->Begin();
     // What the clock passed is heard as it was before the change.
-    m_mixer->Update();
+    m_mixer->CatchUp();
     if (m_running && !m_finishing && m_renderer.GoOnWith(parts) && InStep(seconds)) {
         return !PlaysToNull();
     }
@@ -70,6 +70,12 @@ bool AudioOutput::Play(const std::vector<AudioRenderer::Part>& parts, double sec
     return !PlaysToNull();
 }
 
+void AudioOutput::Cue(const std::vector<AudioRenderer::Part>& parts) {
+    if (!m_running && !PlaysToNull()) {
+        m_renderer.Prepare(parts);
+    }
+}
+
 void AudioOutput::Finish() {
     // The renderer ends on the play's last frame by itself and renders no further.
     if (m_running) {
@@ -87,7 +93,7 @@ bool AudioOutput::InStep(double seconds) const {
 
 void AudioOutput::Stop() {
     if (m_mixer && m_slot >= 0) {
-        m_mixer->Update();
+        m_mixer->CatchUp();
         m_ring->DiscardAll();
     }
     m_running = false;
@@ -97,7 +103,7 @@ void AudioOutput::Stop() {
 void AudioOutput::SetVolume(int16_t volume) {
     m_volume = volume < 0 ? int16_t{0} : (volume > 100 ? int16_t{100} : volume);
     if (m_mixer && m_slot >= 0) {
-        m_mixer->Update();
+        m_mixer->CatchUp();
         m_mixer->SetGain(m_slot, static_cast<float>(m_volume) / 100.0f);
     }
 }

@@ -42,6 +42,9 @@ public:
     // before (entries added to a list) goes on without a break. False when the sound goes
     // nowhere (the player plays on regardless).
     bool Play(const std::vector<AudioRenderer::Part>& parts, double seconds);
+    // The player cued the parts: the output gets ready to play them from their start
+    // (unless it still plays out the end of a play).
+    void Cue(const std::vector<AudioRenderer::Part>& parts);
     // The player paused, stopped or closed: silent from the next buffer.
     void Stop();
     // The player reached the end of what it plays: the output still plays what it has of

@@ -8,8 +8,14 @@
 namespace {
 
 constexpr int32_t Channels = 2;
-// Input frames handed to the stretcher at a time.
+// Input frames read at a time for the resampler.
 constexpr int32_t FeedFrames = 1024;
+// Input frames handed to the stretcher at a time: few until its first output, so that it
+// works out no more of its sequences than the first block needs (a play's first block costs
+// one sequence, and starting twelve breaks stays within a millisecond); then more, since
+// each hand-over moves what the stretcher holds.
+constexpr int32_t FirstStretchFeedFrames = 256;
+constexpr int32_t StretchFeedFrames = 4096;
 // Below this a ratio plays as recorded: the stretcher is left out altogether.
 constexpr double UnityTolerance = 1e-9;
 // The stretcher gives output after a few thousand frames of input; far more without any
@@ -23,8 +29,10 @@ constexpr int32_t CrossfadeFrames = 240;
 constexpr int32_t TailMinFrames = 480;
 constexpr int32_t TailMaxFrames = 2880;
 constexpr int32_t CoarseStep = 8;
-// Input frames kept back for the end: the longest tail.
+// Input frames kept back for the end: the longest tail. They are kept only within the last
+// second of a pass (at 48 kHz): the stretcher never holds that much input.
 constexpr int32_t HistoryFrames = TailMaxFrames + CrossfadeFrames;
+constexpr int64_t HistoryFromFrames = 48000;
 
 double PassLength(const AudioRenderer::Part& part) {
     return (part.EndPoint - part.StartPoint) * part.Ratio;
@@ -56,6 +64,14 @@ void AudioRenderer::SetProgram(const std::vector<Part>& parts) {
     m_endFrame = EndOf(m_parts);
     m_position = 0;
     m_inPass = false;
+}
+
+void AudioRenderer::Prepare(const std::vector<Part>& parts) {
+    SetProgram(parts);
+    if (!m_parts.empty() && m_endFrame > 0) {
+        EnterPass();
+        m_inPass = false;
+    }
 }
 
 bool AudioRenderer::GoOnWith(const std::vector<Part>& parts) {
@@ -100,6 +116,7 @@ void AudioRenderer::EnterPass() {
     m_history.clear();
     m_inputFed = 0;
     m_endPlaced = false;
+    m_passFirstFrame = m_position;
     // A gap between parts (none in a player's timeline) plays silence up to the next part.
     m_passEnd = m_endFrame;
     for (std::size_t index = 0; index < m_parts.size(); ++index) {
@@ -186,6 +203,9 @@ bool AudioRenderer::InputExhausted() const {
 
 void AudioRenderer::KeepHistory(const float* frames, int32_t count) {
     m_inputFed += count;
+    if (m_passEnd - PendingEnd() > HistoryFromFrames && !m_endPlaced) {
+        return;
+    }
     m_history.insert(m_history.end(), frames, frames + static_cast<std::ptrdiff_t>(count) * Channels);
     // Trimmed only now and then: what is kept is a few tens of milliseconds.
     if (m_history.size() > static_cast<std::size_t>(4 * HistoryFrames) * Channels) {
@@ -203,7 +223,6 @@ void AudioRenderer::FillPending(int64_t frame) {
         m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingFrom));
         m_pendingFrom = 0;
     }
-    m_input.resize(static_cast<std::size_t>(FeedFrames) * Channels);
     int32_t feedsWithoutOutput = 0;
     while (PendingEnd() < frame) {
         const auto wanted = static_cast<int32_t>(std::min<int64_t>(frame - PendingEnd(), 8192));
@@ -220,18 +239,24 @@ void AudioRenderer::FillPending(int64_t frame) {
             return;
         }
         // After the audio the stretcher gets silence: it pushes out what it still holds.
-        const int32_t read = ReadInput(m_input.data(), FeedFrames);
+        // The stretcher's first output takes a known amount of input, handed over at once.
+        int32_t feed = PendingEnd() > m_passFirstFrame ? StretchFeedFrames : FirstStretchFeedFrames;
+        if (m_inputFed == 0 && PendingEnd() == m_passFirstFrame) {
+            feed = std::clamp(m_stretcher.FirstInput(), FirstStretchFeedFrames, StretchFeedFrames);
+        }
+        m_input.resize(static_cast<std::size_t>(feed) * Channels);
+        const int32_t read = ReadInput(m_input.data(), feed);
         KeepHistory(m_input.data(), read);
         std::fill(m_input.begin() + static_cast<std::ptrdiff_t>(read) * Channels, m_input.end(), 0.0f);
-        m_stretcher.Put(m_input.data(), FeedFrames);
+        m_stretcher.Put(m_input.data(), feed);
     }
 }
 
 void AudioRenderer::PlaceEnd() {
     m_endPlaced = true;
-    m_input.resize(static_cast<std::size_t>(FeedFrames) * Channels);
+    m_input.resize(static_cast<std::size_t>(StretchFeedFrames) * Channels);
     while (!InputExhausted()) {
-        const int32_t read = ReadInput(m_input.data(), FeedFrames);
+        const int32_t read = ReadInput(m_input.data(), StretchFeedFrames);
         KeepHistory(m_input.data(), read);
         m_stretcher.Put(m_input.data(), read);
     }

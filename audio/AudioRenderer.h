@@ -45,6 +45,9 @@ public:
 
     // Takes the parts to play; the position is then at the start until Seek.
     void SetProgram(const std::vector<Part>& parts);
+    // Opens the first part's audio, ready for a play of the parts from their start: the
+    // decoder stays open, so that the play's first block costs no file opening.
+    void Prepare(const std::vector<Part>& parts);
     const std::vector<Part>& Program() const { return m_parts; }
     // Takes the new parts without a break when they play exactly as the current ones
     // everywhere the renderer has been (entries added to a list); False leaves it as it was.
@@ -110,6 +113,8 @@ private:
     std::vector<float> m_history;
     int64_t m_inputFed = 0;
     bool m_endPlaced = false;
+    // Where the pass was entered: until the stretcher gave output beyond it, it is fed little.
+    int64_t m_passFirstFrame = 0;
 
     AudioDecoder m_decoder;
     AudioResampler m_resampler;

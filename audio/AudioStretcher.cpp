@@ -46,3 +46,7 @@ int32_t AudioStretcher::Receive(float* out, int32_t count) {
 void AudioStretcher::Clear() {
     m_touch->clear();
 }
+
+int32_t AudioStretcher::FirstInput() const {
+    return m_touch->getSetting(SETTING_INITIAL_LATENCY);
+}

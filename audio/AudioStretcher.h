@@ -27,6 +27,8 @@ public:
     int32_t Receive(float* out, int32_t count);
     // Forgets everything put in and not yet received.
     void Clear();
+    // How many input frames the stretcher takes in before its first output.
+    int32_t FirstInput() const;
 
 private:
     std::unique_ptr<soundtouch::SoundTouch> m_touch;

@@ -230,6 +230,7 @@ void Player::LoadSegments(std::vector<Segment> segments, bool listMode) {
         m_list.m_currentRecord = nullptr;
         m_list.m_previousRecord = nullptr;
     }
+    m_output->Cue(AudioParts());
 }
 
 void Player::Rebuild(std::optional<std::vector<Segment>> replacement) {

@@ -146,6 +146,7 @@ TEST_F(AudioMixerTest, ADumpAndAVolumeChangeAreHeardInTheNextBufferNotAfterTheQu
     AudioMixerPtr mixer = AudioMixer::ForName("hw:0,0");
     PlayerPtr player = players->Item(1);
     ASSERT_TRUE(player->PlayItem(Cart()));
+    players->Tick();
     Take(*mixer);
     ExpectCart(Take(*mixer), 0);
 
