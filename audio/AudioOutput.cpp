@@ -53,7 +53,10 @@ bool AudioOutput::Play(const std::vector<AudioRenderer::Part>& parts, double sec
     // to there still plays: the buffer a device is mixing, and the last frames of an item
     // that just ended, which a new item follows rather than cuts.
     int64_t start = m_mixer->ChangeFrame();
-    if (m_running && m_finishing) {
+    if (m_running && m_finishing && !PlaysToNull()) {
+        // Whatever of the end is not rendered yet is rendered first.
+        const int64_t endFrame = m_nextFrame + (m_renderer.EndFrame() - m_renderer.Position());
+        Produce(start, endFrame + AudioRingBuffer::BlockFrames - 1);
         start = std::max(start, m_nextFrame - (m_renderer.Position() - m_renderer.EndFrame()));
     }
     m_ring->CutFrom(start);

@@ -229,6 +229,67 @@ TEST_F(BroadcastQualityTest, ABreaksLastBlockIsHeardOnADeviceWhateverTheClocksPh
     }
 }
 
+TEST_F(BroadcastQualityTest, AnItemPlayedAtTheEndOfAnotherOnADeviceFollowsItsLastFrame) {
+    // Both start at full level on their first frame and end with a fade.
+    FadingTone("FIRST", 500, 0.3052);
+    FadingTone("NEXT", 800, 0.3);
+    const Recording first = ReadRecording(Path("Media/FIRST.wav"));
+    const Recording next = ReadRecording(Path("Media/NEXT.wav"));
+    UseClockPacedDevices();
+    for (const int32_t phaseMs : {0, 2, 4, 6, 8}) {
+        SCOPED_TRACE("phase " + std::to_string(phaseMs) + " ms");
+        PlayersPtr players = Start("hw:0,0");
+        AudioMixerPtr device = AudioMixer::ForName("hw:0,0");
+        PlayerPtr player = players->Item(1);
+        bool followed = false;
+        // The next item is played from the close of the first, as a split's next break is.
+        players->AddPlayerEventHandler([&](PlayerEventArgs& args) {
+            if (args.EventReference == PlayerStatus::Closed && !followed) {
+                followed = true;
+                player->PlayItem(Cart("NEXT"));
+            }
+        });
+        std::vector<float> heard;
+        int64_t taken = 0;
+        // Ticked every millisecond, so the first item closes within a millisecond of its end,
+        // while the device has its last frames still to take.
+        for (int64_t ms = 1; ms <= 1000; ++ms) {
+            Clock::Advance(0.001);
+            players->Tick();
+            if (ms == 50 + phaseMs) {
+                ASSERT_TRUE(player->PlayItem(Cart("FIRST")));
+            }
+            // From the middle of the first item on, the card's thread wakes 6 ms late, as a
+            // card whose clock runs behind the machine's: its sound lags the clock further.
+            const int64_t lateMs = ms > 200 ? 6 : 0;
+            while ((taken - 1) * 10 + phaseMs + lateMs <= ms) {
+                std::vector<float> buffer(static_cast<std::size_t>(Block) * 2);
+                device->MixNext(buffer.data(), Block);
+                heard.insert(heard.end(), buffer.begin(), buffer.end());
+                ++taken;
+            }
+        }
+        ASSERT_TRUE(followed);
+        players->Terminate();
+
+        const auto firstFrom = (std::find_if(heard.begin(), heard.end(), [](float v) { return v != 0; }) -
+                                heard.begin()) / 2;
+        for (int64_t frame = 0; frame < first.Frames(); ++frame) {
+            ASSERT_NEAR(heard[static_cast<std::size_t>(firstFrom + frame) * 2], first.At(frame), 1.0f / 16384)
+                << "frame " << frame << " of the first item";
+        }
+        // The next one follows within a buffer, whole.
+        auto nextFrom = firstFrom + first.Frames();
+        while (nextFrom < firstFrom + first.Frames() + Block && heard[static_cast<std::size_t>(nextFrom) * 2] == 0) {
+            ++nextFrom;
+        }
+        for (int64_t frame = 0; frame < next.Frames(); ++frame) {
+            ASSERT_NEAR(heard[static_cast<std::size_t>(nextFrom + frame) * 2], next.At(frame), 1.0f / 16384)
+                << "frame " << frame << " of the next item";
+        }
+    }
+}
+
 TEST_F(BroadcastQualityTest, APlayerStartingAtVolume0IsSilentFromItsFirstFrame) {
     ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/SPOT.wav"), 440, 1, Rate, 2, 0.5));
     struct Case {
