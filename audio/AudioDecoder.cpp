@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Frames read from the file at a time: 85 ms at 48 kHz.
+constexpr int32_t PieceFrames = 4096;
+
+} // namespace
+
 AudioDecoder::~AudioDecoder() {
     Close();
 }
@@ -28,6 +35,8 @@ bool AudioDecoder::Open(const std::string& path) {
     m_channels = info.channels;
     m_frames = info.frames > 0 ? info.frames : 0;
     m_position = 0;
+    m_buffer.clear();
+    m_bufferFrom = 0;
     return true;
 }
 
@@ -41,6 +50,8 @@ void AudioDecoder::Close() {
     m_channels = 0;
     m_frames = 0;
     m_position = 0;
+    m_buffer.clear();
+    m_bufferFrom = 0;
 }
 
 bool AudioDecoder::Seek(int64_t frame) {
@@ -51,38 +62,58 @@ bool AudioDecoder::Seek(int64_t frame) {
     if (target == m_position) {
         return true;
     }
+    const auto buffered = static_cast<int64_t>((m_buffer.size() - m_bufferFrom) / 2);
+    if (target > m_position && target < m_position + buffered) {
+        // Still in the piece read: a seek within the play of a list, or a repeat of a short part.
+        m_bufferFrom += static_cast<std::size_t>(target - m_position) * 2;
+        m_position = target;
+        return true;
+    }
     if (sf_seek(m_file, target, SEEK_SET) < 0) {
         return false;
     }
+    m_buffer.clear();
+    m_bufferFrom = 0;
     m_position = target;
     return true;
+}
+
+bool AudioDecoder::Fill() {
+    m_buffer.resize(static_cast<std::size_t>(PieceFrames) * 2);
+    m_bufferFrom = 0;
+    sf_count_t read = 0;
+    if (m_channels == 2) {
+        read = sf_readf_float(m_file, m_buffer.data(), PieceFrames);
+    } else {
+        m_scratch.resize(static_cast<std::size_t>(PieceFrames) * static_cast<std::size_t>(m_channels));
+        read = sf_readf_float(m_file, m_scratch.data(), PieceFrames);
+        for (sf_count_t frame = 0; frame < read; ++frame) {
+            const std::size_t source = static_cast<std::size_t>(frame) * static_cast<std::size_t>(m_channels);
+            const float left = m_scratch[source];
+            m_buffer[static_cast<std::size_t>(frame) * 2] = left;
+            m_buffer[static_cast<std::size_t>(frame) * 2 + 1] = m_channels == 1 ? left : m_scratch[source + 1];
+        }
+    }
+    m_buffer.resize(static_cast<std::size_t>(std::max<sf_count_t>(read, 0)) * 2);
+    return read > 0;
 }
 
 int32_t AudioDecoder::ReadStereo(float* out, int32_t frames) {
     if (m_file == nullptr || frames <= 0) {
         return 0;
     }
-    if (m_channels == 2) {
-        const sf_count_t read = sf_readf_float(m_file, out, frames);
-        const int32_t count = read > 0 ? static_cast<int32_t>(read) : 0;
+    int32_t done = 0;
+    while (done < frames) {
+        if (m_bufferFrom >= m_buffer.size() && !Fill()) {
+            break;
+        }
+        const auto available = static_cast<int32_t>((m_buffer.size() - m_bufferFrom) / 2);
+        const int32_t count = std::min(frames - done, available);
+        std::copy_n(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_bufferFrom), count * 2,
+                    out + static_cast<std::ptrdiff_t>(done) * 2);
+        m_bufferFrom += static_cast<std::size_t>(count) * 2;
+        done += count;
         m_position += count;
-        return count;
     }
-    m_scratch.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_channels));
-    const sf_count_t read = sf_readf_float(m_file, m_scratch.data(), frames);
-    const int32_t count = read > 0 ? static_cast<int32_t>(read) : 0;
-    if (m_channels == 1) {
-        for (int32_t frame = 0; frame < count; ++frame) {
-            out[2 * frame] = m_scratch[static_cast<std::size_t>(frame)];
-            out[2 * frame + 1] = m_scratch[static_cast<std::size_t>(frame)];
-        }
-    } else {
-        for (int32_t frame = 0; frame < count; ++frame) {
-            const std::size_t source = static_cast<std::size_t>(frame) * static_cast<std::size_t>(m_channels);
-            out[2 * frame] = m_scratch[source];
-            out[2 * frame + 1] = m_scratch[source + 1];
-        }
-    }
-    m_position += count;
-    return count;
+    return done;
 }

@@ -7,9 +7,11 @@
 
 struct sf_private_tag;
 
-// Streams: a break is never decoded ahead into memory, only the piece asked for. Every
-// file comes out as interleaved stereo floats (-1..1) at the file's own sample rate: a
-// mono file on both sides, a file with more channels by its first two.
+// Streams: a break is never decoded ahead into memory beyond a tenth of a second or so. The
+// file is read in pieces of that size, not in the engine's 10 ms blocks: a read call per
+// player per block cost more than the decoding itself. Every file comes out as interleaved
+// stereo floats (-1..1) at the file's own sample rate: a mono file on both sides, a file
+// with more channels by its first two.
 class AudioDecoder {
 public:
     AudioDecoder() = default;
@@ -26,7 +28,7 @@ public:
 
     int32_t SampleRate() const { return m_sampleRate; }
     int64_t Frames() const { return m_frames; }
-    // The next frame Read gives.
+    // The next frame ReadStereo gives.
     int64_t Position() const { return m_position; }
 
     // Moves to the frame (limited to 0..Frames). False when the file cannot seek there.
@@ -35,6 +37,9 @@ public:
     int32_t ReadStereo(float* out, int32_t frames);
 
 private:
+    // Reads the next piece of the file into the buffer; False at the end or on an error.
+    bool Fill();
+
     sf_private_tag* m_file = nullptr;
     std::string m_path;
     int32_t m_sampleRate = 0;
@@ -42,4 +47,8 @@ private:
     int64_t m_frames = 0;
     int64_t m_position = 0;
     std::vector<float> m_scratch;
+    // Stereo frames read from the file and not yet given, from m_bufferFrom on; the file
+    // stands at m_position plus what is left of them.
+    std::vector<float> m_buffer;
+    std::size_t m_bufferFrom = 0;
 };

@@ -155,6 +155,7 @@ int32_t AudioMixer::Attach(AudioOutput* output) {
         }
         ring->DiscardAll();
         entry.Gain.store(1.0f, std::memory_order_relaxed);
+        entry.Generation.fetch_add(1, std::memory_order_release);
         m_outputs[static_cast<std::size_t>(slot)] = output;
         if (m_slotCount.load(std::memory_order_relaxed) <= slot) {
             m_slotCount.store(slot + 1, std::memory_order_release);
@@ -215,6 +216,14 @@ int64_t AudioMixer::ChangeFrame() const {
 }
 
 void AudioMixer::Update() {
+    Update(true);
+}
+
+void AudioMixer::CatchUp() {
+    Update(false);
+}
+
+void AudioMixer::Update(bool lookAhead) {
     if (m_updating) {
         return;
     }
@@ -223,10 +232,12 @@ void AudioMixer::Update() {
         FallBackToNull(m_sink->Error(), false);
     }
     if (m_sink && m_sink->PacesItself()) {
-        const int64_t consumed = Consumed();
-        Produce(consumed, consumed + LookAheadFrames);
+        if (lookAhead) {
+            const int64_t consumed = Consumed();
+            Produce(consumed, consumed + LookAheadFrames);
+        }
     } else if (m_started) {
-        Pump();
+        Pump(lookAhead);
     }
     m_updating = false;
     ReportPending();
@@ -241,27 +252,36 @@ void AudioMixer::Produce(int64_t earliest, int64_t horizon) {
     }
 }
 
-void AudioMixer::Pump() {
+void AudioMixer::Pump(bool lookAhead) {
     const int64_t target = ClockFrame();
     int64_t consumed = Consumed();
-    // The null output skips what it was not ticked for; it renders only what lies ahead.
-    const int64_t catchUp = m_sink ? WavCatchUpFrames : LookAheadFrames;
-    if (target - consumed > catchUp) {
+    if (!m_sink) {
+        // Sound that goes nowhere is not made: the players keep their time by the clock.
+        m_consumed.store(std::max(consumed, target), std::memory_order_release);
+        return;
+    }
+    if (target - consumed > WavCatchUpFrames) {
         consumed = target;
         m_consumed.store(consumed, std::memory_order_release);
     }
     while (consumed < target) {
         // In pieces the rings can hold, each rendered before it is taken.
         const int64_t pieceEnd = std::min(target, consumed + LookAheadFrames);
-        Produce(consumed, pieceEnd + LookAheadFrames);
+        Produce(consumed, pieceEnd + (lookAhead ? LookAheadFrames : AudioRingBuffer::BlockFrames));
         const auto frames = static_cast<int32_t>(pieceEnd - consumed);
         MixNext(m_scratch.data(), frames);
-        if (m_sink && !m_sink->Write(m_scratch.data(), frames)) {
+        if (!m_sink->Write(m_scratch.data(), frames)) {
             FallBackToNull(m_sink->Error(), false);
         }
         consumed = pieceEnd;
+        if (!m_sink) {
+            m_consumed.store(target, std::memory_order_release);
+            return;
+        }
     }
-    Produce(consumed, consumed + LookAheadFrames);
+    if (lookAhead) {
+        Produce(consumed, consumed + LookAheadFrames);
+    }
 }
 
 void AudioMixer::MixNext(float* out, int32_t frames) {
@@ -281,17 +301,21 @@ void AudioMixer::MixNext(float* out, int32_t frames) {
             continue;
         }
         const float wanted = slot.Gain.load(std::memory_order_relaxed);
-        const float from = slot.AppliedGain;
+        const uint32_t generation = slot.Generation.load(std::memory_order_acquire);
+        const float from = slot.Sounding && generation == slot.SeenGeneration ? slot.AppliedGain : wanted;
+        slot.SeenGeneration = generation;
         slot.AppliedGain = wanted;
+        slot.Sounding = false;
         int64_t cursor = start;
         while (cursor < end) {
             const AudioRingBuffer::Block* block = ring->Front();
             if (block == nullptr) {
                 break;
             }
-            const int64_t blockEnd = block->Frame + BlockFrames;
+            const int64_t blockEnd =
+                std::min(block->Frame + BlockFrames, block->Until.load(std::memory_order_acquire));
             if (blockEnd <= cursor) {
-                // Too late to be heard: dropped rather than played late.
+                // Too late to be heard, or cut by a new play: dropped rather than played late.
                 ring->PopFront();
                 continue;
             }
@@ -302,18 +326,22 @@ void AudioMixer::MixNext(float* out, int32_t frames) {
             const int64_t last = std::min(end, blockEnd);
             const float* source = block->Samples.data() + (first - block->Frame) * Channels;
             float* destination = out + (first - start) * Channels;
-            for (int64_t frame = first; frame < last; ++frame) {
-                const int64_t offset = frame - start;
-                const float gain = offset >= GainRampFrames || from == wanted
-                                       ? wanted
-                                       : from + (wanted - from) * static_cast<float>(offset) /
-                                                    static_cast<float>(GainRampFrames);
+            // The ramp's frames one by one, the rest at the new gain in one plain loop.
+            const int64_t rampEnd = from == wanted ? first : std::clamp<int64_t>(start + GainRampFrames, first, last);
+            for (int64_t frame = first; frame < rampEnd; ++frame) {
+                const float gain = from + (wanted - from) * static_cast<float>(frame - start) /
+                                              static_cast<float>(GainRampFrames);
                 destination[0] += source[0] * gain;
                 destination[1] += source[1] * gain;
                 source += Channels;
                 destination += Channels;
             }
+            const int64_t steady = (last - rampEnd) * Channels;
+            for (int64_t sample = 0; sample < steady; ++sample) {
+                destination[sample] += source[sample] * wanted;
+            }
             cursor = last;
+            slot.Sounding = true;
             if (last == blockEnd) {
                 ring->PopFront();
             }

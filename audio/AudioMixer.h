@@ -20,8 +20,9 @@ using AudioMixerPtr = std::shared_ptr<AudioMixer>;
 // Every player's output (AudioOutput) has a slot here with its own ring. The engine's tick
 // renders each playing slot up to LookAheadFrames beyond what the output has taken; the
 // output takes the frames, mixed at each slot's gain, either on a device's own thread or,
-// for the WAV file and the null output, exactly as the clock passes them, so that on the
-// manual clock a recording holds one frame for every 1/48000 s the clock moved.
+// for the WAV file, exactly as the clock passes them, so that on the manual clock a
+// recording holds one frame for every 1/48000 s the clock moved. The null output only
+// counts the frames the clock passed: nothing is rendered or mixed for it.
 //
 // A device or file that cannot be opened, or that fails while playing, is reported once
 // (trace and message service) and the output goes on as a null output: the players keep
@@ -70,6 +71,9 @@ public:
     // Hands the frames the clock passed to the file (or nowhere), tops every playing slot
     // up to the look-ahead, and turns a failed device or file into the null output.
     void Update();
+    // The same without topping up: before a player's change, so that what the clock passed
+    // is heard as it was, while the look-ahead of every slot is left to the engine's tick.
+    void CatchUp();
     // The output frame a change made now is heard from.
     int64_t ChangeFrame() const;
 
@@ -83,14 +87,22 @@ private:
     struct Slot {
         std::atomic<AudioRingBuffer*> Ring{nullptr};
         std::atomic<float> Gain{1.0f};
-        // The consumer's own: the gain its last buffer ended at.
+        // Counts the outputs attached to the slot, so the consumer knows a new one came.
+        std::atomic<uint32_t> Generation{0};
+        // The consumer's own: the gain its last buffer ended at, whether that buffer held
+        // sound of the slot, and the output it was mixed for. A change of gain is ramped only
+        // over sound that is heard: a player starting, or taking up the slot, starts at its
+        // own gain (a player cued at volume 0 is silent from its first frame).
         float AppliedGain = 1.0f;
+        bool Sounding = false;
+        uint32_t SeenGeneration = 0;
     };
 
     int64_t ClockFrame() const;
     void Produce(int64_t earliest, int64_t horizon);
+    void Update(bool lookAhead);
     // Frames the clock passed, for outputs that do not pace themselves.
-    void Pump();
+    void Pump(bool lookAhead);
     // The sink is given up; the output goes on by the clock from where it stood.
     void FallBackToNull(const std::string& reason, bool opening);
     void ReportPending();

@@ -1,6 +1,7 @@
 // Where a player's sound goes: the player's place on the output its profile names.
 #include "audio/AudioOutput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -43,19 +44,46 @@ bool AudioOutput::Play(const std::vector<AudioRenderer::Part>& parts, double sec
     }
     m_mixer->Begin();
     // What the clock passed is heard as it was before the change.
-    m_mixer->Update();
-    if (m_running && m_renderer.GoOnWith(parts) && InStep(seconds)) {
+    m_mixer->CatchUp();
+    if (m_running && !m_finishing && m_renderer.GoOnWith(parts) && InStep(seconds)) {
         return !PlaysToNull();
     }
-    m_ring->DiscardAll();
-    m_renderer.SetProgram(parts);
     // A device hears the change a buffer after now: the sound starts that much behind the
-    // player's clock rather than cut the start of the item.
+    // player's clock rather than cut the start of the item. What the output already has up
+    // to there still plays: the buffer a device is mixing, and the last frames of an item
+    // that just ended, which a new item follows rather than cuts.
+    int64_t start = m_mixer->ChangeFrame();
+    if (m_running && m_finishing && !PlaysToNull()) {
+        // Whatever of the end is not rendered yet is rendered first.
+        const int64_t endFrame = m_nextFrame + (m_renderer.EndFrame() - m_renderer.Position());
+        Produce(start, endFrame + AudioRingBuffer::BlockFrames - 1);
+        start = std::max(start, m_nextFrame - (m_renderer.Position() - m_renderer.EndFrame()));
+    }
+    m_ring->CutFrom(start);
+    m_renderer.SetProgram(parts);
     m_renderer.SeekTime(seconds);
-    m_nextFrame = m_mixer->ChangeFrame();
+    m_nextFrame = start;
     m_running = true;
-    m_mixer->Update();
+    m_finishing = false;
+    // Only the first block now, so that it leaves on time; the engine's tick renders the
+    // rest of the look-ahead (a stretched start costs a block, not a fifth of a second).
+    if (!PlaysToNull()) {
+        Produce(start, start + AudioRingBuffer::BlockFrames);
+    }
     return !PlaysToNull();
+}
+
+void AudioOutput::Cue(const std::vector<AudioRenderer::Part>& parts) {
+    if (!m_running && !PlaysToNull()) {
+        m_renderer.Prepare(parts);
+    }
+}
+
+void AudioOutput::Finish() {
+    // The renderer ends on the play's last frame by itself and renders no further.
+    if (m_running) {
+        m_finishing = true;
+    }
 }
 
 bool AudioOutput::InStep(double seconds) const {
@@ -68,16 +96,17 @@ bool AudioOutput::InStep(double seconds) const {
 
 void AudioOutput::Stop() {
     if (m_mixer && m_slot >= 0) {
-        m_mixer->Update();
+        m_mixer->CatchUp();
         m_ring->DiscardAll();
     }
     m_running = false;
+    m_finishing = false;
 }
 
 void AudioOutput::SetVolume(int16_t volume) {
     m_volume = volume < 0 ? int16_t{0} : (volume > 100 ? int16_t{100} : volume);
     if (m_mixer && m_slot >= 0) {
-        m_mixer->Update();
+        m_mixer->CatchUp();
         m_mixer->SetGain(m_slot, static_cast<float>(m_volume) / 100.0f);
     }
 }

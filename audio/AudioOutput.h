@@ -42,8 +42,14 @@ public:
     // before (entries added to a list) goes on without a break. False when the sound goes
     // nowhere (the player plays on regardless).
     bool Play(const std::vector<AudioRenderer::Part>& parts, double seconds);
+    // The player cued the parts: the output gets ready to play them from their start
+    // (unless it still plays out the end of a play).
+    void Cue(const std::vector<AudioRenderer::Part>& parts);
     // The player paused, stopped or closed: silent from the next buffer.
     void Stop();
+    // The player reached the end of what it plays: the output still plays what it has of
+    // it, the last frames too (a device hears them up to a buffer after the clock).
+    void Finish();
     // Percent, 0 to 100, heard from the next buffer.
     void SetVolume(int16_t volume);
     int16_t Volume() const { return m_volume; }
@@ -64,6 +70,8 @@ private:
 
     std::string m_name;
     bool m_running = false;
+    // Running out the end of a play that finished (Finish).
+    bool m_finishing = false;
     int16_t m_volume = 100;
     AudioMixerPtr m_mixer;
     int32_t m_slot = -1;

@@ -3,16 +3,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-// Input frames handed to the stretcher at a time.
+constexpr int32_t Channels = 2;
+// Input frames read at a time for the resampler.
 constexpr int32_t FeedFrames = 1024;
+// Input frames handed to the stretcher at a time: few until its first output, so that it
+// works out no more of its sequences than the first block needs (a play's first block costs
+// one sequence, and starting twelve breaks stays within a millisecond); then more, since
+// each hand-over moves what the stretcher holds.
+constexpr int32_t FirstStretchFeedFrames = 256;
+constexpr int32_t StretchFeedFrames = 4096;
 // Below this a ratio plays as recorded: the stretcher is left out altogether.
 constexpr double UnityTolerance = 1e-9;
 // The stretcher gives output after a few thousand frames of input; far more without any
 // means it is stuck, and the pass plays on as silence rather than hang the engine.
 constexpr int32_t MaxFeedsWithoutOutput = 256;
+// The end of a stretched pass (at 48 kHz): the recording's last frames fill between 10 and
+// 60 ms before the boundary, joined over 5 ms. 60 ms covers how far SoundTouch's content
+// strays at ratios up to 1.5; within that range the join goes where the stretched sound
+// and the recording match best, so that it is not heard.
+constexpr int32_t CrossfadeFrames = 240;
+constexpr int32_t TailMinFrames = 480;
+constexpr int32_t TailMaxFrames = 2880;
+constexpr int32_t CoarseStep = 8;
+// Input frames kept back for the end: the longest tail. They are kept only within the last
+// second of a pass (at 48 kHz): the stretcher never holds that much input.
+constexpr int32_t HistoryFrames = TailMaxFrames + CrossfadeFrames;
+constexpr int64_t HistoryFromFrames = 48000;
 
 double PassLength(const AudioRenderer::Part& part) {
     return (part.EndPoint - part.StartPoint) * part.Ratio;
@@ -44,6 +64,14 @@ void AudioRenderer::SetProgram(const std::vector<Part>& parts) {
     m_endFrame = EndOf(m_parts);
     m_position = 0;
     m_inPass = false;
+}
+
+void AudioRenderer::Prepare(const std::vector<Part>& parts) {
+    SetProgram(parts);
+    if (!m_parts.empty() && m_endFrame > 0) {
+        EnterPass();
+        m_inPass = false;
+    }
 }
 
 bool AudioRenderer::GoOnWith(const std::vector<Part>& parts) {
@@ -80,6 +108,15 @@ void AudioRenderer::Skip(int64_t frames) {
 void AudioRenderer::EnterPass() {
     m_inPass = true;
     m_hasSource = false;
+    m_resampling = false;
+    m_stretching = false;
+    m_sourceDone = false;
+    m_pending.clear();
+    m_pendingFrom = 0;
+    m_history.clear();
+    m_inputFed = 0;
+    m_endPlaced = false;
+    m_passFirstFrame = m_position;
     // A gap between parts (none in a player's timeline) plays silence up to the next part.
     m_passEnd = m_endFrame;
     for (std::size_t index = 0; index < m_parts.size(); ++index) {
@@ -119,11 +156,15 @@ void AudioRenderer::EnterPass() {
         if (!m_decoder.Seek(std::llround(recorded * fileRate))) {
             return;
         }
-        m_hasSource = true;
-        m_direct = m_decoder.SampleRate() == m_outputRate && std::fabs(part.Ratio - 1) < UnityTolerance;
-        if (!m_direct) {
-            m_stretcher.Configure(m_decoder.SampleRate(), m_outputRate, part.Ratio);
+        m_resampling = m_decoder.SampleRate() != m_outputRate;
+        if (m_resampling && !m_resampler.Configure(m_decoder.SampleRate(), m_outputRate)) {
+            return;
         }
+        m_stretching = std::fabs(part.Ratio - 1) >= UnityTolerance;
+        if (m_stretching) {
+            m_stretcher.Configure(m_outputRate, part.Ratio);
+        }
+        m_hasSource = true;
         return;
     }
 }
@@ -134,43 +175,190 @@ int32_t AudioRenderer::ReadSource(float* out, int32_t frames) {
     return wanted > 0 ? m_decoder.ReadStereo(out, wanted) : 0;
 }
 
+int32_t AudioRenderer::ReadInput(float* out, int32_t frames) {
+    if (!m_resampling) {
+        const int32_t read = m_sourceDone ? 0 : ReadSource(out, frames);
+        m_sourceDone = m_sourceDone || read < frames;
+        return read;
+    }
+    int32_t done = 0;
+    m_source.resize(static_cast<std::size_t>(FeedFrames) * Channels);
+    while (true) {
+        done += m_resampler.Receive(out + static_cast<std::ptrdiff_t>(done) * Channels, frames - done);
+        if (done >= frames || m_sourceDone) {
+            return done;
+        }
+        const int32_t read = ReadSource(m_source.data(), FeedFrames);
+        m_resampler.Put(m_source.data(), read);
+        if (read < FeedFrames) {
+            m_resampler.Finish();
+            m_sourceDone = true;
+        }
+    }
+}
+
+bool AudioRenderer::InputExhausted() const {
+    return m_sourceDone && (!m_resampling || m_resampler.Ready() == 0);
+}
+
+void AudioRenderer::KeepHistory(const float* frames, int32_t count) {
+    m_inputFed += count;
+    if (m_passEnd - PendingEnd() > HistoryFromFrames && !m_endPlaced) {
+        return;
+    }
+    m_history.insert(m_history.end(), frames, frames + static_cast<std::ptrdiff_t>(count) * Channels);
+    // Trimmed only now and then: what is kept is a few tens of milliseconds.
+    if (m_history.size() > static_cast<std::size_t>(4 * HistoryFrames) * Channels) {
+        m_history.erase(m_history.begin(),
+                        m_history.end() - static_cast<std::ptrdiff_t>(HistoryFrames) * Channels);
+    }
+}
+
+int64_t AudioRenderer::PendingEnd() const {
+    return m_position + static_cast<int64_t>((m_pending.size() - m_pendingFrom) / Channels);
+}
+
+void AudioRenderer::FillPending(int64_t frame) {
+    if (m_pendingFrom > 0 && m_pendingFrom * 2 >= m_pending.size()) {
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingFrom));
+        m_pendingFrom = 0;
+    }
+    int32_t feedsWithoutOutput = 0;
+    while (PendingEnd() < frame) {
+        const auto wanted = static_cast<int32_t>(std::min<int64_t>(frame - PendingEnd(), 8192));
+        const std::size_t used = m_pending.size();
+        m_pending.resize(used + static_cast<std::size_t>(wanted) * Channels);
+        const int32_t received = m_stretcher.Receive(m_pending.data() + used, wanted);
+        m_pending.resize(used + static_cast<std::size_t>(received) * Channels);
+        if (received > 0) {
+            feedsWithoutOutput = 0;
+            continue;
+        }
+        if (++feedsWithoutOutput > MaxFeedsWithoutOutput) {
+            m_pending.resize(m_pending.size() + static_cast<std::size_t>(frame - PendingEnd()) * Channels, 0.0f);
+            return;
+        }
+        // After the audio the stretcher gets silence: it pushes out what it still holds.
+        // The stretcher's first output takes a known amount of input, handed over at once.
+        int32_t feed = PendingEnd() > m_passFirstFrame ? StretchFeedFrames : FirstStretchFeedFrames;
+        if (m_inputFed == 0 && PendingEnd() == m_passFirstFrame) {
+            feed = std::clamp(m_stretcher.FirstInput(), FirstStretchFeedFrames, StretchFeedFrames);
+        }
+        m_input.resize(static_cast<std::size_t>(feed) * Channels);
+        const int32_t read = ReadInput(m_input.data(), feed);
+        KeepHistory(m_input.data(), read);
+        std::fill(m_input.begin() + static_cast<std::ptrdiff_t>(read) * Channels, m_input.end(), 0.0f);
+        m_stretcher.Put(m_input.data(), feed);
+    }
+}
+
+void AudioRenderer::PlaceEnd() {
+    m_endPlaced = true;
+    m_input.resize(static_cast<std::size_t>(StretchFeedFrames) * Channels);
+    while (!InputExhausted()) {
+        const int32_t read = ReadInput(m_input.data(), StretchFeedFrames);
+        KeepHistory(m_input.data(), read);
+        m_stretcher.Put(m_input.data(), read);
+    }
+    const auto historyFrames = static_cast<int64_t>(m_history.size() / Channels);
+    const float* inputEnd = m_history.data() + m_history.size();
+    const int64_t left = m_passEnd - m_position;
+    const int64_t tailMax = std::min<int64_t>({TailMaxFrames, left - CrossfadeFrames, historyFrames});
+    if (tailMax < CrossfadeFrames) {
+        // No room for a join: what is left of the pass is the recording's last frames.
+        const int64_t taken = std::min(left, historyFrames);
+        m_pending.resize(m_pendingFrom);
+        m_pending.resize(m_pendingFrom + static_cast<std::size_t>(left - taken) * Channels, 0.0f);
+        m_pending.insert(m_pending.end(), inputEnd - taken * Channels, inputEnd);
+        return;
+    }
+    const int64_t tailMin = std::min<int64_t>(TailMinFrames, tailMax);
+    FillPending(m_passEnd - tailMin + CrossfadeFrames);
+
+    // The join: the stretched sound from the frame tail before the end, crossfaded into the
+    // recording's last tail frames; the tail where the two match best (normalised
+    // correlation of the two channels' sum over the crossfade).
+    const auto match = [&](int64_t tail) {
+        const float* stretched = m_pending.data() + m_pendingFrom +
+                                 static_cast<std::size_t>(m_passEnd - tail - m_position) * Channels;
+        const float* recorded = inputEnd - tail * Channels;
+        double product = 0;
+        double stretchedEnergy = 0;
+        double recordedEnergy = 0;
+        for (int32_t frame = 0; frame < CrossfadeFrames; ++frame) {
+            const double a = stretched[frame * Channels] + stretched[frame * Channels + 1];
+            const double b = recorded[frame * Channels] + recorded[frame * Channels + 1];
+            product += a * b;
+            stretchedEnergy += a * a;
+            recordedEnergy += b * b;
+        }
+        return product / std::sqrt(stretchedEnergy * recordedEnergy + 1e-12);
+    };
+    int64_t best = tailMin;
+    double bestMatch = match(best);
+    for (int64_t tail = tailMin + CoarseStep; tail <= tailMax; tail += CoarseStep) {
+        const double value = match(tail);
+        if (value > bestMatch) {
+            best = tail;
+            bestMatch = value;
+        }
+    }
+    const int64_t coarse = best;
+    for (int64_t tail = std::max(tailMin, coarse - CoarseStep + 1); tail <= std::min(tailMax, coarse + CoarseStep - 1);
+         ++tail) {
+        const double value = match(tail);
+        if (value > bestMatch) {
+            best = tail;
+            bestMatch = value;
+        }
+    }
+
+    const std::size_t join = m_pendingFrom + static_cast<std::size_t>(m_passEnd - best - m_position) * Channels;
+    const float* recorded = inputEnd - best * Channels;
+    for (int32_t frame = 0; frame < CrossfadeFrames; ++frame) {
+        const float weight =
+            0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * (static_cast<float>(frame) + 0.5f) / CrossfadeFrames);
+        for (int32_t channel = 0; channel < Channels; ++channel) {
+            float& sample = m_pending[join + static_cast<std::size_t>(frame * Channels + channel)];
+            sample = sample * (1 - weight) + recorded[frame * Channels + channel] * weight;
+        }
+    }
+    m_pending.resize(join + static_cast<std::size_t>(CrossfadeFrames) * Channels);
+    m_pending.insert(m_pending.end(), recorded + CrossfadeFrames * Channels, inputEnd);
+}
+
+void AudioRenderer::RenderStretched(float* out, int32_t frames) {
+    if (!m_endPlaced && m_position + frames > m_passEnd - TailMaxFrames - CrossfadeFrames) {
+        PlaceEnd();
+    }
+    if (!m_endPlaced) {
+        FillPending(m_position + frames);
+    }
+    const auto ready = static_cast<int32_t>(std::min<int64_t>(frames, PendingEnd() - m_position));
+    const auto samples = static_cast<std::ptrdiff_t>(ready) * Channels;
+    std::copy_n(m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingFrom), samples, out);
+    std::fill(out + samples, out + static_cast<std::ptrdiff_t>(frames) * Channels, 0.0f);
+    m_pendingFrom += static_cast<std::size_t>(samples);
+}
+
 void AudioRenderer::RenderPass(float* out, int32_t frames) {
-    const std::size_t samples = static_cast<std::size_t>(frames) * 2;
+    const std::size_t samples = static_cast<std::size_t>(frames) * Channels;
     if (!m_hasSource) {
         std::fill(out, out + samples, 0.0f);
         return;
     }
-    if (m_direct) {
-        const int32_t read = ReadSource(out, frames);
-        std::fill(out + static_cast<std::size_t>(read) * 2, out + samples, 0.0f);
+    if (m_stretching) {
+        RenderStretched(out, frames);
         return;
     }
-    int32_t done = 0;
-    int32_t feedsWithoutOutput = 0;
-    m_input.resize(static_cast<std::size_t>(FeedFrames) * 2);
-    while (true) {
-        const int32_t received = m_stretcher.Receive(out + static_cast<std::size_t>(done) * 2, frames - done);
-        done += received;
-        if (done >= frames) {
-            return;
-        }
-        feedsWithoutOutput = received > 0 ? 0 : feedsWithoutOutput + 1;
-        if (feedsWithoutOutput > MaxFeedsWithoutOutput) {
-            std::fill(out + static_cast<std::size_t>(done) * 2, out + samples, 0.0f);
-            return;
-        }
-        // Past the end of the audio the stretcher gets silence: its own flush would add
-        // an unknown length, and the pass must end on its frame whatever comes out.
-        const int32_t read = ReadSource(m_input.data(), FeedFrames);
-        std::fill(m_input.begin() + static_cast<std::ptrdiff_t>(read) * 2, m_input.end(), 0.0f);
-        m_stretcher.Put(m_input.data(), FeedFrames);
-    }
+    const int32_t read = ReadInput(out, frames);
+    std::fill(out + static_cast<std::size_t>(read) * Channels, out + samples, 0.0f);
 }
 
 void AudioRenderer::Render(float* out, int32_t frames) {
     while (frames > 0) {
         if (m_position >= m_endFrame) {
-            std::fill(out, out + static_cast<std::size_t>(frames) * 2, 0.0f);
+            std::fill(out, out + static_cast<std::size_t>(frames) * Channels, 0.0f);
             return;
         }
         if (!m_inPass) {
@@ -184,7 +372,7 @@ void AudioRenderer::Render(float* out, int32_t frames) {
             continue;
         }
         RenderPass(out, count);
-        out += static_cast<std::size_t>(count) * 2;
+        out += static_cast<std::size_t>(count) * Channels;
         frames -= count;
         m_position += count;
         if (m_position >= m_passEnd) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/AudioDecoder.h"
+#include "audio/AudioResampler.h"
 #include "audio/AudioStretcher.h"
 
 #include <cstdint>
@@ -13,6 +14,15 @@
 // the play; it never drives it. Every boundary (an item's start, each repeat, the end) is
 // placed by rounding that point's real time to a frame, so each piece lasts exactly its
 // length as played and nothing drifts over a long break, whatever the stretcher does.
+//
+// A piece's audio goes through at most two stages: the resampler when the file's rate is
+// not the output's, then the stretcher when its ratio is not 1; neither when the file plays
+// as recorded. The stretcher starts each piece on its first frame, but its content wanders
+// by up to tens of milliseconds, so it would end the piece early or cut its last
+// milliseconds (a fade-out) at the next boundary. So the last few tens of milliseconds of a
+// stretched piece are the recording's own last frames, joined to the stretched sound by a
+// short crossfade at the point where the two match best: the piece ends on its frame with
+// its last sound, wherever the stretcher's content stood.
 class AudioRenderer {
 public:
     // One item of the play as the player times it.
@@ -35,6 +45,9 @@ public:
 
     // Takes the parts to play; the position is then at the start until Seek.
     void SetProgram(const std::vector<Part>& parts);
+    // Opens the first part's audio, ready for a play of the parts from their start: the
+    // decoder stays open, so that the play's first block costs no file opening.
+    void Prepare(const std::vector<Part>& parts);
     const std::vector<Part>& Program() const { return m_parts; }
     // Takes the new parts without a break when they play exactly as the current ones
     // everywhere the renderer has been (entries added to a list); False leaves it as it was.
@@ -61,7 +74,20 @@ private:
     // Finds the pass holding the position and gets the decoder and stretcher there.
     void EnterPass();
     void RenderPass(float* out, int32_t frames);
+    // The file's frames up to the pass's audio end, at the file's rate.
     int32_t ReadSource(float* out, int32_t frames);
+    // The pass's audio at the output rate; fewer than asked only once it is all given.
+    int32_t ReadInput(float* out, int32_t frames);
+    bool InputExhausted() const;
+    // Stretched passes: the stretcher's output is kept in m_pending until it is rendered.
+    void RenderStretched(float* out, int32_t frames);
+    // Makes m_pending reach the frame, feeding the stretcher the pass's audio and, after
+    // its end, silence.
+    void FillPending(int64_t frame);
+    // Takes the rest of the audio and puts the pass's last frames in place (see above).
+    void PlaceEnd();
+    void KeepHistory(const float* frames, int32_t count);
+    int64_t PendingEnd() const;
 
     int32_t m_outputRate;
     std::vector<Part> m_parts;
@@ -75,11 +101,27 @@ private:
     // The file frame at which the pass's audio ends; the stretcher then gets silence.
     int64_t m_sourceEnd = 0;
     bool m_hasSource = false;
-    bool m_direct = false;
+    bool m_resampling = false;
+    bool m_stretching = false;
+    // The file has given all of the pass (and the resampler was told).
+    bool m_sourceDone = false;
+    // Stretched passes: the output frames made and not yet rendered (the first one at
+    // m_position), the last input frames, all of which were counted, and whether the
+    // pass's end is in place.
+    std::vector<float> m_pending;
+    std::size_t m_pendingFrom = 0;
+    std::vector<float> m_history;
+    int64_t m_inputFed = 0;
+    bool m_endPlaced = false;
+    // Where the pass was entered: until the stretcher gave output beyond it, it is fed little.
+    int64_t m_passFirstFrame = 0;
 
     AudioDecoder m_decoder;
+    AudioResampler m_resampler;
     AudioStretcher m_stretcher;
     // A file that could not be opened is not tried again for every pass.
     std::string m_failedFile;
+    // Frames read from the file for the resampler, and the pass's audio for the stretcher.
+    std::vector<float> m_source;
     std::vector<float> m_input;
 };

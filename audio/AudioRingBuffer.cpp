@@ -1,6 +1,8 @@
 // The hand-over of rendered sound between the engine's tick and an output's consumer.
 #include "audio/AudioRingBuffer.h"
 
+#include <algorithm>
+
 AudioRingBuffer::AudioRingBuffer(std::size_t capacityBlocks)
     : m_blocks(capacityBlocks > 0 ? capacityBlocks : 1) {}
 
@@ -14,7 +16,23 @@ AudioRingBuffer::Block* AudioRingBuffer::WriteSlot() {
     return &m_blocks[write % m_blocks.size()];
 }
 
+void AudioRingBuffer::CutFrom(int64_t frame) {
+    const uint64_t write = m_write.load(std::memory_order_relaxed);
+    // Blocks the consumer has passed meanwhile are free slots: marking them does no harm, as
+    // the producer resets the mark when it writes the slot again.
+    const uint64_t first =
+        std::max(m_read.load(std::memory_order_acquire), m_discardBefore.load(std::memory_order_relaxed));
+    for (uint64_t index = first; index < write; ++index) {
+        Block& block = m_blocks[index % m_blocks.size()];
+        if (block.Frame + BlockFrames > frame && block.Until.load(std::memory_order_relaxed) > frame) {
+            block.Until.store(frame, std::memory_order_release);
+        }
+    }
+}
+
 void AudioRingBuffer::Publish() {
+    m_blocks[m_write.load(std::memory_order_relaxed) % m_blocks.size()].Until.store(NoCut,
+                                                                                  std::memory_order_relaxed);
     m_write.store(m_write.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 

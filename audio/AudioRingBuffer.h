@@ -16,6 +16,8 @@
 // A dump must be heard at once, not after the queued look-ahead has played out, and the
 // producer can never take back a block the consumer may already be reading. So a discard
 // only marks every block written so far as stale; the consumer skips them when it next looks.
+// A new play cuts instead: what was written is heard up to the frame the new play starts
+// at, so the buffer a device is mixing and the end of an item that just finished still play.
 class AudioRingBuffer {
 public:
     static constexpr int32_t Channels = 2;
@@ -27,7 +29,10 @@ public:
         int64_t Frame = 0;
         // Interleaved left, right.
         std::array<float, BlockFrames * Channels> Samples{};
+        // The block is heard only before this output frame (CutFrom); set by the producer.
+        std::atomic<int64_t> Until{NoCut};
     };
+    static constexpr int64_t NoCut = INT64_MAX;
 
     explicit AudioRingBuffer(std::size_t capacityBlocks);
     AudioRingBuffer(const AudioRingBuffer&) = delete;
@@ -40,6 +45,8 @@ public:
     void Publish();
     // Producer: every block written so far is stale and will not be played.
     void DiscardAll();
+    // Producer: of the blocks written so far only the frames before the frame are played.
+    void CutFrom(int64_t frame);
 
     // Consumer: the oldest block still to play, null when there is none.
     const Block* Front();

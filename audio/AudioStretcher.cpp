@@ -1,4 +1,4 @@
-// Changes a stream's length without changing its pitch, and its sample rate to the output's.
+// Changes a stream's length without changing its pitch.
 #include "audio/AudioStretcher.h"
 
 #include <SoundTouch.h>
@@ -9,21 +9,23 @@ AudioStretcher::AudioStretcher() : m_touch(std::make_unique<soundtouch::SoundTou
     // players cost about 3 % of a core with it against under 2 % without (bench/), and
     // spots are what the advertisers hear.
     m_touch->setSetting(SETTING_USE_QUICKSEEK, 0);
+    // The rate is never changed here, yet SoundTouch runs its rate changer at a rate of 1
+    // too, anti-alias filter and all: a third of the cost of a stretched player for nothing.
+    m_touch->setSetting(SETTING_USE_AA_FILTER, 0);
+    m_touch->setRate(1.0);
 }
 
 AudioStretcher::~AudioStretcher() = default;
 
-void AudioStretcher::Configure(int32_t inputRate, int32_t outputRate, double ratio) {
-    if (inputRate <= 0 || outputRate <= 0 || ratio <= 0) {
+void AudioStretcher::Configure(int32_t sampleRate, double ratio) {
+    if (sampleRate <= 0 || ratio <= 0) {
         return;
     }
-    if (inputRate != m_inputRate || outputRate != m_outputRate || ratio != m_ratio) {
-        m_inputRate = inputRate;
-        m_outputRate = outputRate;
+    if (sampleRate != m_sampleRate || ratio != m_ratio) {
+        m_sampleRate = sampleRate;
         m_ratio = ratio;
-        m_touch->setSampleRate(static_cast<unsigned int>(inputRate));
+        m_touch->setSampleRate(static_cast<unsigned int>(sampleRate));
         m_touch->setTempo(1.0 / ratio);
-        m_touch->setRate(static_cast<double>(inputRate) / outputRate);
     }
     m_touch->clear();
 }
@@ -43,4 +45,8 @@ int32_t AudioStretcher::Receive(float* out, int32_t count) {
 
 void AudioStretcher::Clear() {
     m_touch->clear();
+}
+
+int32_t AudioStretcher::FirstInput() const {
+    return m_touch->getSetting(SETTING_INITIAL_LATENCY);
 }

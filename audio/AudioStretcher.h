@@ -1,5 +1,4 @@
-// Changes a stream's length without changing its pitch, and its sample rate to the
-// output's (SoundTouch: tempo for the stretch, rate for the conversion).
+// Changes a stream's length without changing its pitch (SoundTouch's tempo change).
 #pragma once
 
 #include <cstdint>
@@ -9,9 +8,10 @@ namespace soundtouch {
 class SoundTouch;
 }
 
-// Interleaved stereo floats in and out. SoundTouch's output length drifts from
-// input x ratio by up to tens of milliseconds, so the caller counts the frames it takes
-// and never relies on how many come out for a given input.
+// Interleaved stereo floats in and out, at one sample rate: the rate is converted before,
+// by AudioResampler. SoundTouch's content wanders from input x ratio by up to tens of
+// milliseconds and its output lags its input by about a tenth of a second, so the caller
+// counts the frames it takes and places an item's end itself (AudioRenderer).
 class AudioStretcher {
 public:
     AudioStretcher();
@@ -19,18 +19,19 @@ public:
     AudioStretcher(const AudioStretcher&) = delete;
     AudioStretcher& operator=(const AudioStretcher&) = delete;
 
-    // Input at inputRate to output at outputRate, lasting ratio times as long (1 as
-    // recorded); empties the stretcher.
-    void Configure(int32_t inputRate, int32_t outputRate, double ratio);
+    // A stream at the sample rate, lasting ratio times as long (1 as recorded); empties
+    // the stretcher.
+    void Configure(int32_t sampleRate, double ratio);
     void Put(const float* frames, int32_t count);
     // Up to count output frames into out; how many were ready.
     int32_t Receive(float* out, int32_t count);
     // Forgets everything put in and not yet received.
     void Clear();
+    // How many input frames the stretcher takes in before its first output.
+    int32_t FirstInput() const;
 
 private:
     std::unique_ptr<soundtouch::SoundTouch> m_touch;
-    int32_t m_inputRate = 0;
-    int32_t m_outputRate = 0;
+    int32_t m_sampleRate = 0;
     double m_ratio = 0;
 };

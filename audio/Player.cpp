@@ -230,6 +230,7 @@ void Player::LoadSegments(std::vector<Segment> segments, bool listMode) {
         m_list.m_currentRecord = nullptr;
         m_list.m_previousRecord = nullptr;
     }
+    m_output->Cue(AudioParts());
 }
 
 void Player::Rebuild(std::optional<std::vector<Segment>> replacement) {
@@ -300,6 +301,9 @@ std::vector<AudioRenderer::Part> Player::AudioParts() const {
 void Player::FollowWithOutput() {
     if (m_status == PlayerStatus::Playing) {
         m_output->Play(AudioParts(), m_elapsed);
+        if (m_owner != nullptr) {
+            m_owner->TickSoon();
+        }
     }
 }
 
@@ -389,7 +393,7 @@ void Player::RunStep(const TimedStep& step) {
         break;
     }
     case Step::End:
-        CloseNow();
+        CloseNow(true);
         break;
     }
 }
@@ -418,9 +422,15 @@ void Player::Advance() {
     m_advancing = false;
 }
 
-void Player::CloseNow() {
+void Player::CloseNow(bool ended) {
     const PlayerPtr guard = weak_from_this().lock();
-    m_output->Stop();
+    if (ended) {
+        // The end as played: the output still holds its last frames (a device's sound runs
+        // up to a buffer behind the clock), and they are heard; only a dump cuts.
+        m_output->Finish();
+    } else {
+        m_output->Stop();
+    }
     UpdateDurations();
     if (m_listMode) {
         PlayLogRecordPtr first;
@@ -568,6 +578,9 @@ bool Player::PlayItem(const HDItemPtr& item, int16_t volume) {
     m_lastTickMs = m_anchorMs;
     m_output->SetVolume(m_volume);
     m_output->Play(AudioParts(), m_elapsed);
+    if (m_owner != nullptr) {
+        m_owner->TickSoon();
+    }
     // The entry at the play position starts now; its start steps raise nothing.
     while (m_nextStep < m_steps.size() && m_steps[m_nextStep].Kind == Step::ItemStarted &&
            m_steps[m_nextStep].Time <= m_elapsed + Tolerance) {

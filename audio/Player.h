@@ -228,8 +228,9 @@ private:
     // Raises every step up to the clock; stops when a handler closes or reloads the player.
     void Advance();
     void RunStep(const TimedStep& step);
-    // Closes at once: the records, the status, then 18.
-    void CloseNow();
+    // Closes at once: the records, the status, then 18. ended: the play reached its end, and
+    // the output plays out what it has of it.
+    void CloseNow(bool ended = false);
     // Closes without raising anything (the collection going away).
     void Shutdown();
     void Raise(int32_t code, float value1 = 0, float value2 = 0);

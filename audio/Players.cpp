@@ -141,6 +141,17 @@ void Players::StartTimer(int32_t intervalMs) {
         QObject::connect(m_timer, &QTimer::timeout, [this] { Tick(); });
     }
     m_timer->start(intervalMs > 0 ? intervalMs : EngineTickMs);
+    if (m_soonTimer == nullptr) {
+        m_soonTimer = new QTimer();
+        m_soonTimer->setSingleShot(true);
+        QObject::connect(m_soonTimer, &QTimer::timeout, [this] { Tick(); });
+    }
+}
+
+void Players::TickSoon() {
+    if (m_soonTimer != nullptr && TimerRunning() && !m_soonTimer->isActive()) {
+        m_soonTimer->start(0);
+    }
 }
 
 void Players::StopTimer() {
@@ -149,6 +160,11 @@ void Players::StopTimer() {
         // The collection may be going away inside the timer's own tick.
         m_timer->deleteLater();
         m_timer = nullptr;
+    }
+    if (m_soonTimer != nullptr) {
+        m_soonTimer->stop();
+        m_soonTimer->deleteLater();
+        m_soonTimer = nullptr;
     }
 }
 

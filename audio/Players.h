@@ -73,6 +73,9 @@ public:
     void StartTimer(int32_t intervalMs = 20);
     void StopTimer();
     bool TimerRunning() const;
+    // A player started or moved: with the timer running, the engine ticks again as soon as
+    // the current event is handled, to render the look-ahead that the play itself left out.
+    void TickSoon();
 
 private:
     friend class Player;
@@ -96,4 +99,5 @@ private:
     std::vector<std::shared_ptr<HandlerSlot>> m_handlers;
     int32_t m_nextHandlerId = 1;
     QTimer* m_timer = nullptr;
+    QTimer* m_soonTimer = nullptr;
 };

@@ -1,5 +1,10 @@
 // What it costs the engine to make the sound of twelve splits playing stretched breaks at
-// once: render time as a fraction of the audio time (one core), to stay under 0.05.
+// once: render time as a fraction of the audio time (one core), to stay under 0.02; and what
+// starting the twelve breaks costs the call that starts them, to stay under 1 ms.
+// Each split plays on a sound card of its own, stood in for by a device that the benchmark
+// drains as the clock passes, as a card's thread would: the null output makes no sound at
+// all, so it would measure nothing.
+#include "audio/AudioMixer.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
 #include "playout/MediaLibrary.h"
@@ -11,7 +16,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
@@ -23,6 +31,14 @@ constexpr int32_t Splits = 12;
 constexpr double BreakSeconds = 60;
 constexpr double TickSeconds = 0.02;
 constexpr float Stretch = 1.06f;
+
+// The engine runs on one thread: its CPU time, not the wall clock, which other programs on
+// the machine stretch.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // A stereo cart at 48 kHz with the density of music: chords over noise, so the stretcher
 // has to search as hard as it would for a real break.
@@ -54,63 +70,140 @@ bool WriteCart(const std::string& path, double seconds, uint32_t seed) {
     return written;
 }
 
-void TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
-    QTemporaryDir folder;
-    const std::string media = folder.path().toStdString() + "/Media";
-    FileHelper::CreateFolderPath(media);
-    // Four spots of 15 s: the break stretched to fill a little more than the minute.
-    for (uint32_t spot = 1; spot <= 4; ++spot) {
-        if (!WriteCart(media + "/SPOT" + std::to_string(spot) + ".wav", 15, spot)) {
-            state.SkipWithError("the carts could not be written");
-            return;
-        }
-    }
-    Clock::SetManual(1'800'000'000'000);
-    MediaLibrary library(media);
+// A sound card without a card: the benchmark takes its buffers.
+class DrainedDevice final : public AudioSink {
+public:
+    bool PacesItself() const override { return true; }
+    bool Write(const float*, int32_t) override { return false; }
+    bool Failed() const override { return false; }
+    std::string Error() const override { return {}; }
+    bool Close() override { return true; }
+};
 
-    double rendered = 0;
-    double audio = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+// The four 15 s spots of a break in a temporary media folder, stereo at 48 kHz.
+class BreakMedia {
+public:
+    BreakMedia() : m_media(m_folder.path().toStdString() + "/Media") {
+        FileHelper::CreateFolderPath(m_media);
+        for (uint32_t spot = 1; spot <= 4; ++spot) {
+            m_written = m_written && WriteCart(m_media + "/SPOT" + std::to_string(spot) + ".wav", 15, spot);
+        }
+        unsetenv("LUMORA_AUDIO_DEVICES");
+        AudioMixer::SetDeviceOpener([](const std::string&, AudioMixer&, std::string&) -> std::unique_ptr<AudioSink> {
+            return std::make_unique<DrainedDevice>();
+        });
+    }
+    ~BreakMedia() {
+        AudioMixer::SetDeviceOpener(nullptr);
+        setenv("LUMORA_AUDIO_DEVICES", "null", 1);
+    }
+
+    bool Written() const { return m_written; }
+
+    // Twelve players, each on its own device, each with the break stretched in its list.
+    std::unique_ptr<Players> LoadedPlayers(std::vector<AudioMixerPtr>& devices) const {
+        MediaLibrary library(m_media);
         auto settings = std::make_shared<AudioSettings>();
         settings->SetNumberPlayers(Splits);
         for (int32_t split = 1; split <= Splits; ++split) {
-            settings->SetPlayerOutput(split, "null");
+            settings->SetPlayerOutput(split, "card" + std::to_string(split));
         }
-        Players players;
-        players.Initialise(settings);
+        auto players = std::make_unique<Players>();
+        players->Initialise(settings);
+        devices.clear();
         for (int32_t split = 1; split <= Splits; ++split) {
+            devices.push_back(AudioMixer::ForName("card" + std::to_string(split)));
             MediaItemList list;
             for (int32_t spot = 1; spot <= 4; ++spot) {
                 HDItemPtr item = library.GetItem("SPOT" + std::to_string(spot));
                 item->SetTimeStretchRatio(0);
                 list.Add(item);
             }
-            PlayerPtr player = players.Item(split);
+            PlayerPtr player = players->Item(split);
             player->SetTimeStretchRatio(Stretch);
             player->ListAddList(list);
-            player->PlayItem(nullptr);
+            // Cued ahead, as the break is before its play command.
+            player->List().CueItems();
+        }
+        return players;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::string m_media;
+    bool m_written = true;
+};
+
+void TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
+    BreakMedia media;
+    if (!media.Written()) {
+        state.SkipWithError("the carts could not be written");
+        return;
+    }
+    Clock::SetManual(1'800'000'000'000);
+    std::vector<float> buffer(static_cast<std::size_t>(AudioRingBuffer::BlockFrames) * AudioRingBuffer::Channels);
+    double rendered = 0;
+    double audio = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<AudioMixerPtr> devices;
+        std::unique_ptr<Players> players = media.LoadedPlayers(devices);
+        for (int32_t split = 1; split <= Splits; ++split) {
+            players->Item(split)->PlayItem(nullptr);
         }
         state.ResumeTiming();
 
-        const auto started = std::chrono::steady_clock::now();
+        const double started = ThreadSeconds();
         const auto ticks = static_cast<int64_t>(BreakSeconds / TickSeconds);
         for (int64_t tick = 0; tick < ticks; ++tick) {
             Clock::Advance(TickSeconds);
-            players.Tick();
+            players->Tick();
+            // Each card takes the two buffers the tick's 20 ms hold.
+            for (const AudioMixerPtr& device : devices) {
+                device->MixNext(buffer.data(), AudioRingBuffer::BlockFrames);
+                device->MixNext(buffer.data(), AudioRingBuffer::BlockFrames);
+            }
         }
-        rendered += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        rendered += ThreadSeconds() - started;
         audio += BreakSeconds;
 
         state.PauseTiming();
-        players.Terminate();
+        players->Terminate();
+        devices.clear();
         state.ResumeTiming();
     }
-    // One core's share: each second of the twelve breaks took this many seconds to render.
+    // One core's share: each second of the twelve breaks took this many CPU seconds to render.
     state.counters["render_per_audio_second"] = audio > 0 ? rendered / audio : 0;
 }
 
+// The twelve plays of a break that is cued in the players: the process's CPU time until the
+// last play call returns, each player's first block on the way to its card.
+void TwelveStretchedStarts(benchmark::State& state) {
+    BreakMedia media;
+    if (!media.Written()) {
+        state.SkipWithError("the carts could not be written");
+        return;
+    }
+    Clock::SetManual(1'800'000'000'000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<AudioMixerPtr> devices;
+        std::unique_ptr<Players> players = media.LoadedPlayers(devices);
+        state.ResumeTiming();
+
+        for (int32_t split = 1; split <= Splits; ++split) {
+            players->Item(split)->PlayItem(nullptr);
+        }
+
+        state.PauseTiming();
+        players->Terminate();
+        devices.clear();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(TwelveSplitsPlayStretchedBreaks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TwelveStretchedStarts)->Unit(benchmark::kMillisecond)->Iterations(200)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -5,8 +5,9 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
-#include "platform/IniRegistryHelper.h"
+#include "platform/IniFile.h"
 #include "playout/ItemMarkerAction.h"
+#include "playout/MediaFolderIndex.h"
 #include "platform/ProgressService.h"
 #include "platform/TextCodec.h"
 
@@ -19,33 +20,12 @@
 
 namespace {
 
-// In the order a cart with several audio files is read.
-const char* const AudioExtensions[] = {"wav", "flac", "ogg", "mp3"};
-
-std::string Upper(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
 std::string Lower(const std::string& text) {
     std::string out = text;
     for (char& c : out) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return out;
-}
-
-int32_t AudioExtensionRank(const std::string& extension) {
-    const std::string lower = Lower(extension);
-    for (int32_t rank = 0; rank < 4; ++rank) {
-        if (lower == AudioExtensions[rank]) {
-            return rank;
-        }
-    }
-    return -1;
 }
 
 bool IsAllDigits(const std::string& text) {
@@ -87,31 +67,53 @@ double AudioFileLength(const std::string& path) {
     return static_cast<double>(info.frames) / info.samplerate;
 }
 
-void ReadSidecar(const std::string& iniFile, HDItem& item) {
-    item.SetTitle(IniRegistryHelper::ReadIniString("Item", "Title", "", iniFile));
-    for (int32_t index = 1; index <= 3; ++index) {
-        item.SetArtist(index,
-                       IniRegistryHelper::ReadIniString("Item", "Artist" + GeneralHelper::LongToText(index), "", iniFile));
+// The leading whole number of the value as the profile functions read it: an optional sign,
+// then digits, limited to the 32-bit range; 0 when it has none.
+int32_t LeadingWholeNumber(const std::string& text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
     }
-    item.SetCategory(IniRegistryHelper::ReadIniString("Item", "Category", "", iniFile));
-    item.SetReconcileTitle(IniRegistryHelper::ReadIniString("Item", "ReconcileTitle", "", iniFile));
+    int64_t magnitude = 0;
+    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = std::min(limit, magnitude * 10 + (text[i] - '0'));
+    }
+    return static_cast<int32_t>(negative ? -magnitude : magnitude);
+}
+
+// Every key is taken from one reading of the settings file: a day log's import looks up
+// hundreds of carts, and a read per key made it open thousands of files.
+void ReadSidecar(const IniFile& document, HDItem& item) {
+    const auto read = [&document](const std::string& section, const std::string& key) {
+        std::string value;
+        return document.Value(section, key, value) ? value : std::string();
+    };
+    item.SetTitle(read("Item", "Title"));
+    for (int32_t index = 1; index <= 3; ++index) {
+        item.SetArtist(index, read("Item", "Artist" + GeneralHelper::LongToText(index)));
+    }
+    item.SetCategory(read("Item", "Category"));
+    item.SetReconcileTitle(read("Item", "ReconcileTitle"));
     float seconds = 0;
-    if (ParseFloat(IniRegistryHelper::ReadIniString("Item", "IntroEnd", "", iniFile), seconds)) {
+    if (ParseFloat(read("Item", "IntroEnd"), seconds)) {
         item.SetIntroEnd(seconds);
     }
-    if (ParseFloat(IniRegistryHelper::ReadIniString("Item", "Extro", "", iniFile), seconds) && seconds >= 0) {
+    if (ParseFloat(read("Item", "Extro"), seconds) && seconds >= 0) {
         item.SetExtro(seconds);
     }
-    item.SetEndType(IniRegistryHelper::ReadIniInt("Item", "EndType", 0, iniFile));
-    item.SetExcluded(IsTrueText(IniRegistryHelper::ReadIniString("Item", "Excluded", "", iniFile)));
+    item.SetEndType(LeadingWholeNumber(read("Item", "EndType")));
+    item.SetExcluded(IsTrueText(read("Item", "Excluded")));
     for (int32_t code : ItemMarkerAction::Codes) {
-        const std::string text = IniRegistryHelper::ReadIniString("Markers", GeneralHelper::LongToText(code), "", iniFile);
+        const std::string text = read("Markers", GeneralHelper::LongToText(code));
         if (!text.empty()) {
             item.SetMarkerAction(code, ItemMarkerAction::FromText(text));
         }
     }
     std::vector<std::string> group;
-    for (const auto& entry : IniRegistryHelper::ReadIniSectionPairs("Group", iniFile)) {
+    for (const auto& entry : document.SectionEntries("Group")) {
         const std::string reference = GeneralHelper::UnquoteText(entry.second);
         if (MediaLibrary::IsPlainName(reference)) {
             group.push_back(reference);
@@ -165,53 +167,26 @@ int32_t MediaLibrary::CompareReferences(const std::string& a, const std::string&
     return compared < 0 ? -1 : (compared > 0 ? 1 : 0);
 }
 
+MediaFolderIndex& MediaLibrary::Index() const {
+    if (!m_index || m_index->Folder() != m_folder) {
+        m_index = std::make_shared<MediaFolderIndex>(m_folder);
+    }
+    return *m_index;
+}
+
 void MediaLibrary::FindFiles(const std::string& reference, std::string& audioFile,
                              std::string& iniFile) const {
     audioFile.clear();
     iniFile.clear();
-    if (m_folder.empty() || !IsPlainName(reference)) {
+    MediaFolderIndex::Cart cart;
+    if (m_folder.empty() || !IsPlainName(reference) || !Index().Find(reference, cart)) {
         return;
     }
-    // Most carts are named with the extensions all in lower or all in upper case: a cart with
-    // its audio and its settings file named so is found with a few direct looks, since
-    // listing a library of thousands of carts for every lookup would put seconds between a
-    // play command and the sound.
-    for (int32_t rank = 0; rank < 4 && audioFile.empty(); ++rank) {
-        for (const std::string& extension :
-             {std::string(AudioExtensions[rank]), Upper(AudioExtensions[rank])}) {
-            const std::string path = FileHelper::JoinPath(m_folder, reference + "." + extension);
-            if (FileHelper::FileExists(path)) {
-                audioFile = path;
-                break;
-            }
-        }
+    if (!cart.AudioName.empty()) {
+        audioFile = FileHelper::JoinPath(m_folder, cart.AudioName);
     }
-    if (!audioFile.empty()) {
-        for (const std::string& extension : {std::string("ini"), std::string("INI")}) {
-            const std::string path = FileHelper::JoinPath(m_folder, reference + "." + extension);
-            if (FileHelper::FileExists(path)) {
-                iniFile = path;
-                return;
-            }
-        }
-        audioFile.clear();
-    }
-    // Otherwise the listing: it matches names without regard to case; the reference itself
-    // must match exactly, only the extension may be written in any case.
-    int32_t bestRank = 4;
-    for (const std::string& name : FileHelper::ListFiles(m_folder, reference + ".*")) {
-        if (name.size() <= reference.size() + 1 || name.compare(0, reference.size(), reference) != 0 ||
-            name[reference.size()] != '.') {
-            continue;
-        }
-        const std::string extension = name.substr(reference.size() + 1);
-        const int32_t rank = AudioExtensionRank(extension);
-        if (rank >= 0 && rank < bestRank) {
-            bestRank = rank;
-            audioFile = FileHelper::JoinPath(m_folder, name);
-        } else if (Lower(extension) == "ini" && iniFile.empty()) {
-            iniFile = FileHelper::JoinPath(m_folder, name);
-        }
+    if (!cart.IniName.empty()) {
+        iniFile = FileHelper::JoinPath(m_folder, cart.IniName);
     }
 }
 
@@ -225,11 +200,11 @@ HDItemPtr MediaLibrary::GetItem(const std::string& reference, int32_t mode, int1
     auto item = std::make_shared<HDItem>();
     item->SetReference(reference);
     if ((mode & 1) != 0 && !iniFile.empty()) {
-        ReadSidecar(iniFile, *item);
+        ReadSidecar(Index().Settings(FileHelper::FileNameOf(iniFile)), *item);
     }
     if ((mode & 2) != 0 && !audioFile.empty()) {
         item->SetAudioFile(audioFile);
-        item->SetFileLength(AudioFileLength(audioFile));
+        item->SetFileLength(Index().AudioSeconds(FileHelper::FileNameOf(audioFile), AudioFileLength));
     }
     item->SetStamp(DateTimeHelper::NowSD());
     return item;
@@ -265,13 +240,9 @@ std::vector<std::string> MediaLibrary::References() const {
     if (m_folder.empty()) {
         return references;
     }
-    for (const std::string& name : FileHelper::ListFiles(m_folder, "*.*")) {
-        const std::string extension = FileHelper::FileExtension(name);
-        if (AudioExtensionRank(extension) >= 0 || Lower(extension) == "ini") {
-            const std::string reference = FileHelper::StripExtension(name);
-            if (IsPlainName(reference)) {
-                references.push_back(reference);
-            }
+    for (std::string& reference : Index().References()) {
+        if (IsPlainName(reference)) {
+            references.push_back(std::move(reference));
         }
     }
     return references;
@@ -293,7 +264,7 @@ std::string MediaLibrary::LastReference(int32_t) const {
 
 bool MediaLibrary::ImportAudioFile(int32_t mediaId, const std::string& path, bool showProgress) {
     const std::string extension = Lower(FileHelper::FileExtension(path));
-    if (m_folder.empty() || mediaId <= 0 || AudioExtensionRank(extension) < 0 || AudioFileLength(path) <= 0) {
+    if (m_folder.empty() || mediaId <= 0 || MediaFolderIndex::AudioExtensionRank(extension) < 0 || AudioFileLength(path) <= 0) {
         return false;
     }
     const std::string reference = GeneralHelper::LongToText(mediaId);
@@ -308,7 +279,7 @@ bool MediaLibrary::ImportAudioFile(int32_t mediaId, const std::string& path, boo
         // The cart's audio in other formats would be found before or beside the new one.
         for (const std::string& name : FileHelper::ListFiles(m_folder, reference + ".*")) {
             const std::string other = FileHelper::FileExtension(name);
-            if (FileHelper::StripExtension(name) == reference && AudioExtensionRank(other) >= 0 &&
+            if (FileHelper::StripExtension(name) == reference && MediaFolderIndex::AudioExtensionRank(other) >= 0 &&
                 other != extension) {
                 QFile::remove(TextCodec::ToQString(FileHelper::JoinPath(m_folder, name)));
             }

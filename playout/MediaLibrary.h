@@ -11,6 +11,7 @@
 #include <vector>
 
 class AudioSettings;
+class MediaFolderIndex;
 using AudioSettingsPtr = std::shared_ptr<AudioSettings>;
 class MediaLibrary;
 using MediaLibraryPtr = std::shared_ptr<MediaLibrary>;
@@ -23,7 +24,8 @@ using MediaLibraryPtr = std::shared_ptr<MediaLibrary>;
 //   [Group]   for a cart without audio that stands for other carts: their references, in order
 // The length comes from the audio file itself. A cart with only the ".ini" has no audio.
 // References come from log lines and peers: only a plain file name is ever looked up, so
-// no reference reaches outside the folder.
+// no reference reaches outside the folder. Lookups answer from a listing of the folder
+// that is taken again only when the folder changes, and read a cart's ".ini" once.
 class MediaLibrary {
 public:
     // A library without a folder holds no carts until a folder is set.
@@ -77,7 +79,10 @@ private:
     // The audio file and the ".ini" of the reference ("" for none).
     void FindFiles(const std::string& reference, std::string& audioFile, std::string& iniFile) const;
     std::vector<std::string> References() const;
+    // The listing of the folder, kept from one lookup to the next (see MediaFolderIndex).
+    MediaFolderIndex& Index() const;
 
     std::string m_folder;
+    mutable std::shared_ptr<MediaFolderIndex> m_index;
     AudioSettingsPtr m_audioSettings;
 };

@@ -133,6 +133,8 @@ TEST_F(AudioMixerTest, ADeviceHearsAPlayFromItsNextBufferAndNeverMoreThanTheLook
     PlayersPtr players = Start("hw:0,0");
     AudioMixerPtr mixer = AudioMixer::ForName("hw:0,0");
     ASSERT_TRUE(players->Item(1)->PlayItem(Cart()));
+    // The play renders its first block; the engine's next tick the rest of the look-ahead.
+    players->Tick();
 
     // The buffer the device may be mixing as the play starts stays as it was.
     EXPECT_EQ(PeakOf(Take(*mixer)), 0.0f);
@@ -153,6 +155,7 @@ TEST_F(AudioMixerTest, ADumpAndAVolumeChangeAreHeardInTheNextBufferNotAfterTheQu
     AudioMixerPtr mixer = AudioMixer::ForName("hw:0,0");
     PlayerPtr player = players->Item(1);
     ASSERT_TRUE(player->PlayItem(Cart()));
+    players->Tick();
     Take(*mixer);
     ExpectCart(Take(*mixer), 0);
 
