@@ -68,7 +68,11 @@ bool cSplit::ReadLogFile(const std::string& path, std::vector<BreakEntry>& break
             continue;
         }
         const float time = items->Item(1)->BreakTime();
-        breaks.push_back({MakeBreakKey(breaks, time), items});
+        std::vector<double> positions;
+        for (int32_t index = 1; index <= items->Count(); ++index) {
+            positions.push_back(items->Item(index)->ItemReference());
+        }
+        breaks.push_back({MakeBreakKey(breaks, time), items, std::move(positions)});
         if (breaks.size() == 1) {
             m_currentBreakDate.Seconds = time;
             m_currentBreakIndex = 1;
@@ -178,13 +182,12 @@ LogItemPtr cSplit::GetLogItemFromLogLine(const std::string& strLine, bool ReadHD
 
 // ---- Lookups ----
 
-int16_t cSplit::GetBreakIndexByTime(float BreakTime) const {
+int16_t cSplit::GetBreakIndexByTime(float BreakTime, int16_t Occurrence) const {
+    // No early stop at a later break: lines added at the end of a log put a break after
+    // later ones, and it must still be found.
+    int16_t seen = 0;
     for (int16_t index = 1; index <= BreakCount(); ++index) {
-        const float time = GetBreakTime(index);
-        if (time > BreakTime) {
-            return 0;
-        }
-        if (time == BreakTime) {
+        if (GetBreakTime(index) == BreakTime && ++seen >= Occurrence) {
             return index;
         }
     }
@@ -227,7 +230,7 @@ bool cSplit::AddBreak(const ItemListPtr& LogItems) {
         return false;
     }
     const float time = LogItems->Item(1)->BreakTime();
-    BreakEntry entry{MakeBreakKey(m_breaks, time), LogItems};
+    BreakEntry entry{MakeBreakKey(m_breaks, time), LogItems, {}};
     float later = time + 0.01f;
     const int16_t before = GetFirstBreakIndexByTime(later);
     if (before > 0) {
