@@ -186,6 +186,9 @@ bool EndOverlapsSeparator(const std::string& text, const std::string& separator)
 // inside it or overlapping its end, a quote, a first field that would read as a "#"
 // directive, and the one empty field of a record that would read as no field at all.
 std::string QuoteValue(std::string text, const std::string& separator, bool firstField, bool onlyField) {
+    // The reader drops form feeds wherever they stand, so they are not written either: what
+    // is decided below must hold for the text as it will be read.
+    std::erase(text, '\f');
     ReplaceAll(text, "\r\n", "\n");
     for (char& c : text) {
         if (c == '\r' || c == '\n') {

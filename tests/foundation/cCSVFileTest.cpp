@@ -124,6 +124,8 @@ TEST_F(CSVFileTest, QuotesWhatTheReaderWouldMisread) {
         {"||", {"p", "q|"}, "p||\"q|\""},
         {"ab", {"xa", "b"}, "\"xa\"abb"},
         {"\t", {"a\rb", "c"}, "a b\tc"}, // a lone CR is a line break to a reader too
+        // The reader drops form feeds: a field of nothing else is a lone empty field.
+        {",", {"\f\f"}, "\"\""},
     };
     for (const Case& c : cases) {
         cCSVFile file;
@@ -137,6 +139,7 @@ TEST_F(CSVFileTest, QuotesWhatTheReaderWouldMisread) {
         Record expected = c.record;
         for (std::string& field : expected) {
             std::replace(field.begin(), field.end(), '\r', ' ');
+            std::erase(field, '\f');
         }
         const std::vector<Record> records = ReadAll("m.txt", c.separator);
         ASSERT_EQ(records.size(), 1u) << c.written;

@@ -1,6 +1,5 @@
 // Fuzzes the audio files of carts: any bytes under an audio extension open or are refused
-// without harm, and what opens reads no more frames than asked, all within -1..1 or NaN-free
-// where the file holds whole numbers.
+// without harm, and what opens reads no more frames than asked and seeks within itself.
 #include "FuzzSupport.h"
 
 #include "audio/AudioDecoder.h"
@@ -21,14 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (decoder.Open(FuzzSupport::Path("Audio/" + name))) {
         Check(decoder.Frames() >= 0 && decoder.SampleRate() >= 0, "an open file has a length and a rate");
         std::vector<float> samples(2 * 4096);
-        int64_t total = 0;
         for (int32_t reads = 0; reads < 16; ++reads) {
             const int32_t got = decoder.ReadStereo(samples.data(), 4096);
             Check(got >= 0 && got <= 4096, "a read gives no more frames than asked");
             if (got == 0) {
                 break;
             }
-            total += got;
         }
         decoder.Seek(decoder.Frames() / 2);
         decoder.ReadStereo(samples.data(), 16);

@@ -12,7 +12,9 @@ using FuzzSupport::Check;
 
 namespace {
 
-const char* const kSeparators[] = {",", "\t", ";", "|", "||", "::", "ab", ", "};
+// The "#Separator: " line is read trimmed, as other programs write it, so a separator
+// neither starts nor ends with a blank.
+const char* const kSeparators[] = {",", "\t", ";", "|", "||", "::", "ab", ", ;"};
 
 // A field as the file keeps it.
 std::string AsKept(std::string text) {

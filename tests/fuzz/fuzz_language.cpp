@@ -5,6 +5,8 @@
 #include "foundation/LocalisationFN.h"
 #include "platform/AppInfo.h"
 
+#include <cstdio>
+
 using FuzzSupport::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -12,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzSupport::Input input(data, size);
     const bool namedByCode = input.Byte() % 2 == 0;
     const std::string text = input.Rest();
-    FuzzSupport::WriteFile("program/lang-44.txt", namedByCode ? text : "");
-    FuzzSupport::WriteFile("program/language.txt", namedByCode ? "" : text);
+    // A "lang-" file hides "language.txt", so only the one of this input is there.
+    const std::string file = namedByCode ? "program/lang-44.txt" : "program/language.txt";
+    std::remove(FuzzSupport::Path("program/lang-44.txt").c_str());
+    std::remove(FuzzSupport::Path("program/language.txt").c_str());
+    FuzzSupport::WriteFile(file, text);
 
     LocalisationFN::ResetForTests();
     AppInfo::SetProgramFolder(FuzzSupport::Path("program"));
