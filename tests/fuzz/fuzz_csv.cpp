@@ -16,8 +16,10 @@ namespace {
 // neither starts nor ends with a blank.
 const char* const kSeparators[] = {",", "\t", ";", "|", "||", "::", "ab", ", ;"};
 
-// A field as the file keeps it.
+// A field as the file keeps it: the reader drops form feeds wherever they stand, so the
+// line breaks are those of the text without them.
 std::string AsKept(std::string text) {
+    std::erase(text, '\f');
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
         text.replace(at, 2, "\n");
     }
@@ -26,7 +28,6 @@ std::string AsKept(std::string text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
         text = text.substr(1, text.size() - 2);
     }
-    std::erase(text, '\f');
     return text;
 }
 
