@@ -25,7 +25,6 @@ constexpr int16_t Key1 = 49;
 constexpr int16_t Key9 = 57;
 constexpr int16_t KeyQ = 81;
 constexpr int16_t KeyNumpad0 = 96;
-constexpr int16_t KeyNumpad1 = 97;
 constexpr int16_t KeyNumpad9 = 105;
 
 constexpr int16_t kButtonsOnPage = 20;

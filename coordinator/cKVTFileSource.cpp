@@ -162,7 +162,8 @@ bool cKVTFileSource::CheckSource(bool PreviewMode) {
         item->SetArtist(1, twGeneral::TrimBlanks(definition.Artist.GetField(text, "")));
         item->SetHDReference(twGeneral::TrimBlanks(definition.HDReference.GetField(text, "")));
         const std::string length = definition.Length.GetField(text, "");
-        if (!length.empty()) {
+        // A length no item can hold (a damaged file's run of digits) is left out.
+        if (!length.empty() && LogItem::IsUsableSeconds(LengthSeconds(length))) {
             item->SetAudioLength(LengthSeconds(length));
             item->SetLogLength(item->AudioLength());
         }

@@ -18,6 +18,9 @@ namespace {
 
 // The profile functions read text values into a buffer of 256 characters.
 constexpr std::size_t kMaxIniText = 255;
+// The largest number a "number" field takes from a text: every whole number up to it is
+// exact in a double, and the picture prints it in full.
+constexpr double kLargestNumber = 1.0e15;
 
 std::string ReadText(const std::string& file, const std::string& section, const std::string& key,
                      const std::string& defaultValue) {
@@ -483,8 +486,15 @@ bool ParseWholeDouble(const std::string& text, double& value) {
     if (trimmed.empty()) {
         return false;
     }
-    const auto parsed = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-    return parsed.ec == std::errc() && parsed.ptr == trimmed.data() + trimmed.size();
+    double parsed = 0;
+    const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), parsed);
+    // "inf", "nan" and numbers beyond what a format picture can print are no numbers here.
+    if (result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size() || !std::isfinite(parsed) ||
+        std::fabs(parsed) > kLargestNumber) {
+        return false;
+    }
+    value = parsed;
+    return true;
 }
 
 } // namespace

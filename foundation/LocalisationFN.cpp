@@ -352,7 +352,7 @@ bool LoadLanguageFile(const LanguageFile& file) {
         table.Name = header[k];
         table.Code = file.NamedByCode ? fileCode : CodeFromTitle(header[k]);
         table.FileName = file.Path;
-        table.Texts.assign(static_cast<std::size_t>(count), std::string());
+        table.TextCount = count;
         g_languages.push_back(std::move(table));
     }
     const std::size_t languageCount = header.size() - 1;
@@ -363,7 +363,7 @@ bool LoadLanguageFile(const LanguageFile& file) {
             continue;
         }
         for (std::size_t k = 1; k < columns.size() && k <= languageCount; ++k) {
-            g_languages[first + k - 1].Texts[static_cast<std::size_t>(id - 1)] = columns[k];
+            g_languages[first + k - 1].Texts[id] = columns[k];
         }
     }
     return true;
@@ -372,10 +372,8 @@ bool LoadLanguageFile(const LanguageFile& file) {
 } // namespace
 
 std::string LanguageTable::Text(int32_t textId) const {
-    if (textId < 1 || static_cast<std::size_t>(textId) > Texts.size()) {
-        return {};
-    }
-    return Texts[static_cast<std::size_t>(textId - 1)];
+    const auto found = Texts.find(textId);
+    return found == Texts.end() ? std::string() : found->second;
 }
 
 void InitialiseLocalisation(bool loadLanguages) {

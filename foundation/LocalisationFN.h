@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,13 @@ namespace LocalisationFN {
 
 // The texts of one language column of a language file.
 struct LanguageTable {
-    std::string Name;               // the column title
-    int16_t Code = 1;               // at least 1
-    std::string FileName;           // full path of the file it came from
-    std::vector<std::string> Texts; // Texts[id - 1] holds text id; every id up to the file's largest
+    std::string Name;     // the column title
+    int16_t Code = 1;     // at least 1
+    std::string FileName; // full path of the file it came from
+    // The ids numbered 1 to the file's largest; only the ids a line of the file gives a text
+    // take memory, so a damaged file with a huge id and many columns costs what it holds.
+    int32_t TextCount = 0;
+    std::map<int32_t, std::string> Texts;
 
     // The text with that id, empty when there is none.
     std::string Text(int32_t textId) const;

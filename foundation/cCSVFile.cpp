@@ -29,22 +29,6 @@ int OpenForAppending(const std::string& filename) {
     return ::open(OsPath(filename).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
-// True when the file's last byte is not a line end.
-bool EndsInsideLine(const std::string& filename) {
-    const int handle = ::open(OsPath(filename).c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0) {
-        return false;
-    }
-    bool inside = false;
-    const off_t length = ::lseek(handle, 0, SEEK_END);
-    char last = '\n';
-    if (length > 0 && ::pread(handle, &last, 1, length - 1) == 1) {
-        inside = last != '\n';
-    }
-    ::close(handle);
-    return inside;
-}
-
 std::string TwoDigits(int64_t value) {
     return (value < 10 ? "0" : "") + GeneralHelper::LongToText(value);
 }
@@ -186,15 +170,40 @@ std::vector<std::string> SplitRecord(const std::string& line, const std::string&
     return fields;
 }
 
-std::string QuoteValue(std::string text, const std::string& separator) {
+// True when the end of the text and the start of the separator overlap (the text ends with
+// a part of the separator): a reader looking for the separator would find it too early.
+bool EndOverlapsSeparator(const std::string& text, const std::string& separator) {
+    for (std::size_t part = 1; part < separator.size() && part <= text.size(); ++part) {
+        if (text.compare(text.size() - part, part, separator, 0, part) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The field as it is written: a line break becomes a blank, and the field goes in double
+// quotes (inner quotes doubled) wherever the reader would otherwise misread it: a separator
+// inside it or overlapping its end, a quote, a first field that would read as a "#"
+// directive, and the one empty field of a record that would read as no field at all.
+std::string QuoteValue(std::string text, const std::string& separator, bool firstField, bool onlyField) {
+    // The reader drops form feeds wherever they stand, so they are not written either: what
+    // is decided below must hold for the text as it will be read.
+    std::erase(text, '\f');
     ReplaceAll(text, "\r\n", "\n");
-    ReplaceAll(text, "\n", " ");
+    for (char& c : text) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
         text = text.substr(1, text.size() - 2);
     }
     ReplaceAll(text, "\"", "\"\"");
-    if ((!separator.empty() && text.find(separator) != std::string::npos) ||
-        text.find('"') != std::string::npos) {
+    const bool misread = (!separator.empty() && (text.find(separator) != std::string::npos ||
+                                                 EndOverlapsSeparator(text, separator))) ||
+                         text.find('"') != std::string::npos || (firstField && !text.empty() && text[0] == '#') ||
+                         (onlyField && text.empty());
+    if (misread) {
         text = "\"" + text + "\"";
     }
     return text;
@@ -352,7 +361,7 @@ int32_t cCSVFile::AppendFile(const std::string& filename, const std::string& for
         return ErrOpenFailed;
     }
     // A file cut short in the middle of a line would glue our first record onto that line.
-    m_lineEndOwed = EndsInsideLine(filename);
+    m_lineEndOwed = FileHelper::EndsInsideLine(filename);
     // Without a separator every field would run into the next; take it from the extension
     // as CreateFile does.
     m_separator = separator.empty() ? SeparatorForExtension(filename) : separator;
@@ -502,8 +511,8 @@ int32_t cCSVFile::WriteRecord(const std::vector<std::string>& fieldData) {
     }
     std::vector<std::string> texts;
     texts.reserve(fieldData.size());
-    for (const std::string& value : fieldData) {
-        texts.push_back(QuoteValue(value, m_separator));
+    for (std::size_t i = 0; i < fieldData.size(); ++i) {
+        texts.push_back(QuoteValue(fieldData[i], m_separator, i == 0, fieldData.size() == 1));
     }
     return WriteLine(JoinWith(texts, m_separator));
 }
@@ -626,16 +635,10 @@ int32_t cCSVFile::WriteLine(const std::string& line) {
         return ErrWriteFailed;
     }
     const std::string bytes = (m_lineEndOwed ? "\r\n" : "") + line + "\r\n";
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(m_writeHandle, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return ErrWriteFailed;
-        }
-        done += static_cast<std::size_t>(written);
+    // The whole record lands or none of it: a full disk never leaves half a record behind.
+    if (!FileHelper::AppendRecord(m_writeHandle, m_filename, bytes)) {
+        m_lineEndOwed = FileHelper::EndsInsideLine(m_filename);
+        return ErrWriteFailed;
     }
     m_lineEndOwed = false;
     return ErrNone;

@@ -540,6 +540,98 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
         error);
 }
 
+bool AppendRecord(int fd, const std::string& path, const std::string& bytes, std::string* error) {
+    const auto fail = [&](int code, const std::string& text) {
+        if (error != nullptr) {
+            *error = text + ": " + SystemError(code);
+        }
+        errno = code;
+        return false;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return fail(errno, "Cannot append to \"" + path + "\"");
+    }
+    const off_t before = info.st_size;
+    std::size_t done = 0;
+    int failure = 0;
+    // An injected failure behaves as a disk that fills up halfway through the record.
+    const std::size_t allowed = WriteFailureInjected(path) ? bytes.size() / 2 : bytes.size();
+    while (done < allowed) {
+        const ssize_t written = ::write(fd, bytes.data() + done, allowed - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            failure = written < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (failure == 0 && done < bytes.size()) {
+        failure = ENOSPC;
+    }
+    if (failure == 0) {
+        return true;
+    }
+    // Cut the part that did land, unless another writer has appended after it meanwhile,
+    // whose record must not be cut too; the next record then starts on a line of its own.
+    if (done > 0 && ::fstat(fd, &info) == 0 && info.st_size == before + static_cast<off_t>(done)) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, before);
+    }
+    return fail(failure, "Cannot append to \"" + path + "\"");
+}
+
+bool EndsInsideLine(const std::string& path) {
+    const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool inside = false;
+    struct stat info {};
+    char last = '\n';
+    if (::fstat(fd, &info) == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1) {
+        inside = last != '\n';
+    }
+    ::close(fd);
+    return inside;
+}
+
+bool FlushFile(const std::string& path, std::string* error) {
+    const auto fail = [&](int code) {
+        if (error != nullptr) {
+            *error = "Cannot flush \"" + path + "\": " + SystemError(code);
+        }
+        errno = code;
+        return false;
+    };
+    if (WriteFailureInjected(path)) {
+        return fail(ENOSPC);
+    }
+    const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return fail(errno);
+    }
+    const int flushed = ::fsync(fd);
+    const int flushError = errno;
+    ::close(fd);
+    return flushed == 0 || fail(flushError);
+}
+
+bool FlushFolderOf(const std::string& path) {
+    const std::string target = OsPath(path);
+    const std::size_t separator = target.rfind('/');
+    const std::string folder =
+        separator == std::string::npos ? "." : target.substr(0, std::max<std::size_t>(separator, 1));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
 void FailWritesForTests(const std::string& pathContains) {
     g_failWritesContaining = pathContains;
 }

@@ -76,9 +76,27 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string* erro
 // On failure the old file stays as it was and no temporary file is left behind.
 bool WriteWholeFile(const std::string& path, const std::string& text, std::string* error = nullptr);
 
+// Appends the bytes to the end of a file opened for appending as one record: either all of
+// them land, or the file is cut back to the length it had, so that no reader ever finds part
+// of a record. path names the file (for the error text and the injected failures). False
+// with an error text (errno set) when the record is not in the file.
+bool AppendRecord(int fd, const std::string& path, const std::string& bytes, std::string* error = nullptr);
+// True when the file's last byte is not a line end, as a record cut short would leave it.
+// A missing or empty file ends on no line.
+bool EndsInsideLine(const std::string& path);
+
+// Makes what was written to the file durable (fsync), so that a rename that puts it in
+// place can never bring back an empty or half file after a power loss. False (errno set)
+// when the file cannot be flushed.
+bool FlushFile(const std::string& path, std::string* error = nullptr);
+// Makes the entries of the folder that holds the path durable: a rename into it survives
+// a power loss. False when the folder cannot be flushed.
+bool FlushFolderOf(const std::string& path);
+
 // Tests only: every later write of a file whose path contains the text fails as on a full disk
-// (the temporary file is made, then its write fails), whatever the user's rights, so the
-// failure paths run as root too. An empty text ends it.
+// (the temporary file is made, then its write fails; an appended record is half written,
+// then fails; a flush fails), whatever the user's rights, so the failure paths run as root
+// too. An empty text ends it.
 void FailWritesForTests(const std::string& pathContains);
 // True when a write of this path must fail (see FailWritesForTests). Writers of their own,
 // such as the line appenders, ask it before they write.

@@ -177,26 +177,21 @@ bool AppendLineToFile(const std::string& file, bool withTime, const std::string&
     whole += "\r\n";
 
     const std::string path = TextCodec::ToUtf8(FileHelper::NormalisePath(file));
+    // A line that an earlier failure could not take back must not have this one glued on.
+    if (FileHelper::EndsInsideLine(file)) {
+        whole.insert(0, "\r\n");
+    }
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         return false;
     }
-    // One write call, so readers and other writers of the log never see part of a line.
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < whole.size()) {
-        const ssize_t written = ::write(fd, whole.data() + done, whole.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    if (::close(fd) != 0) {
+    // The whole line or nothing: a line cut short by a full disk is taken back.
+    bool ok = FileHelper::AppendRecord(fd, file, whole);
+    const int appendError = errno;
+    if (::close(fd) != 0 && ok) {
         ok = false;
+    } else if (!ok) {
+        errno = appendError;
     }
     return ok;
 }
@@ -327,7 +322,8 @@ double ParseTimeText(const std::string& text, int32_t mode) {
         }
         seconds = seconds * 60.0 + value;
     }
-    return seconds + fraction;
+    // Hundreds of digits overflow to infinity, which no caller can convert safely.
+    return std::isfinite(seconds) ? seconds + fraction : 0.0;
 }
 
 std::string AddKeyValue(const std::string& text, const std::string& key, const std::string& value,

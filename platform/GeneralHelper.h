@@ -27,7 +27,9 @@ void StatusNote(const std::string& note);
 
 // Appends the line to the file as one line ending in CR LF, creating the file when
 // missing. With withTime True the local time "hh:nn:ss" and a blank go before the line.
-// False when the file could not be written.
+// The line lands whole or not at all (a full disk never leaves part of it), and it starts on
+// a line of its own even when the file ends inside one. False (errno set) when the file
+// could not be written.
 bool AppendLineToFile(const std::string& file, bool withTime, const std::string& line);
 
 // A new GUID in the form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hex.
@@ -58,7 +60,8 @@ std::string GetToken(const std::string& text, int32_t start, const std::string& 
 // is read as decimal seconds and may be missing), 2 "hh:mm:ss", 3 "mm:ss". Fields are
 // digit runs of any length and are not range-checked ("99:99" is 6039 s). A blank or the
 // "_" a masked box shows in an unfilled position reads as 0. A text that is not in the
-// form (wrong number of fields, another character, an empty field) gives 0.
+// form (wrong number of fields, another character, an empty field), or whose value is too
+// large for a number, gives 0.
 double ParseTimeText(const std::string& text, int32_t mode);
 
 // text + separator + key + joiner + value, the value in double quotes when quote is True.

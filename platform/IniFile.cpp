@@ -22,9 +22,15 @@ std::string Trim(const std::string& text) {
 }
 
 // A value must stay on its own line: anything after a line break would be read as
-// further lines, so only what a reader of the file would see as the value is kept.
+// further lines, so only what a reader of the file would see as the value is kept. Line
+// breaks are those Parse ends lines at, LF and CR LF: a lone CR stays inside the line when
+// read, so it stays inside the value when written, and a value read is written back whole.
 std::string FirstLineOf(const std::string& text) {
-    return text.substr(0, text.find_first_of("\r\n"));
+    std::string line = text.substr(0, text.find('\n'));
+    if (line.size() < text.size() && !line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
 }
 
 } // namespace

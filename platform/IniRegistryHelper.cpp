@@ -113,11 +113,16 @@ int32_t LeadingWholeNumber(const std::string& text) {
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
+// The entries of a section text: NUL, LF and CR LF end an entry, as they end a line when
+// the file is read; a lone CR stays inside its entry, as it stays inside a line read.
 std::vector<std::string> SplitEntries(const std::string& entries) {
     std::vector<std::string> lines;
     std::string current;
     for (char c : entries) {
-        if (c == '\0' || c == '\r' || c == '\n') {
+        if (c == '\0' || c == '\n') {
+            if (c == '\n' && !current.empty() && current.back() == '\r') {
+                current.pop_back();
+            }
             if (!current.empty()) {
                 lines.push_back(current);
             }
@@ -367,6 +372,16 @@ bool DeleteIniKey(const std::string& section, const std::string& key, const std:
 
 bool DeleteIniSection(const std::string& section, const std::string& file) {
     return EditDocument(file, [&](IniFile& document) { return document.DeleteSection(section); });
+}
+
+bool DeleteEveryIniSection(const std::string& section, const std::string& file) {
+    return EditDocument(file, [&](IniFile& document) {
+        bool changed = false;
+        while (document.DeleteSection(section)) {
+            changed = true;
+        }
+        return changed;
+    });
 }
 
 bool WriteIniSection(const std::string& section, const std::string& entries, const std::string& file) {

@@ -48,6 +48,9 @@ bool WriteIniString(const std::string& section, const std::string& key, const st
 bool DeleteIniKey(const std::string& section, const std::string& key, const std::string& file);
 // Removes the first matching section: its header and every line up to the next header.
 bool DeleteIniSection(const std::string& section, const std::string& file);
+// Removes every matching section: the first and each further one a hand-edited file may
+// repeat (in another letter case, say), which no read ever sees.
+bool DeleteEveryIniSection(const std::string& section, const std::string& file);
 // Replaces the lines of the section by the "key=value" entries of the text (NUL- or
 // line-separated), as the platform's section write does; the blank lines closing the
 // section stay. An entry that reads as a section header is left out.

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -62,11 +63,12 @@ Property IndexedProperty(const std::string& key, int32_t index, std::string (Log
             }};
 }
 
+// Every time and length of an item is in seconds.
 Property FloatProperty(const std::string& key, float (LogItem::*get)() const, void (LogItem::*set)(float)) {
     return {key, [get](const LogItem& item) { return FloatText((item.*get)()); },
             [set](LogItem& item, const std::string& value) {
                 float number = 0;
-                if (!ParseNumber(value, number)) {
+                if (!ParseNumber(value, number) || !LogItem::IsUsableSeconds(number)) {
                     return false;
                 }
                 (item.*set)(number);
@@ -74,12 +76,13 @@ Property FloatProperty(const std::string& key, float (LogItem::*get)() const, vo
             }};
 }
 
-Property DoubleProperty(const std::string& key, double (LogItem::*get)() const,
-                        void (LogItem::*set)(double)) {
+Property DoubleProperty(const std::string& key, double (LogItem::*get)() const, void (LogItem::*set)(double),
+                        double lowest, double highest) {
     return {key, [get](const LogItem& item) { return GeneralHelper::DoubleToText((item.*get)()); },
-            [set](LogItem& item, const std::string& value) {
+            [set, lowest, highest](LogItem& item, const std::string& value) {
                 double number = 0;
-                if (!ParseNumber(value, number)) {
+                // The comparisons are False for NaN, so it is refused with the infinities.
+                if (!ParseNumber(value, number) || !(number >= lowest && number <= highest)) {
                     return false;
                 }
                 (item.*set)(number);
@@ -120,8 +123,11 @@ const std::vector<Property>& Properties() {
         list.push_back(FloatProperty("AudioLength", &LogItem::AudioLength, &LogItem::SetAudioLength));
         list.push_back(FloatProperty("StretchLength", &LogItem::StretchLength, &LogItem::SetStretchLength));
         list.push_back(FloatProperty("BreakTime", &LogItem::BreakTime, &LogItem::SetBreakTime));
-        list.push_back(DoubleProperty("LogDate", &LogItem::LogDate, &LogItem::SetLogDate));
-        list.push_back(DoubleProperty("ItemReference", &LogItem::ItemReference, &LogItem::SetItemReference));
+        list.push_back(
+            DoubleProperty("LogDate", &LogItem::LogDate, &LogItem::SetLogDate, LogItem::MinDay, LogItem::MaxDay));
+        // A byte position in a file: whole numbers up to where a double still counts exactly.
+        list.push_back(DoubleProperty("ItemReference", &LogItem::ItemReference, &LogItem::SetItemReference, 0,
+                                      9007199254740992.0));
         list.push_back(WholeProperty("ItemType", &LogItem::ItemType, &LogItem::SetItemType));
         list.push_back(WholeProperty("ItemSubType", &LogItem::ItemSubType, &LogItem::SetItemSubType));
         list.push_back(WholeProperty("PresetA", &LogItem::PresetA, &LogItem::SetPresetA));
@@ -129,7 +135,8 @@ const std::vector<Property>& Properties() {
         list.push_back({"StartDay", [](const LogItem& item) { return GeneralHelper::LongToText(item.StartSD().Day); },
                         [](LogItem& item, const std::string& value) {
                             SDate start = item.StartSD();
-                            if (!ParseNumber(value, start.Day)) {
+                            if (!ParseNumber(value, start.Day) || start.Day < LogItem::MinDay ||
+                                start.Day > LogItem::MaxDay) {
                                 return false;
                             }
                             item.SetStartSD(start);
@@ -138,7 +145,7 @@ const std::vector<Property>& Properties() {
         list.push_back({"StartSeconds", [](const LogItem& item) { return FloatText(item.StartSD().Seconds); },
                         [](LogItem& item, const std::string& value) {
                             SDate start = item.StartSD();
-                            if (!ParseNumber(value, start.Seconds)) {
+                            if (!ParseNumber(value, start.Seconds) || !LogItem::IsUsableSeconds(start.Seconds)) {
                                 return false;
                             }
                             item.SetStartSD(start);
@@ -150,6 +157,10 @@ const std::vector<Property>& Properties() {
 }
 
 } // namespace
+
+bool LogItem::IsUsableSeconds(double seconds) {
+    return std::isfinite(seconds) && std::fabs(seconds) <= MaxSeconds;
+}
 
 std::string LogItem::Artist(int32_t index) const {
     return index >= 1 && index <= 3 ? m_artists[static_cast<std::size_t>(index - 1)] : std::string();

@@ -19,6 +19,16 @@ using LogItemPtr = std::shared_ptr<LogItem>;
 // Each pair reads and writes one value.
 class LogItem {
 public:
+    // The largest time or length in seconds an item takes from a text (about eleven days),
+    // and the day serials of the calendar (years 100 to 9999). Texts from peers and source
+    // files holding more, an infinity or NaN are refused, since later conversions of such a
+    // value (to whole seconds, milliseconds, frames or a date) would overflow.
+    static constexpr double MaxSeconds = 1.0e6;
+    static constexpr double MinDay = -657434;
+    static constexpr double MaxDay = 2958465;
+    // A finite number of seconds within MaxSeconds either way.
+    static bool IsUsableSeconds(double seconds);
+
     // A new item: every text empty, every number 0, no start, no media item.
     LogItem() = default;
 

@@ -101,7 +101,10 @@ std::string MakeLogLineAtTime(float seconds, const std::string& chainCode, const
     return MakeLogLine(time, chainCode, cart, title, schedulerRef, length, shortLayout, notes, number);
 }
 
-std::string NormaliseLogLine(const std::string& line) {
+namespace {
+
+// The conversion of an older layout, whether or not its result reads back as itself.
+std::string ConvertOlderLayout(const std::string& line) {
     if (line.size() >= 6 && (line[0] == 'C' || line[0] == 'c') && line[5] == ':') {
         const std::string time = Mid(line, 2, 2) + ":" + Mid(line, 4, 2) + ":00";
         std::string lengthText = Mid(line, 39, 5);
@@ -123,6 +126,23 @@ std::string NormaliseLogLine(const std::string& line) {
         return Mid(line, 1, 5) + ":00" + Mid(line, 6, 6) + "    " + Mid(line, 12, 36) + " " + Mid(line, 48);
     }
     return line;
+}
+
+} // namespace
+
+bool ConvertLogLine(const std::string& line, std::string& standard) {
+    standard = ConvertOlderLayout(line);
+    if (standard == line || ConvertOlderLayout(standard) == standard) {
+        return true;
+    }
+    standard = line;
+    return false;
+}
+
+std::string NormaliseLogLine(const std::string& line) {
+    std::string standard;
+    ConvertLogLine(line, standard);
+    return standard;
 }
 
 float GetLogLineTime(const std::string& line) {

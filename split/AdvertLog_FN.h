@@ -9,8 +9,15 @@
 namespace AdvertLog_FN {
 
 // The line in the standard layout: a "C" line, a line with a 4-character leading field or
-// a short line is converted; any other line (an empty one included) comes back unchanged.
+// a short line is converted; any other line (an empty one included) comes back unchanged,
+// and so does a line that ConvertLogLine cannot convert. A converted line reads back as
+// itself, so converting twice gives what converting once gives.
 std::string NormaliseLogLine(const std::string& line);
+// The line in the standard layout, as NormaliseLogLine gives it. False (standard then holds
+// the line unchanged) for a line in an older layout whose fields make no standard line that
+// reads back as itself: a separator in its time column, say, would make later readers
+// convert it a second time into another time and cart. Such a line cannot enter a log.
+bool ConvertLogLine(const std::string& line, std::string& standard);
 
 // Each reader converts the line first, so a line in an older layout reads directly. A
 // field beyond the end of a short line reads as "" (0 as a number).

@@ -119,7 +119,11 @@ public:
                                   double& ReturnEndFilePos, bool ReadHDItem);
     // Null for a line that is blank after trimming.
     LogItemPtr GetLogItemFromLogLine(const std::string& strLine, bool ReadHDItem);
-    int16_t GetBreakIndexByTime(float BreakTime) const;
+    // The index of the break at exactly that time, 0 when none. A log may hold several breaks
+    // of one time (lines added late at the end of the file): Occurrence 2 finds the second of
+    // them in the collection, and so on. The whole collection is searched, so a break that
+    // stands after later ones is found too.
+    int16_t GetBreakIndexByTime(float BreakTime, int16_t Occurrence = 1) const;
     int16_t GetFirstBreakIndexByTime(float& EarliestTime) const;
     int16_t GetFirstBreakIndexBySDate(SDate& sdEarliestBreak) const;
     int16_t GetLastBreakIndexByTime(float& LatestTime) const;
@@ -171,6 +175,9 @@ public:
     // One reconcile line for a finished play; True when it was written.
     bool AppendToReconcile(const PlayLogRecordPtr& PlayLog);
     // Puts the edited break back into the working log; True when the working log was replaced.
+    // Only the lines the saved break was read from are replaced: the break whose own list
+    // BreakItems is, else the break of that time an item of BreakItems was read from (a copy
+    // from GetBreak), else the first break of that time. Other breaks of the same time stay.
     bool SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems);
 
     // ---- Now-playing ----
@@ -212,7 +219,8 @@ public:
 
 protected:
     // Puts the completely written temporary file in place of the working log in one
-    // rename; the old working log stays when it fails. errorNumber is the errno.
+    // rename, flushing the file before and its folder after it; the old working log stays
+    // when the flush or the rename fails. errorNumber is the errno.
     virtual bool ReplaceWorkingLog(const std::string& temporaryFile, const std::string& workingLog,
                                    int32_t& errorNumber);
 
@@ -223,7 +231,13 @@ private:
     struct BreakEntry {
         std::string Key;
         ItemListPtr Break;
+        // The 1-based positions in the working log of the lines the break was read from; empty
+        // for a break added in the program. Kept apart from the items, which a caller may change.
+        std::vector<double> LinePositions;
     };
+    // The break of the collection whose lines a save of BreakItems at that time replaces;
+    // null when the collection has no break of that time.
+    const BreakEntry* SavedBreakEntry(float BreakTime, const ItemListPtr& BreakItems) const;
 
     std::string LogSourceDirectory() const;
     std::string LogDestinationDirectory() const;

@@ -98,7 +98,11 @@ bool cSplit::ReadLogFile(const std::string& path, std::vector<BreakEntry>& break
         }
         const float time = items->Item(1)->BreakTime();
         const std::string timeText = DateTimeHelper::SecondsToText(time, 2);
-        breaks.push_back({BreakKey(timeText, ++breaksOfTime[timeText]), items});
+        std::vector<double> positions;
+        for (int32_t index = 1; index <= items->Count(); ++index) {
+            positions.push_back(items->Item(index)->ItemReference());
+        }
+        breaks.push_back({BreakKey(timeText, ++breaksOfTime[timeText]), items, std::move(positions)});
         if (breaks.size() == 1) {
             m_currentBreakDate.Seconds = time;
             m_currentBreakIndex = 1;
@@ -215,15 +219,13 @@ LogItemPtr cSplit::GetLogItemFromLogLine(const std::string& strLine, bool ReadHD
 
 // ---- Lookups ----
 
-// The scans count in 32 bits, so that they end whatever the collection holds; a position
-// they give back is within the 16 bits the collection is held to.
-int16_t cSplit::GetBreakIndexByTime(float BreakTime) const {
+// The scan counts in 32 bits, so that it ends whatever the collection holds; a position it
+// gives back is within the 16 bits the collection is held to. No early stop at a later break:
+// lines added at the end of a log put a break after later ones, and it must still be found.
+int16_t cSplit::GetBreakIndexByTime(float BreakTime, int16_t Occurrence) const {
+    int32_t seen = 0;
     for (int32_t index = 1; index <= BreakCount(); ++index) {
-        const float time = GetBreakTime(static_cast<int16_t>(index));
-        if (time > BreakTime) {
-            return 0;
-        }
-        if (time == BreakTime) {
+        if (GetBreakTime(static_cast<int16_t>(index)) == BreakTime && ++seen >= Occurrence) {
             return static_cast<int16_t>(index);
         }
     }
@@ -273,7 +275,7 @@ bool cSplit::AddBreak(const ItemListPtr& LogItems) {
                             5, 0);
         return false;
     }
-    BreakEntry entry{MakeBreakKey(m_breaks, time), LogItems};
+    BreakEntry entry{MakeBreakKey(m_breaks, time), LogItems, {}};
     float later = time + 0.01f;
     const int16_t before = GetFirstBreakIndexByTime(later);
     if (before > 0) {

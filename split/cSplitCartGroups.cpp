@@ -80,7 +80,9 @@ bool cSplit::WriteCartGroups(bool MarkReloadNeeded) {
         for (int16_t group = 1; group <= kCartGroupCount; ++group) {
             const cCartGroupSplit& rotation = *m_cartGroupSplits[static_cast<std::size_t>(group - 1)];
             const std::string section = GroupSection(group);
-            written = IniRegistryHelper::DeleteIniSection(section, file) && written;
+            // Only the first of a repeated section is read, so the group is written into a
+            // file without the repeats: keys left in one would join the rotation next time.
+            written = IniRegistryHelper::DeleteEveryIniSection(section, file) && written;
             if (rotation.LastItemPlayed > 0) {
                 written = IniRegistryHelper::WriteIniString(section, "LastItemPlayed",
                                                             GeneralHelper::LongToText(rotation.LastItemPlayed), file) &&

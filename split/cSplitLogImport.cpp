@@ -145,10 +145,18 @@ void cSplit::RaiseProgress(std::FILE* source, double length) {
 
 bool cSplit::ReplaceWorkingLog(const std::string& temporaryFile, const std::string& workingLog,
                                int32_t& errorNumber) {
+    // The new log is made durable before it takes the working log's name, and the folder
+    // after, so that a power loss brings back the old log or the whole new one, never an
+    // empty file under the working log's name.
+    if (!FileHelper::FlushFile(temporaryFile)) {
+        errorNumber = errno;
+        return false;
+    }
     if (std::rename(OsPath(temporaryFile).c_str(), OsPath(workingLog).c_str()) != 0) {
         errorNumber = errno;
         return false;
     }
+    FileHelper::FlushFolderOf(workingLog);
     errorNumber = 0;
     return true;
 }
@@ -230,7 +238,15 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
                 ok = WriteLocalLogFile(source, temporary, length);
                 break;
             }
-            const std::string standard = AdvertLog_FN::NormaliseLogLine(line);
+            std::string standard;
+            if (!AdvertLog_FN::ConvertLogLine(line, standard)) {
+                // Taken as it stands it would read as another time and cart; it is left out,
+                // and the error file says which line.
+                WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(EINVAL) +
+                                "]Skipping a log line that cannot be converted during CopyNewLogFile (" + line +
+                                ")");
+                continue;
+            }
             const float time = AdvertLog_FN::GetLogLineTime(standard);
             bool written = true;
             if (lastTime >= 0 && time != lastTime) {

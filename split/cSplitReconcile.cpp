@@ -14,6 +14,7 @@
 #include "split/AdvertLog_FN.h"
 #include "split/LogFileAccess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -146,6 +147,36 @@ bool cSplit::AppendToReconcile(const PlayLogRecordPtr& PlayLog) {
 
 // ---- Saving an edited break into the working log ----
 
+const cSplit::BreakEntry* cSplit::SavedBreakEntry(float BreakTime, const ItemListPtr& BreakItems) const {
+    const BreakEntry* first = nullptr;
+    for (const BreakEntry& entry : m_breaks) {
+        if (entry.Break == nullptr || entry.Break->Item(1) == nullptr || entry.Break->Item(1)->BreakTime() != BreakTime) {
+            continue;
+        }
+        if (entry.Break == BreakItems) {
+            return &entry;
+        }
+        if (first == nullptr) {
+            first = &entry;
+        }
+    }
+    // A copy carries the positions of the lines its items were read from.
+    for (const BreakEntry& entry : m_breaks) {
+        if (entry.Break == nullptr || entry.Break->Item(1) == nullptr || entry.Break->Item(1)->BreakTime() != BreakTime) {
+            continue;
+        }
+        for (int32_t index = 1; index <= BreakItems->Count(); ++index) {
+            const LogItemPtr item = BreakItems->Item(index);
+            if (item != nullptr && item->ItemReference() > 0 &&
+                std::find(entry.LinePositions.begin(), entry.LinePositions.end(), item->ItemReference()) !=
+                    entry.LinePositions.end()) {
+                return &entry;
+            }
+        }
+    }
+    return first;
+}
+
 bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     if (BreakTime <= -1 || BreakItems == nullptr || !HasLogItems() || LogStatus() <= 9 || LogCopyInProgress ||
         CurrentLogFileName.empty()) {
@@ -194,6 +225,15 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
             item->SchedulerReference(), length, false, item->Notes(), position));
     }
 
+    // Only the lines the saved break was read from give way to the new lines; another break
+    // of the same time (lines added late at the end of the log) stays as it is.
+    const BreakEntry* saved = SavedBreakEntry(BreakTime, BreakItems);
+    const std::vector<double> noPositions;
+    const std::vector<double>& replaced = saved != nullptr ? saved->LinePositions : noPositions;
+    const auto isReplaced = [&](double position) {
+        return std::find(replaced.begin(), replaced.end(), position) != replaced.end();
+    };
+
     bool written = true;
     bool readFailed = false;
     bool newLinesWritten = false;
@@ -204,6 +244,7 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
         newLinesWritten = true;
     };
     while (written && std::feof(working) == 0) {
+        const double position = Position(working);
         const std::string line = twGeneral::ReadLine(working);
         if (std::ferror(working) != 0) {
             written = false;
@@ -215,13 +256,19 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
             continue;
         }
         const float time = AdvertLog_FN::GetLogLineTime(line);
-        if (!newLinesWritten && time > BreakTime) {
+        if (!replaced.empty()) {
+            // The new lines take the place of the saved break's first line.
+            if (isReplaced(position) && time == BreakTime) {
+                if (!newLinesWritten) {
+                    writeNewLines();
+                }
+            } else {
+                written = WriteLine(temporary, line);
+            }
+        } else if (!newLinesWritten && time > BreakTime) {
+            // A break new to the log goes before the chain's first later line.
             writeNewLines();
             written = written && WriteLine(temporary, line);
-        } else if (time == BreakTime) {
-            if (!newLinesWritten) {
-                writeNewLines();
-            }
         } else {
             written = WriteLine(temporary, line);
         }

@@ -132,6 +132,18 @@ TEST_F(cKVTFileSourceTest, AnEmptyFileGivesOneItemFromABlank) {
     EXPECT_TRUE(Traced("Min=0 Max=0"));
 }
 
+TEST_F(cKVTFileSourceTest, ALengthNoItemCanHoldIsLeftOut) {
+    WriteProfile("[KVTSourceSettings]\r\nLinePerItem=1\r\n" + ItemSection("KVTItem.Current", 0));
+    ASSERT_TRUE(Source.ReadFromConfigFile(Profile()));
+    // 99999 minutes is beyond what an item's length may hold; 16666:40 is exactly the most.
+    WriteSource(ItemLine("Huge", "P", "99999:99") + "\r\n" + ItemLine("Most", "P", "16666:40") + "\r\n", 0);
+    ASSERT_TRUE(Source.CheckSource(false));
+    ASSERT_EQ(Titles(), (std::vector<std::string>{"Huge", "Most", ""}));
+    EXPECT_FLOAT_EQ(Source.LogItems()->Item(1)->AudioLength(), 0.0f);
+    EXPECT_FLOAT_EQ(Source.LogItems()->Item(1)->LogLength(), 0.0f);
+    EXPECT_FLOAT_EQ(Source.LogItems()->Item(2)->AudioLength(), 1000000.0f);
+}
+
 TEST_F(cKVTFileSourceTest, EachDefinitionCutsOneItemFromTheWholeFile) {
     WriteProfile("[KVTSourceSettings]\r\nLinePerItem=0\r\n" + ItemSection("KVTItem.Current", 1) +
                  ItemSection("KVTItem.Next01", 2) + ItemSection("KVTItem.Next02", 3));

@@ -506,6 +506,18 @@ TEST(cTextFieldSetField, WritesTheValueIntoTheFixedLayout) {
              f.FieldFormat = "0.0";
          },
          "", std::string("n/a"), "n/a"},
+        {"a text holding no finite number in range stays",
+         [](cTextField& f) {
+             f.FieldType = "number";
+             f.FieldFormat = "0.0";
+         },
+         "", std::string("1e300"), "1e300"},
+        {"nor does infinity",
+         [](cTextField& f) {
+             f.FieldType = "number";
+             f.FieldFormat = "0.0";
+         },
+         "", std::string("-inf"), "-inf"},
         {"a date value with a picture",
          [](cTextField& f) {
              f.FieldType = "datetime";

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,7 +67,35 @@ protected:
         }
         return names;
     }
+    // The table's texts 1 to its count, as a reader numbering them sees them.
+    static std::vector<std::string> AllTexts(const LanguageTable& table) {
+        std::vector<std::string> texts;
+        for (int32_t id = 1; id <= table.TextCount; ++id) {
+            texts.push_back(table.Text(id));
+        }
+        return texts;
+    }
 };
+
+// The most memory the process has held since the mark was reset, in kB; -1 where the
+// system does not tell.
+long PeakMemoryKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+bool ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
 
 TEST_F(LocalisationTest, CharsetOfEachCodePage) {
     const std::vector<std::pair<std::string, int16_t>> cases = {
@@ -184,8 +213,8 @@ TEST_F(LocalisationTest, LanguageFileColumnsBecomeLanguagesWithTheFileCode) {
     const LanguageTable& english = Languages()[0];
     const LanguageTable& welsh = Languages()[1];
     EXPECT_EQ(english.FileName, Path("program/lang-44.txt"));
-    EXPECT_EQ(english.Texts.size(), 12u);
-    EXPECT_EQ(welsh.Texts.size(), 12u);
+    EXPECT_EQ(english.TextCount, 12);
+    EXPECT_EQ(welsh.TextCount, 12);
     EXPECT_EQ(english.Text(1), "Hello again"); // the later line wins
     EXPECT_EQ(welsh.Text(1), "Helo");          // a short later line leaves the other texts
     EXPECT_EQ(english.Text(3), "Only English");
@@ -219,7 +248,7 @@ TEST_F(LocalisationTest, FileCodesFromTheNameAndFilesThatAddNothing) {
     WriteProgramFile("lang-7.txt", "5\tRusskiy\r\n2\tPrivet\r\n"); // the header is a data line too
     InitialiseLocalisation(true);
     EXPECT_EQ(LanguageNames(), (std::vector<std::string>{"Nothing=1", "Russkiy=7", "English=1"}));
-    EXPECT_EQ(Languages()[1].Texts, (std::vector<std::string>{"", "Privet", "", "", "Russkiy"}));
+    EXPECT_EQ(AllTexts(Languages()[1]), (std::vector<std::string>{"", "Privet", "", "", "Russkiy"}));
     EXPECT_EQ(LanguageCode(), 1);
     EXPECT_EQ(LanguageIndex(), 1);
 }
@@ -282,6 +311,31 @@ TEST_F(LocalisationTest, SelectLanguageFallsBackBetween44And1) {
         EXPECT_EQ(LanguageIndex(), c.index) << c.asked;
         EXPECT_EQ(LanguageCode(), c.codeAfter) << c.asked;
     }
+}
+
+TEST_F(LocalisationTest, ASmallFileWithManyColumnsAndAHugeIdTakesMemoryByWhatItHolds) {
+    // Under 2 KB: 600 language columns, and one line with the largest id there may be.
+    std::string header = "ID";
+    std::string line = "65535";
+    for (int column = 0; column < 600; ++column) {
+        header += "\tL";
+        line += "\tx";
+    }
+    WriteProgramFile("lang-44.txt", header + "\r\n" + line + "\r\n1\tOne\r\n");
+    if (!ResetPeakMemory() || PeakMemoryKb() < 0) {
+        GTEST_SKIP() << "the system does not report the peak memory";
+    }
+    const long before = PeakMemoryKb();
+    InitialiseLocalisation(true);
+    const long grown = PeakMemoryKb() - before;
+
+    ASSERT_EQ(Languages().size(), 600u);
+    EXPECT_EQ(Languages()[0].TextCount, 65535);
+    EXPECT_EQ(Languages()[0].Text(1), "One");
+    EXPECT_EQ(Languages()[599].Text(65535), "x");
+    EXPECT_EQ(Languages()[599].Text(65534), "");
+    // A table per column as large as the largest id would take more than a gigabyte.
+    EXPECT_LT(grown, 64 * 1024) << "kB";
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The record file: header lines, quoting both ways, field lookups, time fields, error codes.
 #include "foundation/cCSVFile.h"
 
+#include "platform/FileHelper.h"
 #include "support/TestDataRoot.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,63 @@ TEST_F(CSVFileTest, QuotesValuesOnWritingAndReadsThemBack) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(records[i], (Record{cases[i].readBack, "z"})) << cases[i].value;
     }
+}
+
+TEST_F(CSVFileTest, QuotesWhatTheReaderWouldMisread) {
+    struct Case {
+        std::string separator;
+        Record record;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        // A first field starting "#" would read as a directive line and the record be lost.
+        {",", {"#12", "x"}, "\"#12\",x"},
+        {",", {"a", "#12"}, "a,#12"},
+        // A lone empty field would read as no field at all.
+        {",", {""}, "\"\""},
+        // The end of a field that overlaps the start of a separator of several characters
+        // would let the reader find the separator a character early.
+        {"::", {"x:", "y"}, "\"x:\"::y"},
+        {"::", {"a::b", "c"}, "\"a::b\"::c"},
+        {"||", {"p", "q|"}, "p||\"q|\""},
+        {"ab", {"xa", "b"}, "\"xa\"abb"},
+        {"\t", {"a\rb", "c"}, "a b\tc"}, // a lone CR is a line break to a reader too
+        // The reader drops form feeds: a field of nothing else is a lone empty field.
+        {",", {"\f\f"}, "\"\""},
+    };
+    for (const Case& c : cases) {
+        cCSVFile file;
+        ASSERT_EQ(file.CreateFile(Path("m.txt"), true, "1", c.separator), cCSVFile::ErrNone);
+        ASSERT_EQ(file.WriteHeader(&m_app), cCSVFile::ErrNone);
+        ASSERT_EQ(file.WriteFields({"A", "B"}), cCSVFile::ErrNone);
+        ASSERT_EQ(file.WriteRecord(c.record), cCSVFile::ErrNone);
+        file.CloseFile();
+        const std::string text = ReadFile("m.txt");
+        EXPECT_EQ(text.substr(text.rfind("\r\n", text.size() - 3) + 2), c.written + "\r\n") << c.written;
+        Record expected = c.record;
+        for (std::string& field : expected) {
+            std::replace(field.begin(), field.end(), '\r', ' ');
+            std::erase(field, '\f');
+        }
+        const std::vector<Record> records = ReadAll("m.txt", c.separator);
+        ASSERT_EQ(records.size(), 1u) << c.written;
+        EXPECT_EQ(records[0], expected) << c.written;
+    }
+}
+
+TEST_F(CSVFileTest, AFullDiskLeavesNoHalfRecordAndTheNextRecordStandsOnItsOwn) {
+    WriteFile("full/.keep", "");
+    cCSVFile file;
+    ASSERT_EQ(file.CreateFile(Path("full/plays.csv"), false, "1", ","), cCSVFile::ErrNone);
+    ASSERT_EQ(file.WriteFields({"A", "B"}), cCSVFile::ErrNone);
+    ASSERT_EQ(file.WriteRecord({"first", "1"}), cCSVFile::ErrNone);
+    FileHelper::FailWritesForTests("full/plays.csv");
+    EXPECT_EQ(file.WriteRecord({"lost on a full disk", "2"}), cCSVFile::ErrWriteFailed);
+    FileHelper::FailWritesForTests("");
+    EXPECT_EQ(ReadFile("full/plays.csv"), "#Fields: A,B\r\nfirst,1\r\n");
+    ASSERT_EQ(file.WriteRecord({"third", "3"}), cCSVFile::ErrNone);
+    file.CloseFile();
+    EXPECT_EQ(ReadAll("full/plays.csv"), (std::vector<Record>{{"first", "1"}, {"third", "3"}}));
 }
 
 TEST_F(CSVFileTest, SplitsRecordLinesIntoFields) {

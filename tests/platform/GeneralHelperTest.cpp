@@ -1,6 +1,7 @@
 // Tests of the process-wide text, number and settings helpers.
 #include "platform/GeneralHelper.h"
 
+#include "platform/FileHelper.h"
 #include "support/TestDataRoot.h"
 
 #include <QRegularExpression>
@@ -8,9 +9,12 @@
 
 #include <charconv>
 #include <clocale>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <locale>
 #include <set>
 #include <string>
@@ -316,6 +320,7 @@ TEST(GeneralHelperNumbers, ParseTimeTextCases) {
         {"0 :30", 3, 30.0},                             // blanks of a fixed-width field read as 0
         {"01:02:03", 3, 0.0},        {"03:30", 4, 0.0}, // no such mode
         {"03:30", 0, 0.0},
+        {std::string(400, '9') + ":00", 3, 0.0}, // too large for a number: no time at all
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(ParseTimeText(c.Text, c.Mode), c.Seconds, 1e-9) << "\"" << c.Text << "\" mode " << c.Mode;
@@ -486,6 +491,41 @@ TEST_F(GeneralHelperFileTest, AppendLineAcceptsBackslashes) {
     WriteFile("sub/a.log", "");
     ASSERT_TRUE(AppendLineToFile(Root() + "\\sub\\a.log", false, "x"));
     EXPECT_EQ(ReadFile("sub/a.log"), "x\r\n");
+}
+
+TEST_F(GeneralHelperFileTest, AFullDiskLeavesNoPartOfALineAndTheNextLineStandsOnItsOwn) {
+    WriteFile("rec/day.rec", "first\r\n");
+    // Half of the line lands, then the disk is full: the half is taken back.
+    FileHelper::FailWritesForTests("rec/day.rec");
+    errno = 0;
+    EXPECT_FALSE(AppendLineToFile(Path("rec/day.rec"), false, "a line the disk cannot take"));
+    EXPECT_EQ(errno, ENOSPC);
+    FileHelper::FailWritesForTests("");
+    EXPECT_EQ(ReadFile("rec/day.rec"), "first\r\n");
+    ASSERT_TRUE(AppendLineToFile(Path("rec/day.rec"), false, "next"));
+    EXPECT_EQ(ReadFile("rec/day.rec"), "first\r\nnext\r\n");
+}
+
+TEST_F(GeneralHelperFileTest, ALineCutShortByAFileSizeLimitIsTakenBack) {
+    // The limit makes the write itself stop part way, as a small file system would.
+    WriteFile("lim/day.rec", "0123456789\r\n");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = AppendLineToFile(Path("lim/day.rec"), false, "a line longer than the room left");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile("lim/day.rec"), "0123456789\r\n");
+}
+
+TEST_F(GeneralHelperFileTest, ALineAppendedToAFileEndingInsideALineStartsANewOne) {
+    WriteFile("rec/cut.rec", "first\r\nhalf a li");
+    ASSERT_TRUE(AppendLineToFile(Path("rec/cut.rec"), false, "next"));
+    EXPECT_EQ(ReadFile("rec/cut.rec"), "first\r\nhalf a li\r\nnext\r\n");
 }
 
 TEST_F(GeneralHelperFileTest, StatusNoteReachesTheProgressService) {

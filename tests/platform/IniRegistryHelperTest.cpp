@@ -232,12 +232,34 @@ TEST_F(IniRegistryHelperTest, EditsChangeOnlyTheirOwnLines) {
         {"section write appends a missing section, drops a header entry", "[A]\r\n",
          [](const std::string& file) { return WriteIniSection("B", "p=1\r\n[Evil]\nq=2", file); },
          "[A]\r\n[B]\r\np=1\r\nq=2\r\n"},
+        {"a lone CR is no line break and stays in the value", "[A]\r\n", write("A", "k", "a\rb"),
+         "[A]\r\nk=a\rb\r\n"},
+        {"a lone CR stays in a section entry", "[A]\r\n",
+         [](const std::string& file) { return WriteIniSection("A", "k=a\rb\r\nn=1", file); },
+         "[A]\r\nk=a\rb\r\nn=1\r\n"},
+        {"delete every copy of a section", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n[a]\r\nx=3\r\n[ A ]\r\n",
+         [](const std::string& file) { return DeleteEveryIniSection("A", file); }, "[B]\r\ny=2\r\n"},
     };
     for (const EditCase& c : cases) {
         WriteFile("edit.ini", c.Before);
         EXPECT_TRUE(c.Edit(Path("edit.ini"))) << c.Name;
         EXPECT_EQ(ReadFile("edit.ini"), c.After) << c.Name;
     }
+}
+
+TEST_F(IniRegistryHelperTest, AValueReadIsWrittenBackWhole) {
+    // Whatever a reader takes as the value, a write of it puts back: lone CRs included.
+    WriteFile("cr.ini", "[A]\r\nk=one\rtwo\r\nq=\"quoted\rvalue\"\r\nend=a\r\r\n");
+    const std::string file = Path("cr.ini");
+    const std::string before = ReadFile("cr.ini");
+    for (const char* key : {"k", "end"}) {
+        const std::string value = ReadIniString("A", key, "", file);
+        ASSERT_TRUE(WriteIniString("A", key, value, file)) << key;
+        EXPECT_EQ(ReadIniString("A", key, "", file), value) << key;
+    }
+    EXPECT_EQ(ReadIniString("A", "k", "", file), "one\rtwo");
+    EXPECT_EQ(ReadIniString("A", "end", "", file), "a\r");
+    EXPECT_EQ(ReadFile("cr.ini"), before);
 }
 
 TEST_F(IniRegistryHelperTest, WriteCreatesAMissingFileButNeverItsFolder) {

@@ -133,6 +133,44 @@ TEST_F(LogItemTest, TextWithoutAKnownPairIsRefused) {
     }
 }
 
+TEST_F(LogItemTest, NumbersThatAreNotFiniteOrOutOfRangeAreRefused) {
+    // Each would overflow a later conversion (to whole seconds, milliseconds or a date).
+    const std::vector<std::string> refused = {
+        "LogLength=inf",          "LogLength=-inf",         "AudioLength=nan",     "BreakTime=1e40",
+        "StretchLength=1e7",      "StartSeconds=3e38",      "StartSeconds=NaN",    "LogDate=1e40",
+        "LogDate=inf",            "LogDate=2958466",        "ItemReference=-1",    "ItemReference=1e300",
+        "StartDay=2147483647",    "StartDay=-2147483648",   "AudioLength=infinity",
+    };
+    for (const std::string& text : refused) {
+        LogItem item;
+        item.SetLogLength(7);
+        item.SetAudioLength(7);
+        item.SetBreakTime(7);
+        item.SetStretchLength(7);
+        item.SetLogDate(7);
+        item.SetItemReference(7);
+        item.SetStartSD({7, 7});
+        EXPECT_FALSE(item.FromText(text, false)) << text;
+        EXPECT_EQ(item.LogLength(), 7) << text;
+        EXPECT_EQ(item.AudioLength(), 7) << text;
+        EXPECT_EQ(item.BreakTime(), 7) << text;
+        EXPECT_EQ(item.StretchLength(), 7) << text;
+        EXPECT_EQ(item.LogDate(), 7) << text;
+        EXPECT_EQ(item.ItemReference(), 7) << text;
+        EXPECT_EQ(item.StartSD().Day, 7) << text;
+        EXPECT_EQ(item.StartSD().Seconds, 7) << text;
+    }
+    // The edges of each range are taken.
+    LogItem item;
+    ASSERT_TRUE(item.FromText("LogLength=1000000 BreakTime=-1 LogDate=2958465 StartDay=-657434 "
+                              "StartSeconds=86399.99 ItemReference=0",
+                              true));
+    EXPECT_EQ(item.LogLength(), 1000000);
+    EXPECT_EQ(item.BreakTime(), -1);
+    EXPECT_EQ(item.LogDate(), 2958465);
+    EXPECT_EQ(item.StartSD().Day, -657434);
+}
+
 TEST_F(LogItemTest, ResetDecidesWhetherUnnamedPropertiesStay) {
     LogItem item;
     item.SetTitle("Old");

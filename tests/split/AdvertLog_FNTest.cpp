@@ -77,9 +77,47 @@ TEST(AdvertLog_FNTest, CLayoutBecomesStandard) {
     EXPECT_EQ(GetLogLineSchedulerRef(line).substr(0, 8), "SCHEDREF");
     EXPECT_EQ(standard.substr(0, 9), "09:30:00|");
 
-    // "C" first and ":" sixth wins even with "|" fifth.
+    // "C" first and ":" sixth wins even with "|" fifth. Its time column then holds a
+    // separator, and the line it would become reads as another layout: it cannot be converted.
     line[4] = '|';
-    EXPECT_EQ(NormaliseLogLine(line).substr(0, 8), "09:3|:00");
+    std::string converted;
+    EXPECT_FALSE(ConvertLogLine(line, converted));
+    EXPECT_EQ(converted, line);
+    EXPECT_EQ(NormaliseLogLine(line), line);
+}
+
+TEST(AdvertLog_FNTest, AConvertedLineReadsBackAsItself) {
+    const std::string title = "Title" + Blanks(25);
+    const struct {
+        std::string line;
+        bool convertible;
+    } cases[] = {
+        {"C0930:  1234" + title + Blanks(1) + " 1:30    REF", true},
+        {"XXXX|10:15:00|12345|CH1 |" + title, true},
+        {"10:05|CH1 |  77|" + title + "| 20|REF", true},
+        // The short line's time column "C1234", widened to "C1234:00", starts a "C" line,
+        // which later readers would convert again into another time and cart.
+        {"C1234|CH1 |  77|" + title + "| 20|REF", false},
+        // The "C" line's hours "C1" make a time starting "C" with ":" sixth: a "C" line again.
+        {"CC1 2:  1234" + title + Blanks(1) + " 1:30    REF", false},
+        // The leading-field line's time column "C1234:56" is a "C" line's start, and one
+        // holding separators puts "|" sixth, a short line's mark.
+        {"XXXX|C1234:56|12345|CH1 |" + title, false},
+        {"12:3||CH1 |  77|" + title + "| 20|REF", false},
+    };
+    for (const auto& c : cases) {
+        std::string converted;
+        EXPECT_EQ(ConvertLogLine(c.line, converted), c.convertible) << c.line;
+        const std::string normalised = NormaliseLogLine(c.line);
+        EXPECT_EQ(normalised, converted) << c.line;
+        // Read a second time, the line stays what the first reading made it.
+        EXPECT_EQ(NormaliseLogLine(normalised), normalised) << c.line;
+        if (c.convertible) {
+            EXPECT_NE(converted, c.line);
+        } else {
+            EXPECT_EQ(converted, c.line);
+        }
+    }
 }
 
 TEST(AdvertLog_FNTest, LayoutWithAFourCharacterLeadingField) {

@@ -37,6 +37,24 @@ TEST_F(cSplitBreaksTest, BreaksOfOneTimeAreKeptApartAndTheFirstIsFound) {
     EXPECT_EQ(m_split.GetCurrentBreakDate().Seconds, 36000);
 }
 
+TEST_F(cSplitBreaksTest, EveryBreakOfATimeIsFoundWhereverItStands) {
+    // Lines added late at the end of the log: a second 10:00 break, and a 09:00 break after
+    // later ones.
+    ASSERT_TRUE(Open(Line(36000, "1", "A") + "\r\n" + Line(39600, "2", "B") + "\r\n" + Line(36000, "3", "C") +
+                     "\r\n" + Line(32400, "4", "D")));
+    ASSERT_EQ(m_split.BreakCount(), 4);
+    const struct {
+        float time;
+        int16_t occurrence;
+        int16_t index;
+    } cases[] = {{36000, 1, 1}, {36000, 2, 3}, {36000, 3, 0}, {32400, 1, 4}, {39600, 1, 2},
+                 {39600, 2, 0}, {36000, 0, 1}, {37000, 1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_split.GetBreakIndexByTime(c.time, c.occurrence), c.index) << c.time << " " << c.occurrence;
+    }
+    EXPECT_EQ(m_split.GetBreakIndexByTime(32400), 4);
+}
+
 TEST_F(cSplitBreaksTest, BlankLinesDoNotSplitABreakAndOtherChainsAreSkipped) {
     m_split.TXChainCode = "CH1";
     const std::string first = Line(36000, "1", "A", "ch1");

@@ -155,6 +155,24 @@ TEST_F(cSplitCartGroupsTest, WritesGroupsInOrderWithOnlyTheKeysThatHoldSomething
     EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "ReloadNeeded", "", Path(kGroupFile)), "1");
 }
 
+TEST_F(cSplitCartGroupsTest, AGroupsSectionRepeatedInAnotherCaseNeitherGrowsTheRotationNorStays) {
+    WriteFile(kGroupFile, "[CartGroup5]\r\nLastItemPlayed=1\r\nHDReference1=101\r\nHDReference2=102\r\n"
+                          "[CARTGROUP5]\r\nLastItemPlayed=3\r\nHDReference1=201\r\nHDReference2=202\r\n"
+                          "HDReference3=203\r\nHDReference4=204\r\n");
+    for (int round = 1; round <= 3; ++round) {
+        cSplit split;
+        split.ReadSettings("Studio", 1);
+        // Only the first section counts, however often the file is written.
+        ASSERT_EQ(Carts(split, 5), (std::vector<std::string>{"101", "102"})) << round;
+        EXPECT_EQ(split.CartGroupSplit(5)->LastItemPlayed, 1) << round;
+        ASSERT_TRUE(split.WriteCartGroups(false)) << round;
+        EXPECT_EQ(ReadFile(kGroupFile),
+                  "[General]\r\nReloadNeeded=0\r\n"
+                  "[CartGroup5]\r\nLastItemPlayed=1\r\nHDReference1=101\r\nHDReference2=102\r\n")
+            << round;
+    }
+}
+
 TEST_F(cSplitCartGroupsTest, WithSplitGroupsOffEveryGroupIsEmptyAndAWriteTouchesOnlyTheGeneralSection) {
     const std::string stored =
         "[General]\r\nReloadNeeded=1\r\n[CartGroup2]\r\nLastItemPlayed=1\r\nHDReference1=21\r\n";

@@ -79,6 +79,36 @@ TEST_F(cSplitLogImportTest, OlderLayoutsAreNormalisedOnTheWay) {
               AdvertLog_FN::MakeLogLine("10:05:00", "", "77", "Short", "REF", 20, false, "", 0) + "\r\n");
 }
 
+TEST_F(cSplitLogImportTest, AnOlderLineThatCannotBeConvertedIsLeftOutAndReported) {
+    // Widened to "C1234:00", this short line's time column would read as a "C" line.
+    const std::string broken = "C1234|    |  77|Short" + std::string(25, ' ') + "| 20|REF";
+    WriteFile("src/AD250314.log", Line(36000, "1") + broken + "\r\n" + Line(36000, "2"));
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+    EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1") + Line(36000, "2"));
+    ASSERT_EQ(m_split.BreakCount(), 1);
+    EXPECT_EQ(m_split.GetBreak(1, 0, true)->Count(), 2);
+    EXPECT_EQ(ReadFile("src/AD261214.ERR"),
+              "[Code:E22]Skipping a log line that cannot be converted during CopyNewLogFile (" + broken + ")\r\n");
+}
+
+TEST_F(cSplitLogImportTest, ACopyThatCannotBeFlushedNeverTakesTheWorkingLogsPlace) {
+    WriteFile("work/AD250314.log", Line(36000, "1", "Old"));
+    Touch("work/AD250314.log", -100);
+    m_split.OpenLogFileByDate(kDay);
+    WriteFile("src/AD250314.log", Line(36000, "1", "New"));
+    // The disk fills up as the copy is flushed: an unflushed copy could come back empty
+    // after a power loss, so it must not be renamed into place.
+    FileHelper::FailWritesForTests(".TMP");
+    EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false));
+    FileHelper::FailWritesForTests("");
+    EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "Old"));
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(m_split.LogCopyInProgress);
+    // Once the disk has room again the next check copies it.
+    EXPECT_TRUE(m_split.CheckForUpdatedLogFile(true, false));
+    EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "New"));
+}
+
 TEST_F(cSplitLogImportTest, NoCopyWhilePlayingOrWhenNotNewer) {
     WriteFile("src/AD250314.log", Line(36000, "1", "New"));
     WriteFile("work/AD250314.log", Line(36000, "1", "Old"));

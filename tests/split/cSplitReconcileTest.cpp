@@ -146,6 +146,26 @@ TEST_F(cSplitReconcileTest, APlayWithoutSettingsRecordOrMediaItemIsNotRecorded) 
     EXPECT_FALSE(FileHelper::FileExists(Path("src/AD261214.rec")));
 }
 
+TEST_F(cSplitReconcileTest, AReconcileLineOnAFullDiskLeavesNoPartialRecord) {
+    WriteFile("src/AD261214.rec", "");
+    ASSERT_TRUE(m_split.AppendToReconcile(Record(36000, 30, "1", 1)));
+    const std::string first = ReadFile("src/AD261214.rec");
+    FileHelper::FailWritesForTests("AD261214.rec");
+    EXPECT_FALSE(m_split.AppendToReconcile(Record(36030, 30, "2", 2)));
+    FileHelper::FailWritesForTests("");
+    EXPECT_EQ(ReadFile("src/AD261214.rec"), first);
+    EXPECT_TRUE(Traced("Split 1 : Exit: Failed to open REC file No space left on device"));
+    // The next play is one whole line of its own: no two records glued together.
+    ASSERT_TRUE(m_split.AppendToReconcile(Record(36060, 30, "3", 3)));
+    const std::vector<std::string> lines = LinesOf(ReadFile("src/AD261214.rec"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(AdvertLog_FN::GetLogLineCart(lines[1], 0), "3");
+    EXPECT_EQ(AdvertLog_FN::GetLogLineTime(lines[1]), 36060);
+    EXPECT_EQ(ReadFile("src/AD261214.ERR"), "[Code:E" + GeneralHelper::SingleToText(ENOSPC) +
+                                                "]Writing the reconcile file during AppendToReconcile (" +
+                                                Path("src/AD261214.rec") + ")\r\n");
+}
+
 TEST_F(cSplitReconcileTest, AReconcileLineThatCannotBeWrittenIsReportedInTheErrorFile) {
     // A folder where the file should be: the append fails as it would on a locked share.
     ASSERT_TRUE(FileHelper::CreateFolderPath(Path("src/AD261214.rec")));
@@ -396,6 +416,67 @@ TEST_F(cSplitSaveBreakTest, AWorkingLogThatCannotBeReplacedStaysAndTheSaveFails)
     EXPECT_FALSE(split.LogCopyInProgress);
     EXPECT_THAT(FileHelper::ListFiles(Path("work"), "*.TMP"), IsEmpty());
     split.TerminateAudio();
+}
+
+TEST_F(cSplitSaveBreakTest, OnlyTheSavedBreaksOwnLinesAreRewrittenWhenATimeHasTwoBreaks) {
+    // A late addition at the end of the log: a second block of 10:00 lines.
+    m_log = {LogLine(36000, "CH1", "1", "A"), LogLine(36000, "CH1", "2", "B"), "",
+             LogLine(39600, "CH1", "3", "C"), "",
+             LogLine(36000, "CH1", "4", "Late"), LogLine(36000, "CH2", "8", "Other chain")};
+    const auto write = [&]() {
+        std::string text;
+        for (const std::string& line : m_log) {
+            text += line + "\r\n";
+        }
+        WriteFile("work/AD261214.log", text);
+        ASSERT_TRUE(m_split.OpenLogFileByDate(m_today));
+        ASSERT_EQ(m_split.BreakCount(), 3);
+    };
+    const auto numbered = [](const std::string& line, int32_t number) {
+        return AdvertLog_FN::MakeLogLineAtTime(AdvertLog_FN::GetLogLineTime(line), "CH1",
+                                               AdvertLog_FN::GetLogLineCart(line, 0),
+                                               AdvertLog_FN::GetLogLineTitle(line),
+                                               AdvertLog_FN::GetLogLineSchedulerRef(line), 30, false, "", number);
+    };
+
+    // The first break saved unchanged, as a copy and as the collection's own list.
+    for (const bool own : {false, true}) {
+        write();
+        ASSERT_TRUE(m_split.SaveBreakIntoLog(36000, m_split.GetBreak(1, 0, own))) << own;
+        EXPECT_THAT(WorkingLog(), ElementsAre(numbered(m_log[0], 1), numbered(m_log[1], 2), "", m_log[3], "",
+                                              m_log[5], m_log[6]))
+            << own;
+        ASSERT_EQ(m_split.BreakCount(), 3);
+        EXPECT_EQ(m_split.GetBreak(3, 0, true)->Item(1)->Title(), "Late");
+    }
+
+    // The late break, found as the second break of its time, edited on its own.
+    write();
+    const int16_t late = m_split.GetBreakIndexByTime(36000, 2);
+    ASSERT_EQ(late, 3);
+    const ItemListPtr edited = m_split.GetBreak(late, 0, false);
+    edited->Add(NewItem("5", "Added", 20));
+    ASSERT_TRUE(m_split.SaveBreakIntoLog(36000, edited));
+    EXPECT_THAT(WorkingLog(),
+                ElementsAre(m_log[0], m_log[1], "", m_log[3], "", numbered(m_log[5], 1),
+                            AdvertLog_FN::MakeLogLineAtTime(36000, "CH1", "5", "Added", "NEW-5", 20, false, "", 2),
+                            m_log[6]));
+}
+
+TEST_F(cSplitSaveBreakTest, ASavedLogThatCannotBeFlushedNeverTakesTheWorkingLogsPlace) {
+    WriteTwoChainLog();
+    const std::string original = ReadFile("work/AD261214.log");
+    // The disk fills up as the new log is flushed: it must not be renamed into place.
+    FileHelper::FailWritesForTests(".TMP");
+    EXPECT_FALSE(m_split.SaveBreakIntoLog(36000, Break({NewItem("5", "New", 30)})));
+    FileHelper::FailWritesForTests("");
+    EXPECT_EQ(ReadFile("work/AD261214.log"), original);
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text,
+              "There was a problem renaming the new edited Log file whilst inserting an advert\n"
+              "The error was : No space left on device");
+    EXPECT_FALSE(m_split.LogCopyInProgress);
+    EXPECT_THAT(FileHelper::ListFiles(Path("work"), "*.TMP"), IsEmpty());
 }
 
 TEST_F(cSplitSaveBreakTest, AfterASaveTheBreakThatWasCurrentIsCuedAgain) {
