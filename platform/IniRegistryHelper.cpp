@@ -94,25 +94,6 @@ bool EditDocument(const std::string& file, const std::function<bool(IniFile&)>& 
     return SaveFile(file, document);
 }
 
-// The leading whole number: an optional sign, then digits; 0 when there is none.
-int32_t LeadingWholeNumber(const std::string& text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int64_t magnitude = 0;
-    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > limit) {
-            magnitude = limit;
-        }
-    }
-    return static_cast<int32_t>(negative ? -magnitude : magnitude);
-}
-
 // The entries of a section text: NUL, LF and CR LF end an entry, as they end a line when
 // the file is read; a lone CR stays inside its entry, as it stays inside a line read.
 std::vector<std::string> SplitEntries(const std::string& entries) {
@@ -319,6 +300,24 @@ bool WriteValue(Hive hive, const std::string& key, const std::string& valueName,
 }
 
 } // namespace
+
+int32_t LeadingWholeNumber(const std::string& text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int64_t magnitude = 0;
+    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > limit) {
+            magnitude = limit;
+        }
+    }
+    return static_cast<int32_t>(negative ? -magnitude : magnitude);
+}
 
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue,
                           const std::string& file) {

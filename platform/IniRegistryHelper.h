@@ -26,6 +26,9 @@ std::string ReadIniString(const std::string& section, const std::string& key, co
 // 32-bit range); 0 when it has none; the default when the key is missing.
 int32_t ReadIniInt(const std::string& section, const std::string& key, int32_t defaultValue,
                    const std::string& file);
+// A value's leading whole number as ReadIniInt takes it, for callers that read a document
+// once and take many keys from it.
+int32_t LeadingWholeNumber(const std::string& text);
 // The section's entries as one text, each "key=value" followed by a NUL byte (key and
 // value trimmed, quotes kept); empty when the section is missing or holds no keys.
 std::string ReadIniSection(const std::string& section, const std::string& file);

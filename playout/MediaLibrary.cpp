@@ -6,6 +6,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniFile.h"
+#include "platform/IniRegistryHelper.h"
 #include "playout/ItemMarkerAction.h"
 #include "playout/MediaFolderIndex.h"
 #include "platform/ProgressService.h"
@@ -67,23 +68,6 @@ double AudioFileLength(const std::string& path) {
     return static_cast<double>(info.frames) / info.samplerate;
 }
 
-// The leading whole number of the value as the profile functions read it: an optional sign,
-// then digits, limited to the 32-bit range; 0 when it has none.
-int32_t LeadingWholeNumber(const std::string& text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int64_t magnitude = 0;
-    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        magnitude = std::min(limit, magnitude * 10 + (text[i] - '0'));
-    }
-    return static_cast<int32_t>(negative ? -magnitude : magnitude);
-}
-
 // Every key is taken from one reading of the settings file: a day log's import looks up
 // hundreds of carts, and a read per key made it open thousands of files.
 void ReadSidecar(const IniFile& document, HDItem& item) {
@@ -104,7 +88,7 @@ void ReadSidecar(const IniFile& document, HDItem& item) {
     if (ParseFloat(read("Item", "Extro"), seconds) && seconds >= 0) {
         item.SetExtro(seconds);
     }
-    item.SetEndType(LeadingWholeNumber(read("Item", "EndType")));
+    item.SetEndType(IniRegistryHelper::LeadingWholeNumber(read("Item", "EndType")));
     item.SetExcluded(IsTrueText(read("Item", "Excluded")));
     for (int32_t code : ItemMarkerAction::Codes) {
         const std::string text = read("Markers", GeneralHelper::LongToText(code));

@@ -1,6 +1,7 @@
 // Tests of the serial I/O controller's port on a pseudo-terminal mapped through
 // SerialPorts.ini.
 #include "devices/cSerialPort.h"
+#include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
 
 #include <QCoreApplication>
@@ -17,17 +18,7 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return done();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using SocketTest::WaitUntil;
 
 class cSerialPortTest : public PlatformTest {
 protected:

@@ -1,6 +1,7 @@
 // Tests of opening the cards: the serial controller on a pseudo-terminal, legacy and DAQNavi
 // cards on the simulated cards, joysticks on the fake, and the list the window shows.
 #include "HardwareTest.h"
+#include "support/SocketTestSupport.h"
 
 #include "devices/ISerialPort.h"
 #include "hardware/cHardwareManager3.h"
@@ -23,17 +24,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Colour = HardwareListRow::Colour;
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return done();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using SocketTest::WaitUntil;
 
 class cHardwareManager3Test : public HardwareTest {
 protected:

@@ -6,6 +6,7 @@
 #include "coordinator/CoordinatorTest.h"
 #include "splitdisplay/ISplitDisplayView.h"
 #include "splitdisplay/SplitDisplayController.h"
+#include "support/SocketTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -70,29 +71,9 @@ public:
     }
 };
 
-// Pumps events until done() holds or the time is up; what done() says at the end.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return done();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-inline void Settle(int ms = 100) {
-    WaitUntil([] { return false; }, ms);
-}
-
-// A port nothing listens on now.
-inline int32_t FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using SocketTest::FreePort;
+using SocketTest::Settle;
+using SocketTest::WaitUntil;
 
 // A content server: accepts the link and keeps the lines it receives.
 class FakeContentServer {
