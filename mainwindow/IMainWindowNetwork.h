@@ -3,6 +3,8 @@
 // shows. The network manager is adapted to it where the main window is wired up.
 #pragma once
 
+#include "platform/SDate.h"
+
 #include <cstdint>
 #include <string>
 
@@ -28,6 +30,14 @@ public:
     virtual bool SendMessageToNetwork(const std::string& strMessage, int32_t Destination, bool AddToLog) = 0;
     // "CG PLAY " + the group to every master/slave connection.
     virtual void SendCGPlay(int16_t GroupNo) = 0;
+    // One line towards this computer's master by the master mode (nothing in mode 0).
+    virtual bool SendMessageToMaster(const std::string& strMessage) = 0;
+    // "LOG CUE " + the break's network date text + ",1" or ",0" to every connection.
+    virtual void SendBreakCue(const SDate& sdBreak, bool CueAudioInPlayers) = 0;
+    // "LOG PLAY " + the break's network date text to every connection.
+    virtual void SendBreakPlay(const SDate& sdBreak) = 0;
+    // Closes and reopens the links to match the network settings.
+    virtual bool InitialiseNetworkSockets() = 0;
 
     // ---- The station-playout control server (MasterMode 1) ----
 

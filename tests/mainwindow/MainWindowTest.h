@@ -110,6 +110,20 @@ public:
     void SendCGPlay(int16_t GroupNo) override {
         m_journal->push_back("Net CG PLAY " + std::to_string(GroupNo));
     }
+    bool SendMessageToMaster(const std::string& strMessage) override {
+        m_journal->push_back("Master " + strMessage);
+        return true;
+    }
+    void SendBreakCue(const SDate& sdBreak, bool CueAudioInPlayers) override {
+        m_journal->push_back("Net LOG CUE " + std::to_string(sdBreak.Day) + "@" + std::to_string(static_cast<int>(sdBreak.Seconds)) + (CueAudioInPlayers ? ",1" : ",0"));
+    }
+    void SendBreakPlay(const SDate& sdBreak) override {
+        m_journal->push_back("Net LOG PLAY " + std::to_string(sdBreak.Day) + "@" + std::to_string(static_cast<int>(sdBreak.Seconds)));
+    }
+    bool InitialiseNetworkSockets() override {
+        m_journal->push_back("Net InitialiseNetworkSockets");
+        return true;
+    }
     int32_t NetControlState() const override { return Ask("NetControl", State); }
     std::string ControllingClientName() const override { return ClientName; }
     std::string ControllingClientHost() const override { return ClientHost; }

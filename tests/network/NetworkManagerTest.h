@@ -19,12 +19,30 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class RecordingStatusBar : public INetworkMainWindow {
 public:
     int Refreshes = 0;
     void UpdateNetMasterCaption() override { ++Refreshes; }
+
+    // The split-group page as the main window keeps it: bases 0..380 in steps of 20.
+    std::vector<std::pair<int16_t, bool>> PageCalls;
+    int16_t PageBase = 0;
+    bool RangesVisible = false;
+    bool SetDisplayCartGroupRangeBase(int16_t NewBase, bool NotifyNetwork) override {
+        PageCalls.emplace_back(NewBase, NotifyNetwork);
+        if (NewBase < 0 || NewBase > 380) {
+            return false;
+        }
+        PageBase = NewBase;
+        return true;
+    }
+    int16_t DisplayCartGroupRangeBase() const override { return PageBase; }
+    void ToggleCartGroupRangeDisplay() override { RangesVisible = !RangesVisible; }
+    void HideCartGroupRangeDisplay() override { RangesVisible = false; }
+    bool CartGroupRangesVisible() const override { return RangesVisible; }
 };
 
 // One call of the command interpreter.

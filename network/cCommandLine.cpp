@@ -1,0 +1,81 @@
+// Cutting a command line into verb, object and arguments, and reading its numbers.
+#include "network/cCommandLine.h"
+
+#include "split/AdvertLog_FN.h"
+
+#include <cmath>
+#include <strings.h>
+
+namespace {
+
+std::string TrimBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+cCommandLine::cCommandLine(const std::string& line) : m_line(line) {
+    const auto firstBlank = line.find(' ');
+    if (firstBlank == std::string::npos) {
+        m_verb = line;
+        return;
+    }
+    m_verb = line.substr(0, firstBlank);
+    const auto secondBlank = line.find(' ', firstBlank + 1);
+    if (secondBlank == std::string::npos) {
+        m_object = line.substr(firstBlank + 1);
+        return;
+    }
+    m_object = line.substr(firstBlank + 1, secondBlank - firstBlank - 1);
+    m_argumentsText = TrimBlanks(line.substr(secondBlank + 1));
+    if (m_argumentsText.empty()) {
+        return;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const auto comma = m_argumentsText.find(',', start);
+        if (comma == std::string::npos) {
+            m_arguments.push_back(m_argumentsText.substr(start));
+            break;
+        }
+        m_arguments.push_back(m_argumentsText.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+std::string cCommandLine::Argument(std::size_t n) const {
+    return n < m_arguments.size() ? m_arguments[n] : std::string();
+}
+
+bool cCommandLine::SameKeyword(const std::string& text, const char* keyword) {
+    return strcasecmp(text.c_str(), keyword) == 0;
+}
+
+bool cCommandLine::VerbIs(const char* keyword) const {
+    return SameKeyword(m_verb, keyword);
+}
+
+bool cCommandLine::ObjectIs(const char* keyword) const {
+    return SameKeyword(m_object, keyword);
+}
+
+bool cCommandLine::ArgumentIs(std::size_t n, const char* keyword) const {
+    return n < m_arguments.size() && SameKeyword(m_arguments[n], keyword);
+}
+
+std::optional<int16_t> cCommandLine::Number(const std::string& field) {
+    const double value = std::nearbyint(AdvertLog_FN::LeadingNumber(field));
+    if (!(value >= -32768.0 && value <= 32767.0)) {
+        return std::nullopt;
+    }
+    return static_cast<int16_t>(value);
+}
+
+std::optional<int16_t> cCommandLine::ArgumentsNumber() const {
+    return Number(Argument(0));
+}
