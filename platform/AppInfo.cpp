@@ -4,6 +4,8 @@
 #include "platform/TextCodec.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 
 namespace AppInfo {
@@ -21,14 +23,41 @@ std::string ExeName() {
     return "LumoraNetwork4";
 }
 
+// The version is the build's project version.
 int32_t VersionMajor() {
-    return 4;
+    return LUMORA_VERSION_MAJOR;
 }
 int32_t VersionMinor() {
-    return 5;
+    return LUMORA_VERSION_MINOR;
 }
 int32_t VersionRevision() {
-    return 0;
+    return LUMORA_VERSION_PATCH;
+}
+
+std::string ProductName() {
+    return "Lumora Network ZE";
+}
+
+std::string LegalNotice() {
+    return "Copyright \xA9 Quillmarsh. All rights reserved.";
+}
+
+std::string SupportWebAddress() {
+    return "https://support.quillmarsh.example/lumora";
+}
+
+std::string SupportEmailAddress() {
+    return "support@quillmarsh.example";
+}
+
+std::string BuildDateText() {
+    // The compiler's date has the day padded with a blank ("Dec  4 2026").
+    const QString stamp = QString::fromLatin1(__DATE__ " " __TIME__).simplified();
+    const QDateTime built = QLocale::c().toDateTime(stamp, QStringLiteral("MMM d yyyy hh:mm:ss"));
+    if (!built.isValid()) {
+        return "";
+    }
+    return TextCodec::FromQString(QLocale().toString(built, QLocale::ShortFormat));
 }
 
 std::string ProgramFolder() {

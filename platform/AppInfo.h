@@ -14,6 +14,14 @@ std::string ExeName();
 int32_t VersionMajor();
 int32_t VersionMinor();
 int32_t VersionRevision();
+// The product's name, its legal notice and the maker's support addresses, as the about box
+// shows them.
+std::string ProductName();
+std::string LegalNotice();
+std::string SupportWebAddress();
+std::string SupportEmailAddress();
+// When this program was built, in the locale's short date and time form; "" when unknown.
+std::string BuildDateText();
 // Folder of the running executable, without a closing "/" (the language files
 // and documents lie beside the program). Tests may point it elsewhere.
 std::string ProgramFolder();

@@ -1,0 +1,242 @@
+// The main window's menu commands.
+#include "mainwindow/cMenuCommands.h"
+
+#include "coordinator/cSplits.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/ISplitDisplayServices.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "mainwindow/IAuxiliaryServices.h"
+#include "mainwindow/IEditorsServices.h"
+#include "mainwindow/IHardwareSettingsServices.h"
+#include "mainwindow/IMainWindowNetwork.h"
+#include "platform/AppInfo.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/MessageService.h"
+#include "playout/Playout.h"
+#include "split/cSplit.h"
+
+namespace {
+
+void Warn(const std::string& text) {
+    MessageService::Show(text, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+}
+
+void Inform(const std::string& text) {
+    MessageService::Show(text, MessageService::Buttons::OK, MessageService::Icon::Information);
+}
+
+} // namespace
+
+std::string cMenuCommands::SplitMenuCaption(int16_t Index, const std::string& SplitName) {
+    return "&" + std::to_string(Index) + " : " + SplitName;
+}
+
+std::map<std::string, bool> cMenuCommands::MenuVisibility(bool LogFeature, bool SplitGroupsFeature,
+                                                          bool NoSettings) {
+    return {
+        {"mnuJump", LogFeature},
+        {"mnuViewLogSep", LogFeature},
+        {"mnuViewLog", LogFeature},
+        {"mnuSplitUpdateFutureSep", LogFeature},
+        {"mnuSplitUpdateFutureWarning", LogFeature},
+        {"mnuDisplayCartGroupsSep", SplitGroupsFeature},
+        {"mnuDisplayCartGroups", SplitGroupsFeature},
+        {"mnuCartGroupSettings", SplitGroupsFeature},
+        {"mnuSettings", !NoSettings},
+        {"mnuEditLog", false},
+    };
+}
+
+bool cMenuCommands::ConfirmQuit() {
+    const std::string title = AppInfo::Title();
+    return MessageService::Show("Are you sure you want to quit from " + title + "?", MessageService::Buttons::YesNo,
+                                MessageService::Icon::Question, title) == MessageService::Yes;
+}
+
+void cMenuCommands::AnnounceCurrentBreak() {
+    if (Network != nullptr && Splits != nullptr) {
+        Network->SendBreakCue(Splits->GetCurrentBreakDate(), false);
+    }
+}
+
+void cMenuCommands::mnuJump_Click() {
+    if (Splits == nullptr) {
+        return;
+    }
+    if (Splits->LogRunning()) {
+        Warn("You cannot Jump while a Break is playing");
+        return;
+    }
+    if (Splits->LogCopyInProgress()) {
+        Warn("You cannot Jump while a new Log is being imported");
+        return;
+    }
+    if (Editors == nullptr) {
+        return;
+    }
+    const SDate chosen = Editors->SelectDate(Splits->GetCurrentBreakDate(), 7);
+    if (chosen.Day == 0) {
+        return;
+    }
+    const SDate found = Splits->GetFirstBreak(chosen);
+    if (found.Day == 0) {
+        Warn("No Breaks could be found from that time onwards");
+    }
+    // The coordinator refuses the empty date, so nothing is cued then; the slaves are still
+    // told the break that is current.
+    Splits->BreakCueSD(found, true, true, 0, false);
+    AnnounceCurrentBreak();
+}
+
+void cMenuCommands::CueAtCurrentDay(float seconds) {
+    const SDate date = DateTimeHelper::MakeSD(Splits->GetCurrentBreakDate().Day, seconds);
+    Splits->BreakCueSD(date, true, true, 0, false);
+    AnnounceCurrentBreak();
+}
+
+void cMenuCommands::mnuEditSetnext_Click() {
+    if (Splits == nullptr) {
+        return;
+    }
+    if (Splits->LogRunning()) {
+        Inform("You cannot Change the current break while the Log is playing");
+        return;
+    }
+    if (EditLogTag < 0) {
+        return;
+    }
+    CueAtCurrentDay(EditLogTag);
+}
+
+void cMenuCommands::mnuEditBreak_Click() {
+    if (Splits == nullptr) {
+        return;
+    }
+    if (Splits->LogRunning()) {
+        Inform("You cannot edit a break while the Log is playing");
+        return;
+    }
+    if (EditLogTag < 0 || Editors == nullptr) {
+        return;
+    }
+    Editors->EditBreak(DateTimeHelper::MakeSD(Splits->GetCurrentBreakDate().Day, EditLogTag));
+}
+
+void cMenuCommands::mnuFileExit_Click() {
+    if (ConfirmQuit() && UnloadMainWindow) {
+        UnloadMainWindow();
+    }
+}
+
+void cMenuCommands::mnuAudioBrowser_Click() {
+    if (Auxiliary != nullptr) {
+        Auxiliary->BrowseForCart("", false);
+    }
+}
+
+void cMenuCommands::mnuViewLogSplit_Click(int16_t Index) {
+    if (Editors == nullptr || Splits == nullptr) {
+        return;
+    }
+    // Tomorrow's log from midnight.
+    Editors->DisplayLog(Splits->Split(Index), DateTimeHelper::NowSD().Day + 1, 0.0f);
+}
+
+void cMenuCommands::mnuSplitUpdateFutureWarning_Click() {
+    if (Splits != nullptr) {
+        Splits->CheckForFutureLogFiles();
+    }
+}
+
+void cMenuCommands::mnuDisplayCartGroups_Click() {
+    DisplayCartGroupsChecked = !DisplayCartGroupsChecked;
+    if (ShowCartGroupPanel) {
+        ShowCartGroupPanel(DisplayCartGroupsChecked);
+    }
+}
+
+void cMenuCommands::mnuViewNetManager_Click() {
+    if (ShowNetworkManager) {
+        ShowNetworkManager();
+    }
+}
+
+void cMenuCommands::mnuCartGroupSettings_Click() {
+    if (Editors != nullptr) {
+        Editors->ShowCartGroupsEditor();
+    }
+    // Confirmed or cancelled, the master is told: another program may have changed the
+    // groups while the editor was open.
+    if (Network != nullptr) {
+        Network->SendMessageToMaster("CG EDITED");
+        Network->SendMessageToMaster("CGR EDITED");
+    }
+    if (UpdateCartGroupTabs) {
+        UpdateCartGroupTabs();
+    }
+}
+
+void cMenuCommands::mnuLumoraFileLocations_Click() {
+    if (PlayoutSystem) {
+        PlayoutSystem->EditFileLocations(true);
+    }
+}
+
+void cMenuCommands::mnuEditCommands_Click() {
+    if (PlayoutSystem) {
+        PlayoutSystem->EditCommands();
+    }
+}
+
+void cMenuCommands::mnuHardwareSettings_Click() {
+    if (HardwareSettings != nullptr) {
+        HardwareSettings->ShowHardwareSettings(false, true);
+    }
+}
+
+void cMenuCommands::mnuLumoraSettings_Click() {
+    if (Settings != nullptr && Settings->DisplaySettings() && LoadSettings) {
+        LoadSettings();
+    }
+}
+
+void cMenuCommands::mnuSplitSettings_Click(int16_t Index) {
+    cSplit* split = Splits != nullptr ? Splits->Split(Index) : nullptr;
+    if (split == nullptr || !split->DisplaySettings()) {
+        return;
+    }
+    if (SetSplitMenuCaptions) {
+        SetSplitMenuCaptions(Index, SplitMenuCaption(Index, split->SplitName));
+    }
+    for (int16_t i = 1; i <= Splits->NumberSplits() && i <= cSplits::kMaxSplits; ++i) {
+        if (i != Index && SplitDisplays[i] != nullptr) {
+            SplitDisplays[i]->UpdateLogDisplay(true);
+        }
+    }
+}
+
+void cMenuCommands::mnuCreateSupportFile_Click() {
+    if (Auxiliary != nullptr) {
+        Auxiliary->ShowSupportFile();
+    }
+}
+
+bool cMenuCommands::mnuVersionHistory_Click() {
+    const std::string file = twGeneral::GetVersionHistoryFile();
+    if (file.empty() || FileHelper::FileLength(file) <= 0) {
+        return false;
+    }
+    if (OpenDocument) {
+        OpenDocument(file);
+    }
+    twGeneral::StoreUpdateInformationDate(file, ProgramRegistryKey);
+    return true;
+}
+
+void cMenuCommands::mnuHelpAbout_Click() {
+    if (ShowAbout) {
+        ShowAbout();
+    }
+}

@@ -1,0 +1,82 @@
+// The main window's menu commands as rules: what each command checks, which dialog it opens
+// and what it cues, sends and refreshes afterwards; and which menu items each feature shows.
+// The menu widgets call these handlers; the dialogs and windows are reached through the
+// services interfaces and hooks wired in by the main window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+class IAuxiliaryServices;
+class IEditorsServices;
+class IHardwareSettingsServices;
+class IMainWindowNetwork;
+
+class cMenuCommands {
+public:
+    // The registry key under HKCU that keeps the date of the version-history page last shown.
+    static constexpr const char* ProgramRegistryKey = "Software\\Tarnwell\\Lumora Network v4";
+
+    // ---- Wiring; a missing piece makes its commands do nothing ----
+    IMainWindowNetwork* Network = nullptr;
+    IEditorsServices* Editors = nullptr;
+    IAuxiliaryServices* Auxiliary = nullptr;
+    IHardwareSettingsServices* HardwareSettings = nullptr;
+    // frmMain.LoadSettings: every setting applied again.
+    std::function<void()> LoadSettings;
+    std::function<void()> UpdateCartGroupTabs;
+    // The split-group panel shown or hidden, the clock strip laid out and the split windows
+    // tiled again.
+    std::function<void(bool visible)> ShowCartGroupPanel;
+    // The captions of split Index's two menu items.
+    std::function<void(int16_t Index, const std::string& caption)> SetSplitMenuCaptions;
+    // Opens a document with the desktop's handler.
+    std::function<void(const std::string& file)> OpenDocument;
+    std::function<void()> ShowNetworkManager;
+    std::function<void()> ShowAbout;
+    // Unloads the main window without asking again, which runs the shut-down.
+    std::function<void()> UnloadMainWindow;
+
+    // ---- State ----
+    // The time of day, in seconds, of the break last right-clicked in a split window's log;
+    // below 0 while there is none.
+    float EditLogTag = -1.0f;
+    // The check mark of "Display Split Groups", mirroring the panel.
+    bool DisplayCartGroupsChecked = false;
+
+    // ---- Handlers, in menu order ----
+    void mnuJump_Click();
+    void mnuFileExit_Click();
+    void mnuAudioBrowser_Click();
+    void mnuViewLogSplit_Click(int16_t Index);
+    void mnuSplitUpdateFutureWarning_Click();
+    void mnuDisplayCartGroups_Click();
+    void mnuViewNetManager_Click();
+    void mnuCartGroupSettings_Click();
+    void mnuLumoraFileLocations_Click();
+    void mnuEditCommands_Click();
+    void mnuHardwareSettings_Click();
+    void mnuLumoraSettings_Click();
+    void mnuSplitSettings_Click(int16_t Index);
+    void mnuCreateSupportFile_Click();
+    // Opens the version-history page and stores its date; False when there was none to open.
+    bool mnuVersionHistory_Click();
+    void mnuHelpAbout_Click();
+    void mnuEditSetnext_Click();
+    void mnuEditBreak_Click();
+
+    // "&" + Index + " : " + the split's name.
+    static std::string SplitMenuCaption(int16_t Index, const std::string& SplitName);
+    // Which menu items show, by control name, for the features and "/NOSETTINGS".
+    static std::map<std::string, bool> MenuVisibility(bool LogFeature, bool SplitGroupsFeature, bool NoSettings);
+    // "Are you sure you want to quit from " + the application title + "?"; True for Yes.
+    static bool ConfirmQuit();
+
+private:
+    // Cues the break at the current break's day and the pop-up's seconds and tells the slaves.
+    void CueAtCurrentDay(float seconds);
+    // Tells the slaves the coordinator's current break, without audio in their players.
+    void AnnounceCurrentBreak();
+};

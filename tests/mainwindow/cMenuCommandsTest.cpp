@@ -1,0 +1,219 @@
+// The menu commands: what they refuse, what they cue, what the slaves and the master are told,
+// and which items each feature shows.
+#include "MainWindowTest.h"
+
+#include "mainwindow/IEditorsServices.h"
+#include "mainwindow/cMenuCommands.h"
+#include "platform/AppInfo.h"
+#include "platform/IniRegistryHelper.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr float kHour = 3600;
+
+class FakeEditors : public IEditorsServices {
+public:
+    explicit FakeEditors(std::vector<std::string>& journal) : m_journal(journal) {}
+
+    SDate Picked{0, 0};
+    SDate PickerStart;
+    int16_t PickerFields = 0;
+
+    SDate SelectDate(const SDate& StartDate, int16_t DisplayFields) override {
+        PickerStart = StartDate;
+        PickerFields = DisplayFields;
+        m_journal.push_back("SelectDate");
+        return Picked;
+    }
+    void EditBreak(const SDate& BreakDate) override {
+        m_journal.push_back("EditBreak " + std::to_string(BreakDate.Day) + " " +
+                            std::to_string(static_cast<int32_t>(BreakDate.Seconds)));
+    }
+    void DisplayLog(cSplit*, int32_t Day, float Seconds) override {
+        m_journal.push_back("DisplayLog " + std::to_string(Day) + " " + std::to_string(static_cast<int32_t>(Seconds)));
+    }
+    void ShowCartGroupsEditor() override { m_journal.push_back("CartGroupsEditor"); }
+
+private:
+    std::vector<std::string>& m_journal;
+};
+
+class cMenuCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Menu.Network = &Net;
+        Menu.Editors = &Editors;
+        Menu.UpdateCartGroupTabs = [this] { Journal.push_back("UpdateCartGroupTabs"); };
+        Menu.SetSplitMenuCaptions = [this](int16_t index, const std::string& caption) {
+            Journal.push_back("Captions " + std::to_string(index) + " " + caption);
+        };
+        Menu.OpenDocument = [this](const std::string& file) { Journal.push_back("Open " + file); };
+    }
+
+    // Two splits with breaks at 10:00 and 11:00 today, each one five-second cart.
+    void TwoSplits() {
+        ConfigureSplits(2);
+        AddCart("100", "Advert", 5.0);
+        for (int16_t n = 1; n <= 2; ++n) {
+            WriteLog(n, kDay, Line(10 * kHour, "100") + Line(11 * kHour, "100"), 100);
+        }
+        LoadProfile(kDay);
+        Journal.clear();
+    }
+
+    float CurrentHour() { return Coordinator().GetCurrentBreakDate().Seconds / kHour; }
+    static std::string CueLine(float hour) {
+        return "Net LOG CUE " + std::to_string(kDay) + "@" + std::to_string(static_cast<int32_t>(hour * kHour)) + ",0";
+    }
+
+    FakeEditors Editors{Journal};
+    cMenuCommands Menu;
+};
+
+} // namespace
+
+TEST_F(cMenuCommandsTest, JumpCuesTheFirstBreakFromThePickedTimeThenTellsTheSlaves) {
+    TwoSplits();
+    Editors.Picked = SDate{kDay, 10.5f * kHour};
+    Menu.mnuJump_Click();
+    EXPECT_EQ(Editors.PickerFields, 7);
+    EXPECT_EQ(Editors.PickerStart.Seconds, 10 * kHour);
+    EXPECT_EQ(CurrentHour(), 11);
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueLine(11)));
+    EXPECT_TRUE(Messages.Messages.empty());
+}
+
+TEST_F(cMenuCommandsTest, JumpWithNoBreakAfterwardsWarnsAndStillAnnouncesTheUnchangedBreak) {
+    TwoSplits();
+    Editors.Picked = SDate{kDay + 5, 23.5f * kHour};
+    Menu.mnuJump_Click();
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, "No Breaks could be found from that time onwards");
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_EQ(CurrentHour(), 10);
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueLine(10)));
+}
+
+TEST_F(cMenuCommandsTest, JumpCancelledOrRefusedCuesAndSendsNothing) {
+    TwoSplits();
+    Editors.Picked = SDate{0, 0};
+    Menu.mnuJump_Click();
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+    EXPECT_TRUE(Messages.Messages.empty());
+
+    Coordinator().SetLogRunning(true);
+    Editors.Picked = SDate{kDay, 11 * kHour};
+    Menu.mnuJump_Click();
+    Menu.EditLogTag = 11 * kHour;
+    Menu.mnuEditSetnext_Click();
+    Menu.mnuEditBreak_Click();
+    Coordinator().SetLogRunning(false);
+    ASSERT_EQ(Messages.Messages.size(), 3u);
+    EXPECT_EQ(Messages.Messages[0].Text, "You cannot Jump while a Break is playing");
+    EXPECT_EQ(Messages.Messages[1].Text, "You cannot Change the current break while the Log is playing");
+    EXPECT_EQ(Messages.Messages[1].IconKind, MessageService::Icon::Information);
+    EXPECT_EQ(Messages.Messages[2].Text, "You cannot edit a break while the Log is playing");
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+    EXPECT_EQ(CurrentHour(), 10);
+    EXPECT_EQ(IndexOf("SelectDate"), 0); // only the cancelled picker was ever opened
+}
+
+TEST_F(cMenuCommandsTest, SetNextAndEditBreakTakeTheCurrentBreaksDayAndThePopUpsSeconds) {
+    TwoSplits();
+    Menu.EditLogTag = -1;
+    Menu.mnuEditSetnext_Click();
+    Menu.mnuEditBreak_Click();
+    EXPECT_THAT(Journal, IsEmpty());
+
+    Menu.EditLogTag = 11 * kHour;
+    Menu.mnuEditSetnext_Click();
+    EXPECT_EQ(CurrentHour(), 11);
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueLine(11)));
+
+    Menu.mnuEditBreak_Click();
+    EXPECT_THAT(Journaled("EditBreak"), ElementsAre("EditBreak " + std::to_string(kDay) + " 39600"));
+}
+
+TEST_F(cMenuCommandsTest, SplitGroupsTellTheMasterEvenWhenCancelled) {
+    Menu.mnuCartGroupSettings_Click();
+    EXPECT_THAT(Journal, ElementsAre("CartGroupsEditor", "Master CG EDITED", "Master CGR EDITED", "UpdateCartGroupTabs"));
+}
+
+TEST_F(cMenuCommandsTest, SplitSettingsRenewCaptionsAndOtherWindowsOnlyWhenConfirmed) {
+    ConfigureSplits(3);
+    LoadProfile(kDay);
+    for (auto& display : Displays) {
+        display.Calls.clear();
+    }
+    Dialogs.ConfirmSplit = false;
+    Menu.mnuSplitSettings_Click(2);
+    EXPECT_THAT(Journaled("Captions"), IsEmpty());
+    EXPECT_THAT(Displays[1].Calls, IsEmpty());
+
+    Dialogs.ConfirmSplit = true;
+    Dialogs.EditSplit = [](cSplit& split) { split.SplitName = "North"; };
+    Menu.mnuSplitSettings_Click(2);
+    EXPECT_THAT(Journaled("Captions"), ElementsAre("Captions 2 &2 : North"));
+    EXPECT_THAT(Displays[1].Calls, ElementsAre("UpdateLogDisplay 1"));
+    EXPECT_THAT(Displays[3].Calls, ElementsAre("UpdateLogDisplay 1"));
+}
+
+TEST_F(cMenuCommandsTest, VersionHistoryOpensAPageOnceAndStoresItsDate) {
+    AppInfo::SetProgramFolder(Path("Program"));
+    EXPECT_FALSE(Menu.mnuVersionHistory_Click()); // no Docs folder
+    WriteFile("Program/Docs/LumoraVersionHistory.html", "");
+    EXPECT_FALSE(Menu.mnuVersionHistory_Click()); // an empty page
+    EXPECT_THAT(Journaled("Open"), IsEmpty());
+    EXPECT_FALSE(IniRegistryHelper::RegistryValueExists(IniRegistryHelper::Hive::CurrentUser,
+                                                        cMenuCommands::ProgramRegistryKey,
+                                                        "UpdateInformationFileDateUTC"));
+
+    WriteFile("Program/Docs/LumoraVersionHistory.html", "<html>4.5</html>");
+    EXPECT_TRUE(Menu.mnuVersionHistory_Click());
+    EXPECT_THAT(Journaled("Open"), ElementsAre("Open " + Path("Program/Docs/LumoraVersionHistory.html")));
+    EXPECT_FALSE(twGeneral::IsUpdateInformationNew(Path("Program/Docs/LumoraVersionHistory.html"),
+                                                   cMenuCommands::ProgramRegistryKey));
+    AppInfo::ResetForTests();
+}
+
+TEST_F(cMenuCommandsTest, ExitUnloadsOnlyOnYes) {
+    int unloads = 0;
+    Menu.UnloadMainWindow = [&] { ++unloads; };
+    Messages.ShowAnswers = {MessageService::No, MessageService::Yes};
+    Menu.mnuFileExit_Click();
+    EXPECT_EQ(unloads, 0);
+    Menu.mnuFileExit_Click();
+    EXPECT_EQ(unloads, 1);
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    EXPECT_EQ(Messages.Messages[0].Text, "Are you sure you want to quit from Lumora Network ZE by Quillmarsh?");
+    EXPECT_EQ(Messages.Messages[0].Title, "Lumora Network ZE by Quillmarsh");
+    EXPECT_EQ(Messages.Messages[0].ButtonSet, MessageService::Buttons::YesNo);
+}
+
+TEST(MenuVisibility, FeaturesAndNoSettingsHideTheirItems) {
+    struct Case {
+        bool log, groups, noSettings;
+        std::map<std::string, bool> expected;
+    };
+    const Case cases[] = {
+        {true, true, false, {{"mnuJump", true}, {"mnuViewLog", true}, {"mnuDisplayCartGroups", true}, {"mnuSettings", true}}},
+        {false, true, false, {{"mnuJump", false}, {"mnuViewLogSep", false}, {"mnuSplitUpdateFutureWarning", false}, {"mnuCartGroupSettings", true}}},
+        {true, false, false, {{"mnuDisplayCartGroups", false}, {"mnuDisplayCartGroupsSep", false}, {"mnuCartGroupSettings", false}, {"mnuViewLog", true}}},
+        {true, true, true, {{"mnuSettings", false}, {"mnuJump", true}}},
+    };
+    for (const auto& c : cases) {
+        const auto visible = cMenuCommands::MenuVisibility(c.log, c.groups, c.noSettings);
+        for (const auto& [item, shown] : c.expected) {
+            ASSERT_TRUE(visible.count(item)) << item;
+            EXPECT_EQ(visible.at(item), shown) << item << " log " << c.log << " groups " << c.groups;
+        }
+        EXPECT_FALSE(visible.at("mnuEditLog"));
+    }
+    EXPECT_EQ(cMenuCommands::SplitMenuCaption(3, "West"), "&3 : West");
+}
