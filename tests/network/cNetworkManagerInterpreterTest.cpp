@@ -522,6 +522,30 @@ TEST_F(cNetworkManagerInterpreterTest, TheFixedCommandsGoToEveryConnection) {
     EXPECT_TRUE(CommLogHas("MsgOut:[T:All]:CG PLAY 400\r\n"));
 }
 
+TEST_F(cNetworkManagerInterpreterTest, TargetTextsAndTheCountsDuringALoop) {
+    StartCoordinator();
+    // A destination without a host name is logged by its number.
+    EXPECT_TRUE(Manager->SendMessageToNetwork("LOG EDITED", 9, true));
+    EXPECT_TRUE(CommLogHas("MsgOut:[T:009]:LOG EDITED\r\n"));
+    EXPECT_TRUE(Manager->SendMessageToNetwork("CG EDITED", kSlaveA, true));
+    EXPECT_TRUE(CommLogHas("MsgOut:[T:127.0.0.1]:CG EDITED\r\n"));
+
+    auto director = ConnectPeer();
+    director->Write("+Connected AppName=\"LumoraNetDir3\" Version=\"3.0.0\" GUID=\"{D}\"\r\n");
+    ASSERT_TRUE(director->WaitFor("SET SPLITS COUNTALL,"));
+    Flush();
+    ASSERT_EQ(ReceiversOf("SET SPLITS COUNTALL,0,2\r\n"), "M");
+
+    // While a loop is detected the master hears nothing; a director still gets the counts.
+    Manager->LoopDetected = true;
+    director->Received.clear();
+    Manager->SendSlaveInfoToMaster();
+    EXPECT_TRUE(director->WaitFor("SET SPLITS COUNTALL,0,2\r\n"));
+    Flush();
+    EXPECT_EQ(ReceiversOf("SET SPLITS COUNTALL"), "");
+    EXPECT_EQ(ReceiversOf("SET SLAVES GUIDS"), "");
+}
+
 TEST_F(cNetworkManagerInterpreterTest, WithoutACoordinatorEveryPlayoutCommandIsRefused) {
     Manager->CommandTarget = nullptr;
     ASSERT_EQ(Splits, nullptr);
