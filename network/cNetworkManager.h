@@ -249,6 +249,9 @@ private:
     bool ProcessCartGroupRangeCommand(const cCommandLine& command, int32_t SourceReference,
                                       bool FailNotification);
     bool ProcessOtherVerb(const cCommandLine& command, int32_t SourceReference);
+    // A LOG or CG object without a row: relayed when the source may give other commands
+    // (never a notification), and refused.
+    bool PassOnUnknownObject(const cCommandLine& command, int32_t SourceReference);
     // Whether this source may give a command of this kind: an identified peer whose kind of
     // command the settings obey. A refusal is traced.
     bool CommandPermitted(const cCommandLine& command, int32_t SourceReference, bool IsPlayCommand) const;

@@ -130,13 +130,13 @@ bool cNetworkManager::DispatchCommand(const cCommandLine& command, int32_t Sourc
 }
 
 bool cNetworkManager::ProcessDisplayCommand(const cCommandLine& command, int32_t SourceReference) {
-    if (command.ArgumentsText().empty() || !(command.ObjectIs("CG") || command.ObjectIs("CARTGROUP"))) {
-        return false;
-    }
     if (!CommandPermitted(command, SourceReference, false)) {
         return false;
     }
     RelayCommand(command, SourceReference);
+    if (command.ArgumentsText().empty() || !(command.ObjectIs("CG") || command.ObjectIs("CARTGROUP"))) {
+        return false;
+    }
     if (!(command.ArgumentIs(0, "RANGE") || command.ArgumentIs(0, "RG")) || !command.HasArgument(1)) {
         return false;
     }

@@ -15,6 +15,13 @@ SDate BreakDate(const std::string& text) {
     return text.empty() ? SDate{} : DateTimeHelper::ParseSD(text);
 }
 
+// The reports of a master's own playout, which a LOG or CG line may carry: never commands,
+// never passed on.
+bool IsNotification(const cCommandLine& command) {
+    return command.ObjectIs("DUMPED") || command.ObjectIs("PLAYED") || command.ObjectIs("PLAYENDING") ||
+           command.ObjectIs("PLAYCOMPLETE");
+}
+
 } // namespace
 
 bool cNetworkManager::ProcessLogCommand(const std::string& strMessage, int32_t SourceReference) {
@@ -86,9 +93,7 @@ bool cNetworkManager::ProcessLogCommand(const std::string& strMessage, int32_t S
         }
         return coordinator.NotifyMasterBreaksChanged(0);
     }
-    // The notifications "DUMPED", "PLAYED", "PLAYENDING" and "PLAYCOMPLETE" are reports for
-    // a master, not commands.
-    return false;
+    return PassOnUnknownObject(command, SourceReference);
 }
 
 bool cNetworkManager::ProcessCartGroupCommand(const std::string& strMessage, int32_t SourceReference) {
@@ -104,7 +109,7 @@ bool cNetworkManager::ProcessCartGroupCommand(const std::string& strMessage, int
     const bool dumpAll = command.ObjectIs("DUMPALL");
     const bool dumpAllCued = command.ObjectIs("DUMPALLCUED");
     if (!(play || cue || dump || dumpAll || dumpAllCued)) {
-        return false;
+        return PassOnUnknownObject(command, SourceReference);
     }
     if (!CommandPermitted(command, SourceReference, play)) {
         return false;
@@ -127,4 +132,13 @@ bool cNetworkManager::ProcessCartGroupCommand(const std::string& strMessage, int
         return coordinator.CartGroupCue(*group, SourceReference);
     }
     return coordinator.CartGroupDump(*group, SourceReference);
+}
+
+bool cNetworkManager::PassOnUnknownObject(const cCommandLine& command, int32_t SourceReference) {
+    // An object this system does not know may be one its slaves know: it is passed on like
+    // any other command its source may give, and refused here.
+    if (!IsNotification(command) && CommandPermitted(command, SourceReference, false)) {
+        RelayCommand(command, SourceReference);
+    }
+    return false;
 }
