@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
+class cCommandLine;
 class cNetworkControl;
+class INetworkCommandTarget;
 class INetworkMainWindow;
 
 class cNetworkManager : public INetworkServices {
@@ -45,11 +47,6 @@ public:
 
     // The main window's status bar; null until wired.
     INetworkMainWindow* MainWindow = nullptr;
-    // The command interpreter: takes one command line from a source and says whether it was
-    // accepted (False gets the sender "+FAIL " + the line). Unset, every command is refused.
-    using Interpreter = std::function<bool(const std::string& MessageReference, const std::string& strMessage,
-                                           bool silentMode, int32_t SourceReference, bool FailNotification)>;
-    Interpreter CommandInterpreter;
     // Sends the slave status to a monitor connection (0 every one); raised when the monitor
     // listener opens and when the master link comes up. Unset, nothing is sent.
     std::function<void(int32_t destination)> SendSlaveStatusToRCS;
@@ -132,9 +129,22 @@ public:
 
     // ---- The line layer ----
 
-    // Hands one command line to the command interpreter. Without one the line is refused.
+    // The command interpreter: logs the line, checks the loop guard and the source's rights,
+    // relays it where the relay rule says and carries it out. False (not recognised, refused,
+    // failed) gets the sender "+FAIL " + the line from the line layer.
     bool ProcessMessage(const std::string& MessageReference, const std::string& strMessage, bool silentMode,
                         int32_t SourceReference, bool FailNotification);
+
+    // ---- Verb handlers, called by ProcessMessage with the whole line and its source ----
+
+    bool ProcessConfigCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessSetCommand(const std::string& strMessage, int32_t SourceReference);
+    // The GET and REQUEST objects; ProcessMessage calls it for both verbs.
+    bool ProcessGetCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessGetLogCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessGetCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessLogCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
 
     // ---- Sending ----
 
@@ -164,6 +174,22 @@ public:
     // coordinator exists), escaped, and adds it with the time of day to the window text.
     void AddToCommLog(const std::string& RawMessage) override;
     const std::string& CommLogText() const { return m_commLog.Text(); }
+
+    // ---- The command interpreter's coordinator and the fixed commands ----
+
+    // What the LOG, CG and KILL commands act on; null: the program-wide coordinator.
+    INetworkCommandTarget* CommandTarget = nullptr;
+
+    // A line to every connection, logged; True.
+    bool SendMessageToSlaves(const std::string& strMessage);
+    // "LOG CUE " + the break's network date text + ",1" (load the players) or ",0".
+    void SendBreakCue(const SDate& sdBreak, bool CueAudioInPlayers);
+    void SendBreakDumpAll();
+    void SendCGDumpAllCued();
+    // "CG DUMP ", "CG PLAY " and "CG CUE " + the group number.
+    void SendCGDump(int16_t GroupNo);
+    void SendCGPlay(int16_t GroupNo);
+    void SendCGCue(int16_t GroupNo);
 
 private:
     // ---- Events of the master/slave socket ----
@@ -211,4 +237,26 @@ private:
     uComm3 m_serial;
     uComm3 m_monitor;
     uNetControlServer m_netControl;
+
+    // ---- The command interpreter ----
+
+    // The verb's row of the dispatch table carried out; the line has passed the loop guard
+    // and the identity check.
+    bool DispatchCommand(const cCommandLine& command, int32_t SourceReference, bool FailNotification);
+    bool ProcessDisplayCommand(const cCommandLine& command, int32_t SourceReference);
+    bool ProcessKillCommand(const cCommandLine& command, int32_t SourceReference);
+    bool ProcessCartCommand(const cCommandLine& command, int32_t SourceReference, bool FailNotification);
+    bool ProcessCartGroupRangeCommand(const cCommandLine& command, int32_t SourceReference,
+                                      bool FailNotification);
+    bool ProcessOtherVerb(const cCommandLine& command, int32_t SourceReference);
+    // A LOG or CG object without a row: relayed when the source may give other commands
+    // (never a notification), and refused.
+    bool PassOnUnknownObject(const cCommandLine& command, int32_t SourceReference);
+    // Whether this source may give a command of this kind: an identified peer whose kind of
+    // command the settings obey. A refusal is traced.
+    bool CommandPermitted(const cCommandLine& command, int32_t SourceReference, bool IsPlayCommand) const;
+    // The unchanged line to the other connections: from the master or the station playout to
+    // every connection but the source, from a slave only up to the master link.
+    void RelayCommand(const cCommandLine& command, int32_t SourceReference);
+    INetworkCommandTarget& Commands();
 };

@@ -55,17 +55,6 @@ std::string cNetworkManager::GreetingLine() {
     return line;
 }
 
-bool cNetworkManager::ProcessMessage(const std::string& MessageReference, const std::string& strMessage,
-                                     bool silentMode, int32_t SourceReference, bool FailNotification) {
-    if (!CommandInterpreter) {
-        twGeneral::DebugLog(
-            "ProcessMessage: no command interpreter, refused " + MessageReference + ":" + strMessage, 10, 0);
-        return false;
-    }
-    const Interpreter interpreter = CommandInterpreter;
-    return interpreter(MessageReference, strMessage, silentMode, SourceReference, FailNotification);
-}
-
 void cNetworkManager::twCommRemote_DataArrival(const std::string& Text, int32_t Index) {
     if (Index < MasterLink) {
         return;

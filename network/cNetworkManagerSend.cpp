@@ -174,3 +174,32 @@ void cNetworkManager::SendBreakPlay(const SDate& breakDate) {
 void cNetworkManager::SendBreakDump(const SDate& breakDate) {
     SendToAll("LOG DUMP " + twGeneral::FormatISODateTime(breakDate, true, true));
 }
+
+bool cNetworkManager::SendMessageToSlaves(const std::string& strMessage) {
+    return SendMessageToNetwork(strMessage, AllConnections, true);
+}
+
+void cNetworkManager::SendBreakCue(const SDate& sdBreak, bool CueAudioInPlayers) {
+    SendMessageToSlaves("LOG CUE " + twGeneral::FormatISODateTime(sdBreak, true, true) + "," +
+                        (CueAudioInPlayers ? "1" : "0"));
+}
+
+void cNetworkManager::SendBreakDumpAll() {
+    SendMessageToSlaves("LOG DUMPALL");
+}
+
+void cNetworkManager::SendCGDumpAllCued() {
+    SendMessageToSlaves("CG DUMPALLCUED");
+}
+
+void cNetworkManager::SendCGDump(int16_t GroupNo) {
+    SendMessageToSlaves("CG DUMP " + GeneralHelper::LongToText(GroupNo));
+}
+
+void cNetworkManager::SendCGPlay(int16_t GroupNo) {
+    SendMessageToSlaves("CG PLAY " + GeneralHelper::LongToText(GroupNo));
+}
+
+void cNetworkManager::SendCGCue(int16_t GroupNo) {
+    SendMessageToSlaves("CG CUE " + GeneralHelper::LongToText(GroupNo));
+}

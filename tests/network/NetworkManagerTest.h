@@ -45,15 +45,6 @@ public:
     bool CartGroupRangesVisible() const override { return RangesVisible; }
 };
 
-// One call of the command interpreter.
-struct InterpreterCall {
-    std::string MessageReference;
-    std::string Message;
-    bool SilentMode = false;
-    int32_t SourceReference = 0;
-    bool FailNotification = false;
-};
-
 class NetworkManagerTest : public NetworkTest {
 protected:
     void SetUp() override {
@@ -87,16 +78,6 @@ protected:
             NetworkServices = Manager.get();
         }
         Manager->MainWindow = &StatusBar;
-        Manager->CommandInterpreter = [this](const std::string& reference, const std::string& message,
-                                             bool silent, int32_t source, bool failNotification) {
-            // The lines a test sends to learn that everything before them was handled: always
-            // refused, so their answer comes back.
-            if (message.rfind("GET SYNC", 0) == 0) {
-                return false;
-            }
-            Calls.push_back(InterpreterCall{reference, message, silent, source, failNotification});
-            return InterpreterAccepts;
-        };
     }
 
     // The coordinator (no splits), the settings store with this instance's GUID and the
@@ -128,8 +109,8 @@ protected:
         }));
         return peer;
     }
-    // Writes a line that the interpreter refuses and waits for its "+FAIL " answer: every
-    // line the peer wrote before has then been handled.
+    // Writes a query that no peer can answer and waits for its "+FAIL " answer: every line
+    // the peer wrote before has then been handled.
     void Sync(SocketTest::Peer& peer) {
         const std::string line = "GET SYNC" + std::to_string(++m_syncs);
         peer.Write(line + "\r\n");
@@ -156,12 +137,27 @@ protected:
         }
         return kept;
     }
-    std::vector<std::string> CallMessages() const {
-        std::vector<std::string> messages;
-        for (const InterpreterCall& call : Calls) {
-            messages.push_back(call.Message);
+    // The lines the interpreter took from the source tag, in order, from the communication
+    // log's "PrcMsg:" entries (the Sync queries left out).
+    std::vector<std::string> ProcessedLines(const std::string& tag) const {
+        const std::string marker = "PrcMsg:" + tag + ":";
+        std::vector<std::string> lines;
+        const std::string& text = Manager->CommLogText();
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find("\r\n", start);
+            end = end == std::string::npos ? text.size() : end;
+            const std::string entry = text.substr(start, end - start);
+            const std::size_t at = entry.find(marker);
+            if (at != std::string::npos) {
+                const std::string line = entry.substr(at + marker.size());
+                if (line.rfind("GET SYNC", 0) != 0) {
+                    lines.push_back(line);
+                }
+            }
+            start = end + 2;
         }
-        return messages;
+        return lines;
     }
     bool CommLogHas(const std::string& text) const {
         return Manager->CommLogText().find(text) != std::string::npos;
@@ -172,8 +168,6 @@ protected:
     cNetworkControl Network;
     RecordingStatusBar StatusBar;
     std::unique_ptr<cNetworkManager> Manager;
-    std::vector<InterpreterCall> Calls;
-    bool InterpreterAccepts = false;
 
 private:
     std::unique_ptr<cSettings> m_settings;

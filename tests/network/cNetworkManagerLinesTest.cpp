@@ -1,5 +1,6 @@
 // The network manager's line layer against real sockets: how received text becomes lines
-// for the interpreter, what is answered "+FAIL ", the reply words, and the buffer bound.
+// for the interpreter, what is answered "+FAIL ", the reply words, and the buffer bound. The
+// slave has not greeted, so the interpreter refuses its commands.
 #include "NetworkManagerTest.h"
 
 using namespace SocketTest;
@@ -35,19 +36,18 @@ TEST_F(cNetworkManagerLinesTest, LineEndsAndBackspacesAsTheInterpreterAndThePeer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Calls.clear();
+        const std::size_t before = ProcessedLines("[F:127.0.0.1]").size();
         Slave->Received.clear();
         Slave->Write(c.text);
         Sync(*Slave);
-        EXPECT_EQ(CallMessages(), c.lines);
+        const std::vector<std::string> processed = ProcessedLines("[F:127.0.0.1]");
+        EXPECT_EQ(std::vector<std::string>(processed.begin() + static_cast<std::ptrdiff_t>(before),
+                                           processed.end()),
+                  c.lines);
         std::string answers;
-        for (const InterpreterCall& call : Calls) {
-            EXPECT_EQ(call.MessageReference, "[F:127.0.0.1]");
-            EXPECT_TRUE(call.SilentMode);
-            EXPECT_EQ(call.SourceReference, 3);
-            EXPECT_FALSE(call.FailNotification);
+        for (const std::string& line : c.lines) {
             // Every refused line, an empty one too, comes back with "+FAIL " and a blank.
-            answers += "+FAIL " + call.Message + "\r\n";
+            answers += "+FAIL " + line + "\r\n";
         }
         EXPECT_EQ(WithoutSyncs(Slave->Received), answers);
     }
@@ -56,10 +56,13 @@ TEST_F(cNetworkManagerLinesTest, LineEndsAndBackspacesAsTheInterpreterAndThePeer
 }
 
 TEST_F(cNetworkManagerLinesTest, AnAcceptedLineIsNotAnswered) {
-    InterpreterAccepts = true;
-    Slave->Write("CG PLAY 5\r\n");
+    Network.RespondSlaveOtherCommands = true;
+    Slave->Write("+Connected AppName=\"LumoraNet4\" Version=\"4.5.0\" GUID=\"{S1}\"\r\n");
     Sync(*Slave);
-    EXPECT_EQ(CallMessages(), std::vector<std::string>{"CG PLAY 5"});
+    Slave->Received.clear();
+    Slave->Write("CGR EDITED\r\n");
+    Sync(*Slave);
+    EXPECT_EQ(ProcessedLines("[F:127.0.0.1]"), std::vector<std::string>{"CGR EDITED"});
     EXPECT_EQ(WithoutSyncs(Slave->Received), "");
 }
 
@@ -69,13 +72,14 @@ TEST_F(cNetworkManagerLinesTest, ALineSplitOverSeveralArrivalsIsHandledOnceWhenI
     Slave->Write("AY 2026-12-14");
     ASSERT_TRUE(WaitUntil(
         [&] { return Manager->GetConnection(3).ReceiveBuffer.Pending() == "LOG PLAY 2026-12-14"; }));
-    EXPECT_TRUE(Calls.empty());
+    EXPECT_TRUE(ProcessedLines("[F:127.0.0.1]").empty());
     // The CR LF itself cut in two ends one line, not an extra empty one.
     Slave->Write("T10:00:00Z\r");
     ASSERT_TRUE(Slave->WaitFor("+FAIL LOG PLAY 2026-12-14T10:00:00Z\r\n"));
     Slave->Write("\nCG PLAY 1\r\n");
     Sync(*Slave);
-    EXPECT_EQ(CallMessages(), (std::vector<std::string>{"LOG PLAY 2026-12-14T10:00:00Z", "CG PLAY 1"}));
+    EXPECT_EQ(ProcessedLines("[F:127.0.0.1]"),
+              (std::vector<std::string>{"LOG PLAY 2026-12-14T10:00:00Z", "CG PLAY 1"}));
     EXPECT_EQ(WithoutSyncs(Slave->Received), "+FAIL LOG PLAY 2026-12-14T10:00:00Z\r\n+FAIL CG PLAY 1\r\n");
 }
 
@@ -88,10 +92,10 @@ TEST_F(cNetworkManagerLinesTest, AnEndlessLineIsDroppedByTheBoundAndTheConnectio
     EXPECT_TRUE(
         TracedContaining("twCommRemote_DataArrival: 1 line(s) from [F:127.0.0.1] longer than 65536 bytes "
                          "were dropped"));
-    Slave->Write("xxx\r\nGET TIME\r\n");
+    Slave->Write("xxx\r\nCG PLAY 1\r\n");
     Sync(*Slave);
-    EXPECT_EQ(CallMessages(), std::vector<std::string>{"GET TIME"});
-    EXPECT_EQ(WithoutSyncs(Slave->Received), "+FAIL GET TIME\r\n");
+    EXPECT_EQ(ProcessedLines("[F:127.0.0.1]"), std::vector<std::string>{"CG PLAY 1"});
+    EXPECT_EQ(WithoutSyncs(Slave->Received), "+FAIL CG PLAY 1\r\n");
     EXPECT_EQ(Slave->Socket.state(), QAbstractSocket::ConnectedState);
 }
 
@@ -113,35 +117,23 @@ TEST_F(cNetworkManagerLinesTest, ReplyWordsAreLoggedAndOnlyAFailWithACommandReac
         {"+FAIL    ", ""},
     };
     // A notification the interpreter refuses is still not answered.
-    InterpreterAccepts = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        Calls.clear();
+        const std::size_t before = ProcessedLines("[F:127.0.0.1](FAIL)").size();
         Slave->Received.clear();
         Slave->Write(c.line + "\r\n");
         Sync(*Slave);
         EXPECT_TRUE(CommLogHas("RecMsg:[F:127.0.0.1]:" + c.line + "\r\n"));
         EXPECT_EQ(WithoutSyncs(Slave->Received), "");
+        const std::vector<std::string> notifications = ProcessedLines("[F:127.0.0.1](FAIL)");
         if (c.notification.empty()) {
-            EXPECT_TRUE(Calls.empty());
+            EXPECT_EQ(notifications.size(), before);
+            EXPECT_TRUE(ProcessedLines("[F:127.0.0.1]").empty());
             continue;
         }
-        ASSERT_EQ(Calls.size(), 1u);
-        EXPECT_EQ(Calls[0].MessageReference, "[F:127.0.0.1](FAIL)");
-        EXPECT_EQ(Calls[0].Message, c.notification);
-        EXPECT_TRUE(Calls[0].SilentMode);
-        EXPECT_EQ(Calls[0].SourceReference, 3);
-        EXPECT_TRUE(Calls[0].FailNotification);
+        ASSERT_EQ(notifications.size(), before + 1);
+        EXPECT_EQ(notifications.back(), c.notification);
     }
-}
-
-TEST_F(cNetworkManagerLinesTest, WithoutAnInterpreterEveryCommandIsRefused) {
-    Manager->CommandInterpreter = nullptr;
-    Slave->Write("LOG PLAY\r\n+OK\r\n");
-    ASSERT_TRUE(Slave->WaitFor("+FAIL LOG PLAY\r\n"));
-    Slave->Write("GET TIME\r\n");
-    ASSERT_TRUE(Slave->WaitFor("+FAIL GET TIME\r\n"));
-    EXPECT_EQ(Slave->Received, "+FAIL LOG PLAY\r\n+FAIL GET TIME\r\n");
 }
 
 TEST_F(cNetworkManagerLinesTest, TheMasterLinkIsTaggedByItsIndexAndAnsweredOnIt) {
@@ -155,9 +147,8 @@ TEST_F(cNetworkManagerLinesTest, TheMasterLinkIsTaggedByItsIndexAndAnsweredOnIt)
     ASSERT_TRUE(WaitUntil([&] {
         return master.LastReceived().find("+FAIL LOG CUE 2026-12-14T10:00:00Z,1\r\n") != std::string::npos;
     }));
-    ASSERT_EQ(Calls.size(), 1u);
-    EXPECT_EQ(Calls[0].MessageReference, "[F:002]");
-    EXPECT_EQ(Calls[0].SourceReference, 2);
+    // The master's commands are not obeyed here, so the line came back refused.
+    EXPECT_EQ(ProcessedLines("[F:002]"), std::vector<std::string>{"LOG CUE 2026-12-14T10:00:00Z,1"});
     EXPECT_TRUE(CommLogHas("MsgOut:[T:" + Network.MasterAddress + "(NM)]:+FAIL LOG CUE"));
     EXPECT_TRUE(WaitUntil([&] { return CommLogHas("RecMsg:[F:002]:+OK\r\n"); }));
     // The slave heard nothing of it.

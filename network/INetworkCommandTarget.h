@@ -1,0 +1,36 @@
+// The coordinator operations the command interpreter carries out for a master or a slave,
+// each with the source of the command as its CommReference. The network manager uses the
+// program-wide coordinator through cSplitsCommandTarget unless one is wired in (tests record
+// the calls this way).
+#pragma once
+
+#include "platform/SDate.h"
+
+#include <cstdint>
+#include <string>
+
+class INetworkCommandTarget {
+public:
+    virtual ~INetworkCommandTarget() = default;
+
+    // ---- Breaks ----
+    virtual SDate GetCurrentBreakDate() = 0;
+    virtual bool BreakPlay(const SDate& sdBreak, int32_t CommReference) = 0;
+    virtual bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay,
+                            int32_t CommReference, bool QueueIfLogRunning) = 0;
+    virtual bool BreakCueInPlayers(int32_t CommReference) = 0;
+    virtual bool BreakReCueCurrent(int32_t CommReference) = 0;
+    virtual bool BreakDump(bool bCueNextBreak, int32_t CommReference) = 0;
+    virtual bool NotifyMasterBreaksChanged(int16_t SplitNumber) = 0;
+    virtual bool KillAllOutput(int32_t CommReference) = 0;
+
+    // ---- Split groups ----
+    virtual bool CartGroupPlay(int16_t GroupNo, int32_t CommReference) = 0;
+    virtual bool CartGroupCue(int16_t GroupNo, int32_t CommReference) = 0;
+    virtual bool CartGroupDump(int16_t GroupNo, int32_t CommReference) = 0;
+    virtual bool CartGroupDumpAll(int32_t CommReference) = 0;
+    virtual bool CartGroupDumpAllCued(int32_t CommReference) = 0;
+
+    // ---- The on-air content servers ----
+    virtual void SendToKVT(const std::string& message) = 0;
+};

@@ -1,0 +1,182 @@
+// The network manager wired to the real coordinator: a master on 127.0.0.1 plays a break on
+// this system over the socket and hears the coordinator's reports on its link, as text lines
+// or, for a version 4 master, as status documents.
+#include "NetworkManagerTest.h"
+
+#include "foundation/INetworkServices.h"
+#include "platform/IniRegistryHelper.h"
+#include "playout/MediaLibrary.h"
+#include "split/AdvertLog_FN.h"
+#include "split/cSplit.h"
+
+#include "support/fakes/FakeNetworkControl.h"
+
+#include <sndfile.h>
+
+using namespace SocketTest;
+
+namespace {
+
+class cNetworkManagerCoordinatorTest : public NetworkManagerTest {
+protected:
+    static constexpr int32_t kDay = 46370; // 14 December 2026; local time is UTC
+
+    void SetUp() override {
+        NetworkManagerTest::SetUp();
+        MediaDatabase = std::make_shared<MediaLibrary>(Path("Media"));
+        WriteFile("Media/.keep", "");
+        m_settings = std::make_unique<cSettings>(std::make_unique<FakeNetworkControl>());
+        Settings = m_settings.get();
+        StoreNullAudioProfile();
+        m_splits = std::make_unique<cSplits>();
+        Splits = m_splits.get();
+        NetworkServices = Manager.get();
+        Network.RespondMasterPlayCommands = true;
+        Network.RespondMasterOtherCommands = true;
+    }
+    void TearDown() override {
+        NetworkServices = nullptr;
+        Splits = nullptr;
+        m_splits.reset();
+        Settings = nullptr;
+        m_settings.reset();
+        MediaDatabase.reset();
+        NetworkManagerTest::TearDown();
+    }
+
+    // One split whose log holds a break at 10:00 of one cart with that much audio.
+    void LoadOneSplitProfile(double cartSeconds) {
+        Settings->SetNumberSplits(1);
+        WriteFile(kToolFolder + "/Split1.ini",
+                  "[General]\r\nSplitName=Split 1\r\n[LogFiles]\r\nSourceDirectory=" + Path("src1") +
+                      "\r\nDestinationDirectory=" + Path("work1") +
+                      "\r\nExtension=log\r\nReconcileExtension=rec\r\nDateFormat=yymmdd\r\nPrefix=AD\r\n");
+        WriteFile("work1/.keep", "");
+        WriteFile("Media/100.ini", "[Item]\r\nTitle=Advert\r\n");
+        WriteCartAudio("Media/100.wav", cartSeconds);
+        WriteFile("src1/AD261214.log",
+                  AdvertLog_FN::MakeLogLineAtTime(36000, "", "100", "Advert", "REF",
+                                                  static_cast<float>(cartSeconds), false, "", 0) +
+                      "\r\n");
+        ASSERT_TRUE(m_splits->LoadProfile("Studio", Settings));
+        ASSERT_TRUE(m_splits->OpenLogFileByDate(kDay));
+        cSplit* split = m_splits->Split(1);
+        ASSERT_NE(split, nullptr);
+        ASSERT_TRUE(split->HasLogItems());
+        split->BreakCueSD(split->GetCurrentBreakDate(), true, false);
+    }
+
+    // This system following a master listening on 127.0.0.1; the master greets under the name.
+    void ConnectToMaster(const std::string& masterName) {
+        ASSERT_TRUE(TheMaster.Listen());
+        Network.SetMasterMode(cNetworkControl::MasterNetwork);
+        Network.MasterAddress = "127.0.0.1:" + std::to_string(TheMaster.Port());
+        ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+        ASSERT_TRUE(
+            WaitUntil([&] { return TheMaster.LastReceived().find("SET SYS NM,2") != std::string::npos; }));
+        TheMaster.Write("+Connected AppName=\"" + masterName + "\" Version=\"4.5.0\" GUID=\"{M}\"\r\n");
+        ASSERT_TRUE(WaitUntil([&] { return CommLogHas("RecMsg:[F:002]:+Connected"); }));
+    }
+
+    // Moves the manual clock on, ticking the players, and lets the socket events run.
+    void PlayFor(double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.1) {
+            Clock::Advance(0.1);
+            cSplit* split = m_splits->Split(1);
+            const PlayersPtr players = split != nullptr ? split->Players() : nullptr;
+            if (players) {
+                players->Tick();
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+
+    bool MasterHears(const std::string& text) {
+        return WaitUntil([&] { return TheMaster.LastReceived().find(text) != std::string::npos; });
+    }
+
+    Master TheMaster;
+
+private:
+    void WriteCartAudio(const std::string& relative, double seconds) {
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(Path(relative).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        const auto frames = static_cast<sf_count_t>(seconds * 8000);
+        std::vector<short> samples(static_cast<std::size_t>(frames), 1000);
+        sf_writef_short(file, samples.data(), frames);
+        sf_close(file);
+    }
+    static void StoreNullAudioProfile() {
+        using IniRegistryHelper::Hive;
+        const std::string key = "SOFTWARE\\Tarnwell\\AudioSettings\\Profiles\\Default\\Players";
+        for (int32_t n = 1; n <= 5; ++n) {
+            const std::string player = "Player" + std::to_string(n);
+            IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, key, player + "Output", "null");
+            IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, key, player + "Volume", 100);
+        }
+        IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, key, "NumberPlayers", 5);
+    }
+
+    std::unique_ptr<cSettings> m_settings;
+    std::unique_ptr<cSplits> m_splits;
+};
+
+TEST_F(cNetworkManagerCoordinatorTest, ATextMasterPlaysABreakAndHearsItsProgressAsLines) {
+    LoadOneSplitProfile(12.0);
+    ConnectToMaster("LumoraNet4");
+    ASSERT_FALSE(Manager->MasterUsesXML());
+
+    TheMaster.Write("LOG PLAY 2026-12-14T10:00:00Z\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return Splits->LogRunning(); }));
+    PlayFor(4.0);
+    ASSERT_TRUE(MasterHears("LOG PLAYENDING 2026-12-14T10:00:00Z,"));
+    PlayFor(10.0);
+    ASSERT_TRUE(MasterHears("LOG PLAYCOMPLETE 2026-12-14T10:00:00Z\r\n"));
+
+    // The reports in order, each a whole line; the accepted command itself was not answered.
+    const std::string received = TheMaster.LastReceived();
+    const std::size_t ending = received.find("LOG PLAYENDING 2026-12-14T10:00:00Z,");
+    const std::size_t played = received.find("LOG PLAYED 2026-12-14T10:00:00Z\r\n");
+    const std::size_t complete = received.find("LOG PLAYCOMPLETE 2026-12-14T10:00:00Z\r\n");
+    ASSERT_NE(played, std::string::npos) << received;
+    EXPECT_LT(ending, played);
+    EXPECT_LT(played, complete);
+    EXPECT_EQ(received.find("+FAIL"), std::string::npos) << received;
+    EXPECT_TRUE(
+        CommLogHas("MsgOut:[T:" + Network.MasterAddress + "(NM)]:LOG PLAYED 2026-12-14T10:00:00Z\r\n"));
+}
+
+TEST_F(cNetworkManagerCoordinatorTest, AVersionFourMasterHearsTheStatusDocumentInstead) {
+    LoadOneSplitProfile(12.0);
+    ConnectToMaster("LumoraNetMaster4");
+    ASSERT_TRUE(Manager->MasterUsesXML());
+
+    TheMaster.Write("LOG PLAY 2026-12-14T10:00:00Z\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return Splits->LogRunning(); }));
+    // The play itself is reported as the log player's status, playing.
+    ASSERT_TRUE(MasterHears("SET LOG PLAYERSTATUSXML,<"));
+    PlayFor(14.0);
+    ASSERT_TRUE(WaitUntil([&] { return !Splits->LogRunning(); }));
+    QCoreApplication::processEvents();
+    const std::string lastDocument = "SET LOG PLAYERSTATUSXML," + Splits->GetLogPlayerStatusXML() + "\r\n";
+    ASSERT_TRUE(MasterHears(lastDocument));
+    const std::string received = TheMaster.LastReceived();
+    EXPECT_EQ(received.find("LOG PLAYENDING"), std::string::npos) << received;
+    EXPECT_EQ(received.find("LOG PLAYED"), std::string::npos) << received;
+    // Every document travels as one line.
+    std::size_t documents = 0;
+    for (std::size_t at = received.find("SET LOG PLAYERSTATUSXML,"); at != std::string::npos;
+         at = received.find("SET LOG PLAYERSTATUSXML,", at + 1)) {
+        const std::size_t end = received.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(received.substr(at, end - at).find('\n'), std::string::npos);
+        ++documents;
+    }
+    EXPECT_GE(documents, 3u);
+}
+
+} // namespace
