@@ -136,6 +136,17 @@ public:
     bool ProcessMessage(const std::string& MessageReference, const std::string& strMessage, bool silentMode,
                         int32_t SourceReference, bool FailNotification);
 
+    // ---- Verb handlers, called by ProcessMessage with the whole line and its source ----
+
+    bool ProcessConfigCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessSetCommand(const std::string& strMessage, int32_t SourceReference);
+    // The GET and REQUEST objects; ProcessMessage calls it for both verbs.
+    bool ProcessGetCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessGetLogCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessGetCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessLogCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
+
     // ---- Sending ----
 
     // Sends a line to a destination (-1 the station playout, 0 every connection, 2 the master
@@ -164,6 +175,16 @@ public:
     // coordinator exists), escaped, and adds it with the time of day to the window text.
     void AddToCommLog(const std::string& RawMessage) override;
     const std::string& CommLogText() const { return m_commLog.Text(); }
+
+    // ---- The station-playout link and the warnings remote input raises ----
+
+    // The status text the station playout asks for over the control server, each line ended
+    // by CR LF.
+    std::string StationPlayoutStatusText() const;
+    // Whether a CFG line from the source may re-point this system's master: only its own
+    // master of the current mode (the network master link in mode 2, the station playout in
+    // mode 1), and only while AllowRemoteConfig is on.
+    bool ConfigAllowedFrom(int32_t SourceReference) const;
 
 private:
     // ---- Events of the master/slave socket ----
@@ -211,4 +232,20 @@ private:
     uComm3 m_serial;
     uComm3 m_monitor;
     uNetControlServer m_netControl;
+
+    // ---- The station-playout link, the loop and remote warnings ----
+
+    // Connects the control server's events to the handlers below; run by the constructor.
+    void WireStationPlayoutLink();
+    void lumNetControl_ControlGranted(const NetClientDetails* client);
+    void lumNetControl_ControlDenied(const NetClientDetails* client);
+    void lumNetControl_ControlEnded(const NetClientDetails* client);
+    void lumNetControl_CommandReceived(const std::string& command);
+    // A slave's GUID list holds this system's own GUID.
+    void NetworkLoopDetected(int32_t SourceReference);
+    // A warning that a peer's line raised: traced and written to the communication log every
+    // time; shown to the operator only once for its cause (until ForgetWarning) and never
+    // while a box of the same cause is still open.
+    void WarnOperator(const std::string& cause, const std::string& message);
+    void ForgetWarning(const std::string& cause);
 };
