@@ -193,6 +193,25 @@ TEST_F(cNetworkManagerConfigTest, ARefusedConfigurationIsAnsweredWithFailOnce) {
     EXPECT_TRUE(TracedContaining("ProcessConfigCommand: refused from [F:127.0.0.1]"));
 }
 
+TEST_F(cNetworkManagerConfigTest, TheMasterHandsThisSystemToAnotherMasterOverItsOwnLink) {
+    Manager->CommandInterpreter = [this](const std::string&, const std::string& message, bool, int32_t source,
+                                         bool) {
+        return message.rfind("CFG", 0) == 0 && Manager->ProcessConfigCommand(message, source);
+    };
+    Master first;
+    Master second;
+    ASSERT_TRUE(first.Listen());
+    ASSERT_TRUE(second.Listen());
+    Network.MasterAddress = "127.0.0.1:" + std::to_string(first.Port());
+    Manager->InitialiseNetworkSockets();
+    ASSERT_TRUE(WaitUntil([&] { return first.LastReceived().find("+Connected") != std::string::npos; }));
+
+    first.Write("CFG SYS NM,2,127.0.0.1:" + std::to_string(second.Port()) + "\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return second.LastReceived().find("+Connected") != std::string::npos; }));
+    EXPECT_EQ(Key("Network", "MasterAddress"), "127.0.0.1:" + std::to_string(second.Port()));
+    EXPECT_EQ(first.LastReceived().find("+FAIL"), std::string::npos) << first.LastReceived();
+}
+
 TEST_F(cNetworkManagerConfigTest, TheSettingIsReadAndWrittenWithItsDefaultOn) {
     WriteSettingsIni("");
     ASSERT_TRUE(Network.ReadSettings("Studio"));
