@@ -11,6 +11,7 @@
 #include "split/AdvertLog_FN.h"
 #include "split/cSplit.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ protected:
 
     // A cart of that many seconds of 8 kHz mono audio in the media library, as a plain WAV file.
     void AddCart(const std::string& reference, double seconds) {
-        const uint32_t frames = static_cast<uint32_t>(seconds * 8000);
+        const uint32_t frames = static_cast<uint32_t>(std::lround(seconds * 8000));
         const uint32_t dataBytes = frames * 2;
         std::string wav = "RIFF";
         const auto put = [&wav](uint32_t value, int bytes) {

@@ -162,6 +162,16 @@ TEST_F(cNetworkManagerGetTest, LengthsKeepAPointAsDecimalMarkUnderACommaLocale) 
     EXPECT_EQ(answer, "SET LOG BLS,2026-12-14T10:30:00Z|12.5|30|-1\r\n");
 }
 
+TEST_F(cNetworkManagerGetTest, LengthsHaveSevenSignificantDigitsAtMost) {
+    AddCart("A20", 20);
+    AddCart("E10", 80001.0 / 8000); // 10.000125 s
+    WriteLog(1, {{kTenThirty, "E10"}, {kEleven, "A20"}});
+    LoadSplits({"North"});
+    Connect();
+    EXPECT_EQ(Ask("GET LOG BLS,2026-12-14T10:30:00Z,2026-12-14T11:00:00Z"),
+              "SET LOG BLS,2026-12-14T10:30:00Z|10.00012|10.00012|-1,2026-12-14T11:00:00Z|20|20|-1\r\n");
+}
+
 TEST_F(cNetworkManagerGetTest, ARetiredLengthQuestionIsRefusedOnceAndTraced) {
     LoadStation();
     Connect();
