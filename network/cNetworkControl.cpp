@@ -98,6 +98,7 @@ bool cNetworkControl::ReadSettings(const std::string& profileName) {
     };
 
     AllowSlaveConnections = flag("Network", "AllowSlaveConnections", 0);
+    AllowRemoteConfig = flag("Network", "AllowRemoteConfig", 1);
     SlaveConnectionPort = whole("Network", "SlaveConnectionPort", 6931);
     SlaveAllowedHosts = text("Network", "SlaveAllowedHosts", "");
     AllowTCPControl = flag("Network", "AllowTCPControl", 0);
@@ -199,6 +200,7 @@ bool cNetworkControl::WriteSettings(const std::string& profileName) {
     write("Network", "MasterMode", Number(m_masterMode));
     write("Network", "LumoraControlAllowedHosts", LumoraControlAllowedHosts);
     write("Network", "AllowSlaveConnections", Flag(AllowSlaveConnections));
+    write("Network", "AllowRemoteConfig", Flag(AllowRemoteConfig));
     write("Network", "SlaveConnectionPort", Number(SlaveConnectionPort));
     // Absent unless set, so profiles that never restrict their slaves keep their file as it was.
     twGeneral::WriteINIValue("Network", "SlaveAllowedHosts", SlaveAllowedHosts, IniFile, "");

@@ -51,6 +51,8 @@ public:
     // separated by commas.
     std::string LumoraControlAllowedHosts;
     bool AllowSlaveConnections = false;
+    // A peer may re-point this system's master with CFG (and only its own master may).
+    bool AllowRemoteConfig = true;
     // The hosts from which slaves and other peers may connect to the slave port: addresses
     // separated by commas; empty lets any host in.
     std::string SlaveAllowedHosts;

@@ -33,6 +33,7 @@ cNetworkManager::cNetworkManager(cNetworkControl& networkControl)
     m_remote.DataArrival = [this](const std::string& text, int32_t index) {
         twCommRemote_DataArrival(text, index);
     };
+    WireStationPlayoutLink();
 }
 
 cNetworkManager::~cNetworkManager() {

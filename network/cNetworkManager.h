@@ -191,6 +191,16 @@ public:
     void SendCGPlay(int16_t GroupNo);
     void SendCGCue(int16_t GroupNo);
 
+    // ---- The station-playout link and the warnings remote input raises ----
+
+    // The status text the station playout asks for over the control server, each line ended
+    // by CR LF.
+    std::string StationPlayoutStatusText() const;
+    // Whether a CFG line from the source may re-point this system's master: only its own
+    // master of the current mode (the network master link in mode 2, the station playout in
+    // mode 1), and only while AllowRemoteConfig is on.
+    bool ConfigAllowedFrom(int32_t SourceReference) const;
+
 private:
     // ---- Events of the master/slave socket ----
     void twCommRemote_Connected();
@@ -259,4 +269,20 @@ private:
     // every connection but the source, from a slave only up to the master link.
     void RelayCommand(const cCommandLine& command, int32_t SourceReference);
     INetworkCommandTarget& Commands();
+
+    // ---- The station-playout link, the loop and remote warnings ----
+
+    // Connects the control server's events to the handlers below; run by the constructor.
+    void WireStationPlayoutLink();
+    void lumNetControl_ControlGranted(const NetClientDetails* client);
+    void lumNetControl_ControlDenied(const NetClientDetails* client);
+    void lumNetControl_ControlEnded(const NetClientDetails* client);
+    void lumNetControl_CommandReceived(const std::string& command);
+    // A slave's GUID list holds this system's own GUID.
+    void NetworkLoopDetected(int32_t SourceReference);
+    // A warning that a peer's line raised: traced and written to the communication log every
+    // time; shown to the operator only once for its cause (until ForgetWarning) and never
+    // while a box of the same cause is still open.
+    void WarnOperator(const std::string& cause, const std::string& message);
+    void ForgetWarning(const std::string& cause);
 };

@@ -1,14 +1,311 @@
-// cNetworkManager: the GET and REQUEST handlers, refusing every request until they are written.
+// cNetworkManager: the GET and REQUEST questions: the time, the status document, the master
+// setting, the splits, break lengths, split groups and ranges, player status and the current
+// now-playing items, each answered with a "SET " line to the asking connection only. A question
+// answers in the word form it was asked in (short or long).
 #include "network/cNetworkManager.h"
 
-bool cNetworkManager::ProcessGetCommand(const std::string&, int32_t) {
+#include "coordinator/cSplits.h"
+#include "foundation/cCartGroup.h"
+#include "foundation/cCartGroups.h"
+#include "foundation/twGeneral.h"
+#include "network/cCommandLine.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/GeneralHelper.h"
+#include "split/cSplit.h"
+
+namespace {
+
+constexpr int16_t kNumberGroups = 400;
+constexpr int16_t kNumberRanges = 20;
+
+std::string Length(float seconds) {
+    return GeneralHelper::SingleToText(seconds);
+}
+
+std::string NetworkDate(const SDate& date) {
+    return twGeneral::FormatISODateTime(date, true, true);
+}
+
+std::string GroupName(int16_t group) {
+    if (Splits == nullptr || Splits->CartGroups() == nullptr) {
+        return "";
+    }
+    const std::shared_ptr<cCartGroup> record = Splits->CartGroups()->CartGroup(group);
+    return record ? GeneralHelper::EscapeText(record->GroupName) : "";
+}
+
+// Shortest, longest and priority length of the group (0, 0 and -1 when none is known).
+struct GroupLengths {
+    float Shortest = 0;
+    float Longest = 0;
+    float Priority = -1;
+};
+
+GroupLengths LengthsOfGroup(int16_t group) {
+    GroupLengths lengths;
+    if (Splits != nullptr) {
+        Splits->GetCartGroupLength(group, lengths.Shortest, lengths.Longest, lengths.Priority, false);
+    }
+    return lengths;
+}
+
+// Shortest, longest and priority length of the break at the date-time text, over all splits;
+// a date the coordinator refuses leaves 0, 0 and -1.
+struct BreakLengths {
+    SDate Date;
+    float Shortest = 0;
+    float Longest = 0;
+    float Priority = -1;
+};
+
+BreakLengths LengthsOfBreak(const std::string& dateText) {
+    BreakLengths lengths;
+    lengths.Date = DateTimeHelper::ParseSD(dateText);
+    if (Splits != nullptr) {
+        Splits->GetBreakLengths(lengths.Date, lengths.Shortest, lengths.Longest, lengths.Priority);
+    }
+    return lengths;
+}
+
+std::vector<int16_t> GroupsInUse() {
+    std::vector<int16_t> groups;
+    if (Splits == nullptr) {
+        return groups;
+    }
+    for (int16_t group = 1; group <= kNumberGroups; ++group) {
+        if (Splits->IsCartGroupInUse(group, false)) {
+            groups.push_back(group);
+        }
+    }
+    return groups;
+}
+
+std::optional<int16_t> ValidGroup(const std::string& field) {
+    const std::optional<int16_t> group = cCommandLine::Number(field);
+    if (!group || *group < 1 || *group > kNumberGroups) {
+        return std::nullopt;
+    }
+    return group;
+}
+
+} // namespace
+
+bool cNetworkManager::ProcessGetCommand(const std::string& strMessage, int32_t SourceReference) {
+    const cCommandLine command(strMessage);
+    if (command.ObjectIs("TIME")) {
+        // Masters poll the time; the communication log would fill with it.
+        return SendMessageToNetwork("SET TIME " + NetworkDate(DateTimeHelper::NowSD()), SourceReference,
+                                    false);
+    }
+    if (command.ObjectIs("STATUSXML")) {
+        return SendMessageToNetwork("SET STATUSXML " + (Splits != nullptr ? Splits->GetStatusXML() : ""),
+                                    SourceReference, true);
+    }
+    if (command.ArgumentsText().empty()) {
+        return false;
+    }
+    if (command.ObjectIs("SYSTEM") || command.ObjectIs("SYS")) {
+        if (command.ArgumentIs(0, "NETMASTER") || command.ArgumentIs(0, "NM")) {
+            return SendNetMasterInfo(SourceReference);
+        }
+        return false;
+    }
+    if (command.ObjectIs("SPLITS") || command.ObjectIs("SERVICES")) {
+        if (command.ArgumentIs(0, "COUNT")) {
+            return SendMessageToNetwork(
+                "SET SPLITS COUNT," +
+                    GeneralHelper::LongToText(Splits != nullptr ? Splits->NumberSplits() : 0),
+                SourceReference, true);
+        }
+        if (command.ArgumentIs(0, "COUNTALL")) {
+            return SendMessageToNetwork("SET SPLITS COUNTALL," +
+                                            GeneralHelper::LongToText(GetNumberSplitsConnected(true)) + "," +
+                                            GeneralHelper::LongToText(GetNumberSlavesConnected()),
+                                        SourceReference, true);
+        }
+        if (command.ArgumentIs(0, "NAMES")) {
+            std::string answer = "SET SPLITS NAMES";
+            const int16_t count = Splits != nullptr ? Splits->NumberSplits() : 0;
+            for (int16_t n = 1; n <= count; ++n) {
+                const cSplit* split = Splits->Split(n);
+                answer += "," + (split != nullptr ? split->SplitName : std::string());
+            }
+            return SendMessageToNetwork(answer, SourceReference, true);
+        }
+        return false;
+    }
+    if (command.ObjectIs("LOG")) {
+        return ProcessGetLogCommand(strMessage, SourceReference);
+    }
+    if (command.ObjectIs("CARTGROUP") || command.ObjectIs("CG")) {
+        return ProcessGetCartGroupCommand(strMessage, SourceReference);
+    }
+    if (command.ObjectIs("CARTGROUPRANGE") || command.ObjectIs("CGR")) {
+        if (command.ArgumentIs(0, "INFOXML")) {
+            return SendMessageToNetwork(
+                "SET CGR INFOXML," + (Splits != nullptr ? Splits->GetCGRangesInfoXML() : std::string()),
+                SourceReference, true);
+        }
+        if (command.ArgumentIs(0, "INFOS") || command.ArgumentIs(0, "INS")) {
+            const bool inUseOnly = command.ArgumentIs(1, "INUSE");
+            std::string answer = command.Argument(0).size() == 3 ? "SET CGR INS" : "SET CARTGROUPRANGE INFOS";
+            const cCartGroups* groups = Splits != nullptr ? Splits->CartGroups() : nullptr;
+            for (int16_t range = 1; range <= kNumberRanges; ++range) {
+                const std::string name = groups != nullptr ? groups->CartGroupRangeName(range) : "";
+                if (inUseOnly && name.empty()) {
+                    continue;
+                }
+                answer += "," + GeneralHelper::LongToText(range) + "|" + GeneralHelper::EscapeText(name);
+            }
+            return SendMessageToNetwork(answer, SourceReference, true);
+        }
+        return false;
+    }
     return false;
 }
 
-bool cNetworkManager::ProcessGetLogCommand(const std::string&, int32_t) {
+bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_t SourceReference) {
+    const cCommandLine command(strMessage);
+    if (command.ArgumentsText().empty()) {
+        return false;
+    }
+    const bool shortForm2 = command.Argument(0).size() == 2;
+    const bool shortForm3 = command.Argument(0).size() == 3;
+
+    if (command.ArgumentIs(0, "TIME")) {
+        const SDate current = Splits != nullptr ? Splits->GetCurrentBreakDate() : SDate{0, -1};
+        return SendMessageToNetwork("SET LOG TIME " + NetworkDate(current), SourceReference, true);
+    }
+    if (command.ArgumentIs(0, "PLAYERSTATUSXML")) {
+        return SendLogPlayerStatusXML(SourceReference);
+    }
+    if (command.ArgumentIs(0, "CURRENTITEMS")) {
+        return SendMessageToNetwork("SET LOG CURRENTITEMS," +
+                                        (Splits != nullptr ? Splits->GetCurrentKVTItemsSerialisation() : ""),
+                                    SourceReference, true);
+    }
+    if (command.ArgumentIs(0, "BREAKLENGTH") || command.ArgumentIs(0, "BL")) {
+        if (!command.HasArgument(1)) {
+            return false;
+        }
+        const BreakLengths lengths = LengthsOfBreak(command.Argument(1));
+        return SendMessageToNetwork(std::string(shortForm2 ? "SET LOG BL" : "SET LOG BREAKLENGTH") + "," +
+                                        NetworkDate(DateTimeHelper::ParseSD(command.Argument(1))) + "," +
+                                        Length(lengths.Shortest) + "," + Length(lengths.Longest) + "," +
+                                        Length(lengths.Priority),
+                                    SourceReference, true);
+    }
+    if (command.ArgumentIs(0, "BREAKLENGTHS") || command.ArgumentIs(0, "BLS")) {
+        if (!command.HasArgument(1)) {
+            return false;
+        }
+        std::string answer = shortForm3 ? "SET LOG BLS" : "SET LOG BREAKLENGTHS";
+        for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
+            const BreakLengths lengths = LengthsOfBreak(command.Argument(n));
+            // The date goes back as it was asked, so the asker finds its own question in it.
+            answer += "," + command.Argument(n) + "|" + Length(lengths.Shortest) + "|" +
+                      Length(lengths.Longest) + "|" + Length(lengths.Priority);
+        }
+        return SendMessageToNetwork(answer, SourceReference, true);
+    }
+    if (command.ArgumentIs(0, "BREAKLENGTHSRANGEXML") || command.ArgumentIs(0, "BLSRXML")) {
+        if (!command.HasArgument(2)) {
+            return false;
+        }
+        SDate start = DateTimeHelper::ParseSD(command.Argument(1));
+        SDate end = DateTimeHelper::ParseSD(command.Argument(2));
+        return SendMessageToNetwork("SET LOG BLSRXML," + (Splits != nullptr
+                                                              ? Splits->GetBreakLengthsRangeXML(start, end)
+                                                              : std::string()),
+                                    SourceReference, true);
+    }
+    if (command.ArgumentIs(0, "BREAKLENGTHSRANGE") || command.ArgumentIs(0, "BLSR")) {
+        if (!command.HasArgument(2) || Splits == nullptr) {
+            return false;
+        }
+        SDate start = DateTimeHelper::ParseSD(command.Argument(1));
+        SDate end = DateTimeHelper::ParseSD(command.Argument(2));
+        const BreakLengthRangePtr range = Splits->GetBreakLengthsRange(start, end);
+        if (!range) {
+            return false;
+        }
+        std::string answer = command.Argument(0).size() == 4 ? "SET LOG BLS" : "SET LOG BREAKLENGTHS";
+        for (const BreakLengthRangeEntry& entry : *range) {
+            answer += "," + NetworkDate(DateTimeHelper::DateToSD(entry.BreakDate)) + "|" +
+                      Length(entry.ShortestLength) + "|" + Length(entry.LongestLength) + "|" +
+                      Length(entry.PriorityLength);
+        }
+        return SendMessageToNetwork(answer, SourceReference, true);
+    }
     return false;
 }
 
-bool cNetworkManager::ProcessGetCartGroupCommand(const std::string&, int32_t) {
+bool cNetworkManager::ProcessGetCartGroupCommand(const std::string& strMessage, int32_t SourceReference) {
+    const cCommandLine command(strMessage);
+    if (command.ArgumentsText().empty()) {
+        return false;
+    }
+    if (command.ArgumentIs(0, "INFOXML")) {
+        return SendMessageToNetwork("SET CG INFOXML," + (Splits != nullptr ? Splits->GetCGInfoXML() : ""),
+                                    SourceReference, true);
+    }
+    if (command.ArgumentIs(0, "PLAYERSTATUSXML")) {
+        return SendCGPlayerStatusXML(0, SourceReference);
+    }
+    const bool lengthQuestion = command.ArgumentIs(0, "LENGTH") || command.ArgumentIs(0, "GL");
+    if (lengthQuestion || command.ArgumentIs(0, "LENGTHS") || command.ArgumentIs(0, "GLS")) {
+        twGeneral::DebugLog(lengthQuestion
+                                ? "GET CG LENGTH/GL v3 legacy command not supported in Lumora Network v4"
+                                : "GET CG LENGTHS/GLS v3 legacy command not supported in Lumora Network v4",
+                            5, 0);
+        // This is the refusal itself: the line is reported handled, so the line layer does not
+        // refuse it a second time.
+        SendMessageToNetwork("+FAIL " + strMessage, SourceReference, false);
+        return true;
+    }
+    if (command.ArgumentIs(0, "INFO") || command.ArgumentIs(0, "IN")) {
+        if (!command.HasArgument(1)) {
+            return false;
+        }
+        const std::string word = command.Argument(0).size() == 2 ? "SET CG IN" : "SET CARTGROUP INFO";
+        const auto send = [&](int16_t group) {
+            const GroupLengths lengths = LengthsOfGroup(group);
+            return SendMessageToNetwork(word + "," + GeneralHelper::LongToText(group) + "," +
+                                            Length(lengths.Shortest) + "," + Length(lengths.Longest) + "," +
+                                            GroupName(group) + "," + Length(lengths.Priority),
+                                        SourceReference, true);
+        };
+        if (command.ArgumentIs(1, "INUSE")) {
+            bool result = false;
+            for (const int16_t group : GroupsInUse()) {
+                result = send(group);
+            }
+            return result;
+        }
+        const std::optional<int16_t> group = ValidGroup(command.Argument(1));
+        return group ? send(*group) : false;
+    }
+    if (command.ArgumentIs(0, "INFOS") || command.ArgumentIs(0, "INS")) {
+        if (!command.HasArgument(1)) {
+            return false;
+        }
+        std::vector<int16_t> groups;
+        if (command.ArgumentIs(1, "INUSE")) {
+            groups = GroupsInUse();
+        } else {
+            for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
+                if (const std::optional<int16_t> group = ValidGroup(command.Argument(n))) {
+                    groups.push_back(*group);
+                }
+            }
+        }
+        std::string answer = command.Argument(0).size() == 3 ? "SET CG INS" : "SET CARTGROUP INFOS";
+        for (const int16_t group : groups) {
+            const GroupLengths lengths = LengthsOfGroup(group);
+            answer += "," + GeneralHelper::LongToText(group) + "|" + Length(lengths.Shortest) + "|" +
+                      Length(lengths.Longest) + "|" + GroupName(group) + "|" + Length(lengths.Priority);
+        }
+        return SendMessageToNetwork(answer, SourceReference, true);
+    }
     return false;
 }

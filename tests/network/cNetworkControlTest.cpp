@@ -37,6 +37,7 @@ TEST_F(cNetworkControlTest, AProfileWithoutTheSectionsReadsEveryDefault) {
 
     EXPECT_EQ(Network.IniFile, SettingsFile());
     EXPECT_FALSE(Network.AllowSlaveConnections);
+    EXPECT_TRUE(Network.AllowRemoteConfig);
     EXPECT_EQ(Network.SlaveConnectionPort, 6931);
     EXPECT_FALSE(Network.AllowTCPControl);
     EXPECT_TRUE(Network.RespondSlavePlayCommands);
@@ -147,10 +148,10 @@ TEST_F(cNetworkControlTest, WritingLeavesNoKeysForDefaultPresetsAndEveryOtherKey
     EXPECT_EQ(Keys("Network"),
               (std::vector<std::string>{
                   "MasterHWBCDAddress200", "MasterHWBCDMode200", "MasterAddress", "MasterLumoraControlPort",
-                  "MasterMode", "LumoraControlAllowedHosts", "AllowSlaveConnections", "SlaveConnectionPort",
-                  "AllowTCPControl", "RespondSlavePlayCommands", "RespondSlaveOtherCommands",
-                  "RespondMasterPlayCommands", "RespondMasterOtherCommands", "RespondSplitConnPlayCommands",
-                  "RespondSplitConnOtherCommands", "SendPlayFromHardware"}));
+                  "MasterMode", "LumoraControlAllowedHosts", "AllowSlaveConnections", "AllowRemoteConfig",
+                  "SlaveConnectionPort", "AllowTCPControl", "RespondSlavePlayCommands",
+                  "RespondSlaveOtherCommands", "RespondMasterPlayCommands", "RespondMasterOtherCommands",
+                  "RespondSplitConnPlayCommands", "RespondSplitConnOtherCommands", "SendPlayFromHardware"}));
     EXPECT_EQ(Keys("KVT"),
               (std::vector<std::string>{"OnAirShowAdvertsNow", "OnAirShowSplitBreaksNow",
                                         "OnAirShowSelectedSplitBreaksNow", "OnAirShowGroupsNow"}));

@@ -1,0 +1,183 @@
+// The GET and REQUEST questions as a peer on the slave port asks them: each answer in the word
+// form of the question, lengths as single-precision texts, refused questions answered once.
+#include "NetworkSplitsTest.h"
+
+#include "foundation/cCartGroup.h"
+#include "foundation/cCartGroups.h"
+#include "foundation/twGeneral.h"
+#include "network/cCommandLine.h"
+#include "platform/DateTimeHelper.h"
+
+#include <clocale>
+#include <locale>
+
+using namespace SocketTest;
+
+namespace {
+
+constexpr float kTenThirty = 37800;
+constexpr float kEleven = 39600;
+
+class cNetworkManagerGetTest : public NetworkSplitsTest {
+protected:
+    // Splits "North" and "South": at 10:30 North 20 + 10 s and South 12.5 s, at 11:00 both 15 s;
+    // groups 5 and 7 named, ranges 1 and 3 named and the others without a name.
+    void LoadStation() {
+        AddCart("A20", 20);
+        AddCart("A10", 10);
+        AddCart("B12", 12.5);
+        AddCart("C15", 15);
+        WriteLog(1, {{kTenThirty, "A20"}, {kTenThirty, "A10"}, {kEleven, "C15"}});
+        WriteLog(2, {{kTenThirty, "B12"}, {kEleven, "C15"}});
+        LoadSplits({"North", "South"});
+        cCartGroups& groups = *Splits->CartGroups();
+        groups.CartGroup(5)->GroupName = "News, Sport";
+        groups.CartGroup(7)->GroupName = "Traffic";
+        for (int16_t range = 1; range <= 20; ++range) {
+            groups.SetCartGroupRangeName(range, "");
+        }
+        groups.SetCartGroupRangeName(1, "Morning");
+        groups.SetCartGroupRangeName(3, "Drive & Ads");
+    }
+
+    void Connect() {
+        Manager->InitialiseNetworkSockets();
+        m_peer = ConnectPeer();
+        Sync(*m_peer);
+    }
+
+    // What the peer receives for the line, without the answers of the syncs.
+    std::string Ask(const std::string& line) {
+        const std::size_t before = m_peer->Received.size();
+        m_peer->Write(line + "\r\n");
+        Sync(*m_peer);
+        return WithoutSyncs(m_peer->Received.substr(before));
+    }
+
+    std::unique_ptr<Peer> m_peer;
+};
+
+TEST_F(cNetworkManagerGetTest, EveryQuestionIsAnsweredInTheFormItWasAsked) {
+    LoadStation();
+    Connect();
+    const std::string at1030 = "2026-12-14T10:30:00Z";
+    const std::string at1100 = "2026-12-14T11:00:00Z";
+    SDate start = DateTimeHelper::ParseSD("2026-12-14T10:00:00Z");
+    SDate end = DateTimeHelper::ParseSD("2026-12-14T12:00:00Z");
+    const std::string rangeXML = Splits->GetBreakLengthsRangeXML(start, end);
+    std::string allRanges = "SET CARTGROUPRANGE INFOS,1|Morning,2|,3|Drive%20%26%20Ads";
+    for (int range = 4; range <= 20; ++range) {
+        allRanges += "," + std::to_string(range) + "|";
+    }
+
+    struct Case {
+        std::string question;
+        std::string answer; // every line, CR LF included
+    };
+    const std::vector<Case> cases = {
+        {"GET TIME", "SET TIME 2026-12-14T10:00:00Z\r\n"},
+        {"REQUEST TIME", "SET TIME 2026-12-14T10:00:00Z\r\n"},
+        {"GET STATUSXML", "SET STATUSXML " + Splits->GetStatusXML() + "\r\n"},
+        {"GET SYS NM", "SET SYS NM,0\r\n"},
+        {"GET SYSTEM NETMASTER", "SET SYS NM,0\r\n"},
+        {"GET SYS", "+FAIL GET SYS\r\n"},
+        {"GET SYS OTHER,1", "+FAIL GET SYS OTHER,1\r\n"},
+        {"GET SPLITS", "+FAIL GET SPLITS\r\n"},
+        {"GET SPLITS NAMES", "SET SPLITS NAMES,North,South\r\n"},
+        {"GET SERVICES COUNT", "SET SPLITS COUNT,2\r\n"},
+        {"GET SPLITS COUNTALL", "SET SPLITS COUNTALL,2,0\r\n"},
+        {"GET SPLITS OTHER", "+FAIL GET SPLITS OTHER\r\n"},
+        {"GET LOG TIME", "SET LOG TIME " + at1030 + "\r\n"},
+        {"GET LOG MODE", "+FAIL GET LOG MODE\r\n"},
+        {"GET LOG ITEMCOLOURS", "+FAIL GET LOG ITEMCOLOURS\r\n"},
+        {"GET LOG CURRENTITEMS", "SET LOG CURRENTITEMS,\r\n"},
+        {"GET LOG PLAYERSTATUSXML", "SET LOG PLAYERSTATUSXML," + Splits->GetLogPlayerStatusXML() + "\r\n"},
+        // A local date-time without "Z" comes back as the network date text.
+        {"GET LOG BL,2026-12-14T10:30:00", "SET LOG BL," + at1030 + ",12.5,30,-1\r\n"},
+        {"GET LOG BREAKLENGTH," + at1100, "SET LOG BREAKLENGTH," + at1100 + ",15,15,-1\r\n"},
+        {"GET LOG BL,not a date",
+         "SET LOG BL," + twGeneral::FormatISODateTime(DateTimeHelper::ParseSD("not a date"), true, true) +
+             ",0,0,-1\r\n"},
+        {"GET LOG BL", "+FAIL GET LOG BL\r\n"},
+        // Each date-time comes back exactly as it was asked.
+        {"GET LOG BLS,2026-12-14T10:30:00,2026-12-14T11:00:00Z,tomorrow",
+         "SET LOG BLS,2026-12-14T10:30:00|12.5|30|-1,2026-12-14T11:00:00Z|15|15|-1,tomorrow|0|0|-1\r\n"},
+        {"GET LOG BREAKLENGTHS," + at1030, "SET LOG BREAKLENGTHS," + at1030 + "|12.5|30|-1\r\n"},
+        {"GET LOG BLS", "+FAIL GET LOG BLS\r\n"},
+        {"GET LOG BLSR,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z",
+         "SET LOG BLS," + at1030 + "|12.5|30|30," + at1100 + "|15|15|15\r\n"},
+        {"GET LOG BREAKLENGTHSRANGE,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z",
+         "SET LOG BREAKLENGTHS," + at1030 + "|12.5|30|30," + at1100 + "|15|15|15\r\n"},
+        {"GET LOG BLSR,2026-12-14T10:00:00Z", "+FAIL GET LOG BLSR,2026-12-14T10:00:00Z\r\n"},
+        {"GET LOG BLSRXML,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z", "SET LOG BLSRXML," + rangeXML + "\r\n"},
+        {"GET LOG BREAKLENGTHSRANGEXML,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z",
+         "SET LOG BLSRXML," + rangeXML + "\r\n"},
+        {"GET CG INFOXML", "SET CG INFOXML," + Splits->GetCGInfoXML() + "\r\n"},
+        {"GET CG PLAYERSTATUSXML", "SET CG PLAYERSTATUSXML," + Splits->GetCGPlayerStatusXML(0) + "\r\n"},
+        {"GET CG IN,5", "SET CG IN,5,0,0,News%2C%20Sport,-1\r\n"},
+        {"GET CARTGROUP INFO,7", "SET CARTGROUP INFO,7,0,0,Traffic,-1\r\n"},
+        {"GET CG IN,401", "+FAIL GET CG IN,401\r\n"},
+        {"GET CG IN,INUSE", "SET CG IN,5,0,0,News%2C%20Sport,-1\r\nSET CG IN,7,0,0,Traffic,-1\r\n"},
+        {"GET CG INS,5,401,7", "SET CG INS,5|0|0|News%2C%20Sport|-1,7|0|0|Traffic|-1\r\n"},
+        {"GET CARTGROUP INFOS,INUSE", "SET CARTGROUP INFOS,5|0|0|News%2C%20Sport|-1,7|0|0|Traffic|-1\r\n"},
+        {"GET CG INS,401", "SET CG INS\r\n"},
+        {"GET CG INS", "+FAIL GET CG INS\r\n"},
+        {"GET CGR INS,INUSE", "SET CGR INS,1|Morning,3|Drive%20%26%20Ads\r\n"},
+        {"GET CARTGROUPRANGE INFOS", allRanges + "\r\n"},
+        {"GET CGR INFOXML", "SET CGR INFOXML," + Splits->GetCGRangesInfoXML() + "\r\n"},
+        {"GET CGR OTHER", "+FAIL GET CGR OTHER\r\n"},
+        {"GET OTHER THING", "+FAIL GET OTHER THING\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        EXPECT_EQ(Ask(c.question), c.answer);
+    }
+    // The time is polled all day long: its answer stays out of the communication log.
+    EXPECT_FALSE(CommLogHas("SET TIME"));
+    EXPECT_TRUE(CommLogHas("MsgOut:[T:127.0.0.1]:SET SPLITS NAMES,North,South"));
+}
+
+TEST_F(cNetworkManagerGetTest, LengthsKeepAPointAsDecimalMarkUnderACommaLocale) {
+    LoadStation();
+    Connect();
+    const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    const std::locale oldGlobal = std::locale::global(std::locale("de_DE.UTF-8"));
+    const std::string answer = Ask("GET LOG BLS,2026-12-14T10:30:00Z");
+    std::locale::global(oldGlobal);
+    std::setlocale(LC_ALL, oldLocale.c_str());
+    EXPECT_EQ(answer, "SET LOG BLS,2026-12-14T10:30:00Z|12.5|30|-1\r\n");
+}
+
+TEST_F(cNetworkManagerGetTest, LengthsHaveSevenSignificantDigitsAtMost) {
+    AddCart("A20", 20);
+    AddCart("E10", 80001.0 / 8000); // 10.000125 s
+    WriteLog(1, {{kTenThirty, "E10"}, {kEleven, "A20"}});
+    LoadSplits({"North"});
+    Connect();
+    EXPECT_EQ(Ask("GET LOG BLS,2026-12-14T10:30:00Z,2026-12-14T11:00:00Z"),
+              "SET LOG BLS,2026-12-14T10:30:00Z|10.00012|10.00012|-1,2026-12-14T11:00:00Z|20|20|-1\r\n");
+}
+
+TEST_F(cNetworkManagerGetTest, ARetiredLengthQuestionIsRefusedOnceAndTraced) {
+    LoadStation();
+    Connect();
+    EXPECT_EQ(Ask("GET CG LENGTH,5"), "+FAIL GET CG LENGTH,5\r\n");
+    EXPECT_EQ(Ask("GET CG GLS,5,7"), "+FAIL GET CG GLS,5,7\r\n");
+    EXPECT_TRUE(TracedContaining("GET CG LENGTH/GL v3 legacy command not supported in Lumora Network v4"));
+    EXPECT_TRUE(TracedContaining("GET CG LENGTHS/GLS v3 legacy command not supported in Lumora Network v4"));
+    // The refusal is the answer itself, kept out of the communication log.
+    EXPECT_FALSE(CommLogHas("MsgOut:[T:127.0.0.1]:+FAIL GET CG LENGTH"));
+}
+
+TEST_F(cNetworkManagerGetTest, WithoutAProfileTheQuestionsGetTheEmptyValues) {
+    StartCoordinator();
+    Connect();
+    EXPECT_EQ(Ask("GET SPLITS NAMES"), "SET SPLITS NAMES\r\n");
+    EXPECT_EQ(Ask("GET LOG BL,2026-12-14T10:30:00Z"), "SET LOG BL,2026-12-14T10:30:00Z,0,0,-1\r\n");
+    EXPECT_EQ(Ask("GET LOG BLSR,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z"),
+              "+FAIL GET LOG BLSR,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z\r\n");
+    EXPECT_EQ(Ask("GET CG IN,INUSE"), "+FAIL GET CG IN,INUSE\r\n");
+}
+
+} // namespace
