@@ -125,6 +125,18 @@ TEST_F(cSerialControllerTest, AControllerOfOutputsOnlyIsNeverAskedForInputs) {
     EXPECT_TRUE(Received("!C0\r!W0\r!W128\r"));
 }
 
+TEST_F(cSerialControllerTest, AControllerOfInputsOnlyGetsAnEmptyOutputMaskOnceAndIsAskedEveryPass) {
+    OpenController({1, 1, 1, 1, 1, 1, 1, 1});
+    for (int16_t m = 1; m <= 8; ++m) {
+        Cards(1).Lines(m).ActiveLow = true;
+    }
+    // Setting an input drives nothing: only outputs make up the mask.
+    Hardware3_FN::SetHardware(3, 1);
+    Manager->UpdateHardware(3);
+    Manager->UpdateHardware(3);
+    EXPECT_TRUE(Received("!C255\r!W0\r!R\r!R\r"));
+}
+
 TEST_F(cSerialControllerTest, InputAnswersActOnInputLinesInOrderWhateverTheirFraming) {
     OpenController({1, 1, 1, 1, 2, 2, 2, 2});
     Cards(1).Lines(2).ActiveLow = true;
