@@ -559,7 +559,8 @@ void cHardwareManager3::PollLegacyCard(int16_t c, int32_t whatToUpdate) {
     }
     if ((whatToUpdate & UpdateInputs) != 0) {
         const int16_t ports = PortCount(Cards(c).NumberOfInputs);
-        for (int16_t p = 0; p < ports; ++p) {
+        // A callback of an earlier port may have closed the card.
+        for (int16_t p = 0; p < ports && Cards(c).DriverHandle != 0; ++p) {
             int16_t value = 0;
             const std::string operation = "read " + Number(p);
             if (const int32_t code = driver.DRV_DioReadPortByte(Cards(c).DriverHandle, p, value); code != 0) {
