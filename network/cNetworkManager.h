@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
+class cMonitorPort;
 class cNetworkControl;
+class cSerialMasterLink;
 class INetworkMainWindow;
 
 class cNetworkManager : public INetworkServices {
@@ -165,6 +167,19 @@ public:
     void AddToCommLog(const std::string& RawMessage) override;
     const std::string& CommLogText() const { return m_commLog.Text(); }
 
+    // ---- The serial master link and the RCS monitor port ----
+
+    // The serial link's data handling and the monitor port's; they handle the events of
+    // twcommSerial and twCommMonitor.
+    cSerialMasterLink& SerialMasterLink() { return *m_serialMasterLink; }
+    cMonitorPort& MonitorPort() { return *m_monitorPort; }
+    // The 2-second serial watchdog's tick.
+    void tmrPeriodic_Timer();
+    // Closes the serial master link and opens it again by the settings, leaving every other
+    // link as it is. A link that cannot be opened is traced and reported as by
+    // InitialiseNetworkSockets. False when it was to open and did not.
+    bool ReopenSerialMasterLink();
+
 private:
     // ---- Events of the master/slave socket ----
     void twCommRemote_Connected();
@@ -211,4 +226,13 @@ private:
     uComm3 m_serial;
     uComm3 m_monitor;
     uNetControlServer m_netControl;
+
+    // ---- The serial master link and the RCS monitor port ----
+
+    // Opens the serial master link by the settings (master mode 3 with serial control on);
+    // False when it was to open and did not.
+    bool OpenSerialMasterLink();
+    // After the components, so they go before them and unwire their events first.
+    std::unique_ptr<cSerialMasterLink> m_serialMasterLink;
+    std::unique_ptr<cMonitorPort> m_monitorPort;
 };
