@@ -17,8 +17,8 @@ public:
     virtual SDate GetCurrentBreakDate() const = 0;
     virtual bool BreakPlay(const SDate& sdBreak, int32_t CommReference) = 0;
     virtual bool KillAllOutput(int32_t CommReference) = 0;
-    virtual bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay, int32_t CommReference,
-                            bool QueueIfLogRunning) = 0;
+    virtual bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay,
+                            int32_t CommReference, bool QueueIfLogRunning) = 0;
     // In split 1's log: the time of the break Places places after the break at exactly
     // BreakTime; -1 when there is no break at that time or none that many places later.
     virtual float BreakTimeAfter(float BreakTime, int16_t Places) const = 0;

@@ -48,7 +48,8 @@ bool cGenericPacketParser::TakePacket(std::string& buffer, const Framing& framin
             if (!start.empty() && endCode >= 2) {
                 // A start code inside the packet means the controller gave up the packet
                 // before it and began a new one.
-                for (std::size_t again = twGeneral::FindNoCase(buffer.substr(0, endCode), start, start.size());
+                for (std::size_t again =
+                         twGeneral::FindNoCase(buffer.substr(0, endCode), start, start.size());
                      again != none;
                      again = twGeneral::FindNoCase(buffer.substr(0, endCode), start, start.size())) {
                     Drop(buffer, again, NoEndCode, discard);

@@ -72,7 +72,9 @@ cMonitorPort::cMonitorPort(cNetworkManager& manager) : m_manager(manager) {
         twCommMonitor_ConnectionOpened(ordinal, remoteHost);
     };
     monitor.ConnectionClosed = [this](int32_t ordinal) { twCommMonitor_ConnectionClosed(ordinal); };
-    monitor.DataArrival = [this](const std::string& text, int32_t index) { twCommMonitor_DataArrival(text, index); };
+    monitor.DataArrival = [this](const std::string& text, int32_t index) {
+        twCommMonitor_DataArrival(text, index);
+    };
     m_manager.SendSlaveStatusToRCS = [this](int32_t destination) { SendSlaveStatusToRCS(destination); };
 }
 
@@ -124,7 +126,8 @@ bool cMonitorPort::TakeControlElements(std::string& buffer, std::vector<std::str
         if (start == std::string::npos) {
             // Keep only what may be the beginning of the next element's "<Control".
             const std::size_t open = buffer.rfind('<');
-            buffer = open != std::string::npos && buffer.size() - open < controlLength ? buffer.substr(open) : "";
+            buffer =
+                open != std::string::npos && buffer.size() - open < controlLength ? buffer.substr(open) : "";
             break;
         }
         buffer.erase(0, start);
@@ -184,7 +187,8 @@ void cMonitorPort::twCommMonitor_DataArrival(const std::string& Text, int32_t In
     }
     std::vector<std::string> elements;
     if (!TakeControlElements(buffer, elements)) {
-        twGeneral::DebugLog("twCommMonitor_DataArrival: more than " + GeneralHelper::LongToText(MaxBufferBytes) +
+        twGeneral::DebugLog("twCommMonitor_DataArrival: more than " +
+                                GeneralHelper::LongToText(MaxBufferBytes) +
                                 " bytes from monitor connection " + GeneralHelper::LongToText(Index) +
                                 " without a complete element were dropped",
                             5, 0);
@@ -227,7 +231,8 @@ void cMonitorPort::Connect(int32_t reference, const std::string& host, const std
         return;
     }
     if (!UsableHost(host) || !UsablePort(port)) {
-        m_manager.AddToCommLog("Monitor:[F:" + peer + "]:CONNECT " + address + " refused, not a host and port");
+        m_manager.AddToCommLog("Monitor:[F:" + peer + "]:CONNECT " + address +
+                               " refused, not a host and port");
         return;
     }
     m_manager.AddToCommLog("Monitor:[F:" + peer + "]:CONNECT " + address);

@@ -15,11 +15,21 @@ std::string AttributeValue(const std::string& value) {
     std::string escaped;
     for (const char c : value) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c; break;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
+            break;
         }
     }
     return escaped;
@@ -75,7 +85,8 @@ bool cRcsProtocol::IsUnusedKey(char key) {
 }
 
 float cRcsProtocol::CueSeconds(const std::string& packet) {
-    return packet.size() < 10 ? 0.0f : static_cast<float>(GeneralHelper::ParseTimeText(packet.substr(2, 8), 2));
+    return packet.size() < 10 ? 0.0f
+                              : static_cast<float>(GeneralHelper::ParseTimeText(packet.substr(2, 8), 2));
 }
 
 int16_t cRcsProtocol::CueOffset(const std::string& packet) {
@@ -92,5 +103,6 @@ bool cRcsProtocol::IsMasterElement(const std::string& element) {
 }
 
 std::string cRcsProtocol::SlaveStatusElement(const std::string& host, const std::string& port) {
-    return "<Slave status=\"OK\" host=\"" + AttributeValue(host) + "\" port=\"" + AttributeValue(port) + "\" />";
+    return "<Slave status=\"OK\" host=\"" + AttributeValue(host) + "\" port=\"" + AttributeValue(port) +
+           "\" />";
 }

@@ -32,7 +32,9 @@ public:
     bool CartGroupPlay(int16_t GroupNo, int32_t CommReference) override {
         return Splits != nullptr && Splits->CartGroupPlay(GroupNo, CommReference);
     }
-    SDate GetCurrentBreakDate() const override { return Splits != nullptr ? Splits->GetCurrentBreakDate() : SDate{}; }
+    SDate GetCurrentBreakDate() const override {
+        return Splits != nullptr ? Splits->GetCurrentBreakDate() : SDate{};
+    }
     bool BreakPlay(const SDate& sdBreak, int32_t CommReference) override {
         return Splits != nullptr && Splits->BreakPlay(sdBreak, CommReference);
     }
@@ -68,7 +70,9 @@ cSerialMasterLink::cSerialMasterLink(cNetworkManager& manager)
         twcommSerial_ConnectionOpened(ordinal, remoteHost);
     };
     link.ConnectionClosed = [this](int32_t ordinal) { twcommSerial_ConnectionClosed(ordinal); };
-    link.DataArrival = [this](const std::string& text, int32_t index) { twcommSerial_DataArrival(text, index); };
+    link.DataArrival = [this](const std::string& text, int32_t index) {
+        twcommSerial_DataArrival(text, index);
+    };
 }
 
 cSerialMasterLink::~cSerialMasterLink() {
@@ -154,9 +158,10 @@ void cSerialMasterLink::twcommSerial_DataArrival(const std::string& Text, int32_
         return;
     }
     if (!m_processingSerialBuffer && SerialDataBuffer.size() > MaxBufferBytes) {
-        twGeneral::DebugLog("SerialBuffer: " + GeneralHelper::LongToText(static_cast<int64_t>(SerialDataBuffer.size())) +
-                                " bytes of serial data that no packet could be cut from were dropped",
-                            5, 0);
+        twGeneral::DebugLog(
+            "SerialBuffer: " + GeneralHelper::LongToText(static_cast<int64_t>(SerialDataBuffer.size())) +
+                " bytes of serial data that no packet could be cut from were dropped",
+            5, 0);
         SerialDataBuffer.clear();
     }
 }
@@ -192,10 +197,11 @@ void cSerialMasterLink::ProcessSerialBufferGeneric() {
     const std::shared_ptr<bool> life = m_life;
     std::string packet;
     // The framing is read on every pass: an action may let events through that change the profile.
-    while (cGenericPacketParser::TakePacket(
-        SerialDataBuffer,
-        cGenericPacketParser::Framing{settings.SerialStartCode, settings.SerialEndCode, settings.SerialPacketLength},
-        packet, discard)) {
+    while (cGenericPacketParser::TakePacket(SerialDataBuffer,
+                                            cGenericPacketParser::Framing{settings.SerialStartCode,
+                                                                          settings.SerialEndCode,
+                                                                          settings.SerialPacketLength},
+                                            packet, discard)) {
         const std::string action = cGenericPacketParser::LookupAction(settings.SerialControlString, packet);
         if (action.empty() || settings.SerialIgnoreCommands) {
             continue;
@@ -226,14 +232,16 @@ void cSerialMasterLink::ProcessSerialBufferRCS() {
                 }
             } else if (number > 0) {
                 if (window != nullptr && window->CartGroupRangesVisible()) {
-                    window->SetDisplayCartGroupRangeBase(static_cast<int16_t>((number - 1) * kGroupsPerPage), true);
+                    window->SetDisplayCartGroupRangeBase(static_cast<int16_t>((number - 1) * kGroupsPerPage),
+                                                         true);
                     window->HideCartGroupRangeDisplay();
                 } else {
                     const int16_t base = window != nullptr ? window->DisplayCartGroupRangeBase() : 0;
                     Target().CartGroupPlay(static_cast<int16_t>(base + number), SerialMaster);
                 }
             } else if (!cRcsProtocol::IsUnusedKey(key)) {
-                const std::string action = cGenericPacketParser::LookupAction(settings.SerialControlString, item.Text);
+                const std::string action =
+                    cGenericPacketParser::LookupAction(settings.SerialControlString, item.Text);
                 if (!action.empty()) {
                     PerformSerialCommand(action);
                 }

@@ -42,8 +42,9 @@ public:
     }
     bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay, int32_t CommReference,
                     bool QueueIfLogRunning) override {
-        Calls.push_back("BreakCueSD " + Date(sdBreakDate) + (ForceSet ? " T" : " F") + (bUpdateDisplay ? " T" : " F") +
-                        " " + std::to_string(CommReference) + (QueueIfLogRunning ? " T" : " F"));
+        Calls.push_back("BreakCueSD " + Date(sdBreakDate) + (ForceSet ? " T" : " F") +
+                        (bUpdateDisplay ? " T" : " F") + " " + std::to_string(CommReference) +
+                        (QueueIfLogRunning ? " T" : " F"));
         return true;
     }
     float BreakTimeAfter(float BreakTime, int16_t Places) const override {
@@ -83,7 +84,9 @@ protected:
 
     cSerialMasterLink& Link() { return Manager->SerialMasterLink(); }
     // Serial text as the link receives it on its outgoing link (the COM port or TCP client).
-    void Arrive(const std::string& text) { Link().twcommSerial_DataArrival(text, cNetworkManager::MasterLink); }
+    void Arrive(const std::string& text) {
+        Link().twcommSerial_DataArrival(text, cNetworkManager::MasterLink);
+    }
     bool CallsHave(const std::string& call) const {
         return std::find(Coordinator.Calls.begin(), Coordinator.Calls.end(), call) != Coordinator.Calls.end();
     }

@@ -46,11 +46,19 @@ TEST(cGenericPacketParserTest, StartAndEndCodesCutPacketsAndDropWhatCannotBelong
         {"nothing before the end code arrives", {"S", "G1"}, {}, {}, "SG1"},
         {"two packets in one arrival, in order", {"SG1ESG2E"}, {"SG1E", "SG2E"}, {}, ""},
         {"garbage before the start code", {"xyzSG1E"}, {"SG1E"}, {"xyz : PREVALID START CODE"}, ""},
-        {"garbage dropped as soon as a start code follows it", {"xy", "zS"}, {}, {"xyz : PREVALID START CODE"}, "S"},
+        {"garbage dropped as soon as a start code follows it",
+         {"xy", "zS"},
+         {},
+         {"xyz : PREVALID START CODE"},
+         "S"},
         {"a half packet overtaken by a new start code", {"SG1SG2E"}, {"SG2E"}, {"SG1 : NO END CODE"}, ""},
         {"two half packets overtaken", {"SASBSG2E"}, {"SG2E"}, {"SA : NO END CODE", "SB : NO END CODE"}, ""},
         {"an end code alone is dropped without a lookup", {"E"}, {}, {}, ""},
-        {"an end code before a packet is garbage before its start", {"ESG1E"}, {"SG1E"}, {"E : PREVALID START CODE"}, ""},
+        {"an end code before a packet is garbage before its start",
+         {"ESG1E"},
+         {"SG1E"},
+         {"E : PREVALID START CODE"},
+         ""},
         {"codes in either letter case", {"sg1e"}, {"sg1e"}, {}, ""},
         {"an end code without a start code ends a packet too", {"G1E"}, {"G1E"}, {}, ""},
     };
@@ -82,7 +90,11 @@ TEST(cGenericPacketParserTest, FixedLengthPacketsFollowTheirStartCode) {
         {"a packet with nothing after it", {"S1234"}, {"S1234"}, {}, ""},
         {"three characters wait", {"S12"}, {}, {}, "S12"},
         {"seven characters without a second start code are dropped whole", {"S123456"}, {}, {}, ""},
-        {"a start code inside the packet drops what came before it", {"S12S1234"}, {"S1234"}, {"S12 : NOT IN PACKET"}, ""},
+        {"a start code inside the packet drops what came before it",
+         {"S12S1234"},
+         {"S1234"},
+         {"S12 : NOT IN PACKET"},
+         ""},
         {"a packet over two arrivals", {"S12", "34"}, {"S1234"}, {}, ""},
     };
     for (const Case& c : cases) {
@@ -114,16 +126,8 @@ TEST(cGenericPacketParserTest, ALookupMatchesOnlyAWholeKey) {
     };
     const Case cases[] = {
         // "X1=" stands inside "AX1=" first: a packet never takes a longer key's action.
-        {"X1", "GR5"},
-        {"AX1", "KI"},
-        {"ax1", "KI"},
-        {"sg1e", "GR12"},
-        {"key with blanks", "GR1"},
-        {"blanks", ""},
-        {"%2B", "BR"},
-        {"1", ""},
-        {"Y", ""},
-        {"GR5", ""},
+        {"X1", "GR5"},  {"AX1", "KI"}, {"ax1", "KI"}, {"sg1e", "GR12"}, {"key with blanks", "GR1"},
+        {"blanks", ""}, {"%2B", "BR"}, {"1", ""},     {"Y", ""},        {"GR5", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cGenericPacketParser::LookupAction(table, c.packet), c.action) << c.packet;

@@ -80,7 +80,8 @@ TEST_F(cMonitorPortTest, ElementsAreHandledInAnyPiecesWithStrayTextAndLineEnds) 
             monitor->Write(piece);
             Settle(50);
         }
-        EXPECT_TRUE(WaitUntil([&] { return Occurrences(monitor->Received, kStatusHost4001) >= c.answersAfterLast; }));
+        EXPECT_TRUE(
+            WaitUntil([&] { return Occurrences(monitor->Received, kStatusHost4001) >= c.answersAfterLast; }));
         Settle(100);
         EXPECT_EQ(Occurrences(monitor->Received, kStatusHost4001), c.answersAfterLast) << monitor->Received;
         // The connection is not blocked by what came before.
@@ -121,7 +122,8 @@ TEST_F(cMonitorPortTest, AnAllowedHostRePointsTheSerialMaster) {
     auto monitor = ConnectMonitor();
     monitor->Write(Connect("10.1.2.3", "5000"));
     // The links re-open and every monitor hears the new master.
-    ASSERT_TRUE(monitor->WaitFor("<Slave status=\"OK\" host=\"10.1.2.3\" port=\"5000\" />")) << monitor->Received;
+    ASSERT_TRUE(monitor->WaitFor("<Slave status=\"OK\" host=\"10.1.2.3\" port=\"5000\" />"))
+        << monitor->Received;
     EXPECT_EQ(Network.SerialRemoteAddress, "10.1.2.3:5000");
     EXPECT_EQ(Key("Serial", "RemoteAddress"), "10.1.2.3:5000");
     EXPECT_EQ(Network.MasterMode(), cNetworkControl::MasterSerial);
@@ -140,7 +142,8 @@ TEST_F(cMonitorPortTest, AnotherHostMayAskButNotRePoint) {
     EXPECT_EQ(monitor->Received, kStatusHost4001);
     EXPECT_EQ(Network.SerialRemoteAddress, "h:4001");
     EXPECT_EQ(Key("Serial", "RemoteAddress"), "<none>");
-    EXPECT_TRUE(CommLogHas("Monitor:[F:127.0.0.1]:CONNECT 10.1.2.3:5000 refused, not one of the MonitorAllowedHosts"));
+    EXPECT_TRUE(CommLogHas(
+        "Monitor:[F:127.0.0.1]:CONNECT 10.1.2.3:5000 refused, not one of the MonitorAllowedHosts"));
 
     // An empty list lets nobody re-point it.
     Network.MonitorAllowedHosts = "";

@@ -76,7 +76,8 @@ TEST(cRcsProtocolTest, OnlyAMasterElementInAnyCaseIsActedOn) {
 }
 
 TEST(cRcsProtocolTest, TheStatusElementQuotesItsValues) {
-    EXPECT_EQ(cRcsProtocol::SlaveStatusElement("h", "4001"), "<Slave status=\"OK\" host=\"h\" port=\"4001\" />");
+    EXPECT_EQ(cRcsProtocol::SlaveStatusElement("h", "4001"),
+              "<Slave status=\"OK\" host=\"h\" port=\"4001\" />");
     EXPECT_EQ(cRcsProtocol::SlaveStatusElement("", ""), "<Slave status=\"OK\" host=\"\" port=\"\" />");
     EXPECT_EQ(cRcsProtocol::SlaveStatusElement("a\"<&>", "1"),
               "<Slave status=\"OK\" host=\"a&quot;&lt;&amp;&gt;\" port=\"1\" />");

@@ -3,8 +3,8 @@
 // and a COM port on a pseudo-terminal end to end.
 #include "SerialMasterTest.h"
 
-#include "platform/Clock.h"
 #include "network/cRcsProtocol.h"
+#include "platform/Clock.h"
 
 using namespace SocketTest;
 
@@ -70,7 +70,8 @@ TEST_F(cSerialMasterLinkTest, ActionCodesReachTheSplitsAsTheSerialMaster) {
         section += std::string(entry) + '\0';
     }
     Network.SerialControlString = cNetworkControl::CompileCodeTable(section);
-    for (const char* packet : {"SG1E", "SBRE", "SKIE", "SCAE", "SOTE", "S0E", "S4E", "SBIGE", "SCRE", "SNOE", "sg1e"}) {
+    for (const char* packet :
+         {"SG1E", "SBRE", "SKIE", "SCAE", "SOTE", "S0E", "S4E", "SBIGE", "SCRE", "SNOE", "sg1e"}) {
         Arrive(packet);
     }
     // A group beyond 16 bits is none; the coordinator itself refuses 0 and 401.
@@ -315,7 +316,8 @@ TEST_F(cSerialMasterLinkTest, AListeningLinkServesOnePeerAtATime) {
     Peer second;
     // It may be closed before its connection is ever seen as up.
     second.Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(Network.SerialPortNumber));
-    EXPECT_TRUE(WaitUntil([&] { return CommLogHas("]:Refused, the serial master link takes one connection at a time"); }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return CommLogHas("]:Refused, the serial master link takes one connection at a time"); }));
     EXPECT_TRUE(second.WaitClosed());
     // The second peer's bytes never joined the first one's packet.
     second.Write("G2E");
@@ -333,3 +335,17 @@ TEST_F(cSerialMasterLinkTest, AListeningLinkServesOnePeerAtATime) {
 }
 
 } // namespace
+
+TEST_F(cSerialMasterLinkTest, WithoutARecordingCoordinatorTheCommandsReachTheProgramsSplits) {
+    Link().Coordinator = nullptr;
+    Network.SerialControlString = "SKIE=KI SBRE=BR ";
+    Arrive("SKIESBRE");
+    // The coordinator has no profile: it refuses, after its own trace lines.
+    EXPECT_TRUE(TracedContaining("Start KillAllOutput"));
+    EXPECT_TRUE(TracedContaining("Start BreakPlay:CommReference:1"));
+    EXPECT_EQ(Link().SerialDataBuffer, "");
+
+    Network.SerialProfileMode = 11;
+    Arrive("Y 14:30:00 002");
+    EXPECT_TRUE(TracedContaining("Start SetCurrentAdBreakTimeSD:2026-12-14 14:30:00:QueueIfLogRunning:Yes"));
+}
