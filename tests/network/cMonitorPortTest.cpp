@@ -215,3 +215,26 @@ TEST_F(cMonitorPortTest, WithoutTheRcsProfileNothingIsAnswered) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(cMonitorPortTest, AClosedMonitorConnectionIsForgotten) {
+    auto monitor = ConnectMonitor();
+    monitor->Write("<Control cmd=\"STA");
+    ASSERT_TRUE(WaitUntil([&] { return Manager->GetMonitorConnectionCount() >= 3; }));
+    EXPECT_EQ(Manager->MonitorConnection(3).HostName, "127.0.0.1");
+    const int refreshes = StatusBar.Refreshes;
+    monitor->Socket.disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return Manager->MonitorConnection(3).HostName.empty(); }));
+    EXPECT_GT(StatusBar.Refreshes, refreshes);
+
+    // The next connection at that place starts afresh: the half element is gone.
+    auto next = ConnectMonitor();
+    next->Write("TUS?\" />");
+    Settle(200);
+    EXPECT_EQ(next->Received, "");
+    next->Write(kStatusQuery);
+    EXPECT_TRUE(next->WaitFor(kStatusHost4001));
+}
+
+} // namespace

@@ -349,3 +349,20 @@ TEST_F(cSerialMasterLinkTest, WithoutARecordingCoordinatorTheCommandsReachThePro
     Arrive("Y 14:30:00 002");
     EXPECT_TRUE(TracedContaining("Start SetCurrentAdBreakTimeSD:2026-12-14 14:30:00:QueueIfLogRunning:Yes"));
 }
+
+TEST_F(cSerialMasterLinkTest, ALinkEventClearsTheLastDataTime) {
+    Master harness;
+    ASSERT_NO_FATAL_FAILURE(ConnectToRcsHarness(harness));
+    harness.Write("@A");
+    ASSERT_TRUE(WaitForCall("CartGroupPlay 1 1"));
+    EXPECT_GT(Link().LastSerialDataSD().Day, 0);
+
+    // The master goes away: the outage is a link event, and silence after it is no fault.
+    const int refreshes = StatusBar.Refreshes;
+    harness.GoDown();
+    ASSERT_TRUE(WaitUntil([&] { return Link().LastSerialDataSD().Day == 0; }));
+    EXPECT_GT(StatusBar.Refreshes, refreshes);
+    Clock::Advance(100);
+    Manager->tmrPeriodic_Timer();
+    EXPECT_EQ(TraceCount("the serial link is reopened"), 0);
+}
