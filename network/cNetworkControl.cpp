@@ -135,6 +135,7 @@ bool cNetworkControl::ReadSettings(const std::string& profileName) {
     SerialCommHandshaking = SixteenBit(whole("Serial", "CommHandshaking", 0), "CommHandshaking", IniFile);
     SerialCommSettings = text("Serial", "CommSettings", "9600,n,8,1");
     m_serialProfileName = text("Serial", "ProfileName", "");
+    MonitorAllowedHosts = text("Serial", "MonitorAllowedHosts", "127.0.0.1,::1");
 
     CopySerialProfiles();
     if (!m_serialProfileName.empty()) {
@@ -226,6 +227,7 @@ bool cNetworkControl::WriteSettings(const std::string& profileName) {
     write("Serial", "CommHandshaking", Number(SerialCommHandshaking));
     write("Serial", "CommSettings", SerialCommSettings);
     write("Serial", "ProfileName", m_serialProfileName);
+    write("Serial", "MonitorAllowedHosts", MonitorAllowedHosts);
     if (!batch.Commit()) {
         twGeneral::DebugLog("WriteSettings: could not write the network settings to " + IniFile, 5, 0);
         return false;
@@ -410,6 +412,17 @@ bool cNetworkControl::SetMasterByName(const std::string& MasterName) {
     for (int16_t i = 1; i <= NumberPresets; ++i) {
         const Preset& preset = m_presets[static_cast<std::size_t>(i)];
         if (preset.Mode > 0 && twGeneral::LowerCase(preset.Address) == name) {
+            return ApplyPreset(i);
+        }
+    }
+    return false;
+}
+
+bool cNetworkControl::SetSerialMasterByName(const std::string& MasterName) {
+    const std::string name = twGeneral::LowerCase(MasterName);
+    for (int16_t i = 1; i <= NumberPresets; ++i) {
+        const Preset& preset = m_presets[static_cast<std::size_t>(i)];
+        if (preset.Mode == MasterSerial && twGeneral::LowerCase(preset.Address) == name) {
             return ApplyPreset(i);
         }
     }

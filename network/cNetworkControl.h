@@ -78,6 +78,9 @@ public:
     std::string SerialCommSettings;
     // The COM port's handshaking code, handed to the socket component as it is.
     int16_t SerialCommHandshaking = 0;
+    // The hosts whose RCS monitor may re-point the serial master with CONNECT: addresses
+    // separated by commas; empty lets nobody. Any host may ask for the status.
+    std::string MonitorAllowedHosts = "127.0.0.1,::1";
 
     // From the serial profile: 1 generic code table, 11 RCS, anything else no parser.
     int32_t SerialProfileMode = 0;
@@ -144,6 +147,8 @@ public:
     // Applies the first preset with a mode whose address equals the name, letter case aside.
     // False, changing nothing, when none does.
     bool SetMasterByName(const std::string& MasterName);
+    // As SetMasterByName, but only a preset of a serial master (mode 3) is applied.
+    bool SetSerialMasterByName(const std::string& MasterName);
     // Whether a command from the source is obeyed: slaves (3 and up) by the slave settings,
     // the serial master, the network master and the station playout (1, 2, -1) by the master
     // settings, anything else never.

@@ -5,7 +5,9 @@
 #include "coordinator/cSplits.h"
 #include "foundation/twGeneral.h"
 #include "network/INetworkMainWindow.h"
+#include "network/cMonitorPort.h"
 #include "network/cNetworkControl.h"
+#include "network/cSerialMasterLink.h"
 #include "platform/AppInfo.h"
 #include "platform/GeneralHelper.h"
 #include "platform/SystemInfoHelper.h"
@@ -34,6 +36,8 @@ cNetworkManager::cNetworkManager(cNetworkControl& networkControl)
         twCommRemote_DataArrival(text, index);
     };
     WireStationPlayoutLink();
+    m_serialMasterLink = std::make_unique<cSerialMasterLink>(*this);
+    m_monitorPort = std::make_unique<cMonitorPort>(*this);
 }
 
 cNetworkManager::~cNetworkManager() {
@@ -118,42 +122,14 @@ bool cNetworkManager::InitialiseNetworkSockets() {
         }
         break;
     }
-    case cNetworkControl::MasterSerial: {
+    case cNetworkControl::MasterSerial:
         if (m_remote.IsActive()) {
             m_remote.Disconnect();
         }
         m_netControl.StopServer();
         m_netControl.CloseServer();
-        if (!settings.SerialEnabled) {
-            break;
-        }
-        bool attempted = false;
-        bool opened = false;
-        if (settings.SerialMode == cNetworkControl::SerialTcpClient &&
-            !settings.SerialRemoteAddress.empty()) {
-            m_serial.RemoteHost = settings.SerialRemoteAddress;
-            attempted = true;
-            opened = m_serial.Connect();
-        } else if (settings.SerialMode == cNetworkControl::SerialTcpListener &&
-                   settings.SerialPortNumber >= 1) {
-            m_serial.Port = settings.SerialPortNumber;
-            attempted = true;
-            opened = m_serial.Listen();
-        } else if (settings.SerialMode == cNetworkControl::SerialComPort && settings.SerialPortNumber >= 1) {
-            m_serial.RemoteHost = GeneralHelper::LongToText(settings.SerialPortNumber);
-            m_serial.Handshaking = settings.SerialCommHandshaking;
-            m_serial.CommSettings = settings.SerialCommSettings;
-            attempted = true;
-            opened = m_serial.Connect();
-        }
-        const std::string context = "opening the Serial control port";
-        if (opened) {
-            LinkOpened(context);
-        } else if (attempted) {
-            ReportLinkFailure(context, m_serial.LastErrorNumber(), m_serial.LastErrorText());
-        }
+        OpenSerialMasterLink();
         break;
-    }
     default:
         break;
     }
@@ -393,4 +369,53 @@ void cNetworkManager::twCommRemote_ConnectionClosed(int32_t ordinal) {
         }
     }
     RefreshStatusBar();
+}
+
+// ---- The serial master link ----
+
+bool cNetworkManager::OpenSerialMasterLink() {
+    const cNetworkControl& settings = m_networkControl;
+    if (settings.MasterMode() != cNetworkControl::MasterSerial || !settings.SerialEnabled) {
+        return true;
+    }
+    bool attempted = false;
+    bool opened = false;
+    if (settings.SerialMode == cNetworkControl::SerialTcpClient && !settings.SerialRemoteAddress.empty()) {
+        m_serial.RemoteHost = settings.SerialRemoteAddress;
+        attempted = true;
+        opened = m_serial.Connect();
+    } else if (settings.SerialMode == cNetworkControl::SerialTcpListener && settings.SerialPortNumber >= 1) {
+        m_serial.Port = settings.SerialPortNumber;
+        attempted = true;
+        opened = m_serial.Listen();
+    } else if (settings.SerialMode == cNetworkControl::SerialComPort && settings.SerialPortNumber >= 1) {
+        m_serial.RemoteHost = GeneralHelper::LongToText(settings.SerialPortNumber);
+        m_serial.Handshaking = settings.SerialCommHandshaking;
+        m_serial.CommSettings = settings.SerialCommSettings;
+        attempted = true;
+        opened = m_serial.Connect();
+    }
+    const std::string context = "opening the Serial control port";
+    if (opened) {
+        LinkOpened(context);
+    } else if (attempted) {
+        ReportLinkFailure(context, m_serial.LastErrorNumber(), m_serial.LastErrorText());
+    }
+    return opened || !attempted;
+}
+
+bool cNetworkManager::ReopenSerialMasterLink() {
+    if (m_serial.IsActive()) {
+        m_serial.Disconnect();
+    }
+    if (m_serial.IsListening()) {
+        m_serial.StopListening();
+    }
+    const bool result = OpenSerialMasterLink();
+    RefreshStatusBar();
+    return result;
+}
+
+void cNetworkManager::tmrPeriodic_Timer() {
+    m_serialMasterLink->tmrPeriodic_Timer();
 }

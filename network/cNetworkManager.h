@@ -24,10 +24,12 @@
 #include <string>
 #include <vector>
 
-class cCommandLine;
-class cNetworkControl;
 class INetworkCommandTarget;
 class INetworkMainWindow;
+class cCommandLine;
+class cMonitorPort;
+class cNetworkControl;
+class cSerialMasterLink;
 
 class cNetworkManager : public INetworkServices {
 public:
@@ -201,6 +203,19 @@ public:
     // mode 1), and only while AllowRemoteConfig is on.
     bool ConfigAllowedFrom(int32_t SourceReference) const;
 
+    // ---- The serial master link and the RCS monitor port ----
+
+    // The serial link's data handling and the monitor port's; they handle the events of
+    // twcommSerial and twCommMonitor.
+    cSerialMasterLink& SerialMasterLink() { return *m_serialMasterLink; }
+    cMonitorPort& MonitorPort() { return *m_monitorPort; }
+    // The 2-second serial watchdog's tick.
+    void tmrPeriodic_Timer();
+    // Closes the serial master link and opens it again by the settings, leaving every other
+    // link as it is. A link that cannot be opened is traced and reported as by
+    // InitialiseNetworkSockets. False when it was to open and did not.
+    bool ReopenSerialMasterLink();
+
 private:
     // ---- Events of the master/slave socket ----
     void twCommRemote_Connected();
@@ -285,4 +300,13 @@ private:
     // while a box of the same cause is still open.
     void WarnOperator(const std::string& cause, const std::string& message);
     void ForgetWarning(const std::string& cause);
+
+    // ---- The serial master link and the RCS monitor port ----
+
+    // Opens the serial master link by the settings (master mode 3 with serial control on);
+    // False when it was to open and did not.
+    bool OpenSerialMasterLink();
+    // After the components, so they go before them and unwire their events first.
+    std::unique_ptr<cSerialMasterLink> m_serialMasterLink;
+    std::unique_ptr<cMonitorPort> m_monitorPort;
 };

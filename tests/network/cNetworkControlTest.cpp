@@ -157,7 +157,8 @@ TEST_F(cNetworkControlTest, WritingLeavesNoKeysForDefaultPresetsAndEveryOtherKey
                                         "OnAirShowSelectedSplitBreaksNow", "OnAirShowGroupsNow"}));
     EXPECT_EQ(Keys("Serial"),
               (std::vector<std::string>{"Enabled", "Mode", "RemoteAddress", "KVTSource", "PortNumber",
-                                        "CommHandshaking", "CommSettings", "ProfileName"}));
+                                        "CommHandshaking", "CommSettings", "ProfileName",
+                                        "MonitorAllowedHosts"}));
     EXPECT_EQ(Key("Network", "SlaveConnectionPort"), "6931");
     EXPECT_EQ(Key("Network", "MasterMode"), "0");
     EXPECT_EQ(Key("Network", "LumoraControlAllowedHosts"), "127.0.0.1,::1");
