@@ -28,6 +28,9 @@ public:
     virtual int32_t MasterMode() const = 0;
     // The split windows' remote-control servers may listen ([Network] AllowTCPControl).
     virtual bool TCPControlAllowed() const = 0;
+    // The hosts from which a remote may connect to those servers ([Network]
+    // SplitConnAllowedHosts): addresses and address/prefix ranges separated by commas.
+    virtual std::string SplitConnAllowedHostList() const = 0;
     // What a split reports as now playing.
     virtual bool KVTOnAirShowAdvertsNow() const = 0;
     virtual bool KVTOnAirShowSplitBreaksNow() const = 0;

@@ -102,6 +102,7 @@ bool cNetworkControl::ReadSettings(const std::string& profileName) {
     SlaveConnectionPort = whole("Network", "SlaveConnectionPort", 6931);
     SlaveAllowedHosts = text("Network", "SlaveAllowedHosts", "");
     AllowTCPControl = flag("Network", "AllowTCPControl", 0);
+    SplitConnAllowedHosts = text("Network", "SplitConnAllowedHosts", "127.0.0.1,::1");
     RespondSlavePlayCommands = flag("Network", "RespondSlavePlayCommands", 1);
     RespondSlaveOtherCommands = flag("Network", "RespondSlaveOtherCommands", 1);
     RespondMasterPlayCommands = flag("Network", "RespondMasterPlayCommands", 1);
@@ -206,6 +207,7 @@ bool cNetworkControl::WriteSettings(const std::string& profileName) {
     // Absent unless set, so profiles that never restrict their slaves keep their file as it was.
     twGeneral::WriteINIValue("Network", "SlaveAllowedHosts", SlaveAllowedHosts, IniFile, "");
     write("Network", "AllowTCPControl", Flag(AllowTCPControl));
+    write("Network", "SplitConnAllowedHosts", SplitConnAllowedHosts);
     write("Network", "RespondSlavePlayCommands", Flag(RespondSlavePlayCommands));
     write("Network", "RespondSlaveOtherCommands", Flag(RespondSlaveOtherCommands));
     write("Network", "RespondMasterPlayCommands", Flag(RespondMasterPlayCommands));

@@ -58,6 +58,9 @@ public:
     std::string SlaveAllowedHosts;
     // The split windows' remote-control servers listen.
     bool AllowTCPControl = false;
+    // The hosts whose remotes the split windows' remote-control servers accept: addresses
+    // and address/prefix ranges, IPv4 or IPv6, separated by commas.
+    std::string SplitConnAllowedHosts = "127.0.0.1,::1";
     int32_t SlaveConnectionPort = 0;
     bool RespondSlavePlayCommands = false;
     bool RespondSlaveOtherCommands = false;
@@ -116,6 +119,7 @@ public:
     std::string SerialProfileName() const override { return m_serialProfileName; }
     int32_t MasterMode() const override { return m_masterMode; }
     bool TCPControlAllowed() const override { return AllowTCPControl; }
+    std::string SplitConnAllowedHostList() const override { return SplitConnAllowedHosts; }
     bool KVTOnAirShowAdvertsNow() const override { return m_showAdvertsNow; }
     bool KVTOnAirShowSplitBreaksNow() const override { return m_showSplitBreaksNow; }
     bool KVTOnAirShowSelectedSplitBreaksNow() const override { return m_showSelectedSplitBreaksNow; }

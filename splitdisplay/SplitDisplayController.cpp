@@ -25,9 +25,16 @@ constexpr int32_t kLogPlayerClosed = 18;
 
 SplitDisplayController::SplitDisplayController(ISplitDisplayView& view, int32_t remotePortBase,
                                                int32_t kvtPortBase)
-    : m_view(view), m_remotePortBase(remotePortBase), m_link(view, kvtPortBase) {}
+    : m_view(view), m_remotePortBase(remotePortBase), m_link(view, kvtPortBase),
+      m_server(std::make_unique<RemoteControlServer>(*this, view)),
+      m_feeds(std::make_unique<RemoteFeeds>(*this, *m_server)) {
+    SendCurrentLogItemInformation = [this](int32_t destination) {
+        m_feeds->SendCurrentLogItemInformation(destination);
+    };
+}
 
 SplitDisplayController::~SplitDisplayController() {
+    BindPlayers(nullptr);
     if (m_split != nullptr) {
         m_split->RemoveEventHandler(this);
     }
@@ -57,11 +64,12 @@ void SplitDisplayController::UpdateSettings() {
     // does not disturb the audio, and remotes must not keep a right that was taken away.
     if (!TCPControlAllowed()) {
         m_remote.CloseAll();
+        m_server->ForgetConnections();
     }
     if (m_split == nullptr || m_split->SplitNumber() < 1 || (::Splits != nullptr && ::Splits->LogRunning())) {
         return;
     }
-    m_players = m_split->Players();
+    BindPlayers(m_split->Players());
     if (m_split->LogStatus() <= kLogPlayerBusy || m_split->LogCopyInProgress) {
         return;
     }
@@ -97,6 +105,22 @@ void SplitDisplayController::RestartRemoteListener() {
         error = m_remote.LastErrorText();
     }
     LastNetworkError = error;
+}
+
+void SplitDisplayController::BindPlayers(const PlayersPtr& players) {
+    if (players == m_players) {
+        return;
+    }
+    if (m_players != nullptr && m_playerHandler != 0) {
+        m_players->RemovePlayerEventHandler(m_playerHandler);
+    }
+    m_playerHandler = 0;
+    m_players = players;
+    if (m_players != nullptr) {
+        m_playerHandler = m_players->AddPlayerEventHandler([this](PlayerEventArgs& args) {
+            m_feeds->PlayerEvent(args.PlayerReference, args.EventReference, args.sValue1);
+        });
+    }
 }
 
 bool SplitDisplayController::CheckForFutureLogFiles() {
@@ -164,7 +188,8 @@ void SplitDisplayController::Activate() {
 
 void SplitDisplayController::Unload() {
     m_remote.CloseAll();
-    m_players = nullptr;
+    m_server->ForgetConnections();
+    BindPlayers(nullptr);
     if (m_split != nullptr) {
         m_split->RemoveEventHandler(this);
     }

@@ -9,9 +9,12 @@
 #include "platform/uComm3.h"
 #include "split/cSplit.h"
 #include "splitdisplay/KVTLink.h"
+#include "splitdisplay/RemoteControlServer.h"
+#include "splitdisplay/RemoteFeeds.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class ISplitDisplayView;
@@ -33,8 +36,8 @@ public:
     float DisplayBreakTime = -1;
     // The last error met while restarting the remote listener; "" when there was none.
     std::string LastNetworkError;
-    // Sends the current log items to the remotes (destination 0: all of them); set by the
-    // remote-control server, nothing until then.
+    // Sends the current log items to the remotes (destination 0: all of them); the remote
+    // feeds' sender unless replaced.
     std::function<void(int32_t destination)> SendCurrentLogItemInformation;
 
     // Binds the split (its events come here from now on) and applies its settings.
@@ -59,6 +62,9 @@ public:
     // server takes its connection events.
     uComm3& RemoteListener() { return m_remote; }
     KVTLink& Link() { return m_link; }
+    // The remote-control server on that listener, and the feeds it pushes.
+    RemoteControlServer& RemoteServer() { return *m_server; }
+    RemoteFeeds& Feeds() { return *m_feeds; }
 
     // ---- ISplitDisplayServices ----
     void UpdateLogDisplay(bool jumpToCurrentBreak) override;
@@ -80,6 +86,8 @@ private:
     bool TCPControlAllowed() const;
     void SetTimerEnabled(bool enabled);
     void RestartRemoteListener();
+    // The split's players whose events reach the remote feeds (null: none).
+    void BindPlayers(const PlayersPtr& players);
 
     ISplitDisplayView& m_view;
     const int32_t m_remotePortBase;
@@ -88,4 +96,8 @@ private:
     bool m_timerEnabled = false;
     uComm3 m_remote;
     KVTLink m_link;
+    // ---- The remote-control server and its feeds (after the listener they use) ----
+    std::unique_ptr<RemoteControlServer> m_server;
+    std::unique_ptr<RemoteFeeds> m_feeds;
+    int32_t m_playerHandler = 0;
 };

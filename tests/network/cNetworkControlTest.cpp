@@ -51,6 +51,8 @@ TEST_F(cNetworkControlTest, AProfileWithoutTheSectionsReadsEveryDefault) {
     EXPECT_EQ(Network.MasterLumoraControlPort, 6969);
     EXPECT_EQ(Network.MasterMode(), 0);
     EXPECT_EQ(Network.LumoraControlAllowedHosts, "127.0.0.1,::1");
+    EXPECT_EQ(Network.SplitConnAllowedHosts, "127.0.0.1,::1");
+    EXPECT_EQ(Network.SplitConnAllowedHostList(), "127.0.0.1,::1");
     EXPECT_TRUE(Network.KVTOnAirShowAdvertsNow());
     EXPECT_FALSE(Network.KVTOnAirShowSplitBreaksNow());
     EXPECT_FALSE(Network.KVTOnAirShowSelectedSplitBreaksNow());
@@ -78,6 +80,7 @@ TEST_F(cNetworkControlTest, StoredValuesWinOverTheDefaultsAndBooleansAreWrittenB
         "RespondSlavePlayCommands=0\r\nAllowSlaveConnections=2\r\nMasterMode=3\r\n"
         "MasterHWBCDAddress7=Studio B\r\nMasterHWBCDMode7=2\r\nMasterHWBCDKVTSource7=c:\\np.txt\r\n"
         "LumoraControlAllowedHosts=192.168.1.20\r\n"
+        "SplitConnAllowedHosts= 10.0.0.0/8, fd00::/8 \r\n"
         "[KVT]\r\nOnAirShowAdvertsNow=0\r\nOnAirShowGroupsNow=-1\r\n"
         "[Serial]\r\nEnabled=1\r\nMode=2\r\nPortNumber=3\r\nCommHandshaking=2\r\n"
         "CommSettings=\"19200,e,7,1\"\r\nKVTSource=np.txt\r\n");
@@ -91,6 +94,7 @@ TEST_F(cNetworkControlTest, StoredValuesWinOverTheDefaultsAndBooleansAreWrittenB
     EXPECT_EQ(Network.MasterHWBCDMode(7), 2);
     EXPECT_EQ(Network.MasterHWBCDKVTSource(7), "c:\\np.txt");
     EXPECT_EQ(Network.LumoraControlAllowedHosts, "192.168.1.20");
+    EXPECT_EQ(Network.SplitConnAllowedHostList(), "10.0.0.0/8, fd00::/8");
     EXPECT_FALSE(Network.KVTOnAirShowAdvertsNow());
     EXPECT_TRUE(Network.KVTOnAirShowGroupsNow());
     EXPECT_TRUE(Network.SerialEnabled);
@@ -107,6 +111,7 @@ TEST_F(cNetworkControlTest, StoredValuesWinOverTheDefaultsAndBooleansAreWrittenB
     EXPECT_EQ(Key("KVT", "OnAirShowGroupsNow"), "1");
     EXPECT_EQ(Key("Network", "MasterHWBCDAddress7"), "Studio B");
     EXPECT_EQ(Key("Serial", "CommSettings"), "19200,e,7,1");
+    EXPECT_EQ(Key("Network", "SplitConnAllowedHosts"), "10.0.0.0/8, fd00::/8");
 }
 
 TEST_F(cNetworkControlTest, SlaveAllowedHostsIsKeptOnlyWhileSet) {
@@ -149,7 +154,7 @@ TEST_F(cNetworkControlTest, WritingLeavesNoKeysForDefaultPresetsAndEveryOtherKey
               (std::vector<std::string>{
                   "MasterHWBCDAddress200", "MasterHWBCDMode200", "MasterAddress", "MasterLumoraControlPort",
                   "MasterMode", "LumoraControlAllowedHosts", "AllowSlaveConnections", "AllowRemoteConfig",
-                  "SlaveConnectionPort", "AllowTCPControl", "RespondSlavePlayCommands",
+                  "SlaveConnectionPort", "AllowTCPControl", "SplitConnAllowedHosts", "RespondSlavePlayCommands",
                   "RespondSlaveOtherCommands", "RespondMasterPlayCommands", "RespondMasterOtherCommands",
                   "RespondSplitConnPlayCommands", "RespondSplitConnOtherCommands", "SendPlayFromHardware"}));
     EXPECT_EQ(Keys("KVT"),

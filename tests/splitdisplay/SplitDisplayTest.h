@@ -3,7 +3,7 @@
 // view of the window and a fake content server on 127.0.0.1.
 #pragma once
 
-#include "coordinator/CoordinatorTest.h"
+#include "support/CoordinatorTest.h"
 #include "splitdisplay/ISplitDisplayView.h"
 #include "splitdisplay/SplitDisplayController.h"
 #include "support/SocketTestSupport.h"

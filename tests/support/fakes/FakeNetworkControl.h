@@ -17,6 +17,7 @@ public:
     std::string SerialProfile;
     int32_t Mode = 0;
     bool AllowTCPControl = false;
+    std::string SplitConnAllowedHosts = "127.0.0.1,::1";
     bool ShowAdvertsNow = true;
     bool ShowSplitBreaksNow = false;
     bool ShowSelectedSplitBreaksNow = false;
@@ -39,6 +40,7 @@ public:
     std::string SerialProfileName() const override { return SerialProfile; }
     int32_t MasterMode() const override { return Mode; }
     bool TCPControlAllowed() const override { return AllowTCPControl; }
+    std::string SplitConnAllowedHostList() const override { return SplitConnAllowedHosts; }
     bool KVTOnAirShowAdvertsNow() const override { return ShowAdvertsNow; }
     bool KVTOnAirShowSplitBreaksNow() const override { return ShowSplitBreaksNow; }
     bool KVTOnAirShowSelectedSplitBreaksNow() const override { return ShowSelectedSplitBreaksNow; }
