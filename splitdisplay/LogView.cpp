@@ -97,7 +97,8 @@ void LogView::ShowWaitCursor(bool waiting) {
 void LogView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), ControlUnits::ToQColor(m_picture.BackColour));
-    QFont font = m_picture.FontName.empty() ? m_font : ControlUnits::MakeFont(m_picture.FontName, m_picture.FontSize);
+    QFont font =
+        m_picture.FontName.empty() ? m_font : ControlUnits::MakeFont(m_picture.FontName, m_picture.FontSize);
     painter.setFont(font);
     const int ascent = QFontMetrics(font, this).ascent();
     for (const LogDrawing& drawing : m_picture.Drawings) {
@@ -127,8 +128,9 @@ void LogView::paintEvent(QPaintEvent* /*event*/) {
     const int left = ToPixels(15);
     const int right = ToPixels(ScaleWidth() - 20);
     if (m_highlightTop >= 0) {
-        painter.fillRect(QRect(QPoint(left, ToPixels(m_highlightTop)), QPoint(right, ToPixels(m_highlightBottom))),
-                         Qt::black);
+        painter.fillRect(
+            QRect(QPoint(left, ToPixels(m_highlightTop)), QPoint(right, ToPixels(m_highlightBottom))),
+            Qt::black);
     }
     if (m_dropMarkerY >= 0) {
         const int y = ToPixels(m_dropMarkerY);
@@ -194,7 +196,8 @@ void LogView::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     const bool hasText = data != nullptr && data->hasText();
     const std::string text = hasText ? TextCodec::FromQString(data->text()) : std::string();
-    const int32_t effect = m_controller.Drop.DragDrop(hasText, text, ToTwips(event->position().toPoint().y()));
+    const int32_t effect =
+        m_controller.Drop.DragDrop(hasText, text, ToTwips(event->position().toPoint().y()));
     if (effect == MediaDrop::EffectCopy) {
         event->setDropAction(Qt::CopyAction);
         event->accept();

@@ -84,22 +84,24 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
         const int32_t rowHeight = Round((count + 1.0) * lineHeight + RowMargin);
         // The box's edges fall on whole pixels (15 twips at 96 dpi).
         const int32_t top = Round(rowTop / 15.0);
-        const int32_t rowColour = mismatch                         ? m_colours.RedBack
-                                  : t == currentBreak.Seconds       ? m_colours.GreenBack
-                                                                    : m_colours.AdvertBack;
-        AddBox(picture, 2 * 15, top * 15, Round(scaleWidth / 15.0 - 3) * 15, Round(rowHeight / 15.0 + top) * 15,
-               rowColour, RowEdge);
+        const int32_t rowColour = mismatch                    ? m_colours.RedBack
+                                  : t == currentBreak.Seconds ? m_colours.GreenBack
+                                                              : m_colours.AdvertBack;
+        AddBox(picture, 2 * 15, top * 15, Round(scaleWidth / 15.0 - 3) * 15,
+               Round(rowHeight / 15.0 + top) * 15, rowColour, RowEdge);
 
         currentY += RowGap;
         DisplayRow row;
         row.BreakIndex = index;
         row.Top = currentY;
-        AddText(picture, 60, currentY, mismatch ? Black : Red, DateTimeHelper::SecondsToText(t, 1).substr(0, 5));
+        AddText(picture, 60, currentY, mismatch ? Black : Red,
+                DateTimeHelper::SecondsToText(t, 1).substr(0, 5));
 
         Totals totals;
         if (items != nullptr) {
             for (int32_t i = 1; i <= items->Count(); ++i) {
-                DrawItem(items->Item(i), largeFont, audioThreshold, i == items->Count(), currentY, totals, picture, row);
+                DrawItem(items->Item(i), largeFont, audioThreshold, i == items->Count(), currentY, totals,
+                         picture, row);
             }
         }
 
@@ -151,8 +153,8 @@ void LogViewModel::DrawItem(const LogItemPtr& item, bool largeFont, float audioT
     const auto measure = [this](const std::string& text) { return m_view.TextWidth(text); };
     title = twGeneral::FitTextToWidth(measure, title, scaleWidth - m_view.TextWidth(reference) - 1250 - 1000);
     AddText(picture, 1000, itemTop, ButtonText, title);
-    AddText(picture, scaleWidth - m_view.TextWidth(reference) - (largeFont ? 1600 : 1200), itemTop, ButtonText,
-            reference);
+    AddText(picture, scaleWidth - m_view.TextWidth(reference) - (largeFont ? 1600 : 1200), itemTop,
+            ButtonText, reference);
 
     std::string lengthText;
     bool markerBox = false;
@@ -178,8 +180,8 @@ void LogViewModel::DrawItem(const LogItemPtr& item, bool largeFont, float audioT
     const int32_t x = Round(scaleWidth - m_view.TextWidth(lengthText) - 120.0);
     if (markerBox) {
         const auto marker = static_cast<int32_t>(GeneralHelper::ContrastColour(Red));
-        AddBox(picture, x - 15, itemTop + 15, scaleWidth - 120, itemTop + m_view.TextHeight("wg") - 15, marker,
-               marker);
+        AddBox(picture, x - 15, itemTop + 15, scaleWidth - 120, itemTop + m_view.TextHeight("wg") - 15,
+               marker, marker);
     }
     AddText(picture, x, itemTop, Red, lengthText);
     currentY = itemTop + m_view.TextHeight(lengthText);

@@ -32,7 +32,8 @@ void MediaDrop::RemoveMarker() {
 
 bool MediaDrop::IsBreakRow(int16_t r) const {
     const auto& rows = m_window.DisplayRows;
-    return r >= 1 && static_cast<std::size_t>(r) < rows.size() && rows[static_cast<std::size_t>(r)].BreakIndex >= 1;
+    return r >= 1 && static_cast<std::size_t>(r) < rows.size() &&
+           rows[static_cast<std::size_t>(r)].BreakIndex >= 1;
 }
 
 int32_t MediaDrop::DragOver(bool hasText, const std::string& text, int32_t y, int32_t state) {
@@ -107,7 +108,8 @@ int32_t MediaDrop::DragDrop(bool hasText, const std::string& text, int32_t y) {
     if (split == nullptr) {
         return EffectNone;
     }
-    const ItemListPtr breakItems = split->GetBreak(m_window.DisplayRows[static_cast<std::size_t>(r)].BreakIndex, 1, false);
+    const ItemListPtr breakItems =
+        split->GetBreak(m_window.DisplayRows[static_cast<std::size_t>(r)].BreakIndex, 1, false);
     if (breakItems == nullptr || breakItems->Item(1) == nullptr) {
         return EffectNone;
     }
@@ -133,7 +135,8 @@ int32_t MediaDrop::DragDrop(bool hasText, const std::string& text, int32_t y) {
     // changed: nobody is told of a change, and the user learns why nothing was added.
     if (!split->SaveBreakIntoLog(breakTime, breakItems)) {
         m_window.UpdateLogDisplay(false);
-        MessageService::Show(CannotChangeLogText, MessageService::Buttons::OK, MessageService::Icon::Information);
+        MessageService::Show(CannotChangeLogText, MessageService::Buttons::OK,
+                             MessageService::Icon::Information);
         return EffectNone;
     }
     if (::Splits != nullptr) {

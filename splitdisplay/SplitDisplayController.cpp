@@ -242,7 +242,8 @@ LogViewModel::Colours RowColours() {
     if (MainWindowServices == nullptr) {
         return {0xC0FFFF, 0x80AAAA, 0x1010FF, 0x10FF10};
     }
-    return {MainWindowServices->RendererBackColour(R::Advert), MainWindowServices->RendererPanelColour(R::Advert),
+    return {MainWindowServices->RendererBackColour(R::Advert),
+            MainWindowServices->RendererPanelColour(R::Advert),
             MainWindowServices->RendererBackColour(R::Red), MainWindowServices->RendererBackColour(R::Green)};
 }
 
@@ -255,9 +256,10 @@ void SplitDisplayController::DrawLog(bool jumpToCurrentBreak) {
     twGeneral::DebugLog("Start UpdateLogDisplay", 5, 1);
     LogPicture picture;
     if (!LogFeature) {
-        picture.BackColour = MainWindowServices != nullptr
-                                 ? MainWindowServices->RendererBackColour(IMainWindowServices::Renderer::Default)
-                                 : ISplitDisplayView::ButtonFaceColour;
+        picture.BackColour =
+            MainWindowServices != nullptr
+                ? MainWindowServices->RendererBackColour(IMainWindowServices::Renderer::Default)
+                : ISplitDisplayView::ButtonFaceColour;
         m_logView->ShowPicture(picture);
         twGeneral::DebugLog("Exit as Log Feature disabled", 10, 2);
         return;
@@ -284,12 +286,14 @@ void SplitDisplayController::DrawLog(bool jumpToCurrentBreak) {
     if (jumpToCurrentBreak) {
         DisplayBreakTime = current.Seconds;
     }
-    m_view.ShowSplitName(current.Day < 1 ? m_split->SplitName
-                                         : m_split->SplitName + " : " + DateTimeHelper::FormatDayMonthYear(current.Day));
+    m_view.ShowSplitName(current.Day < 1
+                             ? m_split->SplitName
+                             : m_split->SplitName + " : " + DateTimeHelper::FormatDayMonthYear(current.Day));
     WaitCursor wait(*m_logView);
     DisplayRows.assign(1, DisplayRow{});
     if (::Splits != nullptr) {
-        LogViewModel(*m_logView, colours).DrawRows(*m_split, *::Splits, *Settings, DisplayBreakTime, picture, DisplayRows);
+        LogViewModel(*m_logView, colours)
+            .DrawRows(*m_split, *::Splits, *Settings, DisplayBreakTime, picture, DisplayRows);
     }
     m_logView->ShowPicture(picture);
     twGeneral::DebugLog("Finish UpdateLogDisplay", 5, 2);
@@ -316,7 +320,8 @@ void SplitDisplayController::picLog_MouseDown(int32_t Button, int32_t Y) {
         return;
     }
     const int16_t r = GetDisplayRowAtY(Y);
-    if (r < 1 || static_cast<std::size_t>(r) >= DisplayRows.size() || DisplayRows[static_cast<std::size_t>(r)].BreakIndex < 1) {
+    if (r < 1 || static_cast<std::size_t>(r) >= DisplayRows.size() ||
+        DisplayRows[static_cast<std::size_t>(r)].BreakIndex < 1) {
         return;
     }
     if (Button != RightButton || m_split == nullptr) {

@@ -27,7 +27,8 @@ TEST_F(LogViewTest, RowsLineUpAcrossSplitsAndStandThirtyTwipsApart) {
         AddCart(cart, std::string("Advert ") + cart, 30);
     }
     const auto advert = [](const std::string& cart) { return Line(kTen, cart, "Advert " + cart); };
-    WriteLog(1, kDay, Lines({advert("100"), advert("101"), advert("102"), advert("103"), Line(kEleven, "100")}));
+    WriteLog(1, kDay,
+             Lines({advert("100"), advert("101"), advert("102"), advert("103"), Line(kEleven, "100")}));
     WriteLog(2, kDay,
              Lines({advert("100"), advert("101"), advert("102"), advert("103"), advert("104"), advert("105"),
                     Line(kEleven, "100")}));
@@ -80,7 +81,8 @@ TEST_F(LogViewTest, DrawingStopsOnceTheNextRowWouldStartPastTheBottom) {
         int32_t height;
         std::size_t rows;
     };
-    for (const Case& c : {Case{300, 1}, Case{689, 1}, Case{690, 2}, Case{1289, 2}, Case{1290, 3}, Case{9000, 3}}) {
+    for (const Case& c :
+         {Case{300, 1}, Case{689, 1}, Case{690, 2}, Case{1289, 2}, Case{1290, 3}, Case{9000, 3}}) {
         LogOf(1).Height = c.height;
         Window(1).UpdateLogDisplay(true);
         EXPECT_EQ(Window(1).DisplayRows.size(), c.rows + 1) << c.height;
@@ -217,8 +219,8 @@ TEST_F(LogViewTest, ItemTextsMarkersAndLengths) {
         bool markerBox;
     };
     const int32_t top = 60, h = FixedLogView::LineHeight;
-    for (const Case& c : {Case{"(X)", top, true}, Case{"( 0:30)", top + h, true}, Case{"(0:28)  0:30", top + 2 * h, false},
-                          Case{" 0:30", top + 3 * h, false}}) {
+    for (const Case& c : {Case{"(X)", top, true}, Case{"( 0:30)", top + h, true},
+                          Case{"(0:28)  0:30", top + 2 * h, false}, Case{" 0:30", top + 3 * h, false}}) {
         const LogDrawing text = log.TextDrawing(c.text);
         ASSERT_NE(text.Text, "<none>") << c.text;
         EXPECT_EQ(text.Colour, LogViewModel::Red) << c.text;
@@ -272,7 +274,9 @@ TEST_F(LogViewTest, TheTotalTakesTheAudioTheStretchedLogOrNothing) {
     WriteLog(1, kDay, LineOf(kTen, "100", 30));
     WriteLog(2, kDay, LineOf(kTen, "900", 30));
     // The stretch marker restarts the log total: 60 + 30 after it, not 30 + 60 + 30.
-    WriteLog(3, kDay, Lines({LineOf(kTen, "100", 30), LineOf(kTen, "TSTRETCH", 60, "Stretch"), LineOf(kTen, "101", 30)}));
+    WriteLog(
+        3, kDay,
+        Lines({LineOf(kTen, "100", 30), LineOf(kTen, "TSTRETCH", 60, "Stretch"), LineOf(kTen, "101", 30)}));
     LoadProfile();
     Settings->AudioLengthMismatchThreshold = 1;
     Settings->BreakLengthMismatchThreshold = 1000;
@@ -282,8 +286,8 @@ TEST_F(LogViewTest, TheTotalTakesTheAudioTheStretchedLogOrNothing) {
         bool stretch;
         std::string total;
     };
-    for (const Case& c : {Case{1, false, "0:30"}, Case{1, true, "0:30"}, Case{2, false, "--:--"}, Case{2, true, "--:--"},
-                          Case{3, false, "1:00"}, Case{3, true, "(1:00) 1:30"}}) {
+    for (const Case& c : {Case{1, false, "0:30"}, Case{1, true, "0:30"}, Case{2, false, "--:--"},
+                          Case{2, true, "--:--"}, Case{3, false, "1:00"}, Case{3, true, "(1:00) 1:30"}}) {
         Settings->TimeStretchLogItems = c.stretch;
         Window(c.split).UpdateLogDisplay(true);
         const FixedLogView& log = LogOf(c.split);

@@ -136,7 +136,8 @@ protected:
     RecordingView& ViewOf(int16_t n) { return *Views[static_cast<std::size_t>(n - 1)]; }
 
     // A log line with its own length, for lengths that differ from the cart's audio.
-    static std::string LineOf(float time, const std::string& cart, float length, const std::string& title = "T") {
+    static std::string LineOf(float time, const std::string& cart, float length,
+                              const std::string& title = "T") {
         return Line(time, cart, title, length);
     }
 

@@ -29,7 +29,9 @@ protected:
         AddCart("101", "Other", 30);
         AddCart("501", "Dropped", 10);
         WriteLog(1, kDay, Line(kTen, "100", "Advert") + Line(kEleven, "100", "Advert"));
-        WriteLog(2, kDay, Line(kTen, "100", "Advert") + Line(kEleven, "100", "Advert") + Line(kEleven, "101", "Other"));
+        WriteLog(2, kDay,
+                 Line(kTen, "100", "Advert") + Line(kEleven, "100", "Advert") +
+                     Line(kEleven, "101", "Other"));
         LoadProfile();
     }
 
@@ -65,10 +67,13 @@ TEST_F(LogViewWidgetTest, AGrabbedViewShowsTheRowFillsWhereTheLogicDrewThem) {
     EXPECT_LT(view.TextHeight("W"), 450);
     const QImage image = view.grab().toImage();
     ASSERT_EQ(image.width(), 400);
-    EXPECT_EQ(image.pixel(InsideRow(view, boxes[0])), Rgb(MainWindow.RendererBackColour(IMainWindowServices::Renderer::Green)));
-    EXPECT_EQ(image.pixel(InsideRow(view, boxes[1])), Rgb(MainWindow.RendererBackColour(IMainWindowServices::Renderer::Red)));
+    EXPECT_EQ(image.pixel(InsideRow(view, boxes[0])),
+              Rgb(MainWindow.RendererBackColour(IMainWindowServices::Renderer::Green)));
+    EXPECT_EQ(image.pixel(InsideRow(view, boxes[1])),
+              Rgb(MainWindow.RendererBackColour(IMainWindowServices::Renderer::Red)));
     // The edge of the box, and the background between the rows.
-    EXPECT_EQ(image.pixel(view.ToPixels(boxes[0].X1), view.ToPixels(boxes[0].Y1) + 3), Rgb(LogViewModel::RowEdge));
+    EXPECT_EQ(image.pixel(view.ToPixels(boxes[0].X1), view.ToPixels(boxes[0].Y1) + 3),
+              Rgb(LogViewModel::RowEdge));
     EXPECT_EQ(image.pixel(InsideRow(view, boxes[0]).x(), view.ToPixels(boxes[0].Y2) + 1),
               Rgb(MainWindow.RendererPanelColour(IMainWindowServices::Renderer::Advert)));
 }
@@ -85,7 +90,8 @@ TEST_F(LogViewWidgetTest, DragsAndDropsReachTheLogicInTwipsAndTheMarkerInvertsTh
 
     QMimeData data;
     data.setText("!TWHardDiskItem Reference=501 Title=Dropped");
-    QDragEnterEvent enter(QPoint(100, 1), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(100, 1), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -97,7 +103,8 @@ TEST_F(LogViewWidgetTest, DragsAndDropsReachTheLogicInTwipsAndTheMarkerInvertsTh
 
     // The marker inverts what lies under it: the green fill at the row's first text line.
     const QImage image = view.grab().toImage();
-    const QColor green = ControlUnits::ToQColor(MainWindow.RendererBackColour(IMainWindowServices::Renderer::Green));
+    const QColor green =
+        ControlUnits::ToQColor(MainWindow.RendererBackColour(IMainWindowServices::Renderer::Green));
     const QColor marked = image.pixelColor(view.ToPixels(30) + 1, view.ToPixels(row.Top));
     EXPECT_EQ(marked, QColor(255 - green.red(), 255 - green.green(), 255 - green.blue()));
 

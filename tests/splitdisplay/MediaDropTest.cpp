@@ -28,7 +28,8 @@ protected:
         AddCart("502", "B", 11);
         AddCart("503", "C", 12);
         AddCart("0", "Zero", 5);
-        WriteFile("Media/500.ini", "[Item]\r\nTitle=Package\r\n[Group]\r\nItem1=501\r\nItem2=502\r\nItem3=503\r\n");
+        WriteFile("Media/500.ini",
+                  "[Item]\r\nTitle=Package\r\n[Group]\r\nItem1=501\r\nItem2=502\r\nItem3=503\r\n");
         WriteLog(1, kDay, Line(kTen, "200", "X") + Line(kTen, "201", "Y") + Line(kEleven, "300", "Z"));
         WriteLog(2, kDay, Line(kHalfPast, "300", "Z"));
         LoadProfile();
@@ -43,9 +44,13 @@ protected:
 
     const std::vector<DisplayRow>& Rows() { return Window(1).DisplayRows; }
     MediaDrop& Drop() { return Window(1).Drop; }
-    int32_t Over(const std::string& text, int32_t y, int32_t state = 0) { return Drop().DragOver(true, text, y, state); }
+    int32_t Over(const std::string& text, int32_t y, int32_t state = 0) {
+        return Drop().DragOver(true, text, y, state);
+    }
     int32_t DropAt(const std::string& text, int32_t y) { return Drop().DragDrop(true, text, y); }
-    static std::string Item(const std::string& reference) { return "!TWHardDiskItem Reference=" + reference + " Title=T"; }
+    static std::string Item(const std::string& reference) {
+        return "!TWHardDiskItem Reference=" + reference + " Title=T";
+    }
 
     // The references of split 1's break, in order.
     std::vector<std::string> BreakReferences(int16_t index) {
@@ -86,6 +91,8 @@ TEST_F(MediaDropTest, OnlyAMediaItemTextCountsItsFirstWordInExactLetterCase) {
     const std::string before = WorkingLogText();
     EXPECT_EQ(DropAt("!twharddiskitem Reference=501", y), 0);
     EXPECT_EQ(DropAt("!TWHardDiskItem Reference=501 Title=" + std::string(5000, 'x'), y), 0);
+    // A reference that is no plain file name reaches no cart, even one that exists.
+    EXPECT_EQ(DropAt("!TWHardDiskItem Reference=../Media/501", y), 0);
     EXPECT_EQ(WorkingLogText(), before);
     EXPECT_THAT(Network.Calls, Not(Contains("ToMaster LOG EDITED")));
 

@@ -36,12 +36,14 @@ public:
     void hovCartGroup_Click(int16_t index) override {
         Calls.push_back("hovCartGroup_Click " + std::to_string(index));
     }
-    // Back colour 0x0000n0 + renderer and panel colour 0x00n000 + renderer: distinct and traceable.
-    int32_t RendererBackColour(Renderer renderer) const override { return 0x10 + static_cast<int32_t>(renderer); }
+    // Back colour 0x10 + the renderer's number, panel colour 0x1000 + it: distinct and traceable.
+    int32_t RendererBackColour(Renderer renderer) const override {
+        return 0x10 + static_cast<int32_t>(renderer);
+    }
     int32_t RendererPanelColour(Renderer renderer) const override {
         return 0x1000 + static_cast<int32_t>(renderer);
     }
-    std::vector<float> BreakMenuSeconds; // the seconds of every popped-up break menu
+    std::vector<float> BreakMenuSeconds;      // the seconds of every popped-up break menu
     std::function<void()> WhileBreakMenuOpen; // runs while the menu is "open"
     void PopupBreakMenu(float seconds) override {
         Calls.push_back("PopupBreakMenu");
