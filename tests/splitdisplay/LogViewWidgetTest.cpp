@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <gmock/gmock.h>
 
@@ -123,4 +124,28 @@ TEST_F(LogViewWidgetTest, DragsAndDropsReachTheLogicInTwipsAndTheMarkerInvertsTh
     QDragMoveEvent refused(point, Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(LogViewWidgetTest, ARightClickReachesTheBreakMenuWithTheRowsBreakTime) {
+    SplitDisplayController controller(View);
+    LogView view(controller);
+    view.resize(400, 300);
+    controller.SetSplit(&SplitAt(1));
+    controller.UpdateLogDisplay(true);
+    const DisplayRow row = controller.DisplayRows[2];
+    const QPointF point(100, view.ToPixels(row.Top) + 2);
+
+    QMouseEvent left(QEvent::MouseButtonPress, point, view.mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &left);
+    EXPECT_TRUE(MainWindow.BreakMenuSeconds.empty());
+
+    int32_t highlighted = -1;
+    MainWindow.WhileBreakMenuOpen = [&] { highlighted = view.HighlightTop(); };
+    QMouseEvent right(QEvent::MouseButtonPress, point, view.mapToGlobal(point), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &right);
+    EXPECT_EQ(MainWindow.BreakMenuSeconds, std::vector<float>{kEleven});
+    EXPECT_EQ(highlighted, row.Top);
+    EXPECT_EQ(view.HighlightTop(), -1);
 }
