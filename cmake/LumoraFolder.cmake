@@ -9,13 +9,21 @@ endfunction()
 
 # One test program per folder: every *.cpp under tests/<folder>, with the shared
 # test main that creates the Qt application object and a temporary data root.
+# WIDGETS: the program drives widgets, so its application object is a QApplication and its
+# fonts are measured at 96 dpi on every machine.
 function(lumora_folder_tests name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE lumora_test_support ${ARG_LINKS})
+  set(environment "QT_QPA_PLATFORM=offscreen;TZ=Europe/London")
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PRIVATE lumora_widget_test_support ${ARG_LINKS})
+    set(environment "${environment};QT_FONT_DPI=96")
+  else()
+    target_link_libraries(${name} PRIVATE lumora_test_support ${ARG_LINKS})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/London"
+    PROPERTIES ENVIRONMENT "${environment}"
                TIMEOUT 120)
 endfunction()

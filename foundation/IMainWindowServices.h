@@ -1,5 +1,6 @@
-// What the foundation, the split engine and the coordinator call on the main window: the
-// split-group button pages and the scrolling of the split windows. The main window
+// What the foundation, the split engine, the coordinator and the split windows call on the
+// main window: the split-group button pages, the scrolling of the split windows, the colour
+// renderers and the popup break menu. The main window
 // implements it and wires its one instance into MainWindowServices at start-up.
 #pragma once
 
@@ -34,4 +35,15 @@ public:
     // The click of split-group button index (1..20): sends the play to the slaves and plays
     // the group on all splits while split groups are on; nothing otherwise.
     virtual void hovCartGroup_Click(int16_t index) = 0;
+
+    // The colour renderers made at start-up: the shared default one and those on the base
+    // colours red, green and advert rows. Each gives a back colour (a row or window fill) and
+    // a darker panel colour, as &HBBGGRR values.
+    enum class Renderer { Default, Red, Green, Advert };
+    virtual int32_t RendererBackColour(Renderer renderer) const = 0;
+    virtual int32_t RendererPanelColour(Renderer renderer) const = 0;
+    // Pops up the break menu ("Set This Break to play next", "Edit this Break") for the break
+    // at that time of day in seconds, and returns when the menu has closed. The time stays a
+    // number so that no locale's decimal comma can change which break the menu acts on.
+    virtual void PopupBreakMenu(float seconds) = 0;
 };

@@ -10,6 +10,8 @@
 #include "mainwindow/cPlayoutButtons.h"
 #include "mainwindow/cStatusBarTexts.h"
 
+#include <functional>
+
 class IMainWindowNetwork;
 
 class cMainWindow : public IMainWindowServices {
@@ -43,4 +45,22 @@ public:
     void ScrollDisplayDown() override { PlayoutButtons.ScrollDisplayDown(); }
     void ScrollToCurrent() override { PlayoutButtons.ScrollToCurrent(); }
     void hovCartGroup_Click(int16_t index) override { Pages.hovCartGroup_Click(index); }
+
+    // ---- The colour renderers ----
+    // Base colours of the renderers; the back colour is the base, the panel colour its
+    // darker shade (GeneralHelper::ShadeColour).
+    static constexpr int32_t DefaultRendererBase = 0xE0E0E0;
+    static constexpr int32_t RedRendererBase = 0x1010FF;
+    static constexpr int32_t GreenRendererBase = 0x10FF10;
+    static constexpr int32_t AdvertRendererBase = 0xC0FFFF;
+    int32_t RendererBackColour(Renderer renderer) const override;
+    int32_t RendererPanelColour(Renderer renderer) const override;
+
+    // ---- The popup break menu ----
+    // The time of day in seconds of the break the menu's "Set This Break to play next" and
+    // "Edit this Break" act on; -1 before the menu was first popped up.
+    float EditLogBreakSeconds = -1;
+    // Shows the menu and returns when it has closed; set by the window, nothing until then.
+    std::function<void()> ShowBreakMenu;
+    void PopupBreakMenu(float seconds) override;
 };

@@ -240,6 +240,12 @@ std::string FormatSD(const SDate& date, int32_t /*code*/) {
     return FormatSerialMs(SDToSerialMs(date));
 }
 
+std::string FormatDayMonthYear(int32_t daySerial) {
+    int32_t year = 0, month = 0, day = 0;
+    YMDFromDay(daySerial, year, month, day);
+    return TextCodec::FromQString(QLocale().toString(QDate(year, month, day), QStringLiteral("dd MMM yyyy")));
+}
+
 std::string FormatShortDate(int32_t daySerial) {
     int32_t year = 0, month = 0, day = 0;
     YMDFromDay(daySerial, year, month, day);
@@ -250,12 +256,32 @@ std::string FormatDate(PlatformDate date, int32_t /*code*/) {
     return FormatSerialMs(DateToSerialMs(date));
 }
 
+// Lengths in whole seconds, the minutes and hours without leading zeros: "m:ss" below an
+// hour and "h:mm:ss" from one hour (codes 202 and 203; 202 pads "m:ss" on the left with
+// blanks to five characters so that a column of lengths lines up), "h:mm:ss" always (22)
+// and "m:ss" always (23, the minutes not wrapped at 60).
+static std::string LengthText(double seconds, int32_t code) {
+    const long long total = std::llround(seconds);
+    char text[64];
+    if (code == 22 || ((code == 202 || code == 203) && total >= 3600)) {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    } else if (code == 202) {
+        std::snprintf(text, sizeof text, "%2lld:%02lld", total / 60, total % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
+    }
+    return text;
+}
+
 // Hours are not wrapped at 24 and minutes of code 3 not at 60, since lengths use these
-// forms too. A negative number of seconds is shown as 0. Codes other than 1 and 3 give
-// code 2's form, which also starts with the two-digit hour and "hh:nn".
+// forms too. A negative number of seconds is shown as 0. Codes other than 1, 3 and the
+// length codes give code 2's form, which also starts with the two-digit hour and "hh:nn".
 std::string SecondsToText(double seconds, int32_t code) {
     if (!(seconds > 0.0) || !std::isfinite(seconds)) {
         seconds = 0.0;
+    }
+    if (code == 22 || code == 23 || code == 202 || code == 203) {
+        return LengthText(seconds, code);
     }
     const long long totalMs = std::llround(seconds * 1000.0);
     const long long totalSeconds = totalMs / 1000;

@@ -31,8 +31,14 @@ std::string FormatDate(PlatformDate date, int32_t code);
 // may pin), as the system's date lists show it; in the system code page.
 std::string FormatShortDate(int32_t daySerial);
 
+// The day as "dd mmm yyyy" with the short month names of the user's locale (Qt's default
+// locale), as window captions show a log's day; in the system code page.
+std::string FormatDayMonthYear(int32_t daySerial);
+
 // Time text of a number of seconds. Code 1 "HH:MM:SS.hh", code 2 "HH:MM:SS",
-// code 3 "MM:SS" (24-hour, two digits each).
+// code 3 "MM:SS" (24-hour, two digits each). The lengths of lists, rounded to whole
+// seconds: 202 "m:ss" padded on the left with blanks to five characters, and "h:mm:ss" from
+// one hour; 203 the same without the padding; 22 "h:mm:ss"; 23 "m:ss".
 std::string SecondsToText(double seconds, int32_t code);
 
 // Calendar helpers on day serials.

@@ -40,6 +40,7 @@ public:
     // Starts or stops the window's timer, which calls SplitDisplayController::Tick every
     // SplitDisplayController::TimerIntervalMs while it runs.
     virtual void EnableTimer(bool enabled) = 0;
-    // Redraws the log view from the break it shows, or from the split's current break.
+    // The log was redrawn from the break it shows, or from the split's current break (the
+    // drawing itself goes to the log view, ILogView); the window refreshes around it.
     virtual void RedrawLog(bool jumpToCurrentBreak) = 0;
 };

@@ -3,12 +3,14 @@
 
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/IMainWindowServices.h"
 #include "foundation/INetworkControl.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "splitdisplay/ILogView.h"
 #include "splitdisplay/ISplitDisplayView.h"
 
 #include <cmath>
@@ -200,6 +202,7 @@ void SplitDisplayController::Unload() {
 }
 
 void SplitDisplayController::UpdateLogDisplay(bool jumpToCurrentBreak) {
+    DrawLog(jumpToCurrentBreak);
     if (m_split == nullptr) {
         return;
     }
@@ -240,4 +243,122 @@ void SplitDisplayController::SettingsChanged() {
         DisplayBreakTime = ::Splits->GetCurrentBreakDate().Seconds;
     }
     UpdateSettings();
+}
+
+// ---- The log view ----
+
+namespace {
+
+// Gives the normal cursor back on every way out of a redraw.
+class WaitCursor {
+public:
+    explicit WaitCursor(ILogView& view) : m_view(view) { m_view.ShowWaitCursor(true); }
+    ~WaitCursor() { m_view.ShowWaitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    ILogView& m_view;
+};
+
+// The renderers' colours, from the main window; fixed ones while it is not there yet.
+LogViewModel::Colours RowColours() {
+    using R = IMainWindowServices::Renderer;
+    if (MainWindowServices == nullptr) {
+        return {0xC0FFFF, 0x80AAAA, 0x1010FF, 0x10FF10};
+    }
+    return {MainWindowServices->RendererBackColour(R::Advert),
+            MainWindowServices->RendererPanelColour(R::Advert),
+            MainWindowServices->RendererBackColour(R::Red), MainWindowServices->RendererBackColour(R::Green)};
+}
+
+} // namespace
+
+void SplitDisplayController::DrawLog(bool jumpToCurrentBreak) {
+    if (m_logView == nullptr) {
+        return;
+    }
+    twGeneral::DebugLog("Start UpdateLogDisplay", 5, 1);
+    LogPicture picture;
+    if (!LogFeature) {
+        picture.BackColour =
+            MainWindowServices != nullptr
+                ? MainWindowServices->RendererBackColour(IMainWindowServices::Renderer::Default)
+                : ISplitDisplayView::ButtonFaceColour;
+        m_logView->ShowPicture(picture);
+        twGeneral::DebugLog("Exit as Log Feature disabled", 10, 2);
+        return;
+    }
+    const LogViewModel::Colours colours = RowColours();
+    picture.BackColour = colours.AdvertPanel;
+    m_logView->ShowPicture(picture);
+    if (Settings == nullptr) {
+        twGeneral::DebugLog("Exit as no Settings Object", 5, 2);
+        return;
+    }
+    if (m_split == nullptr) {
+        twGeneral::DebugLog("Exit as no Split Object", 5, 2);
+        return;
+    }
+    picture.FontName = "Arial";
+    picture.FontSize = Settings->DisplayLogUseLargeFont ? 16 : 12;
+    m_logView->SetLogFont(picture.FontName, picture.FontSize);
+    if (!m_split->HasLogItems()) {
+        twGeneral::DebugLog("Exit as no Log in Split", 5, 2);
+        return;
+    }
+    const SDate current = m_split->GetCurrentBreakDate();
+    if (jumpToCurrentBreak) {
+        DisplayBreakTime = current.Seconds;
+    }
+    m_view.ShowSplitName(current.Day < 1
+                             ? m_split->SplitName
+                             : m_split->SplitName + " : " + DateTimeHelper::FormatDayMonthYear(current.Day));
+    WaitCursor wait(*m_logView);
+    DisplayRows.assign(1, DisplayRow{});
+    if (::Splits != nullptr) {
+        LogViewModel(*m_logView, colours)
+            .DrawRows(*m_split, *::Splits, *Settings, DisplayBreakTime, picture, DisplayRows);
+    }
+    m_logView->ShowPicture(picture);
+    twGeneral::DebugLog("Finish UpdateLogDisplay", 5, 2);
+}
+
+void SplitDisplayController::DisplayBreak(float NewBreakTime) {
+    DisplayBreakTime = NewBreakTime;
+    if (NewBreakTime >= 0) {
+        UpdateLogDisplay(false);
+    }
+}
+
+int16_t SplitDisplayController::GetDisplayRowAtY(int32_t Y) const {
+    for (std::size_t r = 0; r < DisplayRows.size(); ++r) {
+        if (DisplayRows[r].Top <= Y && Y <= DisplayRows[r].Bottom) {
+            return static_cast<int16_t>(r);
+        }
+    }
+    return 0;
+}
+
+void SplitDisplayController::picLog_MouseDown(int32_t Button, int32_t Y) {
+    if (twGeneral::IsArrayEmpty(DisplayRows)) {
+        return;
+    }
+    const int16_t r = GetDisplayRowAtY(Y);
+    if (r < 1 || static_cast<std::size_t>(r) >= DisplayRows.size() ||
+        DisplayRows[static_cast<std::size_t>(r)].BreakIndex < 1) {
+        return;
+    }
+    if (Button != RightButton || m_split == nullptr) {
+        return;
+    }
+    const DisplayRow& row = DisplayRows[static_cast<std::size_t>(r)];
+    if (m_logView != nullptr) {
+        m_logView->ShowHighlight(row.Top, row.Bottom);
+    }
+    const float seconds = m_split->GetBreakTime(row.BreakIndex);
+    if (MainWindowServices != nullptr) {
+        MainWindowServices->PopupBreakMenu(seconds);
+    }
+    UpdateLogDisplay(false);
 }

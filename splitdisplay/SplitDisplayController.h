@@ -9,6 +9,8 @@
 #include "platform/uComm3.h"
 #include "split/cSplit.h"
 #include "splitdisplay/KVTLink.h"
+#include "splitdisplay/LogViewModel.h"
+#include "splitdisplay/MediaDrop.h"
 #include "splitdisplay/RemoteControlServer.h"
 #include "splitdisplay/RemoteFeeds.h"
 
@@ -16,7 +18,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+class ILogView;
 class ISplitDisplayView;
 
 class SplitDisplayController : public ISplitDisplayServices, public cSplitEvents {
@@ -82,7 +86,28 @@ public:
     void ImportingLogFileFinish() override;
     void SettingsChanged() override;
 
+    // ---- The log view ----
+    // The log view widget the log is drawn into; null (a window without one) draws nothing.
+    void SetLogView(ILogView* logView) { m_logView = logView; }
+    ILogView* LogView() const { return m_logView; }
+    // The rows of the last full redraw; entry 0 is never drawn. Empty before the first one.
+    std::vector<DisplayRow> DisplayRows;
+    // Shows the log from the break at that time of day; a negative time is only stored.
+    void DisplayBreak(float NewBreakTime);
+    // The first index of DisplayRows whose row spans y (twips), edges included; 0 for none.
+    int16_t GetDisplayRowAtY(int32_t Y) const;
+    // A mouse button pressed on the log view at y (twips): the right button on a row of a
+    // break this split has highlights it and pops up the main window's break menu for it.
+    static constexpr int32_t RightButton = 2;
+    void picLog_MouseDown(int32_t Button, int32_t Y);
+    // Media items dragged over and dropped on the log view.
+    MediaDrop Drop{*this};
+
 private:
+    // Draws the split's log into the log view (the view's own steps of UpdateLogDisplay).
+    void DrawLog(bool jumpToCurrentBreak);
+    ILogView* m_logView = nullptr;
+
     bool TCPControlAllowed() const;
     void SetTimerEnabled(bool enabled);
     void RestartRemoteListener();

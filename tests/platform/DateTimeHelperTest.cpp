@@ -271,6 +271,31 @@ TEST_F(DateTimeHelperTest, SecondsToTextCodes) {
     }
 }
 
+TEST_F(DateTimeHelperTest, LengthCodesRoundToWholeSeconds) {
+    struct Case {
+        double seconds;
+        int32_t code;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {30.0, 202, " 0:30"},    {29.6, 202, " 0:30"},     {28.4, 202, " 0:28"},     {754.0, 202, "12:34"},
+        {3599.4, 202, "59:59"},  {3599.6, 202, "1:00:00"}, {3725.0, 202, "1:02:05"}, {-3.0, 202, " 0:00"},
+        {30.0, 203, "0:30"},     {754.0, 203, "12:34"},    {3725.0, 203, "1:02:05"}, {30.0, 22, "0:00:30"},
+        {3725.0, 22, "1:02:05"}, {30.0, 23, "0:30"},       {3725.0, 23, "62:05"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SecondsToText(c.seconds, c.code), c.text) << c.seconds << " code " << c.code;
+    }
+}
+
+TEST_F(DateTimeHelperTest, DayMonthYearTakesTheLocalesShortMonthNames) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(FormatDayMonthYear(Day20261214), "14 Dec 2026");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FormatDayMonthYear(Day20261214), "14 Dez. 2026");
+    QLocale::setDefault(QLocale::system());
+}
+
 TEST_F(DateTimeHelperTest, FormatsForTraceLines) {
     EXPECT_EQ(FormatSD(MakeSD(Day20261214, 37230.75f), 2), "2026-12-14 10:20:30");
     EXPECT_EQ(FormatSD(MakeSD(2, 0.0f), 2), "1900-01-01 00:00:00");

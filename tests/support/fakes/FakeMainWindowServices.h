@@ -3,6 +3,7 @@
 
 #include "foundation/IMainWindowServices.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,21 @@ public:
     void UpdateLoggingCaption() override { Calls.push_back("UpdateLoggingCaption"); }
     void hovCartGroup_Click(int16_t index) override {
         Calls.push_back("hovCartGroup_Click " + std::to_string(index));
+    }
+    // Back colour 0x10 + the renderer's number, panel colour 0x1000 + it: distinct and traceable.
+    int32_t RendererBackColour(Renderer renderer) const override {
+        return 0x10 + static_cast<int32_t>(renderer);
+    }
+    int32_t RendererPanelColour(Renderer renderer) const override {
+        return 0x1000 + static_cast<int32_t>(renderer);
+    }
+    std::vector<float> BreakMenuSeconds;      // the seconds of every popped-up break menu
+    std::function<void()> WhileBreakMenuOpen; // runs while the menu is "open"
+    void PopupBreakMenu(float seconds) override {
+        Calls.push_back("PopupBreakMenu");
+        BreakMenuSeconds.push_back(seconds);
+        if (WhileBreakMenuOpen) {
+            WhileBreakMenuOpen();
+        }
     }
 };

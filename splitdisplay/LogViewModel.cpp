@@ -1,0 +1,192 @@
+// The log view's rows as a display list: row heights shared by every split, colours, texts, totals.
+#include "splitdisplay/LogViewModel.h"
+
+#include "coordinator/cSplits.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/GeneralHelper.h"
+#include "split/cSplit.h"
+#include "splitdisplay/ILogView.h"
+
+#include <cmath>
+
+namespace {
+
+// Nearest whole twip, halves to the even neighbour.
+int32_t Round(double value) {
+    return static_cast<int32_t>(std::nearbyint(value));
+}
+
+void AddBox(LogPicture& picture, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t fill, int32_t edge) {
+    picture.Drawings.push_back({LogDrawing::Kind::Box, x1, y1, x2, y2, fill, edge, ""});
+}
+
+void AddLine(LogPicture& picture, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour) {
+    picture.Drawings.push_back({LogDrawing::Kind::Line, x1, y1, x2, y2, colour, colour, ""});
+}
+
+void AddText(LogPicture& picture, int32_t x, int32_t y, int32_t colour, const std::string& text) {
+    picture.Drawings.push_back({LogDrawing::Kind::Text, x, y, x, y, colour, colour, text});
+}
+
+std::string Length(double seconds) {
+    return DateTimeHelper::SecondsToText(seconds, 202);
+}
+
+// "(" + the audio length + ") " in front of a log length that differs from it by more than
+// the threshold either way.
+std::string WithAudioLength(const std::string& text, float logLength, float audioLength, float threshold) {
+    if (logLength - threshold > audioLength || logLength + threshold < audioLength) {
+        return "(" + twGeneral::TrimBlanks(Length(audioLength)) + ") " + text;
+    }
+    return text;
+}
+
+} // namespace
+
+void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& settings, float displayBreakTime,
+                            LogPicture& picture, std::vector<DisplayRow>& rows) const {
+    const int32_t scaleWidth = m_view.ScaleWidth();
+    const int32_t scaleHeight = m_view.ScaleHeight();
+    const int32_t lineHeight = m_view.TextHeight("W");
+    const bool largeFont = settings.DisplayLogUseLargeFont;
+    const float breakThreshold = settings.BreakLengthMismatchThreshold;
+    const float audioThreshold = settings.AudioLengthMismatchThreshold;
+    const SDate currentBreak = split.GetCurrentBreakDate();
+
+    float t = splits.GetFirstBreakTimeByTime(displayBreakTime);
+    int32_t currentY = RowGap;
+    do {
+        float largestTime = t;
+        const ItemListPtr largest = splits.GetLargestBreak(largestTime);
+        if (largest == nullptr) {
+            break;
+        }
+        // A split that has no current break day cannot fetch the lengths: they stay 0.
+        SDate rowDate = DateTimeHelper::MakeSD(currentBreak.Day, t);
+        float shortest = 0, longest = 0, priority = 0;
+        splits.GetBreakLengths(rowDate, shortest, longest, priority);
+        const int32_t count = largest->Count();
+
+        ItemListPtr items;
+        bool mismatch = false;
+        const int16_t index = split.GetBreakIndexByTime(t);
+        if (index < 1) {
+            mismatch = true;
+        } else {
+            items = split.GetBreak(index, 1, true);
+            const float length = items != nullptr ? items->TotalLength(true) : 0.0f;
+            mismatch = length > shortest + breakThreshold || longest - breakThreshold > length;
+        }
+
+        const int32_t rowTop = currentY;
+        const int32_t rowHeight = Round((count + 1.0) * lineHeight + RowMargin);
+        // The box's edges fall on whole pixels (15 twips at 96 dpi).
+        const int32_t top = Round(rowTop / 15.0);
+        const int32_t rowColour = mismatch                    ? m_colours.RedBack
+                                  : t == currentBreak.Seconds ? m_colours.GreenBack
+                                                              : m_colours.AdvertBack;
+        AddBox(picture, 2 * 15, top * 15, Round(scaleWidth / 15.0 - 3) * 15,
+               Round(rowHeight / 15.0 + top) * 15, rowColour, RowEdge);
+
+        currentY += RowGap;
+        DisplayRow row;
+        row.BreakIndex = index;
+        row.Top = currentY;
+        AddText(picture, 60, currentY, mismatch ? Black : Red,
+                DateTimeHelper::SecondsToText(t, 1).substr(0, 5));
+
+        Totals totals;
+        if (items != nullptr) {
+            for (int32_t i = 1; i <= items->Count(); ++i) {
+                DrawItem(items->Item(i), largeFont, audioThreshold, i == items->Count(), currentY, totals,
+                         picture, row);
+            }
+        }
+
+        const int32_t totalY = Round(static_cast<double>(count) * lineHeight + rowTop + RowGap);
+        AddLine(picture, 1000, totalY, scaleWidth - 120, totalY, m_colours.AdvertPanel);
+        std::string total;
+        if (totals.Audio > 0 && (!settings.TimeStretchLogItems || totals.Log <= 0)) {
+            total = DateTimeHelper::SecondsToText(totals.Audio, 203);
+        } else if (totals.Audio > 0) {
+            total = DateTimeHelper::SecondsToText(totals.Log, 203);
+            if (totals.Log - audioThreshold > totals.Audio || totals.Log + audioThreshold < totals.Audio) {
+                total = "(" + twGeneral::TrimBlanks(Length(totals.Audio)) + ") " + total;
+            }
+        } else {
+            total = "--:--";
+        }
+        const int32_t totalX = Round(scaleWidth - m_view.TextWidth(total) - 120.0);
+        const double labelX = GeneralHelper::MaxDouble(
+            0, GeneralHelper::MinDouble(scaleWidth - 1500.0, totalX - 120.0 - m_view.TextWidth("Total:")));
+        AddText(picture, Round(labelX), totalY, Black, "Total:");
+        AddText(picture, totalX, totalY, Black, total);
+
+        row.Bottom = rowTop + rowHeight;
+        rows.push_back(row);
+        t = splits.GetFirstBreakTimeByTime(t + 0.01f);
+        currentY = rowTop + rowHeight + RowGap;
+    } while (currentY <= scaleHeight - 60);
+}
+
+void LogViewModel::DrawItem(const LogItemPtr& item, bool largeFont, float audioThreshold, bool lastItem,
+                            int32_t& currentY, Totals& totals, LogPicture& picture, DisplayRow& row) const {
+    const int32_t scaleWidth = m_view.ScaleWidth();
+    const int32_t itemTop = currentY;
+    std::string reference;
+    std::string title;
+    std::string untrimmedTitle;
+    float logLength = 0, audioLength = 0, targetLength = 0;
+    if (item != nullptr) {
+        reference = item->HDReference();
+        untrimmedTitle = item->Title();
+        title = twGeneral::TrimBlanks(untrimmedTitle);
+        if (title.empty() && item->HDItem() != nullptr) {
+            title = item->HDItem()->Title();
+        }
+        logLength = item->LogLength();
+        audioLength = item->AudioLength();
+        targetLength = item->TargetLength();
+    }
+    const auto measure = [this](const std::string& text) { return m_view.TextWidth(text); };
+    title = twGeneral::FitTextToWidth(measure, title, scaleWidth - m_view.TextWidth(reference) - 1250 - 1000);
+    AddText(picture, 1000, itemTop, ButtonText, title);
+    AddText(picture, scaleWidth - m_view.TextWidth(reference) - (largeFont ? 1600 : 1200), itemTop,
+            ButtonText, reference);
+
+    std::string lengthText;
+    bool markerBox = false;
+    if (reference == "TSTRETCH") {
+        lengthText = Length(targetLength);
+        // The stretched length stands for everything before it in the break.
+        totals.Log = targetLength;
+    } else if (untrimmedTitle == "**ALLOWOPTOUT**") {
+        lengthText.clear();
+    } else if (audioLength > 0) {
+        lengthText = WithAudioLength(Length(logLength), logLength, audioLength, audioThreshold);
+        totals.Log += logLength;
+        totals.Audio += audioLength;
+    } else {
+        if (logLength > 0) {
+            lengthText = "(" + Length(logLength) + ")";
+            totals.Log += logLength;
+        } else {
+            lengthText = "(X)";
+        }
+        markerBox = true;
+    }
+    const int32_t x = Round(scaleWidth - m_view.TextWidth(lengthText) - 120.0);
+    if (markerBox) {
+        const auto marker = static_cast<int32_t>(GeneralHelper::ContrastColour(Red));
+        AddBox(picture, x - 15, itemTop + 15, scaleWidth - 120, itemTop + m_view.TextHeight("wg") - 15,
+               marker, marker);
+    }
+    AddText(picture, x, itemTop, Red, lengthText);
+    currentY = itemTop + m_view.TextHeight(lengthText);
+    row.Bottom = currentY;
+    if (!lastItem) {
+        AddLine(picture, 1000, row.Bottom, scaleWidth - 120, row.Bottom, m_colours.AdvertPanel);
+    }
+}

@@ -1,0 +1,90 @@
+// The log view's drawing as a plain computation: the break rows of a split from a break
+// time on, lined up with every other split's window, as a list of boxes, lines and texts in
+// twips, and the rows drawn (DisplayRows) that the right click and the drop act on.
+#pragma once
+
+#include "playout/ItemList.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class cSettings;
+class cSplit;
+class cSplits;
+class ILogView;
+
+// One drawn break row, in twips.
+struct DisplayRow {
+    // The y of the row's first text line and of its lower edge.
+    int32_t Top = 0;
+    int32_t Bottom = 0;
+    // The break's index in this window's split; below 1 where the split has no break at the
+    // row's time.
+    int16_t BreakIndex = 0;
+};
+
+// One thing drawn, in twips; colours &HBBGGRR (or a system colour, ControlUnits).
+struct LogDrawing {
+    enum class Kind {
+        Box,  // from (X1, Y1) to (X2, Y2), both corners inside, filled with Colour, edged with Edge
+        Line, // from (X1, Y1) to (X2, Y2), one pixel wide, in Colour
+        Text  // Text with its top-left corner at (X1, Y1), in Colour
+    };
+    Kind What = Kind::Text;
+    int32_t X1 = 0;
+    int32_t Y1 = 0;
+    int32_t X2 = 0;
+    int32_t Y2 = 0;
+    int32_t Colour = 0;
+    int32_t Edge = 0;
+    std::string Text;
+};
+
+// What the view shows: a background, a font and the drawings in order.
+struct LogPicture {
+    int32_t BackColour = 0;
+    std::string FontName;
+    int16_t FontSize = 12;
+    std::vector<LogDrawing> Drawings;
+};
+
+class LogViewModel {
+public:
+    // Texts in black, red, and the system's button-text colour.
+    static constexpr int32_t Black = 0;
+    static constexpr int32_t Red = 0xFF;
+    static constexpr int32_t RowEdge = 0xC0C0C0;
+    static constexpr int32_t ButtonText = static_cast<int32_t>(0x80000012);
+    // The margins of a row, in twips.
+    static constexpr int32_t RowGap = 30;
+    static constexpr int32_t RowMargin = 90;
+
+    // The colours of the main window's renderers the rows are drawn in.
+    struct Colours {
+        int32_t AdvertBack = 0;
+        int32_t AdvertPanel = 0;
+        int32_t RedBack = 0;
+        int32_t GreenBack = 0;
+    };
+
+    // Measures texts and takes its size from the view.
+    LogViewModel(const ILogView& view, const Colours& colours) : m_view(view), m_colours(colours) {}
+
+    // Draws the rows of the split's breaks from the break time on (the earliest break over
+    // all splits at or after it), while they fit in the view, adding to the picture and to
+    // rows (which holds entry 0 already).
+    void DrawRows(cSplit& split, cSplits& splits, const cSettings& settings, float displayBreakTime,
+                  LogPicture& picture, std::vector<DisplayRow>& rows) const;
+
+private:
+    struct Totals {
+        float Log = 0;
+        float Audio = 0;
+    };
+    void DrawItem(const LogItemPtr& item, bool largeFont, float audioThreshold, bool lastItem,
+                  int32_t& currentY, Totals& totals, LogPicture& picture, DisplayRow& row) const;
+
+    const ILogView& m_view;
+    Colours m_colours;
+};

@@ -1,0 +1,418 @@
+// The log view as drawn by the split windows on real splits: rows lined up across splits,
+// row colours, item and total texts, the font, and the window's calls (DisplayBreak, the row
+// under a point, the right-click break menu, the caption).
+#include "LogViewTestSupport.h"
+
+#include "platform/GeneralHelper.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(LogViewTest, RowsLineUpAcrossSplitsAndStandThirtyTwipsApart) {
+    ConfigureSplits(2);
+    for (const char* cart : {"100", "101", "102", "103", "104", "105"}) {
+        AddCart(cart, std::string("Advert ") + cart, 30);
+    }
+    const auto advert = [](const std::string& cart) { return Line(kTen, cart, "Advert " + cart); };
+    WriteLog(1, kDay,
+             Lines({advert("100"), advert("101"), advert("102"), advert("103"), Line(kEleven, "100")}));
+    WriteLog(2, kDay,
+             Lines({advert("100"), advert("101"), advert("102"), advert("103"), advert("104"), advert("105"),
+                    Line(kEleven, "100")}));
+    LoadProfile();
+    OpenWindows();
+
+    const int32_t lineHeight = FixedLogView::LineHeight;
+    for (int16_t n = 1; n <= 2; ++n) {
+        Window(n).UpdateLogDisplay(true);
+        const auto& rows = Window(n).DisplayRows;
+        ASSERT_EQ(rows.size(), 3u) << n;
+        EXPECT_EQ(rows[0].Top, 0);
+        EXPECT_EQ(rows[0].BreakIndex, 0);
+        // The 10:00 row is as high as the largest break there (6 items) in both windows.
+        EXPECT_EQ(rows[1].Top, 60) << n;
+        EXPECT_EQ(rows[1].Bottom - (rows[1].Top - 30), (6 + 1) * lineHeight + 90) << n;
+        EXPECT_EQ(rows[1].BreakIndex, 1) << n;
+        // The next row starts 30 below it.
+        EXPECT_EQ(rows[2].Top - 30, rows[1].Bottom + 30) << n;
+        EXPECT_EQ(rows[2].Bottom - (rows[2].Top - 30), (1 + 1) * lineHeight + 90) << n;
+        // The total line lies below the largest break's items in both windows.
+        const LogDrawing total = LogOf(n).TextDrawing("Total:");
+        EXPECT_EQ(total.Y1, 6 * lineHeight + 30 + 30) << n;
+        const auto boxes = LogOf(n).RowBoxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].X1, 30);
+        EXPECT_EQ(boxes[0].Y1, 30);
+        EXPECT_EQ(boxes[0].X2, 5955);
+        EXPECT_EQ(boxes[0].Y2, 1800);
+        EXPECT_EQ(boxes[1].Y1, 1830);
+        EXPECT_FALSE(LogOf(n).Waiting);
+        EXPECT_EQ(LogOf(n).FontName, "Arial");
+        EXPECT_EQ(LogOf(n).FontSize, 12);
+    }
+    // Window 1 draws its 4 items; window 2 its 6.
+    EXPECT_EQ(LogOf(1).TextDrawing("Advert 103").Y1, 60 + 3 * lineHeight);
+    EXPECT_EQ(LogOf(1).TextDrawing("Advert 104").Text, "<none>");
+    EXPECT_EQ(LogOf(2).TextDrawing("Advert 105").Y1, 60 + 5 * lineHeight);
+}
+
+TEST_F(LogViewTest, DrawingStopsOnceTheNextRowWouldStartPastTheBottom) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 30);
+    WriteLog(1, kDay, Lines({Line(kTen, "100"), Line(kEleven, "100"), Line(12 * 3600, "100")}));
+    LoadProfile();
+    OpenWindows();
+    // Each row is 570 high and rows are 30 apart: row 2 starts at 630, row 3 at 1230, and a
+    // row is drawn while its start is at most the height less 60. The first is always drawn.
+    struct Case {
+        int32_t height;
+        std::size_t rows;
+    };
+    for (const Case& c :
+         {Case{300, 1}, Case{689, 1}, Case{690, 2}, Case{1289, 2}, Case{1290, 3}, Case{9000, 3}}) {
+        LogOf(1).Height = c.height;
+        Window(1).UpdateLogDisplay(true);
+        EXPECT_EQ(Window(1).DisplayRows.size(), c.rows + 1) << c.height;
+        EXPECT_EQ(LogOf(1).RowBoxes().size(), c.rows) << c.height;
+    }
+}
+
+TEST_F(LogViewTest, WithoutABreakAtOrAfterTheTimeOnlyTheCaptionChanges) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 30);
+    WriteLog(1, kDay, Line(kTen, "100"));
+    LoadProfile();
+    OpenWindows();
+    Window(1).UpdateLogDisplay(true);
+    ASSERT_EQ(Window(1).DisplayRows.size(), 2u);
+    ViewOf(1).Calls.clear();
+
+    Window(1).DisplayBreak(13 * 3600);
+    EXPECT_EQ(Window(1).DisplayRows.size(), 1u);
+    EXPECT_TRUE(LogOf(1).Picture.Drawings.empty());
+    EXPECT_EQ(LogOf(1).Picture.BackColour, Panel(kAdvert));
+    EXPECT_TRUE(ViewOf(1).Called("SplitName Split 1 : 14 Dec 2026"));
+}
+
+TEST_F(LogViewTest, BreaksWhoseLengthsDifferBeyondTheThresholdAreRedTheCurrentOneGreen) {
+    ConfigureSplits(3);
+    AddCart("300", "Thirty", 30);
+    AddCart("301", "Thirty too", 30);
+    AddCart("450", "Forty-five", 45);
+    AddCart("200", "Twenty", 20);
+    const char* carts[] = {"300", "301", "450"};
+    for (int16_t n = 1; n <= 3; ++n) {
+        WriteLog(n, kDay, Lines({Line(kTen, carts[n - 1]), Line(kEleven, "200")}));
+    }
+    LoadProfile();
+    OpenWindows();
+    struct Case {
+        float threshold;
+        int32_t firstRow;
+    };
+    // 45 > 30 + 10 and 45 - 10 > 30: every split's 10:00 row is red. With 20 none is, and
+    // the current break's row is green; the 11:00 row has the advert colour.
+    for (const Case& c : {Case{10, Back(kRed)}, Case{20, Back(kGreen)}}) {
+        Settings->BreakLengthMismatchThreshold = c.threshold;
+        for (int16_t n = 1; n <= 3; ++n) {
+            Window(n).UpdateLogDisplay(true);
+            const auto boxes = LogOf(n).RowBoxes();
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[0].Colour, c.firstRow) << n << " threshold " << c.threshold;
+            EXPECT_EQ(boxes[1].Colour, Back(kAdvert)) << n;
+            // The time is red on a matching row and black on a mismatched one.
+            EXPECT_EQ(LogOf(n).TextDrawing("10:00").Colour,
+                      c.firstRow == Back(kRed) ? LogViewModel::Black : LogViewModel::Red);
+        }
+    }
+
+    // The current break stays green while it plays.
+    ASSERT_TRUE(Splits->BreakPlay(SplitAt(1).GetCurrentBreakDate(), 0));
+    Play(1);
+    ASSERT_EQ(SplitAt(1).LogStatus(), 5);
+    Window(1).UpdateLogDisplay(false);
+    EXPECT_EQ(LogOf(1).RowBoxes()[0].Colour, Back(kGreen));
+}
+
+TEST_F(LogViewTest, ARowOfABreakTheSplitLacksIsRedWithABlackTimeNoItemsAndNoTotal) {
+    ConfigureSplits(2);
+    AddCart("100", "Advert", 30);
+    WriteLog(1, kDay, Lines({Line(kTen, "100"), Line(kTen, "100"), Line(kEleven, "100")}));
+    WriteLog(2, kDay, Line(kEleven, "100"));
+    LoadProfile();
+    OpenWindows();
+    Window(2).DisplayBreak(kTen);
+
+    const auto& rows = Window(2).DisplayRows;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_LT(rows[1].BreakIndex, 1);
+    EXPECT_EQ(rows[1].Bottom - (rows[1].Top - 30), 3 * FixedLogView::LineHeight + 90);
+    EXPECT_EQ(rows[2].BreakIndex, 1);
+    EXPECT_EQ(LogOf(2).RowBoxes()[0].Colour, Back(kRed));
+    EXPECT_EQ(LogOf(2).TextDrawing("10:00").Colour, LogViewModel::Black);
+    // The row holds its time and its total only, then the 11:00 row begins.
+    const auto texts = LogOf(2).Texts();
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(texts.begin(), texts.begin() + 4),
+                ElementsAre("10:00", "Total:", "--:--", "11:00"));
+}
+
+TEST_F(LogViewTest, WithoutACurrentBreakDayEveryBreakLongerThanTheThresholdIsRed) {
+    ConfigureSplits(1);
+    AddCart("150", "Fifteen", 15);
+    AddCart("300", "Thirty", 30);
+    LoadProfile(0);
+    for (const auto& [time, cart] : {std::pair{kTen, "150"}, std::pair{kEleven, "300"}}) {
+        auto list = std::make_shared<ItemList>();
+        auto item = std::make_shared<LogItem>();
+        item->SetHDReference(cart);
+        item->SetBreakTime(time);
+        list->Add(item);
+        SplitAt(1).AddBreak(list);
+    }
+    ASSERT_TRUE(SplitAt(1).HasLogItems());
+    ASSERT_LT(SplitAt(1).GetCurrentBreakDate().Day, 1);
+    Settings->BreakLengthMismatchThreshold = 20;
+    OpenWindows();
+    ViewOf(1).Calls.clear();
+    Window(1).DisplayBreak(0);
+
+    const auto boxes = LogOf(1).RowBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].Colour, Back(kGreen)); // 15 s: within the threshold, the current break
+    EXPECT_EQ(boxes[1].Colour, Back(kRed));   // 30 s > 0 + 20
+    EXPECT_TRUE(ViewOf(1).Called("SplitName Split 1"));
+}
+
+TEST_F(LogViewTest, ItemTextsMarkersAndLengths) {
+    ConfigureSplits(1);
+    AddCart("100", "Short audio", 28);
+    AddCart("101", "Exact", 30);
+    // 900 and 901 are not in the library: no audio.
+    WriteLog(1, kDay,
+             Lines({LineOf(kTen, "900", 0, "No length"), LineOf(kTen, "901", 30, "Log length"),
+                    LineOf(kTen, "100", 30, "Short audio"), LineOf(kTen, "101", 30, "Exact"),
+                    LineOf(kTen, "", 0, "**ALLOWOPTOUT**")}));
+    LoadProfile();
+    Settings->AudioLengthMismatchThreshold = 1;
+    OpenWindows();
+    Window(1).UpdateLogDisplay(true);
+    FixedLogView& log = LogOf(1);
+
+    const int32_t marker = static_cast<int32_t>(GeneralHelper::ContrastColour(0xFF));
+    struct Case {
+        std::string text;
+        int32_t itemTop;
+        bool markerBox;
+    };
+    const int32_t top = 60, h = FixedLogView::LineHeight;
+    for (const Case& c : {Case{"(X)", top, true}, Case{"( 0:30)", top + h, true},
+                          Case{"(0:28)  0:30", top + 2 * h, false}, Case{" 0:30", top + 3 * h, false}}) {
+        const LogDrawing text = log.TextDrawing(c.text);
+        ASSERT_NE(text.Text, "<none>") << c.text;
+        EXPECT_EQ(text.Colour, LogViewModel::Red) << c.text;
+        EXPECT_EQ(text.Y1, c.itemTop) << c.text;
+        const int32_t x = 6000 - FixedLogView::CharWidth * static_cast<int32_t>(c.text.size()) - 120;
+        EXPECT_EQ(text.X1, x) << c.text;
+        const LogDrawing before = log.DrawingBefore(c.text);
+        if (c.markerBox) {
+            EXPECT_EQ(before.What, LogDrawing::Kind::Box) << c.text;
+            EXPECT_EQ(before.Colour, marker);
+            EXPECT_EQ(before.X1, x - 15);
+            EXPECT_EQ(before.Y1, c.itemTop + 15);
+            EXPECT_EQ(before.X2, 6000 - 120);
+            EXPECT_EQ(before.Y2, c.itemTop + h - 15);
+        } else {
+            EXPECT_EQ(before.What, LogDrawing::Kind::Text) << c.text;
+        }
+    }
+    // Titles at 1000 in the button-text colour; references end 1200 from the right edge.
+    EXPECT_EQ(log.TextDrawing("Log length").X1, 1000);
+    EXPECT_EQ(log.TextDrawing("Log length").Colour, LogViewModel::ButtonText);
+    EXPECT_EQ(log.TextDrawing("901").X1 + 300, 6000 - 1200);
+    // The opt-out placeholder: no length, no marker box.
+    const LogDrawing optOut = log.TextDrawing("**ALLOWOPTOUT**");
+    ASSERT_NE(optOut.Text, "<none>");
+    EXPECT_EQ(optOut.Y1, top + 4 * h);
+    std::size_t markers = 0;
+    for (const LogDrawing& d : log.Of(LogDrawing::Kind::Box)) {
+        markers += d.Colour == marker && d.Edge == marker ? 1 : 0;
+    }
+    EXPECT_EQ(markers, 2u);
+    // Its empty length text, in red at the right edge (its empty reference is in the
+    // button-text colour).
+    const auto texts = log.Of(LogDrawing::Kind::Text);
+    const auto empty = std::find_if(texts.begin(), texts.end(), [](const LogDrawing& d) {
+        return d.Text.empty() && d.Colour == LogViewModel::Red;
+    });
+    ASSERT_NE(empty, texts.end());
+    EXPECT_EQ(empty->Y1, top + 4 * h);
+    EXPECT_EQ(empty->X1, 6000 - 120);
+    // Separators between items, none after the last; the total over the audio items.
+    EXPECT_EQ(log.Of(LogDrawing::Kind::Line).size(), 4u + 1u);
+    EXPECT_EQ(log.TextDrawing("Total:").Y1, top + 5 * h);
+    EXPECT_NE(log.TextDrawing("0:58").Text, "<none>");
+}
+
+TEST_F(LogViewTest, TheTotalTakesTheAudioTheStretchedLogOrNothing) {
+    ConfigureSplits(3);
+    AddCart("100", "Thirty", 30);
+    AddCart("101", "Thirty too", 30);
+    WriteLog(1, kDay, LineOf(kTen, "100", 30));
+    WriteLog(2, kDay, LineOf(kTen, "900", 30));
+    // The stretch marker restarts the log total: 60 + 30 after it, not 30 + 60 + 30.
+    WriteLog(
+        3, kDay,
+        Lines({LineOf(kTen, "100", 30), LineOf(kTen, "TSTRETCH", 60, "Stretch"), LineOf(kTen, "101", 30)}));
+    LoadProfile();
+    Settings->AudioLengthMismatchThreshold = 1;
+    Settings->BreakLengthMismatchThreshold = 1000;
+    OpenWindows();
+    struct Case {
+        int16_t split;
+        bool stretch;
+        std::string total;
+    };
+    for (const Case& c : {Case{1, false, "0:30"}, Case{1, true, "0:30"}, Case{2, false, "--:--"},
+                          Case{2, true, "--:--"}, Case{3, false, "1:00"}, Case{3, true, "(1:00) 1:30"}}) {
+        Settings->TimeStretchLogItems = c.stretch;
+        Window(c.split).UpdateLogDisplay(true);
+        const FixedLogView& log = LogOf(c.split);
+        const LogDrawing total = log.TextDrawing(c.total);
+        ASSERT_NE(total.Text, "<none>") << c.split << " " << c.stretch;
+        EXPECT_EQ(total.Colour, LogViewModel::Black);
+        const int32_t x = 6000 - FixedLogView::CharWidth * static_cast<int32_t>(c.total.size()) - 120;
+        EXPECT_EQ(total.X1, x);
+        const LogDrawing label = log.TextDrawing("Total:");
+        EXPECT_EQ(label.X1, std::min(6000 - 1500, x - 120 - 600));
+        EXPECT_EQ(label.Y1, total.Y1);
+    }
+    // The stretch marker shows the length the break is stretched to.
+    EXPECT_NE(LogOf(3).TextDrawing(" 1:00").Text, "<none>");
+}
+
+TEST_F(LogViewTest, TheLargeFontIs16PointAndMovesTheReferencesIn) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 30);
+    WriteLog(1, kDay, Line(kTen, "100"));
+    LoadProfile();
+    Settings->DisplayLogUseLargeFont = true;
+    OpenWindows();
+    Window(1).UpdateLogDisplay(true);
+    EXPECT_EQ(LogOf(1).FontSize, 16);
+    EXPECT_EQ(LogOf(1).Picture.FontSize, 16);
+    EXPECT_EQ(LogOf(1).TextDrawing("100").X1 + 300, 6000 - 1600);
+}
+
+TEST_F(LogViewTest, DisplayBreakStoresANegativeTimeWithoutARedraw) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 30);
+    WriteLog(1, kDay, Lines({Line(kTen, "100"), Line(kEleven, "100")}));
+    LoadProfile();
+    OpenWindows();
+    const int32_t pictures = LogOf(1).Pictures;
+    Window(1).DisplayBreak(-1);
+    EXPECT_EQ(Window(1).DisplayBreakTime, -1);
+    EXPECT_EQ(LogOf(1).Pictures, pictures);
+
+    Window(1).DisplayBreak(kEleven);
+    EXPECT_EQ(Window(1).DisplayBreakTime, kEleven);
+    EXPECT_GT(LogOf(1).Pictures, pictures);
+    EXPECT_EQ(LogOf(1).Texts().front(), "11:00");
+}
+
+TEST_F(LogViewTest, TheRowAtAPointCountsItsEdgesAndIsNoneBeforeTheFirstRedraw) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 30);
+    WriteLog(1, kDay, Lines({Line(kTen, "100"), Line(kEleven, "100")}));
+    LoadProfile();
+    OpenWindows();
+    SplitDisplayController bare(ViewOf(1));
+    EXPECT_EQ(bare.GetDisplayRowAtY(100), 0);
+
+    Window(1).UpdateLogDisplay(true);
+    const auto& rows = Window(1).DisplayRows;
+    ASSERT_EQ(rows.size(), 3u);
+    struct Case {
+        int32_t y;
+        int16_t row;
+    };
+    for (const Case& c : {Case{rows[1].Top - 1, 0}, Case{rows[1].Top, 1}, Case{rows[1].Bottom, 1},
+                          Case{rows[1].Bottom + 1, 0}, Case{rows[2].Top, 2}, Case{rows[2].Bottom, 2},
+                          Case{rows[2].Bottom + 1, 0}}) {
+        EXPECT_EQ(Window(1).GetDisplayRowAtY(c.y), c.row) << c.y;
+    }
+}
+
+TEST_F(LogViewTest, ARightClickOnABreakRowPopsUpTheBreakMenuWithItsSecondsAndRedraws) {
+    ConfigureSplits(2);
+    AddCart("100", "Advert", 30);
+    WriteLog(1, kDay, Lines({Line(kTen, "100"), Line(kEleven, "100")}));
+    WriteLog(2, kDay, Line(kEleven, "100"));
+    LoadProfile();
+    OpenWindows();
+    Window(2).DisplayBreak(kTen);
+    const auto rows = Window(2).DisplayRows;
+    ASSERT_EQ(rows.size(), 3u);
+    FixedLogView& log = LogOf(2);
+    int32_t pictures = log.Pictures;
+
+    // A row of a break this split lacks, a left click, and a point off the rows do nothing.
+    Window(2).picLog_MouseDown(SplitDisplayController::RightButton, rows[1].Top);
+    Window(2).picLog_MouseDown(1, rows[2].Top);
+    Window(2).picLog_MouseDown(SplitDisplayController::RightButton, rows[2].Bottom + 100);
+    EXPECT_TRUE(MainWindow.BreakMenuSeconds.empty());
+    EXPECT_EQ(log.Pictures, pictures);
+    EXPECT_EQ(log.HighlightTop, -1);
+
+    int32_t highlightWhileOpen = -1;
+    MainWindow.WhileBreakMenuOpen = [&] { highlightWhileOpen = log.HighlightTop; };
+    Window(2).picLog_MouseDown(SplitDisplayController::RightButton, rows[2].Top + 10);
+    EXPECT_EQ(MainWindow.BreakMenuSeconds, std::vector<float>{kEleven});
+    EXPECT_EQ(highlightWhileOpen, rows[2].Top);
+    EXPECT_GT(log.Pictures, pictures);
+    EXPECT_EQ(log.HighlightTop, -1);
+}
+
+TEST_F(LogViewTest, TheCaptionShowsTheCurrentBreaksDay) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 30);
+    WriteLog(1, kDay, Line(kTen, "100"));
+    LoadProfile();
+    SplitAt(1).SplitName = "North";
+    OpenWindows();
+    ViewOf(1).Calls.clear();
+    Window(1).UpdateLogDisplay(true);
+    EXPECT_TRUE(ViewOf(1).Called("SplitName North : 14 Dec 2026"));
+}
+
+TEST_F(LogViewTest, TheExitsLeaveTheViewClearedAndTraceWhy) {
+    ConfigureSplits(1);
+    LoadProfile();
+    OpenWindows();
+    // No log in the split.
+    Window(1).UpdateLogDisplay(true);
+    EXPECT_TRUE(Traced("Exit as no Log in Split"));
+    EXPECT_TRUE(LogOf(1).Picture.Drawings.empty());
+
+    // The exit line of a disabled log is a detailed one.
+    GeneralHelper::SetDebugLevel(10);
+    LogFeature = false;
+    Window(1).UpdateLogDisplay(false);
+    EXPECT_TRUE(Traced("Exit as Log Feature disabled"));
+    EXPECT_EQ(LogOf(1).Picture.BackColour, Back(IMainWindowServices::Renderer::Default));
+    EXPECT_FALSE(LogOf(1).Waiting);
+}
