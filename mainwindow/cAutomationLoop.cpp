@@ -131,7 +131,8 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& current) {
         // In 32 bits: the settings dialog takes up to 999 minutes.
         const int32_t allowedSeconds = static_cast<int32_t>(m_settings.DropLateLogItems) * 60;
         const SDate deadline = DateTimeHelper::AddSeconds(current, allowedSeconds);
-        if (DateTimeHelper::SecondsSince(deadline) >= 0 && !DateTimeHelper::IsEqualSD(current, m_lastDumpedBreak)) {
+        if (DateTimeHelper::SecondsSince(deadline) >= 0 &&
+            !DateTimeHelper::IsEqualSD(current, m_lastDumpedBreak)) {
             Tools45_Common::WriteAppLog("", "[Code:ADT1] Automatically dumped " +
                                                 DateTimeHelper::FormatSD(current, 2) +
                                                 " break because not told to play within time allowed");

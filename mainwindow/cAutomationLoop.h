@@ -21,7 +21,8 @@ public:
     static constexpr double AutoCueLeadSeconds = 5.0;
 
     // Everything stays owned by the main window and outlives the loop.
-    cAutomationLoop(cSettings& settings, cSplits& splits, cMainWindow& mainWindow, IMainWindowNetwork& network);
+    cAutomationLoop(cSettings& settings, cSplits& splits, cMainWindow& mainWindow,
+                    IMainWindowNetwork& network);
 
     // One tick of the main window's 100 ms timer.
     void tmrPeriodic_Timer();

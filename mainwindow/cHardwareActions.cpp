@@ -45,7 +45,8 @@ void cHardwareActions::ProcessHardware(int16_t CardNumber, int16_t LineNumber) {
         return;
     }
     // A copy: an action may reach the hardware layer, which may change the record meanwhile.
-    const HardwareLine line = Cards(static_cast<std::size_t>(CardNumber)).Lines(static_cast<std::size_t>(LineNumber));
+    const HardwareLine line =
+        Cards(static_cast<std::size_t>(CardNumber)).Lines(static_cast<std::size_t>(LineNumber));
     const bool on = line.State;
     switch (line.Action) {
     case ActionAdverts:
@@ -112,7 +113,8 @@ void cHardwareActions::PlayCurrentBreak() {
 
 void cHardwareActions::PlayGroup(int32_t GroupNumber) {
     if (!FitsSixteenBits(GroupNumber)) {
-        Trace("ProcessHardware : Group " + GeneralHelper::LongToText(GroupNumber) + " out of range, not played");
+        Trace("ProcessHardware : Group " + GeneralHelper::LongToText(GroupNumber) +
+              " out of range, not played");
         return;
     }
     const auto group = static_cast<int16_t>(GroupNumber);
@@ -163,20 +165,22 @@ void cHardwareActions::SelectMaster(const std::string& Name) {
 
 void cHardwareActions::SetTime(int32_t Offset) {
     if (!FitsSixteenBits(Offset)) {
-        Trace("ProcessHardware : Set Time offset " + GeneralHelper::LongToText(Offset) + " out of range, clock not set");
+        Trace("ProcessHardware : Set Time offset " + GeneralHelper::LongToText(Offset) +
+              " out of range, clock not set");
         return;
     }
     const int error = DateTimeHelper::SetTime(static_cast<int16_t>(Offset));
     if (error == 0) {
         return;
     }
-    const std::string reason = error == EPERM ? "this program may not set the clock (it needs the CAP_SYS_TIME capability)"
-                                              : std::string(std::strerror(error));
+    const std::string reason =
+        error == EPERM ? "this program may not set the clock (it needs the CAP_SYS_TIME capability)"
+                       : std::string(std::strerror(error));
     Trace("ProcessHardware : Set Time: the computer's clock was not set: " + reason);
     if (!m_clockRefusalReported) {
         m_clockRefusalReported = true;
-        MessageService::Show("A hardware line asked to set the computer's clock, but it was not set: " + reason +
-                                 ".\r\n\r\nThis is reported once; later requests are only traced.",
+        MessageService::Show("A hardware line asked to set the computer's clock, but it was not set: " +
+                                 reason + ".\r\n\r\nThis is reported once; later requests are only traced.",
                              MessageService::Buttons::OK, MessageService::Icon::Exclamation);
     }
 }

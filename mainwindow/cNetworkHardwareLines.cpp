@@ -9,8 +9,8 @@ std::vector<INetworkHardwareLines::Line> cNetworkHardwareLines::CardLines(int16_
         return lines;
     }
     const HardwareCard& card = Cards(static_cast<std::size_t>(cardNumber));
-    const int16_t count = card.NumberOfLines < Hardware3_FN::LinesPerCard ? card.NumberOfLines
-                                                                           : Hardware3_FN::LinesPerCard;
+    const int16_t count =
+        card.NumberOfLines < Hardware3_FN::LinesPerCard ? card.NumberOfLines : Hardware3_FN::LinesPerCard;
     for (int16_t n = 1; n <= count; ++n) {
         const HardwareLine& line = card.Lines(static_cast<std::size_t>(n));
         lines.push_back(Line{line.Type, line.Action, line.State});

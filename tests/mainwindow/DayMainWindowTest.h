@@ -71,7 +71,9 @@ protected:
         }
         return found;
     }
-    int32_t TraceCount(const std::string& prefix) const { return static_cast<int32_t>(TracedWith(prefix).size()); }
+    int32_t TraceCount(const std::string& prefix) const {
+        return static_cast<int32_t>(TracedWith(prefix).size());
+    }
 
     int32_t m_day = 0;
     std::unique_ptr<Scenario::BroadcastDay> m_plan;

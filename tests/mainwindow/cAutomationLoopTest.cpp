@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -40,14 +41,15 @@ protected:
     // The position of the first journal entry that starts with the prefix; the journal's
     // size when none does.
     std::ptrdiff_t FirstWith(const std::string& prefix) const {
-        const auto found = std::find_if(Journal.begin(), Journal.end(),
-                                        [&](const std::string& entry) { return entry.rfind(prefix, 0) == 0; });
+        const auto found = std::find_if(Journal.begin(), Journal.end(), [&](const std::string& entry) {
+            return entry.rfind(prefix, 0) == 0;
+        });
         return found - Journal.begin();
     }
     std::vector<std::string> AppLogTraces() const { return TracedWith("AppLog: "); }
     int32_t FutureLogChecks() const {
-        return static_cast<int32_t>(std::count(Displays[1].Calls.begin(), Displays[1].Calls.end(),
-                                               "CheckForFutureLogFiles"));
+        return static_cast<int32_t>(
+            std::count(Displays[1].Calls.begin(), Displays[1].Calls.end(), "CheckForFutureLogFiles"));
     }
     void PauseEveryLogPlayer() {
         for (int16_t n = 1; n <= Coordinator().NumberSplits(); ++n) {
@@ -197,6 +199,10 @@ struct EarlyEndCase {
     bool Reloads;
 };
 
+void PrintTo(const EarlyEndCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class cAutomationLoopEarlyEndTest : public cAutomationLoopTest,
                                     public ::testing::WithParamInterface<EarlyEndCase> {
 public:
@@ -220,31 +226,35 @@ TEST_P(cAutomationLoopEarlyEndTest, TheSplitGroupReloadWaitsWhileTheTickEndsEarl
         EXPECT_THAT(Journaled("Master "), ElementsAre("Master CG EDITED", "Master CGR EDITED"));
     } else {
         EXPECT_THAT(Journaled("Master "), IsEmpty());
-        EXPECT_EQ(IniRegistryHelper::ReadIniInt("General", "ReloadNeeded", 0, ToolDataFolder + "/CartGroups.ini"), 1);
+        EXPECT_EQ(
+            IniRegistryHelper::ReadIniInt("General", "ReloadNeeded", 0, ToolDataFolder + "/CartGroups.ini"),
+            1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, cAutomationLoopEarlyEndTest,
-    ::testing::Values(
-        EarlyEndCase{"OneSettingOn", [](cAutomationLoopTest&) {}, true},
-        EarlyEndCase{"AllFourSettingsOff",
-                     [](cAutomationLoopTest& test) {
-                         auto& self = static_cast<cAutomationLoopEarlyEndTest&>(test);
-                         self.TheSettings().LogFilesCheckMode = 0;
-                     },
-                     false},
-        EarlyEndCase{"ALogBeingCopiedIn",
-                     [](cAutomationLoopTest& test) {
-                         static_cast<cAutomationLoopEarlyEndTest&>(test).TheSplit(7).LogCopyInProgress = true;
-                     },
-                     false},
-        EarlyEndCase{"ABreakPlaying",
-                     [](cAutomationLoopTest& test) {
-                         auto& self = static_cast<cAutomationLoopEarlyEndTest&>(test);
-                         ASSERT_TRUE(self.TheCoordinator().BreakPlay(self.TheCoordinator().GetCurrentBreakDate(), 0));
-                     },
-                     false}),
+    ::testing::Values(EarlyEndCase{"OneSettingOn", [](cAutomationLoopTest&) {}, true},
+                      EarlyEndCase{"AllFourSettingsOff",
+                                   [](cAutomationLoopTest& test) {
+                                       auto& self = static_cast<cAutomationLoopEarlyEndTest&>(test);
+                                       self.TheSettings().LogFilesCheckMode = 0;
+                                   },
+                                   false},
+                      EarlyEndCase{
+                          "ALogBeingCopiedIn",
+                          [](cAutomationLoopTest& test) {
+                              static_cast<cAutomationLoopEarlyEndTest&>(test).TheSplit(7).LogCopyInProgress =
+                                  true;
+                          },
+                          false},
+                      EarlyEndCase{"ABreakPlaying",
+                                   [](cAutomationLoopTest& test) {
+                                       auto& self = static_cast<cAutomationLoopEarlyEndTest&>(test);
+                                       ASSERT_TRUE(self.TheCoordinator().BreakPlay(
+                                           self.TheCoordinator().GetCurrentBreakDate(), 0));
+                                   },
+                                   false}),
     [](const ::testing::TestParamInfo<EarlyEndCase>& info) { return std::string(info.param.Name); });
 
 // ---- Split-group reload ----

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -89,7 +90,12 @@ struct ActionCase {
     std::string SavedMode;
 };
 
-class cHardwareActionsTableTest : public cHardwareActionsTest, public ::testing::WithParamInterface<ActionCase> {};
+void PrintTo(const ActionCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class cHardwareActionsTableTest : public cHardwareActionsTest,
+                                  public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(cHardwareActionsTableTest, TheLineRunsItsActionOnItsEdgeOnly) {
     const ActionCase& c = GetParam();
@@ -120,6 +126,7 @@ constexpr int32_t kClosed = PlayerStatus::Closed;
 constexpr int32_t kPlaying = PlayerStatus::Playing;
 const std::string kInit = "Net InitialiseNetworkSockets";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Actions, cHardwareActionsTableTest,
     ::testing::Values(
@@ -148,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"StatusItemOff", 151, 3, 0, "", false, true, {}, kClosed, false, false, false, 2, "director", "(none)"},
         ActionCase{"Unassigned", 77, 1, 0, "", true, true, {}, kClosed, false, false, false, 2, "director", "(none)"}),
     [](const ::testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.Name); });
+// clang-format on
 
 TEST_F(cHardwareActionsTest, NoMasterIsSavedAndReadBack) {
     Control.SetMasterMode(cNetworkControl::MasterNetwork);
@@ -237,7 +245,8 @@ TEST_F(cHardwareActionsTest, WithoutACurrentBreakNothingIsSentOrPlayed) {
     Edge(true);
 
     EXPECT_THAT(Journaled("Net "), IsEmpty());
-    EXPECT_THAT(TracedWith("ProcessHardware"), ElementsAre("ProcessHardware : No current break, nothing sent or played"));
+    EXPECT_THAT(TracedWith("ProcessHardware"),
+                ElementsAre("ProcessHardware : No current break, nothing sent or played"));
 }
 
 TEST_F(cHardwareActionsTest, WithoutTheCoordinatorTheActionsThatNeedItDoNothing) {
@@ -255,7 +264,8 @@ TEST_F(cHardwareActionsTest, LinesOutsideTheCardsAreIgnored) {
     Control.SendPlayFromHardware = true;
     Configure(5, 1);
     Cards(kCard).Lines(kLine).State = true;
-    for (const auto& [card, line] : std::vector<std::pair<int16_t, int16_t>>{{0, 7}, {4, 7}, {2, 0}, {2, 101}, {-1, -1}}) {
+    for (const auto& [card, line] :
+         std::vector<std::pair<int16_t, int16_t>>{{0, 7}, {4, 7}, {2, 0}, {2, 101}, {-1, -1}}) {
         Actions->ProcessHardware(card, line);
     }
     EXPECT_THAT(Journaled("Net "), IsEmpty());
@@ -299,20 +309,26 @@ TEST_F(cHardwareActionsTest, EveryChangeOfASelectorLineSpellsTheMasterAgain) {
     EXPECT_EQ(Control.MasterAddress, "alpha");
     EXPECT_EQ(Control.MasterMode(), cNetworkControl::MasterNetwork);
     EXPECT_EQ(announced, 3);
-    EXPECT_EQ(IniRegistryHelper::ReadIniString("Network", "MasterAddress", "", ToolDataFolder + "/Settings.ini"),
-              "alpha");
+    EXPECT_EQ(
+        IniRegistryHelper::ReadIniString("Network", "MasterAddress", "", ToolDataFolder + "/Settings.ini"),
+        "alpha");
 }
 
 // ---- Set Time ----
 
 struct ClockCase {
     const char* Name;
-    double Now;    // seconds after 10:00:00 (negative: before)
+    double Now; // seconds after 10:00:00 (negative: before)
     int32_t Offset;
-    double After;  // seconds after 10:00:00 once set
+    double After; // seconds after 10:00:00 once set
 };
 
-class cHardwareActionsClockTest : public cHardwareActionsTest, public ::testing::WithParamInterface<ClockCase> {};
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class cHardwareActionsClockTest : public cHardwareActionsTest,
+                                  public ::testing::WithParamInterface<ClockCase> {};
 
 TEST_P(cHardwareActionsClockTest, TheClockIsPutOnTheSignalsHour) {
     const ClockCase& c = GetParam();
@@ -329,7 +345,8 @@ TEST_P(cHardwareActionsClockTest, TheClockIsPutOnTheSignalsHour) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, cHardwareActionsClockTest,
     ::testing::Values(ClockCase{"FastByThreeSeconds", 3, 0, 0}, ClockCase{"SlowByTwoSeconds", -2, 0, 0},
-                      ClockCase{"OffsetPastTheHour", 7.5, 5, 5}, ClockCase{"OffsetBeforeTheHour", -8, -10, -10},
+                      ClockCase{"OffsetPastTheHour", 7.5, 5, 5},
+                      ClockCase{"OffsetBeforeTheHour", -8, -10, -10},
                       ClockCase{"HalfAnHourOut", 29 * 60, 0, 0}, ClockCase{"AlreadyRight", 0, 0, 0}),
     [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.Name); });
 
@@ -370,8 +387,9 @@ TEST_F(cHardwareActionsTest, ARefusedClockIsTracedEachTimeAndReportedOnce) {
     // The hour nearest to now.
     EXPECT_EQ(asked[0] % 3600000, 0);
     EXPECT_LE(std::llabs(asked[0] - before), 1800000 + 5000);
-    const std::string line = "ProcessHardware : Set Time: the computer's clock was not set: this program may not "
-                             "set the clock (it needs the CAP_SYS_TIME capability)";
+    const std::string line =
+        "ProcessHardware : Set Time: the computer's clock was not set: this program may not "
+        "set the clock (it needs the CAP_SYS_TIME capability)";
     EXPECT_THAT(TracedWith("ProcessHardware"), ElementsAre(line, line));
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_THAT(Messages.Messages[0].Text, HasSubstr("it needs the CAP_SYS_TIME capability"));
