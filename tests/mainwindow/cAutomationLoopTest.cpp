@@ -90,6 +90,21 @@ TEST_F(cAutomationLoopTest, ABreakNobodyPlayedIsDumpedAtItsDeadlineAndTheNextOne
     EXPECT_THAT(Journal, IsEmpty());
 }
 
+TEST_F(cAutomationLoopTest, ALateBreakCuedAgainIsDumpedAgain) {
+    Settings->DropLateLogItems = 5;
+    ClockAt(10, 12);
+    Tick();
+    ASSERT_EQ(Current().Seconds, At(10, 22));
+
+    // Someone goes back to it; it is still late.
+    Coordinator().BreakCueSD(SDate{m_day, At(10, 7)}, true, false, 0, false);
+    Clock::Advance(0.1);
+    Tick();
+
+    EXPECT_THAT(AppLogTraces(), ElementsAre("AppLog: " + DumpLine(At(10, 7)), "AppLog: " + DumpLine(At(10, 7))));
+    EXPECT_EQ(Current().Seconds, At(10, 22));
+}
+
 TEST_F(cAutomationLoopTest, NineHundredNinetyNineMinutesAreCountedInFull) {
     // The break at 00:07 stands current; 999 minutes after it is 16:46. Counted in 16 bits
     // the allowance would wrap to a negative one and dump the break at once.
