@@ -101,7 +101,8 @@ TEST_F(cAutomationLoopTest, ALateBreakCuedAgainIsDumpedAgain) {
     Clock::Advance(0.1);
     Tick();
 
-    EXPECT_THAT(AppLogTraces(), ElementsAre("AppLog: " + DumpLine(At(10, 7)), "AppLog: " + DumpLine(At(10, 7))));
+    EXPECT_THAT(AppLogTraces(),
+                ElementsAre("AppLog: " + DumpLine(At(10, 7)), "AppLog: " + DumpLine(At(10, 7))));
     EXPECT_EQ(Current().Seconds, At(10, 22));
 }
 
