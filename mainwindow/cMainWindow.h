@@ -31,6 +31,10 @@ public:
     cLogScrollRepeat ScrollRepeat;
     cStatusBarTexts StatusBar;
 
+    // ---- The split-group panel, for the automation's reload of edited groups ----
+    void UpdateCartGroupTabs() { Pages.UpdateCartGroupTabs(); }
+    void UpdateCartGroupDisplay() { Pages.UpdateCartGroupDisplay(); }
+
     // ---- The status bar, for the network links and the settings ----
     void UpdateNetMasterCaption() { StatusBar.UpdateNetMasterCaption(); }
     void UpdateLoggingCaption() override { StatusBar.UpdateLoggingCaption(); }

@@ -402,6 +402,17 @@ void WaitSeconds(double seconds) {
     loop.exec();
 }
 
+int SetTime(int16_t offset) {
+    constexpr int64_t MsPerHour = 3600000;
+    const int64_t utcMs = Clock::NowUtcMs();
+    // In whole milliseconds of the local day, so the clock lands exactly on the signal.
+    const int64_t localMs = UtcToLocalMs(UtcMsToSerialMs(utcMs));
+    const int64_t msOfDay = localMs - FloorDiv(localMs, MsPerDay) * MsPerDay;
+    const int64_t offsetMs = static_cast<int64_t>(offset) * 1000;
+    const int64_t hour = FloorDiv(msOfDay - offsetMs + MsPerHour / 2, MsPerHour) * MsPerHour;
+    return Clock::SetNow(utcMs + hour + offsetMs - msOfDay);
+}
+
 bool SetTimeZone(const std::string& ianaId) {
     QTimeZone zone(QByteArray::fromStdString(ianaId));
     if (!zone.isValid()) {

@@ -72,6 +72,14 @@ SDate ParseSD(const std::string& text);
 // clock is moved on by the seconds instead and pending events are handled once.
 void WaitSeconds(double seconds);
 
+// Sets the computer's clock from a time signal: the signal marks the instant that lies
+// offset seconds past a whole hour of local time, so the clock is put on the whole hour
+// nearest to now - offset, plus offset (a correction of at most half an hour either way).
+// On the manual clock the manual clock moves; otherwise the system clock is set, which
+// needs the CAP_SYS_TIME capability. 0 when set, else the errno of the refusal (EPERM when
+// the process may not set the clock).
+int SetTime(int16_t offset);
+
 // The time zone used for local time: the system's, unless a test names one (IANA id).
 // False, with the zone left as it was, when the id names no known zone.
 bool SetTimeZone(const std::string& ianaId);

@@ -15,7 +15,7 @@
 namespace PlatformState {
 
 void ResetForTests() {
-    Clock::UseSystem();
+    Clock::ResetForTests();
     AppInfo::ResetForTests();
     DateTimeHelper::ResetForTests();
     FileHelper::ResetForTests();

@@ -1,0 +1,221 @@
+// The main window's 100 ms automation tick.
+#include "mainwindow/cAutomationLoop.h"
+
+#include "audio/Player.h"
+#include "coordinator/cKVTFileSource.h"
+#include "coordinator/cSplits.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/INetworkControl.h"
+#include "foundation/Tools45_Common.h"
+#include "foundation/cCartGroups.h"
+#include "foundation/cSettings.h"
+#include "mainwindow/IMainWindowNetwork.h"
+#include "mainwindow/cMainWindow.h"
+#include "platform/DateTimeHelper.h"
+#include "split/cSplit.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kMasterSerial = 3;
+constexpr float kSecondsPerHour = 3600.0f;
+
+bool IsBreak(const SDate& date) {
+    return date.Day > 0;
+}
+
+int32_t HourOf(const SDate& now) {
+    return static_cast<int32_t>(now.Seconds / kSecondsPerHour);
+}
+
+// Seconds since the top of the hour of now.
+float SecondsPastHour(const SDate& now) {
+    return now.Seconds - kSecondsPerHour * static_cast<float>(HourOf(now));
+}
+
+} // namespace
+
+cAutomationLoop::cAutomationLoop(cSettings& settings, cSplits& splits, cMainWindow& mainWindow,
+                                 IMainWindowNetwork& network)
+    : m_settings(settings), m_splits(splits), m_mainWindow(mainWindow), m_network(network) {
+    SettingsApplied();
+}
+
+void cAutomationLoop::SettingsApplied() {
+    const SDate now = DateTimeHelper::NowSD();
+    LastCartGroupCheck = now;
+    LastLogCheckHour = HourOf(now);
+    LastResyncDate = now.Day;
+    LastResyncHour = HourOf(now);
+    LastDailyResyncDate = now.Day;
+}
+
+void cAutomationLoop::tmrPeriodic_Timer() {
+    CheckKVTSource();
+    if (!AutomationWanted()) {
+        return;
+    }
+    // A log being copied in or a break on air is left alone until the next tick.
+    if (m_splits.LogCopyInProgress() || m_splits.LogStatus() == PlayerStatus::Playing) {
+        return;
+    }
+    if (SplitGroupsFeature) {
+        CheckCartGroups();
+    }
+    if (!LogFeature) {
+        return;
+    }
+    const SDate current = m_splits.GetCurrentBreakDate();
+    if (IsBreak(current)) {
+        DumpOrPlayCurrentBreak(current);
+    }
+    CheckLogFiles();
+    if (m_settings.LogResyncMode != 0) {
+        Resync(current);
+    }
+}
+
+void cAutomationLoop::CheckKVTSource() {
+    INetworkControl* network = m_settings.NetworkControl.get();
+    if (network == nullptr || network->MasterMode() != kMasterSerial) {
+        return;
+    }
+    const cKVTFileSource* source = network->KVTFileSource();
+    if (source == nullptr || source->SourceLocation.empty()) {
+        return;
+    }
+    if (DateTimeHelper::SecondsSince(LastKVTSourceCheck) < KVTSourceCheckSeconds) {
+        return;
+    }
+    m_splits.CheckKVTSource();
+    LastKVTSourceCheck = DateTimeHelper::NowSD();
+}
+
+bool cAutomationLoop::AutomationWanted() const {
+    return m_settings.DropLateLogItems != 0 || m_settings.AutoPlayLogItems || m_settings.LogResyncMode != 0 ||
+           m_settings.LogFilesCheckMode != 0;
+}
+
+void cAutomationLoop::CheckCartGroups() {
+    if (DateTimeHelper::SecondsSince(LastCartGroupCheck) <= CartGroupCheckSeconds) {
+        return;
+    }
+    cCartGroups* cartGroups = m_splits.CartGroups();
+    bool changed = cartGroups != nullptr && cartGroups->CheckForCGUpdates();
+    // Every split is asked, also after one has reported a change: each clears its own
+    // reload flag as it reads its groups again.
+    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
+        cSplit* split = m_splits.Split(n);
+        if (split != nullptr && split->CheckForCGUpdates()) {
+            changed = true;
+        }
+    }
+    if (changed) {
+        m_splits.CheckCartGroupNames();
+        m_mainWindow.UpdateCartGroupTabs();
+        m_mainWindow.UpdateCartGroupDisplay();
+        m_network.SendMessageToMaster("CG EDITED");
+        m_network.SendMessageToMaster("CGR EDITED");
+    }
+    LastCartGroupCheck = DateTimeHelper::NowSD();
+}
+
+void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& current) {
+    // A paused break was told to play; whoever paused it decides when it goes on. Dumping it
+    // as "not told to play", or playing it again from its start, would undo the pause.
+    if (m_splits.LogStatus() == PlayerStatus::Paused) {
+        return;
+    }
+    if (m_settings.DropLateLogItems != 0) {
+        // In 32 bits: the settings dialog takes up to 999 minutes.
+        const int32_t allowedSeconds = static_cast<int32_t>(m_settings.DropLateLogItems) * 60;
+        const SDate deadline = DateTimeHelper::AddSeconds(current, allowedSeconds);
+        if (DateTimeHelper::SecondsSince(deadline) >= 0 &&
+            !DateTimeHelper::IsEqualSD(current, m_lastDumpedBreak)) {
+            Tools45_Common::WriteAppLog("", "[Code:ADT1] Automatically dumped " +
+                                                DateTimeHelper::FormatSD(current, 2) +
+                                                " break because not told to play within time allowed");
+            m_splits.BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD()), false, true, 0,
+                                false);
+            const SDate cued = m_splits.GetCurrentBreakDate();
+            m_network.SendBreakCue(cued, false);
+            // With no break after it the late one stays current; written off once is enough.
+            m_lastDumpedBreak = DateTimeHelper::IsEqualSD(cued, current) ? current : SDate{0, -1.0f};
+        }
+    }
+    if (m_settings.AutoPlayLogItems) {
+        // Both tests use the break as it stood at the start of the tick: when it was just
+        // dumped, the break cued in its place plays at once.
+        if (-DateTimeHelper::SecondsSince(current) <= AutoCueLeadSeconds &&
+            m_splits.LogStatus() == PlayerStatus::Closed) {
+            m_splits.BreakCueInPlayers(0);
+        }
+        if (DateTimeHelper::SecondsSince(current) >= 0) {
+            m_splits.BreakPlay(m_splits.GetCurrentBreakDate(), 0);
+        }
+    }
+}
+
+void cAutomationLoop::CheckLogFiles() {
+    const SDate now = DateTimeHelper::NowSD();
+    bool due = false;
+    switch (m_settings.LogFilesCheckMode) {
+    case 1:
+        due = static_cast<float>(DateTimeHelper::SecondsSince(m_splits.GetLastLogFileCheckSD())) >
+              m_settings.LogFilesCheckInterval;
+        break;
+    case 2:
+        due = SecondsPastHour(now) >= m_settings.LogFilesCheckInterval && LastLogCheckHour != HourOf(now);
+        break;
+    default:
+        break;
+    }
+    if (!due) {
+        return;
+    }
+    m_splits.CheckForUpdatedLogFile(true);
+    m_splits.CheckForFutureLogFiles();
+    LastLogCheckHour = HourOf(now);
+}
+
+bool cAutomationLoop::ResyncDue(const SDate& current) const {
+    const SDate now = DateTimeHelper::NowSD();
+    // Without a current break only the day change and the hourly time make a resync due: the
+    // no-break value's day 0 lies before every day, and taken as a day it would reopen
+    // today's log and announce a cue ten times a second.
+    if (IsBreak(current) && now.Day > current.Day) {
+        return true;
+    }
+    if (now.Day > LastResyncDate) {
+        return true;
+    }
+    switch (m_settings.LogResyncMode) {
+    case 1:
+        // Once a day at its time as well: the day change alone would leave the time set for
+        // it without effect.
+        return now.Seconds >= m_settings.LogReSyncInterval && LastDailyResyncDate != now.Day;
+    case 2:
+        return SecondsPastHour(now) >= m_settings.LogReSyncInterval && LastResyncHour != HourOf(now);
+    default:
+        return false;
+    }
+}
+
+void cAutomationLoop::Resync(const SDate& current) {
+    if (!ResyncDue(current)) {
+        return;
+    }
+    const SDate now = DateTimeHelper::NowSD();
+    if (now.Day != current.Day && !m_splits.OpenLogFileByDate(now.Day)) {
+        // Tried again at the next tick, the bookkeeping untouched.
+        return;
+    }
+    m_splits.BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(now), true, true, 0, false);
+    m_network.SendBreakCue(m_splits.GetCurrentBreakDate(), false);
+    LastResyncDate = now.Day;
+    LastResyncHour = HourOf(now);
+    if (now.Seconds >= m_settings.LogReSyncInterval) {
+        LastDailyResyncDate = now.Day;
+    }
+}

@@ -1,0 +1,509 @@
+// The automation tick on the broadcast day's twelve splits, on the manual clock: breaks
+// nobody played dumped and the next one announced, breaks cued and played by the clock, the
+// early ends of the tick, split groups reloaded, log files checked and the log resynchronised.
+#include "DayMainWindowTest.h"
+
+#include "coordinator/cKVTFileSource.h"
+#include "mainwindow/cAutomationLoop.h"
+#include "platform/SystemInfoHelper.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class cAutomationLoopTest : public DayMainWindowTest {
+protected:
+    void SetUp() override {
+        DayMainWindowTest::SetUp();
+        Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
+    }
+
+    // Ticks the loop every 100 ms for the seconds given, the players running meanwhile.
+    void Run(double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.1) {
+            Play(0.1);
+            Loop->tmrPeriodic_Timer();
+        }
+    }
+    void Tick() { Loop->tmrPeriodic_Timer(); }
+
+    std::string DumpLine(float seconds) const {
+        return "[Code:ADT1] Automatically dumped " + DateTimeHelper::FormatSD(SDate{m_day, seconds}, 2) +
+               " break because not told to play within time allowed";
+    }
+    // The position of the first journal entry that starts with the prefix; the journal's
+    // size when none does.
+    std::ptrdiff_t FirstWith(const std::string& prefix) const {
+        const auto found = std::find_if(Journal.begin(), Journal.end(), [&](const std::string& entry) {
+            return entry.rfind(prefix, 0) == 0;
+        });
+        return found - Journal.begin();
+    }
+    std::vector<std::string> AppLogTraces() const { return TracedWith("AppLog: "); }
+    int32_t FutureLogChecks() const {
+        return static_cast<int32_t>(
+            std::count(Displays[1].Calls.begin(), Displays[1].Calls.end(), "CheckForFutureLogFiles"));
+    }
+    void PauseEveryLogPlayer() {
+        for (int16_t n = 1; n <= Coordinator().NumberSplits(); ++n) {
+            const PlayerPtr player = SplitAt(n).Players()->Item(1);
+            if (player->Status() == PlayerStatus::Playing) {
+                ASSERT_TRUE(player->PauseItem());
+            }
+        }
+    }
+
+    std::unique_ptr<cAutomationLoop> Loop;
+};
+
+// ---- Late dump ----
+
+TEST_F(cAutomationLoopTest, ABreakNobodyPlayedIsDumpedAtItsDeadlineAndTheNextOneAnnounced) {
+    Settings->DropLateLogItems = 5;
+    ClockAt(10, 11, 59.9);
+    Tick();
+    EXPECT_THAT(AppLogTraces(), IsEmpty());
+    EXPECT_EQ(Current().Seconds, At(10, 7));
+
+    Clock::Advance(0.1);
+    Tick();
+
+    EXPECT_THAT(AppLogTraces(), ElementsAre("AppLog: " + DumpLine(At(10, 7))));
+    EXPECT_THAT(ReadFile("AppLogs/2026-07-14-" + SystemInfoHelper::ComputerName() + ".log"),
+                ::testing::HasSubstr("10:12:00 " + DumpLine(At(10, 7)) + "\r\n"));
+    EXPECT_EQ(Current().Seconds, At(10, 22));
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(10, 22))));
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Closed);
+
+    // The break now current is not late: nothing more happens.
+    ClearRecords();
+    Journal.clear();
+    Run(5);
+    EXPECT_THAT(AppLogTraces(), IsEmpty());
+    EXPECT_THAT(Journal, IsEmpty());
+}
+
+TEST_F(cAutomationLoopTest, ALateBreakCuedAgainIsDumpedAgain) {
+    Settings->DropLateLogItems = 5;
+    ClockAt(10, 12);
+    Tick();
+    ASSERT_EQ(Current().Seconds, At(10, 22));
+
+    // Someone goes back to it; it is still late.
+    Coordinator().BreakCueSD(SDate{m_day, At(10, 7)}, true, false, 0, false);
+    Clock::Advance(0.1);
+    Tick();
+
+    EXPECT_THAT(AppLogTraces(),
+                ElementsAre("AppLog: " + DumpLine(At(10, 7)), "AppLog: " + DumpLine(At(10, 7))));
+    EXPECT_EQ(Current().Seconds, At(10, 22));
+}
+
+TEST_F(cAutomationLoopTest, NineHundredNinetyNineMinutesAreCountedInFull) {
+    // The break at 00:07 stands current; 999 minutes after it is 16:46. Counted in 16 bits
+    // the allowance would wrap to a negative one and dump the break at once.
+    Coordinator().BreakCueSD(SDate{m_day, At(0, 7)}, true, false, 0, false);
+    Settings->DropLateLogItems = 999;
+    Tick();
+    ClockAt(16, 45, 59.9);
+    Tick();
+    EXPECT_THAT(AppLogTraces(), IsEmpty());
+    EXPECT_EQ(Current().Seconds, At(0, 7));
+
+    Clock::Advance(0.1);
+    Tick();
+
+    EXPECT_THAT(AppLogTraces(), ElementsAre("AppLog: " + DumpLine(At(0, 7))));
+    EXPECT_EQ(Current().Seconds, At(16, 52));
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(16, 52))));
+}
+
+TEST_F(cAutomationLoopTest, APausedBreakIsNeitherDumpedNorStartedAgain) {
+    Settings->DropLateLogItems = 5;
+    Settings->AutoPlayLogItems = true;
+    ClockAt(10, 7);
+    ASSERT_TRUE(Coordinator().BreakPlay(Current(), 0));
+    Play(0.5);
+    PauseEveryLogPlayer();
+    ASSERT_EQ(Coordinator().LogStatus(), PlayerStatus::Paused);
+    ClearRecords();
+
+    ClockAt(10, 12, 30);
+    Run(2);
+
+    EXPECT_THAT(AppLogTraces(), IsEmpty());
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Paused);
+    EXPECT_EQ(Current().Seconds, At(10, 7));
+}
+
+// ---- Automatic play ----
+
+TEST_F(cAutomationLoopTest, TheCurrentBreakIsCuedFiveSecondsAheadAndPlaysOnTime) {
+    Settings->AutoPlayLogItems = true;
+    ClockAt(10, 6, 54.9);
+    Tick();
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Closed);
+
+    Clock::Advance(0.1);
+    Tick();
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Cued);
+
+    Run(4.9);
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Cued);
+
+    Run(0.1);
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Playing);
+    EXPECT_EQ(Current().Seconds, At(10, 7));
+    // A local play: the slaves run their own automation.
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+}
+
+TEST_F(cAutomationLoopTest, ABreakCuedInPlaceOfADumpedOnePlaysInTheSameTick) {
+    Settings->DropLateLogItems = 5;
+    Settings->AutoPlayLogItems = true;
+    ClockAt(10, 12);
+
+    Tick();
+
+    EXPECT_THAT(AppLogTraces(), ElementsAre("AppLog: " + DumpLine(At(10, 7))));
+    EXPECT_EQ(Current().Seconds, At(10, 22));
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Playing);
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(10, 22))));
+}
+
+// ---- Early ends of the tick ----
+
+TEST_F(cAutomationLoopTest, TheNowPlayingFileIsCheckedAtMostOnceASecondInSerialMasterModeOnly) {
+    cKVTFileSource source;
+    source.SourceLocation = Path("nowplaying.txt");
+    NetworkControl->FileSource = &source;
+    NetworkControl->Mode = 3;
+    // Every automation setting off: the check runs all the same.
+    const std::string check = "Start CheckSource PreviewMode=False";
+
+    Tick();
+    Clock::Advance(0.5);
+    Tick();
+    Clock::Advance(0.4);
+    Tick();
+    EXPECT_EQ(TraceCount(check), 1);
+    Clock::Advance(0.1);
+    Tick();
+    EXPECT_EQ(TraceCount(check), 2);
+
+    NetworkControl->Mode = 2;
+    Clock::Advance(5);
+    Tick();
+    EXPECT_EQ(TraceCount(check), 2);
+    NetworkControl->Mode = 3;
+    source.SourceLocation.clear();
+    Tick();
+    EXPECT_EQ(TraceCount(check), 2);
+}
+
+struct EarlyEndCase {
+    const char* Name;
+    std::function<void(cAutomationLoopTest&)> Arrange;
+    bool Reloads;
+};
+
+void PrintTo(const EarlyEndCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class cAutomationLoopEarlyEndTest : public cAutomationLoopTest,
+                                    public ::testing::WithParamInterface<EarlyEndCase> {
+public:
+    cSettings& TheSettings() { return *Settings; }
+    cSplits& TheCoordinator() { return Coordinator(); }
+    cSplit& TheSplit(int16_t n) { return SplitAt(n); }
+};
+
+TEST_P(cAutomationLoopEarlyEndTest, TheSplitGroupReloadWaitsWhileTheTickEndsEarly) {
+    // Ask for a reload and let its 120 s pass.
+    ASSERT_TRUE(IniRegistryHelper::WriteIniString("General", "ReloadNeeded", "1",
+                                                  ToolDataFolder + "/CartGroups.ini"));
+    Settings->LogFilesCheckMode = 2;
+    Settings->LogFilesCheckInterval = 3599;
+    GetParam().Arrange(*this);
+    Clock::Advance(121);
+
+    Tick();
+
+    if (GetParam().Reloads) {
+        EXPECT_THAT(Journaled("Master "), ElementsAre("Master CG EDITED", "Master CGR EDITED"));
+    } else {
+        EXPECT_THAT(Journaled("Master "), IsEmpty());
+        EXPECT_EQ(
+            IniRegistryHelper::ReadIniInt("General", "ReloadNeeded", 0, ToolDataFolder + "/CartGroups.ini"),
+            1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, cAutomationLoopEarlyEndTest,
+    ::testing::Values(EarlyEndCase{"OneSettingOn", [](cAutomationLoopTest&) {}, true},
+                      EarlyEndCase{"AllFourSettingsOff",
+                                   [](cAutomationLoopTest& test) {
+                                       auto& self = static_cast<cAutomationLoopEarlyEndTest&>(test);
+                                       self.TheSettings().LogFilesCheckMode = 0;
+                                   },
+                                   false},
+                      EarlyEndCase{
+                          "ALogBeingCopiedIn",
+                          [](cAutomationLoopTest& test) {
+                              static_cast<cAutomationLoopEarlyEndTest&>(test).TheSplit(7).LogCopyInProgress =
+                                  true;
+                          },
+                          false},
+                      EarlyEndCase{"ABreakPlaying",
+                                   [](cAutomationLoopTest& test) {
+                                       auto& self = static_cast<cAutomationLoopEarlyEndTest&>(test);
+                                       ASSERT_TRUE(self.TheCoordinator().BreakPlay(
+                                           self.TheCoordinator().GetCurrentBreakDate(), 0));
+                                   },
+                                   false}),
+    [](const ::testing::TestParamInfo<EarlyEndCase>& info) { return std::string(info.param.Name); });
+
+// ---- Split-group reload ----
+
+TEST_F(cAutomationLoopTest, EditedSplitGroupsAreReloadedEveryTwoMinutesAskingEverySplit) {
+    Settings->AutoPlayLogItems = true;
+    const std::string store = ToolDataFolder + "/CartGroups.ini";
+    const auto splitFile = [&](int16_t n) {
+        return ToolDataFolder + "/SplitCartGroups" + std::to_string(n) + ".ini";
+    };
+    // Only two splits' files changed; the store did not.
+    ASSERT_TRUE(IniRegistryHelper::WriteIniString("General", "ReloadNeeded", "1", splitFile(3)));
+    ASSERT_TRUE(IniRegistryHelper::WriteIniString("General", "ReloadNeeded", "1", splitFile(12)));
+
+    Clock::Advance(120);
+    Tick();
+    EXPECT_THAT(Journaled("Master "), IsEmpty());
+
+    Clock::Advance(0.1);
+    Tick();
+    EXPECT_THAT(Journaled("Master "), ElementsAre("Master CG EDITED", "Master CGR EDITED"));
+    // The panel was redrawn before the master heard of it.
+    EXPECT_LT(FirstWith("Tab "), IndexOf("Master CG EDITED"));
+    EXPECT_LT(FirstWith("Button "), IndexOf("Master CG EDITED"));
+    EXPECT_EQ(IniRegistryHelper::ReadIniInt("General", "ReloadNeeded", 1, splitFile(3)), 0);
+    EXPECT_EQ(IniRegistryHelper::ReadIniInt("General", "ReloadNeeded", 1, splitFile(12)), 0);
+
+    // The store changes next; it is picked up at the next check, 120 s later.
+    Journal.clear();
+    ASSERT_TRUE(IniRegistryHelper::WriteIniString("General", "ReloadNeeded", "1", store));
+    Clock::Advance(60);
+    Tick();
+    EXPECT_THAT(Journaled("Master "), IsEmpty());
+    Clock::Advance(60.1);
+    Tick();
+    EXPECT_THAT(Journaled("Master "), ElementsAre("Master CG EDITED", "Master CGR EDITED"));
+    EXPECT_EQ(IniRegistryHelper::ReadIniInt("General", "ReloadNeeded", 1, store), 0);
+
+    // Nothing edited: nothing announced.
+    Journal.clear();
+    Clock::Advance(121);
+    Tick();
+    EXPECT_THAT(Journaled("Master "), IsEmpty());
+}
+
+// ---- Log-file check ----
+
+TEST_F(cAutomationLoopTest, HourlyLogCheckRunsOnceAtItsMinuteFromTheNextHour) {
+    Settings->LogFilesCheckMode = 2;
+    Settings->LogFilesCheckInterval = 300;
+
+    // The hour the settings were applied in is skipped.
+    ClockAt(10, 5);
+    Tick();
+    EXPECT_EQ(FutureLogChecks(), 0);
+
+    ClockAt(11, 4, 59.9);
+    Tick();
+    EXPECT_EQ(FutureLogChecks(), 0);
+    Clock::Advance(0.1);
+    Tick();
+    EXPECT_EQ(FutureLogChecks(), 1);
+    Run(3);
+    ClockAt(11, 59, 59);
+    Tick();
+    EXPECT_EQ(FutureLogChecks(), 1);
+
+    ClockAt(12, 5);
+    Tick();
+    Tick();
+    EXPECT_EQ(FutureLogChecks(), 2);
+}
+
+TEST_F(cAutomationLoopTest, IntervalLogCheckRunsEveryIntervalFromTheLastCheck) {
+    Settings->LogFilesCheckMode = 1;
+    Settings->LogFilesCheckInterval = 20;
+
+    // The coordinator has not checked yet: the first tick checks.
+    Tick();
+    EXPECT_EQ(FutureLogChecks(), 1);
+    Clock::Advance(20);
+    Tick();
+    EXPECT_EQ(FutureLogChecks(), 1);
+    Clock::Advance(0.1);
+    Tick();
+    EXPECT_EQ(FutureLogChecks(), 2);
+    Clock::Advance(15);
+    Tick();
+    EXPECT_EQ(FutureLogChecks(), 2);
+}
+
+// ---- Resync ----
+
+TEST_F(cAutomationLoopTest, TheFirstTickOfANewDayOpensItsLogCuesItsFirstBreakAndAnnouncesIt) {
+    Settings->LogResyncMode = 1;
+    Coordinator().BreakCueSD(SDate{m_day, At(23, 52)}, true, false, 0, false);
+    ClockAt(23, 59, 59.9);
+    Tick();
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+
+    Clock::Advance(0.1);
+    Tick();
+
+    EXPECT_EQ(Current().Day, m_day + 1);
+    EXPECT_EQ(Current().Seconds, At(0, 7));
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(0, 7), 1)));
+    EXPECT_EQ(TraceCount("Start OpenLogFileByDate:"), 1);
+    EXPECT_EQ(Loop->LastResyncDate, m_day + 1);
+
+    // Done for the day.
+    Run(10);
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(0, 7), 1)));
+}
+
+TEST_F(cAutomationLoopTest, DailyResyncAlsoRunsAtItsTimeOfDay) {
+    Settings->LogResyncMode = 1;
+    Settings->LogReSyncInterval = 6 * 3600;
+    // Applied after today's time: today's resync time has passed, and is not made up for.
+    Run(1);
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+
+    ClockAt(0, 0, 0, 1);
+    Tick();
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(0, 7), 1)));
+
+    // Someone jumped back to the first break; at six the log is put right again.
+    Coordinator().BreakCueSD(SDate{m_day + 1, At(0, 7)}, true, false, 0, false);
+    ClockAt(5, 59, 59.9, 1);
+    Tick();
+    Clock::Advance(0.1);
+    Tick();
+    Tick();
+
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(0, 7), 1), CueNote(At(6, 7), 1)));
+    EXPECT_EQ(Current().Seconds, At(6, 7));
+}
+
+TEST_F(cAutomationLoopTest, HourlyResyncCuesTheBreakAheadWithForceAndAnnouncesIt) {
+    Settings->LogResyncMode = 2;
+    Settings->LogReSyncInterval = 600;
+    // Someone jumped back to the 09:52 break; the hourly resync puts the log right again.
+    Coordinator().BreakCueSD(SDate{m_day, At(9, 52)}, true, false, 0, false);
+    ClockAt(10, 30);
+    Tick();
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+
+    ClockAt(11, 10);
+    Tick();
+    Tick();
+
+    EXPECT_EQ(Current().Seconds, At(11, 22));
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(11, 22))));
+    // Today's log stays open: the current break was of today.
+    EXPECT_EQ(TraceCount("Start OpenLogFileByDate:"), 0);
+}
+
+// Splits with logs of the test's own: none today, so no break is current, or a last break
+// with nothing after it.
+class cAutomationLoopOwnLogTest : public MainWindowTest {
+protected:
+    // Two splits; split 1 has one break at the hour given (none when negative).
+    void Profile(float breakHour) {
+        ConfigureSplits(2);
+        AddCart("100", "Advert", 5.0);
+        if (breakHour >= 0) {
+            WriteLog(1, kDay, Line(breakHour * 3600, "100"), 100);
+        }
+        ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), Tools45_Common::AppLogDaily));
+        LoadProfile(kDay);
+        Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
+        ClearRecords();
+    }
+    void Ticks(int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            Loop->tmrPeriodic_Timer();
+            Clock::Advance(0.1);
+        }
+    }
+    int32_t Traced(const std::string& prefix) const {
+        int32_t count = 0;
+        for (const std::string& text : NewTraceTexts()) {
+            count += text.rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+    int32_t Reopened() const { return Traced("Start OpenLogFileByDate:"); }
+
+    std::unique_ptr<cAutomationLoop> Loop;
+};
+
+TEST_F(cAutomationLoopOwnLogTest, ALateBreakWithNothingAfterItIsDumpedOnce) {
+    Profile(10);
+    ASSERT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 10 * 3600);
+    Settings->DropLateLogItems = 5;
+    SetNowLocal(2026, 12, 14, 10, 5, 0);
+
+    Ticks(30);
+
+    // Nothing can take its place, so it stays current; it is written off and announced once.
+    EXPECT_EQ(Traced("AppLog: [Code:ADT1] Automatically dumped 2026-12-14 10:00:00"), 1);
+    EXPECT_EQ(Journaled("Net LOG CUE").size(), 1u);
+    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 10 * 3600);
+}
+
+TEST_F(cAutomationLoopOwnLogTest, WithoutACurrentBreakTheResyncWaitsForItsHourOrTheNextDay) {
+    Profile(-1);
+    ASSERT_EQ(Coordinator().GetCurrentBreakDate().Day, 0);
+    Settings->LogResyncMode = 2;
+    Settings->LogReSyncInterval = 300;
+    for (int i = 0; i < 50; ++i) {
+        Clock::Advance(0.1);
+        Loop->tmrPeriodic_Timer();
+    }
+    EXPECT_EQ(Reopened(), 0);
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+
+    // The hourly time: once.
+    SetNowLocal(2026, 12, 14, 11, 5, 0);
+    for (int i = 0; i < 50; ++i) {
+        Loop->tmrPeriodic_Timer();
+        Clock::Advance(0.1);
+    }
+    EXPECT_EQ(Reopened(), 1);
+    EXPECT_EQ(Journaled("Net LOG CUE").size(), 1u);
+
+    // The next day: once more.
+    SetNowLocal(2026, 12, 15, 0, 0, 1);
+    for (int i = 0; i < 50; ++i) {
+        Loop->tmrPeriodic_Timer();
+        Clock::Advance(0.1);
+    }
+    EXPECT_EQ(Reopened(), 2);
+    EXPECT_EQ(Journaled("Net LOG CUE").size(), 2u);
+}
+
+} // namespace
