@@ -90,7 +90,7 @@ std::string ReconcileFile(int16_t split, int32_t day) {
 }
 
 bool Build(const Options& options, Station& station, std::string& error) {
-    const int16_t splits = options.Splits < 1 || options.Splits > kSplits ? kSplits : options.Splits;
+    const int16_t splits = options.Splits < 1 || options.Splits > 12 ? kSplits : options.Splits;
     const std::string profileFolder = FileHelper::JoinPath(ProfileLibrary::ProfilesFolder(), kProfileName);
     station.ToolDataFolder = FileHelper::JoinPath(profileFolder, kToolFolderName);
     station.MediaFolder = FileHelper::JoinPath(FileHelper::SpecialFolder(35),

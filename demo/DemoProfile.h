@@ -30,7 +30,7 @@ struct Options {
     int32_t FirstBreakSeconds = 20;
     // The port slaves and commands connect to.
     int32_t SlavePort = 6931;
-    // Fewer splits for tests that want a smaller station (1..kSplits).
+    // Another number of splits for tests (1..12).
     int16_t Splits = kSplits;
 };
 

@@ -225,10 +225,10 @@ void cApplicationController::MDIForm_Unload() {
 
     // Nothing may reach the coordinator once it is released: the hardware pass and the
     // network timer stop, and line changes stop reaching the main window, before it goes.
+    HardwareCallback = nullptr;
     if (m_hardwareLoaded) {
         m_parts.Hardware->StopTimer();
     }
-    HardwareCallback = nullptr;
     if (m_networkLoaded) {
         m_parts.Network->StopTimer();
     }
