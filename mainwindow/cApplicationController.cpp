@@ -63,6 +63,10 @@ cApplicationController::cApplicationController(const ApplicationParts& parts) : 
 
 cApplicationController::~cApplicationController() {
     MDIForm_Unload();
+    // The settings live to the end of the program, which is now.
+    if (Settings == m_settings.get()) {
+        Settings = nullptr;
+    }
 }
 
 ISplitWindow* cApplicationController::SplitWindow(int16_t Index) const {
