@@ -41,7 +41,8 @@ std::string Root() {
     return FileHelper::DataRoot();
 }
 
-// Two or three carts for break number n of the split, different in each split.
+// Two or three carts for break number n of the day (counted from midnight), different in
+// each split.
 std::vector<int32_t> BreakCarts(int16_t split, int32_t n) {
     std::vector<int32_t> carts;
     const int32_t count = 2 + (n + split) % 2;
@@ -52,13 +53,15 @@ std::vector<int32_t> BreakCarts(int16_t split, int32_t n) {
     return carts;
 }
 
-std::string SplitLog(int16_t split, int32_t firstSecond, bool stretchFirst) {
+// The split's log of a day: a break every three minutes from midnight on, on the grid through
+// firstSecond; the break at stretchedSecond (-1: none) is stretched.
+std::string SplitLog(int16_t split, int32_t firstSecond, int32_t stretchedSecond) {
     std::string text;
-    int32_t n = 0;
-    for (int32_t second = firstSecond; second < kDaySeconds; second += kBreakSpacingSeconds, ++n) {
+    for (int32_t second = firstSecond % kBreakSpacingSeconds; second < kDaySeconds; second += kBreakSpacingSeconds) {
         if (!text.empty()) {
             text += "\r\n";
         }
+        const int32_t n = second / kBreakSpacingSeconds;
         int32_t length = 0;
         int32_t line = 0;
         for (int32_t cart : BreakCarts(split, n)) {
@@ -69,7 +72,7 @@ std::string SplitLog(int16_t split, int32_t firstSecond, bool stretchFirst) {
                                                     static_cast<float>(CartSeconds(cart)), false, "", 0) +
                     "\r\n";
         }
-        if (stretchFirst && n == 0) {
+        if (second == stretchedSecond) {
             // One second longer than recorded: well within the 10 % the stretch may take.
             text += AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(second), "", "TSTRETCH", "Stretch", "",
                                                     static_cast<float>(length + 1), false, "", 0) +
@@ -136,7 +139,7 @@ bool Build(const Options& options, Station& station, std::string& error) {
             groups.push_back({CartReference(kCarts - kGroups + group),
                               CartReference(kCarts - kGroups + (group + split) % kGroups)});
         }
-        // A first break past midnight moves to tomorrow's log as a whole day from 00:00.
+        // A first break past midnight is tomorrow's first.
         const bool todayHasBreaks = first < kDaySeconds;
         if (!StationFiles::WriteText(station.ToolDataFolder + "/Split" + number + ".ini",
                                      StationFiles::SplitSettingsFile("Demo split " + number, source, working),
@@ -144,9 +147,12 @@ bool Build(const Options& options, Station& station, std::string& error) {
             !StationFiles::WriteText(station.ToolDataFolder + "/SplitCartGroups" + number + ".ini",
                                      StationFiles::SplitCartGroupsFile(groups), error) ||
             !StationFiles::WriteText(source + "/" + StationFiles::LogName(today, "log"),
-                                     todayHasBreaks ? SplitLog(split, first, split == kStretchSplit) : "", error) ||
+                                     SplitLog(split, first, split == kStretchSplit && todayHasBreaks ? first : -1),
+                                     error) ||
             !StationFiles::WriteText(source + "/" + StationFiles::LogName(today + 1, "log"),
-                                     SplitLog(split, 0, split == kStretchSplit && !todayHasBreaks), error)) {
+                                     SplitLog(split, first,
+                                              split == kStretchSplit && !todayHasBreaks ? first - kDaySeconds : -1),
+                                     error)) {
             return false;
         }
         // The working copies of an earlier build would hide the new logs.
@@ -154,7 +160,9 @@ bool Build(const Options& options, Station& station, std::string& error) {
         std::filesystem::remove(working + "/" + StationFiles::LogName(today, "log"), ignored);
         std::filesystem::remove(working + "/" + StationFiles::LogName(today + 1, "log"), ignored);
     }
-    for (int32_t second = first; second < kDaySeconds; second += kBreakSpacingSeconds) {
+    station.FirstBreak = first < kDaySeconds ? SDate{today, static_cast<float>(first)}
+                                             : SDate{today + 1, static_cast<float>(first - kDaySeconds)};
+    for (int32_t second = first % kBreakSpacingSeconds; second < kDaySeconds; second += kBreakSpacingSeconds) {
         station.Breaks.push_back(SDate{today, static_cast<float>(second)});
     }
     return true;

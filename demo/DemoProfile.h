@@ -1,7 +1,7 @@
 // The demo station: a profile of four splits that the program can be started on at once and
 // that shows it working: a media library of generated carts (tones and noise, some with
-// markers), today's and tomorrow's logs for every split with a break every three minutes, the
-// first shortly after it is built, one split with a stretched break, three split groups, and
+// markers), today's and tomorrow's logs for every split with a break every three minutes from
+// midnight on, on a grid that puts one shortly after the station is built, one split with a stretched break, three split groups, and
 // the slave port open for commands.
 #pragma once
 
@@ -38,7 +38,9 @@ struct Options {
 struct Station {
     std::string ToolDataFolder;
     std::string MediaFolder;
-    // The date-times of split 1's breaks of today, in order.
+    // The first break after the build.
+    SDate FirstBreak{0, 0.0f};
+    // The date-times of today's breaks (the same in every split), in order.
     std::vector<SDate> Breaks;
 };
 

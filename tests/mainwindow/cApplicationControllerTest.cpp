@@ -386,8 +386,10 @@ TEST_F(ApplicationControllerTest, StartsTheStationAndRunsTheTimer) {
         last = at;
     }
     // The first break at or after now stands cued: a minute after the start.
-    ASSERT_FALSE(Station.Breaks.empty());
-    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), Station.Breaks.front()));
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), Station.FirstBreak));
+    // Cued with its items, ready for the players.
+    ASSERT_NE(Splits->Split(1)->CurrentBreak(), nullptr);
+    EXPECT_GT(Splits->Split(1)->CurrentBreak()->Count(), 0);
 
     int ticks = 0;
     Controller->PeriodicTick = [&ticks] { ++ticks; };
@@ -631,6 +633,7 @@ TEST_F(ApplicationControllerTest, WithNoBreakLeftTheFirstBreakOfSplitOneIsCued) 
     }
     SetNowLocal(2026, 12, 14, 23, 59, 30.0);
     ASSERT_TRUE(Start());
+    ASSERT_FALSE(Station.Breaks.empty());
     EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), Station.Breaks.front()));
 }
 
