@@ -17,17 +17,17 @@ void cKeepAwake::KeepAwake() {
     const QString inhibit = QStandardPaths::findExecutable("systemd-inhibit");
     if (inhibit.isEmpty()) {
         if (!m_reported) {
-            twGeneral::DebugLog("KeepAwake: systemd-inhibit not found, the machine may sleep while playing", -1, 0);
+            twGeneral::DebugLog("KeepAwake: systemd-inhibit not found, the machine may sleep while playing",
+                                -1, 0);
             m_reported = true;
         }
         return;
     }
     // The held command ends by itself when this process ends, however it ends, so no
     // inhibitor outlives the program.
-    m_inhibitor.start(inhibit, {"--what=idle:sleep", "--who=LumoraNetwork4", "--why=Playout running",
-                                "--mode=block", "tail",
-                                "--pid=" + QString::number(QCoreApplication::applicationPid()), "-f",
-                                "/dev/null"});
+    m_inhibitor.start(
+        inhibit, {"--what=idle:sleep", "--who=LumoraNetwork4", "--why=Playout running", "--mode=block",
+                  "tail", "--pid=" + QString::number(QCoreApplication::applicationPid()), "-f", "/dev/null"});
 }
 
 void cKeepAwake::Release() {

@@ -68,8 +68,8 @@ int32_t AnswerOf(int button) {
 } // namespace
 
 int32_t cQtMessageBackend::Show(const MessageService::Message& message) {
-    QMessageBox box(IconOf(message.IconKind), TextCodec::ToQString(message.Title), TextCodec::ToQString(message.Text),
-                    ButtonsOf(message.ButtonSet));
+    QMessageBox box(IconOf(message.IconKind), TextCodec::ToQString(message.Title),
+                    TextCodec::ToQString(message.Text), ButtonsOf(message.ButtonSet));
     return AnswerOf(box.exec());
 }
 
@@ -79,15 +79,17 @@ int32_t cQtMessageBackend::Choose(const MessageService::Choice& choice) {
         items << TextCodec::ToQString(item);
     }
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(nullptr, TextCodec::ToQString(choice.Title),
-                                                 TextCodec::ToQString(choice.Prompt), items, choice.Suggested, false, &ok);
+    const QString chosen =
+        QInputDialog::getItem(nullptr, TextCodec::ToQString(choice.Title),
+                              TextCodec::ToQString(choice.Prompt), items, choice.Suggested, false, &ok);
     return ok ? static_cast<int32_t>(items.indexOf(chosen)) : -1;
 }
 
 bool cQtMessageBackend::Input(const std::string& title, const std::string& prompt, std::string& text) {
     bool ok = false;
-    const QString typed = QInputDialog::getText(nullptr, TextCodec::ToQString(title), TextCodec::ToQString(prompt),
-                                                QLineEdit::Normal, TextCodec::ToQString(text), &ok);
+    const QString typed =
+        QInputDialog::getText(nullptr, TextCodec::ToQString(title), TextCodec::ToQString(prompt),
+                              QLineEdit::Normal, TextCodec::ToQString(text), &ok);
     if (ok) {
         text = TextCodec::FromQString(typed);
     }

@@ -39,7 +39,8 @@ frmMainShell::frmMainShell(cMainWindow& mainWindow) : m_mainWindow(mainWindow) {
     QMenu* file = menuBar()->addMenu("&File");
     QAction* exit = file->addAction("E&xit");
     QObject::connect(exit, &QAction::triggered, [this] {
-        if (m_controller != nullptr && !m_controller->MDIForm_QueryUnload(cApplicationController::UnloadModeUser)) {
+        if (m_controller != nullptr &&
+            !m_controller->MDIForm_QueryUnload(cApplicationController::UnloadModeUser)) {
             CloseByProgram();
         }
     });
@@ -213,8 +214,8 @@ void frmMainShell::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    const int16_t mode =
-        m_closingByProgram ? cApplicationController::UnloadModeProgram : cApplicationController::UnloadModeUser;
+    const int16_t mode = m_closingByProgram ? cApplicationController::UnloadModeProgram
+                                            : cApplicationController::UnloadModeUser;
     m_closingByProgram = false;
     if (m_controller->MDIForm_QueryUnload(mode)) {
         event->ignore();

@@ -55,7 +55,8 @@ void AnnounceRunning(bool offscreen) {
         Settings != nullptr ? dynamic_cast<const cNetworkControl*>(Settings->NetworkControl.get()) : nullptr;
     if (network != nullptr && network->AllowSlaveConnections) {
         const std::string port = std::to_string(network->SlaveConnectionPort);
-        Say("Slave connections on port " + port + ": try  nc 127.0.0.1 " + port + "  and type  GET STATUSXML");
+        Say("Slave connections on port " + port + ": try  nc 127.0.0.1 " + port +
+            "  and type  GET STATUSXML");
     }
     Say("Ctrl+C ends the program cleanly.");
 }

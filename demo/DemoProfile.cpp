@@ -57,7 +57,8 @@ std::vector<int32_t> BreakCarts(int16_t split, int32_t n) {
 // firstSecond; the break at stretchedSecond (-1: none) is stretched.
 std::string SplitLog(int16_t split, int32_t firstSecond, int32_t stretchedSecond) {
     std::string text;
-    for (int32_t second = firstSecond % kBreakSpacingSeconds; second < kDaySeconds; second += kBreakSpacingSeconds) {
+    for (int32_t second = firstSecond % kBreakSpacingSeconds; second < kDaySeconds;
+         second += kBreakSpacingSeconds) {
         if (!text.empty()) {
             text += "\r\n";
         }
@@ -67,10 +68,11 @@ std::string SplitLog(int16_t split, int32_t firstSecond, int32_t stretchedSecond
         for (int32_t cart : BreakCarts(split, n)) {
             length += CartSeconds(cart);
             const std::string reference = CartReference(cart);
-            text += AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(second), "", reference, CartTitle(cart),
-                                                    "D" + Text(split) + "-" + Text(n) + "-" + Text(++line),
-                                                    static_cast<float>(CartSeconds(cart)), false, "", 0) +
-                    "\r\n";
+            text +=
+                AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(second), "", reference, CartTitle(cart),
+                                                "D" + Text(split) + "-" + Text(n) + "-" + Text(++line),
+                                                static_cast<float>(CartSeconds(cart)), false, "", 0) +
+                "\r\n";
         }
         if (second == stretchedSecond) {
             // One second longer than recorded: well within the 10 % the stretch may take.
@@ -96,8 +98,8 @@ bool Build(const Options& options, Station& station, std::string& error) {
     const int16_t splits = options.Splits < 1 || options.Splits > 12 ? kSplits : options.Splits;
     const std::string profileFolder = FileHelper::JoinPath(ProfileLibrary::ProfilesFolder(), kProfileName);
     station.ToolDataFolder = FileHelper::JoinPath(profileFolder, kToolFolderName);
-    station.MediaFolder = FileHelper::JoinPath(FileHelper::SpecialFolder(35),
-                                               std::string("Tarnwell/Playout/Databases/") + kDatabaseName + "/Media");
+    station.MediaFolder = FileHelper::JoinPath(
+        FileHelper::SpecialFolder(35), std::string("Tarnwell/Playout/Databases/") + kDatabaseName + "/Media");
     station.Breaks.clear();
 
     for (int32_t k = 0; k < kCarts; ++k) {
@@ -146,13 +148,13 @@ bool Build(const Options& options, Station& station, std::string& error) {
                                      error) ||
             !StationFiles::WriteText(station.ToolDataFolder + "/SplitCartGroups" + number + ".ini",
                                      StationFiles::SplitCartGroupsFile(groups), error) ||
-            !StationFiles::WriteText(source + "/" + StationFiles::LogName(today, "log"),
-                                     SplitLog(split, first, split == kStretchSplit && todayHasBreaks ? first : -1),
-                                     error) ||
-            !StationFiles::WriteText(source + "/" + StationFiles::LogName(today + 1, "log"),
-                                     SplitLog(split, first,
-                                              split == kStretchSplit && !todayHasBreaks ? first - kDaySeconds : -1),
-                                     error)) {
+            !StationFiles::WriteText(
+                source + "/" + StationFiles::LogName(today, "log"),
+                SplitLog(split, first, split == kStretchSplit && todayHasBreaks ? first : -1), error) ||
+            !StationFiles::WriteText(
+                source + "/" + StationFiles::LogName(today + 1, "log"),
+                SplitLog(split, first, split == kStretchSplit && !todayHasBreaks ? first - kDaySeconds : -1),
+                error)) {
             return false;
         }
         // The working copies of an earlier build would hide the new logs.
@@ -162,7 +164,8 @@ bool Build(const Options& options, Station& station, std::string& error) {
     }
     station.FirstBreak = first < kDaySeconds ? SDate{today, static_cast<float>(first)}
                                              : SDate{today + 1, static_cast<float>(first - kDaySeconds)};
-    for (int32_t second = first % kBreakSpacingSeconds; second < kDaySeconds; second += kBreakSpacingSeconds) {
+    for (int32_t second = first % kBreakSpacingSeconds; second < kDaySeconds;
+         second += kBreakSpacingSeconds) {
         station.Breaks.push_back(SDate{today, static_cast<float>(second)});
     }
     return true;

@@ -1,8 +1,8 @@
 // The demo station: a profile of four splits that the program can be started on at once and
 // that shows it working: a media library of generated carts (tones and noise, some with
 // markers), today's and tomorrow's logs for every split with a break every three minutes from
-// midnight on, on a grid that puts one shortly after the station is built, one split with a stretched break, three split groups, and
-// the slave port open for commands.
+// midnight on, on a grid that puts one shortly after the station is built, one split with a stretched break,
+// three split groups, and the slave port open for commands.
 #pragma once
 
 #include "platform/SDate.h"

@@ -64,7 +64,8 @@ bool WriteAudio(const std::string& path, double seconds, Sound sound, double fre
         short& sample = samples[static_cast<std::size_t>(i)];
         switch (sound) {
         case Sound::Tone:
-            sample = static_cast<short>(8000.0 * std::sin(2.0 * kPi * frequency * static_cast<double>(i) / kSampleRate));
+            sample = static_cast<short>(
+                8000.0 * std::sin(2.0 * kPi * frequency * static_cast<double>(i) / kSampleRate));
             break;
         case Sound::Noise:
             sample = static_cast<short>(noise(random));

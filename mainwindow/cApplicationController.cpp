@@ -94,8 +94,8 @@ bool cApplicationController::MDIForm_Load() {
         return EndStartup();
     }
     if (m_parts.Window->ScreenWidthPixels() < MinimumScreenWidth) {
-        MessageService::Show(ScreenTooSmallMessage, MessageService::Buttons::OK, MessageService::Icon::Exclamation,
-                             AppInfo::Title());
+        MessageService::Show(ScreenTooSmallMessage, MessageService::Buttons::OK,
+                             MessageService::Icon::Exclamation, AppInfo::Title());
         return EndStartup();
     }
     m_parts.Splash->Show();
@@ -105,7 +105,8 @@ bool cApplicationController::MDIForm_Load() {
     }
 
     Trace("Creating Settings Classes");
-    m_settings = std::make_unique<cSettings>(m_parts.MakeNetworkControl ? m_parts.MakeNetworkControl() : nullptr);
+    m_settings =
+        std::make_unique<cSettings>(m_parts.MakeNetworkControl ? m_parts.MakeNetworkControl() : nullptr);
     Settings = m_settings.get();
     LogFeature = !CommandLineHas("/DisableLog");
     SplitGroupsFeature = !CommandLineHas("/DisableCartGroups");
@@ -131,7 +132,8 @@ bool cApplicationController::MDIForm_Load() {
     m_parts.Hardware->ReadHardwareSettings(Hardware3_FN::ProfileRegistryKey(ProfileName));
     HardwareCallback = m_parts.HardwareCallback;
     if (HardwareServices != nullptr) {
-        HardwareServices->SetHardwareItem(kHeartbeatAction, Hardware3_FN::OutputFlash, 1, 255, 255, 255, false);
+        HardwareServices->SetHardwareItem(kHeartbeatAction, Hardware3_FN::OutputFlash, 1, 255, 255, 255,
+                                          false);
     }
 
     m_parts.Splash->SetCurrentAction("Loading Network Master...");
@@ -193,9 +195,9 @@ bool cApplicationController::MDIForm_QueryUnload(int16_t UnloadMode) {
     if (UnloadMode != UnloadModeUser) {
         return false;
     }
-    const int32_t answer =
-        MessageService::Show("Are you sure you want to quit from " + AppInfo::Title() + "?",
-                             MessageService::Buttons::YesNo, MessageService::Icon::Question, AppInfo::Title());
+    const int32_t answer = MessageService::Show(
+        "Are you sure you want to quit from " + AppInfo::Title() + "?", MessageService::Buttons::YesNo,
+        MessageService::Icon::Question, AppInfo::Title());
     return answer == MessageService::No;
 }
 
@@ -277,7 +279,8 @@ bool cApplicationController::LoadSettings() {
     LastResyncHour = HourOf(now);
     LastCartGroupCheck = now;
 
-    if (m_splits == nullptr || m_settings == nullptr || !m_splits->LoadProfile(ProfileName, m_settings.get())) {
+    if (m_splits == nullptr || m_settings == nullptr ||
+        !m_splits->LoadProfile(ProfileName, m_settings.get())) {
         return false;
     }
     m_parts.Window->UpdateCartGroupTabs();
@@ -304,7 +307,8 @@ bool cApplicationController::LoadSettings() {
             m_splitWindows[slot]->UpdateLogDisplay(true);
         }
         const cSplit* split = m_splits->Split(i);
-        m_parts.Window->SetSplitMenuItems(i, "&" + WholeText(i) + " : " + (split != nullptr ? split->SplitName : ""));
+        m_parts.Window->SetSplitMenuItems(i, "&" + WholeText(i) + " : " +
+                                                 (split != nullptr ? split->SplitName : ""));
         m_menuItems[slot] = true;
     }
     for (int16_t i = 12; i > count; --i) {
@@ -358,8 +362,9 @@ void cApplicationController::MDIForm_Resize() {
     if (m_settings == nullptr || m_parts.Window->IsMinimised() || m_settings->NumberSplits() <= 0) {
         return;
     }
-    for (const SplitTile& tile : TileSplitWindows(m_settings->NumberSplits(), m_parts.Window->InnerWidthTwips(),
-                                                  m_parts.Window->InnerHeightTwips())) {
+    for (const SplitTile& tile :
+         TileSplitWindows(m_settings->NumberSplits(), m_parts.Window->InnerWidthTwips(),
+                          m_parts.Window->InnerHeightTwips())) {
         if (ISplitWindow* window = SplitWindow(tile.SplitNumber)) {
             window->Move(tile.Left, tile.Top, tile.Width, tile.Height);
         }

@@ -90,7 +90,8 @@ public:
 
     // The tiles of N split windows over an area (Part of MDIForm_Resize, as a plain function):
     // rows by the count, each row's windows of equal width, 15 twips apart.
-    static std::vector<SplitTile> TileSplitWindows(int16_t NumberSplits, int32_t InnerWidth, int32_t InnerHeight);
+    static std::vector<SplitTile> TileSplitWindows(int16_t NumberSplits, int32_t InnerWidth,
+                                                   int32_t InnerHeight);
 
     // ---- Hooks the program plugs in ----
 

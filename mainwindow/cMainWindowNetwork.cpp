@@ -5,13 +5,14 @@
 #include "network/cNetworkManager.h"
 #include "platform/GeneralHelper.h"
 
-bool cMainWindowNetwork::SendMessageToNetwork(const std::string& strMessage, int32_t Destination, bool AddToLog) {
+bool cMainWindowNetwork::SendMessageToNetwork(const std::string& strMessage, int32_t Destination,
+                                              bool AddToLog) {
     return m_manager.SendMessageToNetwork(strMessage, Destination, AddToLog);
 }
 
 void cMainWindowNetwork::SendCGPlay(int16_t GroupNo) {
-    m_manager.SendMessageToNetwork("CG PLAY " + GeneralHelper::LongToText(GroupNo), cNetworkManager::AllConnections,
-                                   true);
+    m_manager.SendMessageToNetwork("CG PLAY " + GeneralHelper::LongToText(GroupNo),
+                                   cNetworkManager::AllConnections, true);
 }
 
 bool cMainWindowNetwork::SendMessageToMaster(const std::string& strMessage) {

@@ -32,7 +32,8 @@ protected:
     // as scripts/demo does; the slave port it chose.
     int32_t BuildDemo(int32_t firstBreakSeconds) {
         QProcess builder;
-        builder.start(LUMORA_DEMO_BUILDER, {QString::fromStdString(Root()), QString::number(firstBreakSeconds)});
+        builder.start(LUMORA_DEMO_BUILDER,
+                      {QString::fromStdString(Root()), QString::number(firstBreakSeconds)});
         EXPECT_TRUE(builder.waitForFinished(30000));
         EXPECT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
         return builder.readAllStandardOutput().trimmed().toInt();
@@ -84,7 +85,8 @@ protected:
     // Today's reconcile file of split 1, as the real clock has it.
     static std::string TodaysReconcileFile() {
         const QDate today = QDate::currentDate();
-        return DemoProfile::ReconcileFile(1, DateTimeHelper::DayFromYMD(today.year(), today.month(), today.day()));
+        return DemoProfile::ReconcileFile(
+            1, DateTimeHelper::DayFromYMD(today.year(), today.month(), today.day()));
     }
 
     QProcess m_program;

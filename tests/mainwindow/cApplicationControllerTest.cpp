@@ -3,7 +3,6 @@
 // with every window, manager, timer and the keep-awake request recorded in one journal.
 #include "mainwindow/cApplicationController.h"
 
-#include "support/TestDataRoot.h"
 #include "coordinator/cSplits.h"
 #include "demo/DemoProfile.h"
 #include "demo/StationFiles.h"
@@ -21,6 +20,7 @@
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "split/cSplit.h"
+#include "support/TestDataRoot.h"
 #include "support/fakes/FakeNetworkControl.h"
 #include "support/fakes/FakeSettingsDialogs.h"
 
@@ -92,7 +92,9 @@ public:
     FakeSplitWindow(Journal& journal, int16_t number) : m_journal(journal), m_number(number) {}
     ~FakeSplitWindow() override { Note("Unload"); }
 
-    void SetSplit(cSplit* split) override { Note(split != nullptr ? "SetSplit " + split->SplitName : "SetSplit none"); }
+    void SetSplit(cSplit* split) override {
+        Note(split != nullptr ? "SetSplit " + split->SplitName : "SetSplit none");
+    }
     void UpdateLogDisplay(bool jump) override { Note(jump ? "UpdateLogDisplay jump" : "UpdateLogDisplay"); }
     void Move(int32_t left, int32_t top, int32_t width, int32_t height) override {
         Note("Move " + Number(left) + "," + Number(top) + "," + Number(width) + "," + Number(height));
@@ -375,10 +377,17 @@ TEST_F(ApplicationControllerTest, StartsTheStationAndRunsTheTimer) {
     EXPECT_TRUE(Journaled("SetHardwareItem 151,2,1 all"));
     EXPECT_TRUE(Journaled("Hardware Read " + Hardware3_FN::ProfileRegistryKey("Demo")));
     // The order of the start-up's visible steps.
-    const std::vector<std::string> steps = {"Splash Show", "RestoreFormPosition " + kWindowKey,
+    const std::vector<std::string> steps = {"Splash Show",
+                                            "RestoreFormPosition " + kWindowKey,
                                             "Hardware Read " + Hardware3_FN::ProfileRegistryKey("Demo"),
-                                            "Network Load", "HoldMinimumSize 1000x650", "ShowWindow", "KeepAwake",
-                                            "Network LoadSettings", "Create 1", "Timer Start 100", "Splash Unload"};
+                                            "Network Load",
+                                            "HoldMinimumSize 1000x650",
+                                            "ShowWindow",
+                                            "KeepAwake",
+                                            "Network LoadSettings",
+                                            "Create 1",
+                                            "Timer Start 100",
+                                            "Splash Unload"};
     std::ptrdiff_t last = -1;
     for (const std::string& step : steps) {
         const std::ptrdiff_t at = IndexOf(step);
@@ -438,39 +447,88 @@ TEST_P(ApplicationControllerEarlyEnds, EndsWithTheShutDownOfWhatExists) {
 }
 
 const std::string kScreenMessage = cApplicationController::ScreenTooSmallMessage;
-const std::string kNoDatabase =
-    "No Lumora databases could be found to connect to.\n\nPlease create a database with Lumora and then reopen "
-    "Lumora Network.";
+const std::string kNoDatabase = "No Lumora databases could be found to connect to.\n\nPlease create a "
+                                "database with Lumora and then reopen "
+                                "Lumora Network.";
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ApplicationControllerEarlyEnds,
-    ::testing::Values(
-        EarlyEnd{"SecondInstance", [](ApplicationControllerTest& t) { t.BuildStation(2); t.HoldInstanceLock(); },
-                 "/Profile=Demo", false, false, false, "", {}},
-        EarlyEnd{"SecondInstanceDespiteNoPrevCheck",
-                 [](ApplicationControllerTest& t) { t.BuildStation(2); t.HoldInstanceLock(); },
-                 "/Profile=Demo /NOPREVCHECK", false, false, false, "", {}},
-        EarlyEnd{"ScreenOf999Pixels", [](ApplicationControllerTest& t) { t.BuildStation(2); t.Shell.ScreenWidth = 999; },
-                 "/Profile=Demo", false, false, false, kScreenMessage, {}},
-        EarlyEnd{"FailedToolStartup", [](ApplicationControllerTest& t) { t.BuildStation(2); },
-                 "/Profile=../Elsewhere", true, false, false, "", {}},
-        EarlyEnd{"UnreadableSettingsWithoutDatabase", [](ApplicationControllerTest&) {}, "/Profile=Demo", true, false,
-                 false, kNoDatabase, {}},
-        EarlyEnd{"UnreadableSettingsDialogCancelled",
-                 [](ApplicationControllerTest& t) {
-                     t.BuildStation(2);
-                     t.NetworkSettingsReadable = false;
-                     t.Dialogs.ConfirmGeneral = false;
-                 },
-                 "/Profile=Demo", true, false, false, "", {"General"}},
-        EarlyEnd{"ProfileCannotBeLoaded",
-                 [](ApplicationControllerTest& t) {
-                     t.BuildStation(2);
-                     std::filesystem::remove(t.Station.ToolDataFolder + "/Split2.ini");
-                     t.Dialogs.ConfirmSplit = false;
-                 },
-                 "/Profile=Demo", true, true, true, "", {"Split"}}),
-    [](const ::testing::TestParamInfo<EarlyEnd>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ApplicationControllerEarlyEnds,
+                         ::testing::Values(EarlyEnd{"SecondInstance",
+                                                    [](ApplicationControllerTest& t) {
+                                                        t.BuildStation(2);
+                                                        t.HoldInstanceLock();
+                                                    },
+                                                    "/Profile=Demo",
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    "",
+                                                    {}},
+                                           EarlyEnd{"SecondInstanceDespiteNoPrevCheck",
+                                                    [](ApplicationControllerTest& t) {
+                                                        t.BuildStation(2);
+                                                        t.HoldInstanceLock();
+                                                    },
+                                                    "/Profile=Demo /NOPREVCHECK",
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    "",
+                                                    {}},
+                                           EarlyEnd{"ScreenOf999Pixels",
+                                                    [](ApplicationControllerTest& t) {
+                                                        t.BuildStation(2);
+                                                        t.Shell.ScreenWidth = 999;
+                                                    },
+                                                    "/Profile=Demo",
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    kScreenMessage,
+                                                    {}},
+                                           EarlyEnd{"FailedToolStartup",
+                                                    [](ApplicationControllerTest& t) { t.BuildStation(2); },
+                                                    "/Profile=../Elsewhere",
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    "",
+                                                    {}},
+                                           EarlyEnd{"UnreadableSettingsWithoutDatabase",
+                                                    [](ApplicationControllerTest&) {},
+                                                    "/Profile=Demo",
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    kNoDatabase,
+                                                    {}},
+                                           EarlyEnd{"UnreadableSettingsDialogCancelled",
+                                                    [](ApplicationControllerTest& t) {
+                                                        t.BuildStation(2);
+                                                        t.NetworkSettingsReadable = false;
+                                                        t.Dialogs.ConfirmGeneral = false;
+                                                    },
+                                                    "/Profile=Demo",
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    "",
+                                                    {"General"}},
+                                           EarlyEnd{"ProfileCannotBeLoaded",
+                                                    [](ApplicationControllerTest& t) {
+                                                        t.BuildStation(2);
+                                                        std::filesystem::remove(t.Station.ToolDataFolder +
+                                                                                "/Split2.ini");
+                                                        t.Dialogs.ConfirmSplit = false;
+                                                    },
+                                                    "/Profile=Demo",
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    "",
+                                                    {"Split"}}),
+                         [](const ::testing::TestParamInfo<EarlyEnd>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 TEST_F(ApplicationControllerTest, AScreenExactly1000PixelsWideStarts) {
     BuildStation(1);
@@ -575,7 +633,8 @@ TEST_F(ApplicationControllerTest, TheQuitQuestionComesOnlyForTheUsersClose) {
     EXPECT_TRUE(Controller->MDIForm_QueryUnload(cApplicationController::UnloadModeUser));
     EXPECT_FALSE(Controller->MDIForm_QueryUnload(cApplicationController::UnloadModeUser));
     ASSERT_EQ(Messages.Messages.size(), 2u);
-    EXPECT_EQ(Messages.Messages[0].Text, "Are you sure you want to quit from Lumora Network ZE by Quillmarsh?");
+    EXPECT_EQ(Messages.Messages[0].Text,
+              "Are you sure you want to quit from Lumora Network ZE by Quillmarsh?");
     EXPECT_EQ(Messages.Messages[0].ButtonSet, MessageService::Buttons::YesNo);
     EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Question);
     for (int16_t mode : {1, 2, 3}) {
@@ -587,7 +646,8 @@ TEST_F(ApplicationControllerTest, TheQuitQuestionComesOnlyForTheUsersClose) {
 TEST_F(ApplicationControllerTest, RaisingTheSplitsOpensWindowsAndMenuItems) {
     BuildStation(4);
     Tools45_Common::SetProgramCommandLine("/Profile=Demo");
-    IniRegistryHelper::WriteIniString("General", "NumberSplits", "2", Station.ToolDataFolder + "/Settings.ini");
+    IniRegistryHelper::WriteIniString("General", "NumberSplits", "2",
+                                      Station.ToolDataFolder + "/Settings.ini");
     ASSERT_TRUE(Start());
     EXPECT_EQ(Starting("Create"), (std::vector<std::string>{"Create 1", "Create 2"}));
     Log.clear();
@@ -629,7 +689,8 @@ TEST_F(ApplicationControllerTest, WithNoBreakLeftTheFirstBreakOfSplitOneIsCued) 
     const SDate built = DateTimeHelper::NowSD();
     // Tomorrow's logs are gone and the last break of today has passed.
     for (int16_t split = 1; split <= 2; ++split) {
-        std::filesystem::remove(DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(built.Day + 1, "log"));
+        std::filesystem::remove(DemoProfile::SourceFolder(split) + "/" +
+                                StationFiles::LogName(built.Day + 1, "log"));
     }
     SetNowLocal(2026, 12, 14, 23, 59, 30.0);
     ASSERT_TRUE(Start());
@@ -642,9 +703,10 @@ TEST_F(ApplicationControllerTest, AnEmptyLogCuesNothingAndStillStarts) {
     const SDate built = DateTimeHelper::NowSD();
     for (int16_t split = 1; split <= 2; ++split) {
         std::string error;
-        ASSERT_TRUE(StationFiles::WriteText(DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(built.Day, "log"),
-                                            "", error));
-        std::filesystem::remove(DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(built.Day + 1, "log"));
+        ASSERT_TRUE(StationFiles::WriteText(
+            DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(built.Day, "log"), "", error));
+        std::filesystem::remove(DemoProfile::SourceFolder(split) + "/" +
+                                StationFiles::LogName(built.Day + 1, "log"));
     }
     ASSERT_TRUE(Start());
     EXPECT_LE(Splits->GetCurrentBreakDate().Day, 0);
@@ -689,36 +751,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TilingCase{1, 12000, 9000, {"0,0,11985,8985"}},
         // 3 above 2; the last row's two windows share the full width.
-        TilingCase{5, 12000, 9000,
+        TilingCase{5,
+                   12000,
+                   9000,
                    {"0,0,3985,4485", "4000,0,3985,4485", "8000,0,3985,4485", "0,4500,5985,4485",
                     "6000,4500,5985,4485"}},
         // 4 above 3.
-        TilingCase{7, 12000, 9000,
-                   {"0,0,2985,4485", "3000,0,2985,4485", "6000,0,2985,4485", "9000,0,2985,4485", "0,4500,3985,4485",
-                    "4000,4500,3985,4485", "8000,4500,3985,4485"}},
-        TilingCase{9, 9000, 9000,
+        TilingCase{7,
+                   12000,
+                   9000,
+                   {"0,0,2985,4485", "3000,0,2985,4485", "6000,0,2985,4485", "9000,0,2985,4485",
+                    "0,4500,3985,4485", "4000,4500,3985,4485", "8000,4500,3985,4485"}},
+        TilingCase{9,
+                   9000,
+                   9000,
                    {"0,0,2985,2985", "3000,0,2985,2985", "6000,0,2985,2985", "0,3000,2985,2985",
                     "3000,3000,2985,2985", "6000,3000,2985,2985", "0,6000,2985,2985", "3000,6000,2985,2985",
                     "6000,6000,2985,2985"}},
         // 4, 4 and 2.
-        TilingCase{10, 12000, 9000,
-                   {"0,0,2985,2985", "3000,0,2985,2985", "6000,0,2985,2985", "9000,0,2985,2985", "0,3000,2985,2985",
-                    "3000,3000,2985,2985", "6000,3000,2985,2985", "9000,3000,2985,2985", "0,6000,5985,2985",
-                    "6000,6000,5985,2985"}},
+        TilingCase{10,
+                   12000,
+                   9000,
+                   {"0,0,2985,2985", "3000,0,2985,2985", "6000,0,2985,2985", "9000,0,2985,2985",
+                    "0,3000,2985,2985", "3000,3000,2985,2985", "6000,3000,2985,2985", "9000,3000,2985,2985",
+                    "0,6000,5985,2985", "6000,6000,5985,2985"}},
         // 4, 4 and 3, the last row a third of the width each.
-        TilingCase{11, 12000, 9000,
-                   {"0,0,2985,2985", "3000,0,2985,2985", "6000,0,2985,2985", "9000,0,2985,2985", "0,3000,2985,2985",
-                    "3000,3000,2985,2985", "6000,3000,2985,2985", "9000,3000,2985,2985", "0,6000,3985,2985",
-                    "4000,6000,3985,2985", "8000,6000,3985,2985"}},
-        TilingCase{12, 12000, 9000,
-                   {"0,0,2985,2985", "3000,0,2985,2985", "6000,0,2985,2985", "9000,0,2985,2985", "0,3000,2985,2985",
-                    "3000,3000,2985,2985", "6000,3000,2985,2985", "9000,3000,2985,2985", "0,6000,2985,2985",
-                    "3000,6000,2985,2985", "6000,6000,2985,2985", "9000,6000,2985,2985"}},
+        TilingCase{11,
+                   12000,
+                   9000,
+                   {"0,0,2985,2985", "3000,0,2985,2985", "6000,0,2985,2985", "9000,0,2985,2985",
+                    "0,3000,2985,2985", "3000,3000,2985,2985", "6000,3000,2985,2985", "9000,3000,2985,2985",
+                    "0,6000,3985,2985", "4000,6000,3985,2985", "8000,6000,3985,2985"}},
+        TilingCase{12,
+                   12000,
+                   9000,
+                   {"0,0,2985,2985", "3000,0,2985,2985", "6000,0,2985,2985", "9000,0,2985,2985",
+                    "0,3000,2985,2985", "3000,3000,2985,2985", "6000,3000,2985,2985", "9000,3000,2985,2985",
+                    "0,6000,2985,2985", "3000,6000,2985,2985", "6000,6000,2985,2985", "9000,6000,2985,2985"}},
         // Halves go to the even neighbour: 1001 / 2 = 500.5 gives 500, 1003 / 2 = 501.5 gives 502.
         TilingCase{4, 1001, 1003, {"0,0,485,487", "500,0,485,487", "0,502,485,487", "500,502,485,487"}},
-        TilingCase{2, 1003, 1001, {"0,0,487,986", "502,0,487,986"}},
-        TilingCase{0, 12000, 9000, {}}),
-    [](const ::testing::TestParamInfo<TilingCase>& info) { return "Splits" + Number(info.param.Splits) + "_" +
-                                                                  Number(info.param.Width); });
+        TilingCase{2, 1003, 1001, {"0,0,487,986", "502,0,487,986"}}, TilingCase{0, 12000, 9000, {}}),
+    [](const ::testing::TestParamInfo<TilingCase>& info) {
+        return "Splits" + Number(info.param.Splits) + "_" + Number(info.param.Width);
+    });
 
 } // namespace
