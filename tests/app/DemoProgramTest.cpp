@@ -73,9 +73,9 @@ protected:
             30000);
     }
 
-    // Sends SIGTERM; True when the program then ended by itself, cleanly, within 5 s.
-    bool TerminateCleanly() {
-        ::kill(static_cast<pid_t>(m_program.processId()), SIGTERM);
+    // Sends the signal; True when the program then ended by itself, cleanly, within 5 s.
+    bool TerminateCleanly(int signal = SIGTERM) {
+        ::kill(static_cast<pid_t>(m_program.processId()), signal);
         const bool ended = m_program.waitForFinished(5000);
         return ended && m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == 0;
     }
@@ -103,11 +103,27 @@ TEST_F(DemoProgramTest, GreetsOnItsSlavePortAndEndsCleanlyOnSigterm) {
     const std::string output = Output();
     EXPECT_NE(output.find("Slave connections on port " + std::to_string(port)), std::string::npos) << output;
     EXPECT_NE(output.find("has shut down"), std::string::npos) << output;
-    // The instance lock went with the program: it starts again at once.
+    // The instance lock went with the program: it starts again at once; Ctrl+C ends it the same way.
     StartProgram();
     Peer again;
     ASSERT_TRUE(Connect(again, port));
     EXPECT_TRUE(again.WaitFor("+Connected"));
+    EXPECT_TRUE(TerminateCleanly(SIGINT));
+    EXPECT_NE(Output().find("has shut down"), std::string::npos);
+}
+
+TEST_F(DemoProgramTest, TheLockOfAKilledProgramIsTakenOver) {
+    const int32_t port = BuildDemo(20);
+    StartProgram();
+    Peer first;
+    ASSERT_TRUE(Connect(first, port));
+    ASSERT_TRUE(first.WaitFor("+Connected"));
+    m_program.kill();
+    ASSERT_TRUE(m_program.waitForFinished(5000));
+    StartProgram();
+    Peer second;
+    ASSERT_TRUE(Connect(second, port));
+    EXPECT_TRUE(second.WaitFor("+Connected"));
     EXPECT_TRUE(TerminateCleanly());
 }
 
