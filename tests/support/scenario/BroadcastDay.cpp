@@ -1,12 +1,12 @@
 // A broadcast day for twelve splits: the plan and the files it is written as.
 #include "support/scenario/BroadcastDay.h"
 
+#include "demo/StationFiles.h"
+
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "split/AdvertLog_FN.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,36 +42,13 @@ int32_t WholeSeconds(float seconds) {
     return static_cast<int32_t>(seconds + 0.5f);
 }
 
-// A cart of constant level: the engine needs a readable file of that length, not music. It
-// is made at the engine's own rate (48 kHz) so that an unstretched play goes straight through
-// without resampling, as most stations' carts do.
+// A cart of constant level: the engine needs a readable file of that length, not music.
 bool WriteAudio(const std::string& path, int32_t seconds, std::string& error) {
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        error = "cannot create " + path + ": " + sf_strerror(nullptr);
-        return false;
-    }
-    const sf_count_t frames = static_cast<sf_count_t>(seconds) * info.samplerate;
-    const std::vector<short> samples(static_cast<std::size_t>(frames), 1000);
-    const bool written = sf_writef_short(file, samples.data(), frames) == frames;
-    sf_close(file);
-    if (!written) {
-        error = "cannot write " + path;
-    }
-    return written;
+    return StationFiles::WriteAudio(path, seconds, StationFiles::Sound::Level, 0, error);
 }
 
 bool Write(const std::string& path, const std::string& text, std::string& error) {
-    std::string reason;
-    if (!FileHelper::WriteWholeFile(path, text, &reason)) {
-        error = "cannot write " + path + ": " + reason;
-        return false;
-    }
-    return true;
+    return StationFiles::WriteText(path, text, error);
 }
 
 } // namespace
@@ -244,9 +221,7 @@ std::vector<std::string> BroadcastDay::GroupCarts(int16_t split, int16_t group) 
 }
 
 std::string BroadcastDay::LogName(int32_t day, const std::string& extension) {
-    int32_t year = 0, month = 0, dayOfMonth = 0;
-    DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
-    return "AD" + TwoDigits(year % 100) + TwoDigits(month) + TwoDigits(dayOfMonth) + "." + extension;
+    return StationFiles::LogName(day, extension);
 }
 
 std::string BroadcastDay::SourceLog(int16_t split, int32_t day) const {
@@ -356,21 +331,18 @@ bool BroadcastDay::Write(const std::string& root, const std::string& toolDataFol
         if (cart.Missing) {
             continue;
         }
-        std::string ini = "[Item]\r\nTitle=" + cart.Title + "\r\n";
-        if (cart.Markers) {
-            ini += "[Markers]\r\n31=" + Text(kMarkerLine) + ",1\r\n42=" + Text(kMarkerLine) + ",0\r\n";
-        }
+        const std::string ini = StationFiles::CartSidecar(cart.Title, cart.Markers ? kMarkerLine : 0);
         if (!Scenario::Write(root + "/Media/" + cart.Reference + ".ini", ini, error) ||
             !WriteAudio(root + "/Media/" + cart.Reference + ".wav", cart.Seconds, error)) {
             return false;
         }
     }
 
-    std::string groups = "[General]\r\n";
+    std::vector<std::string> groupNames;
     for (int16_t group = 1; group <= kGroups; ++group) {
-        groups += "[CartGroup" + Text(group) + "]\r\nName=Promo group " + Text(group) +
-                  "\r\nMute=0\r\nRequiredLengthms=0\r\nSelectionMode=0\r\n";
+        groupNames.push_back("Promo group " + Text(group));
     }
+    const std::string groups = StationFiles::CartGroupsFile(groupNames);
     if (!Scenario::Write(toolDataFolder + "/CartGroups.ini", groups, error)) {
         return false;
     }
@@ -383,22 +355,12 @@ bool BroadcastDay::Write(const std::string& root, const std::string& toolDataFol
             error = "cannot create the log folders of split " + number;
             return false;
         }
-        const std::string settings = "[General]\r\nSplitName=Split " + number +
-                                     "\r\n[LogFiles]\r\nSourceDirectory=" + source +
-                                     "\r\nDestinationDirectory=" + working +
-                                     "\r\nExtension=log\r\nReconcileExtension=rec\r\nDateFormat=yymmdd\r\n"
-                                     "Prefix=AD\r\n";
-        std::string splitGroups = "[General]\r\nReloadNeeded=0\r\n";
+        const std::string settings = StationFiles::SplitSettingsFile("Split " + number, source, working);
+        std::vector<std::vector<std::string>> groupCarts;
         for (int16_t group = 1; group <= kGroups; ++group) {
-            const std::vector<std::string> carts = GroupCarts(split, group);
-            if (carts.empty()) {
-                continue;
-            }
-            splitGroups += "[CartGroup" + Text(group) + "]\r\n";
-            for (std::size_t k = 0; k < carts.size(); ++k) {
-                splitGroups += "HDReference" + Text(static_cast<int32_t>(k + 1)) + "=" + carts[k] + "\r\n";
-            }
+            groupCarts.push_back(GroupCarts(split, group));
         }
+        const std::string splitGroups = StationFiles::SplitCartGroupsFile(groupCarts);
         if (!Scenario::Write(toolDataFolder + "/Split" + number + ".ini", settings, error) ||
             !Scenario::Write(toolDataFolder + "/SplitCartGroups" + number + ".ini", splitGroups, error) ||
             !Scenario::Write(source + "/" + LogName(m_day, "log"), SourceLog(split, m_day), error) ||

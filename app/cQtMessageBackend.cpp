@@ -1,0 +1,97 @@
+// Message boxes, choosers and input boxes as Qt dialogs.
+#include "app/cQtMessageBackend.h"
+
+#include "platform/TextCodec.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+using MessageService::Answer;
+using MessageService::Buttons;
+using MessageService::Icon;
+
+QMessageBox::StandardButtons ButtonsOf(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::OKCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case Buttons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case Buttons::OK:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon IconOf(Icon icon) {
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Stop:
+        return QMessageBox::Critical;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int32_t AnswerOf(int button) {
+    switch (button) {
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    case QMessageBox::Abort:
+        return Answer::Abort;
+    case QMessageBox::Retry:
+        return Answer::Retry;
+    case QMessageBox::Ignore:
+        return Answer::Ignore;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Ok;
+    }
+}
+
+} // namespace
+
+int32_t cQtMessageBackend::Show(const MessageService::Message& message) {
+    QMessageBox box(IconOf(message.IconKind), TextCodec::ToQString(message.Title),
+                    TextCodec::ToQString(message.Text), ButtonsOf(message.ButtonSet));
+    return AnswerOf(box.exec());
+}
+
+int32_t cQtMessageBackend::Choose(const MessageService::Choice& choice) {
+    QStringList items;
+    for (const std::string& item : choice.Items) {
+        items << TextCodec::ToQString(item);
+    }
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(nullptr, TextCodec::ToQString(choice.Title),
+                              TextCodec::ToQString(choice.Prompt), items, choice.Suggested, false, &ok);
+    return ok ? static_cast<int32_t>(items.indexOf(chosen)) : -1;
+}
+
+bool cQtMessageBackend::Input(const std::string& title, const std::string& prompt, std::string& text) {
+    bool ok = false;
+    const QString typed =
+        QInputDialog::getText(nullptr, TextCodec::ToQString(title), TextCodec::ToQString(prompt),
+                              QLineEdit::Normal, TextCodec::ToQString(text), &ok);
+    if (ok) {
+        text = TextCodec::FromQString(typed);
+    }
+    return ok;
+}

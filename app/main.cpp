@@ -1,0 +1,143 @@
+// LumoraNetwork4: builds the application object and the main window and hands over to the
+// application controller, which runs the start-up, the program and the shut-down. SIGTERM and
+// SIGINT close the window as the program does, running the same shut-down.
+#include "app/cKeepAwake.h"
+#include "app/cQtMessageBackend.h"
+#include "app/cQtProgramTimer.h"
+#include "app/cShellSplash.h"
+#include "app/cShellSplitWindow.h"
+#include "app/frmMainShell.h"
+#include "coordinator/cSplits.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "mainwindow/cApplicationController.h"
+#include "mainwindow/cMainWindow.h"
+#include "mainwindow/cProgramHardware.h"
+#include "mainwindow/cProgramNetwork.h"
+#include "network/cNetworkControl.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The signal handler only writes a byte here; the event loop reads it and closes the window.
+int g_signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+void Say(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+// Tells the person at the terminal how to reach the program and what it plays.
+void AnnounceRunning(bool offscreen) {
+    if (offscreen) {
+        Say("No display: running with Qt's offscreen platform (messages are written here).");
+    }
+    const char* devices = std::getenv("LUMORA_AUDIO_DEVICES");
+    if (devices != nullptr && std::string(devices) == "null") {
+        Say("No sound card in use: every player plays to the null output.");
+    }
+    const auto* network =
+        Settings != nullptr ? dynamic_cast<const cNetworkControl*>(Settings->NetworkControl.get()) : nullptr;
+    if (network != nullptr && network->AllowSlaveConnections) {
+        const std::string port = std::to_string(network->SlaveConnectionPort);
+        Say("Slave connections on port " + port + ": try  nc 127.0.0.1 " + port +
+            "  and type  GET STATUSXML");
+    }
+    Say("Ctrl+C ends the program cleanly.");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const bool offscreen = QGuiApplication::platformName() == "offscreen";
+    // Without a display nobody could answer a dialog, so messages go to the terminal instead.
+    cQtMessageBackend messages;
+    if (!offscreen) {
+        MessageService::SetBackend(&messages);
+    }
+
+    cQtProgramTimer periodicTimer;
+    cQtProgramTimer hardwareTimer;
+    cQtProgramTimer networkTimer;
+    cMainWindow mainWindow;
+    frmMainShell window(mainWindow);
+    cShellSplitWindowFactory splitWindows(window.MdiArea());
+    cShellSplash splash;
+    cKeepAwake keepAwake;
+    cProgramNetwork network(mainWindow, networkTimer);
+    cProgramHardware hardware(hardwareTimer);
+
+    ApplicationParts parts;
+    parts.Window = &window;
+    parts.SplitWindowFactory = &splitWindows;
+    parts.Splash = &splash;
+    parts.Network = &network;
+    parts.Hardware = &hardware;
+    parts.KeepAwake = &keepAwake;
+    parts.PeriodicTimer = &periodicTimer;
+    parts.MainWindow = &mainWindow;
+    // The main window's hardware actions and the automation loop plug in here (HardwareCallback,
+    // controller.PeriodicTick, hardware.HardwarePass, network.ManagerLoaded for the command
+    // interpreter, network.TimerTick for the serial watchdog).
+    parts.HardwareCallback = nullptr;
+    parts.MakeNetworkControl = [] { return std::make_unique<cNetworkControl>(); };
+    cApplicationController controller(parts);
+    window.SetController(&controller);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, [&window] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[1], &byte, 1);
+            window.CloseByProgram();
+        });
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+
+    if (!controller.MDIForm_Load()) {
+        return 1;
+    }
+    AnnounceRunning(offscreen);
+
+    // Each break that starts playing is announced once.
+    SDate announced{0, -1.0f};
+    QTimer breakWatch;
+    QObject::connect(&breakWatch, &QTimer::timeout, [&announced] {
+        if (Splits == nullptr || !Splits->LogRunning()) {
+            return;
+        }
+        const SDate playing = Splits->GetCurrentBreakDate();
+        if (playing.Day != announced.Day || playing.Seconds != announced.Seconds) {
+            announced = playing;
+            Say("Playing the break of " + twGeneral::FormatISODateTime(playing, false, false));
+        }
+    });
+    breakWatch.start(250);
+
+    const int result = app.exec();
+    breakWatch.stop();
+    controller.MDIForm_Unload();
+    Say("Lumora Network ZE has shut down.");
+    return result;
+}

@@ -1,0 +1,43 @@
+// The demo builder: writes the demo station below a data root and prints the slave port.
+//   LumoraDemoBuilder <data root> [first break in seconds (20)] [slave port (0: a free one)]
+#include "demo/DemoProfile.h"
+#include "platform/DateTimeHelper.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <data root> [first break in seconds] [slave port]\n", argv[0]);
+        return 2;
+    }
+    // Everything the program finds, it finds below this root.
+    setenv("LUMORA_HOME", argv[1], 1);
+    DemoProfile::Options options;
+    options.Now = DateTimeHelper::NowSD();
+    if (argc > 2) {
+        options.FirstBreakSeconds = std::atoi(argv[2]);
+    }
+    options.SlavePort = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (options.SlavePort <= 0) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0)) {
+            std::fprintf(stderr, "No free port for slave connections\n");
+            return 1;
+        }
+        options.SlavePort = probe.serverPort();
+    }
+    DemoProfile::Station station;
+    std::string error;
+    if (!DemoProfile::Build(options, station, error)) {
+        std::fprintf(stderr, "The demo station could not be built: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%d\n", static_cast<int>(options.SlavePort));
+    return 0;
+}

@@ -1,0 +1,57 @@
+// The demo station: a profile of four splits that the program can be started on at once and
+// that shows it working: a media library of generated carts (tones and noise, some with
+// markers), today's and tomorrow's logs for every split with a break every three minutes from
+// midnight on, on a grid that puts one shortly after the station is built, one split with a stretched break,
+// three split groups, and the slave port open for commands.
+#pragma once
+
+#include "platform/SDate.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace DemoProfile {
+
+constexpr const char* kProfileName = "Demo";
+constexpr const char* kDatabaseName = "Demo";
+// The folder the program keeps its settings in, inside the profile's folder.
+constexpr const char* kToolFolderName = "Lumora Network v4.5";
+constexpr int16_t kSplits = 4;
+constexpr int16_t kGroups = 3;
+constexpr int16_t kCarts = 20;
+constexpr int32_t kBreakSpacingSeconds = 180;
+// The split whose first break is stretched by a second.
+constexpr int16_t kStretchSplit = 2;
+
+struct Options {
+    // Local now; the first break stands FirstBreakSeconds after it.
+    SDate Now{0, 0.0f};
+    int32_t FirstBreakSeconds = 20;
+    // The port slaves and commands connect to.
+    int32_t SlavePort = 6931;
+    // Another number of splits for tests (1..12).
+    int16_t Splits = kSplits;
+};
+
+// What was built, for whoever starts the program or checks on it.
+struct Station {
+    std::string ToolDataFolder;
+    std::string MediaFolder;
+    // The first break after the build.
+    SDate FirstBreak{0, 0.0f};
+    // The date-times of today's breaks (the same in every split), in order.
+    std::vector<SDate> Breaks;
+};
+
+// The folder the split's scheduler delivers its logs into, and its reconcile files go.
+std::string SourceFolder(int16_t split);
+// The reconcile file of the split for the day.
+std::string ReconcileFile(int16_t split, int32_t day);
+
+// Writes the demo station below the data root ($LUMORA_HOME or its fallbacks, as the program
+// finds it), replacing the demo files of an earlier build. False, with the reason, when a file
+// could not be written.
+bool Build(const Options& options, Station& station, std::string& error);
+
+} // namespace DemoProfile

@@ -1,0 +1,410 @@
+// The main window's life: start-up, quit question, shut-down, applying the settings, tiling.
+#include "mainwindow/cApplicationController.h"
+
+#include "coordinator/LumoraNet4ZE_FN.h"
+#include "coordinator/cSplits.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/IHardwareServices.h"
+#include "foundation/INetworkControl.h"
+#include "foundation/ISplashServices.h"
+#include "foundation/Tools45_Common.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "hardware/Hardware3_FN.h"
+#include "mainwindow/cMainWindow.h"
+#include "platform/AppInfo.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/MessageService.h"
+#include "playout/Playout.h"
+#include "split/cSplit.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kHeartbeatAction = 151;
+constexpr int32_t kPlayoutDataFolder = 4;
+// Application log: a new file each day, the computer name in the name.
+constexpr int32_t kAppLogFlags = Tools45_Common::AppLogDaily + Tools45_Common::AppLogComputerName;
+// Split windows stand this far apart, on the right and below each.
+constexpr int32_t kTileGap = 15;
+
+void Trace(const std::string& text) {
+    twGeneral::DebugLog(text, -1, 0);
+}
+
+bool CommandLineHas(const std::string& name) {
+    return twGeneral::FindNoCase(GeneralHelper::CommandLine(), name) != std::string::npos;
+}
+
+// Halves go to the even neighbour, as the platform's rounding of a quotient does.
+int32_t RoundHalfEven(double value) {
+    const double floor = std::floor(value);
+    const double fraction = value - floor;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(floor, 2.0) != 0.0)) {
+        return static_cast<int32_t>(floor + 1.0);
+    }
+    return static_cast<int32_t>(floor);
+}
+
+int32_t HourOf(const SDate& date) {
+    return static_cast<int32_t>(date.Seconds / 3600.0f);
+}
+
+std::string WholeText(int32_t value) {
+    return GeneralHelper::LongToText(value);
+}
+
+} // namespace
+
+cApplicationController::cApplicationController(const ApplicationParts& parts) : m_parts(parts) {}
+
+cApplicationController::~cApplicationController() {
+    MDIForm_Unload();
+    // The settings live to the end of the program, which is now.
+    if (Settings == m_settings.get()) {
+        Settings = nullptr;
+    }
+}
+
+ISplitWindow* cApplicationController::SplitWindow(int16_t Index) const {
+    return Index >= 1 && Index <= 12 ? m_splitWindows[static_cast<std::size_t>(Index)].get() : nullptr;
+}
+
+bool cApplicationController::EndStartup() {
+    if (m_parts.Splash->IsLoaded()) {
+        m_parts.Splash->Unload();
+    }
+    MDIForm_Unload();
+    return false;
+}
+
+bool cApplicationController::MDIForm_Load() {
+    SplashServices = m_parts.Splash;
+    MainWindowServices = m_parts.MainWindow;
+    // The switches are read from the line as the tool start-up will store it.
+    GeneralHelper::SetCommandLine(twGeneral::UpperCase(Tools45_Common::ProgramCommandLine()) + " ");
+    twGeneral::InitialiseDebugMode();
+
+    // A second instance ends without a word, whatever "/NOPREVCHECK" says.
+    if (GeneralHelper::IsPrevInstance()) {
+        Trace("Exit as another instance is running");
+        return EndStartup();
+    }
+    if (m_parts.Window->ScreenWidthPixels() < MinimumScreenWidth) {
+        MessageService::Show(ScreenTooSmallMessage, MessageService::Buttons::OK,
+                             MessageService::Icon::Exclamation, AppInfo::Title());
+        return EndStartup();
+    }
+    m_parts.Splash->Show();
+    m_parts.Splash->SetCurrentAction("Loading Computer Settings");
+    if (!Tools45_Common::InitialiseTool(ToolTitle, Tools45_Common::ToolChooseProfile, true, "")) {
+        return EndStartup();
+    }
+
+    Trace("Creating Settings Classes");
+    m_settings =
+        std::make_unique<cSettings>(m_parts.MakeNetworkControl ? m_parts.MakeNetworkControl() : nullptr);
+    Settings = m_settings.get();
+    LogFeature = !CommandLineHas("/DisableLog");
+    SplitGroupsFeature = !CommandLineHas("/DisableCartGroups");
+    PlaceholderFeature = true;
+    if (!ReadSettings()) {
+        return EndStartup();
+    }
+    if (!LumoraNet4ZE_FN::InitialiseLumoraNetwork()) {
+        return EndStartup();
+    }
+
+    Trace("Creating Splits Class");
+    m_splits = std::make_unique<cSplits>();
+    Splits = m_splits.get();
+    if (CommandLineHas("/NOSETTINGS")) {
+        m_parts.Window->HideSettingsMenu();
+    }
+    m_parts.Window->RestoreFormPosition(WindowRegistryKey);
+    m_positionRestored = true;
+
+    m_parts.Splash->SetCurrentAction("Loading Hardware Manager...");
+    m_hardwareLoaded = true;
+    m_parts.Hardware->ReadHardwareSettings(Hardware3_FN::ProfileRegistryKey(ProfileName));
+    HardwareCallback = m_parts.HardwareCallback;
+    if (HardwareServices != nullptr) {
+        HardwareServices->SetHardwareItem(kHeartbeatAction, Hardware3_FN::OutputFlash, 1, 255, 255, 255,
+                                          false);
+    }
+
+    m_parts.Splash->SetCurrentAction("Loading Network Master...");
+    m_networkLoaded = true;
+    m_parts.Network->Load();
+
+    m_parts.Splash->SetCurrentAction("Getting Lumora Network Settings...");
+    OpenAppLog();
+    m_parts.Window->HoldMinimumSize(MinimumWindowWidth, MinimumWindowHeight);
+    m_parts.Window->ShowWindow();
+    if (!LoadSettings()) {
+        return EndStartup();
+    }
+
+    Trace("Pre-Display main window");
+    m_parts.PeriodicTimer->Start(PeriodicIntervalMs, [this] {
+        if (PeriodicTick) {
+            PeriodicTick();
+        }
+    });
+    m_running = true;
+    m_parts.Splash->Unload();
+
+    const std::string versionHistory = twGeneral::GetVersionHistoryFile();
+    if (!versionHistory.empty() && twGeneral::IsUpdateInformationNew(versionHistory, WindowRegistryKey) &&
+        ShowVersionHistory) {
+        ShowVersionHistory();
+    }
+    return true;
+}
+
+bool cApplicationController::ReadSettings() {
+    if (m_settings->ReadSettings(ProfileName)) {
+        return true;
+    }
+    // Without a station database there is nothing the settings dialog could be saved against.
+    if (m_settings->Lumora5Database.empty()) {
+        Trace("Exit as the settings could not be read and no database is named");
+        return false;
+    }
+    if (!m_settings->DisplaySettings()) {
+        Trace("Exit as the settings dialog was cancelled or could not save");
+        return false;
+    }
+    return true;
+}
+
+void cApplicationController::OpenAppLog() {
+    std::string folder;
+    if (m_settings->AppLogFilesLocal) {
+        folder = FileHelper::JoinPath(ToolDataFolder, "ApplicationLogfiles");
+    } else if (PlayoutSystem != nullptr) {
+        folder = FileHelper::JoinPath(PlayoutSystem->DataFolder(kPlayoutDataFolder), "Lumora Network v4");
+    }
+    Tools45_Common::OpenAppLog(folder, kAppLogFlags);
+}
+
+bool cApplicationController::MDIForm_QueryUnload(int16_t UnloadMode) {
+    if (UnloadMode != UnloadModeUser) {
+        return false;
+    }
+    const int32_t answer = MessageService::Show(
+        "Are you sure you want to quit from " + AppInfo::Title() + "?", MessageService::Buttons::YesNo,
+        MessageService::Icon::Question, AppInfo::Title());
+    return answer == MessageService::No;
+}
+
+void cApplicationController::CloseSplitWindow(int16_t Index) {
+    const auto slot = static_cast<std::size_t>(Index);
+    SplitDisplays[slot] = nullptr;
+    if (m_parts.MainWindow != nullptr) {
+        m_parts.MainWindow->SplitWindows[slot] = nullptr;
+    }
+    m_splitWindows[slot].reset();
+}
+
+void cApplicationController::MDIForm_Unload() {
+    if (m_shutDown) {
+        return;
+    }
+    m_shutDown = true;
+    m_running = false;
+    Trace("Start MDIForm_Unload");
+    m_parts.PeriodicTimer->Stop();
+    // A start-up that ended before the position was restored has nothing of its own to store;
+    // saving then would overwrite the position of the last run.
+    if (m_positionRestored) {
+        m_parts.Window->SaveFormPosition(WindowRegistryKey);
+    }
+    for (int16_t i = 1; i <= 12; ++i) {
+        if (m_splitWindows[static_cast<std::size_t>(i)] != nullptr) {
+            CloseSplitWindow(i);
+        }
+    }
+
+    // Nothing may reach the coordinator once it is released: the hardware pass and the
+    // network timer stop, and line changes stop reaching the main window, before it goes.
+    HardwareCallback = nullptr;
+    if (m_hardwareLoaded) {
+        m_parts.Hardware->StopTimer();
+    }
+    if (m_networkLoaded) {
+        m_parts.Network->StopTimer();
+    }
+
+    if (m_splits != nullptr) {
+        m_splits->KillAllOutput(0);
+        if (m_settings != nullptr && HardwareServices != nullptr) {
+            HardwareServices->SetHardware(m_settings->SourceLine, Hardware3_FN::OutputOff);
+        }
+        Splits = nullptr;
+        m_splits.reset();
+    }
+
+    m_parts.Window->CloseOtherWindows();
+    if (m_parts.Splash->IsLoaded()) {
+        m_parts.Splash->Unload();
+    }
+    if (m_networkLoaded) {
+        m_parts.Network->Unload();
+    }
+    if (m_hardwareLoaded) {
+        m_parts.Hardware->Unload();
+    }
+    Trace("Network shut-down");
+    LumoraNet4ZE_FN::TerminateLumoraNetwork();
+    Tools45_Common::TerminateTool();
+    m_parts.KeepAwake->Release();
+    if (SplashServices == m_parts.Splash) {
+        SplashServices = nullptr;
+    }
+    if (MainWindowServices == m_parts.MainWindow) {
+        MainWindowServices = nullptr;
+    }
+    Trace("Finish MDIForm_Unload");
+}
+
+bool cApplicationController::LoadSettings() {
+    m_parts.KeepAwake->KeepAwake();
+    const SDate now = DateTimeHelper::NowSD();
+    LastLogCheckHour = HourOf(now);
+    LastResyncDate = now.Day;
+    LastResyncHour = HourOf(now);
+    LastCartGroupCheck = now;
+
+    if (m_splits == nullptr || m_settings == nullptr ||
+        !m_splits->LoadProfile(ProfileName, m_settings.get())) {
+        return false;
+    }
+    m_parts.Window->UpdateCartGroupTabs();
+    m_parts.Window->UpdateLoggingCaption();
+    if (m_settings->SourceLine > 0 && HardwareServices != nullptr) {
+        HardwareServices->SetHardware(m_settings->SourceLine, Hardware3_FN::OutputOn);
+    }
+    m_parts.Network->LoadSettings();
+    m_parts.Window->UpdateNetMasterCaption();
+
+    const int16_t count = m_settings->NumberSplits();
+    for (int16_t i = 1; i <= count; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        if (m_splitWindows[slot] == nullptr) {
+            m_splitWindows[slot] = m_parts.SplitWindowFactory->CreateSplitWindow(i);
+            if (m_splitWindows[slot] != nullptr) {
+                SplitDisplays[slot] = m_splitWindows[slot]->Services();
+                if (m_parts.MainWindow != nullptr) {
+                    m_parts.MainWindow->SplitWindows[slot] = m_splitWindows[slot]->Controls();
+                }
+                m_splitWindows[slot]->SetSplit(m_splits->Split(i));
+            }
+        } else {
+            m_splitWindows[slot]->UpdateLogDisplay(true);
+        }
+        const cSplit* split = m_splits->Split(i);
+        m_parts.Window->SetSplitMenuItems(i, "&" + WholeText(i) + " : " +
+                                                 (split != nullptr ? split->SplitName : ""));
+        m_menuItems[slot] = true;
+    }
+    for (int16_t i = 12; i > count; --i) {
+        const auto slot = static_cast<std::size_t>(i);
+        if (m_splitWindows[slot] != nullptr) {
+            CloseSplitWindow(i);
+        }
+        // Item 1 is the window's own and stays.
+        if (m_menuItems[slot] && i > 1) {
+            m_parts.Window->RemoveSplitMenuItems(i);
+            m_menuItems[slot] = false;
+        }
+    }
+
+    m_parts.Window->SetCartGroupsDisplayed(m_settings->DisplayCartGroupsAtStartup && SplitGroupsFeature);
+    MDIForm_Resize();
+    for (int16_t i = 1; i <= m_splits->NumberSplits(); ++i) {
+        if (ISplitWindow* window = SplitWindow(i)) {
+            window->Show();
+        }
+        if (cSplit* split = m_splits->Split(i)) {
+            split->UpdateSettings(true);
+        }
+    }
+    if (LogFeature) {
+        CueFirstBreak();
+    }
+
+    m_parts.Window->SetLogFeatureVisible(LogFeature);
+    m_parts.Window->SetSplitGroupsFeatureVisible(SplitGroupsFeature);
+    m_parts.Window->SetFeatureSeparatorVisible(LogFeature && SplitGroupsFeature);
+    m_parts.Network->CheckHardwareNMBCD();
+    return true;
+}
+
+void cApplicationController::CueFirstBreak() {
+    // No cue goes to the slaves from here: each cues its own first break.
+    SDate first = LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD());
+    if (m_splits->BreakCueSD(first, false, true, 0, false)) {
+        return;
+    }
+    // Nothing at or after now: the first break of split 1's log, even though it has passed.
+    const cSplit* split = m_splits->Split(1);
+    first = split != nullptr ? split->GetBreakTimeSd(1) : SDate{0, 0.0f};
+    if (first.Day > 0) {
+        m_splits->BreakCueSD(first, false, true, 0, false);
+    }
+}
+
+void cApplicationController::MDIForm_Resize() {
+    if (m_settings == nullptr || m_parts.Window->IsMinimised() || m_settings->NumberSplits() <= 0) {
+        return;
+    }
+    for (const SplitTile& tile :
+         TileSplitWindows(m_settings->NumberSplits(), m_parts.Window->InnerWidthTwips(),
+                          m_parts.Window->InnerHeightTwips())) {
+        if (ISplitWindow* window = SplitWindow(tile.SplitNumber)) {
+            window->Move(tile.Left, tile.Top, tile.Width, tile.Height);
+        }
+    }
+}
+
+std::vector<SplitTile> cApplicationController::TileSplitWindows(int16_t NumberSplits, int32_t InnerWidth,
+                                                                int32_t InnerHeight) {
+    std::vector<SplitTile> tiles;
+    const int32_t n = NumberSplits;
+    if (n <= 0) {
+        return tiles;
+    }
+    int32_t rows = 0;
+    int32_t columns = 0;
+    if (n <= 3) {
+        rows = 1;
+        columns = n;
+    } else if (n <= 8) {
+        rows = 2;
+        columns = n / 2 + n % 2;
+    } else if (n == 9) {
+        rows = 3;
+        columns = 3;
+    } else {
+        rows = 3;
+        columns = 4;
+    }
+    const int32_t height = RoundHalfEven(static_cast<double>(InnerHeight) / rows);
+    int32_t i = 1;
+    for (int32_t row = 1; row <= rows; ++row) {
+        const int32_t inRow = std::min(columns, n - i + 1);
+        if (inRow <= 0) {
+            break;
+        }
+        const int32_t width = RoundHalfEven(static_cast<double>(InnerWidth) / inRow);
+        for (int32_t column = 1; column <= columns && i <= n; ++column, ++i) {
+            tiles.push_back(SplitTile{static_cast<int16_t>(i), width * (column - 1), height * (row - 1),
+                                      width - kTileGap, height - kTileGap});
+        }
+    }
+    return tiles;
+}

@@ -1,0 +1,138 @@
+// The main window's life: the program's start-up (MDIForm_Load) with its early ends, the quit
+// question, the shut-down (MDIForm_Unload), the applying of the settings (LoadSettings) and the
+// tiling of the split windows (MDIForm_Resize). It runs against the main window's widget, the
+// split windows, the splash, the managers, the timers and the keep-awake request through
+// interfaces, so that each step is the same in the program and in the tests.
+#pragma once
+
+#include "mainwindow/IMainWindowShell.h"
+#include "mainwindow/IProgramParts.h"
+#include "mainwindow/ISplitWindowFactory.h"
+#include "platform/SDate.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class cMainWindow;
+class cSettings;
+class cSplits;
+class IHardware3Callback;
+class INetworkControl;
+class ISplashServices;
+
+// Where one split window goes: twips within the tiling area.
+struct SplitTile {
+    int16_t SplitNumber = 0;
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// What the controller works with; every pointer but MainWindow and HardwareCallback must be set.
+struct ApplicationParts {
+    IMainWindowShell* Window = nullptr;
+    ISplitWindowFactory* SplitWindowFactory = nullptr;
+    ISplashServices* Splash = nullptr;
+    INetworkManagerHost* Network = nullptr;
+    IHardwareManagerHost* Hardware = nullptr;
+    IKeepAwake* KeepAwake = nullptr;
+    // The 100 ms automation timer, tmrPeriodic.
+    IProgramTimer* PeriodicTimer = nullptr;
+    // The main window's logic, whose buttons reach the split windows; null leaves it out.
+    cMainWindow* MainWindow = nullptr;
+    // Registered as the hardware callback once the cards are open; null registers none.
+    IHardware3Callback* HardwareCallback = nullptr;
+    // Makes the network settings object the settings store owns.
+    std::function<std::unique_ptr<INetworkControl>()> MakeNetworkControl;
+};
+
+class cApplicationController {
+public:
+    // The registry key (HKEY_CURRENT_USER) of the main window's position and version-history date.
+    static constexpr const char* WindowRegistryKey = "Software\\Tarnwell\\Lumora Network v4";
+    // The title the tool start-up is given.
+    static constexpr const char* ToolTitle = "Lumora Network v4.5";
+    static constexpr const char* ScreenTooSmallMessage =
+        "Lumora Network will only run in 1024x768 screen resolution or higher.";
+    static constexpr int32_t MinimumScreenWidth = 1000;
+    static constexpr int32_t MinimumWindowWidth = 1000;
+    static constexpr int32_t MinimumWindowHeight = 650;
+    static constexpr int32_t PeriodicIntervalMs = 100;
+    // The unload mode of a close from the window's control menu or close box.
+    static constexpr int16_t UnloadModeUser = 0;
+    static constexpr int16_t UnloadModeProgram = 1;
+
+    explicit cApplicationController(const ApplicationParts& parts);
+    // Runs the shut-down when the program did not.
+    ~cApplicationController();
+    cApplicationController(const cApplicationController&) = delete;
+    cApplicationController& operator=(const cApplicationController&) = delete;
+
+    // The start-up. True with the window shown and the automation timer running; False when
+    // it ended early, after the shut-down ran for whatever existed by then.
+    bool MDIForm_Load();
+    // The quit question of a user's close (mode 0): True (cancel) when the answer is No.
+    // Every other mode passes without a question.
+    bool MDIForm_QueryUnload(int16_t UnloadMode);
+    // The shut-down; runs once, later calls do nothing.
+    void MDIForm_Unload();
+    // Applies the settings: the profile into the coordinator, the links, the split windows
+    // and their menu items, today's logs, the first cue and the feature parts. False when the
+    // profile cannot be loaded, with nothing after that done.
+    bool LoadSettings();
+    // Tiles the split windows over the tiling area.
+    void MDIForm_Resize();
+
+    // The tiles of N split windows over an area (Part of MDIForm_Resize, as a plain function):
+    // rows by the count, each row's windows of equal width, 15 twips apart.
+    static std::vector<SplitTile> TileSplitWindows(int16_t NumberSplits, int32_t InnerWidth,
+                                                   int32_t InnerHeight);
+
+    // ---- Hooks the program plugs in ----
+
+    // The automation loop's tick, run every 100 ms from the end of the start-up to the start
+    // of the shut-down; unset, the timer ticks without doing anything.
+    std::function<void()> PeriodicTick;
+    // Opens the version-history page and stores its date (the menu's command); unset, the
+    // page is not opened.
+    std::function<void()> ShowVersionHistory;
+
+    // ---- State ----
+
+    bool Running() const { return m_running; }
+    bool ShutDown() const { return m_shutDown; }
+    // The window of split Index (1..12), null where there is none.
+    ISplitWindow* SplitWindow(int16_t Index) const;
+    cSettings* SettingsStore() const { return m_settings.get(); }
+
+    // The automation loop's bookkeeping, reset by LoadSettings.
+    int32_t LastLogCheckHour = 0;
+    int32_t LastResyncHour = 0;
+    int32_t LastResyncDate = 0;
+    SDate LastCartGroupCheck{0, 0.0f};
+
+private:
+    // The early end of the start-up: the splash goes, then the shut-down runs.
+    bool EndStartup();
+    bool ReadSettings();
+    void OpenAppLog();
+    void CueFirstBreak();
+    void CloseSplitWindow(int16_t Index);
+
+    ApplicationParts m_parts;
+    std::unique_ptr<cSettings> m_settings;
+    std::unique_ptr<cSplits> m_splits;
+    std::array<std::unique_ptr<ISplitWindow>, 13> m_splitWindows{};
+    // Which items of the split menus exist (index 1 always, from the window's design).
+    std::array<bool, 13> m_menuItems{};
+    bool m_positionRestored = false;
+    bool m_networkLoaded = false;
+    bool m_hardwareLoaded = false;
+    bool m_running = false;
+    bool m_shutDown = false;
+};

@@ -1,0 +1,44 @@
+// The hardware manager as the program runs it.
+#include "mainwindow/cProgramHardware.h"
+
+#include "foundation/FoundationGlobals.h"
+#include "hardware/Hardware3_FN.h"
+
+cProgramHardware::cProgramHardware(IProgramTimer& timer) : m_timer(timer) {}
+
+cProgramHardware::~cProgramHardware() {
+    Unload();
+}
+
+bool cProgramHardware::ReadHardwareSettings(const std::string& RegistryKey) {
+    m_loaded = true;
+    HardwareManager = &m_manager;
+    HardwareServices = &m_services;
+    const bool read = Hardware3_FN::ReadHardwareSettings(RegistryKey, false);
+    m_manager.LoadManager();
+    m_timer.Start(PassIntervalMs, [this] {
+        if (HardwarePass && m_manager.TimerEnabled()) {
+            HardwarePass();
+        }
+    });
+    return read;
+}
+
+void cProgramHardware::StopTimer() {
+    m_timer.Stop();
+}
+
+void cProgramHardware::Unload() {
+    m_timer.Stop();
+    if (!m_loaded) {
+        return;
+    }
+    m_loaded = false;
+    m_manager.UnloadDevices();
+    if (HardwareManager == &m_manager) {
+        HardwareManager = nullptr;
+    }
+    if (HardwareServices == &m_services) {
+        HardwareServices = nullptr;
+    }
+}

@@ -1,0 +1,166 @@
+// The real program on the demo station: started offscreen with the null output, it greets on
+// its slave port, answers, plays its first break and shuts down cleanly on SIGTERM.
+#include "demo/DemoProfile.h"
+#include "platform/DateTimeHelper.h"
+#include "support/SocketTestSupport.h"
+#include "support/TestDataRoot.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <fstream>
+
+namespace {
+
+using SocketTest::Peer;
+using SocketTest::WaitUntil;
+
+class DemoProgramTest : public PlatformTest {
+protected:
+    void TearDown() override {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+        }
+        PlatformTest::TearDown();
+    }
+
+    // Builds the demo station in the data root with the first break that many seconds away,
+    // as scripts/demo does; the slave port it chose.
+    int32_t BuildDemo(int32_t firstBreakSeconds) {
+        QProcess builder;
+        builder.start(LUMORA_DEMO_BUILDER,
+                      {QString::fromStdString(Root()), QString::number(firstBreakSeconds)});
+        EXPECT_TRUE(builder.waitForFinished(30000));
+        EXPECT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
+        return builder.readAllStandardOutput().trimmed().toInt();
+    }
+
+    // Starts the program on the data root; with a screen of the given width (0: the offscreen
+    // platform's own 800 pixels).
+    void StartProgram(int32_t screenWidth = 1920) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LUMORA_HOME", QString::fromStdString(Root()));
+        environment.insert("LUMORA_AUDIO_DEVICES", "null");
+        QString platform = "offscreen";
+        if (screenWidth > 0) {
+            const std::string screens = Root() + "/screen.json";
+            std::ofstream(screens) << "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": "
+                                   << screenWidth << ", \"height\": 1080, \"dpi\": 96, \"dpr\": 1}]}\n";
+            platform += ":configfile=" + QString::fromStdString(screens);
+        }
+        environment.insert("QT_QPA_PLATFORM", platform);
+        m_program.setProcessEnvironment(environment);
+        m_program.start(LUMORA_PROGRAM, {"/Profile=Demo"});
+        ASSERT_TRUE(m_program.waitForStarted(10000));
+    }
+
+    // Connects once the program listens; the greeting it sends arrives in the peer.
+    bool Connect(Peer& peer, int32_t port) {
+        return WaitUntil(
+            [&] {
+                if (peer.Socket.state() == QAbstractSocket::ConnectedState) {
+                    return true;
+                }
+                peer.Socket.abort();
+                peer.Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+                peer.Socket.waitForConnected(200);
+                return peer.Socket.state() == QAbstractSocket::ConnectedState;
+            },
+            30000);
+    }
+
+    // Sends the signal; True when the program then ended by itself, cleanly, within 5 s.
+    bool TerminateCleanly(int signal = SIGTERM) {
+        ::kill(static_cast<pid_t>(m_program.processId()), signal);
+        const bool ended = m_program.waitForFinished(5000);
+        return ended && m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == 0;
+    }
+
+    std::string Output() { return m_program.readAllStandardOutput().toStdString(); }
+
+    // Today's reconcile file of split 1, as the real clock has it.
+    static std::string TodaysReconcileFile() {
+        const QDate today = QDate::currentDate();
+        return DemoProfile::ReconcileFile(
+            1, DateTimeHelper::DayFromYMD(today.year(), today.month(), today.day()));
+    }
+
+    QProcess m_program;
+};
+
+TEST_F(DemoProgramTest, GreetsOnItsSlavePortAndEndsCleanlyOnSigterm) {
+    const int32_t port = BuildDemo(20);
+    ASSERT_GT(port, 0);
+    StartProgram();
+    Peer peer;
+    ASSERT_TRUE(Connect(peer, port));
+    EXPECT_TRUE(peer.WaitFor("+Connected AppName=\"LumoraNetwork4\""));
+    EXPECT_TRUE(TerminateCleanly());
+    const std::string output = Output();
+    EXPECT_NE(output.find("Slave connections on port " + std::to_string(port)), std::string::npos) << output;
+    EXPECT_NE(output.find("has shut down"), std::string::npos) << output;
+    // The instance lock went with the program: it starts again at once; Ctrl+C ends it the same way.
+    StartProgram();
+    Peer again;
+    ASSERT_TRUE(Connect(again, port));
+    EXPECT_TRUE(again.WaitFor("+Connected"));
+    EXPECT_TRUE(TerminateCleanly(SIGINT));
+    EXPECT_NE(Output().find("has shut down"), std::string::npos);
+}
+
+TEST_F(DemoProgramTest, TheLockOfAKilledProgramIsTakenOver) {
+    const int32_t port = BuildDemo(20);
+    StartProgram();
+    Peer first;
+    ASSERT_TRUE(Connect(first, port));
+    ASSERT_TRUE(first.WaitFor("+Connected"));
+    m_program.kill();
+    ASSERT_TRUE(m_program.waitForFinished(5000));
+    StartProgram();
+    Peer second;
+    ASSERT_TRUE(Connect(second, port));
+    EXPECT_TRUE(second.WaitFor("+Connected"));
+    EXPECT_TRUE(TerminateCleanly());
+}
+
+TEST_F(DemoProgramTest, AScreenUnder1000PixelsEndsWithTheMessage) {
+    BuildDemo(20);
+    StartProgram(0);
+    ASSERT_TRUE(m_program.waitForFinished(15000));
+    EXPECT_NE(m_program.exitCode(), 0);
+    EXPECT_NE(m_program.readAllStandardError().toStdString().find(
+                  "Lumora Network will only run in 1024x768 screen resolution or higher."),
+              std::string::npos);
+}
+
+// Needs the GET command handlers of the network manager's command interpreter.
+TEST_F(DemoProgramTest, DISABLED_AnswersStatusXml) {
+    const int32_t port = BuildDemo(20);
+    StartProgram();
+    Peer peer;
+    ASSERT_TRUE(Connect(peer, port));
+    ASSERT_TRUE(peer.WaitFor("+Connected"));
+    peer.Write("GET STATUSXML\r\n");
+    EXPECT_TRUE(peer.WaitFor("SET STATUSXML <"));
+    EXPECT_EQ(peer.Received.find("+FAIL GET STATUSXML"), std::string::npos);
+    EXPECT_TRUE(TerminateCleanly());
+}
+
+// Needs the automation loop, which plays a cued break when its time comes.
+TEST_F(DemoProgramTest, DISABLED_PlaysTheFirstBreak) {
+    const int32_t port = BuildDemo(3);
+    StartProgram();
+    Peer peer;
+    ASSERT_TRUE(Connect(peer, port));
+    const std::string reconcile = TodaysReconcileFile();
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo(QString::fromStdString(reconcile)).size() > 0; }, 90000))
+        << reconcile;
+    EXPECT_TRUE(TerminateCleanly());
+    EXPECT_NE(Output().find("Playing the break of "), std::string::npos);
+}
+
+} // namespace

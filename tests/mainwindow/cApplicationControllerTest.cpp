@@ -1,0 +1,798 @@
+// The program's start-up, early ends, quit question, shut-down order, applying of the settings
+// and tiling, run by the application controller on a demo station in a temporary data root,
+// with every window, manager, timer and the keep-awake request recorded in one journal.
+#include "mainwindow/cApplicationController.h"
+
+#include "coordinator/cSplits.h"
+#include "demo/DemoProfile.h"
+#include "demo/StationFiles.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/FoundationState.h"
+#include "foundation/IHardwareServices.h"
+#include "foundation/INetworkServices.h"
+#include "foundation/ISplashServices.h"
+#include "foundation/Tools45_Common.h"
+#include "foundation/cSettings.h"
+#include "hardware/Hardware3_FN.h"
+#include "platform/AppInfo.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/IniRegistryHelper.h"
+#include "split/cSplit.h"
+#include "support/TestDataRoot.h"
+#include "support/fakes/FakeNetworkControl.h"
+#include "support/fakes/FakeSettingsDialogs.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+std::string Number(int32_t value) {
+    return std::to_string(value);
+}
+
+class FakeShell : public IMainWindowShell {
+public:
+    explicit FakeShell(Journal& journal) : m_journal(journal) {}
+
+    int32_t ScreenWidth = 1920;
+    bool Minimised = false;
+    int32_t InnerWidth = 12000;
+    int32_t InnerHeight = 9000;
+    // The captions of the split menu items that exist (item 1 is the window's own).
+    std::map<int16_t, std::string> MenuItems{{1, ""}};
+    std::map<std::string, bool> Shown;
+
+    int32_t ScreenWidthPixels() const override { return ScreenWidth; }
+    void RestoreFormPosition(const std::string& key) override { Note("RestoreFormPosition " + key); }
+    void SaveFormPosition(const std::string& key) override { Note("SaveFormPosition " + key); }
+    void HoldMinimumSize(int32_t width, int32_t height) override {
+        Note("HoldMinimumSize " + Number(width) + "x" + Number(height));
+    }
+    void ShowWindow() override { Note("ShowWindow"); }
+    bool IsMinimised() const override { return Minimised; }
+    int32_t InnerWidthTwips() const override { return InnerWidth; }
+    int32_t InnerHeightTwips() const override { return InnerHeight; }
+    void HideSettingsMenu() override { Note("HideSettingsMenu"); }
+    void SetSplitMenuItems(int16_t index, const std::string& caption) override {
+        if (MenuItems.count(index) == 0 || index == 1) {
+            Note("Menu+ " + Number(index));
+        }
+        MenuItems[index] = caption;
+    }
+    void RemoveSplitMenuItems(int16_t index) override {
+        Note("Menu- " + Number(index));
+        MenuItems.erase(index);
+    }
+    void SetCartGroupsDisplayed(bool displayed) override { Shown["CartGroups"] = displayed; }
+    void SetLogFeatureVisible(bool visible) override { Shown["Log"] = visible; }
+    void SetSplitGroupsFeatureVisible(bool visible) override { Shown["Groups"] = visible; }
+    void SetFeatureSeparatorVisible(bool visible) override { Shown["Separator"] = visible; }
+    void UpdateCartGroupTabs() override {}
+    void UpdateLoggingCaption() override {}
+    void UpdateNetMasterCaption() override {}
+    void CloseOtherWindows() override { Note("CloseOtherWindows"); }
+
+private:
+    void Note(const std::string& text) { m_journal.push_back(text); }
+    Journal& m_journal;
+};
+
+class FakeSplitWindow : public ISplitWindow {
+public:
+    FakeSplitWindow(Journal& journal, int16_t number) : m_journal(journal), m_number(number) {}
+    ~FakeSplitWindow() override { Note("Unload"); }
+
+    void SetSplit(cSplit* split) override {
+        Note(split != nullptr ? "SetSplit " + split->SplitName : "SetSplit none");
+    }
+    void UpdateLogDisplay(bool jump) override { Note(jump ? "UpdateLogDisplay jump" : "UpdateLogDisplay"); }
+    void Move(int32_t left, int32_t top, int32_t width, int32_t height) override {
+        Note("Move " + Number(left) + "," + Number(top) + "," + Number(width) + "," + Number(height));
+    }
+    void Show() override { Note("Show"); }
+    ISplitDisplayServices* Services() override { return nullptr; }
+    ISplitWindowControls* Controls() override { return nullptr; }
+
+private:
+    void Note(const std::string& text) { m_journal.push_back("Split" + Number(m_number) + " " + text); }
+    Journal& m_journal;
+    int16_t m_number;
+};
+
+class FakeSplitWindowFactory : public ISplitWindowFactory {
+public:
+    explicit FakeSplitWindowFactory(Journal& journal) : m_journal(journal) {}
+    std::unique_ptr<ISplitWindow> CreateSplitWindow(int16_t number) override {
+        m_journal.push_back("Create " + Number(number));
+        return std::make_unique<FakeSplitWindow>(m_journal, number);
+    }
+
+private:
+    Journal& m_journal;
+};
+
+class FakeSplash : public ISplashServices {
+public:
+    explicit FakeSplash(Journal& journal) : m_journal(journal) {}
+    bool Loaded = false;
+    void Show() override {
+        Loaded = true;
+        m_journal.push_back("Splash Show");
+    }
+    bool IsLoaded() const override { return Loaded; }
+    void Unload() override {
+        Loaded = false;
+        m_journal.push_back("Splash Unload");
+    }
+    void SetCurrentAction(const std::string&) override {}
+    void SetNumberIcons(int16_t) override {}
+    void SetIconInfo(int16_t, const std::string&, const std::string&) override {}
+
+private:
+    Journal& m_journal;
+};
+
+// Whether the coordinator still exists, noted with the calls that must come before or after
+// its release.
+std::string CoordinatorState() {
+    return Splits != nullptr ? " (coordinator alive)" : " (coordinator gone)";
+}
+
+class FakeNetworkServicesJournal : public INetworkServices {
+public:
+    explicit FakeNetworkServicesJournal(Journal& journal) : m_journal(journal) {}
+    bool SendMessageToMaster(const std::string& message) override {
+        m_journal.push_back("Master " + message);
+        return true;
+    }
+    void AddToCommLog(const std::string&) override {}
+    bool SendLogPlayerStatusXMLToMaster() override { return true; }
+    bool SendCGPlayerStatusXMLToMaster(int16_t) override { return true; }
+    bool MasterUsesXML() const override { return false; }
+    void SendKill() override {}
+    void SendBreakReCue() override {}
+    void SendCGDumpAll() override {}
+    void SendBreakPlay(const SDate&) override {}
+    void SendBreakDump(const SDate&) override {}
+
+private:
+    Journal& m_journal;
+};
+
+class FakeNetworkHost : public INetworkManagerHost {
+public:
+    explicit FakeNetworkHost(Journal& journal) : m_journal(journal), m_services(journal) {}
+    void Load() override {
+        m_journal.push_back("Network Load");
+        NetworkServices = &m_services;
+    }
+    bool LoadSettings() override {
+        m_journal.push_back("Network LoadSettings");
+        return true;
+    }
+    bool CheckHardwareNMBCD() override {
+        m_journal.push_back("Network CheckHardwareNMBCD");
+        return false;
+    }
+    void StopTimer() override { m_journal.push_back("Network StopTimer" + CoordinatorState()); }
+    void Unload() override {
+        m_journal.push_back("Network Unload" + CoordinatorState());
+        NetworkServices = nullptr;
+    }
+
+private:
+    Journal& m_journal;
+    FakeNetworkServicesJournal m_services;
+};
+
+class FakeHardwareServices : public IHardwareServices {
+public:
+    explicit FakeHardwareServices(Journal& journal) : m_journal(journal) {}
+    bool SetHardware(int16_t number, int32_t value) override {
+        m_journal.push_back("SetHardware " + Number(number) + "," + Number(value) + CoordinatorState());
+        return number > 0;
+    }
+    void SetHardwareItem(int16_t action, int32_t value, int16_t data1, int16_t, int16_t, int16_t,
+                         bool outputsOnly) override {
+        m_journal.push_back("SetHardwareItem " + Number(action) + "," + Number(value) + "," + Number(data1) +
+                            (outputsOnly ? " outputs" : " all"));
+    }
+    bool HardwareLineState(int16_t) override { return false; }
+
+private:
+    Journal& m_journal;
+};
+
+class FakeHardwareHost : public IHardwareManagerHost {
+public:
+    explicit FakeHardwareHost(Journal& journal) : m_journal(journal), m_services(journal) {}
+    bool ReadHardwareSettings(const std::string& key) override {
+        m_journal.push_back("Hardware Read " + key);
+        HardwareServices = &m_services;
+        return false;
+    }
+    void StopTimer() override {
+        m_journal.push_back("Hardware StopTimer" + CoordinatorState() +
+                            (HardwareCallback == nullptr ? " callback cleared" : " callback set"));
+    }
+    void Unload() override {
+        m_journal.push_back("Hardware Unload");
+        HardwareServices = nullptr;
+    }
+
+private:
+    Journal& m_journal;
+    FakeHardwareServices m_services;
+};
+
+class FakeKeepAwake : public IKeepAwake {
+public:
+    explicit FakeKeepAwake(Journal& journal) : m_journal(journal) {}
+    void KeepAwake() override { m_journal.push_back("KeepAwake"); }
+    void Release() override { m_journal.push_back("Release"); }
+
+private:
+    Journal& m_journal;
+};
+
+class FakeTimer : public IProgramTimer {
+public:
+    explicit FakeTimer(Journal& journal) : m_journal(journal) {}
+    std::function<void()> Tick;
+    void Start(int32_t intervalMs, std::function<void()> tick) override {
+        m_journal.push_back("Timer Start " + Number(intervalMs));
+        Tick = std::move(tick);
+        m_running = true;
+    }
+    void Stop() override {
+        m_journal.push_back("Timer Stop");
+        m_running = false;
+    }
+    bool IsRunning() const override { return m_running; }
+
+private:
+    Journal& m_journal;
+    bool m_running = false;
+};
+
+// A hardware callback the start-up registers.
+class NoHardwareCallback : public IHardware3Callback {};
+
+class ApplicationControllerTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        FoundationState::ResetForTests();
+        PlatformTest::SetUp();
+        Hardware3_FN::ResetForTests();
+        SettingsDialogs = &Dialogs;
+        Parts.Window = &Shell;
+        Parts.SplitWindowFactory = &Factory;
+        Parts.Splash = &Splash;
+        Parts.Network = &Network;
+        Parts.Hardware = &Hardware;
+        Parts.KeepAwake = &Awake;
+        Parts.PeriodicTimer = &Timer;
+        Parts.HardwareCallback = &Callback;
+        Parts.MakeNetworkControl = [this] {
+            auto control = std::make_unique<FakeNetworkControl>();
+            control->ReadResult = NetworkSettingsReadable;
+            return control;
+        };
+    }
+
+    void TearDown() override {
+        Controller.reset();
+        if (m_lockFd >= 0) {
+            ::close(m_lockFd);
+        }
+        Hardware3_FN::ResetForTests();
+        PlatformTest::TearDown();
+        FoundationState::ResetForTests();
+    }
+
+public:
+    // The demo station with that many splits, its first break a minute from now.
+    void BuildStation(int16_t splits) {
+        DemoProfile::Options options;
+        options.Now = DateTimeHelper::NowSD();
+        options.FirstBreakSeconds = 60;
+        options.Splits = splits;
+        std::string error;
+        ASSERT_TRUE(DemoProfile::Build(options, Station, error)) << error;
+    }
+
+    bool Start(const std::string& commandLine = "/Profile=Demo") {
+        Tools45_Common::SetProgramCommandLine(commandLine);
+        Controller = std::make_unique<cApplicationController>(Parts);
+        return Controller->MDIForm_Load();
+    }
+
+    // Another running instance holds the instance lock.
+    void HoldInstanceLock() {
+        FileHelper::CreateFolderPath(Root());
+        const std::string path = Root() + "/" + AppInfo::ExeName() + ".lock";
+        m_lockFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(m_lockFd, 0);
+        ASSERT_EQ(::flock(m_lockFd, LOCK_EX | LOCK_NB), 0);
+    }
+
+    bool Journaled(const std::string& entry) const {
+        return std::find(Log.begin(), Log.end(), entry) != Log.end();
+    }
+    std::ptrdiff_t IndexOf(const std::string& entry) const {
+        const auto found = std::find(Log.begin(), Log.end(), entry);
+        return found == Log.end() ? -1 : found - Log.begin();
+    }
+    std::vector<std::string> Starting(const std::string& prefix) const {
+        std::vector<std::string> found;
+        for (const std::string& entry : Log) {
+            if (entry.rfind(prefix, 0) == 0) {
+                found.push_back(entry);
+            }
+        }
+        return found;
+    }
+
+    Journal Log;
+    FakeShell Shell{Log};
+    FakeSplitWindowFactory Factory{Log};
+    FakeSplash Splash{Log};
+    FakeNetworkHost Network{Log};
+    FakeHardwareHost Hardware{Log};
+    FakeKeepAwake Awake{Log};
+    FakeTimer Timer{Log};
+    NoHardwareCallback Callback;
+    FakeSettingsDialogs Dialogs;
+    ApplicationParts Parts;
+    bool NetworkSettingsReadable = true;
+    DemoProfile::Station Station;
+    std::unique_ptr<cApplicationController> Controller;
+
+private:
+    int m_lockFd = -1;
+};
+
+const std::string kWindowKey = cApplicationController::WindowRegistryKey;
+
+TEST_F(ApplicationControllerTest, StartsTheStationAndRunsTheTimer) {
+    BuildStation(4);
+    ASSERT_TRUE(Start());
+
+    EXPECT_TRUE(Controller->Running());
+    ASSERT_NE(Splits, nullptr);
+    EXPECT_EQ(Splits->NumberSplits(), 4);
+    EXPECT_TRUE(LogFeature);
+    EXPECT_TRUE(SplitGroupsFeature);
+    EXPECT_EQ(HardwareCallback, &Callback);
+    EXPECT_TRUE(Journaled("SetHardwareItem 151,2,1 all"));
+    EXPECT_TRUE(Journaled("Hardware Read " + Hardware3_FN::ProfileRegistryKey("Demo")));
+    // The order of the start-up's visible steps.
+    const std::vector<std::string> steps = {"Splash Show",
+                                            "RestoreFormPosition " + kWindowKey,
+                                            "Hardware Read " + Hardware3_FN::ProfileRegistryKey("Demo"),
+                                            "Network Load",
+                                            "HoldMinimumSize 1000x650",
+                                            "ShowWindow",
+                                            "KeepAwake",
+                                            "Network LoadSettings",
+                                            "Create 1",
+                                            "Timer Start 100",
+                                            "Splash Unload"};
+    std::ptrdiff_t last = -1;
+    for (const std::string& step : steps) {
+        const std::ptrdiff_t at = IndexOf(step);
+        EXPECT_GT(at, last) << step;
+        last = at;
+    }
+    // The first break at or after now stands cued: a minute after the start.
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), Station.FirstBreak));
+    // Cued with its items, ready for the players.
+    ASSERT_NE(Splits->Split(1)->CurrentBreak(), nullptr);
+    EXPECT_GT(Splits->Split(1)->CurrentBreak()->Count(), 0);
+
+    int ticks = 0;
+    Controller->PeriodicTick = [&ticks] { ++ticks; };
+    Timer.Tick();
+    EXPECT_EQ(ticks, 1);
+}
+
+// Each early end runs the shut-down for what exists by then, and only that.
+struct EarlyEnd {
+    const char* Name;
+    std::function<void(ApplicationControllerTest&)> Arrange;
+    std::string CommandLine;
+    // What the end must have shown and done.
+    bool SplashShown;
+    bool PositionSaved;
+    bool NetworkUnloaded;
+    std::string Message;
+    std::vector<std::string> DialogsShown;
+};
+
+class ApplicationControllerEarlyEnds : public ApplicationControllerTest,
+                                       public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(ApplicationControllerEarlyEnds, EndsWithTheShutDownOfWhatExists) {
+    const EarlyEnd& end = GetParam();
+    end.Arrange(*this);
+    EXPECT_FALSE(Start(end.CommandLine));
+
+    EXPECT_FALSE(Controller->Running());
+    EXPECT_TRUE(Controller->ShutDown());
+    EXPECT_EQ(Splits, nullptr);
+    EXPECT_EQ(Journaled("Splash Show"), end.SplashShown);
+    EXPECT_FALSE(Splash.Loaded);
+    EXPECT_EQ(Journaled("SaveFormPosition " + kWindowKey), end.PositionSaved);
+    EXPECT_EQ(Journaled("Network Unload (coordinator gone)"), end.NetworkUnloaded);
+    EXPECT_TRUE(Journaled("Timer Stop"));
+    EXPECT_FALSE(Journaled("Timer Start 100"));
+    EXPECT_TRUE(Starting("Create").empty());
+    if (end.Message.empty()) {
+        EXPECT_TRUE(Messages.Messages.empty());
+    } else {
+        ASSERT_FALSE(Messages.Messages.empty());
+        EXPECT_EQ(Messages.Messages.front().Text, end.Message);
+    }
+    EXPECT_EQ(Dialogs.Calls, end.DialogsShown);
+}
+
+const std::string kScreenMessage = cApplicationController::ScreenTooSmallMessage;
+const std::string kNoDatabase = "No Lumora databases could be found to connect to.\n\nPlease create a "
+                                "database with Lumora and then reopen "
+                                "Lumora Network.";
+
+INSTANTIATE_TEST_SUITE_P(Table, ApplicationControllerEarlyEnds,
+                         ::testing::Values(EarlyEnd{"SecondInstance",
+                                                    [](ApplicationControllerTest& t) {
+                                                        t.BuildStation(2);
+                                                        t.HoldInstanceLock();
+                                                    },
+                                                    "/Profile=Demo",
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    "",
+                                                    {}},
+                                           EarlyEnd{"SecondInstanceDespiteNoPrevCheck",
+                                                    [](ApplicationControllerTest& t) {
+                                                        t.BuildStation(2);
+                                                        t.HoldInstanceLock();
+                                                    },
+                                                    "/Profile=Demo /NOPREVCHECK",
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    "",
+                                                    {}},
+                                           EarlyEnd{"ScreenOf999Pixels",
+                                                    [](ApplicationControllerTest& t) {
+                                                        t.BuildStation(2);
+                                                        t.Shell.ScreenWidth = 999;
+                                                    },
+                                                    "/Profile=Demo",
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    kScreenMessage,
+                                                    {}},
+                                           EarlyEnd{"FailedToolStartup",
+                                                    [](ApplicationControllerTest& t) { t.BuildStation(2); },
+                                                    "/Profile=../Elsewhere",
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    "",
+                                                    {}},
+                                           EarlyEnd{"UnreadableSettingsWithoutDatabase",
+                                                    [](ApplicationControllerTest&) {},
+                                                    "/Profile=Demo",
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    kNoDatabase,
+                                                    {}},
+                                           EarlyEnd{"UnreadableSettingsDialogCancelled",
+                                                    [](ApplicationControllerTest& t) {
+                                                        t.BuildStation(2);
+                                                        t.NetworkSettingsReadable = false;
+                                                        t.Dialogs.ConfirmGeneral = false;
+                                                    },
+                                                    "/Profile=Demo",
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    "",
+                                                    {"General"}},
+                                           EarlyEnd{"ProfileCannotBeLoaded",
+                                                    [](ApplicationControllerTest& t) {
+                                                        t.BuildStation(2);
+                                                        std::filesystem::remove(t.Station.ToolDataFolder +
+                                                                                "/Split2.ini");
+                                                        t.Dialogs.ConfirmSplit = false;
+                                                    },
+                                                    "/Profile=Demo",
+                                                    true,
+                                                    true,
+                                                    true,
+                                                    "",
+                                                    {"Split"}}),
+                         [](const ::testing::TestParamInfo<EarlyEnd>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST_F(ApplicationControllerTest, AScreenExactly1000PixelsWideStarts) {
+    BuildStation(1);
+    Shell.ScreenWidth = 1000;
+    EXPECT_TRUE(Start());
+    EXPECT_TRUE(Messages.Messages.empty());
+}
+
+TEST_F(ApplicationControllerTest, TheScreenWarningIsAnExclamationUnderTheTitle) {
+    Shell.ScreenWidth = 999;
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Title, "Lumora Network ZE by Quillmarsh");
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_EQ(Messages.Messages[0].ButtonSet, MessageService::Buttons::OK);
+}
+
+TEST_F(ApplicationControllerTest, ConfirmedSettingsDialogGoesOn) {
+    BuildStation(2);
+    NetworkSettingsReadable = false;
+    Dialogs.ConfirmGeneral = true;
+    EXPECT_TRUE(Start());
+    EXPECT_EQ(Dialogs.Calls, std::vector<std::string>{"General"});
+    EXPECT_EQ(Splits->NumberSplits(), 2);
+}
+
+TEST_F(ApplicationControllerTest, SwitchesAreFoundAnywhereInAnyCase) {
+    struct Case {
+        std::string Extra;
+        bool Log;
+        bool Groups;
+        bool SettingsHidden;
+    };
+    const std::vector<Case> cases = {
+        {"", true, true, false},
+        {" /disablelog", false, true, false},
+        {" /DISABLELOGGING", false, true, false},
+        {" x/DisableLog", false, true, false},
+        {" /disablecartgroups", true, false, false},
+        {" /DisableLog /DisableCartGroups /nosettings", false, false, true},
+    };
+    BuildStation(1);
+    for (const Case& c : cases) {
+        Log.clear();
+        Controller.reset();
+        EXPECT_TRUE(Start("/Profile=Demo" + c.Extra)) << c.Extra;
+        EXPECT_EQ(LogFeature, c.Log) << c.Extra;
+        EXPECT_EQ(SplitGroupsFeature, c.Groups) << c.Extra;
+        EXPECT_EQ(Journaled("HideSettingsMenu"), c.SettingsHidden) << c.Extra;
+        EXPECT_EQ(Shell.Shown["Log"], c.Log) << c.Extra;
+        EXPECT_EQ(Shell.Shown["Groups"], c.Groups) << c.Extra;
+        EXPECT_EQ(Shell.Shown["Separator"], c.Log && c.Groups) << c.Extra;
+        // Without the log feature nothing is cued.
+        EXPECT_EQ(Splits->GetCurrentBreakDate().Day > 0, c.Log) << c.Extra;
+        Controller->MDIForm_Unload();
+    }
+}
+
+TEST_F(ApplicationControllerTest, TheShutDownStopsEverythingInOrder) {
+    BuildStation(3);
+    ASSERT_TRUE(Start());
+    Log.clear();
+    Controller->MDIForm_Unload();
+
+    const std::vector<std::string> order = {
+        "Timer Stop",
+        "SaveFormPosition " + kWindowKey,
+        "Split1 Unload",
+        "Split2 Unload",
+        "Split3 Unload",
+        // Nothing may reach the coordinator once it is released.
+        "Hardware StopTimer (coordinator alive) callback cleared",
+        "Network StopTimer (coordinator alive)",
+        "Master CG DUMPED ALL",
+        "SetHardware 0,0 (coordinator alive)",
+        "CloseOtherWindows",
+        "Network Unload (coordinator gone)",
+        "Hardware Unload",
+        "Release",
+    };
+    std::ptrdiff_t last = -1;
+    for (const std::string& step : order) {
+        const std::ptrdiff_t at = IndexOf(step);
+        EXPECT_GT(at, last) << step;
+        last = at;
+    }
+    EXPECT_EQ(Splits, nullptr);
+    EXPECT_EQ(HardwareCallback, nullptr);
+    for (int i = 1; i <= 12; ++i) {
+        EXPECT_EQ(SplitDisplays[i], nullptr);
+    }
+    // A second unload does nothing.
+    Log.clear();
+    Controller->MDIForm_Unload();
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(ApplicationControllerTest, TheQuitQuestionComesOnlyForTheUsersClose) {
+    BuildStation(1);
+    ASSERT_TRUE(Start());
+    Messages.ShowAnswers = {MessageService::No, MessageService::Yes};
+    EXPECT_TRUE(Controller->MDIForm_QueryUnload(cApplicationController::UnloadModeUser));
+    EXPECT_FALSE(Controller->MDIForm_QueryUnload(cApplicationController::UnloadModeUser));
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    EXPECT_EQ(Messages.Messages[0].Text,
+              "Are you sure you want to quit from Lumora Network ZE by Quillmarsh?");
+    EXPECT_EQ(Messages.Messages[0].ButtonSet, MessageService::Buttons::YesNo);
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Question);
+    for (int16_t mode : {1, 2, 3}) {
+        EXPECT_FALSE(Controller->MDIForm_QueryUnload(mode));
+    }
+    EXPECT_EQ(Messages.Messages.size(), 2u);
+}
+
+TEST_F(ApplicationControllerTest, RaisingTheSplitsOpensWindowsAndMenuItems) {
+    BuildStation(4);
+    Tools45_Common::SetProgramCommandLine("/Profile=Demo");
+    IniRegistryHelper::WriteIniString("General", "NumberSplits", "2",
+                                      Station.ToolDataFolder + "/Settings.ini");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Starting("Create"), (std::vector<std::string>{"Create 1", "Create 2"}));
+    Log.clear();
+
+    Settings->SetNumberSplits(4);
+    ASSERT_TRUE(Controller->LoadSettings());
+    EXPECT_EQ(Starting("Create"), (std::vector<std::string>{"Create 3", "Create 4"}));
+    EXPECT_TRUE(Journaled("Split1 UpdateLogDisplay jump"));
+    EXPECT_TRUE(Journaled("Split2 UpdateLogDisplay jump"));
+    EXPECT_TRUE(Journaled("Menu+ 3"));
+    EXPECT_TRUE(Journaled("Menu+ 4"));
+    EXPECT_EQ(Shell.MenuItems.size(), 4u);
+    EXPECT_EQ(Shell.MenuItems[3], "&3 : Demo split 3");
+    // Two rows of two over 12000 x 9000 twips.
+    EXPECT_TRUE(Journaled("Split4 Move 6000,4500,5985,4485"));
+    EXPECT_TRUE(Journaled("Split3 Show"));
+}
+
+TEST_F(ApplicationControllerTest, LoweringTheSplitsClosesWindowsAndMenuItems) {
+    BuildStation(5);
+    ASSERT_TRUE(Start());
+    Log.clear();
+
+    Settings->SetNumberSplits(3);
+    ASSERT_TRUE(Controller->LoadSettings());
+    EXPECT_TRUE(Starting("Create").empty());
+    EXPECT_TRUE(Journaled("Split4 Unload"));
+    EXPECT_TRUE(Journaled("Split5 Unload"));
+    EXPECT_TRUE(Journaled("Menu- 5"));
+    EXPECT_TRUE(Journaled("Menu- 4"));
+    EXPECT_EQ(Shell.MenuItems.size(), 3u);
+    EXPECT_EQ(Controller->SplitWindow(4), nullptr);
+    // One row of three.
+    EXPECT_TRUE(Journaled("Split3 Move 8000,0,3985,8985"));
+}
+
+TEST_F(ApplicationControllerTest, WithNoBreakLeftTheFirstBreakOfSplitOneIsCued) {
+    BuildStation(2);
+    const SDate built = DateTimeHelper::NowSD();
+    // Tomorrow's logs are gone and the last break of today has passed.
+    for (int16_t split = 1; split <= 2; ++split) {
+        std::filesystem::remove(DemoProfile::SourceFolder(split) + "/" +
+                                StationFiles::LogName(built.Day + 1, "log"));
+    }
+    SetNowLocal(2026, 12, 14, 23, 59, 30.0);
+    ASSERT_TRUE(Start());
+    ASSERT_FALSE(Station.Breaks.empty());
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), Station.Breaks.front()));
+}
+
+TEST_F(ApplicationControllerTest, AnEmptyLogCuesNothingAndStillStarts) {
+    BuildStation(2);
+    const SDate built = DateTimeHelper::NowSD();
+    for (int16_t split = 1; split <= 2; ++split) {
+        std::string error;
+        ASSERT_TRUE(StationFiles::WriteText(
+            DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(built.Day, "log"), "", error));
+        std::filesystem::remove(DemoProfile::SourceFolder(split) + "/" +
+                                StationFiles::LogName(built.Day + 1, "log"));
+    }
+    ASSERT_TRUE(Start());
+    EXPECT_LE(Splits->GetCurrentBreakDate().Day, 0);
+}
+
+TEST_F(ApplicationControllerTest, MinimisedNothingIsTiled) {
+    BuildStation(2);
+    ASSERT_TRUE(Start());
+    Log.clear();
+    Shell.Minimised = true;
+    Controller->MDIForm_Resize();
+    EXPECT_TRUE(Log.empty());
+    Shell.Minimised = false;
+    Controller->MDIForm_Resize();
+    EXPECT_EQ(Starting("Split").size(), 2u);
+}
+
+struct TilingCase {
+    int16_t Splits;
+    int32_t Width;
+    int32_t Height;
+    // "left,top,width,height" of each window in split order.
+    std::vector<std::string> Tiles;
+};
+
+class TilingTable : public ::testing::TestWithParam<TilingCase> {};
+
+TEST_P(TilingTable, TilesRowByRow) {
+    const TilingCase& c = GetParam();
+    std::vector<std::string> tiles;
+    int16_t expected = 1;
+    for (const SplitTile& tile : cApplicationController::TileSplitWindows(c.Splits, c.Width, c.Height)) {
+        EXPECT_EQ(tile.SplitNumber, expected++);
+        tiles.push_back(Number(tile.Left) + "," + Number(tile.Top) + "," + Number(tile.Width) + "," +
+                        Number(tile.Height));
+    }
+    EXPECT_EQ(tiles, c.Tiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TilingTable,
+    ::testing::Values(
+        TilingCase{1, 12000, 9000, {"0,0,11985,8985"}},
+        // 3 above 2; the last row's two windows share the full width.
+        TilingCase{5,
+                   12000,
+                   9000,
+                   {"0,0,3985,4485", "4000,0,3985,4485", "8000,0,3985,4485", "0,4500,5985,4485",
+                    "6000,4500,5985,4485"}},
+        // 4 above 3.
+        TilingCase{7,
+                   12000,
+                   9000,
+                   {"0,0,2985,4485", "3000,0,2985,4485", "6000,0,2985,4485", "9000,0,2985,4485",
+                    "0,4500,3985,4485", "4000,4500,3985,4485", "8000,4500,3985,4485"}},
+        TilingCase{9,
+                   9000,
+                   9000,
+                   {"0,0,2985,2985", "3000,0,2985,2985", "6000,0,2985,2985", "0,3000,2985,2985",
+                    "3000,3000,2985,2985", "6000,3000,2985,2985", "0,6000,2985,2985", "3000,6000,2985,2985",
+                    "6000,6000,2985,2985"}},
+        // 4, 4 and 2.
+        TilingCase{10,
+                   12000,
+                   9000,
+                   {"0,0,2985,2985", "3000,0,2985,2985", "6000,0,2985,2985", "9000,0,2985,2985",
+                    "0,3000,2985,2985", "3000,3000,2985,2985", "6000,3000,2985,2985", "9000,3000,2985,2985",
+                    "0,6000,5985,2985", "6000,6000,5985,2985"}},
+        // 4, 4 and 3, the last row a third of the width each.
+        TilingCase{11,
+                   12000,
+                   9000,
+                   {"0,0,2985,2985", "3000,0,2985,2985", "6000,0,2985,2985", "9000,0,2985,2985",
+                    "0,3000,2985,2985", "3000,3000,2985,2985", "6000,3000,2985,2985", "9000,3000,2985,2985",
+                    "0,6000,3985,2985", "4000,6000,3985,2985", "8000,6000,3985,2985"}},
+        TilingCase{12,
+                   12000,
+                   9000,
+                   {"0,0,2985,2985", "3000,0,2985,2985", "6000,0,2985,2985", "9000,0,2985,2985",
+                    "0,3000,2985,2985", "3000,3000,2985,2985", "6000,3000,2985,2985", "9000,3000,2985,2985",
+                    "0,6000,2985,2985", "3000,6000,2985,2985", "6000,6000,2985,2985", "9000,6000,2985,2985"}},
+        // Halves go to the even neighbour: 1001 / 2 = 500.5 gives 500, 1003 / 2 = 501.5 gives 502.
+        TilingCase{4, 1001, 1003, {"0,0,485,487", "500,0,485,487", "0,502,485,487", "500,502,485,487"}},
+        TilingCase{2, 1003, 1001, {"0,0,487,986", "502,0,487,986"}}, TilingCase{0, 12000, 9000, {}}),
+    [](const ::testing::TestParamInfo<TilingCase>& info) {
+        return "Splits" + Number(info.param.Splits) + "_" + Number(info.param.Width);
+    });
+
+} // namespace
