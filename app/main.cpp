@@ -2,6 +2,7 @@
 // application controller, which runs the start-up, the program and the shut-down. SIGTERM and
 // SIGINT close the window as the program does, running the same shut-down.
 #include "app/cKeepAwake.h"
+#include "app/cProgramAutomation.h"
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
 #include "app/cShellSplash.h"
@@ -11,13 +12,17 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
+#include "platform/TextCodec.h"
 #include "mainwindow/cApplicationController.h"
 #include "mainwindow/cMainWindow.h"
+#include "mainwindow/cMenuCommands.h"
 #include "mainwindow/cProgramHardware.h"
 #include "mainwindow/cProgramNetwork.h"
 #include "network/cNetworkControl.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -82,6 +87,7 @@ int main(int argc, char** argv) {
     cKeepAwake keepAwake;
     cProgramNetwork network(mainWindow, networkTimer);
     cProgramHardware hardware(hardwareTimer);
+    cProgramAutomation automation(mainWindow, network);
 
     ApplicationParts parts;
     parts.Window = &window;
@@ -92,13 +98,17 @@ int main(int argc, char** argv) {
     parts.KeepAwake = &keepAwake;
     parts.PeriodicTimer = &periodicTimer;
     parts.MainWindow = &mainWindow;
-    // The main window's hardware actions and the automation loop plug in here (HardwareCallback,
-    // controller.PeriodicTick, hardware.HardwarePass, network.ManagerLoaded for the command
-    // interpreter, network.TimerTick for the serial watchdog).
-    parts.HardwareCallback = nullptr;
+    parts.HardwareCallback = &automation;
     parts.MakeNetworkControl = [] { return std::make_unique<cNetworkControl>(); };
     cApplicationController controller(parts);
     window.SetController(&controller);
+    controller.PeriodicTick = [&automation] { automation.Tick(); };
+    controller.SettingsApplied = [&automation] { automation.SettingsApplied(); };
+    cMenuCommands menu;
+    menu.OpenDocument = [](const std::string& file) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(TextCodec::ToQString(file)));
+    };
+    controller.ShowVersionHistory = [&menu] { menu.mnuVersionHistory_Click(); };
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);

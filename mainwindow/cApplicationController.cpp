@@ -49,10 +49,6 @@ int32_t RoundHalfEven(double value) {
     return static_cast<int32_t>(floor);
 }
 
-int32_t HourOf(const SDate& date) {
-    return static_cast<int32_t>(date.Seconds / 3600.0f);
-}
-
 std::string WholeText(int32_t value) {
     return GeneralHelper::LongToText(value);
 }
@@ -273,11 +269,9 @@ void cApplicationController::MDIForm_Unload() {
 
 bool cApplicationController::LoadSettings() {
     m_parts.KeepAwake->KeepAwake();
-    const SDate now = DateTimeHelper::NowSD();
-    LastLogCheckHour = HourOf(now);
-    LastResyncDate = now.Day;
-    LastResyncHour = HourOf(now);
-    LastCartGroupCheck = now;
+    if (SettingsApplied) {
+        SettingsApplied();
+    }
 
     if (m_splits == nullptr || m_settings == nullptr ||
         !m_splits->LoadProfile(ProfileName, m_settings.get())) {

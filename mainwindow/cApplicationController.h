@@ -101,6 +101,9 @@ public:
     // Opens the version-history page and stores its date (the menu's command); unset, the
     // page is not opened.
     std::function<void()> ShowVersionHistory;
+    // Told each time the settings are applied, before the profile loads: the automation loop
+    // starts its hourly checks, resync and split-group check afresh from now.
+    std::function<void()> SettingsApplied;
 
     // ---- State ----
 
@@ -110,11 +113,6 @@ public:
     ISplitWindow* SplitWindow(int16_t Index) const;
     cSettings* SettingsStore() const { return m_settings.get(); }
 
-    // The automation loop's bookkeeping, reset by LoadSettings.
-    int32_t LastLogCheckHour = 0;
-    int32_t LastResyncHour = 0;
-    int32_t LastResyncDate = 0;
-    SDate LastCartGroupCheck{0, 0.0f};
 
 private:
     // The early end of the start-up: the splash goes, then the shut-down runs.

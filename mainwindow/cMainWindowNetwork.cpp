@@ -1,9 +1,7 @@
 // The network manager as the main window's logic reaches it.
 #include "mainwindow/cMainWindowNetwork.h"
 
-#include "foundation/twGeneral.h"
 #include "network/cNetworkManager.h"
-#include "platform/GeneralHelper.h"
 
 bool cMainWindowNetwork::SendMessageToNetwork(const std::string& strMessage, int32_t Destination,
                                               bool AddToLog) {
@@ -11,8 +9,7 @@ bool cMainWindowNetwork::SendMessageToNetwork(const std::string& strMessage, int
 }
 
 void cMainWindowNetwork::SendCGPlay(int16_t GroupNo) {
-    m_manager.SendMessageToNetwork("CG PLAY " + GeneralHelper::LongToText(GroupNo),
-                                   cNetworkManager::AllConnections, true);
+    m_manager.SendCGPlay(GroupNo);
 }
 
 bool cMainWindowNetwork::SendMessageToMaster(const std::string& strMessage) {
@@ -20,9 +17,7 @@ bool cMainWindowNetwork::SendMessageToMaster(const std::string& strMessage) {
 }
 
 void cMainWindowNetwork::SendBreakCue(const SDate& sdBreak, bool CueAudioInPlayers) {
-    m_manager.SendMessageToNetwork("LOG CUE " + twGeneral::FormatISODateTime(sdBreak, true, true) +
-                                       (CueAudioInPlayers ? ",1" : ",0"),
-                                   cNetworkManager::AllConnections, true);
+    m_manager.SendBreakCue(sdBreak, CueAudioInPlayers);
 }
 
 void cMainWindowNetwork::SendBreakPlay(const SDate& sdBreak) {

@@ -17,8 +17,8 @@ bool cProgramHardware::ReadHardwareSettings(const std::string& RegistryKey) {
     const bool read = Hardware3_FN::ReadHardwareSettings(RegistryKey, false);
     m_manager.LoadManager();
     m_timer.Start(PassIntervalMs, [this] {
-        if (HardwarePass && m_manager.TimerEnabled()) {
-            HardwarePass();
+        if (m_manager.TimerEnabled()) {
+            m_manager.UpdateHardware(3);
         }
     });
     return read;

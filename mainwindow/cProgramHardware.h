@@ -24,9 +24,6 @@ public:
 
     cHardwareManager3& Manager() { return m_manager; }
 
-    // The 100 ms input and output pass over the cards; called only while the manager's poll
-    // is enabled (some card opened). Unset, nothing is polled.
-    std::function<void()> HardwarePass;
 
 private:
     IProgramTimer& m_timer;

@@ -37,8 +37,8 @@ void cProgramNetwork::Load() {
     m_manager->MainWindow = &m_mainWindowLink;
     m_manager->EnablePeriodicTimer = [this] {
         m_timer.Start(TimerIntervalMs, [this] {
-            if (TimerTick) {
-                TimerTick();
+            if (m_manager != nullptr) {
+                m_manager->tmrPeriodic_Timer();
             }
         });
     };
@@ -52,9 +52,6 @@ void cProgramNetwork::Load() {
     m_mainWindowNetwork = std::make_unique<cMainWindowNetwork>(*m_manager);
     m_mainWindow.SetNetwork(m_mainWindowNetwork.get());
     NetworkServices = m_manager.get();
-    if (ManagerLoaded) {
-        ManagerLoaded(*m_manager);
-    }
 }
 
 bool cProgramNetwork::LoadSettings() {
@@ -110,18 +107,4 @@ void cProgramNetwork::MainWindowLink::HideCartGroupRangeDisplay() {
 
 bool cProgramNetwork::MainWindowLink::CartGroupRangesVisible() const {
     return m_mainWindow.Pages.CartGroupRangesVisible();
-}
-
-std::vector<INetworkHardwareLines::Line> cProgramNetwork::HardwareLines::CardLines(int16_t cardNumber) {
-    std::vector<Line> lines;
-    if (cardNumber < 1 || cardNumber > Hardware3_FN::NumberCards) {
-        return lines;
-    }
-    const HardwareCard& card = Cards(static_cast<std::size_t>(cardNumber));
-    const int16_t count = std::min<int16_t>(card.NumberOfLines, Hardware3_FN::LinesPerCard);
-    for (int16_t n = 1; n <= count; ++n) {
-        const HardwareLine& line = card.Lines(static_cast<std::size_t>(n));
-        lines.push_back(Line{line.Type, line.Action, line.State});
-    }
-    return lines;
 }

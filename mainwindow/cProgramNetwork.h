@@ -5,6 +5,7 @@
 
 #include "mainwindow/IProgramParts.h"
 #include "mainwindow/cMainWindowNetwork.h"
+#include "mainwindow/cNetworkHardwareLines.h"
 #include "network/INetworkHardwareLines.h"
 #include "network/INetworkMainWindow.h"
 
@@ -32,13 +33,8 @@ public:
     // The manager while loaded, else null.
     cNetworkManager* Manager() const { return m_manager.get(); }
 
-    // ---- Hooks the program plugs in ----
-
-    // Called with the manager right after it is made, before any link opens: the command
-    // interpreter is wired in here.
-    std::function<void(cNetworkManager&)> ManagerLoaded;
-    // The manager's 2-second timer (the serial master link's watchdog); unset, it ticks idle.
-    std::function<void()> TimerTick;
+    // The network manager as the main window's commands use it; null while not loaded.
+    IMainWindowNetwork* MainWindowNetwork() const { return m_mainWindowNetwork.get(); }
 
 private:
     // The main window as the network manager calls it.
@@ -56,16 +52,11 @@ private:
         cMainWindow& m_mainWindow;
     };
 
-    // The lines of the hardware cards as the network settings read them.
-    class HardwareLines : public INetworkHardwareLines {
-    public:
-        std::vector<Line> CardLines(int16_t cardNumber) override;
-    };
 
     cMainWindow& m_mainWindow;
     IProgramTimer& m_timer;
     MainWindowLink m_mainWindowLink;
-    HardwareLines m_hardwareLines;
+    cNetworkHardwareLines m_hardwareLines;
     std::unique_ptr<cNetworkManager> m_manager;
     std::unique_ptr<cMainWindowNetwork> m_mainWindowNetwork;
 };

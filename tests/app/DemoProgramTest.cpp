@@ -137,8 +137,8 @@ TEST_F(DemoProgramTest, AScreenUnder1000PixelsEndsWithTheMessage) {
               std::string::npos);
 }
 
-// Needs the GET command handlers of the network manager's command interpreter.
-TEST_F(DemoProgramTest, DISABLED_AnswersStatusXml) {
+// A peer that has not greeted may still ask for the whole status.
+TEST_F(DemoProgramTest, AnswersStatusXml) {
     const int32_t port = BuildDemo(20);
     StartProgram();
     Peer peer;
@@ -150,8 +150,8 @@ TEST_F(DemoProgramTest, DISABLED_AnswersStatusXml) {
     EXPECT_TRUE(TerminateCleanly());
 }
 
-// Needs the automation loop, which plays a cued break when its time comes.
-TEST_F(DemoProgramTest, DISABLED_PlaysTheFirstBreak) {
+// The automation loop plays the first break when its time comes, three seconds after start.
+TEST_F(DemoProgramTest, PlaysTheFirstBreak) {
     const int32_t port = BuildDemo(3);
     StartProgram();
     Peer peer;
