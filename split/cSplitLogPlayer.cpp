@@ -102,7 +102,10 @@ bool cSplit::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDis
         twGeneral::DebugLog(n + " Exit: Invalid date", 5, 2);
         return false;
     }
-    if (!ForceSet && DateTimeHelper::IsEqualSD(sdBreakDate, m_currentBreakDate)) {
+    // Reading a log makes its first break current by position without loading it: only a
+    // break whose items are loaded is already cued.
+    const bool loaded = m_currentBreak != nullptr && m_currentBreak->Count() > 0;
+    if (!ForceSet && loaded && DateTimeHelper::IsEqualSD(sdBreakDate, m_currentBreakDate)) {
         twGeneral::DebugLog(n + " Exit: Already on break", 5, 2);
         return true;
     }
@@ -122,7 +125,7 @@ bool cSplit::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDis
     }
     const int16_t index = GetBreakIndexByTime(sdBreakDate.Seconds);
     if (index > 0) {
-        const bool result = BreakCueIndex(index, ForceSet || newDay, bUpdateDisplay);
+        const bool result = BreakCueIndex(index, ForceSet || newDay || !loaded, bUpdateDisplay);
         twGeneral::DebugLog(n + " Finish BreakCueSD", 5, 2);
         return result;
     }

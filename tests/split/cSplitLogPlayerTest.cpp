@@ -154,6 +154,17 @@ TEST_F(cSplitLogPlayerTest, ABreakOfAnotherDayIsLoadedEvenWhenItIsThatDaysFirst)
     EXPECT_EQ(m_split->LogStatus(), 18);
 }
 
+TEST_F(cSplitLogPlayerTest, TheFirstBreakOfAFreshlyReadLogIsLoadedByAnUnforcedCue) {
+    // Reading the log makes its first break current by position only; the start-up's cue of
+    // that break (not forced) must still load it, or it would never play.
+    ASSERT_TRUE(Open(Line(36000, "6") + Line(36000, "7") + "\r\n" + Line(39600, "7")));
+    ASSERT_EQ(m_split->GetCurrentBreakIndex(), 1);
+    ASSERT_EQ(m_split->CurrentBreak()->Count(), 0);
+    EXPECT_TRUE(m_split->BreakCueSD(At(36000), false, false));
+    EXPECT_THAT(CurrentReferences(), ElementsAre("6", "7"));
+    EXPECT_EQ(m_split->GetCurrentBreakIndex(), 1);
+}
+
 TEST_F(cSplitLogPlayerTest, LoadingKeepsMarkersAndPlayableItemsOnly) {
     AddCart("5", "Excluded", 8000 * 10, "Excluded=1\r\n");
     ASSERT_TRUE(Open(Line(36000, "6") + Line(36000, "88", "Missing") +
