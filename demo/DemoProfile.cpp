@@ -3,6 +3,7 @@
 
 #include "demo/StationFiles.h"
 #include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
 #include "playout/ProfileLibrary.h"
 #include "split/AdvertLog_FN.h"
 
@@ -18,14 +19,8 @@ constexpr int32_t kDaySeconds = 86400;
 constexpr int16_t kMarkerLine = 10;
 constexpr int32_t kFirstCart = 3001;
 
-std::string Text(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    return text;
-}
-
 std::string CartReference(int32_t index) {
-    return Text(kFirstCart + index);
+    return GeneralHelper::LongToText(kFirstCart + index);
 }
 
 // Cart k (0-based): lengths spread over 5..30 s, a tone of its own pitch or noise.
@@ -70,7 +65,7 @@ std::string SplitLog(int16_t split, int32_t firstSecond, int32_t stretchedSecond
             const std::string reference = CartReference(cart);
             text +=
                 AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(second), "", reference, CartTitle(cart),
-                                                "D" + Text(split) + "-" + Text(n) + "-" + Text(++line),
+                                                "D" + GeneralHelper::LongToText(split) + "-" + GeneralHelper::LongToText(n) + "-" + GeneralHelper::LongToText(++line),
                                                 static_cast<float>(CartSeconds(cart)), false, "", 0) +
                 "\r\n";
         }
@@ -87,7 +82,7 @@ std::string SplitLog(int16_t split, int32_t firstSecond, int32_t stretchedSecond
 } // namespace
 
 std::string SourceFolder(int16_t split) {
-    return Root() + "/Demo/src" + Text(split);
+    return Root() + "/Demo/src" + GeneralHelper::LongToText(split);
 }
 
 std::string ReconcileFile(int16_t split, int32_t day) {
@@ -114,11 +109,11 @@ bool Build(const Options& options, Station& station, std::string& error) {
     }
 
     const std::string settings =
-        "[General]\r\nLumora5Database=" + std::string(kDatabaseName) + "\r\nNumberSplits=" + Text(splits) +
+        "[General]\r\nLumora5Database=" + std::string(kDatabaseName) + "\r\nNumberSplits=" + GeneralHelper::LongToText(splits) +
         "\r\nAutoPlayLogItems=1\r\nTimeStretchLogItems=1\r\nTimeStretchMaxPercentage=10\r\n"
         "DisplayCartGroupsAtStartup=1\r\n"
         "[Network]\r\nMasterMode=0\r\nAllowSlaveConnections=1\r\nSlaveConnectionPort=" +
-        Text(options.SlavePort) + "\r\n";
+        GeneralHelper::LongToText(options.SlavePort) + "\r\n";
     if (!StationFiles::WriteText(station.ToolDataFolder + "/Settings.ini", settings, error) ||
         !StationFiles::WriteText(station.ToolDataFolder + "/CartGroups.ini",
                                  StationFiles::CartGroupsFile({"Jingles", "Promos", "Idents"}), error)) {
@@ -128,7 +123,7 @@ bool Build(const Options& options, Station& station, std::string& error) {
     const int32_t today = options.Now.Day;
     const int32_t first = static_cast<int32_t>(options.Now.Seconds + 0.999f) + options.FirstBreakSeconds;
     for (int16_t split = 1; split <= splits; ++split) {
-        const std::string number = Text(split);
+        const std::string number = GeneralHelper::LongToText(split);
         const std::string source = SourceFolder(split);
         const std::string working = Root() + "/Demo/work" + number;
         if (!FileHelper::CreateFolderPath(working)) {

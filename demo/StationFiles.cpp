@@ -3,6 +3,7 @@
 
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
 
 #include <sndfile.h>
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr int32_t kSampleRate = 48000;
 constexpr double kPi = 3.14159265358979323846;
-
-std::string Text(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    return text;
-}
 
 std::string TwoDigits(int32_t value) {
     char text[16];
@@ -85,7 +80,7 @@ bool WriteAudio(const std::string& path, double seconds, Sound sound, double fre
 std::string CartSidecar(const std::string& title, int16_t markerLine) {
     std::string ini = "[Item]\r\nTitle=" + title + "\r\n";
     if (markerLine > 0) {
-        ini += "[Markers]\r\n31=" + Text(markerLine) + ",1\r\n42=" + Text(markerLine) + ",0\r\n";
+        ini += "[Markers]\r\n31=" + GeneralHelper::LongToText(markerLine) + ",1\r\n42=" + GeneralHelper::LongToText(markerLine) + ",0\r\n";
     }
     return ini;
 }
@@ -93,7 +88,7 @@ std::string CartSidecar(const std::string& title, int16_t markerLine) {
 std::string CartGroupsFile(const std::vector<std::string>& names) {
     std::string groups = "[General]\r\n";
     for (std::size_t g = 0; g < names.size(); ++g) {
-        groups += "[CartGroup" + Text(static_cast<int32_t>(g + 1)) + "]\r\nName=" + names[g] +
+        groups += "[CartGroup" + GeneralHelper::LongToText(static_cast<int32_t>(g + 1)) + "]\r\nName=" + names[g] +
                   "\r\nMute=0\r\nRequiredLengthms=0\r\nSelectionMode=0\r\n";
     }
     return groups;
@@ -112,9 +107,9 @@ std::string SplitCartGroupsFile(const std::vector<std::vector<std::string>>& gro
         if (groups[g].empty()) {
             continue;
         }
-        text += "[CartGroup" + Text(static_cast<int32_t>(g + 1)) + "]\r\n";
+        text += "[CartGroup" + GeneralHelper::LongToText(static_cast<int32_t>(g + 1)) + "]\r\n";
         for (std::size_t k = 0; k < groups[g].size(); ++k) {
-            text += "HDReference" + Text(static_cast<int32_t>(k + 1)) + "=" + groups[g][k] + "\r\n";
+            text += "HDReference" + GeneralHelper::LongToText(static_cast<int32_t>(k + 1)) + "=" + groups[g][k] + "\r\n";
         }
     }
     return text;

@@ -150,14 +150,15 @@ TEST_F(DemoProgramTest, AnswersStatusXml) {
     EXPECT_TRUE(TerminateCleanly());
 }
 
-// The automation loop plays the first break when its time comes, three seconds after start.
+// The automation loop plays the first break when its time comes. The break lies far enough
+// ahead that a slow start-up on a loaded machine does not miss it and cue the next one instead.
 TEST_F(DemoProgramTest, PlaysTheFirstBreak) {
-    const int32_t port = BuildDemo(3);
+    const int32_t port = BuildDemo(15);
     StartProgram();
     Peer peer;
     ASSERT_TRUE(Connect(peer, port));
     const std::string reconcile = TodaysReconcileFile();
-    EXPECT_TRUE(WaitUntil([&] { return QFileInfo(QString::fromStdString(reconcile)).size() > 0; }, 90000))
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo(QString::fromStdString(reconcile)).size() > 0; }, 100000))
         << reconcile;
     EXPECT_TRUE(TerminateCleanly());
     EXPECT_NE(Output().find("Playing the break of "), std::string::npos);

@@ -21,12 +21,6 @@ constexpr int32_t kAdvertCarts = 40;
 constexpr int32_t kGroupCarts = 9;
 constexpr int32_t kHour = 3600;
 
-std::string Text(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    return text;
-}
-
 std::string TwoDigits(int32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d", static_cast<int>(value));
@@ -62,7 +56,7 @@ void BroadcastDay::PlanCarts() {
     const std::set<int32_t> missing = {8, 17, 26, 35};
     for (int32_t i = 1; i <= kAdvertCarts; ++i) {
         DayCart cart;
-        cart.Reference = Text(1000 + i);
+        cart.Reference = GeneralHelper::LongToText(1000 + i);
         cart.Title = "Advert " + cart.Reference;
         cart.Seconds = 1 + i % 3;
         cart.Missing = missing.count(i) != 0;
@@ -71,7 +65,7 @@ void BroadcastDay::PlanCarts() {
     }
     for (int32_t i = 1; i <= kGroupCarts; ++i) {
         DayCart cart;
-        cart.Reference = Text(2000 + i);
+        cart.Reference = GeneralHelper::LongToText(2000 + i);
         cart.Title = "Promo " + cart.Reference;
         cart.Seconds = 3;
         m_carts.push_back(cart);
@@ -159,7 +153,7 @@ void BroadcastDay::PlanLogs(uint32_t seed) {
                 for (std::size_t k = 0; k < planned.Carts.size(); ++k) {
                     planned.SchedulerRefs.push_back("S" + TwoDigits(split) + "-" + TwoDigits(time / kHour) +
                                                     TwoDigits(time / 60 % 60) + "-" +
-                                                    Text(static_cast<int32_t>(k + 1)));
+                                                    GeneralHelper::LongToText(static_cast<int32_t>(k + 1)));
                 }
             }
         }
@@ -215,7 +209,7 @@ std::vector<std::string> BroadcastDay::GroupCarts(int16_t split, int16_t group) 
     const int32_t count = split % 2 == 0 ? 2 : 3;
     std::vector<std::string> carts;
     for (int32_t k = 0; k < count; ++k) {
-        carts.push_back(Text(2000 + (group - 1) * 3 + (split + k) % 3 + 1));
+        carts.push_back(GeneralHelper::LongToText(2000 + (group - 1) * 3 + (split + k) % 3 + 1));
     }
     return carts;
 }
@@ -247,7 +241,7 @@ std::string BroadcastDay::StandardLog(int16_t split, int32_t day) const {
         for (std::size_t k = 0; k < planned.Carts.size(); ++k) {
             const DayCart* cart = Cart(planned.Carts[k]);
             // Some schedulers fill the notes column; the program carries it along unread.
-            const std::string notes = ++line % 5 == 0 ? "Campaign " + Text(line) : std::string();
+            const std::string notes = ++line % 5 == 0 ? "Campaign " + GeneralHelper::LongToText(line) : std::string();
             text += AdvertLog_FN::MakeLogLineAtTime(planned.Seconds, "", cart->Reference, cart->Title,
                                                     planned.SchedulerRefs[k],
                                                     static_cast<float>(cart->Seconds), false, notes, 0) +
@@ -274,7 +268,7 @@ std::string BroadcastDay::CLayoutLog(int16_t split, int32_t day) const {
             std::string line = "C" + TwoDigits(time / kHour) + TwoDigits(time / 60 % 60) + ":00";
             line += GeneralHelper::PadLeft(cart->Reference, 4);
             line += GeneralHelper::PadRight(cart->Title, 26);
-            line += " " + Text(cart->Seconds / 60) + ":" + TwoDigits(cart->Seconds % 60);
+            line += " " + GeneralHelper::LongToText(cart->Seconds / 60) + ":" + TwoDigits(cart->Seconds % 60);
             line += "    ";
             line += GeneralHelper::PadRight(planned.SchedulerRefs[k], 32);
             text += line + "\r\n";
@@ -340,7 +334,7 @@ bool BroadcastDay::Write(const std::string& root, const std::string& toolDataFol
 
     std::vector<std::string> groupNames;
     for (int16_t group = 1; group <= kGroups; ++group) {
-        groupNames.push_back("Promo group " + Text(group));
+        groupNames.push_back("Promo group " + GeneralHelper::LongToText(group));
     }
     const std::string groups = StationFiles::CartGroupsFile(groupNames);
     if (!Scenario::Write(toolDataFolder + "/CartGroups.ini", groups, error)) {
@@ -348,7 +342,7 @@ bool BroadcastDay::Write(const std::string& root, const std::string& toolDataFol
     }
 
     for (int16_t split = 1; split <= kSplits; ++split) {
-        const std::string number = Text(split);
+        const std::string number = GeneralHelper::LongToText(split);
         const std::string source = root + "/src" + number;
         const std::string working = root + "/work" + number;
         if (!FileHelper::CreateFolderPath(source) || !FileHelper::CreateFolderPath(working)) {
