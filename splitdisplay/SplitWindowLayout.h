@@ -6,6 +6,9 @@
 #include <optional>
 #include <vector>
 
+namespace SplitWindowLayout {
+
+// Rectangles and lines in twips.
 struct TwipsRect {
     int32_t Left = 0;
     int32_t Top = 0;
@@ -23,8 +26,6 @@ struct TwipsLine {
     int32_t Y2 = 0;
     bool operator==(const TwipsLine&) const = default;
 };
-
-namespace SplitWindowLayout {
 
 // The window is never smaller than this.
 constexpr int32_t MinimumWidth = 4000;

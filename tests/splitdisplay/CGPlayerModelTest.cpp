@@ -100,6 +100,7 @@ TEST(CGPlayerModelTest, ARightClickSeeksWithinTheItemButNotAtTheRightEdge) {
 
 TEST(CGPlayerModelTest, SmallTilesGrowOneSideAtATime) {
     using SplitWindowLayout::GroupTileCorrectedSize;
+    using SplitWindowLayout::TwipsRect;
     using SplitWindowLayout::TwipsSize;
     EXPECT_EQ(GroupTileCorrectedSize(3000, 400), (TwipsSize{3000, 500}));
     EXPECT_EQ(GroupTileCorrectedSize(800, 3000), (TwipsSize{1000, 3000}));
