@@ -2,6 +2,7 @@
 // intro countdown and the played part follow the player as the clock moves.
 #include "splitdisplay/PlayerSnapshot.h"
 #include "splitdisplay/CGPlayerProgress.h"
+#include "splitdisplay/LogPlayerProgress.h"
 
 #include "platform/Clock.h"
 #include "support/TestDataRoot.h"
@@ -87,4 +88,21 @@ TEST_F(PlayerSnapshotTest, APlayingItemCountsDownToItsIntroEnd) {
     EXPECT_EQ(picture.LeftText, "");
     EXPECT_EQ(picture.PlayedColour, ProgressPicture::LightGreen);
     EXPECT_EQ(picture.Played, 3000);
+}
+
+TEST_F(PlayerSnapshotTest, AStretchedPlayShowsTheRealTimeLeftOnce) {
+    SetNowLocal(2026, 12, 14, 10, 0, 0);
+    Player player;
+    player.SetTimeStretchRatio(1.5f);
+    const HDItemPtr item = MakeItem(60, 0);
+    // The item follows the player's ratio: 60 s of audio last 90 s.
+    item->SetTimeStretchRatio(0);
+    ASSERT_TRUE(player.PlayItem(item));
+    Play(player, 10);
+
+    // The engine's times are already stretched, so the bar does not stretch them again.
+    LogPlayerProgress progress;
+    ProgressPicture picture;
+    ASSERT_TRUE(progress.DrawProgress(PlayerSnapshot::Of(player), nullptr, false, 600, 315, false, picture));
+    EXPECT_EQ(picture.RightText, "1:20");
 }
