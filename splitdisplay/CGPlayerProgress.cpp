@@ -1,0 +1,92 @@
+// The split-group tile's bar: played part, colour by play state, countdown and time left.
+#include "splitdisplay/CGPlayerProgress.h"
+
+#include "platform/DateTimeHelper.h"
+#include "platform/GeneralHelper.h"
+#include "splitdisplay/LogPlayerProgress.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::string CGPlayerProgress::CountdownText(double secondsToIntroEnd) {
+    const double seconds = std::ceil(secondsToIntroEnd);
+    if (seconds > 99) {
+        return "99+";
+    }
+    if (seconds > 0) {
+        return std::to_string(static_cast<int32_t>(seconds));
+    }
+    return "";
+}
+
+bool CGPlayerProgress::DrawProgress(const PlayerSnapshot& player, int32_t width, int32_t height,
+                                    ProgressPicture& picture) {
+    if (!player.HasItem) {
+        return false;
+    }
+    const bool hours = player.TotalLength >= 3600;
+    const double start = GeneralHelper::MaxDouble(0, player.StartPosition);
+    const double position = GeneralHelper::MaxDouble(0, player.Position - start);
+
+    std::string rightText;
+    if (player.Status != PlayerStatus::Closed) {
+        const double shown = player.SecondsRemaining > 0 ? player.SecondsRemaining : player.Length;
+        rightText = DateTimeHelper::SecondsToText(shown, hours ? 22 : 23);
+    }
+
+    std::string leftText;
+    double fraction = 0;
+    int32_t colour = 0;
+    switch (player.PlayState) {
+    case 5:
+    case 10: {
+        // In the intro the bar counts down to the intro's end, whatever the time left.
+        const double mark = player.HDInEnValue - start;
+        leftText = CountdownText(mark - position);
+        colour = player.PlayState == 5 ? ProgressPicture::Red : ProgressPicture::LightGreen;
+        fraction = mark == 0 ? 0 : position / mark * 100;
+        break;
+    }
+    case 15: {
+        float span = player.AudioLength - static_cast<float>(start);
+        if (span == 0) {
+            span = 1;
+        }
+        fraction = position / span * 100;
+        colour = LogPlayerProgress::RemainingColour(player.SecondsRemaining);
+        break;
+    }
+    case 20: {
+        float extro = player.AudioLength;
+        if (extro == 0) {
+            extro = 0.1f;
+        }
+        if (player.TotalLength > 0) {
+            const float tail = player.EndPosition - extro;
+            fraction = tail > 0 ? std::min(100.0, (player.Position - extro) / tail * 100) : 100;
+        }
+        colour = ProgressPicture::Yellow;
+        break;
+    }
+    default:
+        break;
+    }
+    fraction = std::clamp(fraction, 0.0, 100.0);
+    const int32_t played =
+        GeneralHelper::ClampLong(static_cast<int32_t>(std::nearbyint(width * fraction / 100)), 0, width);
+    if (played == m_lastBarWidth) {
+        return false;
+    }
+    picture = ProgressPicture();
+    picture.Drawn = true;
+    picture.Width = width;
+    picture.Height = height;
+    picture.Played = played;
+    picture.PlayedColour = colour;
+    picture.LeftText = leftText;
+    picture.RightText = rightText;
+    picture.RightTextEnd = width - ProgressPicture::TextMargin;
+    picture.TextTop = 0;
+    m_lastBarWidth = played;
+    return true;
+}

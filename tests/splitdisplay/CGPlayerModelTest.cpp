@@ -1,0 +1,194 @@
+// The split-group tile: the countdown to the HDInEn point, the colours of the intro, the seek
+// of a right click, the tile's size corrections, the caption and its cut, a new player, the
+// drag start and the point a drop on the bar is handed on with.
+#include "splitdisplay/CGPlayerModel.h"
+
+#include "platform/DateTimeHelper.h"
+#include "splitdisplay/SplitWindowLayout.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+// Every character 100 twips wide.
+int32_t FixedWidth(const std::string& text) {
+    return static_cast<int32_t>(text.size()) * 100;
+}
+
+PlayerSnapshot Playing(int32_t state, double position, float introEnd) {
+    PlayerSnapshot player;
+    player.Status = PlayerStatus::Playing;
+    player.PlayState = state;
+    player.Position = position;
+    player.Length = 200;
+    player.SecondsRemaining = 3;
+    player.HasItem = true;
+    player.Reference = "4711";
+    player.Title = "Jingle";
+    player.TotalLength = 200;
+    player.AudioLength = 200;
+    player.EndPosition = 200;
+    player.HDInEnValue = introEnd;
+    return player;
+}
+
+} // namespace
+
+TEST(CGPlayerModelTest, CountdownToTheIntroEndRoundsUp) {
+    struct Case {
+        double Position;
+        float IntroEnd;
+        std::string Text;
+    };
+    // The seconds to the HDInEn point: 2.3, 99, 99.5, 0.4 and -0.5.
+    const Case cases[] = {
+        {10, 12.3f, "3"}, {10, 109, "99"}, {10, 109.5f, "99+"}, {10, 10.4f, "1"}, {10.5, 10, ""},
+    };
+    for (const Case& c : cases) {
+        CGPlayerProgress progress;
+        ProgressPicture picture;
+        ASSERT_TRUE(progress.DrawProgress(Playing(5, c.Position, c.IntroEnd), 3000, 315, picture));
+        EXPECT_EQ(picture.LeftText, c.Text) << c.IntroEnd - c.Position;
+    }
+}
+
+TEST(CGPlayerModelTest, TheIntroIsRedThenLightGreenWhateverTheTimeLeft) {
+    CGPlayerProgress progress;
+    ProgressPicture picture;
+    ASSERT_TRUE(progress.DrawProgress(Playing(5, 10, 40), 3000, 315, picture));
+    EXPECT_EQ(picture.PlayedColour, ProgressPicture::Red);
+    EXPECT_EQ(picture.Played, 750);
+    EXPECT_EQ(picture.LeftText, "30");
+    EXPECT_EQ(picture.RightText, DateTimeHelper::SecondsToText(3, 23));
+    EXPECT_EQ(picture.RightTextEnd, 2880);
+    EXPECT_EQ(picture.TextTop, 0);
+
+    PlayerSnapshot player = Playing(10, 20, 40);
+    player.SecondsRemaining = 100;
+    ASSERT_TRUE(progress.DrawProgress(player, 3000, 315, picture));
+    EXPECT_EQ(picture.PlayedColour, ProgressPicture::LightGreen);
+    EXPECT_EQ(picture.Played, 1500);
+    // No intro: nothing played to show.
+    ASSERT_TRUE(progress.DrawProgress(Playing(10, 20, 0), 3000, 315, picture));
+    EXPECT_EQ(picture.Played, 0);
+    // The picture changes only with the played width.
+    EXPECT_FALSE(progress.DrawProgress(Playing(10, 25, 0), 3000, 315, picture));
+}
+
+TEST(CGPlayerModelTest, ARightClickSeeksWithinTheItemButNotAtTheRightEdge) {
+    PlayerSnapshot player = Playing(15, 10, 0);
+    player.StartPosition = 2;
+    player.EndPosition = 62;
+    struct Case {
+        double X;
+        bool Seeks;
+        double Target;
+    };
+    const Case cases[] = {{0, true, 2},        {-40, true, 2},   {1500, true, 32},
+                          {2999, true, 61.98}, {3000, false, 0}, {3100, false, 0}};
+    for (const Case& c : cases) {
+        double target = -1;
+        EXPECT_EQ(CGPlayerModel::SeekTarget(player, c.X, 3000, target), c.Seeks) << c.X;
+        if (c.Seeks) {
+            EXPECT_NEAR(target, c.Target, 1e-9) << c.X;
+        }
+    }
+    player.HasItem = false;
+    double target = -1;
+    EXPECT_FALSE(CGPlayerModel::SeekTarget(player, 0, 3000, target));
+}
+
+TEST(CGPlayerModelTest, SmallTilesGrowOneSideAtATime) {
+    using SplitWindowLayout::GroupTileCorrectedSize;
+    using SplitWindowLayout::TwipsRect;
+    using SplitWindowLayout::TwipsSize;
+    EXPECT_EQ(GroupTileCorrectedSize(3000, 400), (TwipsSize{3000, 500}));
+    EXPECT_EQ(GroupTileCorrectedSize(800, 3000), (TwipsSize{1000, 3000}));
+    EXPECT_EQ(GroupTileCorrectedSize(800, 400), (TwipsSize{800, 500}));
+    EXPECT_EQ(GroupTileCorrectedSize(800, 500), (TwipsSize{1000, 500}));
+    EXPECT_EQ(GroupTileCorrectedSize(1000, 500), std::nullopt);
+
+    const SplitWindowLayout::GroupTilePlaces places = SplitWindowLayout::LayOutGroupTile(2000, 1000, 315);
+    EXPECT_EQ(places.Frame, (TwipsRect{0, 0, 2000, 1000}));
+    EXPECT_EQ(places.Progress, (TwipsRect{90, 595, 1820, 315}));
+}
+
+TEST(CGPlayerModelTest, TheCaptionIsCutWithoutAnEllipsis) {
+    PlayerSnapshot player = Playing(15, 10, 0);
+    player.Title = "ABCDEFGHIJ";
+    // 1000 wide less the margin of 240: seven characters fit.
+    EXPECT_EQ(CGPlayerModel::Caption(player, 1000, FixedWidth), "4711:ABCDEFG\n");
+    EXPECT_EQ(CGPlayerModel::Caption(player, 2000, FixedWidth), "4711:ABCDEFGHIJ\n");
+    EXPECT_EQ(CGPlayerModel::FitTextToWidth("", 500, FixedWidth), "");
+    EXPECT_EQ(CGPlayerModel::FitTextToWidth("ABC", 99, FixedWidth), "");
+
+    player.Status = PlayerStatus::Closed;
+    EXPECT_EQ(CGPlayerModel::Caption(player, 2000, FixedWidth), "");
+    player.Status = PlayerStatus::Cued;
+    player.HasItem = false;
+    EXPECT_EQ(CGPlayerModel::Caption(player, 2000, FixedWidth), "");
+}
+
+TEST(CGPlayerModelTest, ALockedPlayerLeavesTheCaptionEmptyAndTheBarCleared) {
+    CGPlayerModel model(2000, FixedWidth);
+    model.Resize(2000, 1820, 315, Playing(15, 100, 0));
+    model.SetPlayer(Playing(15, 100, 0));
+    ASSERT_EQ(model.CaptionText(), "4711:Jingle\n");
+    ASSERT_TRUE(model.Picture().Drawn);
+
+    PlayerSnapshot locked;
+    locked.Status = PlayerStatus::Locked;
+    model.SetPlayer(locked);
+    EXPECT_EQ(model.CaptionText(), "");
+    EXPECT_FALSE(model.Picture().Drawn);
+    EXPECT_EQ(model.LastBarWidth(), -1);
+}
+
+TEST(CGPlayerModelTest, PlayerEventsUpdateCaptionAndBar) {
+    CGPlayerModel model(2000, FixedWidth);
+    PlayerSnapshot player = Playing(15, 50, 0);
+    model.Resize(2000, 1820, 315, player);
+    EXPECT_EQ(model.LastBarWidth(), 455);
+    // A tick with the same width draws nothing new; a later one does.
+    model.PlayerEvent(PlayerEventCode::Tick, player);
+    EXPECT_EQ(model.LastBarWidth(), 455);
+    player.Position = 100;
+    model.PlayerEvent(PlayerEventCode::Tick, player);
+    EXPECT_EQ(model.Picture().Played, 910);
+
+    // Open clears the bar and shows the caption.
+    player.Status = PlayerStatus::Open;
+    model.PlayerEvent(PlayerStatus::Open, player);
+    EXPECT_FALSE(model.Picture().Drawn);
+    EXPECT_EQ(model.CaptionText(), "4711:Jingle\n");
+    // Closed empties the caption even while the item is still known.
+    player.Status = PlayerStatus::Closed;
+    model.PlayerEvent(PlayerStatus::Closed, player);
+    EXPECT_EQ(model.CaptionText(), "");
+    EXPECT_EQ(model.LastBarWidth(), -1);
+    // Codes the tile does not follow change nothing.
+    player.Status = PlayerStatus::Cued;
+    model.PlayerEvent(PlayerEventCode::VolumeChanged, player);
+    EXPECT_EQ(model.CaptionText(), "");
+    model.PlayerEvent(PlayerEventCode::ListPositionChanged, player);
+    EXPECT_EQ(model.CaptionText(), "4711:Jingle\n");
+}
+
+TEST(CGPlayerModelTest, DragStartsOnceThePointLeavesFiveTwips) {
+    const PlayerSnapshot player = Playing(15, 10, 0);
+    EXPECT_FALSE(CGPlayerModel::DragStarts(player, 103, 104, 100, 100));
+    EXPECT_TRUE(CGPlayerModel::DragStarts(player, 104, 104, 100, 100));
+    // No press recorded.
+    EXPECT_FALSE(CGPlayerModel::DragStarts(player, 400, 400, 0, 0));
+    PlayerSnapshot empty = player;
+    empty.HasItem = false;
+    EXPECT_FALSE(CGPlayerModel::DragStarts(empty, 400, 400, 100, 100));
+}
+
+TEST(CGPlayerModelTest, ADropOnTheBarIsHandedOnInTheTilesPoint) {
+    int32_t x = 10;
+    int32_t y = 10;
+    CGPlayerModel::PointInTile(90, 600, x, y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 610);
+}
