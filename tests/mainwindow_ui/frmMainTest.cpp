@@ -135,6 +135,8 @@ TEST_F(frmMainTest, AGroupButtonClickGoesThroughThePagesWithTheNetworkLineFirst)
     EXPECT_EQ(Journal.front(), "Net CG PLAY 7");
     EXPECT_EQ(Journal.back(), "Window1 SetFocus");
     EXPECT_EQ(Coordinator().GetCartGroupInPlayer(1), 7);
+    // The coordinator's play lit the button while it started, as the pages told the widget.
+    EXPECT_FALSE(button.Highlighted());
 }
 
 TEST_F(frmMainTest, TheLogButtonsStandRightOfThePanelOrOfDumpAllGroupsOrAtTheCornerWithoutGroups) {
@@ -215,6 +217,31 @@ TEST_F(frmMainTest, TheStripsAndButtonsHaveTheirPlacesSizesAndTooltips) {
     EXPECT_EQ(Window->Twips(Window->CartGroupsStrip().width()), 2475);
     EXPECT_EQ(Window->MdiArea().x(), Window->CartGroupsStrip().width());
     EXPECT_EQ(Window->MdiArea().geometry().right() + 1, scroll.x());
+}
+
+TEST_F(frmMainTest, TheScrollPanelsDriveTheRepeatAndAShortClickScrollsOnce) {
+    int ups = 0;
+    int downs = 0;
+    Main.ScrollRepeat.ScrollUp = [&] { ++ups; };
+    Main.ScrollRepeat.ScrollDown = [&] { ++downs; };
+    uPanel& down = Window->LogDownPanel();
+    const QPoint middle = down.rect().center();
+
+    const QPointF global(down.mapToGlobal(middle));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(middle), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&down, &press);
+    EXPECT_TRUE(Main.ScrollRepeat.TimerEnabled());
+    EXPECT_EQ(Main.ScrollRepeat.TimerTag(), "1");
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(middle), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&down, &release);
+    EXPECT_FALSE(Main.ScrollRepeat.TimerEnabled());
+    EXPECT_EQ(downs, 1);
+
+    Click(Window->LogUpPanel(), {3, 3});
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(downs, 1);
 }
 
 TEST_F(frmMainTest, ThePlayoutButtonsSendTheirLines) {
