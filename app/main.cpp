@@ -7,7 +7,6 @@
 #include "app/cQtProgramTimer.h"
 #include "app/cShellSplash.h"
 #include "app/cShellSplitWindow.h"
-#include "app/frmMainShell.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
@@ -18,6 +17,7 @@
 #include "mainwindow/cMenuCommands.h"
 #include "mainwindow/cProgramHardware.h"
 #include "mainwindow/cProgramNetwork.h"
+#include "mainwindow/ui/frmMain.h"
 #include "network/cNetworkControl.h"
 
 #include <QApplication>
@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <csignal>
 #include <cstdio>
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
     cQtProgramTimer hardwareTimer;
     cQtProgramTimer networkTimer;
     cMainWindow mainWindow;
-    frmMainShell window(mainWindow);
+    frmMain window(mainWindow);
     cShellSplitWindowFactory splitWindows(window.MdiArea());
     cShellSplash splash;
     cKeepAwake keepAwake;
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(TextCodec::ToQString(file)));
     };
     controller.ShowVersionHistory = [&menu] { menu.mnuVersionHistory_Click(); };
+    window.SetMenuCommands(&menu);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
@@ -144,6 +147,23 @@ int main(int argc, char** argv) {
         }
     });
     breakWatch.start(250);
+
+    // LUMORA_SCREENSHOT=<file.png>: after LUMORA_SCREENSHOT_DELAY ms (4000 unless set) the main
+    // window is saved as a picture and the program ends as on SIGTERM (scripts/screenshot).
+    const char* screenshot = std::getenv("LUMORA_SCREENSHOT");
+    if (screenshot != nullptr && *screenshot != '\0') {
+        const char* delayText = std::getenv("LUMORA_SCREENSHOT_DELAY");
+        const int delay = delayText != nullptr ? std::atoi(delayText) : 4000;
+        const QString file = QString::fromLocal8Bit(screenshot);
+        QTimer::singleShot(std::max(0, delay), &window, [&window, file] {
+            if (window.grab().save(file, "PNG")) {
+                Say("Screenshot of the main window saved to " + file.toStdString());
+            } else {
+                Say("The screenshot could not be saved to " + file.toStdString());
+            }
+            window.CloseByProgram();
+        });
+    }
 
     const int result = app.exec();
     breakWatch.stop();

@@ -52,6 +52,10 @@ QColor ToQColor(int32_t colour) {
             return palette.color(QPalette::Button);
         case 18:
             return palette.color(QPalette::ButtonText);
+        case 21:
+            return palette.color(QPalette::Dark);
+        case 22:
+            return palette.color(QPalette::Light);
         default:
             return palette.color(QPalette::Window);
         }

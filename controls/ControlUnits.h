@@ -29,11 +29,13 @@ QFont MakeFont(const std::string& windowsName, int32_t pointSize, bool bold = fa
 
 // Colour values 0x00BBGGRR (red in the lowest byte). A value with the high bit set is a
 // system colour (its low byte the role: 5 window, 8 window text, 15 button face, 18 button
-// text), taken from the application's palette.
+// text, 21 3-D shadow, 22 3-D highlight), taken from the application's palette.
 constexpr int32_t SystemWindow = static_cast<int32_t>(0x80000005);
 constexpr int32_t SystemWindowText = static_cast<int32_t>(0x80000008);
 constexpr int32_t SystemButtonFace = static_cast<int32_t>(0x8000000F);
 constexpr int32_t SystemButtonText = static_cast<int32_t>(0x80000012);
+constexpr int32_t System3DShadow = static_cast<int32_t>(0x80000015);
+constexpr int32_t System3DHighlight = static_cast<int32_t>(0x80000016);
 QColor ToQColor(int32_t colour);
 int32_t FromQColor(const QColor& colour);
 

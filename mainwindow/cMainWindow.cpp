@@ -21,23 +21,29 @@ bool cMainWindow::SetDisplayCartGroupRangeBase(int16_t newBase, bool notifyNetwo
     return Pages.SetDisplayCartGroupRangeBase(newBase, notifyNetwork);
 }
 
-namespace {
-
-int32_t RendererBase(IMainWindowServices::Renderer renderer) {
+int32_t cMainWindow::RendererBase(Renderer renderer) const {
     switch (renderer) {
-    case IMainWindowServices::Renderer::Red:
-        return cMainWindow::RedRendererBase;
-    case IMainWindowServices::Renderer::Green:
-        return cMainWindow::GreenRendererBase;
-    case IMainWindowServices::Renderer::Advert:
-        return cMainWindow::AdvertRendererBase;
-    case IMainWindowServices::Renderer::Default:
+    case Renderer::Red:
+        return RedRendererBase;
+    case Renderer::Green:
+        return GreenRendererBase;
+    case Renderer::Advert:
+        return AdvertRendererBase;
+    case Renderer::Default:
         break;
     }
-    return cMainWindow::DefaultRendererBase;
+    return m_defaultRendererBase;
 }
 
-} // namespace
+void cMainWindow::SetDefaultRendererBase(int32_t base) {
+    if (base == m_defaultRendererBase) {
+        return;
+    }
+    m_defaultRendererBase = base;
+    if (FactorsChanged) {
+        FactorsChanged();
+    }
+}
 
 int32_t cMainWindow::RendererBackColour(Renderer renderer) const {
     return RendererBase(renderer);

@@ -59,6 +59,11 @@ public:
     static constexpr int32_t AdvertRendererBase = 0xC0FFFF;
     int32_t RendererBackColour(Renderer renderer) const override;
     int32_t RendererPanelColour(Renderer renderer) const override;
+    // The shared colour scheme: the default renderer's base. A change raises FactorsChanged,
+    // so the windows re-colour at once; the other three renderers keep their bases.
+    void SetDefaultRendererBase(int32_t base);
+    int32_t DefaultRendererBaseColour() const { return m_defaultRendererBase; }
+    std::function<void()> FactorsChanged;
 
     // ---- The popup break menu ----
     // The time of day in seconds of the break the menu's "Set This Break to play next" and
@@ -67,4 +72,9 @@ public:
     // Shows the menu and returns when it has closed; set by the window, nothing until then.
     std::function<void()> ShowBreakMenu;
     void PopupBreakMenu(float seconds) override;
+
+private:
+    int32_t RendererBase(Renderer renderer) const;
+
+    int32_t m_defaultRendererBase = DefaultRendererBase;
 };

@@ -49,4 +49,6 @@ TEST(ControlUnitsTest, ColoursKeepRedInTheLowestByte) {
     const QPalette palette = QGuiApplication::palette();
     EXPECT_EQ(ToQColor(SystemButtonFace), palette.color(QPalette::Button));
     EXPECT_EQ(ToQColor(SystemButtonText), palette.color(QPalette::ButtonText));
+    EXPECT_EQ(ToQColor(System3DShadow), palette.color(QPalette::Dark));
+    EXPECT_EQ(ToQColor(System3DHighlight), palette.color(QPalette::Light));
 }

@@ -1,0 +1,72 @@
+// Our own widgets: the hover button's colours and highlight as drawn, and the panel's press,
+// release and click.
+#include "controls/ControlUnits.h"
+#include "controls/uHoverButton.h"
+#include "controls/uPanel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+QColor DrawnAt(QWidget& widget, QPoint at) {
+    return widget.grab().toImage().pixelColor(at);
+}
+
+void Mouse(QWidget& widget, QEvent::Type type, QPoint at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, QPointF(at), QPointF(widget.mapToGlobal(at)), Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+TEST(uHoverButtonTest, DrawsItsBackColourAndTheHighlightOverIt) {
+    uHoverButton button;
+    button.resize(80, 40);
+    button.SetCaption("Group 7\r\n00:20");
+    EXPECT_EQ(button.Caption(), "Group 7\n00:20");
+
+    button.SetBackColour(0x1010FF);
+    EXPECT_EQ(DrawnAt(button, {4, 4}), QColor(0xFF, 0x10, 0x10));
+
+    button.SetHighlighted(true);
+    const QColor lit = DrawnAt(button, {4, 4});
+    EXPECT_NE(lit, QColor(0xFF, 0x10, 0x10));
+    button.SetHighlighted(false);
+    EXPECT_EQ(DrawnAt(button, {4, 4}), QColor(0xFF, 0x10, 0x10));
+}
+
+TEST(uPanelTest, APressAndAReleaseInsideMakeAClickButAReleaseOutsideDoesNot) {
+    uPanel panel;
+    panel.resize(60, 60);
+    std::vector<std::string> seen;
+    panel.Pressed = [&] { seen.push_back("pressed"); };
+    panel.Released = [&] { seen.push_back("released"); };
+    panel.Clicked = [&] { seen.push_back("clicked"); };
+
+    Mouse(panel, QEvent::MouseButtonPress, {10, 10});
+    Mouse(panel, QEvent::MouseButtonRelease, {12, 12});
+    Mouse(panel, QEvent::MouseButtonPress, {10, 10});
+    Mouse(panel, QEvent::MouseButtonRelease, {200, 12});
+
+    EXPECT_THAT(seen, ElementsAre("pressed", "released", "clicked", "pressed", "released"));
+}
+
+TEST(uPanelTest, DrawsItsCaptionOnItsBackColour) {
+    uPanel panel;
+    panel.resize(100, 20);
+    panel.SetCaption(" Master: (Off)");
+    panel.SetBackColour(0x0000FF);
+    EXPECT_EQ(panel.Caption(), " Master: (Off)");
+    EXPECT_EQ(DrawnAt(panel, {panel.width() - 4, 4}), QColor(255, 0, 0));
+}
+
+} // namespace

@@ -1,0 +1,330 @@
+// The main window's widgets bound to the real rules: the split-group panel's tabs and buttons,
+// where the playout and scroll buttons stand with and without the split-group feature, the
+// colour scheme, the status bar as the master link changes, and colours of the drawn window.
+#include "mainwindow/MainWindowTest.h"
+
+#include "controls/ControlUnits.h"
+#include "controls/uHoverButton.h"
+#include "controls/uPanel.h"
+#include "foundation/cSettings.h"
+#include "mainwindow/ui/frmMain.h"
+#include "network/cNetworkControl.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+class frmMainTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        MainWindowServices = &Main;
+        Window = std::make_unique<frmMain>(Main);
+        Window->resize(1280, 800);
+        Window->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        Window.reset();
+        MainWindowServices = nullptr;
+        MainWindowTest::TearDown();
+    }
+
+    // One split with group 7 in use, the panel built as the settings application does.
+    void LoadOneSplitWithGroupSeven() {
+        AddCart("1001", "Jingle", 20);
+        ConfigureSplits(1);
+        WriteFile("Profiles/Studio/Lumora Network v4.5/SplitCartGroups1.ini",
+                  "[General]\r\nReloadNeeded=0\r\n[CartGroup7]\r\nHDReference1=1001\r\n");
+        LoadProfile(0);
+        OpenWindows(1);
+        Main.Pages.UpdateCartGroupTabs();
+        Journal.clear();
+    }
+
+    // A left click, press and release, at a point of the widget.
+    static void Click(QWidget& widget, QPoint at) {
+        const QPointF local(at);
+        const QPointF global(widget.mapToGlobal(at));
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(&widget, &release);
+        QApplication::processEvents();
+    }
+
+    // Where a widget stands in its parent, in twips.
+    QPoint TwipsPosition(const QWidget& widget) const {
+        return {Window->Twips(widget.x()), Window->Twips(widget.y())};
+    }
+
+    // The colour drawn at a point of a widget when the whole window is rendered.
+    QColor Drawn(const QWidget& widget, QPoint at) const {
+        const QImage image = Window->grab().toImage();
+        return image.pixelColor(widget.mapTo(Window.get(), at));
+    }
+
+    std::unique_ptr<frmMain> Window;
+};
+
+TEST_F(frmMainTest, TheMoreTabTogglesTheRangePictureAndChangesNoPageWhileOtherTabsChooseTheirPage) {
+    Window->SetCartGroupsDisplayed(true);
+    Main.Pages.UpdateCartGroupTabs();
+    Journal.clear();
+    QTabBar& tabs = Window->CartGroupTabs();
+    // The six tabs share the strip, so the "More" tab is its lowest sixth.
+    const QRect more = tabs.tabRect(cCartGroupPages::MoreTab);
+    ASSERT_GT(more.top(), tabs.height() * 5 / 6 - 2);
+
+    Click(tabs, more.center());
+    EXPECT_TRUE(Window->CartGroupRangePicture().isVisible());
+    EXPECT_TRUE(Main.CartGroupRangesVisible());
+    EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 0);
+    EXPECT_THAT(Journaled("Net"), IsEmpty());
+
+    Click(tabs, more.center());
+    EXPECT_FALSE(Window->CartGroupRangePicture().isVisible());
+    EXPECT_EQ(tabs.currentIndex(), 0);
+    EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 0);
+    EXPECT_THAT(Journaled("Net"), IsEmpty());
+
+    Click(tabs, tabs.tabRect(2).center());
+    EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 40);
+    EXPECT_THAT(Journaled("Net"), ElementsAre("Net DIS CG RG,40 to 0 logged"));
+}
+
+TEST_F(frmMainTest, ARangePanelClickShowsItsPageAndClosesThePicture) {
+    Window->SetCartGroupsDisplayed(true);
+    Main.Pages.ShowCartGroupRangeDisplay();
+    ASSERT_TRUE(Window->CartGroupRangePicture().isVisible());
+    Journal.clear();
+
+    uPanel& panel = Window->CartGroupRangePanel(8);
+    Click(panel, panel.rect().center());
+
+    EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 140);
+    EXPECT_FALSE(Window->CartGroupRangePicture().isVisible());
+    EXPECT_EQ(Window->CartGroupTabs().currentIndex(), cCartGroupPages::MoreTab);
+    EXPECT_THAT(Journaled("Net"), ElementsAre("Net DIS CG RG,140 to 0 logged"));
+}
+
+TEST_F(frmMainTest, AGroupButtonClickGoesThroughThePagesWithTheNetworkLineFirst) {
+    LoadOneSplitWithGroupSeven();
+    uHoverButton& button = Window->CartGroupButton(7);
+    ASSERT_TRUE(button.isEnabled());
+    // The caption the pages made, its CR LF as a line break.
+    EXPECT_EQ(button.Caption().toStdString(), "Jingle \n00:20");
+    EXPECT_EQ(Main.Pages.ButtonCaption(7), "Jingle \r\n00:20");
+    EXPECT_FALSE(Window->CartGroupButton(8).isEnabled());
+
+    button.click();
+
+    ASSERT_FALSE(Journal.empty());
+    EXPECT_EQ(Journal.front(), "Net CG PLAY 7");
+    EXPECT_EQ(Journal.back(), "Window1 SetFocus");
+    EXPECT_EQ(Coordinator().GetCartGroupInPlayer(1), 7);
+    // The coordinator's play lit the button while it started, as the pages told the widget.
+    EXPECT_FALSE(button.Highlighted());
+}
+
+TEST_F(frmMainTest, TheLogButtonsStandRightOfThePanelOrOfDumpAllGroupsOrAtTheCornerWithoutGroups) {
+    struct Case {
+        const char* name;
+        bool feature;
+        bool panelShown;
+        int32_t logControlsLeft; // twips
+        int32_t darkLeft;        // twips, when the separators stand
+    };
+    const Case cases[] = {
+        {"panel shown", true, true, 2475 + 15 + 60, 2475},
+        {"panel hidden", true, false, 60 + 1500 + 60 + 15 + 60, 60 + 1500 + 60},
+        {"no split groups", false, false, 60, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window->SetSplitGroupsFeatureVisible(c.feature);
+        Window->SetFeatureSeparatorVisible(c.feature);
+        Window->SetCartGroupsDisplayed(c.panelShown);
+        Window->ctlClockSweep_Resize();
+
+        EXPECT_EQ(TwipsPosition(Window->LogControls()), QPoint(c.logControlsLeft, 60));
+        EXPECT_EQ(Window->DumpGroupsButton().isVisible(), c.feature);
+        EXPECT_EQ(Window->SeparatorDark().isVisible(), c.feature);
+        EXPECT_EQ(Window->CartGroupsStrip().isVisible(), c.panelShown);
+        if (c.feature) {
+            EXPECT_EQ(TwipsPosition(Window->DumpGroupsButton()), QPoint(60, 60));
+            EXPECT_EQ(TwipsPosition(Window->SeparatorDark()), QPoint(c.darkLeft, 60));
+            EXPECT_EQ(TwipsPosition(Window->SeparatorLight()), QPoint(c.darkLeft + 15, 60));
+            EXPECT_EQ(Window->Twips(Window->SeparatorDark().height()), 720);
+        }
+    }
+}
+
+TEST_F(frmMainTest, TheStripsAndButtonsHaveTheirPlacesSizesAndTooltips) {
+    // The scroll panels: up at the top, down 30 twips above the strip's foot.
+    QWidget& scroll = Window->LogScrollStrip();
+    EXPECT_EQ(Window->Twips(scroll.width()), 450);
+    EXPECT_EQ(scroll.x() + scroll.width(), Window->centralWidget()->width());
+    EXPECT_EQ(TwipsPosition(Window->LogUpPanel()), QPoint(0, 0));
+    EXPECT_EQ(Window->LogDownPanel().x(), 0);
+    EXPECT_EQ(Window->LogDownPanel().geometry().bottom() + 1, scroll.height() - Window->Px(30));
+    EXPECT_EQ(Window->Twips(Window->LogUpPanel().width()), 435);
+    EXPECT_EQ(Window->Twips(Window->LogUpPanel().height()), 975);
+
+    // The clock strip along the foot, the status bar 60 twips in from its left and foot.
+    QWidget& clock = Window->ClockSweepStrip();
+    EXPECT_EQ(Window->Twips(clock.height()), 1170);
+    EXPECT_EQ(clock.geometry().bottom() + 1, Window->centralWidget()->height());
+    QWidget& status = Window->StatusStrip();
+    EXPECT_EQ(Window->Twips(status.x()), 60);
+    EXPECT_EQ(status.geometry().bottom() + 1, clock.height() - Window->Px(60));
+    // The master panel lies over the "netmaster" panel, 30 twips below the bar's top.
+    const QRect master = Window->MasterStatusPanel().geometry();
+    const QRect netMaster = Window->StatusPanel("netmaster").geometry();
+    EXPECT_EQ(master.x(), status.x() + netMaster.x());
+    EXPECT_EQ(master.width(), netMaster.width());
+    EXPECT_EQ(master.y(), status.y() + Window->Px(30));
+
+    // The three log buttons left to right, 615 twips square, with their tooltips.
+    const uHoverButton* buttons[] = {&Window->PlayBreakButton(), &Window->ReCueBreakButton(),
+                                     &Window->DumpBreakButton()};
+    EXPECT_LT(buttons[0]->x(), buttons[1]->x());
+    EXPECT_LT(buttons[1]->x(), buttons[2]->x());
+    for (const uHoverButton* button : buttons) {
+        EXPECT_EQ(Window->Twips(button->width()), 615);
+        EXPECT_TRUE(button->Caption().isEmpty());
+    }
+    EXPECT_EQ(buttons[0]->toolTip(), "Play Break");
+    EXPECT_EQ(buttons[1]->toolTip(), "Re-Cue Break");
+    EXPECT_EQ(buttons[2]->toolTip(), "Dump Current Break");
+    EXPECT_EQ(Window->DumpGroupsButton().Caption(), "Dump All Groups");
+    EXPECT_EQ(Window->DumpGroupsButton().toolTip(), "Dump all Playing Groups");
+
+    // The split-group panel at the left, 2475 twips wide, and the MDI area between the strips.
+    Window->SetCartGroupsDisplayed(true);
+    EXPECT_EQ(Window->Twips(Window->CartGroupsStrip().width()), 2475);
+    EXPECT_EQ(Window->MdiArea().x(), Window->CartGroupsStrip().width());
+    EXPECT_EQ(Window->MdiArea().geometry().right() + 1, scroll.x());
+}
+
+TEST_F(frmMainTest, TheScrollPanelsDriveTheRepeatAndAShortClickScrollsOnce) {
+    int ups = 0;
+    int downs = 0;
+    Main.ScrollRepeat.ScrollUp = [&] { ++ups; };
+    Main.ScrollRepeat.ScrollDown = [&] { ++downs; };
+    uPanel& down = Window->LogDownPanel();
+    const QPoint middle = down.rect().center();
+
+    const QPointF global(down.mapToGlobal(middle));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(middle), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&down, &press);
+    EXPECT_TRUE(Main.ScrollRepeat.TimerEnabled());
+    EXPECT_EQ(Main.ScrollRepeat.TimerTag(), "1");
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(middle), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&down, &release);
+    EXPECT_FALSE(Main.ScrollRepeat.TimerEnabled());
+    EXPECT_EQ(downs, 1);
+
+    Click(Window->LogUpPanel(), {3, 3});
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(downs, 1);
+}
+
+TEST_F(frmMainTest, ThePlayoutButtonsSendTheirLines) {
+    ConfigureSplits(1);
+    LoadProfile(0);
+    OpenWindows(1);
+    Network.Calls.clear();
+    Window->DumpGroupsButton().click();
+    Window->ReCueBreakButton().click();
+    // Each line first, before the coordinator's own report to the master.
+    EXPECT_THAT(Network.Calls, ElementsAre("CG DUMPALL", StartsWith("ToMaster CG DUMPED"), "LOG RECUE",
+                                           StartsWith("ToMaster LOG RECUED")));
+}
+
+TEST_F(frmMainTest, AColourSchemeChangeRecoloursTheFourButtonsAndThePanelsAtOnce) {
+    Window->SetCartGroupsDisplayed(true);
+    constexpr int32_t kScheme = 0x336699;
+    Main.SetDefaultRendererBase(kScheme);
+
+    for (uHoverButton* button : {&Window->DumpGroupsButton(), &Window->PlayBreakButton(),
+                                 &Window->ReCueBreakButton(), &Window->DumpBreakButton()}) {
+        EXPECT_EQ(button->BackColour(), kScheme);
+    }
+    const QColor expected = ControlUnits::ToQColor(kScheme);
+    EXPECT_EQ(Window->CartGroupsStrip().palette().color(QPalette::Window), expected);
+    EXPECT_EQ(Window->LogControls().palette().color(QPalette::Window), expected);
+    // The range picture keeps the green renderer's colour.
+    EXPECT_EQ(Window->CartGroupRangePicture().BackColour(), cMainWindow::GreenRendererBase);
+    // And the screen shows it without a restart.
+    EXPECT_EQ(Drawn(Window->DumpGroupsButton(), {4, 4}), expected);
+    EXPECT_EQ(Drawn(Window->CartGroupsStrip(), {0, 0}), expected);
+}
+
+TEST_F(frmMainTest, TheStatusBarShowsTheStatusTextsAndColoursAsTheMasterLinkChanges) {
+    // The real network settings, in place of the fixture's fake, for this test only.
+    auto networkControl = std::make_unique<cNetworkControl>();
+    cNetworkControl& control = *networkControl;
+    cSettings settings(std::move(networkControl));
+    cSettings* const fixtureSettings = Settings;
+    Settings = &settings;
+    struct Restore {
+        cSettings* Saved;
+        ~Restore() { Settings = Saved; }
+    } restore{fixtureSettings};
+    control.SetMasterMode(cNetworkControl::MasterNetwork);
+    control.MasterAddress = "hub.example";
+    control.AllowSlaveConnections = true;
+    EXPECT_EQ(Window->StatusPanel("logging").Caption(), "Logging OFF!");
+
+    Net.RemoteConnected = true;
+    Net.RemoteActive = true;
+    Net.Slaves = 2;
+    Net.SplitsBehind = 3;
+    Main.UpdateNetMasterCaption();
+    EXPECT_EQ(Window->MasterStatusPanel().Caption(), " Master: Connected to hub.example");
+    EXPECT_EQ(Drawn(Window->MasterStatusPanel(), {8, 2}), QColor(0, 255, 0));
+    EXPECT_EQ(Window->StatusPanel("netslaves").Caption(), "Slaves: 2  (Splits: 3)");
+
+    Net.RemoteConnected = false;
+    Main.UpdateNetMasterCaption();
+    EXPECT_EQ(Window->MasterStatusPanel().Caption(), " Master: Not connected to hub.example");
+    EXPECT_EQ(Drawn(Window->MasterStatusPanel(), {8, 2}), QColor(255, 255, 0));
+
+    Net.RemoteActive = false;
+    Main.UpdateNetMasterCaption();
+    EXPECT_EQ(Window->MasterStatusPanel().Caption(), " Master: (Off)");
+    EXPECT_EQ(Drawn(Window->MasterStatusPanel(), {8, 2}), QColor(255, 0, 0));
+}
+
+TEST_F(frmMainTest, TheRenderedWindowHasTheRenderersColoursWhereTheyBelong) {
+    Window->SetCartGroupsDisplayed(true);
+    Main.Pages.ShowCartGroupRangeDisplay();
+    const QColor face = ControlUnits::ToQColor(cMainWindow::DefaultRendererBase);
+    const QColor green = ControlUnits::ToQColor(cMainWindow::GreenRendererBase);
+
+    // Between the first two log buttons the box's own colour shows.
+    const int32_t gap = Window->Px(frmMain::LogButtonSize) + Window->Px(frmMain::LogButtonGap) / 2;
+    EXPECT_EQ(Drawn(Window->LogControls(), {gap, Window->Px(300)}), face);
+    EXPECT_EQ(Drawn(Window->PlayBreakButton(), {3, 3}), face);
+    // The range picture and its panels are green; the strip around them the scheme's colour.
+    uPanel& range = Window->CartGroupRangePanel(3);
+    EXPECT_EQ(Drawn(range, {range.width() - 4, 4}), green);
+    EXPECT_EQ(Drawn(Window->CartGroupsStrip(), {1, 1}), face);
+}
+
+} // namespace
