@@ -20,8 +20,8 @@ public:
     virtual bool CartGroupDumpAllCued(int32_t CommReference) = 0;
 
     virtual bool BreakPlay(const SDate& sdBreak, int32_t CommReference) = 0;
-    virtual bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay, int32_t CommReference,
-                            bool QueueIfLogRunning) = 0;
+    virtual bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay,
+                            int32_t CommReference, bool QueueIfLogRunning) = 0;
     virtual bool BreakCueInPlayers(int32_t CommReference) = 0;
     virtual bool BreakReCueCurrent(int32_t CommReference) = 0;
     virtual bool BreakDump(bool bCueNextBreak, int32_t CommReference) = 0;

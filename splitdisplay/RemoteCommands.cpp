@@ -99,7 +99,7 @@ RemoteCommands::Line RemoteCommands::Parse(const std::string& text) {
     Line line;
     int32_t position = 0;
     line.Verb = Upper(GeneralHelper::GetToken(text, 1, " ", position, true, true));
-    if (position == 0) {
+    if (position == 0 || twGeneral::TrimBlanks(text.substr(static_cast<std::size_t>(position))).empty()) {
         line.NoAction = true;
         return line;
     }
@@ -133,7 +133,8 @@ std::optional<int16_t> RemoteCommands::Number16(const std::string& text) {
     return static_cast<int16_t>(rounded);
 }
 
-RemoteCommands::RemoteCommands(SplitDisplayController& window, RemoteControlServer& server, RemoteFeeds& feeds)
+RemoteCommands::RemoteCommands(SplitDisplayController& window, RemoteControlServer& server,
+                               RemoteFeeds& feeds)
     : m_window(window), m_server(server), m_feeds(feeds), m_splits(std::make_unique<SplitsCoordinator>()),
       m_coordinator(m_splits.get()) {}
 
@@ -341,7 +342,8 @@ bool RemoteCommands::GetLog(const Line& line, int32_t source) {
         if (split == nullptr) {
             return false;
         }
-        m_server.SendMessageToRemote("SET LOG STATUS," + GeneralHelper::EscapeText(split->CurrentLogFileName) + "," +
+        m_server.SendMessageToRemote("SET LOG STATUS," +
+                                         GeneralHelper::EscapeText(split->CurrentLogFileName) + "," +
                                          GeneralHelper::EscapeText(split->SplitName),
                                      source);
         return true;
@@ -357,9 +359,10 @@ bool RemoteCommands::GetLog(const Line& line, int32_t source) {
             return false;
         }
         const int32_t colour = MainWindowServices->RendererBackColour(IMainWindowServices::Renderer::Advert);
-        m_server.SendMessageToRemote(
-            "SET LOG ITEMCOLOURS," + GeneralHelper::AddKeyValue("", "AdvertsColour", Number(colour), "=", false, " "),
-            source);
+        m_server.SendMessageToRemote("SET LOG ITEMCOLOURS," + GeneralHelper::AddKeyValue("", "AdvertsColour",
+                                                                                         Number(colour), "=",
+                                                                                         false, " "),
+                                     source);
         return true;
     }
     return false;
@@ -559,8 +562,8 @@ bool RemoteCommands::Log(const Line& line, int32_t source) {
     if (line.Object == "RECUE") {
         return m_coordinator->BreakReCueCurrent(source);
     }
-    if (!line.ArgumentText.empty() &&
-        !DateTimeHelper::IsEqualSD(DateTimeHelper::ParseSD(line.Arguments[0]), m_coordinator->GetCurrentBreakDate())) {
+    if (!line.ArgumentText.empty() && !DateTimeHelper::IsEqualSD(DateTimeHelper::ParseSD(line.Arguments[0]),
+                                                                 m_coordinator->GetCurrentBreakDate())) {
         return false;
     }
     return m_coordinator->BreakDump(true, source);

@@ -42,7 +42,9 @@ public:
     bool CartGroupDump(int16_t GroupNo, int32_t CommReference) override {
         return Note("CartGroupDump " + N(GroupNo) + " ref " + N(CommReference));
     }
-    bool CartGroupDumpAll(int32_t CommReference) override { return Note("CartGroupDumpAll ref " + N(CommReference)); }
+    bool CartGroupDumpAll(int32_t CommReference) override {
+        return Note("CartGroupDumpAll ref " + N(CommReference));
+    }
     bool CartGroupDumpAllCued(int32_t CommReference) override {
         return Note("CartGroupDumpAllCued ref " + N(CommReference));
     }
@@ -51,11 +53,15 @@ public:
     }
     bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay, int32_t CommReference,
                     bool QueueIfLogRunning) override {
-        return Note("BreakCueSD " + Date(sdBreakDate) + " force " + N(ForceSet) + " display " + N(bUpdateDisplay) +
-                    " ref " + N(CommReference) + " queue " + N(QueueIfLogRunning));
+        return Note("BreakCueSD " + Date(sdBreakDate) + " force " + N(ForceSet) + " display " +
+                    N(bUpdateDisplay) + " ref " + N(CommReference) + " queue " + N(QueueIfLogRunning));
     }
-    bool BreakCueInPlayers(int32_t CommReference) override { return Note("BreakCueInPlayers ref " + N(CommReference)); }
-    bool BreakReCueCurrent(int32_t CommReference) override { return Note("BreakReCueCurrent ref " + N(CommReference)); }
+    bool BreakCueInPlayers(int32_t CommReference) override {
+        return Note("BreakCueInPlayers ref " + N(CommReference));
+    }
+    bool BreakReCueCurrent(int32_t CommReference) override {
+        return Note("BreakReCueCurrent ref " + N(CommReference));
+    }
     bool BreakDump(bool bCueNextBreak, int32_t CommReference) override {
         return Note("BreakDump next " + N(bCueNextBreak) + " ref " + N(CommReference));
     }
@@ -126,10 +132,15 @@ TEST(RemoteCommandsParse, VerbObjectAndArguments) {
     };
     const std::vector<Case> cases = {
         {"GET", "GET", "", "", {}, true},
+        {"GET  ", "GET", "", "", {}, true},
         {"get time", "GET", "TIME", "", {}, false},
         {"GET CG INS,3, 999 ,3", "GET", "CG", "INS,3, 999 ,3", {"INS", "3", " 999 ", "3"}, false},
-        {"LOG CUE   2024-03-01T11:00:00 , 0  ", "LOG", "CUE", "2024-03-01T11:00:00 , 0",
-         {"2024-03-01T11:00:00 ", " 0"}, false},
+        {"LOG CUE   2024-03-01T11:00:00 , 0  ",
+         "LOG",
+         "CUE",
+         "2024-03-01T11:00:00 , 0",
+         {"2024-03-01T11:00:00 ", " 0"},
+         false},
         {"REQUEST LOGITEMS ,", "REQUEST", "LOGITEMS", ",", {"", ""}, false},
     };
     for (const Case& c : cases) {
@@ -144,9 +155,8 @@ TEST(RemoteCommandsParse, VerbObjectAndArguments) {
 
 TEST(RemoteCommandsParse, NumbersAreRoundedHalfToEvenWithinSixteenBits) {
     const std::vector<std::pair<std::string, std::optional<int16_t>>> cases = {
-        {"5", 5},      {"2.5", 2},         {"3.5", 4},          {"-1", -1},
-        {"START", 0},  {"12abc", 12},      {"32767", 32767},    {"-32768", -32768},
-        {"40000", {}}, {"-32769", {}},     {"99999", {}},         {"", 0},
+        {"5", 5},         {"2.5", 2},         {"3.5", 4},    {"-1", -1},     {"START", 0},  {"12abc", 12},
+        {"32767", 32767}, {"-32768", -32768}, {"40000", {}}, {"-32769", {}}, {"99999", {}}, {"", 0},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(RemoteCommands::Number16(text), expected) << text;
@@ -224,8 +234,9 @@ TEST_F(RemoteCommandsTest, RangeLists) {
 TEST_F(RemoteCommandsTest, LogStatusItemsAndColours) {
     SplitAt(1).SplitName = "North, East";
     const std::vector<std::string> status = Ask("GET LOG STATUS");
-    EXPECT_THAT(status, ElementsAre("SET LOG STATUS," + GeneralHelper::EscapeText(SplitAt(1).CurrentLogFileName) +
-                                    ",North%2C%20East"));
+    EXPECT_THAT(status,
+                ElementsAre("SET LOG STATUS," + GeneralHelper::EscapeText(SplitAt(1).CurrentLogFileName) +
+                            ",North%2C%20East"));
 
     // A one-off list without a subscription: 20 items asked for while it is built, none kept.
     int16_t countWhileSending = -1;
@@ -283,8 +294,8 @@ TEST_F(RemoteCommandsTest, LogItemSubscriptions) {
     EXPECT_THAT(Ask("REQUEST LOGITEMS 10", 0), IsEmpty());
     EXPECT_EQ(Row3().LogItemCount, 10);
     // The XML form sends every time (the text list comes along: the remote holds that feed too).
-    EXPECT_THAT(Ask("REQUEST LOGITEMSXML 10", 2), ElementsAre(StartsWith("SET LOG CURRENTITEMS,"),
-                                                              StartsWith("SET LOG CURRENTITEMSXML,")));
+    EXPECT_THAT(Ask("REQUEST LOGITEMSXML 10", 2),
+                ElementsAre(StartsWith("SET LOG CURRENTITEMS,"), StartsWith("SET LOG CURRENTITEMSXML,")));
     EXPECT_EQ(Row3().LogItemXMLCount, 10);
     EXPECT_THAT(Ask("REQUEST LOGITEMSXML 10", 2), Contains(StartsWith("SET LOG CURRENTITEMSXML,")));
 
@@ -340,12 +351,13 @@ TEST_F(RemoteCommandsTest, SplitGroupCommandsCarryTheLocalReferenceAndNeedTheirP
     EXPECT_THAT(Spy.Calls, IsEmpty());
 
     NetworkControl->RespondSplitConnOtherCommands = true;
-    for (const std::string line : {"CG PLAY 5", "CARTGROUP CUE 7.5", "CG KILL 9", "CG CLOSE 9", "CG DUMPALL",
-                                   "CG DUMPALLCUED"}) {
+    for (const std::string line :
+         {"CG PLAY 5", "CARTGROUP CUE 7.5", "CG KILL 9", "CG CLOSE 9", "CG DUMPALL", "CG DUMPALLCUED"}) {
         EXPECT_THAT(Ask(line, 0), IsEmpty()) << line;
     }
-    EXPECT_THAT(Spy.Calls, ElementsAre("CartGroupPlay 5 ref 0", "CartGroupCue 8 ref 0", "CartGroupDump 9 ref 0",
-                                       "CartGroupDump 9 ref 0", "CartGroupDumpAll ref 0", "CartGroupDumpAllCued ref 0"));
+    EXPECT_THAT(Spy.Calls,
+                ElementsAre("CartGroupPlay 5 ref 0", "CartGroupCue 8 ref 0", "CartGroupDump 9 ref 0",
+                            "CartGroupDump 9 ref 0", "CartGroupDumpAll ref 0", "CartGroupDumpAllCued ref 0"));
 
     Spy.Calls.clear();
     EXPECT_THAT(Ask("CG PLAY 40000"), ElementsAre("+FAIL CG PLAY 40000"));
@@ -370,7 +382,8 @@ TEST_F(RemoteCommandsTest, BreakCommandsCarryTheSourceReference) {
     // Only the current break is dumped.
     Spy.Calls.clear();
     Spy.CurrentBreak = DateTimeHelper::MakeSD(kDay, 11 * 3600);
-    EXPECT_THAT(Ask("LOG DUMP " + DateText(kDay, 12, 0)), ElementsAre("+FAIL LOG DUMP " + DateText(kDay, 12, 0)));
+    EXPECT_THAT(Ask("LOG DUMP " + DateText(kDay, 12, 0)),
+                ElementsAre("+FAIL LOG DUMP " + DateText(kDay, 12, 0)));
     EXPECT_THAT(Spy.Calls, IsEmpty());
     EXPECT_THAT(Ask("LOG KILL " + DateText(kDay, 11, 0), 0), IsEmpty());
     EXPECT_THAT(Ask("LOG DUMP", 0), IsEmpty());
@@ -385,7 +398,8 @@ TEST_F(RemoteCommandsTest, BreakCommandsCarryTheSourceReference) {
     EXPECT_THAT(Ask("LOG CUE"), ElementsAre("+FAIL LOG CUE"));
     Spy.Calls.clear();
     Spy.Result = false;
-    EXPECT_THAT(Ask("LOG CUE " + DateText(kDay, 12, 0)), ElementsAre("+FAIL LOG CUE " + DateText(kDay, 12, 0)));
+    EXPECT_THAT(Ask("LOG CUE " + DateText(kDay, 12, 0)),
+                ElementsAre("+FAIL LOG CUE " + DateText(kDay, 12, 0)));
     EXPECT_THAT(Spy.Calls, ElementsAre(cue));
 }
 
@@ -451,14 +465,16 @@ TEST_F(RemoteCommandsEndToEndTest, CueAndPlayReachTheSubscribers) {
 
     // Cued without the players, then into them.
     Send(*b, "LOG CUE " + DateText(kDay, 11, 30) + ",0");
-    ASSERT_TRUE(SocketTest::WaitUntil([&] { return SplitAt(1).GetCurrentBreakDate().Seconds == 11.5f * 3600; }));
+    ASSERT_TRUE(
+        SocketTest::WaitUntil([&] { return SplitAt(1).GetCurrentBreakDate().Seconds == 11.5f * 3600; }));
     EXPECT_EQ(SplitAt(1).LogStatus(), 18);
     ASSERT_TRUE(SocketTest::WaitUntil([&] {
         const std::vector<std::string> after = a->LinesAfter(before);
         return CountStartingWith(after, "SET LOG CURRENTITEMS,") >= 1;
     }));
     Send(*b, "LOG CUE " + DateText(kDay, 12, 0));
-    ASSERT_TRUE(SocketTest::WaitUntil([&] { return SplitAt(1).GetCurrentBreakDate().Seconds == 12.0f * 3600; }));
+    ASSERT_TRUE(
+        SocketTest::WaitUntil([&] { return SplitAt(1).GetCurrentBreakDate().Seconds == 12.0f * 3600; }));
     ASSERT_TRUE(SocketTest::WaitUntil([&] { return SplitAt(1).LogStatus() != 18; }));
 
     const std::size_t beforePlay = a->Lines().size();
