@@ -93,7 +93,9 @@ void cShellSplitWindow::DisplayBreak(float NewBreakTime) {
     }
 }
 
-void cShellSplitWindow::SendCurrentDisplayInformation(int32_t, bool) {}
+void cShellSplitWindow::SendCurrentDisplayInformation(int32_t Destination, bool ForceSend) {
+    m_controller->Feeds().SendCurrentDisplayInformation(Destination, ForceSend);
+}
 
 void cShellSplitWindow::SetFocus() {
     if (m_window != nullptr) {

@@ -35,7 +35,7 @@ public:
     // ---- ISplitWindowControls ----
     float DisplayBreakTime() const override { return m_controller->DisplayBreakTime; }
     void DisplayBreak(float NewBreakTime) override;
-    // The remote clients' display feed comes with the split window's remote-control server.
+    // The split-group page base to the remotes of this window (its remote feeds).
     void SendCurrentDisplayInformation(int32_t Destination, bool ForceSend) override;
     void SetFocus() override;
 

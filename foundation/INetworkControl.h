@@ -31,6 +31,11 @@ public:
     // The hosts from which a remote may connect to those servers ([Network]
     // SplitConnAllowedHosts): addresses and address/prefix ranges separated by commas.
     virtual std::string SplitConnAllowedHostList() const = 0;
+    // A remote of those servers may start plays (split group and break), and may give the
+    // other split-group and break commands ([Network] RespondSplitConnPlayCommands and
+    // RespondSplitConnOtherCommands).
+    virtual bool SplitConnPlayCommandsAllowed() const = 0;
+    virtual bool SplitConnOtherCommandsAllowed() const = 0;
     // What a split reports as now playing.
     virtual bool KVTOnAirShowAdvertsNow() const = 0;
     virtual bool KVTOnAirShowSplitBreaksNow() const = 0;

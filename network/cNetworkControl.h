@@ -120,6 +120,8 @@ public:
     int32_t MasterMode() const override { return m_masterMode; }
     bool TCPControlAllowed() const override { return AllowTCPControl; }
     std::string SplitConnAllowedHostList() const override { return SplitConnAllowedHosts; }
+    bool SplitConnPlayCommandsAllowed() const override { return RespondSplitConnPlayCommands; }
+    bool SplitConnOtherCommandsAllowed() const override { return RespondSplitConnOtherCommands; }
     bool KVTOnAirShowAdvertsNow() const override { return m_showAdvertsNow; }
     bool KVTOnAirShowSplitBreaksNow() const override { return m_showSplitBreaksNow; }
     bool KVTOnAirShowSelectedSplitBreaksNow() const override { return m_showSelectedSplitBreaksNow; }

@@ -13,6 +13,9 @@ struct RemoteConnection {
     std::string Address;
     // The version a recognised remote application announced; "" otherwise.
     std::string Version;
+    // Tells this connection from a later one on the same reference (0 while free): a reply
+    // to a command that waited goes out only while the connection is still the same.
+    uint64_t Serial = 0;
     // Player-event feed: 0 none, 1 text, any other value XML.
     int32_t PlayerEventFormat = 0;
     // Position feed: 0 none, -1 every position event, n > 0 at most one per n seconds played.

@@ -120,6 +120,7 @@ void RemoteControlServer::ClientConnected(int32_t index, const std::string& addr
     }
     EnsureRow(reference);
     Row(reference)->Address = address;
+    Row(reference)->Serial = ++m_lastSerial;
     SendMessageToRemote("+Connected AppName=\"" + AppInfo::ExeName() + "\" Version=\"" +
                             Number(AppInfo::VersionMajor()) + "." + Number(AppInfo::VersionMinor()) + "." +
                             Number(AppInfo::VersionRevision()) + "\"",
@@ -164,8 +165,15 @@ void RemoteControlServer::Dispatch(const std::string& line, int32_t reference) {
     int32_t position = 0;
     const std::string word = FirstWord(line, position);
     if (IsInterpreterVerb(word)) {
+        // A command may wait while events are handled, during which the remote may leave and
+        // another take its reference: the refusal goes only to the one that sent the line.
+        const RemoteConnection* before = Row(reference);
+        const uint64_t serial = before != nullptr ? before->Serial : 0;
         if (!ProcessRemoteMessage("[Remote]", line, true, reference)) {
-            SendMessageToRemote("+FAIL " + line, reference);
+            const RemoteConnection* after = Row(reference);
+            if (after != nullptr && after->Serial == serial) {
+                SendMessageToRemote("+FAIL " + line, reference);
+            }
         }
     } else if (word == "+CONNECTED") {
         Announce(position > 0 ? line.substr(static_cast<std::size_t>(position)) : std::string(), reference);

@@ -76,4 +76,6 @@ private:
     ISplitDisplayView& m_view;
     // The reference being refused: its close, raised inside the refusal, leaves no row.
     int32_t m_refusing = 0;
+    // The Serial of the last connection accepted.
+    uint64_t m_lastSerial = 0;
 };

@@ -29,7 +29,11 @@ SplitDisplayController::SplitDisplayController(ISplitDisplayView& view, int32_t 
                                                int32_t kvtPortBase)
     : m_view(view), m_remotePortBase(remotePortBase), m_link(view, kvtPortBase),
       m_server(std::make_unique<RemoteControlServer>(*this, view)),
-      m_feeds(std::make_unique<RemoteFeeds>(*this, *m_server)) {
+      m_feeds(std::make_unique<RemoteFeeds>(*this, *m_server)),
+      m_commands(std::make_unique<RemoteCommands>(*this, *m_server, *m_feeds)) {
+    m_server->CommandInterpreter = [this](const std::string& line, int32_t source) {
+        return m_commands->ProcessRemoteMessage(line, source);
+    };
     SendCurrentLogItemInformation = [this](int32_t destination) {
         m_feeds->SendCurrentLogItemInformation(destination);
     };

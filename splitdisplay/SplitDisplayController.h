@@ -11,6 +11,7 @@
 #include "splitdisplay/KVTLink.h"
 #include "splitdisplay/LogViewModel.h"
 #include "splitdisplay/MediaDrop.h"
+#include "splitdisplay/RemoteCommands.h"
 #include "splitdisplay/RemoteControlServer.h"
 #include "splitdisplay/RemoteFeeds.h"
 
@@ -69,6 +70,8 @@ public:
     // The remote-control server on that listener, and the feeds it pushes.
     RemoteControlServer& RemoteServer() { return *m_server; }
     RemoteFeeds& Feeds() { return *m_feeds; }
+    // The interpreter of the remotes' commands.
+    RemoteCommands& Commands() { return *m_commands; }
 
     // ---- ISplitDisplayServices ----
     void UpdateLogDisplay(bool jumpToCurrentBreak) override;
@@ -124,5 +127,6 @@ private:
     // ---- The remote-control server and its feeds (after the listener they use) ----
     std::unique_ptr<RemoteControlServer> m_server;
     std::unique_ptr<RemoteFeeds> m_feeds;
+    std::unique_ptr<RemoteCommands> m_commands;
     int32_t m_playerHandler = 0;
 };

@@ -150,6 +150,7 @@ TEST_F(RemoteControlServerTest, InterpreterWordsGoToTheInterpreterInAnyCase) {
 }
 
 TEST_F(RemoteControlServerTest, WithoutAnInterpreterEveryCommandFails) {
+    Server().CommandInterpreter = nullptr;
     auto remote = Connect();
     Feed(3, "GET TIME\r");
     EXPECT_THAT(Await(*remote, 1, 1), ElementsAre("+FAIL GET TIME"));

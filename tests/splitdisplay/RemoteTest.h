@@ -64,6 +64,7 @@ protected:
                      Line(11.5f * 3600, "100", "Advert") + Line(11.5f * 3600, "101", "Second") +
                      Line(12 * 3600, "100", "Advert") + Line(12 * 3600, "101", "Second") +
                      Line(12 * 3600, "100", "Advert"));
+        BeforeLoad();
         LoadProfile();
         NetworkControl->AllowTCPControl = true;
         MessageService::SetBackend(&Messages);
@@ -71,6 +72,8 @@ protected:
         Window->SetSplit(&SplitAt(1));
         ASSERT_TRUE(Window->RemoteListener().IsListening());
     }
+    // Files a fixture adds to the profile before it is loaded.
+    virtual void BeforeLoad() {}
     void TearDown() override {
         Window.reset();
         MessageService::SetBackend(nullptr);

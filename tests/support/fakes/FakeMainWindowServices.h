@@ -13,6 +13,8 @@ public:
     int16_t RangeBase = 0; // what DisplayCartGroupRangeBase gives
     bool SetRangeBaseResult = true;
     bool RangesVisible = false; // what CartGroupRangesVisible gives
+    // Runs after a page base was taken, as the main window then tells every split window.
+    std::function<void()> AfterRangeBaseSet;
 
     int16_t DisplayCartGroupRangeBase() const override { return RangeBase; }
     void SetCartGroupButtonHighlighted(int16_t index, bool highlighted) override {
@@ -24,6 +26,9 @@ public:
                         (notifyNetwork ? " notify" : ""));
         if (SetRangeBaseResult) {
             RangeBase = static_cast<int16_t>(newBase - newBase % 20);
+            if (AfterRangeBaseSet) {
+                AfterRangeBaseSet();
+            }
         }
         return SetRangeBaseResult;
     }

@@ -18,6 +18,8 @@ public:
     int32_t Mode = 0;
     bool AllowTCPControl = false;
     std::string SplitConnAllowedHosts = "127.0.0.1,::1";
+    bool RespondSplitConnPlayCommands = true;
+    bool RespondSplitConnOtherCommands = true;
     bool ShowAdvertsNow = true;
     bool ShowSplitBreaksNow = false;
     bool ShowSelectedSplitBreaksNow = false;
@@ -41,6 +43,8 @@ public:
     int32_t MasterMode() const override { return Mode; }
     bool TCPControlAllowed() const override { return AllowTCPControl; }
     std::string SplitConnAllowedHostList() const override { return SplitConnAllowedHosts; }
+    bool SplitConnPlayCommandsAllowed() const override { return RespondSplitConnPlayCommands; }
+    bool SplitConnOtherCommandsAllowed() const override { return RespondSplitConnOtherCommands; }
     bool KVTOnAirShowAdvertsNow() const override { return ShowAdvertsNow; }
     bool KVTOnAirShowSplitBreaksNow() const override { return ShowSplitBreaksNow; }
     bool KVTOnAirShowSelectedSplitBreaksNow() const override { return ShowSelectedSplitBreaksNow; }
