@@ -19,6 +19,8 @@
 #include "mainwindow/cProgramHardware.h"
 #include "mainwindow/cProgramNetwork.h"
 #include "network/cNetworkControl.h"
+#include "network/ui/frmNetworkManager.h"
+#include "hardware/ui/frmHardwareManager3.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -27,6 +29,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/socket.h>
@@ -100,6 +103,21 @@ int main(int argc, char** argv) {
     parts.MainWindow = &mainWindow;
     parts.HardwareCallback = &automation;
     parts.MakeNetworkControl = [] { return std::make_unique<cNetworkControl>(); };
+    // The network manager window comes and goes with the manager; the hardware manager window
+    // lives in the tray for the whole run.
+    std::unique_ptr<frmNetworkManager> networkWindow;
+    network.ManagerLoaded = [&networkWindow, &window](cNetworkManager& manager) {
+        networkWindow = std::make_unique<frmNetworkManager>(manager, &window);
+    };
+    network.ManagerUnloading = [&networkWindow](cNetworkManager&) {
+        if (networkWindow != nullptr) {
+            networkWindow->Unload();
+            networkWindow.reset();
+        }
+    };
+    frmHardwareManager3 hardwareWindow(hardware.Manager());
+    hardwareWindow.Load();
+    hardware.WindowUnloading = [&hardwareWindow] { hardwareWindow.Unload(); };
     cApplicationController controller(parts);
     window.SetController(&controller);
     controller.PeriodicTick = [&automation] { automation.Tick(); };
@@ -109,6 +127,11 @@ int main(int argc, char** argv) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(TextCodec::ToQString(file)));
     };
     controller.ShowVersionHistory = [&menu] { menu.mnuVersionHistory_Click(); };
+    menu.ShowNetworkManager = [&networkWindow] {
+        if (networkWindow != nullptr) {
+            networkWindow->ShowFromMenu();
+        }
+    };
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
@@ -148,6 +171,7 @@ int main(int argc, char** argv) {
     const int result = app.exec();
     breakWatch.stop();
     controller.MDIForm_Unload();
+    hardwareWindow.Unload();
     Say("Lumora Network ZE has shut down.");
     return result;
 }
