@@ -148,6 +148,23 @@ TEST_F(frmNetworkManagerTest, AtTheSmallestSizeTheLogBoxKeepsAPositiveSizeAndThe
     EXPECT_NEAR(banner.center().y(), log.center().y(), 1);
 }
 
+TEST_F(frmNetworkManagerTest, NothingIsLaidOutWhileMinimisedAndRestoringLaysOutAgain) {
+    MakeWindow();
+    Window->ShowFromMenu();
+    const QRect before = Window->txtLog()->geometry();
+    Window->showMinimized();
+    ASSERT_TRUE(Window->isMinimized());
+    Window->resize(Window->ToPixels(10000), Window->ToPixels(8000));
+    EXPECT_EQ(Window->txtLog()->geometry(), before);
+
+    Window->ShowFromMenu();
+    EXPECT_FALSE(Window->isMinimized());
+    const QRect after = Window->txtLog()->geometry();
+    EXPECT_EQ(after.width(), Window->width() - Window->ToPixels(240));
+    EXPECT_NE(after, before);
+    EXPECT_NEAR(Window->pnlLoop()->geometry().center().x(), after.center().x(), 1);
+}
+
 TEST_F(frmNetworkManagerTest, ASettingsChangeInsideASocketEventReopensEveryLink) {
     StartCoordinator();
     WriteSettingsIni("");
