@@ -11,7 +11,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
-#include "platform/TextCodec.h"
+#include "hardware/ui/frmHardwareManager3.h"
 #include "mainwindow/cApplicationController.h"
 #include "mainwindow/cMainWindow.h"
 #include "mainwindow/cMenuCommands.h"
@@ -19,6 +19,8 @@
 #include "mainwindow/cProgramNetwork.h"
 #include "mainwindow/ui/frmMain.h"
 #include "network/cNetworkControl.h"
+#include "network/ui/frmNetworkManager.h"
+#include "platform/TextCodec.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -27,10 +29,10 @@
 #include <QTimer>
 
 #include <algorithm>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,6 +104,21 @@ int main(int argc, char** argv) {
     parts.MainWindow = &mainWindow;
     parts.HardwareCallback = &automation;
     parts.MakeNetworkControl = [] { return std::make_unique<cNetworkControl>(); };
+    // The network manager window comes and goes with the manager; the hardware manager window
+    // lives in the tray for the whole run.
+    std::unique_ptr<frmNetworkManager> networkWindow;
+    network.ManagerLoaded = [&networkWindow, &window](cNetworkManager& manager) {
+        networkWindow = std::make_unique<frmNetworkManager>(manager, &window);
+    };
+    network.ManagerUnloading = [&networkWindow](cNetworkManager&) {
+        if (networkWindow != nullptr) {
+            networkWindow->Unload();
+            networkWindow.reset();
+        }
+    };
+    frmHardwareManager3 hardwareWindow(hardware.Manager());
+    hardwareWindow.Load();
+    hardware.WindowUnloading = [&hardwareWindow] { hardwareWindow.Unload(); };
     cApplicationController controller(parts);
     window.SetController(&controller);
     controller.PeriodicTick = [&automation] { automation.Tick(); };
@@ -111,6 +128,11 @@ int main(int argc, char** argv) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(TextCodec::ToQString(file)));
     };
     controller.ShowVersionHistory = [&menu] { menu.mnuVersionHistory_Click(); };
+    menu.ShowNetworkManager = [&networkWindow] {
+        if (networkWindow != nullptr) {
+            networkWindow->ShowFromMenu();
+        }
+    };
     window.SetMenuCommands(&menu);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
@@ -168,6 +190,7 @@ int main(int argc, char** argv) {
     const int result = app.exec();
     breakWatch.stop();
     controller.MDIForm_Unload();
+    hardwareWindow.Unload();
     Say("Lumora Network ZE has shut down.");
     return result;
 }

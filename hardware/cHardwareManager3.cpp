@@ -216,6 +216,9 @@ void cHardwareManager3::LoadSettings(bool enableChecking) {
         twGeneral::DebugLog("Enabling Timer", 10, 0);
         m_timerEnabled = true;
     }
+    if (ListChanged) {
+        ListChanged(true);
+    }
     twGeneral::DebugLog("Finish frmHardwareManager3:LoadSettings", 10, 2);
 }
 
@@ -745,5 +748,8 @@ void cHardwareManager3::UpdateDisplay() {
                                  : line.PulseEnd.Day > 0 ? "Pulse"
                                                          : "On";
         }
+    }
+    if (ListChanged) {
+        ListChanged(false);
     }
 }

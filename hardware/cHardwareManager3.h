@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -90,6 +91,9 @@ public:
     // The list rows' check marks and STATUS texts taken from the lines ("On", "Flash",
     // "Pulse" or empty).
     void UpdateDisplay();
+    // The list's rows changed: rebuilt by LoadSettings (true) or refreshed by UpdateDisplay
+    // (false). The window shows them anew.
+    std::function<void(bool rebuilt)> ListChanged;
     // The window sets it while it is shown in its normal state: each poll pass and each
     // serial receive then refreshes the list.
     bool RefreshListOnPoll() const { return m_refreshListOnPoll; }

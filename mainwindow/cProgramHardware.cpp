@@ -4,6 +4,8 @@
 #include "foundation/FoundationGlobals.h"
 #include "hardware/Hardware3_FN.h"
 
+#include <utility>
+
 cProgramHardware::cProgramHardware(IProgramTimer& timer) : m_timer(timer) {}
 
 cProgramHardware::~cProgramHardware() {
@@ -30,6 +32,12 @@ void cProgramHardware::StopTimer() {
 
 void cProgramHardware::Unload() {
     m_timer.Stop();
+    // The window goes first (off the topmost band, its tray icon away), loaded or not.
+    if (WindowUnloading) {
+        const std::function<void()> unloading = std::move(WindowUnloading);
+        WindowUnloading = nullptr;
+        unloading();
+    }
     if (!m_loaded) {
         return;
     }

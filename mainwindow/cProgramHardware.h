@@ -23,6 +23,8 @@ public:
     void Unload() override;
 
     cHardwareManager3& Manager() { return m_manager; }
+    // The hardware manager window is unloaded: raised once, first thing at Unload.
+    std::function<void()> WindowUnloading;
 
 
 private:

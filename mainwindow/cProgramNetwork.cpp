@@ -52,6 +52,9 @@ void cProgramNetwork::Load() {
     m_mainWindowNetwork = std::make_unique<cMainWindowNetwork>(*m_manager);
     m_mainWindow.SetNetwork(m_mainWindowNetwork.get());
     NetworkServices = m_manager.get();
+    if (ManagerLoaded) {
+        ManagerLoaded(*m_manager);
+    }
 }
 
 bool cProgramNetwork::LoadSettings() {
@@ -72,6 +75,10 @@ void cProgramNetwork::Unload() {
     if (m_manager == nullptr) {
         return;
     }
+    // The window goes first: off the topmost band, letting go of the manager's events.
+    if (ManagerUnloading) {
+        ManagerUnloading(*m_manager);
+    }
     if (NetworkServices == m_manager.get()) {
         NetworkServices = nullptr;
     }
@@ -81,7 +88,8 @@ void cProgramNetwork::Unload() {
         networkControl->ConfigurationChanged = nullptr;
     }
     m_mainWindowNetwork.reset();
-    // The links close with the manager's sockets.
+    // No settings change can re-open a link from here on; the links go down in their order.
+    m_manager->CloseLinks();
     m_manager.reset();
 }
 

@@ -30,6 +30,11 @@ public:
     void StopTimer() override;
     void Unload() override;
 
+    // The window that hosts the manager comes and goes with it: raised at the end of Load,
+    // and first thing at Unload, before the settings let go and the links close.
+    std::function<void(cNetworkManager&)> ManagerLoaded;
+    std::function<void(cNetworkManager&)> ManagerUnloading;
+
     // The manager while loaded, else null.
     cNetworkManager* Manager() const { return m_manager.get(); }
 

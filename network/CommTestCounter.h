@@ -2,6 +2,7 @@
 // window was last opened. The window only shows Shown and CountText and presses OK.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class CommTestCounter {
@@ -10,6 +11,8 @@ public:
     void TestCommandReceived();
     // "OK": the window closes, so the next test command counts from 1 again.
     void Close();
+    // The window is to show Shown and CountText anew; raised by both operations above.
+    std::function<void()> Changed;
     bool Shown() const { return m_shown; }
     // The counter label's text.
     const std::string& CountText() const { return m_countText; }

@@ -46,6 +46,25 @@ cNetworkManager::~cNetworkManager() {
 
 // ---- Links ----
 
+void cNetworkManager::CloseLinks() {
+    m_netControl.StopServer();
+    if (m_remote.IsActive()) {
+        m_remote.Disconnect();
+    }
+    m_remote.StopListening();
+    m_remote.CloseAll();
+    m_netControl.CloseServer();
+    if (m_serial.IsListening()) {
+        m_serial.StopListening();
+    }
+    if (m_serial.IsActive()) {
+        m_serial.Disconnect();
+    }
+    m_serial.CloseAll();
+    m_connections.clear();
+    m_monitorConnections.clear();
+}
+
 bool cNetworkManager::LoadSettings() {
     m_serial.DebugLevel = GeneralHelper::DebugLevel();
     m_monitor.DebugLevel = GeneralHelper::DebugLevel();

@@ -93,6 +93,13 @@ public:
     // be opened is traced every time and reported to the operator once for each cause until
     // it opens again. Always True; nothing at all is done with "/NONETWORK" on the command line.
     bool InitialiseNetworkSockets();
+    // Takes every link down for good, in this order: the control server stops serving, the
+    // master/slave socket disconnects its master link (when active), stops listening and
+    // closes every accepted connection, the control server closes, the serial master link
+    // stops listening (when listening) or disconnects (when active) and closes the rest;
+    // then both connection tables are erased. The monitor listener is left to close with the
+    // manager. Whoever calls it has already stopped ConfigurationChanged from reaching here.
+    void CloseLinks();
     // True when the address names this computer as a whole text, letter case aside:
     // "127.0.0.1", "localhost", or its short or full name. "127.0.0.1:7000" is a master on
     // this computer at another port, not this computer.

@@ -110,6 +110,13 @@ void frmMain::BuildMenus() {
     m_jump->setEnabled(false);
     m_viewLogMenu = view->addMenu("View &Log");
     m_viewLogAction = m_viewLogMenu->menuAction();
+    view->addSeparator();
+    QAction* viewNetManager = view->addAction("View Network &Manager Status");
+    QObject::connect(viewNetManager, &QAction::triggered, this, [this] {
+        if (m_commands != nullptr) {
+            m_commands->mnuViewNetManager_Click();
+        }
+    });
 
     m_settingsMenu = menuBar()->addMenu("Settin&gs");
     m_settingsMenuAction = m_settingsMenu->menuAction();

@@ -300,3 +300,43 @@ TEST_F(cNetworkManagerLinksTest, EachLinkReportsItsOwnFailure) {
 }
 
 } // namespace
+
+TEST_F(cNetworkManagerLinksTest, ClosingTheLinksTakesEachOneDownAndErasesTheTables) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        int32_t serialMode;
+    };
+    // The master address answers nothing, so the master link is still opening (active).
+    const std::vector<Case> cases = {
+        {"master link still opening", 2, 0},
+        {"station playout", 1, 0},
+        {"serial master listening", 3, 1},
+        {"serial master as client", 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeManager();
+        Network.SetMasterMode(c.mode);
+        Network.MasterAddress = "127.0.0.1:" + std::to_string(FreePort());
+        Network.SerialEnabled = c.mode == 3;
+        Network.SerialMode = c.serialMode;
+        Network.SerialPortNumber = FreePort();
+        Network.SerialRemoteAddress = "127.0.0.1:" + std::to_string(FreePort());
+        ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+        std::unique_ptr<Peer> slave = ConnectPeer();
+        ASSERT_GE(Manager->GetConnectionCount(), 3);
+        const bool serialOpen = Manager->twcommSerial().IsListening() || Manager->twcommSerial().IsActive();
+        EXPECT_EQ(serialOpen, c.mode == 3);
+
+        Manager->CloseLinks();
+        EXPECT_FALSE(Manager->twCommRemote().IsActive());
+        EXPECT_FALSE(Manager->twCommRemote().IsListening());
+        EXPECT_EQ(Manager->lumNetControl().State() & uNetControlServer::StateListening, 0);
+        EXPECT_FALSE(Manager->twcommSerial().IsListening());
+        EXPECT_FALSE(Manager->twcommSerial().IsActive());
+        EXPECT_TRUE(slave->WaitClosed());
+        EXPECT_EQ(Manager->GetConnectionCount(), 0);
+        EXPECT_EQ(Manager->GetMonitorConnectionCount(), 0);
+    }
+}
