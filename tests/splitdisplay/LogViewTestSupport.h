@@ -118,6 +118,12 @@ protected:
     static constexpr auto kGreen = IMainWindowServices::Renderer::Green;
     static constexpr auto kAdvert = IMainWindowServices::Renderer::Advert;
 
+    // The windows go before the coordinator and its splits, which they are bound to.
+    void TearDown() override {
+        Windows.clear();
+        SplitDisplayTest::TearDown();
+    }
+
     // One window per split of the profile, bound to its split, with its log view.
     void OpenWindows() {
         Windows.clear();
