@@ -185,7 +185,9 @@ void frmMain::BuildLogScrollButtons() {
     m_cmdLogDown = new uPanel(m_picLogScrollButtons);
     const std::array<std::pair<uPanel*, int16_t>, 2> panels{
         {{m_cmdLogUp, cLogScrollRepeat::Up}, {m_cmdLogDown, cLogScrollRepeat::Down}}};
-    for (const auto& [panel, direction] : panels) {
+    for (const auto& entry : panels) {
+        uPanel* panel = entry.first;
+        const int16_t direction = entry.second;
         panel->setFont(font);
         panel->SetCaptionText(direction == cLogScrollRepeat::Up ? QString(QChar(0x25B2))
                                                                 : QString(QChar(0x25BC)));
