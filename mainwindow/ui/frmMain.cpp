@@ -244,15 +244,15 @@ void frmMain::BuildClockSweep() {
         {&m_cmdDumpBreak, "Dump Current Break", QStyle::SP_MediaStop, &cPlayoutButtons::cmdDumpBreak_Click},
     }};
     int32_t left = 0;
-    for (const LogButton& spec : buttons) {
+    for (const LogButton& entry : buttons) {
         auto* button = new uHoverButton(m_picLogControls);
-        button->setToolTip(spec.Tip);
-        button->SetPicture(style()->standardIcon(spec.Picture));
+        button->setToolTip(entry.Tip);
+        button->SetPicture(style()->standardIcon(entry.Picture));
         SetGeometryTwips(*button, left, 0, LogButtonSize, LogButtonSize);
-        const auto click = spec.Click;
+        const auto click = entry.Click;
         QObject::connect(button, &QAbstractButton::clicked, this,
                          [this, click] { (m_mainWindow.PlayoutButtons.*click)(); });
-        *spec.Button = button;
+        *entry.Button = button;
         left += LogButtonSize + LogButtonGap;
     }
 

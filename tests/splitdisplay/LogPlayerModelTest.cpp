@@ -10,7 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-struct ItemSpec {
+struct ItemFields {
     bool Media = true;
     std::string Reference = "100";
     std::string Title = "Advert";
@@ -20,27 +20,27 @@ struct ItemSpec {
     float FileLength = 30;
 };
 
-LogItemPtr MakeItem(const ItemSpec& spec) {
+LogItemPtr MakeItem(const ItemFields& fields) {
     auto item = std::make_shared<LogItem>();
-    item->SetHDReference(spec.Reference);
-    item->SetTitle(spec.Title);
-    item->SetLogLength(spec.LogLength);
-    item->SetAudioLength(spec.AudioLength);
-    if (spec.Media) {
+    item->SetHDReference(fields.Reference);
+    item->SetTitle(fields.Title);
+    item->SetLogLength(fields.LogLength);
+    item->SetAudioLength(fields.AudioLength);
+    if (fields.Media) {
         auto media = std::make_shared<HDItem>();
-        media->SetReference(spec.Reference);
-        media->SetTitle("Media " + spec.Title);
-        media->SetFileLength(spec.FileLength);
-        media->SetExcluded(spec.Excluded);
+        media->SetReference(fields.Reference);
+        media->SetTitle("Media " + fields.Title);
+        media->SetFileLength(fields.FileLength);
+        media->SetExcluded(fields.Excluded);
         item->SetHDItem(media);
     }
     return item;
 }
 
-ItemList MakeBreak(const std::vector<ItemSpec>& specs) {
+ItemList MakeBreak(const std::vector<ItemFields>& items) {
     ItemList list;
-    for (const ItemSpec& spec : specs) {
-        list.Add(MakeItem(spec));
+    for (const ItemFields& fields : items) {
+        list.Add(MakeItem(fields));
     }
     return list;
 }
