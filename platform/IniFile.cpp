@@ -33,6 +33,16 @@ std::string FirstLineOf(const std::string& text) {
     return line;
 }
 
+// A reader trims blanks at either end of a value and takes away one pair of matching quotes
+// around it; a value that would lose either is written inside double quotes, which the reader
+// takes away again, so it reads back exactly as it was written.
+std::string AsWritten(const std::string& value) {
+    const bool edgeBlanks = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    return edgeBlanks || quoted ? "\"" + value + "\"" : value;
+}
+
 } // namespace
 
 bool IniFile::SameName(const std::string& a, const std::string& b) {
@@ -201,7 +211,7 @@ void IniFile::AppendSection(const std::string& section, const std::vector<std::s
 }
 
 bool IniFile::SetValue(const std::string& section, const std::string& key, const std::string& value) {
-    const std::string written = FirstLineOf(value);
+    const std::string written = AsWritten(FirstLineOf(value));
     const std::size_t header = FindSection(section);
     if (header == kNone) {
         AppendSection(section, {Trim(key) + "=" + written});

@@ -262,6 +262,32 @@ TEST_F(IniRegistryHelperTest, AValueReadIsWrittenBackWhole) {
     EXPECT_EQ(ReadFile("cr.ini"), before);
 }
 
+TEST_F(IniRegistryHelperTest, ValuesAReaderWouldTrimOrUnquoteAreWrittenQuoted) {
+    const std::string file = Path("quotes.ini");
+    struct Case {
+        std::string Value;
+        std::string Line;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "k=plain"},
+        {"inner \"quotes\" stay", "k=inner \"quotes\" stay"},
+        {"  lead", "k=\"  lead\""},
+        {"trail\t", "k=\"trail\t\""},
+        {"2\"  ", "k=\"2\"  \""},
+        {"\"both\"", "k=\"\"both\"\""},
+        {"'single'", "k=\"'single'\""},
+        {"\"", "k=\""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteIniString("A", "k", c.Value, file)) << c.Value;
+        EXPECT_EQ(ReadFile("quotes.ini"), "[A]\r\n" + c.Line + "\r\n") << c.Value;
+        EXPECT_EQ(ReadIniString("A", "k", "", file), c.Value) << c.Value;
+        // What is read is written back to the same line.
+        ASSERT_TRUE(WriteIniString("A", "k", ReadIniString("A", "k", "", file), file)) << c.Value;
+        EXPECT_EQ(ReadFile("quotes.ini"), "[A]\r\n" + c.Line + "\r\n") << c.Value;
+    }
+}
+
 TEST_F(IniRegistryHelperTest, WriteCreatesAMissingFileButNeverItsFolder) {
     EXPECT_TRUE(WriteIniString("General", "Name", "Alpha", Path("new.ini")));
     EXPECT_TRUE(WriteIniString("General", "Count", "2", Path("new.ini")));
