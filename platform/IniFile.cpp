@@ -33,14 +33,21 @@ std::string FirstLineOf(const std::string& text) {
     return line;
 }
 
+bool IsQuoted(const std::string& value) {
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+}
+
+// What a reader takes as the value of a line's raw (already trimmed) value text.
+std::string Unquoted(const std::string& raw) {
+    return IsQuoted(raw) ? raw.substr(1, raw.size() - 2) : raw;
+}
+
 // A reader trims blanks at either end of a value and takes away one pair of matching quotes
 // around it; a value that would lose either is written inside double quotes, which the reader
 // takes away again, so it reads back exactly as it was written.
 std::string AsWritten(const std::string& value) {
     const bool edgeBlanks = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                        value.back() == value.front();
-    return edgeBlanks || quoted ? "\"" + value + "\"" : value;
+    return edgeBlanks || IsQuoted(value) ? "\"" + value + "\"" : value;
 }
 
 } // namespace
@@ -148,10 +155,7 @@ bool IniFile::Value(const std::string& section, const std::string& key, std::str
     if (!RawValue(section, key, value)) {
         return false;
     }
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
-    }
+    value = Unquoted(value);
     return true;
 }
 
@@ -211,7 +215,8 @@ void IniFile::AppendSection(const std::string& section, const std::vector<std::s
 }
 
 bool IniFile::SetValue(const std::string& section, const std::string& key, const std::string& value) {
-    const std::string written = AsWritten(FirstLineOf(value));
+    const std::string line = FirstLineOf(value);
+    const std::string written = AsWritten(line);
     const std::size_t header = FindSection(section);
     if (header == kNone) {
         AppendSection(section, {Trim(key) + "=" + written});
@@ -219,7 +224,8 @@ bool IniFile::SetValue(const std::string& section, const std::string& key, const
     }
     const std::size_t found = FindKey(header, key);
     if (found != kNone) {
-        if (m_lines[found].Value == written) {
+        // A key that already reads as the value keeps its line as it is, quotes and all.
+        if (Unquoted(m_lines[found].Value) == line) {
             return false;
         }
         m_lines[found] = MakeLine(m_lines[found].Name + "=" + written);

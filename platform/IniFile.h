@@ -41,7 +41,9 @@ public:
     // Replaces the first matching key's line in place as "key=value" (the key as stored),
     // else adds the key after the last key of the section, else appends the section.
     // A value holding a line break (LF or CR LF, where Parse ends lines) is cut there, as a
-    // reader of the file would see it; a lone CR is kept, as Parse keeps it.
+    // reader of the file would see it; a lone CR is kept, as Parse keeps it. The value is
+    // what Value gives back: one with blanks at an end, or inside a pair of quotes, is written
+    // inside double quotes; a key that already reads as the value is left as it is.
     bool SetValue(const std::string& section, const std::string& key, const std::string& value);
     // Removes the first matching key of the first matching section.
     bool DeleteKey(const std::string& section, const std::string& key);

@@ -1,6 +1,6 @@
 // Fuzzes INI files and the registry store: any file parses and reads back as itself once
 // written; every value read, written back, reads the same and leaves every other entry as
-// it was; a registry string reads back exactly.
+// it was; any one-line value written reads back exactly; a registry string reads back exactly.
 #include "FuzzSupport.h"
 
 #include "platform/IniFile.h"
@@ -46,16 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if (!IniFile::IsWritableSection(section) || !IniFile::IsWritableKey(key)) {
                 continue;
             }
-            std::string raw;
-            if (!document.RawValue(section, key, raw)) {
+            std::string stored;
+            if (!document.Value(section, key, stored)) {
                 continue;
             }
             IniFile edited = reread;
-            edited.SetValue(section, key, raw);
+            edited.SetValue(section, key, stored);
             const IniFile back = IniFile::Parse(edited.Serialise());
             std::string readBack;
-            Check(back.RawValue(section, key, readBack) && readBack == raw, "a value read is written back whole");
+            Check(back.Value(section, key, readBack) && readBack == stored, "a value read is written back whole");
             Check(SameEntries(document, back), "writing a value read back changes no entry");
+
+            // Any one-line text written reads back exactly, blanks and quotes included.
+            const std::string text = registryValue.substr(0, registryValue.find_first_of("\r\n"));
+            IniFile changed = reread;
+            changed.SetValue(section, key, text);
+            Check(IniFile::Parse(changed.Serialise()).Value(section, key, readBack) && readBack == text,
+                  "a value written reads back exactly");
         }
     }
 

@@ -288,6 +288,15 @@ TEST_F(IniRegistryHelperTest, ValuesAReaderWouldTrimOrUnquoteAreWrittenQuoted) {
     }
 }
 
+TEST_F(IniRegistryHelperTest, AKeyThatAlreadyReadsAsTheValueKeepsItsLine) {
+    WriteFile("kept.ini", "[A]\r\nk='quoted'\r\nb=  \"  padded \"\r\n");
+    const std::string file = Path("kept.ini");
+    const std::string before = ReadFile("kept.ini");
+    EXPECT_TRUE(WriteIniString("A", "k", "quoted", file));
+    EXPECT_TRUE(WriteIniString("A", "b", "  padded ", file));
+    EXPECT_EQ(ReadFile("kept.ini"), before);
+}
+
 TEST_F(IniRegistryHelperTest, WriteCreatesAMissingFileButNeverItsFolder) {
     EXPECT_TRUE(WriteIniString("General", "Name", "Alpha", Path("new.ini")));
     EXPECT_TRUE(WriteIniString("General", "Count", "2", Path("new.ini")));
