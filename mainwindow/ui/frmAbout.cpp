@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 QFont Tahoma(bool underline = false) {
@@ -99,11 +101,15 @@ void frmAbout::Form_Load() {
     NewLine(this, ControlUnits::System3DShadow)->setGeometry(Px(660), Px(3885), Px(5700 - 660), 1);
     NewLine(this, 0xFFFFFF)->setGeometry(Px(660), Px(3900), Px(5700 - 660), 2);
 
-    NewLabel(QStringLiteral("Support Website:"), 660, 4020, 0);
-    NewLabel(QStringLiteral("Support e-mail:"), 660, 4260, 0);
+    const QLabel* webCaption = NewLabel(QStringLiteral("Support Website:"), 660, 4020, 0);
+    const QLabel* emailCaption = NewLabel(QStringLiteral("Support e-mail:"), 660, 4260, 0);
     m_lblSupportWeb = NewLabel(TextCodec::ToQString(m_box.SupportWeb), 1980, 4020, 0);
     m_lblSupportEmail = NewLabel(TextCodec::ToQString(m_box.SupportEmail), 1980, 4260, 0);
+    // The font standing in for Tahoma runs wider: the links keep clear of their captions.
+    const int32_t linksLeft =
+        std::max(Px(1980), std::max(webCaption->geometry().right(), emailCaption->geometry().right()) + Px(90));
     for (QLabel* link : {m_lblSupportWeb, m_lblSupportEmail}) {
+        link->move(linksLeft, link->y());
         link->setFont(Tahoma(true));
         QPalette linkPalette = link->palette();
         linkPalette.setColor(QPalette::WindowText, ControlUnits::ToQColor(LinkColour));

@@ -140,8 +140,9 @@ void frmSplash::BuildImageList() {
     {
         QPainter painter(&bars);
         const QColor colours[] = {QColor(0xB8, 0xB8, 0xB8), ControlUnits::ToQColor(cSplashLayout::MakerMagenta)};
+        // The bars fill the picture's left part; the maker's name stands over the rest.
         const int32_t count = 5;
-        const int32_t width = barsSize / (2 * count);
+        const int32_t width = barsSize * 3 / 5 / (2 * count);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t height = barsSize * (i + 1) / count;
             painter.fillRect(i * 2 * width + width / 2, barsSize - height, width, height, colours[i % 2]);
@@ -284,7 +285,7 @@ void frmSplash::picCompany_Resize() {
     SetGeometryTwips(*m_imgBars, bars);
     const int32_t labelHeight = ControlUnits::PixelsToTwips(m_lblCompanyFirst->height(), logicalDpiX());
     const int32_t top = Px(m_layout.NameLabelsTop(labelHeight));
-    const int32_t left = m_imgBars->geometry().right() + 1 + Px(60);
+    const int32_t left = m_imgBars->x() + m_imgBars->width() * 3 / 5 + Px(30);
     m_lblCompanyFirst->move(left, top);
     m_lblCompanySecond->move(left + m_lblCompanyFirst->width(), top);
 }
