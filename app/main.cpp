@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
     cQtProgramTimer hardwareTimer;
     cQtProgramTimer networkTimer;
     cMainWindow mainWindow;
+    // The menu's commands outlive the window, which lets go of them as it goes.
+    cMenuCommands menu;
     frmMain window(mainWindow);
     cShellSplitWindowFactory splitWindows(window.MdiArea());
     frmSplash splash;
@@ -107,7 +109,6 @@ int main(int argc, char** argv) {
     // The network manager window comes and goes with the manager; the hardware manager window
     // lives in the tray for the whole run.
     std::unique_ptr<frmNetworkManager> networkWindow;
-    cMenuCommands menu;
     network.ManagerLoaded = [&networkWindow, &window, &menu, &network](cNetworkManager& manager) {
         networkWindow = std::make_unique<frmNetworkManager>(manager, &window);
         menu.Network = network.MainWindowNetwork();
