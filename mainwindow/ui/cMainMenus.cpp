@@ -47,7 +47,8 @@ cMainMenus::cMainMenus(QMenuBar& bar, QWidget& owner) : m_owner(owner) {
         displayCartGroups->setChecked(m_commands != nullptr && m_commands->DisplayCartGroupsChecked);
     });
     AddSeparator(*view, "mnuViewNetMasterSep");
-    Bind(Add(*view, "mnuViewNetManager", "View Network &Manager Status"), &cMenuCommands::mnuViewNetManager_Click);
+    Bind(Add(*view, "mnuViewNetManager", "View Network &Manager Status"),
+         &cMenuCommands::mnuViewNetManager_Click);
 
     QMenu* settings = AddMenu(bar, "mnuSettings", "Settin&gs");
     Bind(Add(*settings, "mnuCartGroupSettings", "&Split Groups"), &cMenuCommands::mnuCartGroupSettings_Click);
@@ -56,13 +57,16 @@ cMainMenus::cMainMenus(QMenuBar& bar, QWidget& owner) : m_owner(owner) {
          &cMenuCommands::mnuLumoraFileLocations_Click);
     AddSeparator(*settings, "mnuHardwareSettingsSep");
     Bind(Add(*settings, "mnuEditCommands", "&Edit Commands"), &cMenuCommands::mnuEditCommands_Click);
-    Bind(Add(*settings, "mnuHardwareSettings", "&Hardware Card Settings"), &cMenuCommands::mnuHardwareSettings_Click);
+    Bind(Add(*settings, "mnuHardwareSettings", "&Hardware Card Settings"),
+         &cMenuCommands::mnuHardwareSettings_Click);
     AddSeparator(*settings, "mnuStationDBSettingsSep");
-    Bind(Add(*settings, "mnuLumoraSettings", "&Lumora (Network) Settings"), &cMenuCommands::mnuLumoraSettings_Click);
+    Bind(Add(*settings, "mnuLumoraSettings", "&Lumora (Network) Settings"),
+         &cMenuCommands::mnuLumoraSettings_Click);
     m_splitSettings = AddSubmenu(*settings, "mnuSplitSettingsPop", "&Split Settings");
 
     QMenu* help = AddMenu(bar, "mnuHelp", "&Help");
-    Bind(Add(*help, "mnuCreateSupportFile", "Create &Support File"), &cMenuCommands::mnuCreateSupportFile_Click);
+    Bind(Add(*help, "mnuCreateSupportFile", "Create &Support File"),
+         &cMenuCommands::mnuCreateSupportFile_Click);
     AddSeparator(*help, "mnuUpdateInfoSep");
     QAction* versionHistory = Add(*help, "mnuVersionHistory", "&Version History");
     QObject::connect(versionHistory, &QAction::triggered, &m_owner, [this] {
@@ -77,7 +81,8 @@ cMainMenus::cMainMenus(QMenuBar& bar, QWidget& owner) : m_owner(owner) {
     m_editLog = new QMenu("mnuEditLog", &m_owner);
     m_editLog->setObjectName("mnuEditLog");
     m_items["mnuEditLog"] = m_editLog->menuAction();
-    Bind(Add(*m_editLog, "mnuEditSetnext", "Set This Break to play next"), &cMenuCommands::mnuEditSetnext_Click);
+    Bind(Add(*m_editLog, "mnuEditSetnext", "Set This Break to play next"),
+         &cMenuCommands::mnuEditSetnext_Click);
     AddSeparator(*m_editLog, "mnuEditSepNext");
     Bind(Add(*m_editLog, "mnuEditBreak", "Edit this Break"), &cMenuCommands::mnuEditBreak_Click);
 
@@ -150,7 +155,8 @@ QAction* cMainMenus::ViewLogSplitItem(int16_t Index) const {
 }
 
 QAction* cMainMenus::SplitSettingsItem(int16_t Index) const {
-    return Index >= 1 && Index <= MaxSplitItems ? m_splitSettingsItems[static_cast<std::size_t>(Index)] : nullptr;
+    return Index >= 1 && Index <= MaxSplitItems ? m_splitSettingsItems[static_cast<std::size_t>(Index)]
+                                                : nullptr;
 }
 
 // ---- Visibility and availability ----

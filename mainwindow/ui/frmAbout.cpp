@@ -88,12 +88,13 @@ void frmAbout::Form_Load() {
     m_lblProductNameDesc = NewLabel(TextCodec::ToQString(AppInfo::ProductName()), 660, 420, 4605);
     m_lblVersion = NewLabel(TextCodec::ToQString(m_box.VersionLabel()), 660, 720, 4605);
     m_lblCopyright = NewLabel(TextCodec::ToQString(AppInfo::LegalNotice()), 660, 1020, 4605);
-    m_lblWarning = NewLabel(QStringLiteral("Warning: this computer program is protected by copyright law and "
-                                           "international treaties. Unauthorised reproduction or distribution "
-                                           "of this program, or any portion of it, may result in severe civil "
-                                           "and criminal penalties, and will be prosecuted to the maximum "
-                                           "extent possible under the law."),
-                            660, 1320, 4575);
+    m_lblWarning =
+        NewLabel(QStringLiteral("Warning: this computer program is protected by copyright law and "
+                                "international treaties. Unauthorised reproduction or distribution "
+                                "of this program, or any portion of it, may result in severe civil "
+                                "and criminal penalties, and will be prosecuted to the maximum "
+                                "extent possible under the law."),
+                 660, 1320, 4575);
     m_lblWarning->setWordWrap(true);
     m_lblWarning->resize(Px(4575), Px(3885 - 1320 - 120));
 
@@ -106,8 +107,8 @@ void frmAbout::Form_Load() {
     m_lblSupportWeb = NewLabel(TextCodec::ToQString(m_box.SupportWeb), 1980, 4020, 0);
     m_lblSupportEmail = NewLabel(TextCodec::ToQString(m_box.SupportEmail), 1980, 4260, 0);
     // The font standing in for Tahoma runs wider: the links keep clear of their captions.
-    const int32_t linksLeft =
-        std::max(Px(1980), std::max(webCaption->geometry().right(), emailCaption->geometry().right()) + Px(90));
+    const int32_t linksLeft = std::max(
+        Px(1980), std::max(webCaption->geometry().right(), emailCaption->geometry().right()) + Px(90));
     for (QLabel* link : {m_lblSupportWeb, m_lblSupportEmail}) {
         link->move(linksLeft, link->y());
         link->setFont(Tahoma(true));

@@ -96,7 +96,8 @@ int32_t frmSplash::Px(double twips) const {
 }
 
 void frmSplash::SetGeometryTwips(QWidget& widget, const TwipsRect& place) const {
-    widget.setGeometry(Px(place.Left), Px(place.Top), std::max(0, Px(place.Width)), std::max(0, Px(place.Height)));
+    widget.setGeometry(Px(place.Left), Px(place.Top), std::max(0, Px(place.Width)),
+                       std::max(0, Px(place.Height)));
 }
 
 // ---- Pictures ----
@@ -123,7 +124,8 @@ void frmSplash::BuildImageList() {
         sweep.moveTo(0, logoSize.height() * 0.62);
         sweep.cubicTo(logoSize.width() * 0.35, logoSize.height() * 0.30, logoSize.width() * 0.70,
                       logoSize.height() * 0.95, logoSize.width(), logoSize.height() * 0.55);
-        painter.setPen(QPen(ControlUnits::ToQColor(cSplashLayout::MakerMagenta), Px(60), Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(
+            QPen(ControlUnits::ToQColor(cSplashLayout::MakerMagenta), Px(60), Qt::SolidLine, Qt::RoundCap));
         painter.drawPath(sweep);
         QFont font = Arial(40, true);
         font.setPixelSize(Px(1000));
@@ -139,7 +141,8 @@ void frmSplash::BuildImageList() {
     bars.fill(Qt::white);
     {
         QPainter painter(&bars);
-        const QColor colours[] = {QColor(0xB8, 0xB8, 0xB8), ControlUnits::ToQColor(cSplashLayout::MakerMagenta)};
+        const QColor colours[] = {QColor(0xB8, 0xB8, 0xB8),
+                                  ControlUnits::ToQColor(cSplashLayout::MakerMagenta)};
         // The bars fill the picture's left part; the maker's name stands over the rest.
         const int32_t count = 5;
         const int32_t width = barsSize * 3 / 5 / (2 * count);
@@ -244,7 +247,8 @@ void frmSplash::SetIconInfo(int16_t iconIndex, const std::string& iconReference,
 }
 
 QLabel* frmSplash::IconImage(int16_t i) const {
-    return i >= 1 && static_cast<std::size_t>(i) < m_imgIcon.size() ? m_imgIcon[static_cast<std::size_t>(i)] : nullptr;
+    return i >= 1 && static_cast<std::size_t>(i) < m_imgIcon.size() ? m_imgIcon[static_cast<std::size_t>(i)]
+                                                                    : nullptr;
 }
 
 QLabel* frmSplash::IconDescription(int16_t i) const {

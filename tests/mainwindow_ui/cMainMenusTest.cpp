@@ -99,8 +99,8 @@ TEST_F(cMainMenusTest, EveryItemStandsInItsMenuWithItsCaption) {
                 ElementsAre("mnuCartGroupSettings", "mnuLumoraSettingsSep", "mnuLumoraFileLocations",
                             "mnuHardwareSettingsSep", "mnuEditCommands", "mnuHardwareSettings",
                             "mnuStationDBSettingsSep", "mnuLumoraSettings", "mnuSplitSettingsPop"));
-    EXPECT_THAT(ItemsOf("mnuHelp"), ElementsAre("mnuCreateSupportFile", "mnuUpdateInfoSep", "mnuVersionHistory",
-                                                "mnuHelpAboutSep", "mnuHelpAbout"));
+    EXPECT_THAT(ItemsOf("mnuHelp"), ElementsAre("mnuCreateSupportFile", "mnuUpdateInfoSep",
+                                                "mnuVersionHistory", "mnuHelpAboutSep", "mnuHelpAbout"));
     EXPECT_THAT(ItemsOf("mnuEditLog"), ElementsAre("mnuEditSetnext", "mnuEditSepNext", "mnuEditBreak"));
 
     const std::pair<const char*, const char*> captions[] = {
@@ -180,12 +180,17 @@ TEST_F(cMainMenusTest, ItemsWaitForTheirWindowsAndActOnceTheyAreWiredIn) {
 
     SettingsDialogs = nullptr;
     Window->SetMenuCommands(&Menu);
-    const std::set<std::string> waiting = {"mnuJump",           "mnuAudioBrowser",   "mnuViewNetManager",
-                                           "mnuCartGroupSettings", "mnuHardwareSettings", "mnuLumoraSettings",
-                                           "mnuCreateSupportFile", "mnuEditBreak"};
-    const std::set<std::string> acting = {"mnuFileExit",         "mnuSplitUpdateFutureWarning", "mnuDisplayCartGroups",
-                                          "mnuLumoraFileLocations", "mnuEditCommands",           "mnuVersionHistory",
-                                          "mnuHelpAbout",        "mnuEditSetnext"};
+    const std::set<std::string> waiting = {"mnuJump",
+                                           "mnuAudioBrowser",
+                                           "mnuViewNetManager",
+                                           "mnuCartGroupSettings",
+                                           "mnuHardwareSettings",
+                                           "mnuLumoraSettings",
+                                           "mnuCreateSupportFile",
+                                           "mnuEditBreak"};
+    const std::set<std::string> acting = {
+        "mnuFileExit",     "mnuSplitUpdateFutureWarning", "mnuDisplayCartGroups", "mnuLumoraFileLocations",
+        "mnuEditCommands", "mnuVersionHistory",           "mnuHelpAbout",         "mnuEditSetnext"};
     for (const std::string& name : waiting) {
         EXPECT_FALSE(Item(name).isEnabled()) << name;
     }
@@ -200,16 +205,21 @@ TEST_F(cMainMenusTest, ItemsWaitForTheirWindowsAndActOnceTheyAreWiredIn) {
     Menu.ShowNetworkManager = [] {};
     SettingsDialogs = &Dialogs;
     Open("mnuView");
-    for (const char* name : {"mnuJump", "mnuViewNetManager", "mnuCartGroupSettings", "mnuLumoraSettings",
-                             "mnuEditBreak"}) {
+    for (const char* name :
+         {"mnuJump", "mnuViewNetManager", "mnuCartGroupSettings", "mnuLumoraSettings", "mnuEditBreak"}) {
         EXPECT_TRUE(Item(name).isEnabled()) << name;
     }
     EXPECT_TRUE(Window->Menus().ViewLogSplitItem(1)->isEnabled());
     EXPECT_TRUE(Window->Menus().SplitSettingsItem(1)->isEnabled());
-    // Nothing implements the auxiliary windows or the hardware settings yet.
+    // What is still not wired in stays disabled.
     EXPECT_FALSE(Item("mnuAudioBrowser").isEnabled());
     EXPECT_FALSE(Item("mnuHardwareSettings").isEnabled());
     EXPECT_FALSE(Item("mnuCreateSupportFile").isEnabled());
+
+    // A split's log item opens the viewer on it.
+    Journal.clear();
+    Window->Menus().ViewLogSplitItem(1)->trigger();
+    EXPECT_THAT(Journal, ElementsAre("DisplayLog"));
 }
 
 TEST_F(cMainMenusTest, SplitGroupsTellsTheMasterBothLinesThenRenewsTheTabs) {
@@ -266,7 +276,8 @@ TEST_F(cMainMenusTest, ExitAsksOnceAndClosesTheWindowOnlyOnYes) {
     Messages.ShowAnswers = {MessageService::No};
     Item("mnuFileExit").trigger();
     ASSERT_EQ(Messages.Messages.size(), 1u);
-    EXPECT_EQ(Messages.Messages[0].Text, "Are you sure you want to quit from Lumora Network ZE by Quillmarsh?");
+    EXPECT_EQ(Messages.Messages[0].Text,
+              "Are you sure you want to quit from Lumora Network ZE by Quillmarsh?");
     EXPECT_EQ(Messages.Messages[0].ButtonSet, MessageService::Buttons::YesNo);
     EXPECT_TRUE(Window->isVisible());
 

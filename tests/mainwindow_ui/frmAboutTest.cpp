@@ -40,9 +40,11 @@ protected:
     static void Click(QWidget& widget) {
         const QPointF at(widget.rect().center());
         const QPointF global(widget.mapToGlobal(at));
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(&widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(&widget, &release);
         QApplication::processEvents();
     }
@@ -70,9 +72,10 @@ TEST_F(frmAboutTest, ShowsTheProductAndTheVersionLineWithTheBuildDate) {
     EXPECT_TRUE(About->SupportEmailLabel().font().underline());
     Click(About->SupportWebLabel());
     Click(About->SupportEmailLabel());
-    EXPECT_THAT(Opened, ElementsAre(AppInfo::SupportWebAddress(),
-                                    "mailto:" + AppInfo::SupportEmailAddress() +
-                                        "?subject=Lumora Network ZE " + About->VersionLabel().text().toStdString()));
+    EXPECT_THAT(Opened,
+                ElementsAre(AppInfo::SupportWebAddress(), "mailto:" + AppInfo::SupportEmailAddress() +
+                                                              "?subject=Lumora Network ZE " +
+                                                              About->VersionLabel().text().toStdString()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

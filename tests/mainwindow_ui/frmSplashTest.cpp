@@ -19,7 +19,9 @@ protected:
     QColor WordColour() const { return Splash.ProductNameLabel().palette().color(QPalette::WindowText); }
     // Where a widget stands in the window, in twips.
     TwipsRect Place(const QWidget& widget) const {
-        const auto twips = [this](int32_t pixels) { return ControlUnits::PixelsToTwips(pixels, Splash.logicalDpiX()); };
+        const auto twips = [this](int32_t pixels) {
+            return ControlUnits::PixelsToTwips(pixels, Splash.logicalDpiX());
+        };
         return {twips(widget.x()), twips(widget.y()), twips(widget.width()), twips(widget.height())};
     }
 
@@ -33,8 +35,8 @@ TEST_F(frmSplashTest, ShowsTheStartUpsStepsWithoutWaiting) {
     EXPECT_TRUE(Splash.isVisible());
     EXPECT_EQ(Splash.size(), QSize(Splash.Px(9000), Splash.Px(4965)));
     EXPECT_EQ(Splash.VersionLabel().text().toStdString(),
-              "Version " + std::to_string(AppInfo::VersionMajor()) + "." + std::to_string(AppInfo::VersionMinor()) +
-                  "." + std::to_string(AppInfo::VersionRevision()));
+              "Version " + std::to_string(AppInfo::VersionMajor()) + "." +
+                  std::to_string(AppInfo::VersionMinor()) + "." + std::to_string(AppInfo::VersionRevision()));
     EXPECT_EQ(Splash.ProductNameLabel().text(), "Network");
 
     // The tool start-up: three steps, then each marked done as it finishes.
