@@ -5,7 +5,6 @@
 #include "app/cProgramAutomation.h"
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
-#include "app/cShellSplash.h"
 #include "app/cShellSplitWindow.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
@@ -18,6 +17,7 @@
 #include "mainwindow/cProgramHardware.h"
 #include "mainwindow/cProgramNetwork.h"
 #include "mainwindow/ui/frmMain.h"
+#include "mainwindow/ui/frmSplash.h"
 #include "network/cNetworkControl.h"
 #include "network/ui/frmNetworkManager.h"
 #include "platform/TextCodec.h"
@@ -85,9 +85,11 @@ int main(int argc, char** argv) {
     cQtProgramTimer hardwareTimer;
     cQtProgramTimer networkTimer;
     cMainWindow mainWindow;
+    // The menu's commands outlive the window, which lets go of them as it goes.
+    cMenuCommands menu;
     frmMain window(mainWindow);
     cShellSplitWindowFactory splitWindows(window.MdiArea());
-    cShellSplash splash;
+    frmSplash splash;
     cKeepAwake keepAwake;
     cProgramNetwork network(mainWindow, networkTimer);
     cProgramHardware hardware(hardwareTimer);
@@ -107,10 +109,12 @@ int main(int argc, char** argv) {
     // The network manager window comes and goes with the manager; the hardware manager window
     // lives in the tray for the whole run.
     std::unique_ptr<frmNetworkManager> networkWindow;
-    network.ManagerLoaded = [&networkWindow, &window](cNetworkManager& manager) {
+    network.ManagerLoaded = [&networkWindow, &window, &menu, &network](cNetworkManager& manager) {
         networkWindow = std::make_unique<frmNetworkManager>(manager, &window);
+        menu.Network = network.MainWindowNetwork();
     };
-    network.ManagerUnloading = [&networkWindow](cNetworkManager&) {
+    network.ManagerUnloading = [&networkWindow, &menu](cNetworkManager&) {
+        menu.Network = nullptr;
         if (networkWindow != nullptr) {
             networkWindow->Unload();
             networkWindow.reset();
@@ -123,7 +127,6 @@ int main(int argc, char** argv) {
     window.SetController(&controller);
     controller.PeriodicTick = [&automation] { automation.Tick(); };
     controller.SettingsApplied = [&automation] { automation.SettingsApplied(); };
-    cMenuCommands menu;
     menu.OpenDocument = [](const std::string& file) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(TextCodec::ToQString(file)));
     };

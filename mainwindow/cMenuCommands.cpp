@@ -49,6 +49,28 @@ std::map<std::string, bool> cMenuCommands::MenuVisibility(bool LogFeature, bool 
     };
 }
 
+std::map<std::string, bool> cMenuCommands::MenuEnabled() const {
+    const bool editors = Editors != nullptr;
+    const bool auxiliary = Auxiliary != nullptr;
+    const bool settingsDialogs = SettingsDialogs != nullptr;
+    return {
+        {"mnuJump", editors},
+        {"mnuAudioBrowser", auxiliary},
+        {"mnuViewLog", editors},
+        {"mnuViewLogSplit", editors},
+        {"mnuDisplayCartGroups", static_cast<bool>(ShowCartGroupPanel)},
+        {"mnuViewNetManager", static_cast<bool>(ShowNetworkManager)},
+        {"mnuCartGroupSettings", editors},
+        {"mnuHardwareSettings", HardwareSettings != nullptr},
+        {"mnuLumoraSettings", settingsDialogs},
+        {"mnuSplitSettingsPop", settingsDialogs},
+        {"mnuSplitSettings", settingsDialogs},
+        {"mnuCreateSupportFile", auxiliary},
+        {"mnuHelpAbout", static_cast<bool>(ShowAbout)},
+        {"mnuEditBreak", editors},
+    };
+}
+
 bool cMenuCommands::ConfirmQuit() {
     const std::string title = AppInfo::Title();
     return MessageService::Show("Are you sure you want to quit from " + title + "?", MessageService::Buttons::YesNo,

@@ -71,6 +71,10 @@ public:
     static std::string SplitMenuCaption(int16_t Index, const std::string& SplitName);
     // Which menu items show, by control name, for the features and "/NOSETTINGS".
     static std::map<std::string, bool> MenuVisibility(bool LogFeature, bool SplitGroupsFeature, bool NoSettings);
+    // Which menu items can act, by control name: an item whose window nobody has wired in
+    // (no editors, auxiliary windows, hardware settings or settings dialogs) is disabled
+    // rather than doing nothing when chosen. Items not listed always act.
+    std::map<std::string, bool> MenuEnabled() const;
     // "Are you sure you want to quit from " + the application title + "?"; True for Yes.
     static bool ConfirmQuit();
 

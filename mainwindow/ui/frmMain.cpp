@@ -8,6 +8,7 @@
 #include "mainwindow/cApplicationController.h"
 #include "mainwindow/cMainWindow.h"
 #include "mainwindow/cMenuCommands.h"
+#include "mainwindow/ui/frmAbout.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/IniRegistryHelper.h"
@@ -88,6 +89,8 @@ frmMain::~frmMain() {
         m_mainWindow.Pages.View = nullptr;
     }
     m_mainWindow.FactorsChanged = nullptr;
+    m_mainWindow.ShowBreakMenu = nullptr;
+    SetMenuCommands(nullptr);
     m_mainWindow.Pages.SetButtonTextMeasure(nullptr, 0);
     m_tbsCartGroups->disconnect();
 }
@@ -95,45 +98,8 @@ frmMain::~frmMain() {
 // ---- Building ----
 
 void frmMain::BuildMenus() {
-    QMenu* file = menuBar()->addMenu("&File");
-    QAction* exit = file->addAction("E&xit");
-    QObject::connect(exit, &QAction::triggered, this, [this] {
-        if (m_controller != nullptr &&
-            !m_controller->MDIForm_QueryUnload(cApplicationController::UnloadModeUser)) {
-            CloseByProgram();
-        }
-    });
-
-    // The windows these items open come with their own windows; until then they are disabled.
-    QMenu* view = menuBar()->addMenu("&View");
-    m_jump = view->addAction("&Jump To Date/Time...");
-    m_jump->setEnabled(false);
-    m_viewLogMenu = view->addMenu("View &Log");
-    m_viewLogAction = m_viewLogMenu->menuAction();
-    view->addSeparator();
-    QAction* viewNetManager = view->addAction("View Network &Manager Status");
-    QObject::connect(viewNetManager, &QAction::triggered, this, [this] {
-        if (m_commands != nullptr) {
-            m_commands->mnuViewNetManager_Click();
-        }
-    });
-
-    m_settingsMenu = menuBar()->addMenu("Settin&gs");
-    m_settingsMenuAction = m_settingsMenu->menuAction();
-    m_settingsMenu->addAction("Lumora (&Network) Settings...")->setEnabled(false);
-    m_splitSettingsMenu = m_settingsMenu->addMenu("&Split Settings");
-    m_cartGroupSettings = m_settingsMenu->addAction("Split &Groups...");
-    m_cartGroupSettings->setEnabled(false);
-    m_displayCartGroups = m_settingsMenu->addAction("Display Split &Groups");
-    m_displayCartGroups->setCheckable(true);
-    m_displayCartGroups->setEnabled(false);
-    QObject::connect(m_displayCartGroups, &QAction::triggered, this, [this] {
-        if (m_commands != nullptr) {
-            m_commands->mnuDisplayCartGroups_Click();
-        }
-        // The check mark follows the panel, not the click.
-        m_displayCartGroups->setChecked(m_cartGroupsDisplayed);
-    });
+    m_menus = std::make_unique<cMainMenus>(*menuBar(), *this);
+    m_mainWindow.ShowBreakMenu = [this] { m_menus->PopupEditLog(m_mainWindow.EditLogBreakSeconds); };
 }
 
 void frmMain::BuildCartGroupPanel() {
@@ -273,12 +239,35 @@ void frmMain::BuildClockSweep() {
 }
 
 void frmMain::SetMenuCommands(cMenuCommands* commands) {
+    if (m_commands != nullptr) {
+        // The commands may outlive the window: nothing of it stays plugged in.
+        m_commands->ShowCartGroupPanel = nullptr;
+        m_commands->SetSplitMenuCaptions = nullptr;
+        m_commands->UpdateCartGroupTabs = nullptr;
+        m_commands->LoadSettings = nullptr;
+        m_commands->ShowAbout = nullptr;
+        m_commands->UnloadMainWindow = nullptr;
+    }
     m_commands = commands;
     if (m_commands != nullptr) {
         m_commands->DisplayCartGroupsChecked = m_cartGroupsDisplayed;
         m_commands->ShowCartGroupPanel = [this](bool visible) { ShowCartGroupPanel(visible); };
+        m_commands->SetSplitMenuCaptions = [this](int16_t Index, const std::string& Caption) {
+            SetSplitMenuItems(Index, Caption);
+        };
+        m_commands->UpdateCartGroupTabs = [this] { UpdateCartGroupTabs(); };
+        m_commands->LoadSettings = [this] {
+            if (m_controller != nullptr) {
+                m_controller->LoadSettings();
+            }
+        };
+        m_commands->ShowAbout = [this] {
+            frmAbout about(this);
+            about.exec();
+        };
+        m_commands->UnloadMainWindow = [this] { CloseByProgram(); };
     }
-    m_displayCartGroups->setEnabled(m_commands != nullptr);
+    m_menus->SetCommands(m_commands);
 }
 
 void frmMain::CloseByProgram() {
@@ -442,21 +431,19 @@ void frmMain::SetCartGroupsDisplayed(bool Displayed) {
     if (m_commands != nullptr) {
         m_commands->DisplayCartGroupsChecked = Displayed;
     }
-    m_displayCartGroups->setChecked(Displayed);
+    m_menus->SetDisplayCartGroupsChecked(Displayed);
     m_picCartGroups->setVisible(Displayed);
     LayoutClient();
 }
 
 void frmMain::SetLogFeatureVisible(bool Visible) {
-    m_jump->setVisible(Visible);
-    m_viewLogAction->setVisible(Visible);
+    m_menus->SetLogFeature(Visible);
     m_picLogControls->setVisible(Visible);
 }
 
 void frmMain::SetSplitGroupsFeatureVisible(bool Visible) {
     m_splitGroupsFeature = Visible;
-    m_displayCartGroups->setVisible(Visible);
-    m_cartGroupSettings->setVisible(Visible);
+    m_menus->SetSplitGroupsFeature(Visible);
     m_cmdDumpGroups->setVisible(Visible);
     ctlClockSweep_Resize();
 }
@@ -529,35 +516,15 @@ int32_t frmMain::InnerHeightTwips() const {
 }
 
 void frmMain::HideSettingsMenu() {
-    m_settingsMenuAction->setVisible(false);
+    m_menus->HideSettings();
 }
 
 void frmMain::SetSplitMenuItems(int16_t Index, const std::string& Caption) {
-    if (Index < 1 || Index > 12) {
-        return;
-    }
-    const auto slot = static_cast<std::size_t>(Index);
-    const QString caption = TextCodec::ToQString(Caption);
-    if (m_viewLogItems[slot] == nullptr) {
-        // The log viewer and the split settings dialog are windows of their own, still to come.
-        m_viewLogItems[slot] = m_viewLogMenu->addAction(caption);
-        m_viewLogItems[slot]->setEnabled(false);
-        m_splitSettingsItems[slot] = m_splitSettingsMenu->addAction(caption);
-        m_splitSettingsItems[slot]->setEnabled(false);
-    }
-    m_viewLogItems[slot]->setText(caption);
-    m_splitSettingsItems[slot]->setText(caption);
+    m_menus->SetSplitItems(Index, Caption);
 }
 
 void frmMain::RemoveSplitMenuItems(int16_t Index) {
-    if (Index < 2 || Index > 12) {
-        return;
-    }
-    const auto slot = static_cast<std::size_t>(Index);
-    delete m_viewLogItems[slot];
-    delete m_splitSettingsItems[slot];
-    m_viewLogItems[slot] = nullptr;
-    m_splitSettingsItems[slot] = nullptr;
+    m_menus->RemoveSplitItems(Index);
 }
 
 void frmMain::UpdateCartGroupTabs() {

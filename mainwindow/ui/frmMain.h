@@ -8,6 +8,7 @@
 #include "mainwindow/ICartGroupPanelView.h"
 #include "mainwindow/IMainWindowShell.h"
 #include "mainwindow/IStatusBarView.h"
+#include "mainwindow/ui/cMainMenus.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 
 class cApplicationController;
@@ -52,7 +54,8 @@ public:
 
     QMdiArea& MdiArea() { return *m_mdi; }
     void SetController(cApplicationController* controller) { m_controller = controller; }
-    // The menu handlers the items call; without them only "E&xit" acts.
+    // The menu handlers the items call; without them no item acts. The window plugs its own
+    // parts into them: the panel, the split items' captions, the about box and its unload.
     void SetMenuCommands(cMenuCommands* commands);
     // Closes the window as the program does (no question), for the signals that end it.
     void CloseByProgram();
@@ -93,7 +96,8 @@ public:
     QWidget& StatusStrip() const { return *m_statusMain; }
     uPanel& StatusPanel(const std::string& PanelKey) const;
     uPanel& MasterStatusPanel() const { return *m_pnlMasterStatus; }
-    QAction& DisplayCartGroupsAction() const { return *m_displayCartGroups; }
+    QAction& DisplayCartGroupsAction() const { return *m_menus->Item("mnuDisplayCartGroups"); }
+    cMainMenus& Menus() const { return *m_menus; }
     // Twips to the window's pixels and back.
     int32_t Px(double twips) const;
     int32_t Twips(double pixels) const;
@@ -186,14 +190,5 @@ private:
     uPanel* m_pnlMasterStatus = nullptr;
     QWidget* m_picPlayers = nullptr;
 
-    QMenu* m_settingsMenu = nullptr;
-    QMenu* m_viewLogMenu = nullptr;
-    QMenu* m_splitSettingsMenu = nullptr;
-    QAction* m_settingsMenuAction = nullptr;
-    QAction* m_displayCartGroups = nullptr;
-    QAction* m_cartGroupSettings = nullptr;
-    QAction* m_jump = nullptr;
-    QAction* m_viewLogAction = nullptr;
-    std::array<QAction*, 13> m_viewLogItems{};
-    std::array<QAction*, 13> m_splitSettingsItems{};
+    std::unique_ptr<cMainMenus> m_menus;
 };
