@@ -6,7 +6,6 @@
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
 #include "app/cShellSplash.h"
-#include "app/cShellSplitWindow.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
@@ -21,6 +20,7 @@
 #include "network/cNetworkControl.h"
 #include "network/ui/frmNetworkManager.h"
 #include "platform/TextCodec.h"
+#include "splitdisplay/SplitDisplayFactory.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     cQtProgramTimer networkTimer;
     cMainWindow mainWindow;
     frmMain window(mainWindow);
-    cShellSplitWindowFactory splitWindows(window.MdiArea());
+    SplitDisplayFactory splitWindows(window.MdiArea());
     cShellSplash splash;
     cKeepAwake keepAwake;
     cProgramNetwork network(mainWindow, networkTimer);

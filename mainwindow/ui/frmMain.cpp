@@ -278,6 +278,12 @@ void frmMain::SetMenuCommands(cMenuCommands* commands) {
         m_commands->DisplayCartGroupsChecked = m_cartGroupsDisplayed;
         m_commands->ShowCartGroupPanel = [this](bool visible) { ShowCartGroupPanel(visible); };
     }
+    // A split window's future-log panel opens the same viewer as the View menu's item.
+    m_mainWindow.ViewLogSplitCommand = [this](int16_t index) {
+        if (m_commands != nullptr) {
+            m_commands->mnuViewLogSplit_Click(index);
+        }
+    };
     m_displayCartGroups->setEnabled(m_commands != nullptr);
 }
 
