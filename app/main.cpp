@@ -67,6 +67,9 @@ void AnnounceRunning(bool offscreen) {
         Say("Slave connections on port " + port + ": try  nc 127.0.0.1 " + port +
             "  and type  GET STATUSXML");
     }
+    const auto windows = std::count_if(std::begin(SplitDisplays), std::end(SplitDisplays),
+                                       [](const ISplitDisplayServices* display) { return display != nullptr; });
+    Say(std::to_string(windows) + " split windows open.");
     Say("Ctrl+C ends the program cleanly.");
 }
 
