@@ -7,7 +7,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-ProgressView::ProgressView(QWidget* parent) : QWidget(parent), m_font(ControlUnits::MakeFont("Arial", 12, true)) {}
+ProgressView::ProgressView(QWidget* parent)
+    : QWidget(parent), m_font(ControlUnits::MakeFont("Arial", 12, true)) {}
 
 double ProgressView::Dpi() const {
     const int dpi = logicalDpiX();
@@ -48,14 +49,16 @@ void ProgressView::paintEvent(QPaintEvent* /*event*/) {
     }
     // A mark one twip wide still shows: it is at least a pixel.
     for (int32_t mark : m_picture.Marks) {
-        painter.fillRect(QRect(ToPixels(mark), 0, 1, height + 1), ControlUnits::ToQColor(ProgressPicture::Black));
+        painter.fillRect(QRect(ToPixels(mark), 0, 1, height + 1),
+                         ControlUnits::ToQColor(ProgressPicture::Black));
     }
     painter.setFont(m_font);
     painter.setPen(ControlUnits::ToQColor(ControlUnits::SystemWindowText));
     const QFontMetrics metrics(m_font, this);
     const int top = ToPixels(m_picture.TextTop) + metrics.ascent();
     if (!m_picture.LeftText.empty()) {
-        painter.drawText(ToPixels(ProgressPicture::TextMargin), top, TextCodec::ToQString(m_picture.LeftText));
+        painter.drawText(ToPixels(ProgressPicture::TextMargin), top,
+                         TextCodec::ToQString(m_picture.LeftText));
     }
     if (!m_picture.RightText.empty()) {
         const QString text = TextCodec::ToQString(m_picture.RightText);

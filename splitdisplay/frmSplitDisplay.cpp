@@ -144,7 +144,8 @@ void frmSplitDisplay::LoadGroupPlayers(int16_t count) {
 }
 
 uCGPlayer* frmSplitDisplay::GroupPlayer(int16_t tile) const {
-    return tile >= 1 && tile <= GroupPlayersLoaded() ? m_ctlCGPlayer[static_cast<std::size_t>(tile - 1)] : nullptr;
+    return tile >= 1 && tile <= GroupPlayersLoaded() ? m_ctlCGPlayer[static_cast<std::size_t>(tile - 1)]
+                                                     : nullptr;
 }
 
 int32_t frmSplitDisplay::ToTwips(double pixels) const {
@@ -156,7 +157,8 @@ int32_t frmSplitDisplay::ToPixels(double twips) const {
 }
 
 void frmSplitDisplay::Place(QWidget& widget, int32_t left, int32_t top, int32_t width, int32_t height) const {
-    widget.setGeometry(ToPixels(left), ToPixels(top), std::max(0, ToPixels(width)), std::max(0, ToPixels(height)));
+    widget.setGeometry(ToPixels(left), ToPixels(top), std::max(0, ToPixels(width)),
+                       std::max(0, ToPixels(height)));
 }
 
 // ---- Lifecycle ----
@@ -362,7 +364,9 @@ void frmSplitDisplay::LayOutWindow() {
     if (!places) {
         return;
     }
-    const auto place = [this](QWidget& widget, const TwipsRect& r) { Place(widget, r.Left, r.Top, r.Width, r.Height); };
+    const auto place = [this](QWidget& widget, const TwipsRect& r) {
+        Place(widget, r.Left, r.Top, r.Width, r.Height);
+    };
     place(*m_progressBar, places->ImportProgress);
     place(*m_pnlKVTStatus, places->KVTStatus);
     place(*m_pnlFutureLogStatus, places->FutureLogStatus);

@@ -30,8 +30,7 @@ constexpr int32_t kStateLeave = 1;
 } // namespace
 
 uCGPlayer::uCGPlayer(QWidget* parent)
-    : QWidget(parent),
-      m_captionFont(ControlUnits::MakeFont("Tahoma", 10)),
+    : QWidget(parent), m_captionFont(ControlUnits::MakeFont("Tahoma", 10)),
       m_model(0, [this](const std::string& text) { return TextWidth(text); }) {
     m_captionFont.setPointSizeF(9.75);
     setAcceptDrops(true);
@@ -94,9 +93,9 @@ void uCGPlayer::PlayerEvent(int32_t EventReference) {
 }
 
 void uCGPlayer::clsRenderer_FactorsChanged() {
-    m_hovOuter->SetBackColour(MainWindowServices != nullptr
-                                  ? MainWindowServices->RendererBackColour(IMainWindowServices::Renderer::Default)
-                                  : ControlUnits::SystemButtonFace);
+    m_hovOuter->SetBackColour(MainWindowServices != nullptr ? MainWindowServices->RendererBackColour(
+                                                                  IMainWindowServices::Renderer::Default)
+                                                            : ControlUnits::SystemButtonFace);
     if (m_player != nullptr) {
         m_model.DrawProgress(Snapshot());
         ShowModel();
@@ -118,7 +117,8 @@ void uCGPlayer::resizeEvent(QResizeEvent* event) {
     if (const auto corrected = SplitWindowLayout::GroupTileCorrectedSize(width, height)) {
         // Whole pixels at least as large as the corrected size, so that the next resize
         // finds the tile large enough and ends.
-        const double perPixel = static_cast<double>(ControlUnits::TwipsPerInch) / (logicalDpiX() > 0 ? logicalDpiX() : 96);
+        const double perPixel =
+            static_cast<double>(ControlUnits::TwipsPerInch) / (logicalDpiX() > 0 ? logicalDpiX() : 96);
         resize(static_cast<int>(std::ceil(corrected->Width / perPixel)),
                static_cast<int>(std::ceil(corrected->Height / perPixel)));
         return;

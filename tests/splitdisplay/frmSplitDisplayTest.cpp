@@ -76,9 +76,7 @@ protected:
     }
     static QRgb Rgb(int32_t colour) { return ControlUnits::ToQColor(colour).rgb(); }
     // The colour of the bar's played part, a pixel in from its left end and half way down.
-    static QRgb PlayedPixel(ProgressView& bar) {
-        return bar.grab().toImage().pixel(1, bar.height() / 2);
-    }
+    static QRgb PlayedPixel(ProgressView& bar) { return bar.grab().toImage().pixel(1, bar.height() / 2); }
     static bool Key(QWidget& target, int key, Qt::KeyboardModifiers modifiers) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(&target, &press);
