@@ -14,6 +14,7 @@
 #include "splitdisplay/uLogPlayer.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -445,6 +446,12 @@ bool frmSplitDisplay::eventFilter(QObject* watched, QEvent* event) {
             if (watched == label) {
                 m_controller->RemoteServer().PanelClick(key);
             }
+        }
+        break;
+    case QEvent::ChildAdded:
+        // A widget added later is previewed as well.
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+            PreviewKeysOf(*child);
         }
         break;
     case QEvent::Resize:

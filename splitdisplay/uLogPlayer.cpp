@@ -18,6 +18,8 @@
 uLogPlayer::uLogPlayer(QWidget* parent) : QWidget(parent) {
     m_hovOuter = new uHoverButton(this);
     m_hovOuter->setFocusPolicy(Qt::NoFocus);
+    // Only a frame: the tile has no commands.
+    m_hovOuter->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_lvwCurrentItems = new QTreeWidget(this);
     m_lvwCurrentItems->setRootIsDecorated(false);
     m_lvwCurrentItems->setUniformRowHeights(true);

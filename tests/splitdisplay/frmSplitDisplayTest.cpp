@@ -16,6 +16,7 @@
 #include "splitdisplay/uCGPlayer.h"
 #include "splitdisplay/uLogPlayer.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -322,6 +323,35 @@ TEST_F(frmSplitDisplayTest, TheWindowLaysOutItsPartsAndTilesByTheLayoutRules) {
         EXPECT_TRUE(window.GroupPlayer(i)->isVisible()) << i;
     }
     EXPECT_TRUE(window.Log().isVisible());
+}
+
+TEST_F(frmSplitDisplayTest, AMinimisedWindowMovesNothingAndKeysReachItThroughLaterChildren) {
+    frmSplitDisplay& window = OpenWindow(1);
+    const QRect log = window.Log().geometry();
+    const QRect bar = window.StatusBar().geometry();
+    window.setWindowState(Qt::WindowMinimized);
+    window.resize(700, 650);
+    EXPECT_EQ(window.Log().geometry(), log);
+    EXPECT_EQ(window.StatusBar().geometry(), bar);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(700, 640);
+    EXPECT_EQ(window.StatusBar().geometry().bottom(), 639);
+
+    std::vector<int16_t> keys;
+    window.ShortcutKey = [&keys](int16_t KeyCode, int16_t) {
+        keys.push_back(KeyCode);
+        return KeyCode;
+    };
+    auto* later = new QWidget(&window.LogPlayer());
+    later->setFocusPolicy(Qt::StrongFocus);
+    later->show();
+    window.activateWindow();
+    later->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), later);
+    // A key the table leaves alone goes up through the parents, but the table sees it once.
+    EXPECT_FALSE(Key(*later, Qt::Key_B, Qt::NoModifier));
+    EXPECT_THAT(keys, ElementsAre(66));
 }
 
 TEST_F(frmSplitDisplayTest, WithoutTheLogFeatureTheLogPartsHideAndTheTilesMakeAGrid) {
