@@ -368,7 +368,18 @@ TEST_F(frmSplitDisplayTest, WithoutTheLogFeatureTheLogPartsHideAndTheTilesMakeAG
     const QRect fourth = window.GroupPlayer(4)->geometry();
     EXPECT_EQ(first.topLeft(), QPoint(0, 0));
     EXPECT_EQ(fourth.topLeft(), QPoint(first.width(), first.height()));
-    LogFeature = true;
+}
+
+TEST_F(frmSplitDisplayTest, WithoutSplitGroupsTheLogTileFillsTheTileArea) {
+    SplitGroupsFeature = false;
+    frmSplitDisplay& window = OpenWindow(1);
+    for (int16_t i = 1; i <= 4; ++i) {
+        EXPECT_FALSE(window.GroupPlayer(i)->isVisible()) << i;
+        // Each still shows its player, for when the switch is on again.
+        EXPECT_EQ(window.GroupPlayer(i)->Player(), SplitAt(1).Players()->Item(i + 1)) << i;
+    }
+    EXPECT_TRUE(window.LogPlayer().isVisible());
+    EXPECT_EQ(window.LogPlayer().geometry(), window.PlayersArea().rect());
 }
 
 TEST_F(frmSplitDisplayTest, TheFactoryHostsEachWindowFramelessInTheArea) {
