@@ -411,3 +411,46 @@ TEST_F(frmSplitDisplayTest, TheFactoryHostsEachWindowFramelessInTheArea) {
     made.reset();
     EXPECT_TRUE(area.subWindowList().isEmpty());
 }
+
+TEST_F(frmSplitDisplayTest, TheLogTileShowsItsSampleRowUntilItHasASplitAndEmptiesWithoutOne) {
+    uLogPlayer tile;
+    tile.resize(400, 150);
+    tile.show();
+    ASSERT_EQ(tile.ItemsList().topLevelItemCount(), 1);
+    EXPECT_EQ(tile.ItemsList().topLevelItem(0)->text(0).toStdString(), "Items");
+    EXPECT_EQ(tile.ItemsList().topLevelItem(0)->text(1).toStdString(), "30");
+    EXPECT_EQ(tile.ItemsList().headerItem()->text(0).toStdString(), "Description");
+    EXPECT_EQ(tile.ItemsList().headerItem()->text(1).toStdString(), "Length");
+
+    tile.SetSplit(&SplitAt(1));
+    EXPECT_THAT(Column(tile.ItemsList(), 0, Qt::UserRole), ElementsAre("i1", "i3"));
+    EXPECT_TRUE(tile.ProgressBar().Picture().Drawn);
+    // The bar 90 in from the tile's sides and foot, the list above it.
+    EXPECT_EQ(tile.ProgressBar().geometry(), QRect(6, 150 - 6 - 21, 400 - 12, 21));
+    EXPECT_EQ(tile.ItemsList().geometry().topLeft(), QPoint(6, 6));
+
+    tile.SetSplit(nullptr);
+    EXPECT_EQ(tile.ItemsList().topLevelItemCount(), 0);
+    EXPECT_FALSE(tile.ProgressBar().Picture().Drawn);
+    // Detached, the tile no longer follows the split.
+    tile.CurrentBreakChanged();
+    EXPECT_EQ(tile.ItemsList().topLevelItemCount(), 0);
+}
+
+TEST_F(frmSplitDisplayTest, AGroupTileTooSmallGrowsToItsLeastSize) {
+    struct Case {
+        QSize given;
+        QSize grown;
+    };
+    // 500 twips are 33.3 pixels and 1000 twips 66.7: the tile takes the whole pixels that hold them.
+    for (const Case& c : {Case{{200, 27}, {200, 34}}, Case{{53, 200}, {67, 200}}, Case{{53, 27}, {67, 34}},
+                          Case{{200, 100}, {200, 100}}}) {
+        QWidget container;
+        container.resize(400, 400);
+        container.show();
+        uCGPlayer tile(&container);
+        tile.show();
+        tile.resize(c.given);
+        EXPECT_EQ(tile.size(), c.grown) << c.given.width() << " x " << c.given.height();
+    }
+}
