@@ -405,6 +405,16 @@ TEST_F(frmSplitDisplayTest, TheFactoryHostsEachWindowFramelessInTheArea) {
     made->Move(0, 0, 1500, 1500);
     EXPECT_EQ(window->Host()->size(), QSize(267, 267));
 
+    // Activated in its area, it shows the listener's last error.
+    window->Controller().LastNetworkError = "The address is in use";
+    std::unique_ptr<ISplitWindow> other = factory.CreateSplitWindow(2);
+    other->Show();
+    area.setActiveSubWindow(dynamic_cast<frmSplitDisplay&>(*other).Host());
+    area.setActiveSubWindow(window->Host());
+    EXPECT_EQ(window->StatusPanel(ISplitDisplayView::PanelRemoteStatus).text().toStdString(),
+              " NetError: The address is in use");
+    other.reset();
+
     // Its area cannot close it; the program unloads it with the window object.
     EXPECT_FALSE(window->Host()->close());
     EXPECT_TRUE(window->Host()->isVisible());
