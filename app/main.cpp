@@ -5,7 +5,6 @@
 #include "app/cProgramAutomation.h"
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
-#include "app/cShellSplitWindow.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
@@ -21,6 +20,7 @@
 #include "network/cNetworkControl.h"
 #include "network/ui/frmNetworkManager.h"
 #include "platform/TextCodec.h"
+#include "splitdisplay/SplitDisplayFactory.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -67,6 +67,9 @@ void AnnounceRunning(bool offscreen) {
         Say("Slave connections on port " + port + ": try  nc 127.0.0.1 " + port +
             "  and type  GET STATUSXML");
     }
+    const auto windows = std::count_if(std::begin(SplitDisplays), std::end(SplitDisplays),
+                                       [](const ISplitDisplayServices* display) { return display != nullptr; });
+    Say(std::to_string(windows) + " split windows open.");
     Say("Ctrl+C ends the program cleanly.");
 }
 
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
     // The menu's commands outlive the window, which lets go of them as it goes.
     cMenuCommands menu;
     frmMain window(mainWindow);
-    cShellSplitWindowFactory splitWindows(window.MdiArea());
+    SplitDisplayFactory splitWindows(window.MdiArea());
     frmSplash splash;
     cKeepAwake keepAwake;
     cProgramNetwork network(mainWindow, networkTimer);

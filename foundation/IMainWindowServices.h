@@ -46,4 +46,7 @@ public:
     // at that time of day in seconds, and returns when the menu has closed. The time stays a
     // number so that no locale's decimal comma can change which break the menu acts on.
     virtual void PopupBreakMenu(float seconds) = 0;
+    // Opens the advert-log viewer, modeless, on split index's log of the next day (the View
+    // menu's "View Log" item of that split). Nothing where the main window has no viewer.
+    virtual void ViewLogSplit(int16_t /*index*/) {}
 };

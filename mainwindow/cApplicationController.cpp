@@ -273,8 +273,17 @@ bool cApplicationController::LoadSettings() {
         SettingsApplied();
     }
 
-    if (m_splits == nullptr || m_settings == nullptr ||
-        !m_splits->LoadProfile(ProfileName, m_settings.get())) {
+    if (m_splits == nullptr || m_settings == nullptr) {
+        return false;
+    }
+    // Reloading the profile releases the splits above the configured number: their windows,
+    // which hold on to those splits, are unloaded first.
+    for (int16_t i = 12; i > m_settings->NumberSplits() && i >= 1; --i) {
+        if (m_splitWindows[static_cast<std::size_t>(i)] != nullptr) {
+            CloseSplitWindow(i);
+        }
+    }
+    if (!m_splits->LoadProfile(ProfileName, m_settings.get())) {
         return false;
     }
     m_parts.Window->UpdateCartGroupTabs();

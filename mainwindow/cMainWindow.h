@@ -73,6 +73,15 @@ public:
     std::function<void()> ShowBreakMenu;
     void PopupBreakMenu(float seconds) override;
 
+    // ---- The View menu's log viewer ----
+    // Opens split index's log of the next day; set by the window, nothing until then.
+    std::function<void(int16_t index)> ViewLogSplitCommand;
+    void ViewLogSplit(int16_t index) override {
+        if (ViewLogSplitCommand) {
+            ViewLogSplitCommand(index);
+        }
+    }
+
 private:
     int32_t RendererBase(Renderer renderer) const;
 

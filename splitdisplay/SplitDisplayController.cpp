@@ -205,6 +205,12 @@ void SplitDisplayController::Unload() {
     m_link.Disconnect();
 }
 
+void SplitDisplayController::pnlFutureLogStatus_Click() {
+    if (m_split != nullptr && MainWindowServices != nullptr) {
+        MainWindowServices->ViewLogSplit(m_split->SplitNumber());
+    }
+}
+
 void SplitDisplayController::UpdateLogDisplay(bool jumpToCurrentBreak) {
     DrawLog(jumpToCurrentBreak);
     if (m_split == nullptr) {

@@ -60,6 +60,8 @@ public:
     void Activate();
     // The program closes the window: listener and link closed, split unbound, timer stopped.
     void Unload();
+    // A click on the future-log panel: the main window opens the split's log of the next day.
+    void pnlFutureLogStatus_Click();
 
     cSplit* Split() const { return m_split; }
     const PlayersPtr& EventPlayers() const { return m_players; }

@@ -267,6 +267,12 @@ void frmMain::SetMenuCommands(cMenuCommands* commands) {
         };
         m_commands->UnloadMainWindow = [this] { CloseByProgram(); };
     }
+    // A split window's future-log panel opens the same viewer as the View menu's item.
+    m_mainWindow.ViewLogSplitCommand = [this](int16_t index) {
+        if (m_commands != nullptr) {
+            m_commands->mnuViewLogSplit_Click(index);
+        }
+    };
     m_menus->SetCommands(m_commands);
 }
 

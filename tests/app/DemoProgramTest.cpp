@@ -161,7 +161,11 @@ TEST_F(DemoProgramTest, PlaysTheFirstBreak) {
     EXPECT_TRUE(WaitUntil([&] { return QFileInfo(QString::fromStdString(reconcile)).size() > 0; }, 100000))
         << reconcile;
     EXPECT_TRUE(TerminateCleanly());
-    EXPECT_NE(Output().find("Playing the break of "), std::string::npos);
+    const std::string output = Output();
+    EXPECT_NE(output.find("Playing the break of "), std::string::npos);
+    // One window for each of the demo's splits.
+    EXPECT_NE(output.find(std::to_string(DemoProfile::kSplits) + " split windows open."), std::string::npos)
+        << output;
 }
 
 } // namespace

@@ -90,9 +90,16 @@ private:
 class FakeSplitWindow : public ISplitWindow {
 public:
     FakeSplitWindow(Journal& journal, int16_t number) : m_journal(journal), m_number(number) {}
-    ~FakeSplitWindow() override { Note("Unload"); }
+    ~FakeSplitWindow() override {
+        Note("Unload");
+        // A real window lets go of its split as it unloads: the split must still be there.
+        if (m_split != nullptr && (Splits == nullptr || Splits->Split(m_number) != m_split)) {
+            Note("Unload after its split was released");
+        }
+    }
 
     void SetSplit(cSplit* split) override {
+        m_split = split;
         Note(split != nullptr ? "SetSplit " + split->SplitName : "SetSplit none");
     }
     void UpdateLogDisplay(bool jump) override { Note(jump ? "UpdateLogDisplay jump" : "UpdateLogDisplay"); }
@@ -107,6 +114,7 @@ private:
     void Note(const std::string& text) { m_journal.push_back("Split" + Number(m_number) + " " + text); }
     Journal& m_journal;
     int16_t m_number;
+    cSplit* m_split = nullptr;
 };
 
 class FakeSplitWindowFactory : public ISplitWindowFactory {
@@ -676,6 +684,8 @@ TEST_F(ApplicationControllerTest, LoweringTheSplitsClosesWindowsAndMenuItems) {
     EXPECT_TRUE(Starting("Create").empty());
     EXPECT_TRUE(Journaled("Split4 Unload"));
     EXPECT_TRUE(Journaled("Split5 Unload"));
+    EXPECT_FALSE(Journaled("Split4 Unload after its split was released"));
+    EXPECT_FALSE(Journaled("Split5 Unload after its split was released"));
     EXPECT_TRUE(Journaled("Menu- 5"));
     EXPECT_TRUE(Journaled("Menu- 4"));
     EXPECT_EQ(Shell.MenuItems.size(), 3u);

@@ -57,4 +57,5 @@ public:
             WhileBreakMenuOpen();
         }
     }
+    void ViewLogSplit(int16_t index) override { Calls.push_back("ViewLogSplit " + std::to_string(index)); }
 };

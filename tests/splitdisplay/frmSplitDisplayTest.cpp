@@ -1,0 +1,466 @@
+// The split window and its tiles as widgets, offscreen at 96 dpi, on real splits playing to the
+// null output: what the tiles show of a playing break and a playing group, the close rule,
+// key preview, the status-bar panels' clicks, the layout, and the window hosted frameless in a
+// main window's area.
+#include "SplitDisplayTest.h"
+
+#include "controls/ControlUnits.h"
+#include "controls/uHoverButton.h"
+#include "controls/uPanel.h"
+#include "coordinator/LumoraNet4ZE_FN.h"
+#include "splitdisplay/LogPlayerProgress.h"
+#include "splitdisplay/LogView.h"
+#include "splitdisplay/ProgressView.h"
+#include "splitdisplay/SplitDisplayFactory.h"
+#include "splitdisplay/frmSplitDisplay.h"
+#include "splitdisplay/uCGPlayer.h"
+#include "splitdisplay/uLogPlayer.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+
+class frmSplitDisplayTest : public SplitDisplayTest {
+protected:
+    static constexpr float kTen = 10 * 3600;
+
+    // Two splits; split 1's 10:00 break holds three adverts of 20 s, the second without
+    // audio; cart "200" is a 30 s jingle whose intro ends at 8 s.
+    void SetUp() override {
+        SplitDisplayTest::SetUp();
+        ConfigureSplits(2);
+        AddCart("101", "First advert", 20);
+        AddCart("102", "Silent", 0);
+        AddCart("103", "Third advert", 20);
+        AddCart("200", "Jingle", 30);
+        WriteFile("Media/200.ini", "[Item]\r\nTitle=Jingle\r\nIntroEnd=8\r\n");
+        WriteLog(1, kDay,
+                 Line(kTen, "101", "First advert", 20) + Line(kTen, "102", "Silent", 20) +
+                     Line(kTen, "103", "Third advert", 20));
+        WriteLog(2, kDay, Line(kTen, "101", "First advert", 20));
+        LoadProfile();
+    }
+    void TearDown() override {
+        Windows.clear();
+        SplitDisplayTest::TearDown();
+    }
+
+    // A window of split n on its own, laid out at 600 x 500 pixels, bound to its split.
+    frmSplitDisplay& OpenWindow(int16_t n) {
+        Windows.push_back(std::make_unique<frmSplitDisplay>(n, nullptr, BaseFor(n), BaseFor(n)));
+        frmSplitDisplay& window = *Windows.back();
+        window.resize(600, 500);
+        window.show();
+        window.SetSplit(&SplitAt(n));
+        return window;
+    }
+
+    static std::vector<std::string> Column(const QTreeWidget& list, int column, int role = Qt::DisplayRole) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list.topLevelItemCount(); ++i) {
+            texts.push_back(list.topLevelItem(i)->data(column, role).toString().toStdString());
+        }
+        return texts;
+    }
+    static QRgb Rgb(int32_t colour) { return ControlUnits::ToQColor(colour).rgb(); }
+    // The colour of the bar's played part, a pixel in from its left end and half way down.
+    static QRgb PlayedPixel(ProgressView& bar) { return bar.grab().toImage().pixel(1, bar.height() / 2); }
+    static bool Key(QWidget& target, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(&target, &press);
+        return press.isAccepted();
+    }
+    static void Click(QWidget& target) {
+        const QPointF point(2, 2);
+        QMouseEvent press(QEvent::MouseButtonPress, point, target.mapToGlobal(point), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, target.mapToGlobal(point), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &release);
+    }
+    static void Mouse(QWidget& target, QEvent::Type type, QPointF point, Qt::MouseButton button,
+                      Qt::MouseButtons held) {
+        QMouseEvent event(type, point, target.mapToGlobal(point), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &event);
+    }
+
+    std::vector<std::unique_ptr<frmSplitDisplay>> Windows;
+};
+
+TEST_F(frmSplitDisplayTest, TheLogTileListsThePlayingBreakAndPaintsItsPlayedPart) {
+    frmSplitDisplay& window = OpenWindow(1);
+    uLogPlayer& tile = window.LogPlayer();
+    // Loaded but closed: every row plain, and no played part.
+    EXPECT_THAT(Column(tile.ItemsList(), 0, Qt::UserRole), ElementsAre("i1", "i3"));
+    EXPECT_THAT(Column(tile.ItemsList(), 0), ElementsAre("First advert", "Third advert"));
+    EXPECT_FALSE(tile.ItemsList().topLevelItem(0)->font(0).bold());
+    EXPECT_EQ(tile.ProgressBar().Picture().Played, 0);
+
+    ASSERT_TRUE(Splits->BreakPlay(SplitAt(1).GetCurrentBreakDate(), 0));
+    Play(2);
+    ASSERT_EQ(SplitAt(1).CurrentAdvert, 1);
+    EXPECT_TRUE(tile.ItemsList().topLevelItem(0)->font(0).bold());
+    EXPECT_TRUE(tile.ItemsList().topLevelItem(0)->font(1).bold());
+    EXPECT_FALSE(tile.ItemsList().topLevelItem(1)->font(0).bold());
+    EXPECT_EQ(tile.ItemsList().topLevelItem(0)->text(1).toStdString(), LogPlayerModel::LengthText(20, 20, 0));
+
+    // Some 18 s left of the first advert: the blue shade, painted where the model put it.
+    const ProgressPicture& picture = tile.ProgressBar().Picture();
+    ASSERT_TRUE(picture.Drawn);
+    EXPECT_GT(picture.Played, 0);
+    EXPECT_EQ(picture.PlayedColour, LogPlayerProgress::RemainingColour(18));
+    EXPECT_EQ(PlayedPixel(tile.ProgressBar()), Rgb(picture.PlayedColour));
+    EXPECT_FALSE(picture.RightText.empty());
+    // The silent advert is not played but counted: the third plays next, its row bold.
+    Play(19);
+    ASSERT_EQ(SplitAt(1).CurrentAdvert, 3);
+    EXPECT_FALSE(tile.ItemsList().topLevelItem(0)->font(0).bold());
+    EXPECT_TRUE(tile.ItemsList().topLevelItem(1)->font(0).bold());
+    // The bar turns red in the last 5 s of an item.
+    Play(16);
+    EXPECT_EQ(tile.ProgressBar().Picture().PlayedColour, ProgressPicture::Red);
+    EXPECT_EQ(PlayedPixel(tile.ProgressBar()), Rgb(ProgressPicture::Red));
+}
+
+TEST_F(frmSplitDisplayTest, TheGroupTileShowsItsItemCountsDownToTheIntroEndAndSeeksOnARightClick) {
+    frmSplitDisplay& window = OpenWindow(1);
+    ASSERT_EQ(window.GroupPlayersLoaded(), 4);
+    uCGPlayer& tile = *window.GroupPlayer(1);
+    EXPECT_EQ(tile.Player(), SplitAt(1).Players()->Item(2));
+    EXPECT_EQ(tile.Frame().Caption(), "");
+
+    const PlayerPtr player = SplitAt(1).Players()->Item(2);
+    ASSERT_TRUE(player->PlayItem(MediaDatabase->GetItem("200")));
+    Play(2);
+    EXPECT_EQ(tile.Frame().Caption(), "200:Jingle\n");
+    // In the intro: red, counting down to its end at 8 s.
+    const ProgressPicture& picture = tile.ProgressBar().Picture();
+    ASSERT_TRUE(picture.Drawn);
+    EXPECT_EQ(picture.PlayedColour, ProgressPicture::Red);
+    EXPECT_EQ(picture.LeftText, "6");
+    EXPECT_EQ(PlayedPixel(tile.ProgressBar()), Rgb(ProgressPicture::Red));
+    Play(7);
+    EXPECT_EQ(tile.ProgressBar().Picture().PlayedColour, ProgressPicture::LightGreen);
+
+    // A right click at the bar's left edge goes back to the start; one at its right edge
+    // does not move the item.
+    ProgressView& bar = tile.ProgressBar();
+    Mouse(bar, QEvent::MouseButtonPress, QPointF(bar.width(), 5), Qt::RightButton, Qt::RightButton);
+    EXPECT_NEAR(player->Position(), 9, 0.2);
+    Mouse(bar, QEvent::MouseButtonPress, QPointF(0, 5), Qt::RightButton, Qt::RightButton);
+    EXPECT_NEAR(player->Position(), 0, 0.01);
+    EXPECT_EQ(player->Status(), PlayerStatus::Playing);
+
+    // Closed: no caption, the bar cleared.
+    player->CloseItem();
+    EXPECT_EQ(tile.Frame().Caption(), "");
+    EXPECT_FALSE(tile.ProgressBar().Picture().Drawn);
+}
+
+TEST_F(frmSplitDisplayTest, TheGroupTileDragsWithoutDataAndHandsDropsOnInItsOwnTwips) {
+    frmSplitDisplay& window = OpenWindow(1);
+    uCGPlayer& tile = *window.GroupPlayer(2);
+    int drags = 0;
+    tile.StartDrag = [&drags] { ++drags; };
+    ProgressView& bar = tile.ProgressBar();
+    // Without an item the left button only records its point.
+    Mouse(bar, QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+    Mouse(bar, QEvent::MouseMove, QPointF(30, 5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(drags, 0);
+    ASSERT_TRUE(SplitAt(1).Players()->Item(3)->CueItem(MediaDatabase->GetItem("200")));
+    // Within 5 twips of the press nothing starts; beyond it the drag does, once a move.
+    Mouse(bar, QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+    Mouse(bar, QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(drags, 0);
+    Mouse(bar, QEvent::MouseMove, QPointF(30, 5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(drags, 1);
+    Mouse(bar, QEvent::MouseButtonRelease, QPointF(30, 5), Qt::LeftButton, Qt::NoButton);
+    Mouse(bar, QEvent::MouseMove, QPointF(60, 5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(drags, 1);
+
+    // A drop on the bar reaches the tile's handler at the bar's place plus the point.
+    std::vector<std::pair<int32_t, int32_t>> drops;
+    tile.OLEDragDrop = [&drops](int32_t X, int32_t Y, int32_t& Effect) {
+        drops.emplace_back(X, Y);
+        Effect = 0;
+    };
+    QMimeData data;
+    data.setText("anything");
+    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &enter);
+    QDropEvent drop(QPointF(2, 3), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &drop);
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].first, tile.ToTwips(bar.x() + 2));
+    EXPECT_EQ(drops[0].second, tile.ToTwips(bar.y() + 3));
+    EXPECT_EQ(bar.x(), tile.ToPixels(90));
+    EXPECT_FALSE(drop.isAccepted());
+}
+
+TEST_F(frmSplitDisplayTest, TheUserCannotCloseTheWindowTheProgramCan) {
+    frmSplitDisplay& window = OpenWindow(1);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Controller().Split(), &SplitAt(1));
+
+    window.Form_Unload();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.Controller().Split(), nullptr);
+    EXPECT_EQ(window.LogPlayer().Split(), nullptr);
+    EXPECT_FALSE(window.TimerRunning());
+}
+
+TEST_F(frmSplitDisplayTest, KeysGoToTheShortcutTableFirstAndOnlyAConsumedKeyStopsThere) {
+    frmSplitDisplay& window = OpenWindow(1);
+    std::vector<std::pair<int16_t, int16_t>> keys;
+    window.ShortcutKey = [&keys](int16_t KeyCode, int16_t Shift) {
+        keys.emplace_back(KeyCode, Shift);
+        return KeyCode;
+    };
+    EXPECT_FALSE(Key(window, Qt::Key_A, Qt::NoModifier));
+    EXPECT_FALSE(Key(window, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_THAT(keys, ElementsAre(std::pair<int16_t, int16_t>{65, 0}, std::pair<int16_t, int16_t>{38, 3}));
+
+    // The shared table: Ctrl with a digit fires a group button and takes the key; Ctrl+Up
+    // scrolls the logs and leaves the key alone.
+    window.ShortcutKey = [](int16_t KeyCode, int16_t Shift) {
+        return LumoraNet4ZE_FN::ProcessShortcutKey(KeyCode, Shift, "", true);
+    };
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool consumed;
+        const char* call;
+    };
+    const Case cases[] = {
+        {Qt::Key_2, Qt::ControlModifier, true, "hovCartGroup_Click 2"},
+        {Qt::Key_At, Qt::ControlModifier | Qt::ShiftModifier, true, "hovCartGroup_Click 12"},
+        {Qt::Key_3, Qt::ControlModifier | Qt::AltModifier, true, "SetDisplayCartGroupRangeBase 40 notify"},
+        {Qt::Key_Up, Qt::ControlModifier, false, "ScrollDisplayUp"},
+    };
+    for (const Case& c : cases) {
+        MainWindow.Calls.clear();
+        EXPECT_EQ(Key(window, c.key, c.modifiers), c.consumed) << c.call;
+        EXPECT_THAT(MainWindow.Calls, ElementsAre(c.call));
+    }
+    MainWindow.Calls.clear();
+    EXPECT_FALSE(Key(window, Qt::Key_2, Qt::NoModifier));
+    EXPECT_TRUE(MainWindow.Calls.empty());
+}
+
+TEST_F(frmSplitDisplayTest, PanelClicksOpenTheLogViewerAndListTheRemotes) {
+    OpenWindow(1);
+    frmSplitDisplay& window = OpenWindow(2);
+    Click(window.FutureLogPanel());
+    EXPECT_THAT(MainWindow.Calls, ElementsAre("ViewLogSplit 2"));
+
+    Click(window.StatusPanel(ISplitDisplayView::PanelRemoteStatus));
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, "There are no Remotes currently connected");
+    // The other panels do not answer.
+    Click(window.StatusPanel(ISplitDisplayView::PanelKVTControl));
+    Click(window.KVTStatusPanel());
+    EXPECT_EQ(Messages.Messages.size(), 1u);
+}
+
+TEST_F(frmSplitDisplayTest, PanelsShowTheLogicsTextsAndANetworkErrorOnActivation) {
+    WarnDays(1);
+    WriteFile(SourceLog(1, kDay + 1), Line(kTen, "101"));
+    frmSplitDisplay& window = OpenWindow(1);
+    EXPECT_EQ(window.SplitNamePanel().Caption().toStdString(), "Split 1 : 14 Dec 2026");
+    EXPECT_EQ(window.FutureLogPanel().Caption().toStdString(), "All Logs available");
+    EXPECT_EQ(window.FutureLogPanel().BackColour(), 0x00FF00);
+    EXPECT_EQ(window.StatusPanel(ISplitDisplayView::PanelKVTControl).text().toStdString(),
+              window.KVTStatusPanel().Caption().toStdString());
+
+    window.Controller().LastNetworkError = "The address is in use";
+    window.Form_Activate();
+    EXPECT_EQ(window.StatusPanel(ISplitDisplayView::PanelRemoteStatus).text().toStdString(),
+              " NetError: The address is in use");
+
+    // The import's progress bar lies over the future-log panel while a log is read.
+    int16_t progress = 40;
+    window.Controller().ImportingLogFileStart();
+    window.Controller().ImportingLogFileProgress(progress);
+    EXPECT_TRUE(window.ImportProgressBar().isVisible());
+    EXPECT_EQ(window.ImportProgressBar().value(), 40);
+    EXPECT_TRUE(window.FutureLogPanel().geometry().contains(window.ImportProgressBar().geometry().center()));
+    window.Controller().ImportingLogFileFinish();
+    EXPECT_FALSE(window.ImportProgressBar().isVisible());
+}
+
+TEST_F(frmSplitDisplayTest, TheWindowLaysOutItsPartsAndTilesByTheLayoutRules) {
+    frmSplitDisplay& window = OpenWindow(1);
+    const int32_t width = window.ToTwips(window.width());
+    // The caption strip across the top, the log view 30 below it, the groove 60 under the log
+    // and the tiles under the groove, above the status bar.
+    EXPECT_EQ(window.SplitNamePanel().geometry(), QRect(0, 0, 600, window.ToPixels(435)));
+    EXPECT_EQ(window.Log().y(), window.ToPixels(465));
+    EXPECT_EQ(window.StatusBar().geometry().bottom(), 499);
+    EXPECT_EQ(window.PlayersArea().height(), window.ToPixels(1695));
+    EXPECT_EQ(window.GrooveDark().y(), window.ToPixels(window.ToTwips(window.PlayersArea().y()) - 30));
+    // The log player tile across the area, 855 high; the four group tiles in one row under it.
+    EXPECT_EQ(window.LogPlayer().geometry(), QRect(0, 0, 600, window.ToPixels(855)));
+    for (int16_t i = 1; i <= 4; ++i) {
+        const QRect tile = window.GroupPlayer(i)->geometry();
+        EXPECT_EQ(tile.x(), window.ToPixels((i - 1) * (width / 4))) << i;
+        EXPECT_EQ(tile.y(), window.ToPixels(915)) << i;
+        EXPECT_EQ(tile.width(), window.ToPixels(width / 4)) << i;
+        EXPECT_TRUE(window.GroupPlayer(i)->isVisible()) << i;
+    }
+    EXPECT_TRUE(window.Log().isVisible());
+}
+
+TEST_F(frmSplitDisplayTest, AMinimisedWindowMovesNothingAndKeysReachItThroughLaterChildren) {
+    frmSplitDisplay& window = OpenWindow(1);
+    const QRect log = window.Log().geometry();
+    const QRect bar = window.StatusBar().geometry();
+    window.setWindowState(Qt::WindowMinimized);
+    window.resize(700, 650);
+    EXPECT_EQ(window.Log().geometry(), log);
+    EXPECT_EQ(window.StatusBar().geometry(), bar);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(700, 640);
+    EXPECT_EQ(window.StatusBar().geometry().bottom(), 639);
+
+    std::vector<int16_t> keys;
+    window.ShortcutKey = [&keys](int16_t KeyCode, int16_t) {
+        keys.push_back(KeyCode);
+        return KeyCode;
+    };
+    auto* later = new QWidget(&window.LogPlayer());
+    later->setFocusPolicy(Qt::StrongFocus);
+    later->show();
+    window.activateWindow();
+    later->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), later);
+    // A key the table leaves alone goes up through the parents, but the table sees it once.
+    EXPECT_FALSE(Key(*later, Qt::Key_B, Qt::NoModifier));
+    EXPECT_THAT(keys, ElementsAre(66));
+}
+
+TEST_F(frmSplitDisplayTest, WithoutTheLogFeatureTheLogPartsHideAndTheTilesMakeAGrid) {
+    LogFeature = false;
+    frmSplitDisplay& window = OpenWindow(1);
+    EXPECT_FALSE(window.Log().isVisible());
+    EXPECT_FALSE(window.LogPlayer().isVisible());
+    EXPECT_FALSE(window.FutureLogPanel().isVisible());
+    EXPECT_FALSE(window.GrooveDark().isVisible());
+    EXPECT_FALSE(window.GrooveLight().isVisible());
+    EXPECT_FALSE(window.TimerRunning());
+    EXPECT_EQ(window.PlayersArea().y(), window.ToPixels(465));
+    const QRect first = window.GroupPlayer(1)->geometry();
+    const QRect fourth = window.GroupPlayer(4)->geometry();
+    EXPECT_EQ(first.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(fourth.topLeft(), QPoint(first.width(), first.height()));
+}
+
+TEST_F(frmSplitDisplayTest, WithoutSplitGroupsTheLogTileFillsTheTileArea) {
+    SplitGroupsFeature = false;
+    frmSplitDisplay& window = OpenWindow(1);
+    for (int16_t i = 1; i <= 4; ++i) {
+        EXPECT_FALSE(window.GroupPlayer(i)->isVisible()) << i;
+        // Each still shows its player, for when the switch is on again.
+        EXPECT_EQ(window.GroupPlayer(i)->Player(), SplitAt(1).Players()->Item(i + 1)) << i;
+    }
+    EXPECT_TRUE(window.LogPlayer().isVisible());
+    EXPECT_EQ(window.LogPlayer().geometry(), window.PlayersArea().rect());
+}
+
+TEST_F(frmSplitDisplayTest, TheFactoryHostsEachWindowFramelessInTheArea) {
+    QMdiArea area;
+    area.resize(1000, 800);
+    area.show();
+    SplitDisplayFactory factory(area);
+    std::unique_ptr<ISplitWindow> made = factory.CreateSplitWindow(1);
+    auto* window = dynamic_cast<frmSplitDisplay*>(made.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->Host(), nullptr);
+    EXPECT_TRUE(window->Host()->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_THAT(area.subWindowList(), ElementsAre(window->Host()));
+    EXPECT_EQ(made->Services(), &window->Controller());
+
+    made->SetSplit(&SplitAt(1));
+    made->Move(1500, 750, 6000, 4500);
+    made->Show();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Host()->geometry(), QRect(100, 50, 400, 300));
+    EXPECT_EQ(window->size(), QSize(400, 300));
+    // The window keeps its minimum size of 4000 twips each way.
+    made->Move(0, 0, 1500, 1500);
+    EXPECT_EQ(window->Host()->size(), QSize(267, 267));
+
+    // Activated in its area, it shows the listener's last error.
+    window->Controller().LastNetworkError = "The address is in use";
+    std::unique_ptr<ISplitWindow> other = factory.CreateSplitWindow(2);
+    other->Show();
+    area.setActiveSubWindow(dynamic_cast<frmSplitDisplay&>(*other).Host());
+    area.setActiveSubWindow(window->Host());
+    EXPECT_EQ(window->StatusPanel(ISplitDisplayView::PanelRemoteStatus).text().toStdString(),
+              " NetError: The address is in use");
+    other.reset();
+
+    // Its area cannot close it; the program unloads it with the window object.
+    EXPECT_FALSE(window->Host()->close());
+    EXPECT_TRUE(window->Host()->isVisible());
+    made.reset();
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_F(frmSplitDisplayTest, TheLogTileShowsItsSampleRowUntilItHasASplitAndEmptiesWithoutOne) {
+    uLogPlayer tile;
+    tile.resize(400, 150);
+    tile.show();
+    ASSERT_EQ(tile.ItemsList().topLevelItemCount(), 1);
+    EXPECT_EQ(tile.ItemsList().topLevelItem(0)->text(0).toStdString(), "Items");
+    EXPECT_EQ(tile.ItemsList().topLevelItem(0)->text(1).toStdString(), "30");
+    EXPECT_EQ(tile.ItemsList().headerItem()->text(0).toStdString(), "Description");
+    EXPECT_EQ(tile.ItemsList().headerItem()->text(1).toStdString(), "Length");
+
+    tile.SetSplit(&SplitAt(1));
+    EXPECT_THAT(Column(tile.ItemsList(), 0, Qt::UserRole), ElementsAre("i1", "i3"));
+    EXPECT_TRUE(tile.ProgressBar().Picture().Drawn);
+    // The bar 90 in from the tile's sides and foot, the list above it.
+    EXPECT_EQ(tile.ProgressBar().geometry(), QRect(6, 150 - 6 - 21, 400 - 12, 21));
+    EXPECT_EQ(tile.ItemsList().geometry().topLeft(), QPoint(6, 6));
+
+    tile.SetSplit(nullptr);
+    EXPECT_EQ(tile.ItemsList().topLevelItemCount(), 0);
+    EXPECT_FALSE(tile.ProgressBar().Picture().Drawn);
+    // Detached, the tile no longer follows the split.
+    tile.CurrentBreakChanged();
+    EXPECT_EQ(tile.ItemsList().topLevelItemCount(), 0);
+}
+
+TEST_F(frmSplitDisplayTest, AGroupTileTooSmallGrowsToItsLeastSize) {
+    struct Case {
+        QSize given;
+        QSize grown;
+    };
+    // 500 twips are 33.3 pixels and 1000 twips 66.7: the tile takes the whole pixels that hold them.
+    for (const Case& c : {Case{{200, 27}, {200, 34}}, Case{{53, 200}, {67, 200}}, Case{{53, 27}, {67, 34}},
+                          Case{{200, 100}, {200, 100}}}) {
+        QWidget container;
+        container.resize(400, 400);
+        container.show();
+        uCGPlayer tile(&container);
+        tile.show();
+        tile.resize(c.given);
+        EXPECT_EQ(tile.size(), c.grown) << c.given.width() << " x " << c.given.height();
+    }
+}
