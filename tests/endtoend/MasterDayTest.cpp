@@ -3,15 +3,14 @@
 // peer on its slave port. What the master and the slaves receive, the reconcile files and
 // every split's WAV recording are checked against the plan, and nothing may be lost.
 #include "demo/DemoProfile.h"
+#include "endtoend/EndToEndSupport.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
 #include "support/scenario/ProgramStation.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +24,7 @@ using SocketTest::Master;
 using SocketTest::Peer;
 using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
+using namespace EndToEnd;
 
 constexpr int16_t kSplits = 4;
 constexpr const char* kMasterGreeting =
@@ -32,106 +32,6 @@ constexpr const char* kMasterGreeting =
 constexpr const char* kProgramGreeting = "+Connected AppName=\"LumoraNetwork4\"";
 // Generous: the machine may be busy with other builds and tests.
 constexpr int kLongWaitMs = 60000;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\r' || c == '\n') {
-            if (!line.empty()) {
-                lines.push_back(line);
-            }
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-bool StartsWith(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-std::string ReadWhole(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll().toStdString();
-}
-
-// A stretch of sound in a recording, in seconds from its start.
-struct SoundRun {
-    double Start = 0;
-    double Seconds = 0;
-};
-
-// The stretches of a recording louder than -40 dBFS; quiet gaps shorter than 30 ms (a tone's
-// zero crossing, a quiet moment of noise) do not end a stretch.
-bool ReadRuns(const std::string& path, std::vector<SoundRun>& runs, int64_t& frames, std::string& error) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
-        error = std::string("cannot open: ") + sf_strerror(nullptr);
-        return false;
-    }
-    const double rate = info.samplerate;
-    const int64_t maxGap = static_cast<int64_t>(0.03 * rate);
-    std::vector<float> block(static_cast<std::size_t>(4096 * info.channels));
-    frames = 0;
-    int64_t runStart = -1;
-    int64_t lastLoud = -1;
-    sf_count_t got = 0;
-    while ((got = sf_readf_float(file, block.data(), 4096)) > 0) {
-        for (sf_count_t i = 0; i < got; ++i, ++frames) {
-            float peak = 0;
-            for (int c = 0; c < info.channels; ++c) {
-                peak = std::max(peak, std::fabs(block[static_cast<std::size_t>(i * info.channels + c)]));
-            }
-            if (peak < 0.01f) {
-                continue;
-            }
-            if (runStart >= 0 && frames - lastLoud > maxGap) {
-                runs.push_back({runStart / rate, (lastLoud + 1 - runStart) / rate});
-                runStart = -1;
-            }
-            if (runStart < 0) {
-                runStart = frames;
-            }
-            lastLoud = frames;
-        }
-    }
-    if (runStart >= 0) {
-        runs.push_back({runStart / rate, (lastLoud + 1 - runStart) / rate});
-    }
-    const bool whole = frames == info.frames;
-    sf_close(file);
-    if (!whole) {
-        error = "the header gives " + std::to_string(info.frames) + " frames, the file holds " +
-                std::to_string(frames);
-    }
-    return whole;
-}
-
-std::string Describe(const std::vector<SoundRun>& runs) {
-    std::string text;
-    for (const SoundRun& run : runs) {
-        text += " [" + std::to_string(run.Start) + " +" + std::to_string(run.Seconds) + "]";
-    }
-    return text;
-}
 
 // One log status document the master received: the break's date and which stages it shows.
 struct StatusDocument {
@@ -258,9 +158,7 @@ protected:
     bool Reconciled(int16_t split, std::size_t index) const {
         const std::string reconcile = Reconcile(split);
         for (const std::string& reference : Planned(split, index).SchedulerRefs) {
-            if (Occurrences(reconcile, reference + "\t") + Occurrences(reconcile, reference + " ") +
-                    Occurrences(reconcile, reference + ",") !=
-                1) {
+            if (ReconcileLines(reconcile, reference) != 1) {
                 return false;
             }
         }
@@ -426,7 +324,7 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
             if (index == kDumped) {
                 const std::vector<std::string>& references = Planned(split, index).SchedulerRefs;
                 for (std::size_t k = 1; k < references.size(); ++k) {
-                    EXPECT_EQ(reconcile.find(references[k]), std::string::npos) << "split " << split;
+                    EXPECT_EQ(ReconcileLines(reconcile, references[k]), 0) << "split " << split;
                 }
                 continue;
             }
