@@ -320,6 +320,8 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
     // The reconcile files: one line for each advert played, none for those a dump cut off.
     for (int16_t split = 1; split <= kSplits; ++split) {
         const std::string reconcile = Reconcile(split);
+        ASSERT_GE(reconcile.size(), 2u) << "split " << split;
+        EXPECT_EQ(reconcile.substr(reconcile.size() - 2), "\r\n") << "split " << split << ": a line left half-written";
         for (std::size_t index = 0; index < kBreaks; ++index) {
             if (index == kDumped) {
                 const std::vector<std::string>& references = Planned(split, index).SchedulerRefs;
