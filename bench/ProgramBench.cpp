@@ -65,8 +65,9 @@ public:
         while (file.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || file.gcount() > 0) {
             const std::streamsize got = file.gcount() / 2 * 2;
             for (std::streamsize i = 0; i + 1 < got; i += 2) {
-                const int16_t sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[static_cast<std::size_t>(i)]) |
-                                                            (static_cast<uint8_t>(bytes[static_cast<std::size_t>(i + 1)]) << 8));
+                const int16_t sample =
+                    static_cast<int16_t>(static_cast<uint8_t>(bytes[static_cast<std::size_t>(i)]) |
+                                         (static_cast<uint8_t>(bytes[static_cast<std::size_t>(i + 1)]) << 8));
                 if (sample > 327 || sample < -327) {
                     return true;
                 }
@@ -117,8 +118,9 @@ public:
             std::fprintf(stderr, "The program did not start\n");
             return;
         }
-        m_ready = WaitUntil([&] { return m_master.LastReceived().find("+Connected AppName=") != std::string::npos; },
-                            kLongWaitMs);
+        m_ready = WaitUntil(
+            [&] { return m_master.LastReceived().find("+Connected AppName=") != std::string::npos; },
+            kLongWaitMs);
         if (m_ready) {
             m_master.Write("+Connected AppName=\"LumoraNetworkMaster4\" Version=\"4.0.0\" "
                            "GUID=\"{6F1C2A10-0000-4000-8000-000000000001}\"\r\n");
@@ -144,7 +146,8 @@ public:
         m_master.Write("LOG CUE " + date + "\r\n");
         return WaitUntil(
             [&] {
-                return Received().find("<itemDate>" + date + "</itemDate><mode>cued</mode>", from) != std::string::npos;
+                return Received().find("<itemDate>" + date + "</itemDate><mode>cued</mode>", from) !=
+                       std::string::npos;
             },
             kLongWaitMs);
     }
@@ -179,8 +182,9 @@ public:
         const std::size_t from = Received().size();
         m_master.Write("LOG DUMP " + date + "\r\n");
         ++m_next;
-        return WaitUntil([&] { return Received().find("SET LOG PLAYERSTATUSXML,", from) != std::string::npos; },
-                         kLongWaitMs);
+        return WaitUntil(
+            [&] { return Received().find("SET LOG PLAYERSTATUSXML,", from) != std::string::npos; },
+            kLongWaitMs);
     }
 
     double CurrentBreakSeconds() const { return m_station.SplitBreaks[0][m_next].Seconds; }
@@ -267,7 +271,8 @@ void BM_TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         WaitUntil([] { return false; }, static_cast<int>(seconds * 1000));
-        fraction = (CpuSeconds(g_station->Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
+        fraction =
+            (CpuSeconds(g_station->Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
         peak = PeakResidentMiB(g_station->Pid());
         g_station->DumpCurrent();
     }

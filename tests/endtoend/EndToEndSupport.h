@@ -81,7 +81,8 @@ struct SoundRun {
 
 // The stretches of a recording louder than -40 dBFS; quiet gaps shorter than 30 ms (a tone's
 // zero crossing, a quiet moment of noise) do not end a stretch.
-inline bool ReadRuns(const std::string& path, std::vector<SoundRun>& runs, int64_t& frames, std::string& error) {
+inline bool ReadRuns(const std::string& path, std::vector<SoundRun>& runs, int64_t& frames,
+                     std::string& error) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {

@@ -27,8 +27,8 @@ using SocketTest::WaitUntil;
 using namespace EndToEnd;
 
 constexpr int16_t kSplits = 4;
-constexpr const char* kMasterGreeting =
-    "+Connected AppName=\"LumoraNetworkMaster4\" Version=\"4.0.0\" GUID=\"{6F1C2A10-0000-4000-8000-000000000001}\"\r\n";
+constexpr const char* kMasterGreeting = "+Connected AppName=\"LumoraNetworkMaster4\" Version=\"4.0.0\" "
+                                        "GUID=\"{6F1C2A10-0000-4000-8000-000000000001}\"\r\n";
 constexpr const char* kProgramGreeting = "+Connected AppName=\"LumoraNetwork4\"";
 // Generous: the machine may be busy with other builds and tests.
 constexpr int kLongWaitMs = 60000;
@@ -49,7 +49,8 @@ std::string Element(const std::string& xml, const std::string& name) {
         return {};
     }
     const std::size_t end = xml.find("</" + name + ">", start);
-    return end == std::string::npos ? std::string() : xml.substr(start + open.size(), end - start - open.size());
+    return end == std::string::npos ? std::string()
+                                    : xml.substr(start + open.size(), end - start - open.size());
 }
 
 std::vector<StatusDocument> LogStatusDocuments(const std::string& received) {
@@ -108,7 +109,10 @@ protected:
     // Waits for the program's n-th connection to the master (from 1) and greets it.
     bool MasterConnected(std::size_t n) {
         const bool connected = WaitUntil(
-            [&] { return m_master.Received.size() >= n && m_master.Received[n - 1].find(kProgramGreeting) != std::string::npos; },
+            [&] {
+                return m_master.Received.size() >= n &&
+                       m_master.Received[n - 1].find(kProgramGreeting) != std::string::npos;
+            },
             kLongWaitMs);
         if (connected) {
             m_master.Write(kMasterGreeting);
@@ -197,16 +201,25 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
     ASSERT_TRUE(ProgramProcess::Connect(stranger, m_slavePort));
     ASSERT_TRUE(slaveA.WaitFor(kProgramGreeting));
     ASSERT_TRUE(slaveB.WaitFor(kProgramGreeting));
-    slaveA.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
-    slaveB.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" GUID=\"{6F1C2A10-0000-4000-8000-00000000000B}\"\r\n");
+    slaveA.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
+                 "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
+    slaveB.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
+                 "GUID=\"{6F1C2A10-0000-4000-8000-00000000000B}\"\r\n");
     // Greeted as version 4 peers, the program asks each for its whole status.
     ASSERT_TRUE(slaveA.WaitFor("GET STATUSXML"));
     ASSERT_TRUE(slaveB.WaitFor("GET STATUSXML"));
 
     m_master.Write("GET STATUSXML\r\n");
-    EXPECT_TRUE(WaitUntil([&] { return m_master.LastReceived().find("SET STATUSXML <splits numberSplits=\"4\"") != std::string::npos; }, kLongWaitMs));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return m_master.LastReceived().find("SET STATUSXML <splits numberSplits=\"4\"") !=
+                   std::string::npos;
+        },
+        kLongWaitMs));
     m_master.Write("GET LOG BLS," + Date(0) + "," + Date(1) + "\r\n");
-    EXPECT_TRUE(WaitUntil([&] { return m_master.LastReceived().find("SET LOG BLS," + Date(0) + "|") != std::string::npos; }, kLongWaitMs));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return m_master.LastReceived().find("SET LOG BLS," + Date(0) + "|") != std::string::npos; },
+        kLongWaitMs));
 
     // Refusals: a slave may not re-point the program's master; a peer that has not greeted
     // may not play; a break that is not the current one cannot be dumped.
@@ -216,10 +229,16 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
     EXPECT_TRUE(slaveB.WaitFor("+FAIL " + cfg + "\r\n"));
     EXPECT_TRUE(stranger.WaitFor("+FAIL LOG PLAY\r\n"));
     MasterSends("LOG DUMP " + Date(kBreaks - 1));
-    EXPECT_TRUE(WaitUntil([&] { return m_master.LastReceived().find("+FAIL LOG DUMP " + Date(kBreaks - 1) + "\r\n") != std::string::npos; }, kLongWaitMs));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return m_master.LastReceived().find("+FAIL LOG DUMP " + Date(kBreaks - 1) + "\r\n") !=
+                   std::string::npos;
+        },
+        kLongWaitMs));
     // A slave's command goes up to the master, never sideways to the other slave.
     slaveB.Write("CG CUE 3\r\n");
-    EXPECT_TRUE(WaitUntil([&] { return m_master.LastReceived().find("CG CUE 3\r\n") != std::string::npos; }, kLongWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return m_master.LastReceived().find("CG CUE 3\r\n") != std::string::npos; },
+                          kLongWaitMs));
 
     QElapsedTimer wall;
     wall.start();
@@ -237,7 +256,8 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
             EXPECT_TRUE(WaitUntil(
                 [&] {
                     for (const StatusDocument& document : LogStatusDocuments(m_master.LastReceived())) {
-                        if (document.Date == Date(index) && document.Mode != "playing" && !document.AudioCompleted) {
+                        if (document.Date == Date(index) && document.Mode != "playing" &&
+                            !document.AudioCompleted) {
                             return true;
                         }
                     }
@@ -264,7 +284,8 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
             ASSERT_TRUE(MasterConnected(++connection));
             continue;
         }
-        ASSERT_TRUE(WaitUntil([&] { return Completed(connection, index); }, kLongWaitMs)) << "break " << index;
+        ASSERT_TRUE(WaitUntil([&] { return Completed(connection, index); }, kLongWaitMs))
+            << "break " << index;
         if (index == 3) {
             // A split group between two breaks, apart from them in the recordings: played,
             // then every group dumped.
@@ -273,7 +294,9 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
             groupPlayedAt = wall.elapsed() / 1000.0;
             WaitUntil([] { return false; }, 1000);
             MasterSends("CG DUMPALL");
-            EXPECT_TRUE(WaitUntil([&] { return m_master.LastReceived().find("SET CG PLAYERSTATUSXML,") != std::string::npos; }, kLongWaitMs));
+            EXPECT_TRUE(WaitUntil(
+                [&] { return m_master.LastReceived().find("SET CG PLAYERSTATUSXML,") != std::string::npos; },
+                kLongWaitMs));
         }
     }
     EXPECT_TRUE(Completed(connection, kBreaks - 1));
@@ -289,15 +312,16 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         int extro = 0;
         int completed = 0;
         std::string stages;
-        for (const StatusDocument& document : LogStatusDocuments(m_master.Received[index < kKilled ? 0 : 1])) {
+        for (const StatusDocument& document :
+             LogStatusDocuments(m_master.Received[index < kKilled ? 0 : 1])) {
             if (document.Date != Date(index)) {
                 continue;
             }
             nearEnd += document.NearEnd && !document.ReachedExtro && !document.AudioCompleted ? 1 : 0;
             extro += document.NearEnd && document.ReachedExtro && !document.AudioCompleted ? 1 : 0;
             completed += document.AudioCompleted ? 1 : 0;
-            stages += " " + document.Mode + (document.NearEnd ? "+N" : "") + (document.ReachedExtro ? "+E" : "") +
-                      (document.AudioCompleted ? "+C" : "");
+            stages += " " + document.Mode + (document.NearEnd ? "+N" : "") +
+                      (document.ReachedExtro ? "+E" : "") + (document.AudioCompleted ? "+C" : "");
         }
         EXPECT_EQ(nearEnd, 1) << "break " << index << ":" << stages;
         EXPECT_EQ(extro, 1) << "break " << index << ":" << stages;
@@ -308,8 +332,8 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
     for (Peer* slave : {&slaveA, &slaveB}) {
         std::vector<std::string> commands;
         for (const std::string& line : Lines(slave->Received)) {
-            if (StartsWith(line, "LOG CUE ") || StartsWith(line, "LOG PLAY ") || StartsWith(line, "LOG DUMP ") ||
-                StartsWith(line, "CG ")) {
+            if (StartsWith(line, "LOG CUE ") || StartsWith(line, "LOG PLAY ") ||
+                StartsWith(line, "LOG DUMP ") || StartsWith(line, "CG ")) {
                 commands.push_back(line);
             }
         }
@@ -321,7 +345,8 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
     for (int16_t split = 1; split <= kSplits; ++split) {
         const std::string reconcile = Reconcile(split);
         ASSERT_GE(reconcile.size(), 2u) << "split " << split;
-        EXPECT_EQ(reconcile.substr(reconcile.size() - 2), "\r\n") << "split " << split << ": a line left half-written";
+        EXPECT_EQ(reconcile.substr(reconcile.size() - 2), "\r\n")
+            << "split " << split << ": a line left half-written";
         for (std::size_t index = 0; index < kBreaks; ++index) {
             if (index == kDumped) {
                 const std::vector<std::string>& references = Planned(split, index).SchedulerRefs;
@@ -330,7 +355,8 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
                 }
                 continue;
             }
-            EXPECT_TRUE(Reconciled(split, index)) << "split " << split << " break " << index << "\n" << reconcile;
+            EXPECT_TRUE(Reconciled(split, index)) << "split " << split << " break " << index << "\n"
+                                                  << reconcile;
         }
     }
 
@@ -347,10 +373,11 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         const double origin = runs.front().Start;
         for (std::size_t index = 0; index < kBreaks; ++index) {
             const double expected = origin + playedAt[index] - playedAt[0];
-            const auto run = std::find_if(runs.begin(), runs.end(),
-                                          [&](const SoundRun& r) { return std::fabs(r.Start - expected) < 0.4; });
-            ASSERT_NE(run, runs.end()) << "split " << split << " break " << index << " at " << expected
-                                       << Describe(runs);
+            const auto run = std::find_if(runs.begin(), runs.end(), [&](const SoundRun& r) {
+                return std::fabs(r.Start - expected) < 0.4;
+            });
+            ASSERT_NE(run, runs.end())
+                << "split " << split << " break " << index << " at " << expected << Describe(runs);
             if (index == kDumped) {
                 EXPECT_LT(run->Seconds, Planned(split, index).Seconds - 0.3) << "split " << split;
                 continue;
@@ -360,8 +387,8 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         }
         // The split group, cut short by the dump.
         const double groupAt = origin + groupPlayedAt - playedAt[0];
-        const auto group = std::find_if(runs.begin(), runs.end(),
-                                        [&](const SoundRun& r) { return std::fabs(r.Start - groupAt) < 0.4; });
+        const auto group = std::find_if(
+            runs.begin(), runs.end(), [&](const SoundRun& r) { return std::fabs(r.Start - groupAt) < 0.4; });
         ASSERT_NE(group, runs.end()) << "split " << split << Describe(runs);
         EXPECT_LT(group->Seconds, 1.6) << "split " << split << Describe(runs);
     }

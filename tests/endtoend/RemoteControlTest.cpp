@@ -68,14 +68,17 @@ TEST_F(RemoteControlTest, AnAllowedRemotePlaysABreakAndFollowsItAndAnotherHostIs
     ASSERT_TRUE(slave.WaitFor("+Connected"));
     Peer remote;
     ASSERT_TRUE(ProgramProcess::Connect(remote, kSplitOnePort));
-    ASSERT_TRUE(WaitUntil([&] { return remote.Received.find("+Connected AppName=\"LumoraNetwork4\"") != std::string::npos; },
-                          kLongWaitMs)) << remote.Received;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return remote.Received.find("+Connected AppName=\"LumoraNetwork4\"") != std::string::npos; },
+        kLongWaitMs))
+        << remote.Received;
 
     // 127.0.0.2 is this computer too, but not in the default allow-list (127.0.0.1, ::1).
     Peer outsider;
     ASSERT_TRUE(outsider.Socket.bind(QHostAddress("127.0.0.2")));
     outsider.Socket.connectToHost(QHostAddress::LocalHost, kSplitOnePort);
-    EXPECT_TRUE(WaitUntil([&] { return outsider.Socket.state() == QAbstractSocket::UnconnectedState; }, kLongWaitMs));
+    EXPECT_TRUE(
+        WaitUntil([&] { return outsider.Socket.state() == QAbstractSocket::UnconnectedState; }, kLongWaitMs));
     EXPECT_EQ(outsider.Received, "");
 
     remote.Write("REQUEST PLAYEREVENTS START\r\nREQUEST LOGITEMS 5\r\nGET LOG MODE\r\n");
@@ -99,8 +102,10 @@ TEST_F(RemoteControlTest, AnAllowedRemotePlaysABreakAndFollowsItAndAnotherHostIs
     EXPECT_TRUE(WaitUntil(
         [&] {
             for (int16_t split = 1; split <= kSplits; ++split) {
-                const std::string reconcile = ReadWhole(DemoProfile::ReconcileFile(split, m_station.Breaks[0].Day));
-                for (const std::string& reference : m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][0].SchedulerRefs) {
+                const std::string reconcile =
+                    ReadWhole(DemoProfile::ReconcileFile(split, m_station.Breaks[0].Day));
+                for (const std::string& reference :
+                     m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][0].SchedulerRefs) {
                     if (ReconcileLines(reconcile, reference) != 1) {
                         return false;
                     }
@@ -118,7 +123,8 @@ TEST_F(RemoteControlTest, AnAllowedRemotePlaysABreakAndFollowsItAndAnotherHostIs
         int64_t frames = 0;
         ASSERT_TRUE(ReadRuns(Scenario::WavPath(options.WavFolder, split), runs, frames, error)) << error;
         ASSERT_EQ(runs.size(), 1u) << "split " << split << Describe(runs);
-        EXPECT_NEAR(runs[0].Seconds, m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][0].Seconds, 0.010)
+        EXPECT_NEAR(runs[0].Seconds, m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][0].Seconds,
+                    0.010)
             << "split " << split;
     }
 }

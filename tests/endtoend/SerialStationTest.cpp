@@ -162,9 +162,9 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
     WriteFile(m_station.ToolDataFolder.substr(Root().size() + 1) + "/Station.sp4",
               "[General]\r\nProfileMode=1\r\n[CommandCodes]\r\nStartCode=%02\r\nEndCode=%03\r\n"
               "[IncomingSerialCodes]\r\n%02G1%03=GROUP1\r\n%02BR%03=BREAK\r\n");
-    WriteFile("ProgramData/SerialPorts.ini", "[Ports]\r\nCOM" + std::to_string(kMasterCom) + "=" +
-                                                 m_serialMaster.Path + "\r\nCOM" + std::to_string(kControllerCom) +
-                                                 "=" + m_controller.Path + "\r\n");
+    WriteFile("ProgramData/SerialPorts.ini",
+              "[Ports]\r\nCOM" + std::to_string(kMasterCom) + "=" + m_serialMaster.Path + "\r\nCOM" +
+                  std::to_string(kControllerCom) + "=" + m_controller.Path + "\r\n");
     // The controller: card 1 on COM6; line 1 an input that plays the current break, line 3 the
     // "Audio Running" status output.
     using IniRegistryHelper::Hive;
@@ -173,22 +173,26 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
     ASSERT_TRUE(IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, card, "Reference", kControllerCom));
     ASSERT_TRUE(IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, card + "\\Line1", "Type", 1));
     ASSERT_TRUE(IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, card + "\\Line1", "Action", 5));
-    ASSERT_TRUE(IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, card + "\\Line1", "ActionData1", 1));
+    ASSERT_TRUE(
+        IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, card + "\\Line1", "ActionData1", 1));
     ASSERT_TRUE(IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, card + "\\Line3", "Type", 2));
     ASSERT_TRUE(IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, card + "\\Line3", "Action", 151));
-    ASSERT_TRUE(IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, card + "\\Line3", "ActionData1", 3));
+    ASSERT_TRUE(
+        IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, card + "\\Line3", "ActionData1", 3));
 
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     // The controller is told which lines are inputs, and polled.
-    ASSERT_TRUE(WaitFor([&] { return m_controller.Received.find("!C1\r") != std::string::npos &&
-                                     m_controller.Received.find("!R\r") != std::string::npos; }))
-        << m_controller.Received;
+    ASSERT_TRUE(WaitFor([&] {
+        return m_controller.Received.find("!C1\r") != std::string::npos &&
+               m_controller.Received.find("!R\r") != std::string::npos;
+    })) << m_controller.Received;
 
     // The first break from the serial master.
     QElapsedTimer wall;
     wall.start();
     WaitForBreakTime(0);
-    ASSERT_TRUE(m_serialMaster.Write("\x02" "BR\x03"));
+    ASSERT_TRUE(m_serialMaster.Write("\x02"
+                                     "BR\x03"));
     const double firstAt = wall.elapsed() / 1000.0;
     ASSERT_TRUE(WaitFor([&] { return Reconciled(0); })) << m_program.Output();
     ASSERT_TRUE(WaitFor([&] {
@@ -199,7 +203,8 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
 
     // A split group from the serial master, between the breaks.
     WaitUntil([] { return false; }, 500);
-    ASSERT_TRUE(m_serialMaster.Write("\x02" "G1\x03"));
+    ASSERT_TRUE(m_serialMaster.Write("\x02"
+                                     "G1\x03"));
     const double groupAt = wall.elapsed() / 1000.0;
 
     // The second break from the controller's input line: on, then off again.
@@ -232,7 +237,8 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
         const auto& breaks = m_station.SplitBreaks[static_cast<std::size_t>(split - 1)];
         EXPECT_NEAR(runs[0].Seconds, breaks[0].Seconds, 0.010) << "split " << split << Describe(runs);
         EXPECT_NEAR(runs[1].Start - origin, groupAt - firstAt, 0.4) << "split " << split << Describe(runs);
-        EXPECT_NEAR(runs.back().Start - origin, secondAt - firstAt, 0.4) << "split " << split << Describe(runs);
+        EXPECT_NEAR(runs.back().Start - origin, secondAt - firstAt, 0.4)
+            << "split " << split << Describe(runs);
         EXPECT_NEAR(runs.back().Seconds, breaks[1].Seconds, 0.010) << "split " << split << Describe(runs);
     }
 }

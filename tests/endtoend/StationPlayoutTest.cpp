@@ -65,10 +65,12 @@ TEST_F(StationPlayoutTest, APlayoutInControlPlaysBreaksOverTheControlLink) {
     Peer playout;
     ASSERT_TRUE(ProgramProcess::Connect(playout, options.ControlPort));
     playout.Write("HELLO STUDIO-PLAYOUT\r\nREQUEST\r\n");
-    ASSERT_TRUE(WaitUntil([&] { return playout.Received.find("GRANT\r\n") != std::string::npos; }, kLongWaitMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return playout.Received.find("GRANT\r\n") != std::string::npos; }, kLongWaitMs));
     // The new master is asked for the current items.
-    EXPECT_TRUE(WaitUntil([&] { return playout.Received.find("MSG GET LOG CURRENTITEMS\r\n") != std::string::npos; },
-                          kLongWaitMs));
+    EXPECT_TRUE(
+        WaitUntil([&] { return playout.Received.find("MSG GET LOG CURRENTITEMS\r\n") != std::string::npos; },
+                  kLongWaitMs));
 
     // One playout at a time.
     Peer second;
@@ -78,7 +80,8 @@ TEST_F(StationPlayoutTest, APlayoutInControlPlaysBreaksOverTheControlLink) {
     EXPECT_EQ(second.Received.find("GRANT"), std::string::npos);
 
     playout.Write("STATUS?\r\n");
-    EXPECT_TRUE(WaitUntil([&] { return playout.Received.find("STATUS.\r\n") != std::string::npos; }, kLongWaitMs));
+    EXPECT_TRUE(
+        WaitUntil([&] { return playout.Received.find("STATUS.\r\n") != std::string::npos; }, kLongWaitMs));
     EXPECT_NE(playout.Received.find("STATUS -Number Splits : 4\r\n"), std::string::npos) << playout.Received;
 
     QElapsedTimer wall;
@@ -96,13 +99,15 @@ TEST_F(StationPlayoutTest, APlayoutInControlPlaysBreaksOverTheControlLink) {
             kLongWaitMs * 2);
         playout.Write("MSG LOG PLAY " + date + "\r\n");
         playedAt[index] = wall.elapsed() / 1000.0;
-        ASSERT_TRUE(WaitUntil([&] { return playout.Received.find("MSG LOG PLAYCOMPLETE " + date) != std::string::npos; },
-                              kLongWaitMs))
+        ASSERT_TRUE(WaitUntil(
+            [&] { return playout.Received.find("MSG LOG PLAYCOMPLETE " + date) != std::string::npos; },
+            kLongWaitMs))
             << playout.Received;
     }
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
     // Control ends with the program.
-    EXPECT_TRUE(WaitUntil([&] { return playout.Received.find("REVOKE\r\n") != std::string::npos; })) << playout.Received;
+    EXPECT_TRUE(WaitUntil([&] { return playout.Received.find("REVOKE\r\n") != std::string::npos; }))
+        << playout.Received;
 
     for (std::size_t index = 0; index < kBreaks; ++index) {
         const std::string date = Scenario::NetworkDate(m_station.Breaks[index]);
@@ -111,16 +116,17 @@ TEST_F(StationPlayoutTest, APlayoutInControlPlaysBreaksOverTheControlLink) {
         EXPECT_EQ(CountLines(playout.Received, "MSG LOG PLAYCOMPLETE " + date), 1) << playout.Received;
     }
     for (int16_t split = 1; split <= kSplits; ++split) {
-        const std::string reconcile = ReadWhole(DemoProfile::ReconcileFile(split, m_station.Breaks.front().Day));
+        const std::string reconcile =
+            ReadWhole(DemoProfile::ReconcileFile(split, m_station.Breaks.front().Day));
         std::vector<SoundRun> runs;
         int64_t frames = 0;
         ASSERT_TRUE(ReadRuns(Scenario::WavPath(options.WavFolder, split), runs, frames, error)) << error;
         ASSERT_EQ(runs.size(), kBreaks) << "split " << split << Describe(runs);
         for (std::size_t index = 0; index < kBreaks; ++index) {
-            const DemoProfile::PlannedBreak& planned = m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][index];
+            const DemoProfile::PlannedBreak& planned =
+                m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][index];
             for (const std::string& reference : planned.SchedulerRefs) {
-                EXPECT_EQ(ReconcileLines(reconcile, reference), 1)
-                    << reference << "\n" << reconcile;
+                EXPECT_EQ(ReconcileLines(reconcile, reference), 1) << reference << "\n" << reconcile;
             }
             EXPECT_NEAR(runs[index].Seconds, planned.Seconds, 0.010) << "split " << split << Describe(runs);
             EXPECT_NEAR(runs[index].Start - runs[0].Start, playedAt[index] - playedAt[0], 0.4)

@@ -26,7 +26,8 @@ std::string NetworkDate(const SDate& local) {
     return twGeneral::FormatISODateTime(local, true, true);
 }
 
-bool BuildProgramStation(const ProgramStationOptions& options, DemoProfile::Station& station, std::string& error) {
+bool BuildProgramStation(const ProgramStationOptions& options, DemoProfile::Station& station,
+                         std::string& error) {
     DemoProfile::Options demo;
     demo.Now = RealLocalNow();
     demo.FirstBreakSeconds = options.FirstBreakSeconds;
@@ -46,8 +47,8 @@ bool BuildProgramStation(const ProgramStationOptions& options, DemoProfile::Stat
     if (!WriteIniString("General", "AutoPlayLogItems", "0", settings) ||
         !WriteIniString("General", "TimeStretchMaxPercentage", "30", settings) ||
         !WriteIniString("Network", "MasterMode", GeneralHelper::LongToText(options.MasterMode), settings) ||
-        !WriteIniString("Network", "MasterAddress", "127.0.0.1:" + GeneralHelper::LongToText(options.MasterPort),
-                        settings) ||
+        !WriteIniString("Network", "MasterAddress",
+                        "127.0.0.1:" + GeneralHelper::LongToText(options.MasterPort), settings) ||
         !WriteIniString("Network", "MasterLumoraControlPort", GeneralHelper::LongToText(options.ControlPort),
                         settings)) {
         error = "cannot write " + settings;

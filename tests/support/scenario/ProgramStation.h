@@ -43,6 +43,7 @@ std::string WavPath(const std::string& wavFolder, int16_t split);
 std::string NetworkDate(const SDate& local);
 
 // Builds the station below the data root ($LUMORA_HOME, set). False, with the reason.
-bool BuildProgramStation(const ProgramStationOptions& options, DemoProfile::Station& station, std::string& error);
+bool BuildProgramStation(const ProgramStationOptions& options, DemoProfile::Station& station,
+                         std::string& error);
 
 } // namespace Scenario
