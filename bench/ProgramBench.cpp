@@ -9,9 +9,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -236,6 +239,7 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
         state.SkipWithError("the program is not running");
         return;
     }
+    double longest = 0;
     for (auto _ : state) {
         if (!g_station->CueNext()) {
             state.SkipWithError("the break was not cued");
@@ -247,8 +251,10 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(ms / 1000.0);
+        longest = std::max(longest, ms);
         g_station->DumpCurrent();
     }
+    state.counters["longest_ms"] = longest;
 }
 BENCHMARK(BM_LogPlayToEverySplitsSound)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -270,7 +276,10 @@ void BM_TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
         const double cpuBefore = CpuSeconds(g_station->Pid());
         QElapsedTimer timer;
         timer.start();
-        WaitUntil([] { return false; }, static_cast<int>(seconds * 1000));
+        // Waits without spinning, so that this process takes no core from the program.
+        QEventLoop idle;
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &idle, &QEventLoop::quit);
+        idle.exec();
         fraction =
             (CpuSeconds(g_station->Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
         peak = PeakResidentMiB(g_station->Pid());
