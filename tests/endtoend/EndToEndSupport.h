@@ -73,6 +73,28 @@ inline int ReconcileLines(const std::string& reconcile, const std::string& sched
     return count;
 }
 
+// The play-log records (tab-separated, the fourteenth field the description: the scheduler's
+// reference) that give the scheduler's reference.
+inline int PlayLogRecords(const std::string& playLog, const std::string& schedulerRef) {
+    int count = 0;
+    for (const std::string& line : Lines(playLog)) {
+        if (StartsWith(line, "#")) {
+            continue;
+        }
+        std::size_t start = 0;
+        for (int field = 0; field < 13 && start != std::string::npos; ++field) {
+            start = line.find('\t', start);
+            start = start == std::string::npos ? start : start + 1;
+        }
+        if (start != std::string::npos) {
+            const std::size_t end = line.find('\t', start);
+            count += line.substr(start, end == std::string::npos ? std::string::npos : end - start) ==
+                     schedulerRef;
+        }
+    }
+    return count;
+}
+
 // A stretch of sound in a recording, in seconds from its start.
 struct SoundRun {
     double Start = 0;

@@ -4,6 +4,7 @@
 // every split's WAV recording are checked against the plan, and nothing may be lost.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
+#include "platform/DateTimeHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -340,6 +342,11 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         EXPECT_EQ(commands, m_relayed);
     }
     EXPECT_EQ(slaveA.Received.find("CG CUE 3"), std::string::npos);
+    // The refused line of the peer that never greeted went nowhere.
+    for (const std::string* received : {&slaveA.Received, &slaveB.Received, &m_master.Received[0]}) {
+        const std::vector<std::string> lines = Lines(*received);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "LOG PLAY"), 0);
+    }
 
     // The reconcile files: one line for each advert played, none for those a dump cut off.
     for (int16_t split = 1; split <= kSplits; ++split) {
@@ -357,6 +364,25 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
             }
             EXPECT_TRUE(Reconciled(split, index)) << "split " << split << " break " << index << "\n"
                                                   << reconcile;
+        }
+    }
+
+    // The play log holds every advert played, the break played without its master included.
+    int32_t year = 0, month = 0, day = 0;
+    DateTimeHelper::YMDFromDay(m_station.Breaks.front().Day, year, month, day);
+    char playLogName[64];
+    std::snprintf(playLogName, sizeof playLogName,
+                  "ProgramData/Tarnwell/Playout/Logs/PlayLog-%04d-%02d-%02d.tsv", static_cast<int>(year),
+                  static_cast<int>(month), static_cast<int>(day));
+    const std::string playLog = ReadFile(playLogName);
+    for (int16_t split = 1; split <= kSplits; ++split) {
+        for (std::size_t index = 0; index < kBreaks; ++index) {
+            if (index == kDumped) {
+                continue;
+            }
+            for (const std::string& reference : Planned(split, index).SchedulerRefs) {
+                EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << reference << "\n" << playLog;
+            }
         }
     }
 
