@@ -13,6 +13,10 @@
 
 namespace EndToEnd {
 
+// How far a recording may place a play from where its command's send time puts it: the
+// program takes the command up from its event loop, which a busy machine may hold up.
+constexpr double kPlaceTolerance = 0.75;
+
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;

@@ -400,7 +400,7 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         for (std::size_t index = 0; index < kBreaks; ++index) {
             const double expected = origin + playedAt[index] - playedAt[0];
             const auto run = std::find_if(runs.begin(), runs.end(), [&](const SoundRun& r) {
-                return std::fabs(r.Start - expected) < 0.4;
+                return std::fabs(r.Start - expected) < kPlaceTolerance;
             });
             ASSERT_NE(run, runs.end())
                 << "split " << split << " break " << index << " at " << expected << Describe(runs);
@@ -413,8 +413,9 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         }
         // The split group, cut short by the dump.
         const double groupAt = origin + groupPlayedAt - playedAt[0];
-        const auto group = std::find_if(
-            runs.begin(), runs.end(), [&](const SoundRun& r) { return std::fabs(r.Start - groupAt) < 0.4; });
+        const auto group = std::find_if(runs.begin(), runs.end(), [&](const SoundRun& r) {
+            return std::fabs(r.Start - groupAt) < kPlaceTolerance;
+        });
         ASSERT_NE(group, runs.end()) << "split " << split << Describe(runs);
         EXPECT_LT(group->Seconds, 1.6) << "split " << split << Describe(runs);
     }

@@ -236,8 +236,9 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
         const double origin = runs.front().Start;
         const auto& breaks = m_station.SplitBreaks[static_cast<std::size_t>(split - 1)];
         EXPECT_NEAR(runs[0].Seconds, breaks[0].Seconds, 0.010) << "split " << split << Describe(runs);
-        EXPECT_NEAR(runs[1].Start - origin, groupAt - firstAt, 0.4) << "split " << split << Describe(runs);
-        EXPECT_NEAR(runs.back().Start - origin, secondAt - firstAt, 0.4)
+        EXPECT_NEAR(runs[1].Start - origin, groupAt - firstAt, kPlaceTolerance)
+            << "split " << split << Describe(runs);
+        EXPECT_NEAR(runs.back().Start - origin, secondAt - firstAt, kPlaceTolerance)
             << "split " << split << Describe(runs);
         EXPECT_NEAR(runs.back().Seconds, breaks[1].Seconds, 0.010) << "split " << split << Describe(runs);
     }

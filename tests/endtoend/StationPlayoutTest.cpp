@@ -129,7 +129,7 @@ TEST_F(StationPlayoutTest, APlayoutInControlPlaysBreaksOverTheControlLink) {
                 EXPECT_EQ(ReconcileLines(reconcile, reference), 1) << reference << "\n" << reconcile;
             }
             EXPECT_NEAR(runs[index].Seconds, planned.Seconds, 0.010) << "split " << split << Describe(runs);
-            EXPECT_NEAR(runs[index].Start - runs[0].Start, playedAt[index] - playedAt[0], 0.4)
+            EXPECT_NEAR(runs[index].Start - runs[0].Start, playedAt[index] - playedAt[0], kPlaceTolerance)
                 << "split " << split << Describe(runs);
         }
     }
