@@ -375,6 +375,8 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
                   "ProgramData/Tarnwell/Playout/Logs/PlayLog-%04d-%02d-%02d.tsv", static_cast<int>(year),
                   static_cast<int>(month), static_cast<int>(day));
     const std::string playLog = ReadFile(playLogName);
+    ASSERT_GE(playLog.size(), 2u);
+    EXPECT_EQ(playLog.substr(playLog.size() - 2), "\r\n") << "a play-log record left half-written";
     for (int16_t split = 1; split <= kSplits; ++split) {
         for (std::size_t index = 0; index < kBreaks; ++index) {
             if (index == kDumped) {
