@@ -10,9 +10,12 @@ endfunction()
 # One test program per folder: every *.cpp under tests/<folder>, with the shared
 # test main that creates the Qt application object and a temporary data root.
 # WIDGETS: the program drives widgets, so its application object is a QApplication and its
-# fonts are measured at 96 dpi on every machine.
+# fonts are measured at 96 dpi on every machine. TIMEOUT: seconds a test may take (120).
 function(lumora_folder_tests name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "LINKS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   # A sub-folder with a CMakeLists of its own (tests/network/ui) is a test program of its own.
   file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
@@ -31,5 +34,5 @@ function(lumora_folder_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${environment}"
-               TIMEOUT 120)
+               TIMEOUT ${ARG_TIMEOUT})
 endfunction()

@@ -23,9 +23,10 @@ std::string CartReference(int32_t index) {
     return GeneralHelper::LongToText(kFirstCart + index);
 }
 
-// Cart k (0-based): lengths spread over 5..30 s, a tone of its own pitch or noise.
-int32_t CartSeconds(int32_t index) {
-    return 5 + (index * 7) % 26;
+// Cart k (0-based): lengths spread over 5..30 s (short carts 2..4 s), a tone of its own pitch
+// or noise.
+int32_t CartSeconds(const Options& options, int32_t index) {
+    return options.ShortCarts ? 2 + (index * 7) % 3 : 5 + (index * 7) % 26;
 }
 
 std::string CartTitle(int32_t index) {
@@ -48,31 +49,74 @@ std::vector<int32_t> BreakCarts(int16_t split, int32_t n) {
     return carts;
 }
 
-// The split's log of a day: a break every three minutes from midnight on, on the grid through
-// firstSecond; the break at stretchedSecond (-1: none) is stretched.
-std::string SplitLog(int16_t split, int32_t firstSecond, int32_t stretchedSecond) {
+// The scheduler's reference of the line-th cart of break n.
+std::string SchedulerRef(int16_t split, int32_t n, int32_t line) {
+    return "D" + GeneralHelper::LongToText(split) + "-" + GeneralHelper::LongToText(n) + "-" +
+           GeneralHelper::LongToText(line);
+}
+
+int32_t Spacing(const Options& options) {
+    return options.BreakSpacingSeconds > 0 ? options.BreakSpacingSeconds : kBreakSpacingSeconds;
+}
+
+// The seconds after midnight of the breaks of a day's log: every BreakSpacingSeconds on the
+// grid through firstSecond, or BreakCount of them from fromSecond on.
+std::vector<int32_t> BreakSeconds(const Options& options, int32_t firstSecond, int32_t fromSecond) {
+    const int32_t spacing = Spacing(options);
+    std::vector<int32_t> seconds;
+    int32_t second = options.BreakCount > 0 ? fromSecond : firstSecond % spacing;
+    for (; second < kDaySeconds; second += spacing) {
+        if (options.BreakCount > 0 && static_cast<int32_t>(seconds.size()) >= options.BreakCount) {
+            break;
+        }
+        seconds.push_back(second);
+    }
+    return seconds;
+}
+
+// The split's break at that second, planned: its carts and the length it plays for; the
+// break at stretchedSecond (-1: none) is stretched.
+PlannedBreak PlanBreak(const Options& options, int16_t split, int32_t day, int32_t second, int32_t stretchedSecond) {
+    PlannedBreak planned;
+    planned.At = SDate{day, static_cast<float>(second)};
+    const int32_t n = second / Spacing(options);
+    for (int32_t cart : BreakCarts(split, n)) {
+        planned.Seconds += CartSeconds(options, cart);
+        planned.Carts.push_back(CartReference(cart));
+        planned.SchedulerRefs.push_back(SchedulerRef(split, n, static_cast<int32_t>(planned.Carts.size())));
+    }
+    if (second == stretchedSecond || options.StretchEveryBreak) {
+        planned.Seconds += options.StretchSeconds;
+    }
+    return planned;
+}
+
+// The split's log of a day: the breaks at the seconds given; the break at stretchedSecond
+// (-1: none) is stretched.
+std::string SplitLog(const Options& options, int16_t split, const std::vector<int32_t>& seconds,
+                     int32_t stretchedSecond) {
     std::string text;
-    for (int32_t second = firstSecond % kBreakSpacingSeconds; second < kDaySeconds;
-         second += kBreakSpacingSeconds) {
+    for (int32_t second : seconds) {
         if (!text.empty()) {
             text += "\r\n";
         }
-        const int32_t n = second / kBreakSpacingSeconds;
+        const int32_t n = second / Spacing(options);
         int32_t length = 0;
         int32_t line = 0;
         for (int32_t cart : BreakCarts(split, n)) {
-            length += CartSeconds(cart);
+            length += CartSeconds(options, cart);
             const std::string reference = CartReference(cart);
             text +=
                 AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(second), "", reference, CartTitle(cart),
-                                                "D" + GeneralHelper::LongToText(split) + "-" + GeneralHelper::LongToText(n) + "-" + GeneralHelper::LongToText(++line),
-                                                static_cast<float>(CartSeconds(cart)), false, "", 0) +
+                                                SchedulerRef(split, n, ++line),
+                                                static_cast<float>(CartSeconds(options, cart)), false, "", 0) +
                 "\r\n";
         }
-        if (second == stretchedSecond) {
-            // One second longer than recorded: well within the 10 % the stretch may take.
+        if (second == stretchedSecond || options.StretchEveryBreak) {
+            // Longer than recorded, within the 10 % the stretch may take.
             text += AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(second), "", "TSTRETCH", "Stretch", "",
-                                                    static_cast<float>(length + 1), false, "", 0) +
+                                                    static_cast<float>(length + options.StretchSeconds), false,
+                                                    "", 0) +
                     "\r\n";
         }
     }
@@ -96,11 +140,12 @@ bool Build(const Options& options, Station& station, std::string& error) {
     station.MediaFolder = FileHelper::JoinPath(
         FileHelper::SpecialFolder(35), std::string("Tarnwell/Playout/Databases/") + kDatabaseName + "/Media");
     station.Breaks.clear();
+    station.SplitBreaks.assign(static_cast<std::size_t>(splits), {});
 
     for (int32_t k = 0; k < kCarts; ++k) {
         const std::string path = station.MediaFolder + "/" + CartReference(k);
         const StationFiles::Sound sound = k % 4 == 3 ? StationFiles::Sound::Noise : StationFiles::Sound::Tone;
-        if (!StationFiles::WriteAudio(path + ".wav", CartSeconds(k), sound, 220.0 + 55.0 * k, error) ||
+        if (!StationFiles::WriteAudio(path + ".wav", CartSeconds(options, k), sound, 220.0 + 55.0 * k, error) ||
             !StationFiles::WriteText(path + ".ini",
                                      StationFiles::CartSidecar(CartTitle(k), k % 5 == 4 ? kMarkerLine : 0),
                                      error)) {
@@ -122,6 +167,11 @@ bool Build(const Options& options, Station& station, std::string& error) {
 
     const int32_t today = options.Now.Day;
     const int32_t first = static_cast<int32_t>(options.Now.Seconds + 0.999f) + options.FirstBreakSeconds;
+    // A first break past midnight is tomorrow's first.
+    const bool todayHasBreaks = first < kDaySeconds;
+    const std::vector<int32_t> todaysSeconds = BreakSeconds(options, first, first);
+    const std::vector<int32_t> tomorrowsSeconds =
+        BreakSeconds(options, first, todayHasBreaks ? 0 : first - kDaySeconds);
     for (int16_t split = 1; split <= splits; ++split) {
         const std::string number = GeneralHelper::LongToText(split);
         const std::string source = SourceFolder(split);
@@ -136,8 +186,7 @@ bool Build(const Options& options, Station& station, std::string& error) {
             groups.push_back({CartReference(kCarts - kGroups + group),
                               CartReference(kCarts - kGroups + (group + split) % kGroups)});
         }
-        // A first break past midnight is tomorrow's first.
-        const bool todayHasBreaks = first < kDaySeconds;
+        const int32_t stretchedToday = split == kStretchSplit && todayHasBreaks ? first : -1;
         if (!StationFiles::WriteText(station.ToolDataFolder + "/Split" + number + ".ini",
                                      StationFiles::SplitSettingsFile("Demo split " + number, source, working),
                                      error) ||
@@ -145,10 +194,11 @@ bool Build(const Options& options, Station& station, std::string& error) {
                                      StationFiles::SplitCartGroupsFile(groups), error) ||
             !StationFiles::WriteText(
                 source + "/" + StationFiles::LogName(today, "log"),
-                SplitLog(split, first, split == kStretchSplit && todayHasBreaks ? first : -1), error) ||
+                SplitLog(options, split, todaysSeconds, stretchedToday), error) ||
             !StationFiles::WriteText(
                 source + "/" + StationFiles::LogName(today + 1, "log"),
-                SplitLog(split, first, split == kStretchSplit && !todayHasBreaks ? first - kDaySeconds : -1),
+                SplitLog(options, split, tomorrowsSeconds,
+                         split == kStretchSplit && !todayHasBreaks ? first - kDaySeconds : -1),
                 error)) {
             return false;
         }
@@ -159,9 +209,15 @@ bool Build(const Options& options, Station& station, std::string& error) {
     }
     station.FirstBreak = first < kDaySeconds ? SDate{today, static_cast<float>(first)}
                                              : SDate{today + 1, static_cast<float>(first - kDaySeconds)};
-    for (int32_t second = first % kBreakSpacingSeconds; second < kDaySeconds;
-         second += kBreakSpacingSeconds) {
+    for (int32_t second : todaysSeconds) {
         station.Breaks.push_back(SDate{today, static_cast<float>(second)});
+    }
+    for (int16_t split = 1; split <= splits; ++split) {
+        const int32_t stretched = split == kStretchSplit && todayHasBreaks ? first : -1;
+        for (int32_t second : todaysSeconds) {
+            station.SplitBreaks[static_cast<std::size_t>(split - 1)].push_back(
+                PlanBreak(options, split, today, second, stretched));
+        }
     }
     return true;
 }

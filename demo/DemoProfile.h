@@ -32,6 +32,28 @@ struct Options {
     int32_t SlavePort = 6931;
     // Another number of splits for tests (1..12).
     int16_t Splits = kSplits;
+    // Seconds between two breaks of the grid.
+    int32_t BreakSpacingSeconds = kBreakSpacingSeconds;
+    // Above 0: today's log holds only that many breaks, from the first break on, and
+    // tomorrow's as many from midnight on; a test station loads in a moment.
+    int32_t BreakCount = 0;
+    // Carts of 2 to 4 seconds in place of 5 to 30, so that a break plays in seconds.
+    bool ShortCarts = false;
+    // How much longer than recorded the stretched break is asked to play: whole seconds, as a
+    // log line gives lengths.
+    int32_t StretchSeconds = 1;
+    // Every break of every split stretched, not only the stretch split's first.
+    bool StretchEveryBreak = false;
+};
+
+// One break of a split's log as it is meant to play.
+struct PlannedBreak {
+    SDate At{0, 0.0f};
+    // The length it plays for: the carts' lengths, or the stretched length.
+    double Seconds = 0;
+    // The carts' references and the scheduler's reference of each, in play order.
+    std::vector<std::string> Carts;
+    std::vector<std::string> SchedulerRefs;
 };
 
 // What was built, for whoever starts the program or checks on it.
@@ -42,6 +64,8 @@ struct Station {
     SDate FirstBreak{0, 0.0f};
     // The date-times of today's breaks (the same in every split), in order.
     std::vector<SDate> Breaks;
+    // Today's breaks of split n at index n - 1, in order: the same times as Breaks.
+    std::vector<std::vector<PlannedBreak>> SplitBreaks;
 };
 
 // The folder the split's scheduler delivers its logs into, and its reconcile files go.

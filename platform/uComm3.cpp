@@ -330,6 +330,11 @@ public:
 
     void RetireSocket(QTcpSocket* socket) {
         socket->disconnect(this);
+        // Handed to the system now: a program that closes its links on the way out has no
+        // event loop left to write them, and the peer would never hear its last lines.
+        if (socket->state() == QAbstractSocket::ConnectedState) {
+            socket->flush();
+        }
         if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
             // Let the last lines reach the peer; the socket goes when that is done.
             connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);

@@ -2,29 +2,26 @@
 // its slave port, answers, plays its first break and shuts down cleanly on SIGTERM.
 #include "demo/DemoProfile.h"
 #include "platform/DateTimeHelper.h"
+#include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
 
 #include <QDate>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <csignal>
-#include <fstream>
 
 namespace {
 
 using SocketTest::Peer;
+using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 
 class DemoProgramTest : public PlatformTest {
 protected:
     void TearDown() override {
-        if (m_program.state() != QProcess::NotRunning) {
-            m_program.kill();
-            m_program.waitForFinished(5000);
-        }
+        m_runner.Kill();
         PlatformTest::TearDown();
     }
 
@@ -42,45 +39,12 @@ protected:
     // Starts the program on the data root; with a screen of the given width (0: the offscreen
     // platform's own 800 pixels).
     void StartProgram(int32_t screenWidth = 1920) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LUMORA_HOME", QString::fromStdString(Root()));
-        environment.insert("LUMORA_AUDIO_DEVICES", "null");
-        QString platform = "offscreen";
-        if (screenWidth > 0) {
-            const std::string screens = Root() + "/screen.json";
-            std::ofstream(screens) << "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": "
-                                   << screenWidth << ", \"height\": 1080, \"dpi\": 96, \"dpr\": 1}]}\n";
-            platform += ":configfile=" + QString::fromStdString(screens);
-        }
-        environment.insert("QT_QPA_PLATFORM", platform);
-        m_program.setProcessEnvironment(environment);
-        m_program.start(LUMORA_PROGRAM, {"/Profile=Demo"});
-        ASSERT_TRUE(m_program.waitForStarted(10000));
+        ASSERT_TRUE(m_runner.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, screenWidth));
     }
 
-    // Connects once the program listens; the greeting it sends arrives in the peer.
-    bool Connect(Peer& peer, int32_t port) {
-        return WaitUntil(
-            [&] {
-                if (peer.Socket.state() == QAbstractSocket::ConnectedState) {
-                    return true;
-                }
-                peer.Socket.abort();
-                peer.Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-                peer.Socket.waitForConnected(200);
-                return peer.Socket.state() == QAbstractSocket::ConnectedState;
-            },
-            30000);
-    }
-
-    // Sends the signal; True when the program then ended by itself, cleanly, within 5 s.
-    bool TerminateCleanly(int signal = SIGTERM) {
-        ::kill(static_cast<pid_t>(m_program.processId()), signal);
-        const bool ended = m_program.waitForFinished(5000);
-        return ended && m_program.exitStatus() == QProcess::NormalExit && m_program.exitCode() == 0;
-    }
-
-    std::string Output() { return m_program.readAllStandardOutput().toStdString(); }
+    bool Connect(Peer& peer, int32_t port) { return ProgramProcess::Connect(peer, port); }
+    bool TerminateCleanly(int signal = SIGTERM) { return m_runner.TerminateCleanly(signal); }
+    std::string Output() { return m_runner.Output(); }
 
     // Today's reconcile file of split 1, as the real clock has it.
     static std::string TodaysReconcileFile() {
@@ -89,7 +53,8 @@ protected:
             1, DateTimeHelper::DayFromYMD(today.year(), today.month(), today.day()));
     }
 
-    QProcess m_program;
+    ProgramProcess m_runner;
+    QProcess& m_program = m_runner.Process;
 };
 
 TEST_F(DemoProgramTest, GreetsOnItsSlavePortAndEndsCleanlyOnSigterm) {

@@ -232,6 +232,21 @@ TEST_F(uComm3Test, ClosingAConnectionHereReportsItLikeAPeerLeaving) {
     EXPECT_EQ(events.Count("ClosedConnection 1"), 1);
 }
 
+// A program that closes its links and ends at once (no event loop after the close) still gets
+// its last lines out: a control link's REVOKE at shut-down, for one.
+TEST_F(uComm3Test, TheLastLinesSentBeforeTheComponentGoesReachThePeer) {
+    auto comm = std::make_unique<uComm3>();
+    ASSERT_TRUE(comm->Listen());
+    Peer peer;
+    ASSERT_TRUE(peer.ConnectTo(comm->ListeningPort()));
+    ASSERT_TRUE(WaitUntil([&] { return comm->ConnectionCount() == 1; }));
+    EXPECT_TRUE(comm->Send("REVOKE\r\n", 3));
+    comm->CloseAll();
+    comm.reset();
+    ASSERT_TRUE(peer.WaitClosed());
+    EXPECT_EQ(peer.Received, "REVOKE\r\n");
+}
+
 TEST_F(uComm3Test, APeersLastBytesArriveBeforeItsConnectionCloses) {
     uComm3 comm;
     std::vector<std::string> order;

@@ -1,0 +1,310 @@
+// The real program with twelve splits, measured from outside as its master sees it: from
+// "LOG PLAY <date>" written on the master's socket to the first sound leaving the mixer of
+// every split (each split records into a WAV file, written as the clock passes its frames),
+// and, while twelve splits play stretched breaks, the program's CPU time as a fraction of the
+// playing time and its peak resident memory.
+#include "support/ProgramProcess.h"
+#include "support/SocketTestSupport.h"
+#include "support/scenario/ProgramStation.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using SocketTest::Master;
+using SocketTest::ProgramProcess;
+using SocketTest::WaitUntil;
+
+constexpr int16_t kSplits = 12;
+constexpr int32_t kBreaks = 40;
+constexpr int kLongWaitMs = 120000;
+
+// Reads a growing recording and tells when sound first appears after a point.
+class RecordingWatch {
+public:
+    explicit RecordingWatch(std::string path) : m_path(std::move(path)) {}
+
+    // Skips everything recorded so far.
+    void SkipToEnd() { m_offset = Size(); }
+
+    // True once a sample louder than -40 dBFS lies beyond the point skipped to.
+    bool SoundArrived() {
+        std::ifstream file(m_path, std::ios::binary);
+        if (!file) {
+            return false;
+        }
+        if (m_dataStart == 0) {
+            char header[256] = {};
+            file.read(header, sizeof header);
+            const std::string text(header, static_cast<std::size_t>(file.gcount()));
+            const std::size_t data = text.find("data");
+            if (data == std::string::npos) {
+                return false;
+            }
+            m_dataStart = static_cast<std::streamoff>(data + 8);
+            m_offset = std::max(m_offset, m_dataStart);
+            file.clear();
+        }
+        // Whole frames only: two 16-bit channels.
+        m_offset = m_dataStart + (m_offset - m_dataStart) / 4 * 4;
+        file.seekg(m_offset);
+        std::vector<char> bytes(1 << 16);
+        while (file.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || file.gcount() > 0) {
+            const std::streamsize got = file.gcount() / 2 * 2;
+            for (std::streamsize i = 0; i + 1 < got; i += 2) {
+                const int16_t sample =
+                    static_cast<int16_t>(static_cast<uint8_t>(bytes[static_cast<std::size_t>(i)]) |
+                                         (static_cast<uint8_t>(bytes[static_cast<std::size_t>(i + 1)]) << 8));
+                if (sample > 327 || sample < -327) {
+                    return true;
+                }
+            }
+            m_offset += got;
+        }
+        return false;
+    }
+
+private:
+    std::streamoff Size() const {
+        std::ifstream file(m_path, std::ios::binary | std::ios::ate);
+        return file ? static_cast<std::streamoff>(file.tellg()) : 0;
+    }
+
+    std::string m_path;
+    std::streamoff m_dataStart = 0;
+    std::streamoff m_offset = 0;
+};
+
+// The program started on a twelve-split station whose breaks are all stretched, with this
+// process as its network master.
+class ProgramStation {
+public:
+    ProgramStation() {
+        setenv("LUMORA_HOME", m_root.path().toStdString().c_str(), 1);
+        m_master.Listen();
+        Scenario::ProgramStationOptions options;
+        options.Splits = kSplits;
+        options.MasterPort = m_master.Port();
+        options.SlavePort = SocketTest::FreePort();
+        options.BreakCount = kBreaks;
+        options.BreakSpacingSeconds = 60;
+        options.FirstBreakSeconds = 600;
+        options.ShortCarts = false;
+        options.StretchEveryBreak = true;
+        options.StretchSeconds = 1;
+        options.WavFolder = m_root.path().toStdString() + "/wav";
+        std::string error;
+        if (!Scenario::BuildProgramStation(options, m_station, error)) {
+            std::fprintf(stderr, "The station could not be built: %s\n", error.c_str());
+            return;
+        }
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            m_watches.emplace_back(Scenario::WavPath(options.WavFolder, split) + ".part");
+        }
+        if (!m_program.Start(LUMORA_PROGRAM, m_root.path().toStdString(), {"/Profile=Demo"})) {
+            std::fprintf(stderr, "The program did not start\n");
+            return;
+        }
+        m_ready = WaitUntil(
+            [&] { return m_master.LastReceived().find("+Connected AppName=") != std::string::npos; },
+            kLongWaitMs);
+        if (m_ready) {
+            m_master.Write("+Connected AppName=\"LumoraNetworkMaster4\" Version=\"4.0.0\" "
+                           "GUID=\"{6F1C2A10-0000-4000-8000-000000000001}\"\r\n");
+        } else {
+            std::fprintf(stderr, "The program never connected to its master\n");
+        }
+    }
+    ~ProgramStation() {
+        m_program.TerminateCleanly();
+        unsetenv("LUMORA_HOME");
+    }
+
+    bool Ready() const { return m_ready; }
+    pid_t Pid() { return static_cast<pid_t>(m_program.Process.processId()); }
+
+    // Cues the next break of the day into the players and waits until every split has it.
+    bool CueNext() {
+        if (m_next >= m_station.Breaks.size()) {
+            return false;
+        }
+        const std::string date = Scenario::NetworkDate(m_station.Breaks[m_next]);
+        const std::size_t from = Received().size();
+        m_master.Write("LOG CUE " + date + "\r\n");
+        return WaitUntil(
+            [&] {
+                return Received().find("<itemDate>" + date + "</itemDate><mode>cued</mode>", from) !=
+                       std::string::npos;
+            },
+            kLongWaitMs);
+    }
+
+    // Plays the cued break; milliseconds until every split's recording holds its first sound.
+    double PlayUntilEverySplitSounds() {
+        for (RecordingWatch& watch : m_watches) {
+            watch.SkipToEnd();
+        }
+        const std::string date = Scenario::NetworkDate(m_station.Breaks[m_next]);
+        QElapsedTimer timer;
+        timer.start();
+        m_master.Write("LOG PLAY " + date + "\r\n");
+        std::vector<bool> sounding(m_watches.size(), false);
+        const bool all = WaitUntil(
+            [&] {
+                bool every = true;
+                for (std::size_t n = 0; n < m_watches.size(); ++n) {
+                    sounding[n] = sounding[n] || m_watches[n].SoundArrived();
+                    every = every && sounding[n];
+                }
+                return every;
+            },
+            kLongWaitMs);
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        return all ? ms : -1;
+    }
+
+    // Ends the playing break and waits until the program reports it so.
+    bool DumpCurrent() {
+        const std::string date = Scenario::NetworkDate(m_station.Breaks[m_next]);
+        const std::size_t from = Received().size();
+        m_master.Write("LOG DUMP " + date + "\r\n");
+        ++m_next;
+        return WaitUntil(
+            [&] { return Received().find("SET LOG PLAYERSTATUSXML,", from) != std::string::npos; },
+            kLongWaitMs);
+    }
+
+    double CurrentBreakSeconds() const { return m_station.SplitBreaks[0][m_next].Seconds; }
+
+private:
+    std::string Received() const { return m_master.LastReceived(); }
+
+    QTemporaryDir m_root;
+    Master m_master;
+    ProgramProcess m_program;
+    DemoProfile::Station m_station;
+    std::vector<RecordingWatch> m_watches;
+    std::size_t m_next = 0;
+    bool m_ready = false;
+};
+
+ProgramStation* g_station = nullptr;
+
+// CPU seconds (user and system) the process has used.
+double CpuSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Fields after the command name's closing bracket: state is field 3, utime 14, stime 15.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n) {
+        if (n == 14 || n == 15) {
+            ticks += std::stod(field);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The peak resident memory of the process so far, in MiB.
+double PeakResidentMiB(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return -1;
+}
+
+void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
+    if (g_station == nullptr || !g_station->Ready()) {
+        state.SkipWithError("the program is not running");
+        return;
+    }
+    double longest = 0;
+    for (auto _ : state) {
+        if (!g_station->CueNext()) {
+            state.SkipWithError("the break was not cued");
+            return;
+        }
+        const double ms = g_station->PlayUntilEverySplitSounds();
+        if (ms < 0) {
+            state.SkipWithError("not every split sounded");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        longest = std::max(longest, ms);
+        g_station->DumpCurrent();
+    }
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_LogPlayToEverySplitsSound)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Twelve splits play a stretched break for up to 20 s of it: the program's CPU time over that
+// time, as a fraction of one core, and its peak resident memory.
+void BM_TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
+    if (g_station == nullptr || !g_station->Ready()) {
+        state.SkipWithError("the program is not running");
+        return;
+    }
+    double fraction = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        if (!g_station->CueNext() || g_station->PlayUntilEverySplitSounds() < 0) {
+            state.SkipWithError("the break did not play");
+            return;
+        }
+        const double seconds = std::min(20.0, g_station->CurrentBreakSeconds() - 2.0);
+        const double cpuBefore = CpuSeconds(g_station->Pid());
+        QElapsedTimer timer;
+        timer.start();
+        // Waits without spinning, so that this process takes no core from the program.
+        QEventLoop idle;
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &idle, &QEventLoop::quit);
+        idle.exec();
+        fraction =
+            (CpuSeconds(g_station->Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
+        peak = PeakResidentMiB(g_station->Pid());
+        g_station->DumpCurrent();
+    }
+    state.counters["cpu_fraction_of_one_core"] = fraction;
+    state.counters["peak_resident_MiB"] = peak;
+}
+BENCHMARK(BM_TwelveSplitsPlayStretchedBreaks)->Iterations(3)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The program inherits the zone; the station's break times are local times in it.
+    setenv("TZ", "Europe/London", 0);
+    tzset();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    {
+        ProgramStation station;
+        g_station = &station;
+        benchmark::RunSpecifiedBenchmarks();
+        g_station = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,164 @@
+// What the end-to-end tests read back from the program: protocol lines, files, and the
+// stretches of sound in a WAV recording.
+#pragma once
+
+#include <QFile>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace EndToEnd {
+
+// How far a recording may place a play from where its command's send time puts it: the
+// program takes the command up from its event loop, which a busy machine may hold up.
+constexpr double kPlaceTolerance = 0.75;
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty()) {
+                lines.push_back(line);
+            }
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+inline bool StartsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+inline int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+inline std::string ReadWhole(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll().toStdString();
+}
+
+// The reconcile lines (fields separated by "|", the sixth the scheduler's reference, padded
+// with blanks) that give the scheduler's reference.
+inline int ReconcileLines(const std::string& reconcile, const std::string& schedulerRef) {
+    int count = 0;
+    for (const std::string& line : Lines(reconcile)) {
+        std::size_t start = 0;
+        for (int field = 0; field < 5 && start != std::string::npos; ++field) {
+            start = line.find('|', start);
+            start = start == std::string::npos ? start : start + 1;
+        }
+        if (start == std::string::npos) {
+            continue;
+        }
+        const std::size_t end = line.find('|', start);
+        std::string field = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        field.erase(field.find_last_not_of(' ') + 1);
+        count += field == schedulerRef ? 1 : 0;
+    }
+    return count;
+}
+
+// The play-log records (tab-separated, the fourteenth field the description: the scheduler's
+// reference) that give the scheduler's reference.
+inline int PlayLogRecords(const std::string& playLog, const std::string& schedulerRef) {
+    int count = 0;
+    for (const std::string& line : Lines(playLog)) {
+        if (StartsWith(line, "#")) {
+            continue;
+        }
+        std::size_t start = 0;
+        for (int field = 0; field < 13 && start != std::string::npos; ++field) {
+            start = line.find('\t', start);
+            start = start == std::string::npos ? start : start + 1;
+        }
+        if (start != std::string::npos) {
+            const std::size_t end = line.find('\t', start);
+            count += line.substr(start, end == std::string::npos ? std::string::npos : end - start) ==
+                     schedulerRef;
+        }
+    }
+    return count;
+}
+
+// A stretch of sound in a recording, in seconds from its start.
+struct SoundRun {
+    double Start = 0;
+    double Seconds = 0;
+};
+
+// The stretches of a recording louder than -40 dBFS; quiet gaps shorter than 30 ms (a tone's
+// zero crossing, a quiet moment of noise) do not end a stretch.
+inline bool ReadRuns(const std::string& path, std::vector<SoundRun>& runs, int64_t& frames,
+                     std::string& error) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        error = std::string("cannot open: ") + sf_strerror(nullptr);
+        return false;
+    }
+    const double rate = info.samplerate;
+    const int64_t maxGap = static_cast<int64_t>(0.03 * rate);
+    std::vector<float> block(static_cast<std::size_t>(4096 * info.channels));
+    frames = 0;
+    int64_t runStart = -1;
+    int64_t lastLoud = -1;
+    sf_count_t got = 0;
+    while ((got = sf_readf_float(file, block.data(), 4096)) > 0) {
+        for (sf_count_t i = 0; i < got; ++i, ++frames) {
+            float peak = 0;
+            for (int c = 0; c < info.channels; ++c) {
+                peak = std::max(peak, std::fabs(block[static_cast<std::size_t>(i * info.channels + c)]));
+            }
+            if (peak < 0.01f) {
+                continue;
+            }
+            if (runStart >= 0 && frames - lastLoud > maxGap) {
+                runs.push_back({runStart / rate, (lastLoud + 1 - runStart) / rate});
+                runStart = -1;
+            }
+            if (runStart < 0) {
+                runStart = frames;
+            }
+            lastLoud = frames;
+        }
+    }
+    if (runStart >= 0) {
+        runs.push_back({runStart / rate, (lastLoud + 1 - runStart) / rate});
+    }
+    const bool whole = frames == info.frames;
+    sf_close(file);
+    if (!whole) {
+        error = "the header gives " + std::to_string(info.frames) + " frames, the file holds " +
+                std::to_string(frames);
+    }
+    return whole;
+}
+
+inline std::string Describe(const std::vector<SoundRun>& runs) {
+    std::string text;
+    for (const SoundRun& run : runs) {
+        text += " [" + std::to_string(run.Start) + " +" + std::to_string(run.Seconds) + "]";
+    }
+    return text;
+}
+
+} // namespace EndToEnd

@@ -1,0 +1,84 @@
+// The real LumoraNetwork4 as the tests that drive it from outside start it: offscreen on a data
+// root, with the environment a test chooses, connected to over its ports and stopped with a
+// signal. Shared by the program's own tests and the end-to-end station tests.
+#pragma once
+
+#include "support/SocketTestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace SocketTest {
+
+class ProgramProcess {
+public:
+    ~ProgramProcess() { Kill(); }
+
+    // Starts the program on the data root with the null sound devices, offscreen on a screen of
+    // the given width (0: the offscreen platform's own 800 pixels); extra variables are added to
+    // the environment. False when it did not start.
+    bool Start(const std::string& program, const std::string& root, const QStringList& arguments,
+               int32_t screenWidth = 1920, const std::map<QString, QString>& extra = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LUMORA_HOME", QString::fromStdString(root));
+        environment.insert("LUMORA_AUDIO_DEVICES", "null");
+        QString platform = "offscreen";
+        if (screenWidth > 0) {
+            const std::string screens = root + "/screen.json";
+            std::ofstream(screens) << "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": "
+                                   << screenWidth << ", \"height\": 1080, \"dpi\": 96, \"dpr\": 1}]}\n";
+            platform += ":configfile=" + QString::fromStdString(screens);
+        }
+        environment.insert("QT_QPA_PLATFORM", platform);
+        for (const auto& [name, value] : extra) {
+            environment.insert(name, value);
+        }
+        Process.setProcessEnvironment(environment);
+        Process.start(QString::fromStdString(program), arguments);
+        return Process.waitForStarted(10000);
+    }
+
+    // Connects the peer once the program listens on the port; the greeting it sends arrives
+    // in the peer.
+    static bool Connect(Peer& peer, int32_t port, int timeoutMs = 30000) {
+        return WaitUntil(
+            [&] {
+                if (peer.Socket.state() == QAbstractSocket::ConnectedState) {
+                    return true;
+                }
+                peer.Socket.abort();
+                peer.Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+                peer.Socket.waitForConnected(200);
+                return peer.Socket.state() == QAbstractSocket::ConnectedState;
+            },
+            timeoutMs);
+    }
+
+    // Sends the signal; True when the program then ended by itself, cleanly, within 5 s.
+    bool TerminateCleanly(int signal = SIGTERM) {
+        ::kill(static_cast<pid_t>(Process.processId()), signal);
+        const bool ended = Process.waitForFinished(5000);
+        return ended && Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
+    }
+
+    void Kill() {
+        if (Process.state() != QProcess::NotRunning) {
+            Process.kill();
+            Process.waitForFinished(5000);
+        }
+    }
+
+    // What it wrote to its standard output since the last call.
+    std::string Output() { return Process.readAllStandardOutput().toStdString(); }
+
+    QProcess Process;
+};
+
+} // namespace SocketTest
