@@ -65,11 +65,37 @@ int32_t AnswerOf(int button) {
     }
 }
 
+// The box's button for one of the answer codes; NoButton for 0 or an unknown code.
+QMessageBox::StandardButton ButtonOf(int32_t answer) {
+    switch (answer) {
+    case Answer::Ok:
+        return QMessageBox::Ok;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Answer::Abort:
+        return QMessageBox::Abort;
+    case Answer::Retry:
+        return QMessageBox::Retry;
+    case Answer::Ignore:
+        return QMessageBox::Ignore;
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
+    }
+}
+
 } // namespace
 
 int32_t cQtMessageBackend::Show(const MessageService::Message& message) {
     QMessageBox box(IconOf(message.IconKind), TextCodec::ToQString(message.Title),
                     TextCodec::ToQString(message.Text), ButtonsOf(message.ButtonSet));
+    if (const QMessageBox::StandardButton button = ButtonOf(message.DefaultButton);
+        button != QMessageBox::NoButton) {
+        box.setDefaultButton(button);
+    }
     return AnswerOf(box.exec());
 }
 

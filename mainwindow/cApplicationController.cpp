@@ -193,7 +193,7 @@ bool cApplicationController::MDIForm_QueryUnload(int16_t UnloadMode) {
     }
     const int32_t answer = MessageService::Show(
         "Are you sure you want to quit from " + AppInfo::Title() + "?", MessageService::Buttons::YesNo,
-        MessageService::Icon::Question, AppInfo::Title());
+        MessageService::Icon::Question, AppInfo::Title(), MessageService::No);
     return answer == MessageService::No;
 }
 

@@ -73,8 +73,9 @@ std::map<std::string, bool> cMenuCommands::MenuEnabled() const {
 
 bool cMenuCommands::ConfirmQuit() {
     const std::string title = AppInfo::Title();
-    return MessageService::Show("Are you sure you want to quit from " + title + "?", MessageService::Buttons::YesNo,
-                                MessageService::Icon::Question, title) == MessageService::Yes;
+    return MessageService::Show("Are you sure you want to quit from " + title + "?",
+                                MessageService::Buttons::YesNo, MessageService::Icon::Question, title,
+                                MessageService::No) == MessageService::Yes;
 }
 
 void cMenuCommands::AnnounceCurrentBreak() {

@@ -53,12 +53,14 @@ int32_t DefaultAnswer(Buttons buttons) {
     return Ok;
 }
 
-int32_t Show(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
+int32_t Show(const std::string& text, Buttons buttons, Icon icon, const std::string& title,
+             int32_t defaultButton) {
     Message message;
     message.Text = text;
     message.Title = TitleOrProgram(title);
     message.IconKind = icon;
     message.ButtonSet = buttons;
+    message.DefaultButton = defaultButton;
     if (g_backend != nullptr) {
         return g_backend->Show(message);
     }

@@ -20,6 +20,8 @@ struct Message {
     std::string Title;
     Icon IconKind = Icon::None;
     Buttons ButtonSet = Buttons::OK;
+    // The answer whose button is the default one (Enter); 0 leaves it to the box (its first).
+    int32_t DefaultButton = 0;
 };
 
 struct Choice {
@@ -50,7 +52,8 @@ int32_t DefaultAnswer(Buttons buttons);
 // Each request carries the program's title unless a title is given. Headless: the
 // message goes to stderr; Show gives DefaultAnswer, Choose the suggested item (-1 when
 // it is no item), Input False.
-int32_t Show(const std::string& text, Buttons buttons, Icon icon, const std::string& title = "");
+int32_t Show(const std::string& text, Buttons buttons, Icon icon, const std::string& title = "",
+             int32_t defaultButton = 0);
 int32_t Choose(const Choice& choice);
 // text holds the proposed answer on the way in and the typed one on the way out.
 bool Input(const std::string& title, const std::string& prompt, std::string& text);

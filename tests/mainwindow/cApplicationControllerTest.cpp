@@ -645,6 +645,7 @@ TEST_F(ApplicationControllerTest, TheQuitQuestionComesOnlyForTheUsersClose) {
               "Are you sure you want to quit from Lumora Network ZE by Quillmarsh?");
     EXPECT_EQ(Messages.Messages[0].ButtonSet, MessageService::Buttons::YesNo);
     EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Question);
+    EXPECT_EQ(Messages.Messages[0].DefaultButton, MessageService::No);
     for (int16_t mode : {1, 2, 3}) {
         EXPECT_FALSE(Controller->MDIForm_QueryUnload(mode));
     }

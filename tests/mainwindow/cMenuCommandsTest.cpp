@@ -194,6 +194,7 @@ TEST_F(cMenuCommandsTest, ExitUnloadsOnlyOnYes) {
     EXPECT_EQ(Messages.Messages[0].Text, "Are you sure you want to quit from Lumora Network ZE by Quillmarsh?");
     EXPECT_EQ(Messages.Messages[0].Title, "Lumora Network ZE by Quillmarsh");
     EXPECT_EQ(Messages.Messages[0].ButtonSet, MessageService::Buttons::YesNo);
+    EXPECT_EQ(Messages.Messages[0].DefaultButton, MessageService::No);
 }
 
 TEST(MenuVisibility, FeaturesAndNoSettingsHideTheirItems) {
