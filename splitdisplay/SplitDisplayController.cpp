@@ -100,12 +100,20 @@ void SplitDisplayController::UpdateSettings() {
 
 void SplitDisplayController::RestartRemoteListener() {
     m_remote.DebugLevel = GeneralHelper::DebugLevel();
+    const int32_t port = m_remotePortBase + m_split->SplitNumber();
+    // A listener already open on the right port stays open: closing it would reset the
+    // remotes whose connections are waiting to be accepted (the settings are applied twice
+    // while the program starts).
+    if (TCPControlAllowed() && m_remote.IsListening() && m_remote.ListeningPort() == port) {
+        LastNetworkError.clear();
+        return;
+    }
     // Stopping the listener keeps the remotes already connected: a restart with control
     // still allowed must not throw them out.
     if (m_remote.IsListening()) {
         m_remote.StopListening();
     }
-    m_remote.Port = m_remotePortBase + m_split->SplitNumber();
+    m_remote.Port = port;
     std::string error;
     if (TCPControlAllowed() && !m_remote.Listen()) {
         error = m_remote.LastErrorText();

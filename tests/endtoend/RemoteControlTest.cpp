@@ -61,8 +61,7 @@ TEST_F(RemoteControlTest, AnAllowedRemotePlaysABreakAndFollowsItAndAnotherHostIs
                                                   m_station.ToolDataFolder + "/Settings.ini"));
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
 
-    // Up once it greets on its slave port: the split windows open their listeners twice while
-    // the program starts, and a remote that came in between would be let go again.
+    // Up once it greets on its slave port: by then the split windows listen.
     Peer slave;
     ASSERT_TRUE(ProgramProcess::Connect(slave, options.SlavePort));
     ASSERT_TRUE(slave.WaitFor("+Connected"));

@@ -88,6 +88,23 @@ TEST_F(SplitDisplayControllerTest, ARestartWithControlStillAllowedKeepsTheRemote
     EXPECT_EQ(remote.state(), QAbstractSocket::ConnectedState);
 }
 
+TEST_F(SplitDisplayControllerTest, ARemoteWaitingToBeAcceptedIsNotLostWhenTheSettingsAreAppliedAgain) {
+    NetworkControl->AllowTCPControl = true;
+    const int32_t base = BaseFor(1);
+    SplitDisplayController controller(View, base);
+    controller.SetSplit(&SplitAt(1));
+    // The connection is made by the system and waits to be accepted; no event is handled
+    // before the settings are applied again.
+    QTcpSocket remote;
+    remote.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(base + 1));
+    ASSERT_TRUE(remote.waitForConnected(5000));
+    controller.UpdateSettings();
+
+    EXPECT_TRUE(WaitUntil([&] { return controller.RemoteListener().ConnectionCount() == 1; }));
+    EXPECT_EQ(remote.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(controller.LastNetworkError, "");
+}
+
 TEST_F(SplitDisplayControllerTest, ControlSwitchedOffClosesListenerAndRemotesAtOnceEvenMidBreak) {
     NetworkControl->AllowTCPControl = true;
     const int32_t base = BaseFor(1);
