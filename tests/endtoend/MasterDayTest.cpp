@@ -4,6 +4,7 @@
 // every split's WAV recording are checked against the plan, and nothing may be lost.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
+#include "endtoend/ProgramTest.h"
 #include "platform/DateTimeHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
@@ -28,12 +29,10 @@ using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 using namespace EndToEnd;
 
-constexpr int16_t kSplits = 4;
 constexpr const char* kMasterGreeting = "+Connected AppName=\"LumoraNetworkMaster4\" Version=\"4.0.0\" "
                                         "GUID=\"{6F1C2A10-0000-4000-8000-000000000001}\"\r\n";
 constexpr const char* kProgramGreeting = "+Connected AppName=\"LumoraNetwork4\"";
 // Generous: the machine may be busy with other builds and tests.
-constexpr int kLongWaitMs = 60000;
 
 // One log status document the master received: the break's date and which stages it shows.
 struct StatusDocument {
@@ -72,16 +71,11 @@ std::vector<StatusDocument> LogStatusDocuments(const std::string& received) {
     return documents;
 }
 
-class MasterDayTest : public PlatformTest {
+class MasterDayTest : public ProgramTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
         ASSERT_TRUE(m_master.Listen());
-    }
-
-    void TearDown() override {
-        m_program.Kill();
-        PlatformTest::TearDown();
     }
 
     // Builds the station with the breaks that far apart; false (the test skipped) when its
@@ -172,8 +166,6 @@ protected:
     }
 
     Master m_master;
-    ProgramProcess m_program;
-    DemoProfile::Station m_station;
     std::string m_wavFolder;
     int32_t m_slavePort = 0;
     std::vector<std::string> m_relayed;

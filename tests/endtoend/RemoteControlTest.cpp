@@ -3,6 +3,7 @@
 // a break; a remote from a host outside the allow-list is closed before it hears anything.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
+#include "endtoend/ProgramTest.h"
 #include "platform/IniRegistryHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
@@ -21,20 +22,9 @@ using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 using namespace EndToEnd;
 
-constexpr int16_t kSplits = 4;
-constexpr int kLongWaitMs = 60000;
 constexpr int32_t kSplitOnePort = 6951;
 
-class RemoteControlTest : public PlatformTest {
-protected:
-    void TearDown() override {
-        m_program.Kill();
-        PlatformTest::TearDown();
-    }
-
-    DemoProfile::Station m_station;
-    ProgramProcess m_program;
-};
+class RemoteControlTest : public ProgramTest {};
 
 TEST_F(RemoteControlTest, AnAllowedRemotePlaysABreakAndFollowsItAndAnotherHostIsRefused) {
     {

@@ -4,6 +4,7 @@
 // and starts a break from its input line. The recordings and reconcile files hold what played.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
+#include "endtoend/ProgramTest.h"
 #include "platform/IniRegistryHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
@@ -27,8 +28,6 @@ using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 using namespace EndToEnd;
 
-constexpr int16_t kSplits = 4;
-constexpr int kLongWaitMs = 60000;
 constexpr int32_t kMasterCom = 5;
 constexpr int32_t kControllerCom = 6;
 
@@ -81,13 +80,8 @@ std::vector<int> OutputMasks(const std::string& received) {
     return masks;
 }
 
-class SerialStationTest : public PlatformTest {
+class SerialStationTest : public ProgramTest {
 protected:
-    void TearDown() override {
-        m_program.Kill();
-        PlatformTest::TearDown();
-    }
-
     bool Reconciled(std::size_t index) const {
         for (int16_t split = 1; split <= kSplits; ++split) {
             const std::string reconcile =
@@ -129,8 +123,6 @@ protected:
 
     PseudoTerminal m_serialMaster;
     PseudoTerminal m_controller;
-    DemoProfile::Station m_station;
-    ProgramProcess m_program;
 };
 
 TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {

@@ -4,6 +4,7 @@
 // and reconcile files hold what was played.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
+#include "endtoend/ProgramTest.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -22,19 +23,7 @@ using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 using namespace EndToEnd;
 
-constexpr int16_t kSplits = 4;
-constexpr int kLongWaitMs = 60000;
-
-class StationPlayoutTest : public PlatformTest {
-protected:
-    void TearDown() override {
-        m_program.Kill();
-        PlatformTest::TearDown();
-    }
-
-    DemoProfile::Station m_station;
-    ProgramProcess m_program;
-};
+class StationPlayoutTest : public ProgramTest {};
 
 int CountLines(const std::string& received, const std::string& start) {
     int count = 0;
