@@ -56,18 +56,10 @@ bool CGPlayerProgress::DrawProgress(const PlayerSnapshot& player, int32_t width,
         colour = LogPlayerProgress::RemainingColour(player.SecondsRemaining);
         break;
     }
-    case 20: {
-        float extro = player.AudioLength;
-        if (extro == 0) {
-            extro = 0.1f;
-        }
-        if (player.TotalLength > 0) {
-            const float tail = player.EndPosition - extro;
-            fraction = tail > 0 ? std::min(100.0, (player.Position - extro) / tail * 100) : 100;
-        }
+    case 20:
+        fraction = LogPlayerProgress::PastExtroFraction(player);
         colour = ProgressPicture::Yellow;
         break;
-    }
     default:
         break;
     }

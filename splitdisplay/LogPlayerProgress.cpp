@@ -43,6 +43,15 @@ int32_t LogPlayerProgress::RemainingColour(float secondsRemaining) {
     return static_cast<int32_t>(GeneralHelper::ShadeColour(ProgressPicture::Blue));
 }
 
+double LogPlayerProgress::PastExtroFraction(const PlayerSnapshot& player) {
+    if (!(player.TotalLength > 0)) {
+        return 0;
+    }
+    const float extro = player.AudioLength == 0 ? 0.1f : player.AudioLength;
+    const float tail = player.EndPosition - extro;
+    return tail > 0 ? std::min(100.0, (player.Position - extro) / tail * 100) : 100;
+}
+
 void LogPlayerProgress::Reset() {
     m_lastBarWidth = -1;
     m_lastTimeText.clear();
@@ -83,16 +92,7 @@ bool LogPlayerProgress::DrawProgress(const PlayerSnapshot& player, const ItemLis
         fraction = position / span * 100;
         colour = RemainingColour(player.SecondsRemaining);
     } else if (player.HasItem && state == 20) {
-        // Past the extro: the part from the extro to the end fills up, on the player's own
-        // time axis.
-        float extro = player.AudioLength;
-        if (extro == 0) {
-            extro = 0.1f;
-        }
-        if (player.TotalLength > 0) {
-            const float tail = player.EndPosition - extro;
-            fraction = tail > 0 ? std::min(100.0, (player.Position - extro) / tail * 100) : 100;
-        }
+        fraction = PastExtroFraction(player);
         colour = ProgressPicture::Yellow;
     }
     fraction = std::clamp(fraction, 0.0, 100.0);

@@ -15,6 +15,9 @@ public:
     // The played part's colour in play states 5, 10 and 15 by the seconds remaining: red up
     // to 5, yellow up to 9, else the blue shade.
     static int32_t RemainingColour(float secondsRemaining);
+    // The part filled in play state 20 (past the extro), in percent: the part from the extro
+    // to the end, on the player's own time axis; 0 while nothing is loaded.
+    static double PastExtroFraction(const PlayerSnapshot& player);
 
     // Works out the bar of a bar width x height twips for the log player and the split's
     // current break (null for none). True when the picture must be redrawn, which it then
