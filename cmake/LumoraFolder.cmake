@@ -28,6 +28,9 @@ function(lumora_folder_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # Line tables are all a failing test or a sanitizer report needs; full debug information
+  # for every test program would double the link and compile work.
+  target_compile_options(${name} PRIVATE -g1)
   set(environment "QT_QPA_PLATFORM=offscreen;TZ=Europe/London")
   if(ARG_WIDGETS)
     target_link_libraries(${name} PRIVATE lumora_widget_test_support ${ARG_LINKS})

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -22,11 +23,16 @@ namespace SocketTest {
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     QElapsedTimer timer;
     timer.start();
+    // processEvents returns at once when nothing is pending, so a bare loop of it would keep a
+    // core busy that the program under test needs; the tick wakes a blocking wait instead.
+    QTimer tick;
+    tick.setSingleShot(true);
     while (!done()) {
         if (timer.elapsed() > timeoutMs) {
             return done();
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        tick.start(5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
