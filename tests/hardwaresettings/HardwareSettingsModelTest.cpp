@@ -275,6 +275,12 @@ TEST_F(HardwareSettingsModelTest, ApplyPutsTheWorkingCopyInForceInOrder) {
     EXPECT_EQ(Layer.Cards(3).Lines(2).Type, 1);
     EXPECT_THAT(Messages.Messages, IsEmpty());
     EXPECT_TRUE(Model.OK());
+
+    // Cancel after Apply only unloads: the applied cards stay in force.
+    Layer.Calls.clear();
+    Model.Unload();
+    EXPECT_THAT(Layer.Calls, IsEmpty());
+    EXPECT_EQ(Layer.Cards(1).Reference, 255);
 }
 
 TEST_F(HardwareSettingsModelTest, ACardOfAnUnknownStoredTypeIsKeptAsStored) {
