@@ -10,6 +10,7 @@
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "hardware/ui/frmHardwareManager3.h"
+#include "hardwaresettings/cHardwareSettingsServices.h"
 #include "mainwindow/cApplicationController.h"
 #include "mainwindow/cMainWindow.h"
 #include "mainwindow/cMenuCommands.h"
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
     frmHardwareManager3 hardwareWindow(hardware.Manager());
     hardwareWindow.Load();
     hardware.WindowUnloading = [&hardwareWindow] { hardwareWindow.Unload(); };
+    cHardwareSettingsServices hardwareSettings(&hardware.Manager(), &window);
+    menu.HardwareSettings = &hardwareSettings;
     cApplicationController controller(parts);
     window.SetController(&controller);
     controller.PeriodicTick = [&automation] { automation.Tick(); };
