@@ -2,6 +2,8 @@
 // read back as the program reads it at start-up, drives a simulated card's lines as set.
 #include "hardwaresettings/HardwareSettingsModel.h"
 #include "hardwaresettings/cHardwareSettingsLayer.h"
+#include "hardwaresettings/cHardwareSettingsServices.h"
+#include "hardwaresettings/frmHardwareSettings3.h"
 
 #include "devices/DeviceDrivers.h"
 #include "devices/cLegacyDioDriver.h"
@@ -12,6 +14,11 @@
 #include "support/fakes/FakeJoysticks.h"
 #include "support/fakes/RecordingHardwareCallback.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <gmock/gmock.h>
 
 #include <pty.h>
@@ -129,6 +136,57 @@ TEST_F(HardwareSettingsRoundTripTest, AnAppliedProfileReadBackDrivesTheSimulated
     Manager->UpdateHardware(3);
     EXPECT_THAT(Callback.Calls, Contains("Process 1,2"));
     EXPECT_TRUE(Cards(1).Lines(2).State);
+}
+
+TEST_F(HardwareSettingsRoundTripTest, TheDialogAsTheMenuOpensItSetsALineThatThePollThenActsOn) {
+    // Device 0 is there too: choosing the type counts the device the box shows before its
+    // number is typed.
+    const std::string device0 = "[Device0]\r\nInputChannels=8\r\nOutputChannels=8\r\n";
+    WriteFile("ProgramData/SimulatedCards.ini",
+              device0 + "[Device1]\r\nInputChannels=8\r\nOutputChannels=8\r\nInput0=255\r\nOutput0=0\r\n");
+    cHardwareSettingsServices services(Manager.get(), nullptr);
+    bool shownModally = false;
+    services.DialogLoaded = [&](frmHardwareSettings3& dialog) {
+        // Driven from inside the modal loop, as the user would.
+        QTimer::singleShot(0, &dialog, [&] {
+            shownModally = dialog.isModal() && dialog.isVisible();
+            dialog.comboCardType(1)->setCurrentIndex(kAdvantech);
+            dialog.txtReference(1)->setText("1");
+            emit dialog.txtReference(1)->textEdited("1");
+            QTableWidget* grid = dialog.gridUsage(1);
+            grid->setCurrentCell(2, GridColumns::BuiltInAction);
+            dialog.GridMouseUp(1);
+            QComboBox* list = dialog.comboOptions(1);
+            list->hidePopup();
+            emit list->activated(list->findText("LumNet:Play Group"));
+            grid->setCurrentCell(2, GridColumns::Info1);
+            dialog.GridMouseUp(1);
+            list->hidePopup();
+            emit list->activated(list->findText("Group : 12"));
+            dialog.cmdOK()->click();
+            if (dialog.isVisible()) {
+                dialog.reject();
+            }
+        });
+    };
+    services.ShowHardwareSettings(false, true);
+    EXPECT_TRUE(shownModally);
+    EXPECT_TRUE(Messages.Messages.empty()) << Messages.Messages.front().Text;
+
+    // The cards in force are the profile read back: line 3 plays split group 12.
+    EXPECT_EQ(Cards(1).Type, Hardware3_FN::CardTypeAdvantech);
+    EXPECT_EQ(Cards(1).Lines(3).Action, 257);
+    EXPECT_EQ(Cards(1).Lines(3).ActionData(1), 12);
+    EXPECT_EQ(Cards(1).Lines(3).Description, "LumNet:Play Group 12");
+    EXPECT_TRUE(Manager->CheckingEnabled());
+
+    Manager->UpdateHardware(3);
+    Callback.Calls.clear();
+    WriteFile("ProgramData/SimulatedCards.ini",
+              device0 + "[Device1]\r\nInputChannels=8\r\nOutputChannels=8\r\nInput0=251\r\nOutput0=0\r\n");
+    Manager->UpdateHardware(3);
+    EXPECT_THAT(Callback.Calls, Contains("Process 1,3"));
+    EXPECT_TRUE(Cards(1).Lines(3).State);
 }
 
 } // namespace
