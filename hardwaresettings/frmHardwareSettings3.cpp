@@ -107,7 +107,15 @@ frmHardwareSettings3::frmHardwareSettings3(HardwareSettingsModel& model,
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_apply, &QPushButton::clicked, this, [this] { m_model.Apply(); });
 
-    m_model.GridRedraw = [this](int16_t card) { UpdateGridDisplay(card); };
+    m_model.GridRedraw = [this](int16_t card) {
+        UpdateGridDisplay(card);
+        // A card's type change may have filled the device lists of every card.
+        for (int16_t k = 1; k <= 3; ++k) {
+            if (k != card) {
+                ShowCardControls(k);
+            }
+        }
+    };
 }
 
 int32_t frmHardwareSettings3::Pixels(int32_t twips) const {

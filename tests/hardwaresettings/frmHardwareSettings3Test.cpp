@@ -85,6 +85,22 @@ TEST_F(frmHardwareSettings3Test, ADisabledAndAnRs232CardAsLoaded) {
     EXPECT_EQ(grid->rowCount(), 4);
 }
 
+TEST_F(frmHardwareSettings3Test, ChoosingDAQNaviFillsTheDeviceListOfEveryCard) {
+    Layer.DeviceNames = {{0, "PCI-1750,BID#0"}, {1, "PCI-1751,BID#1"}};
+    Layer.DeviceCounts[{6, 1}] = {48, 24, 24, true};
+    Open();
+    Dialog.comboCardType(2)->setCurrentIndex(3);
+    EXPECT_FALSE(Dialog.comboCardName(2)->isHidden());
+    EXPECT_TRUE(Dialog.txtReference(2)->isHidden());
+    for (int16_t k = 1; k <= 3; ++k) {
+        EXPECT_EQ(Dialog.comboCardName(k)->count(), 2) << k;
+        EXPECT_EQ(Dialog.comboCardName(k)->currentIndex(), 0) << k;
+    }
+    EXPECT_EQ(Dialog.gridUsage(2)->rowCount(), 32);
+    Dialog.comboCardName(2)->setCurrentIndex(1);
+    EXPECT_EQ(Dialog.gridUsage(2)->rowCount(), 48);
+}
+
 TEST_F(frmHardwareSettings3Test, EscapeFirstHidesTheOpenEditorThenCancels) {
     StoreCard(1, 3, 1);
     Open();
