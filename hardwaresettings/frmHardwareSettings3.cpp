@@ -2,6 +2,9 @@
 #include "hardwaresettings/frmHardwareSettings3.h"
 
 #include "controls/ControlUnits.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/IMainWindowServices.h"
+#include "mainwindow/cMainWindow.h"
 #include "platform/AppInfo.h"
 #include "platform/TextCodec.h"
 
@@ -232,6 +235,14 @@ void frmHardwareSettings3::BuildTab(int16_t card) {
 }
 
 void frmHardwareSettings3::Load() {
+    // The back colour of the program's colour scheme, as every window takes it.
+    const int32_t back = MainWindowServices != nullptr
+                             ? MainWindowServices->RendererBackColour(IMainWindowServices::Renderer::Default)
+                             : cMainWindow::DefaultRendererBase;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ControlUnits::ToQColor(back));
+    setPalette(palette);
+    m_tabs->setPalette(palette);
     m_tabs->setCurrentIndex(0);
     m_model.Load();
     for (int16_t k = 1; k <= 3; ++k) {
