@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -425,7 +426,8 @@ void frmHardwareSettings3::EditorDone(int16_t card, QWidget* editor) {
 bool frmHardwareSettings3::eventFilter(QObject* watched, QEvent* event) {
     for (int16_t k = 1; k <= 3; ++k) {
         if (watched == Tab(k).Grid->viewport() && event->type() == QEvent::MouseButtonRelease) {
-            GridMouseUp(k);
+            // Once the grid has taken the release and settled its selection.
+            QTimer::singleShot(0, this, [this, k] { GridMouseUp(k); });
             return false;
         }
     }

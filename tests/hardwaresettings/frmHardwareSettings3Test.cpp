@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -40,6 +41,20 @@ protected:
         QTableWidget* grid = Dialog.gridUsage(card);
         grid->setCurrentCell(row - 1, column);
         Dialog.GridMouseUp(card);
+        QApplication::processEvents();
+    }
+    // A right-button click on the cell, as the mouse gives it.
+    void Click(int16_t card, int row, int column) {
+        QTableWidget* grid = Dialog.gridUsage(card);
+        const QPoint at = grid->visualRect(grid->model()->index(row - 1, column)).center();
+        const QPointF local(at);
+        const QPointF global(grid->viewport()->mapToGlobal(at));
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::RightButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &release);
         QApplication::processEvents();
     }
     void PressEscape() {
@@ -104,7 +119,7 @@ TEST_F(frmHardwareSettings3Test, ChoosingDAQNaviFillsTheDeviceListOfEveryCard) {
 TEST_F(frmHardwareSettings3Test, EscapeFirstHidesTheOpenEditorThenCancels) {
     StoreCard(1, 3, 1);
     Open();
-    Select(1, 2, 3);
+    Click(1, 2, 3);
     QLineEdit* box = Dialog.txtDescription(1);
     ASSERT_TRUE(box->isVisible());
     box->setFocus();
