@@ -435,7 +435,9 @@ bool HardwareSettingsModel::Apply() {
     bool readBack = m_layer.ReadHardwareSettings(key, false);
     for (int16_t k = 1; k <= NumberCards && readBack; ++k) {
         const HardwareCard& inForce = m_layer.Card(k);
-        readBack = inForce.Type == WorkingCard(k).Type && inForce.Reference == WorkingCard(k).Reference;
+        // A disabled card's key is deleted, so its reference reads back as 0.
+        readBack = inForce.Type == WorkingCard(k).Type &&
+                   (inForce.Type == CardTypeDisabled || inForce.Reference == WorkingCard(k).Reference);
     }
     if (!readBack) {
         m_layer.LoadSettings(true);

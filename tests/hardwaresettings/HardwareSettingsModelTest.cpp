@@ -283,6 +283,22 @@ TEST_F(HardwareSettingsModelTest, ApplyPutsTheWorkingCopyInForceInOrder) {
     EXPECT_EQ(Layer.Cards(1).Reference, 255);
 }
 
+TEST_F(HardwareSettingsModelTest, ACardSwitchedOffReadsBackWithoutItsReference) {
+    StoreCard(1, 4, 7);
+    Layer.OnRead = [](NumberedArray<HardwareCard, 3>& cards) {
+        for (HardwareCard& card : cards.Items) {
+            if (card.Type == 0) {
+                card = HardwareCard{};
+            }
+        }
+    };
+    Model.Load();
+    Model.SelectCardType(1, kDisabled);
+    EXPECT_TRUE(Model.Apply());
+    EXPECT_TRUE(Messages.Messages.empty());
+    EXPECT_EQ(Layer.Cards(1).Type, 0);
+}
+
 TEST_F(HardwareSettingsModelTest, ACardOfAnUnknownStoredTypeIsKeptAsStored) {
     StoreCard(2, 9, 4);
     Model.Load();
