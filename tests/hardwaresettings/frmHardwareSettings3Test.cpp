@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -114,6 +115,23 @@ TEST_F(frmHardwareSettings3Test, ChoosingDAQNaviFillsTheDeviceListOfEveryCard) {
     EXPECT_EQ(Dialog.gridUsage(2)->rowCount(), 32);
     Dialog.comboCardName(2)->setCurrentIndex(1);
     EXPECT_EQ(Dialog.gridUsage(2)->rowCount(), 48);
+}
+
+TEST_F(frmHardwareSettings3Test, OkClosesOnlyAfterACompleteApply) {
+    StoreCard(3, 3, 0); // a serial controller without its COM port
+    Open();
+    Dialog.tbsSettings()->setCurrentIndex(1);
+    Dialog.cmdOK()->click();
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, "You must specify a Serial Port to connect to");
+    EXPECT_TRUE(Dialog.isVisible());
+    EXPECT_EQ(Dialog.tbsSettings()->currentIndex(), 1) << "the dialog stays on the tab shown";
+
+    Dialog.comboCommPort(3)->setCurrentIndex(1);
+    Dialog.cmdOK()->click();
+    EXPECT_FALSE(Dialog.isVisible());
+    EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Layer.Cards(3).Reference, 2);
 }
 
 TEST_F(frmHardwareSettings3Test, EscapeFirstHidesTheOpenEditorThenCancels) {
