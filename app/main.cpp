@@ -10,6 +10,8 @@
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "hardware/ui/frmHardwareManager3.h"
+#include "hardwaresettings/cHardwareSettingsServices.h"
+#include "hardwaresettings/frmHardwareSettings3.h"
 #include "mainwindow/cApplicationController.h"
 #include "mainwindow/cMainWindow.h"
 #include "mainwindow/cMenuCommands.h"
@@ -126,6 +128,8 @@ int main(int argc, char** argv) {
     frmHardwareManager3 hardwareWindow(hardware.Manager());
     hardwareWindow.Load();
     hardware.WindowUnloading = [&hardwareWindow] { hardwareWindow.Unload(); };
+    cHardwareSettingsServices hardwareSettings(&hardware.Manager(), &window);
+    menu.HardwareSettings = &hardwareSettings;
     cApplicationController controller(parts);
     window.SetController(&controller);
     controller.PeriodicTick = [&automation] { automation.Tick(); };
@@ -177,18 +181,34 @@ int main(int argc, char** argv) {
     breakWatch.start(250);
 
     // LUMORA_SCREENSHOT=<file.png>: after LUMORA_SCREENSHOT_DELAY ms (4000 unless set) the main
-    // window is saved as a picture and the program ends as on SIGTERM (scripts/screenshot).
+    // window is saved as a picture, then the hardware settings dialog beside it
+    // (<file>-hardware-settings.png), and the program ends as on SIGTERM (scripts/screenshot).
     const char* screenshot = std::getenv("LUMORA_SCREENSHOT");
     if (screenshot != nullptr && *screenshot != '\0') {
         const char* delayText = std::getenv("LUMORA_SCREENSHOT_DELAY");
         const int delay = delayText != nullptr ? std::atoi(delayText) : 4000;
         const QString file = QString::fromLocal8Bit(screenshot);
-        QTimer::singleShot(std::max(0, delay), &window, [&window, file] {
+        QTimer::singleShot(std::max(0, delay), &window, [&window, &hardwareSettings, file] {
             if (window.grab().save(file, "PNG")) {
                 Say("Screenshot of the main window saved to " + file.toStdString());
             } else {
                 Say("The screenshot could not be saved to " + file.toStdString());
             }
+            QString dialogFile = file;
+            if (dialogFile.endsWith(".png", Qt::CaseInsensitive)) {
+                dialogFile.chop(4);
+            }
+            dialogFile += "-hardware-settings.png";
+            hardwareSettings.DialogLoaded = [dialogFile](frmHardwareSettings3& dialog) {
+                // Taken once the modal loop has shown the dialog; closing it ends that loop.
+                QTimer::singleShot(500, &dialog, [&dialog, dialogFile] {
+                    dialog.grab().save(dialogFile, "PNG");
+                    Say("Screenshot of the hardware settings saved to " + dialogFile.toStdString());
+                    dialog.reject();
+                });
+            };
+            hardwareSettings.ShowHardwareSettings(false, true);
+            hardwareSettings.DialogLoaded = nullptr;
             window.CloseByProgram();
         });
     }

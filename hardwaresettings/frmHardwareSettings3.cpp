@@ -1,0 +1,466 @@
+// The hardware settings dialog on screen.
+#include "hardwaresettings/frmHardwareSettings3.h"
+
+#include "controls/ControlUnits.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/IMainWindowServices.h"
+#include "mainwindow/cMainWindow.h"
+#include "platform/AppInfo.h"
+#include "platform/TextCodec.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int32_t DialogWidth = 10650;
+constexpr int32_t DialogHeight = 7440;
+constexpr int32_t GridWidth = 10155;
+
+QString Text(const std::string& text) {
+    return TextCodec::ToQString(text);
+}
+
+std::string Bytes(const QString& text) {
+    return TextCodec::FromQString(text);
+}
+
+void SetCell(QTableWidget* grid, int row, int column, const std::string& text) {
+    QTableWidgetItem* item = grid->item(row, column);
+    if (item == nullptr) {
+        item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (column >= GridColumns::Description) {
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        grid->setItem(row, column, item);
+    }
+    item->setText(Text(text));
+}
+
+// A control that is off shows the button-face background, one that is on the window's.
+void SetEnabledLook(QWidget* widget, bool enabled) {
+    widget->setEnabled(enabled);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, ControlUnits::ToQColor(enabled ? ControlUnits::SystemWindow
+                                                                    : ControlUnits::SystemButtonFace));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+frmHardwareSettings3::frmHardwareSettings3(HardwareSettingsModel& model,
+                                           std::vector<std::string> commandNames, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_model(model), m_commandNames(std::move(commandNames)) {
+    setWindowTitle("Hardware Settings");
+    setModal(true);
+    setFixedSize(Pixels(DialogWidth), Pixels(DialogHeight));
+
+    auto* layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    layout->addWidget(m_tabs, 1);
+    for (int16_t k = 1; k <= 3; ++k) {
+        BuildTab(k);
+    }
+
+    auto* panel = new QFrame(this);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    auto* panelLayout = new QHBoxLayout(panel);
+    auto* note = new QLabel("The \"L\" column is for 'Active Low' - this allows you to flip the logic of the "
+                            "line. e.g. when it is actually ON. it is registered as OFF",
+                            panel);
+    note->setFrameShape(QFrame::Box);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    panelLayout->addWidget(note);
+    layout->addWidget(panel);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_ok = new QPushButton("OK", this);
+    m_cancel = new QPushButton("Cancel", this);
+    m_apply = new QPushButton("Apply", this);
+    for (QPushButton* button : {m_ok, m_cancel, m_apply}) {
+        // None of them is the default: Enter in the grid's editors must not apply or close.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        if (m_model.OK()) {
+            accept();
+        }
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_apply, &QPushButton::clicked, this, [this] { m_model.Apply(); });
+
+    m_model.GridRedraw = [this](int16_t card) {
+        UpdateGridDisplay(card);
+        // A card's type change may have filled the device lists of every card.
+        for (int16_t k = 1; k <= 3; ++k) {
+            if (k != card) {
+                ShowCardControls(k);
+            }
+        }
+    };
+}
+
+int32_t frmHardwareSettings3::Pixels(int32_t twips) const {
+    return ControlUnits::TwipsToPixels(twips, logicalDpiX());
+}
+
+void frmHardwareSettings3::BuildTab(int16_t card) {
+    CardTab& tab = Tab(card);
+    tab.Page = new QWidget(m_tabs);
+    m_tabs->addTab(tab.Page, "Hardware Card " + QString::number(card));
+    auto* layout = new QVBoxLayout(tab.Page);
+
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(new QLabel("Type:", tab.Page));
+    tab.CardType = new QComboBox(tab.Page);
+    for (const HardwareSettingsModel::CardTypeEntry& entry : HardwareSettingsModel::CardTypes()) {
+        tab.CardType->addItem(entry.Text, entry.Code);
+    }
+    typeRow->addWidget(tab.CardType, 1);
+    layout->addLayout(typeRow);
+
+    auto* referenceRow = new QHBoxLayout;
+    tab.ReferenceDesc = new QLabel("Base Address (Hex):", tab.Page);
+    tab.ReferenceDesc->setEnabled(false);
+    tab.Reference = new QLineEdit(tab.Page);
+    tab.Reference->setMaxLength(8);
+    SetEnabledLook(tab.Reference, false);
+    tab.CommPortDesc = new QLabel("Attached to:", tab.Page);
+    tab.CommPortDesc->setEnabled(false);
+    tab.CommPort = new QComboBox(tab.Page);
+    for (int n = 1; n <= HardwareSettingsModel::NumberCommPorts; ++n) {
+        tab.CommPort->addItem(QString::number(n));
+    }
+    tab.CommPort->setCurrentIndex(-1);
+    SetEnabledLook(tab.CommPort, false);
+    tab.CardDesc = new QLabel("Card:", tab.Page);
+    tab.CardDesc->hide();
+    tab.CardName = new QComboBox(tab.Page);
+    tab.CardName->hide();
+    for (QWidget* widget : std::initializer_list<QWidget*>{tab.ReferenceDesc, tab.Reference, tab.CommPortDesc,
+                                                           tab.CommPort, tab.CardDesc}) {
+        referenceRow->addWidget(widget);
+    }
+    referenceRow->addWidget(tab.CardName, 1);
+    referenceRow->addStretch(1);
+    layout->addLayout(referenceRow);
+
+    tab.Grid = new QTableWidget(0, GridColumns::Count, tab.Page);
+    QTableWidget* grid = tab.Grid;
+    grid->setUpdatesEnabled(false);
+    for (int column = 0; column < GridColumns::Count; ++column) {
+        grid->setHorizontalHeaderItem(column, new QTableWidgetItem(CellClick::Captions[column]));
+    }
+    const auto widths = CellClick::ColumnWidths(GridWidth);
+    for (int column = 0; column < GridColumns::Count; ++column) {
+        grid->setColumnWidth(column, Pixels(widths[static_cast<std::size_t>(column)]));
+    }
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setMinimumSectionSize(0);
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid->setFixedWidth(Pixels(GridWidth));
+    grid->setUpdatesEnabled(true);
+    layout->addWidget(grid, 1);
+    grid->viewport()->installEventFilter(this);
+
+    // The in-grid editors stand on the page over the grid, so a scroll does not carry them.
+    tab.Options = new QComboBox(tab.Page);
+    tab.Description = new QLineEdit(tab.Page);
+    tab.Description->setMaxLength(static_cast<int>(GridSelection::DescriptionLength));
+    tab.Info = new QLineEdit(tab.Page);
+    for (QWidget* editor : std::initializer_list<QWidget*>{tab.Options, tab.Description, tab.Info}) {
+        editor->hide();
+        editor->installEventFilter(this);
+    }
+
+    connect(tab.CardType, &QComboBox::currentIndexChanged, this, [this, card](int index) {
+        if (!m_showing) {
+            m_model.SelectCardType(card, index);
+        }
+    });
+    connect(tab.Reference, &QLineEdit::textEdited, this,
+            [this, card](const QString& text) { m_model.SetReferenceText(card, Bytes(text)); });
+    connect(tab.CommPort, &QComboBox::currentIndexChanged, this, [this, card](int index) {
+        if (!m_showing) {
+            m_model.SelectCommPort(card, index);
+        }
+    });
+    connect(tab.CardName, &QComboBox::currentIndexChanged, this, [this, card](int index) {
+        if (!m_showing) {
+            m_model.SelectDevice(card, index);
+        }
+    });
+    connect(tab.Options, &QComboBox::activated, this, [this, card](int index) { ApplyOptions(card, index); });
+    connect(tab.Info, &QLineEdit::textEdited, this, [this, card](const QString& text) {
+        if (Tab(card).Info->isVisible()) {
+            Selection(card).ApplyParameterBox(m_model.WorkingCard(card), Tab(card).InfoMarker, Bytes(text));
+            UpdateGridDisplay(card);
+        }
+    });
+    connect(tab.Description, &QLineEdit::textEdited, this, [this, card](const QString& text) {
+        if (Tab(card).Description->isVisible()) {
+            Selection(card).ApplyDescriptionBox(m_model.WorkingCard(card), Bytes(text));
+            UpdateGridDisplay(card);
+        }
+    });
+    const auto scrolled = [this, card] {
+        Tab(card).Options->hide();
+        Tab(card).Description->hide();
+    };
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+}
+
+void frmHardwareSettings3::Load() {
+    // The back colour of the program's colour scheme, as every window takes it.
+    const int32_t back = MainWindowServices != nullptr
+                             ? MainWindowServices->RendererBackColour(IMainWindowServices::Renderer::Default)
+                             : cMainWindow::DefaultRendererBase;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ControlUnits::ToQColor(back));
+    setPalette(palette);
+    m_tabs->setPalette(palette);
+    m_tabs->setCurrentIndex(0);
+    m_model.Load();
+    for (int16_t k = 1; k <= 3; ++k) {
+        UpdateGridDisplay(k);
+    }
+}
+
+void frmHardwareSettings3::FillDeviceList(int16_t card) {
+    QComboBox* list = Tab(card).CardName;
+    if (list->count() != static_cast<int>(m_model.DeviceList().size())) {
+        list->clear();
+        for (const ActionListEntry& device : m_model.DeviceList()) {
+            list->addItem(Text(device.Text), device.Value);
+        }
+    }
+    list->setCurrentIndex(m_model.Controls(card).DeviceIndex);
+}
+
+void frmHardwareSettings3::ShowCardControls(int16_t card) {
+    CardTab& tab = Tab(card);
+    const CardControls& controls = m_model.Controls(card);
+    const bool showing = m_showing;
+    m_showing = true;
+    tab.CardType->setCurrentIndex(controls.TypeIndex);
+    if (tab.Reference->text() != Text(controls.ReferenceText)) {
+        tab.Reference->setText(Text(controls.ReferenceText));
+    }
+    tab.CommPort->setCurrentIndex(controls.CommPortIndex);
+    FillDeviceList(card);
+    tab.ReferenceDesc->setText(Text(controls.ReferenceCaption));
+    tab.ReferenceDesc->setEnabled(controls.ReferenceCaptionEnabled);
+    SetEnabledLook(tab.Reference, controls.ReferenceBoxEnabled);
+    tab.CommPortDesc->setEnabled(controls.CommPortEnabled);
+    SetEnabledLook(tab.CommPort, controls.CommPortEnabled);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{tab.ReferenceDesc, tab.Reference, tab.CommPortDesc, tab.CommPort}) {
+        widget->setVisible(!controls.DeviceListShown);
+    }
+    tab.CardDesc->setVisible(controls.DeviceListShown);
+    tab.CardName->setVisible(controls.DeviceListShown);
+    SetEnabledLook(tab.Grid, controls.GridEnabled);
+    m_showing = showing;
+}
+
+void frmHardwareSettings3::UpdateGridDisplay(int16_t card) {
+    ShowCardControls(card);
+    QTableWidget* grid = Tab(card).Grid;
+    const int rows = m_model.Controls(card).RowCount;
+    if (grid->rowCount() != rows) {
+        grid->setRowCount(rows);
+    }
+    HardwareCard& working = m_model.WorkingCard(card);
+    for (int r = 1; r <= rows; ++r) {
+        const HardwareLine& line = working.Lines(static_cast<std::size_t>(r));
+        SetCell(grid, r - 1, GridColumns::Line, std::to_string(r));
+        SetCell(grid, r - 1, GridColumns::Type,
+                line.Type == Hardware3_FN::LineTypeInput ? "Input" : "Output");
+        SetCell(grid, r - 1, GridColumns::ActiveLow, line.ActiveLow ? "Y" : "");
+        const GridRowTexts texts = m_model.RowTexts(card, static_cast<int16_t>(r));
+        SetCell(grid, r - 1, GridColumns::Description, texts.Description);
+        SetCell(grid, r - 1, GridColumns::BuiltInAction, texts.BuiltInAction);
+        SetCell(grid, r - 1, GridColumns::Info1, texts.Info1);
+        SetCell(grid, r - 1, GridColumns::Info2, texts.Info2);
+        SetCell(grid, r - 1, GridColumns::Info3, texts.Info3);
+        SetCell(grid, r - 1, GridColumns::Info4, texts.Info4);
+    }
+}
+
+GridSelection frmHardwareSettings3::Selection(int16_t card) const {
+    const QTableWidget* grid = Tab(card).Grid;
+    GridSelection selection;
+    selection.Row = grid->currentRow() + 1;
+    selection.Col = grid->currentColumn();
+    selection.RowSel = selection.Row;
+    selection.ColSel = selection.Col;
+    for (const QTableWidgetSelectionRange& range : grid->selectedRanges()) {
+        if (range.topRow() + 1 <= selection.Row && selection.Row <= range.bottomRow() + 1 &&
+            range.leftColumn() <= selection.Col && selection.Col <= range.rightColumn()) {
+            selection.RowSel =
+                range.topRow() + 1 == selection.Row ? range.bottomRow() + 1 : range.topRow() + 1;
+            selection.ColSel = range.leftColumn() == selection.Col ? range.rightColumn() : range.leftColumn();
+        }
+    }
+    return selection;
+}
+
+void frmHardwareSettings3::HideEditors(int16_t card) {
+    CardTab& tab = Tab(card);
+    tab.Options->hide();
+    tab.OptionsMarker = GridSelection::ListFilling;
+    tab.Options->clear();
+    tab.OptionEntries.clear();
+    tab.Description->hide();
+    tab.Info->hide();
+    tab.Info->clear();
+    tab.InfoMarker = GridSelection::NumberParameter;
+}
+
+void frmHardwareSettings3::PlaceEditor(int16_t card, QWidget* editor, bool cellHeight) {
+    CardTab& tab = Tab(card);
+    QTableWidget* grid = tab.Grid;
+    const QRect cell = grid->visualRect(grid->model()->index(grid->currentRow(), grid->currentColumn()));
+    const QPoint topLeft = grid->viewport()->mapTo(tab.Page, cell.topLeft());
+    const int height = cellHeight ? cell.height() : editor->sizeHint().height();
+    editor->setGeometry(topLeft.x(), topLeft.y(), cell.width(), height);
+    editor->raise();
+    editor->show();
+    editor->setFocus();
+}
+
+void frmHardwareSettings3::OpenEditor(int16_t card, const CellEditor& editor) {
+    CardTab& tab = Tab(card);
+    switch (editor.EditorKind) {
+    case CellEditor::Kind::DescriptionBox:
+        tab.Description->setText(Text(editor.Text));
+        PlaceEditor(card, tab.Description, false);
+        tab.Description->setSelection(0, static_cast<int>(GridSelection::DescriptionLength));
+        break;
+    case CellEditor::Kind::ParameterBox:
+        tab.InfoMarker = editor.Marker;
+        tab.Info->setText(Text(editor.Text));
+        PlaceEditor(card, tab.Info, true);
+        tab.Info->selectAll();
+        break;
+    case CellEditor::Kind::List:
+        tab.OptionEntries = editor.Entries;
+        for (const ActionListEntry& entry : editor.Entries) {
+            tab.Options->addItem(Text(entry.Text), entry.Value);
+        }
+        tab.Options->setCurrentIndex(editor.PreSelected);
+        tab.OptionsMarker = editor.Marker;
+        PlaceEditor(card, tab.Options, false);
+        tab.Options->showPopup();
+        break;
+    case CellEditor::Kind::None:
+        break;
+    }
+}
+
+void frmHardwareSettings3::GridMouseUp(int16_t card) {
+    HideEditors(card);
+    GridSelection selection = Selection(card);
+    if (selection.Row < 1) {
+        return;
+    }
+    const CellEditor editor = CellClick::MouseUp(m_model.WorkingCard(card), m_model.SelectedCode(card),
+                                                 selection, m_model.Switches(), m_commandNames);
+    if (editor.Redraw) {
+        UpdateGridDisplay(card);
+    }
+    OpenEditor(card, editor);
+}
+
+void frmHardwareSettings3::ApplyOptions(int16_t card, int32_t index) {
+    CardTab& tab = Tab(card);
+    const ActionListEntry* chosen = index >= 0 && index < static_cast<int32_t>(tab.OptionEntries.size())
+                                        ? &tab.OptionEntries[static_cast<std::size_t>(index)]
+                                        : nullptr;
+    GridSelection selection = Selection(card);
+    selection.ApplyList(m_model.WorkingCard(card), tab.OptionsMarker, chosen);
+    tab.Options->hide();
+    UpdateGridDisplay(card);
+}
+
+int16_t frmHardwareSettings3::EditorCard(const QObject* widget) const {
+    for (int16_t k = 1; k <= 3; ++k) {
+        const CardTab& tab = Tab(k);
+        if (widget == tab.Options || widget == tab.Description || widget == tab.Info) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+void frmHardwareSettings3::EditorDone(int16_t card, QWidget* editor) {
+    editor->hide();
+    Tab(card).Grid->setFocus();
+}
+
+bool frmHardwareSettings3::eventFilter(QObject* watched, QEvent* event) {
+    for (int16_t k = 1; k <= 3; ++k) {
+        if (watched == Tab(k).Grid->viewport() && event->type() == QEvent::MouseButtonRelease) {
+            // Once the grid has taken the release and settled its selection.
+            QTimer::singleShot(0, this, [this, k] { GridMouseUp(k); });
+            return false;
+        }
+    }
+    const int16_t card = EditorCard(watched);
+    if (card == 0) {
+        return QDialog::eventFilter(watched, event);
+    }
+    auto* editor = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            EditorDone(card, editor);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Opening the list's own drop-down takes the focus for a moment; that is no leaving.
+        const bool ownDropDown = editor == Tab(card).Options && Tab(card).Options->view()->isVisible();
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !ownDropDown) {
+            editor->hide();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmHardwareSettings3::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    const int16_t card = EditorCard(focusWidget());
+    if (card != 0) {
+        EditorDone(card, focusWidget());
+        return;
+    }
+    reject();
+}

@@ -1,0 +1,192 @@
+// The hardware settings dialog's Apply against the real hardware layer: the profile it writes,
+// read back as the program reads it at start-up, drives a simulated card's lines as set.
+#include "hardwaresettings/HardwareSettingsModel.h"
+#include "hardwaresettings/cHardwareSettingsLayer.h"
+#include "hardwaresettings/cHardwareSettingsServices.h"
+#include "hardwaresettings/frmHardwareSettings3.h"
+
+#include "devices/DeviceDrivers.h"
+#include "devices/cLegacyDioDriver.h"
+#include "foundation/twGeneral.h"
+#include "hardware/cHardwareManager3.h"
+#include "support/TestDataRoot.h"
+#include "support/fakes/FakeComedi.h"
+#include "support/fakes/FakeJoysticks.h"
+#include "support/fakes/RecordingHardwareCallback.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <gmock/gmock.h>
+
+#include <pty.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr int32_t kSerial = 1, kAdvantech = 2; // positions in the card-type list
+
+class HardwareSettingsRoundTripTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        twGeneral::ResetForTests();
+        Hardware3_FN::ResetForTests();
+        DeviceDrivers::ResetForTests();
+        Driver = std::make_unique<cLegacyDioDriver>(Comedi.Calls());
+        DeviceDrivers::SetLegacyDriver(Driver.get());
+        DeviceDrivers::SetJoysticks(&Joysticks);
+        // The serial controller's COM 3 is a pseudo-terminal, so opening it stays in the test.
+        char name[256] = {};
+        ASSERT_EQ(openpty(&m_ptyMaster, &m_ptySlave, name, nullptr, nullptr), 0);
+        WriteFile("ProgramData/SerialPorts.ini", "[Ports]\r\nCOM3=" + std::string(name) + "\r\n");
+        Manager = std::make_unique<cHardwareManager3>();
+        HardwareManager = Manager.get();
+        HardwareCallback = &Callback;
+    }
+    void TearDown() override {
+        Manager.reset();
+        Hardware3_FN::ResetForTests();
+        DeviceDrivers::ResetForTests();
+        twGeneral::ResetForTests();
+        ::close(m_ptySlave);
+        ::close(m_ptyMaster);
+        PlatformTest::TearDown();
+    }
+
+    FakeComedi Comedi;
+    FakeJoysticks Joysticks;
+    std::unique_ptr<cLegacyDioDriver> Driver;
+    std::unique_ptr<cHardwareManager3> Manager;
+    RecordingHardwareCallback Callback;
+
+private:
+    int m_ptyMaster = -1;
+    int m_ptySlave = -1;
+};
+
+TEST_F(HardwareSettingsRoundTripTest, AnAppliedProfileReadBackDrivesTheSimulatedCard) {
+    // Inputs all high, so the active-low inputs are off; the outputs as the card drives them
+    // now, line 10 high.
+    WriteFile("ProgramData/SimulatedCards.ini",
+              "[Device1]\r\nInputChannels=8\r\nOutputChannels=8\r\nInput0=255\r\nOutput0=2\r\n");
+    cHardwareSettingsLayer layer(Manager.get());
+    HardwareSettingsModel model(layer, "Studio A");
+    model.Load();
+    model.SetEnableLumoraNetworkSettings(true);
+
+    // Card 1: the Advantech card, device 1, inputs 1-8 and outputs 9-16.
+    model.SelectCardType(1, kAdvantech);
+    model.SetReferenceText(1, "1");
+    ASSERT_EQ(model.Controls(1).RowCount, 16);
+    HardwareCard& advantech = model.WorkingCard(1);
+    ActionCatalogue::ChooseAction({&advantech.Lines(2)}, 257);
+    advantech.Lines(2).ActionData(1) = 12;
+    ActionCatalogue::ChooseAction({&advantech.Lines(9)}, 151);
+    advantech.Lines(9).ActionData(1) = 3; // "Audio Running"
+    advantech.Lines(10).ActiveLow = true;
+    for (int16_t m = 1; m <= 16; ++m) {
+        model.RowTexts(1, m);
+    }
+    // Card 2: the serial controller on COM 3, its line 3 turned into an input and nothing else.
+    model.SelectCardType(2, kSerial);
+    model.SelectCommPort(2, 2);
+    for (int16_t m = 1; m <= 8; ++m) {
+        model.WorkingCard(2).Lines(m).Type = m == 3 ? 1 : 2;
+    }
+
+    ASSERT_TRUE(model.OK());
+    EXPECT_TRUE(Manager->CheckingEnabled());
+    for (const MessageService::Message& message : Messages.Messages) {
+        EXPECT_THAT(message.Text, Not(HasSubstr("hardware settings")));
+    }
+
+    // The program's start-up read of the profile, from nothing.
+    Cards = NumberedArray<HardwareCard, 3>{};
+    ASSERT_TRUE(Hardware3_FN::ReadHardwareSettings(Hardware3_FN::ProfileRegistryKey("Studio A"), true));
+    EXPECT_EQ(Cards(1).Type, Hardware3_FN::CardTypeAdvantech);
+    EXPECT_EQ(Cards(1).Reference, 1);
+    EXPECT_EQ(Cards(1).Lines(2).Action, 257);
+    EXPECT_EQ(Cards(1).Lines(2).ActionData(1), 12);
+    EXPECT_EQ(Cards(1).Lines(2).Description, "LumNet:Play Group 12");
+    EXPECT_EQ(Cards(2).Type, Hardware3_FN::CardTypeSerial);
+    EXPECT_EQ(Cards(2).Reference, 3);
+    EXPECT_EQ(Cards(2).Lines(3).Type, 1) << "an input without description or action stays an input";
+    EXPECT_EQ(Cards(2).Lines(4).Type, 2);
+
+    // "Audio Running" on: line 9 drives bit 0; line 10, off and active-low, bit 1.
+    Manager->UpdateHardware(3);
+    Callback.Calls.clear();
+    Hardware3_FN::SetHardwareItem(151, Hardware3_FN::OutputOn, 3, 255, 255, 255, true);
+    Manager->UpdateHardware(3);
+    EXPECT_THAT(ReadFile("ProgramData/SimulatedCards.ini"), HasSubstr("Output0=3\r\n"));
+
+    // Input line 2 pulled low is on, and reported for its action.
+    Callback.Calls.clear();
+    WriteFile("ProgramData/SimulatedCards.ini",
+              "[Device1]\r\nInputChannels=8\r\nOutputChannels=8\r\nInput0=253\r\nOutput0=3\r\n");
+    Manager->UpdateHardware(3);
+    EXPECT_THAT(Callback.Calls, Contains("Process 1,2"));
+    EXPECT_TRUE(Cards(1).Lines(2).State);
+}
+
+TEST_F(HardwareSettingsRoundTripTest, TheDialogAsTheMenuOpensItSetsALineThatThePollThenActsOn) {
+    // Device 0 is there too: choosing the type counts the device the box shows before its
+    // number is typed.
+    const std::string device0 = "[Device0]\r\nInputChannels=8\r\nOutputChannels=8\r\n";
+    WriteFile("ProgramData/SimulatedCards.ini",
+              device0 + "[Device1]\r\nInputChannels=8\r\nOutputChannels=8\r\nInput0=255\r\nOutput0=0\r\n");
+    cHardwareSettingsServices services(Manager.get(), nullptr);
+    bool shownModally = false;
+    services.DialogLoaded = [&](frmHardwareSettings3& dialog) {
+        // Driven from inside the modal loop, as the user would.
+        QTimer::singleShot(0, &dialog, [&] {
+            shownModally = dialog.isModal() && dialog.isVisible();
+            dialog.comboCardType(1)->setCurrentIndex(kAdvantech);
+            dialog.txtReference(1)->setText("1");
+            emit dialog.txtReference(1)->textEdited("1");
+            QTableWidget* grid = dialog.gridUsage(1);
+            grid->setCurrentCell(2, GridColumns::BuiltInAction);
+            dialog.GridMouseUp(1);
+            QComboBox* list = dialog.comboOptions(1);
+            list->hidePopup();
+            emit list->activated(list->findText("LumNet:Play Group"));
+            grid->setCurrentCell(2, GridColumns::Info1);
+            dialog.GridMouseUp(1);
+            list->hidePopup();
+            emit list->activated(list->findText("Group : 12"));
+            dialog.cmdOK()->click();
+            if (dialog.isVisible()) {
+                dialog.reject();
+            }
+        });
+    };
+    services.ShowHardwareSettings(false, true);
+    EXPECT_TRUE(shownModally);
+    EXPECT_TRUE(Messages.Messages.empty()) << Messages.Messages.front().Text;
+
+    // The cards in force are the profile read back: line 3 plays split group 12.
+    EXPECT_EQ(Cards(1).Type, Hardware3_FN::CardTypeAdvantech);
+    EXPECT_EQ(Cards(1).Lines(3).Action, 257);
+    EXPECT_EQ(Cards(1).Lines(3).ActionData(1), 12);
+    EXPECT_EQ(Cards(1).Lines(3).Description, "LumNet:Play Group 12");
+    EXPECT_TRUE(Manager->CheckingEnabled());
+
+    Manager->UpdateHardware(3);
+    Callback.Calls.clear();
+    WriteFile("ProgramData/SimulatedCards.ini",
+              device0 + "[Device1]\r\nInputChannels=8\r\nOutputChannels=8\r\nInput0=251\r\nOutput0=0\r\n");
+    Manager->UpdateHardware(3);
+    EXPECT_THAT(Callback.Calls, Contains("Process 1,3"));
+    EXPECT_TRUE(Cards(1).Lines(3).State);
+}
+
+} // namespace
