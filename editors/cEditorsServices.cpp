@@ -1,9 +1,11 @@
 #include "editors/cEditorsServices.h"
 
+#include "editors/frmDatePicker.h"
+
+#include <QApplication>
+
 SDate cEditorsServices::SelectDate(const SDate& StartDate, int16_t DisplayFields) {
-    (void)StartDate;
-    (void)DisplayFields;
-    return SDate{0, 0.0f};
+    return frmDatePicker::SelectDate(StartDate, DisplayFields, QApplication::activeWindow());
 }
 
 void cEditorsServices::EditBreak(const SDate& BreakDate) {
@@ -16,5 +18,4 @@ void cEditorsServices::DisplayLog(cSplit* Split, int32_t Day, float Seconds) {
     (void)Seconds;
 }
 
-void cEditorsServices::ShowCartGroupsEditor() {
-}
+void cEditorsServices::ShowCartGroupsEditor() {}
