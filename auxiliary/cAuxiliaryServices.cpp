@@ -6,5 +6,4 @@ std::string cAuxiliaryServices::BrowseForCart(const std::string& InitialHDRef, b
     return "";
 }
 
-void cAuxiliaryServices::ShowSupportFile() {
-}
+void cAuxiliaryServices::ShowSupportFile() {}
