@@ -44,7 +44,6 @@ std::string TextOf(const QLineEdit* field) {
 void SetColours(QWidget* widget, int32_t back, int32_t text) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, ControlUnits::ToQColor(back));
-    palette.setColor(QPalette::Base, ControlUnits::ToQColor(back));
     palette.setColor(QPalette::WindowText, ControlUnits::ToQColor(text));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
