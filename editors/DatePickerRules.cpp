@@ -84,7 +84,8 @@ StartFields StartFrom(const SDate& start, const SDate& now) {
         // Whole seconds by the platform's rounding, so 27930.5 s is 27930 and never reads as
         // the next minute's start.
         const double seconds = std::nearbyint(static_cast<double>(start.Seconds));
-        const int64_t whole = std::isfinite(seconds) ? static_cast<int64_t>(seconds) : 0;
+        // A time of day only: anything beyond a few days is no start time at all.
+        const int64_t whole = std::fabs(seconds) < 1e6 ? static_cast<int64_t>(seconds) : 0;
         fields.Hours = TwoDigits(static_cast<int32_t>(whole / 3600));
         fields.Minutes = TwoDigits(static_cast<int32_t>((whole % 3600) / 60));
     } else {

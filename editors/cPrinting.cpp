@@ -3,6 +3,7 @@
 
 #include "editors/cPrinterSurface.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -12,9 +13,17 @@ struct PrintFailure {
     std::string Text;
 };
 
-// Whole twips by the platform's rounding (halves to even), as every stored position is kept.
+// Whole twips by the platform's rounding (halves to even), as every stored position is kept;
+// a width beyond any page is held at the largest number rather than wrapped round.
 int32_t Round(double value) {
-    return static_cast<int32_t>(std::nearbyint(value));
+    const double rounded = std::nearbyint(value);
+    if (!(rounded > -2147483648.0)) {
+        return INT32_MIN;
+    }
+    if (rounded > 2147483647.0) {
+        return INT32_MAX;
+    }
+    return static_cast<int32_t>(rounded);
 }
 
 constexpr int32_t Black = 0;
@@ -215,7 +224,7 @@ void cPrinting::PrintHeader(const PrintList& list) {
         Check(printer.PrintText(
             FitTextToWidth(printer, list.Columns[column - 1].Header, Round(m_widthScale * width)), false));
         m_lastColumn = static_cast<int16_t>(column);
-        printer.SetCurrentX(m_widthScale * static_cast<double>(width + ColumnSpacing) + x0);
+        printer.SetCurrentX(m_widthScale * (static_cast<double>(width) + ColumnSpacing) + x0);
     }
     Check(printer.PrintText("", true));
     m_ruleBottomY = Round(printer.CurrentY() + ColumnSpacing);
