@@ -239,12 +239,14 @@ TEST_F(frmDatePickerTest, TheDateFieldSteersTheMonthView) {
 TEST_F(frmDatePickerTest, TheModalCallReturnsWhenThePickerIsConfirmed) {
     // The picker is found and confirmed from the event loop it runs; should it not appear,
     // the second timer ends the wait so the test can never hang.
-    QTimer::singleShot(0, [] {
+    // Both timers belong to this test and go with it.
+    QObject owner;
+    QTimer::singleShot(0, &owner, [] {
         if (auto* form = dynamic_cast<frmDatePicker*>(QApplication::activeModalWidget())) {
             form->cmdOK->click();
         }
     });
-    QTimer::singleShot(5000, [] {
+    QTimer::singleShot(5000, &owner, [] {
         if (auto* form = dynamic_cast<frmDatePicker*>(QApplication::activeModalWidget())) {
             form->reject();
         }
