@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace RtfText {
@@ -175,9 +176,11 @@ bool IsSkippedDestination(const std::string& word) {
 
 class Reader {
 public:
-    Reader(const std::string& rtf, QTextDocument& document) : m_rtf(rtf), m_cursor(&document) {}
+    Reader(const std::string& rtf, std::vector<Paragraph>& paragraphs) : m_rtf(rtf), m_paragraphs(paragraphs) {
+        m_paragraphs.assign(1, Paragraph{});
+    }
 
-    bool Run() {
+    bool ReadAll() {
         std::size_t at = m_rtf.find_first_not_of(" \t\r\n");
         if (at == std::string::npos || m_rtf.compare(at, 5, "{\\rtf") != 0) {
             return false;
@@ -253,7 +256,7 @@ private:
                 return at + 1;
             case '\r':
             case '\n':
-                Paragraph(state);
+                EndParagraph(state);
                 return at + 1;
             case '\'': {
                 if (at + 3 >= m_rtf.size()) {
@@ -314,7 +317,7 @@ private:
             Flush(state);
             state.Where = Destination::Skip;
         } else if (word == "par") {
-            Paragraph(state);
+            EndParagraph(state);
         } else if (word == "line") {
             AddChar(state, QChar(QChar::LineSeparator));
         } else if (word == "tab") {
@@ -383,43 +386,47 @@ private:
         m_fontName.clear();
     }
 
-    void Paragraph(const State& state) {
+    void EndParagraph(const State& state) {
         if (state.Where != Destination::Text) {
             return;
         }
         Flush(state);
-        m_cursor.insertBlock();
+        if (m_paragraphs.size() >= MaxParagraphs) {
+            return;
+        }
+        m_paragraphs.push_back(Paragraph{});
         SetAlignment(state);
     }
 
     void SetAlignment(const State& state) {
-        if (state.Where != Destination::Text) {
-            return;
+        if (state.Where == Destination::Text) {
+            m_paragraphs.back().Alignment = m_alignment;
         }
-        QTextBlockFormat format = m_cursor.blockFormat();
-        format.setAlignment(m_alignment);
-        m_cursor.setBlockFormat(format);
     }
 
     void Flush(const State& state) {
         if (m_pending.isEmpty()) {
             return;
         }
-        QTextCharFormat format;
-        format.setFontWeight(state.Bold ? QFont::Bold : QFont::Normal);
-        format.setFontItalic(state.Italic);
-        format.setFontUnderline(state.Underline);
-        format.setFontPointSize(state.HalfPoints / 2.0);
+        Run run;
+        run.Text = m_pending;
+        run.Bold = state.Bold;
+        run.Italic = state.Italic;
+        run.Underline = state.Underline;
+        run.Points = state.HalfPoints / 2.0;
         const auto font = m_fonts.find(state.Font);
-        if (font != m_fonts.end() && !font->second.isEmpty()) {
-            format.setFontFamilies({font->second});
+        if (font != m_fonts.end()) {
+            run.Family = font->second;
         }
-        m_cursor.insertText(m_pending, format);
+        m_paragraphs.back().Runs.push_back(run);
         m_pending.clear();
     }
 
+    // A file of nothing but paragraph marks stays a bounded amount of memory.
+    static constexpr std::size_t MaxParagraphs = 1000000;
+
     const std::string& m_rtf;
-    QTextCursor m_cursor;
+    std::vector<Paragraph>& m_paragraphs;
     QString m_pending;
     std::map<int, QString> m_fonts;
     int m_fontNumber = 0;
@@ -429,14 +436,45 @@ private:
 
 } // namespace
 
-bool Read(const std::string& rtf, QTextDocument& document) {
-    QTextDocument read;
-    read.setDefaultFont(document.defaultFont());
+bool Parse(const std::string& rtf, std::vector<Paragraph>& paragraphs) {
+    std::vector<Paragraph> read;
     Reader reader(rtf, read);
-    if (!reader.Run()) {
+    if (!reader.ReadAll()) {
         return false;
     }
-    document.setHtml(read.toHtml());
+    paragraphs = std::move(read);
+    return true;
+}
+
+bool Read(const std::string& rtf, QTextDocument& document) {
+    std::vector<Paragraph> paragraphs;
+    if (!Parse(rtf, paragraphs)) {
+        return false;
+    }
+    document.clear();
+    QTextCursor cursor(&document);
+    bool first = true;
+    for (const Paragraph& paragraph : paragraphs) {
+        QTextBlockFormat block;
+        block.setAlignment(paragraph.Alignment);
+        if (first) {
+            cursor.setBlockFormat(block);
+            first = false;
+        } else {
+            cursor.insertBlock(block);
+        }
+        for (const Run& run : paragraph.Runs) {
+            QTextCharFormat format;
+            format.setFontWeight(run.Bold ? QFont::Bold : QFont::Normal);
+            format.setFontItalic(run.Italic);
+            format.setFontUnderline(run.Underline);
+            format.setFontPointSize(run.Points);
+            if (!run.Family.isEmpty()) {
+                format.setFontFamilies(QStringList{run.Family});
+            }
+            cursor.insertText(run.Text, format);
+        }
+    }
     return true;
 }
 
