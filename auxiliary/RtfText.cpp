@@ -176,7 +176,8 @@ bool IsSkippedDestination(const std::string& word) {
 
 class Reader {
 public:
-    Reader(const std::string& rtf, std::vector<Paragraph>& paragraphs) : m_rtf(rtf), m_paragraphs(paragraphs) {
+    Reader(const std::string& rtf, std::vector<Paragraph>& paragraphs)
+        : m_rtf(rtf), m_paragraphs(paragraphs) {
         m_paragraphs.assign(1, Paragraph{});
     }
 
@@ -376,6 +377,10 @@ private:
     }
 
     void AddChar(const State& state, QChar character) {
+        // Control characters in RTF text are noise from the file's line breaks and the like.
+        if (character.unicode() < 0x20 && character != QLatin1Char('\t')) {
+            return;
+        }
         if (state.Where == Destination::Text) {
             m_pending += character;
         }

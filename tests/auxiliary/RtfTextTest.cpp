@@ -62,7 +62,7 @@ TEST(RtfTextTest, RtfOfOtherWritersReads) {
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
                             "{\\colortbl;\\red255\\green0\\blue0;}{\\*\\generator Other 1.0;}\r\n"
                             "\\pard\\plain\\f0\\fs20 Line \\'e9t\\'e9\\par\r\n"
-                            "\\uc1\\u8364?{\\b  bold}\\b0  plain\\line next}";
+                            "\\uc1\\u8364?{\\b  bold}\\b0  pla\x01in\\line next}";
     QTextDocument read;
     ASSERT_TRUE(RtfText::Read(rtf, read));
     EXPECT_EQ(read.toPlainText(), QStringLiteral("Line \u00e9t\u00e9\n\u20ac bold plain\nnext"));
