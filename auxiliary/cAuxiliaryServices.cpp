@@ -6,4 +6,5 @@ std::string cAuxiliaryServices::BrowseForCart(const std::string& InitialHDRef, b
     return "";
 }
 
-void cAuxiliaryServices::ShowSupportFile() {}
+void cAuxiliaryServices::ShowSupportFile() {
+}
