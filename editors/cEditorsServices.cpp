@@ -18,4 +18,5 @@ void cEditorsServices::DisplayLog(cSplit* Split, int32_t Day, float Seconds) {
     (void)Seconds;
 }
 
-void cEditorsServices::ShowCartGroupsEditor() {}
+void cEditorsServices::ShowCartGroupsEditor() {
+}
