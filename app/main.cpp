@@ -5,7 +5,10 @@
 #include "app/cProgramAutomation.h"
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
+#include "auxiliary/frmPrintPreview.h"
 #include "coordinator/cSplits.h"
+#include "editors/cEditorsServices.h"
+#include "editors/frmDatePicker.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
@@ -75,6 +78,30 @@ void AnnounceRunning(bool offscreen) {
     Say("Ctrl+C ends the program cleanly.");
 }
 
+// Pictures of the windows no start-up shows, beside the main window's: "<file>-datepicker.png"
+// and "<file>-printpreview.png".
+void SaveWindowPictures(const QString& file) {
+    QString stem = file;
+    if (stem.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        stem.chop(4);
+    }
+    frmDatePicker picker;
+    picker.Start(SDate{0, -1.0f}, 7);
+    picker.show();
+    frmPrintPreview preview;
+    preview.PrinterInstalled = [] { return true; };
+    preview.DisplayText("Lumora Network ZE\n\nA text shown in the print preview, ready to print or save.", "",
+                        0, false);
+    QApplication::processEvents();
+    const std::pair<QWidget*, QString> pictures[] = {{&picker, stem + QStringLiteral("-datepicker.png")},
+                                                     {&preview, stem + QStringLiteral("-printpreview.png")}};
+    for (const auto& [widget, name] : pictures) {
+        if (widget->grab().save(name, "PNG")) {
+            Say("Picture saved to " + name.toStdString());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,7 +118,9 @@ int main(int argc, char** argv) {
     cQtProgramTimer networkTimer;
     cMainWindow mainWindow;
     // The menu's commands outlive the window, which lets go of them as it goes.
+    cEditorsServices editors;
     cMenuCommands menu;
+    menu.Editors = &editors;
     frmMain window(mainWindow);
     SplitDisplayFactory splitWindows(window.MdiArea());
     frmSplash splash;
@@ -194,6 +223,7 @@ int main(int argc, char** argv) {
             } else {
                 Say("The screenshot could not be saved to " + file.toStdString());
             }
+            SaveWindowPictures(file);
             QString dialogFile = file;
             if (dialogFile.endsWith(".png", Qt::CaseInsensitive)) {
                 dialogFile.chop(4);

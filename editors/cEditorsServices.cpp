@@ -1,9 +1,11 @@
 #include "editors/cEditorsServices.h"
 
+#include "editors/frmDatePicker.h"
+
+#include <QApplication>
+
 SDate cEditorsServices::SelectDate(const SDate& StartDate, int16_t DisplayFields) {
-    (void)StartDate;
-    (void)DisplayFields;
-    return SDate{0, 0.0f};
+    return frmDatePicker::SelectDate(StartDate, DisplayFields, QApplication::activeWindow());
 }
 
 void cEditorsServices::EditBreak(const SDate& BreakDate) {
