@@ -5,7 +5,9 @@
 #include "app/cProgramAutomation.h"
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
+#include "auxiliary/frmAutoLogon.h"
 #include "auxiliary/frmPrintPreview.h"
+#include "auxiliary/frmQuickWebBrowser.h"
 #include "coordinator/cSplits.h"
 #include "editors/cEditorsServices.h"
 #include "editors/frmDatePicker.h"
@@ -29,9 +31,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QUrl>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <csignal>
@@ -72,8 +75,9 @@ void AnnounceRunning(bool offscreen) {
         Say("Slave connections on port " + port + ": try  nc 127.0.0.1 " + port +
             "  and type  GET STATUSXML");
     }
-    const auto windows = std::count_if(std::begin(SplitDisplays), std::end(SplitDisplays),
-                                       [](const ISplitDisplayServices* display) { return display != nullptr; });
+    const auto windows =
+        std::count_if(std::begin(SplitDisplays), std::end(SplitDisplays),
+                      [](const ISplitDisplayServices* display) { return display != nullptr; });
     Say(std::to_string(windows) + " split windows open.");
     Say("Ctrl+C ends the program cleanly.");
 }
@@ -92,9 +96,29 @@ void SaveWindowPictures(const QString& file) {
     preview.PrinterInstalled = [] { return true; };
     preview.DisplayText("Lumora Network ZE\n\nA text shown in the print preview, ready to print or save.", "",
                         0, false);
+    // The quick web browser on a page of its own and the automatic logon window, which
+    // nothing in the program opens.
+    const QString page = stem + QStringLiteral("-page.htm");
+    {
+        QFile html(page);
+        if (html.open(QIODevice::WriteOnly)) {
+            html.write("<html><body><h2>Lumora Network ZE</h2><p>A page shown in the quick web browser.</p>"
+                       "</body></html>");
+        }
+    }
+    frmQuickWebBrowser browser;
+    browser.SetEditable(true);
+    browser.SetPrintable(true);
+    browser.Navigate("Quick Web Browser", TextCodec::FromQString(page), "");
+    browser.show();
+    frmAutoLogon logon;
+    logon.show();
     QApplication::processEvents();
+    QFile::remove(page);
     const std::pair<QWidget*, QString> pictures[] = {{&picker, stem + QStringLiteral("-datepicker.png")},
-                                                     {&preview, stem + QStringLiteral("-printpreview.png")}};
+                                                     {&preview, stem + QStringLiteral("-printpreview.png")},
+                                                     {&browser, stem + QStringLiteral("-webbrowser.png")},
+                                                     {&logon, stem + QStringLiteral("-autologon.png")}};
     for (const auto& [widget, name] : pictures) {
         if (widget->grab().save(name, "PNG")) {
             Say("Picture saved to " + name.toStdString());
