@@ -6,6 +6,7 @@
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
 #include "coordinator/cSplits.h"
+#include "editors/cEditorsServices.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
     cMainWindow mainWindow;
     // The menu's commands outlive the window, which lets go of them as it goes.
     cMenuCommands menu;
+    cEditorsServices editors;
+    menu.Editors = &editors;
     frmMain window(mainWindow);
     SplitDisplayFactory splitWindows(window.MdiArea());
     frmSplash splash;

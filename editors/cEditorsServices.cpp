@@ -1,5 +1,12 @@
 #include "editors/cEditorsServices.h"
 
+#include "coordinator/cSplits.h"
+#include "editors/frmCartGroups.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/cSettings.h"
+
+#include <QApplication>
+
 SDate cEditorsServices::SelectDate(const SDate& StartDate, int16_t DisplayFields) {
     (void)StartDate;
     (void)DisplayFields;
@@ -17,4 +24,11 @@ void cEditorsServices::DisplayLog(cSplit* Split, int32_t Day, float Seconds) {
 }
 
 void cEditorsServices::ShowCartGroupsEditor() {
+    if (Splits == nullptr || Settings == nullptr) {
+        return;
+    }
+    // A fresh dialog each time, so its working copy never outlives one opening. Its modal
+    // loop keeps the timers running; nothing it holds is destroyed before it returns here.
+    frmCartGroups editor(*Splits, *Settings, QApplication::activeWindow());
+    editor.exec();
 }
