@@ -7,6 +7,7 @@
 #include "app/cQtProgramTimer.h"
 #include "coordinator/cSplits.h"
 #include "editors/cEditorsServices.h"
+#include "editors/frmCartGroups.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
@@ -191,6 +192,18 @@ int main(int argc, char** argv) {
                 Say("Screenshot of the main window saved to " + file.toStdString());
             } else {
                 Say("The screenshot could not be saved to " + file.toStdString());
+            }
+            // The split-group editor beside it, as the menu opens it, never confirmed.
+            if (Splits != nullptr && Settings != nullptr) {
+                QString editorFile = file;
+                if (editorFile.endsWith(".png", Qt::CaseInsensitive)) {
+                    editorFile.chop(4);
+                }
+                editorFile += "-split-groups.png";
+                frmCartGroups editor(*Splits, *Settings, &window);
+                if (editor.grab().save(editorFile, "PNG")) {
+                    Say("Screenshot of the split-group editor saved to " + editorFile.toStdString());
+                }
             }
             window.CloseByProgram();
         });

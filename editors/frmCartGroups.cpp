@@ -7,6 +7,7 @@
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QFrame>
@@ -85,9 +86,11 @@ QIcon DrawPicture(Picture picture, const QColor& colour) {
 // A box enabled shows the window background, a disabled one the greyed button face.
 void EnableField(QWidget* field, bool enabled) {
     field->setEnabled(enabled);
+    // From the application's palette: the field's own already holds the last choice.
+    const QPalette standard = QApplication::palette(field);
     QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, field->palette().color(enabled ? QPalette::Active : QPalette::Disabled,
-                                                            enabled ? QPalette::Base : QPalette::Button));
+    palette.setColor(QPalette::Base, enabled ? standard.color(QPalette::Active, QPalette::Base)
+                                             : standard.color(QPalette::Active, QPalette::Button));
     field->setPalette(palette);
 }
 
