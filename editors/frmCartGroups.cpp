@@ -415,11 +415,14 @@ void frmCartGroups::NodeChosen(QTreeWidgetItem* node) {
 }
 
 void frmCartGroups::UpdateRangeNode(int16_t r) {
-    m_updatingDisplay = true;
-    if (QTreeWidgetItem* node = RangeNode(r); node != nullptr) {
-        node->setText(0, Q(m_model.RangeNodeText(r)));
+    QTreeWidgetItem* node = RangeNode(r);
+    if (node == nullptr) {
+        return;
     }
-    m_updatingDisplay = false;
+    const bool wasUpdating = m_updatingDisplay;
+    m_updatingDisplay = true;
+    node->setText(0, Q(m_model.RangeNodeText(r)));
+    m_updatingDisplay = wasUpdating;
 }
 
 void frmCartGroups::UpdateGroupNode(int16_t g) {
