@@ -277,7 +277,7 @@ void frmCartGroups::BuildColumns() {
 void frmCartGroups::SizeDialog() {
     const CartStripGeometry& g = m_geometry;
     m_strip->setGeometry(0, 0, Px(g.StripWidth()), Px(g.StripHeight()));
-    m_viewport->setFrameStyle(g.Scrolls() ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+    m_viewport->setFrameStyle(g.Scrolls() ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
     m_viewport->setLineWidth(g.Scrolls() ? Px(CartStripGeometry::BorderWidth / 2) : 0);
     Place(m_viewport, TwipsBox{CartStripGeometry::ViewportLeft, CartStripGeometry::ViewportTop,
                                g.ViewportWidth(), g.ViewportHeight()});
