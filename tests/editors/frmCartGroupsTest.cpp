@@ -305,6 +305,9 @@ TEST_F(frmCartGroupsTest, CancelEscapeAndTheCloseBoxWriteNothing) {
 }
 
 TEST_F(frmCartGroupsTest, OkWritesEveryFileAndTheLiveLists) {
+    // Keys no writer keeps show which files were written again, changed or not.
+    m_splitGroups[1] = "[CartGroup5]\r\nHDReference1=50\r\nNote=stale\r\n";
+    m_definitions = "[CartGroup6]\r\nName=Six\r\nNote=stale\r\n";
     Load(2);
     frmCartGroups& dialog = Open();
     dialog.txtAddHDRef(2)->setText("00123");
@@ -314,6 +317,10 @@ TEST_F(frmCartGroupsTest, OkWritesEveryFileAndTheLiveLists) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_THAT(LiveCarts(2, 1), ElementsAre("00123"));
     EXPECT_THAT(GroupFile(2), HasSubstr("HDReference1=00123"));
+    EXPECT_THAT(GroupFile(1), HasSubstr("HDReference1=50"));
+    EXPECT_THAT(GroupFile(1), Not(HasSubstr("stale")));
+    EXPECT_THAT(GroupFile(0), HasSubstr("Name=Six"));
+    EXPECT_THAT(GroupFile(0), Not(HasSubstr("stale")));
     EXPECT_THAT(GroupFile(1), HasSubstr("ReloadNeeded=0"));
     EXPECT_THAT(GroupFile(0), HasSubstr("ReloadNeeded=0"));
     EXPECT_THAT(Messages.Messages, IsEmpty());
