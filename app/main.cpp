@@ -10,6 +10,7 @@
 #include "auxiliary/frmQuickWebBrowser.h"
 #include "coordinator/cSplits.h"
 #include "editors/cEditorsServices.h"
+#include "editors/frmCartGroups.h"
 #include "editors/frmDatePicker.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
@@ -263,6 +264,18 @@ int main(int argc, char** argv) {
             };
             hardwareSettings.ShowHardwareSettings(false, true);
             hardwareSettings.DialogLoaded = nullptr;
+            // The split-group editor beside it, as the menu opens it, never confirmed.
+            if (Splits != nullptr && Settings != nullptr) {
+                QString editorFile = file;
+                if (editorFile.endsWith(".png", Qt::CaseInsensitive)) {
+                    editorFile.chop(4);
+                }
+                editorFile += "-split-groups.png";
+                frmCartGroups editor(*Splits, *Settings, &window);
+                if (editor.grab().save(editorFile, "PNG")) {
+                    Say("Screenshot of the split-group editor saved to " + editorFile.toStdString());
+                }
+            }
             window.CloseByProgram();
         });
     }

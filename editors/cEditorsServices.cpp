@@ -1,6 +1,10 @@
 #include "editors/cEditorsServices.h"
 
+#include "coordinator/cSplits.h"
+#include "editors/frmCartGroups.h"
 #include "editors/frmDatePicker.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/cSettings.h"
 
 #include <QApplication>
 
@@ -19,4 +23,11 @@ void cEditorsServices::DisplayLog(cSplit* Split, int32_t Day, float Seconds) {
 }
 
 void cEditorsServices::ShowCartGroupsEditor() {
+    if (Splits == nullptr || Settings == nullptr) {
+        return;
+    }
+    // A fresh dialog each time, so its working copy never outlives one opening. Its modal
+    // loop keeps the timers running; nothing it holds is destroyed before it returns here.
+    frmCartGroups editor(*Splits, *Settings, QApplication::activeWindow());
+    editor.exec();
 }

@@ -25,10 +25,14 @@ std::string GroupSection(int16_t group) {
     return "CartGroup" + NumberText(group);
 }
 
+// One sequence for every instance, so that a profile loaded afresh never repeats a stamp.
+uint64_t g_reads = 0;
+
 } // namespace
 
 bool cCartGroups::ReadCartGroupInfo() {
     m_fileName = FileHelper::JoinPath(ToolDataFolder, "CartGroups.ini");
+    m_readStamp = ++g_reads;
     const std::string source = FileHelper::FileLength(m_fileName) > 0
                                    ? m_fileName
                                    : FileHelper::JoinPath(ToolDataFolder, "Settings.ini");

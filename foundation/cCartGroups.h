@@ -37,11 +37,16 @@ public:
     // before.
     bool CheckForCGUpdates();
 
+    // Changes with every read: an editor that copied the definitions can tell that a reload
+    // has replaced them since.
+    uint64_t ReadStamp() const { return m_readStamp; }
+
     // The path of CartGroups.ini; empty until the first read.
     const std::string& FileName() const { return m_fileName; }
 
 private:
     std::string m_fileName;
+    uint64_t m_readStamp = 0;
     std::array<std::string, NumberRanges> m_rangeNames;
     std::array<std::shared_ptr<cCartGroup>, NumberGroups> m_groups;
 };

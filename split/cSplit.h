@@ -192,6 +192,9 @@ public:
     // The rotation of group 1..400 in this split; null outside.
     cCartGroupSplit* CartGroupSplit(int16_t GroupNo);
     const std::string& CartGroupsFileName() const { return m_cartGroupsFileName; }
+    // Changes with every read of the rotations, in this split or any other: an editor that
+    // copied the lists can tell that a reload has replaced them since.
+    uint64_t CartGroupsReadStamp() const { return m_cartGroupsReadStamp; }
 
     // ---- Split-group players (1 to 4 are engine players 2 to 5; 0 means none) ----
     int16_t IsCartGroupCued(int16_t GroupNumber) const;
@@ -304,6 +307,7 @@ private:
     int32_t m_playerEventHandlerId = 0;
 
     std::string m_cartGroupsFileName;
+    uint64_t m_cartGroupsReadStamp = 0;
     std::vector<std::unique_ptr<cCartGroupSplit>> m_cartGroupSplits;
     int16_t m_cgActive[kCartGroupPlayers + 1] = {};
     bool m_cgNearEnd[kCartGroupPlayers + 1] = {};

@@ -24,6 +24,10 @@ int16_t PositionFromFile(int32_t value) {
     return value < 0 || value > 32767 ? int16_t{0} : static_cast<int16_t>(value);
 }
 
+// One sequence for every split, so that a split made afresh never repeats a stamp an editor
+// took from the one it replaced.
+uint64_t g_cartGroupsReads = 0;
+
 } // namespace
 
 std::string cSplit::SplitCartGroupsPath() const {
@@ -33,6 +37,7 @@ std::string cSplit::SplitCartGroupsPath() const {
 
 bool cSplit::ReadCartGroups() {
     m_cartGroupsFileName = SplitCartGroupsPath();
+    m_cartGroupsReadStamp = ++g_cartGroupsReads;
     // Older profiles kept the groups in Split<N>.ini; they are read from there until the
     // first write moves them into their own file.
     const std::string source =
