@@ -10,7 +10,9 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "playout/DatabaseChooser.h"
 #include "playout/MediaLibrary.h"
+#include "playout/Playout.h"
 #include "split/AdvertLog_FN.h"
 
 #include <algorithm>
@@ -94,6 +96,7 @@ void GeneralSettingsForm::Load(const cSettings& settings, cNetworkControl& netwo
     SplitGroupsFeatureOn = SplitGroupsFeature;
     PlaceholderFeatureOn = PlaceholderFeature;
 
+    DatabaseLabel = DatabaseText();
     NumberSplitsIndex = GeneralHelper::ClampLong(settings.NumberSplits(), 1, 12) - 1;
 
     TimeStretchLogItems = settings.TimeStretchLogItems;
@@ -238,6 +241,18 @@ void GeneralSettingsForm::Load(const cSettings& settings, cNetworkControl& netwo
                 value < 1 ? "" : GeneralHelper::LongToText(value);
         }
     }
+}
+
+std::string GeneralSettingsForm::DatabaseText() {
+    const std::string folder =
+        PlayoutSystem != nullptr ? PlayoutSystem->DataFolder(Playout::DatabaseFolderKind) : "";
+    const std::string databases =
+        PlayoutSystem != nullptr ? PlayoutSystem->DataFolder(Playout::DatabasesKind) : "";
+    const std::string name =
+        PlayoutSystem != nullptr ? PlayoutSystem->DataFolder(Playout::DatabaseNameKind) : "";
+    const DatabaseChooser chooser;
+    const std::optional<DatabaseInfo> found = chooser.Databases()->FindDatabase(folder, databases, name, 0);
+    return found.has_value() ? " " + found->DisplayName : " (Unknown - '" + name + "')";
 }
 
 void GeneralSettingsForm::LoadOptions(const cSettings& settings, const cNetworkControl& network) {

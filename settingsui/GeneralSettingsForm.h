@@ -153,6 +153,9 @@ public:
     // toolDataFolder and the media library (null: no cart is known). Changes no setting.
     void Load(const cSettings& settings, cNetworkControl& network, const MediaLibrary* library,
               const std::string& toolDataFolder);
+    // " " + the display name of the station database the playout system has open, or
+    // " (Unknown - '<name>')" when the database list does not hold it.
+    static std::string DatabaseText();
     // Takes the serial settings text and handshaking that the chosen profile proposes.
     void ProfileChosen(int32_t index, const std::string& toolDataFolder);
 
