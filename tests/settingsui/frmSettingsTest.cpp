@@ -5,6 +5,7 @@
 
 #include "SettingsFormTest.h"
 #include "coordinator/cKVTFileSource.h"
+#include "platform/IniRegistryHelper.h"
 #include "settingsui/cSettingsDialogs.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -237,6 +239,50 @@ TEST_F(frmSettingsTest, FieldRulesAsTheUserMeetsThem) {
     daily->setText("25:00:00");
     Leave(daily);
     EXPECT_EQ(daily->text(), "23:59:59");
+}
+
+TEST_F(frmSettingsTest, ForgettingTheDatabaseIsWrittenAtOnceAndOutlivesCancel) {
+    WriteFile("Tool/Settings.ini", "[General]\r\nLumora5Database=Station1\r\nNumberSplits=2\r\n");
+    const std::string ini = ToolDataFolder + "/Settings.ini";
+    Messages.ShowAnswers = {MessageService::No};
+    Open();
+    auto* clear = Get<QPushButton>("cmdClearLumora5Connection");
+    clear->click();
+    EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "Lumora5Database", "", ini), "Station1");
+    EXPECT_TRUE(clear->isEnabled());
+
+    Messages.ShowAnswers = {MessageService::Yes};
+    clear->click();
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    EXPECT_EQ(Messages.Messages[1].DefaultButton, MessageService::No);
+    EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "Lumora5Database", "x", ini), "");
+    EXPECT_EQ(Get<QLabel>("lblLumora5Database")->text(),
+              " (Cleared, need to restart to choose new database)");
+    EXPECT_FALSE(clear->isEnabled());
+    Dialog->cmdCancel_Click();
+    EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "Lumora5Database", "x", ini), "");
+}
+
+TEST_F(frmSettingsTest, TheControlPortIsAskedForAndKeptWithinRange) {
+    const std::vector<std::tuple<std::vector<std::string>, int32_t, size_t>> cases = {
+        // typed answers (none: cancelled), port stored, messages shown
+        {{"7000"}, 7000, 0}, {{}, 6969, 0}, {{"0"}, 6969, 0}, {{"abc"}, 6969, 0}, {{"70000"}, 6969, 1},
+    };
+    for (const auto& [answers, port, messages] : cases) {
+        Network->MasterLumoraControlPort = 6969;
+        Messages.Messages.clear();
+        Messages.InputAnswers = answers;
+        Open();
+        Get<QRadioButton>("optNetMasterLumora")->setChecked(true);
+        Get<QPushButton>("cmdNetMasterLumoraPort")->click();
+        ASSERT_EQ(Messages.Inputs.size(), 1u);
+        EXPECT_EQ(Messages.Inputs[0].Title, "Select Lumora Control Port");
+        EXPECT_EQ(Messages.Inputs[0].Proposed, "6969");
+        Messages.Inputs.clear();
+        Dialog->cmdOK_Click();
+        EXPECT_EQ(Network->MasterLumoraControlPort, port) << (answers.empty() ? "cancelled" : answers[0]);
+        EXPECT_EQ(Messages.Messages.size(), messages) << (answers.empty() ? "cancelled" : answers[0]);
+    }
 }
 
 TEST_F(frmSettingsTest, TheServiceShowsTheDialogModallyAndReportsTheEnding) {
