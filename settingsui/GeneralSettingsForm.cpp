@@ -13,6 +13,7 @@
 #include "playout/DatabaseChooser.h"
 #include "playout/MediaLibrary.h"
 #include "playout/Playout.h"
+#include "settingsui/WeekGridModel.h"
 #include "split/AdvertLog_FN.h"
 
 #include <algorithm>
@@ -238,7 +239,7 @@ void GeneralSettingsForm::Load(const cSettings& settings, cNetworkControl& netwo
         for (int32_t hour = 0; hour < 24; ++hour) {
             const int16_t value = settings.GetLogWarningDays(day, hour);
             WeekGrid[static_cast<std::size_t>(day - 1)][static_cast<std::size_t>(hour)] =
-                value < 1 ? "" : GeneralHelper::LongToText(value);
+                WeekGridModel::CellText(value);
         }
     }
 }

@@ -1,6 +1,8 @@
 // The general settings dialog on screen, bound to its form.
 #include "settingsui/frmSettings.h"
 
+#include "settingsui/WeekGridModel.h"
+
 #include "foundation/cSettings.h"
 #include "network/cNetworkControl.h"
 #include "platform/GeneralHelper.h"
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,12 +25,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,8 +55,6 @@ QLabel* Label(const char* text, QWidget* parent = nullptr) {
     return new QLabel(QString::fromLatin1(text), parent);
 }
 
-const char* const kPresetModes[] = {"None", "Lumora", "LumoraNetwork", "Serial"};
-
 } // namespace
 
 frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
@@ -73,6 +76,8 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     buttons->addStretch();
     auto* ok = new QPushButton("OK", this);
     auto* cancel = new QPushButton("Cancel", this);
+    m_ok = ok;
+    m_cancel = cancel;
     Name(ok, "cmdOK");
     Name(cancel, "cmdCancel");
     ok->setDefault(true);
@@ -332,13 +337,41 @@ void frmSettings::BuildAudioTab() {
 
     auto* presets = new QGroupBox("Network Masters and matching KVT Sources (also via Hardware BCD):");
     auto* presetsLayout = new QVBoxLayout(presets);
+    // Row r holds preset r + 1, column c the grid's column c + 1; the row headings number them.
     m_presets = new QTableWidget(Form::NumberPresets, 3);
     Name(m_presets, "grdNMBCD");
-    m_presets->setHorizontalHeaderLabels({"Type", "Network Master", "KVT Source"});
+    m_presets->setHorizontalHeaderLabels({"Mode", "Network Master Address", "KVT Source"});
     m_presets->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_presets->horizontalHeader()->setStretchLastSection(true);
+    m_presets->setColumnWidth(0, 80);
+    m_presets->setColumnWidth(1, 200);
     m_presets->setMinimumHeight(220);
+    m_presets->viewport()->installEventFilter(this);
+    // Hiding a cell editor that has the focus must not move the current cell as a Tab would.
+    m_presets->setTabKeyNavigation(false);
     presetsLayout->addWidget(m_presets);
+    m_presetMode = new QComboBox(m_presets->viewport());
+    Name(m_presetMode, "comboNetMasterType");
+    for (int mode = 0; mode < 4; ++mode) {
+        m_presetMode->addItem(
+            QString::fromLatin1(PresetGridModel::ModeNames()[static_cast<std::size_t>(mode)]), mode);
+    }
+    m_presetMode->hide();
+    m_presetMode->installEventFilter(this);
+    m_presetText = new QLineEdit(m_presets->viewport());
+    Name(m_presetText, "txtNMBCD");
+    m_presetText->hide();
+    m_presetText->installEventFilter(this);
+    // Only a choice or a keystroke of the user changes rows; opening an editor changes none.
+    connect(m_presetMode, &QComboBox::activated, this, [this](int index) {
+        m_presetModel.ApplyMode(m_presetFirst, m_presetLast, m_presetMode->itemData(index).toInt());
+        ShowPresetRows(m_presetFirst, m_presetLast);
+    });
+    connect(m_presetText, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_presetModel.ApplyText(m_presetFirst, m_presetLast, m_presetColumn, S(text));
+        ShowPresetRows(m_presetFirst, m_presetLast);
+    });
+    connect(m_presets->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HidePresetEditors(); });
     layout->addWidget(presets);
     m_tabs->addTab(page, "Audio/Hardware");
 }
@@ -372,7 +405,25 @@ void frmSettings::BuildLogTab() {
         1, 3);
     m_week = new QTableWidget(7, 24);
     Name(m_week, "gridWeek");
-    m_week->setVerticalHeaderLabels({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"});
+    for (int day = 0; day < 7; ++day) {
+        m_week->setVerticalHeaderItem(day,
+                                      new QTableWidgetItem(QString::fromLatin1(WeekGridModel::DayName(day))));
+    }
+    m_week->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_week->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_week->viewport()->installEventFilter(this);
+    m_week->setTabKeyNavigation(false);
+    m_weekEditor = new QLineEdit(m_week->viewport());
+    Name(m_weekEditor, "txtLogWarning");
+    m_weekEditor->setMaxLength(1);
+    m_weekEditor->setAlignment(Qt::AlignCenter);
+    m_weekEditor->hide();
+    m_weekEditor->installEventFilter(this);
+    connect(m_weekEditor, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (QTableWidgetItem* item = m_week->currentItem(); item != nullptr) {
+            item->setText(Q(WeekGridModel::CellFromTyped(S(text))));
+        }
+    });
     for (int hour = 0; hour < 24; ++hour) {
         m_week->setHorizontalHeaderItem(hour, new QTableWidgetItem(QString::number(hour)));
         m_week->setColumnWidth(hour, 24);
@@ -574,14 +625,92 @@ void frmSettings::ShowForm() {
 }
 
 void frmSettings::ShowPresets() {
-    for (int row = 0; row < Form::NumberPresets; ++row) {
-        const Form::Preset& preset = m_form.Presets[static_cast<std::size_t>(row + 1)];
-        const int mode = preset.Mode >= 0 && preset.Mode <= 3 ? preset.Mode : 0;
-        m_presets->setItem(row, 0,
-                           new QTableWidgetItem(mode > 0 ? QString::fromLatin1(kPresetModes[mode]) : ""));
-        m_presets->setItem(row, 1, new QTableWidgetItem(mode >= 2 ? Q(preset.Address) : ""));
-        m_presets->setItem(row, 2, new QTableWidgetItem(mode == 3 ? Q(preset.KVTSource) : ""));
+    ShowPresetRows(1, Form::NumberPresets);
+    m_presets->setCurrentCell(0, 0);
+}
+
+void frmSettings::ShowPresetRows(int first, int last) {
+    for (int row = std::min(first, last); row <= std::max(first, last); ++row) {
+        if (row < 1 || row > Form::NumberPresets) {
+            continue;
+        }
+        const std::array<std::string, 3> texts = m_presetModel.RowTexts(row);
+        for (int column = 0; column < 3; ++column) {
+            m_presets->setItem(row - 1, column,
+                               new QTableWidgetItem(Q(texts[static_cast<std::size_t>(column)])));
+        }
     }
+}
+
+void frmSettings::HidePresetEditors() {
+    m_presetMode->hide();
+    m_presetText->hide();
+}
+
+void frmSettings::OpenPresetEditor() {
+    const QModelIndex current = m_presets->currentIndex();
+    HidePresetEditors();
+    if (!current.isValid()) {
+        return;
+    }
+    const int column = current.column();
+    // The run of selected rows in the clicked column, from where the drag started.
+    int first = current.row();
+    int last = current.row();
+    for (const QTableWidgetSelectionRange& range : m_presets->selectedRanges()) {
+        if (range.topRow() <= current.row() && current.row() <= range.bottomRow()) {
+            first = range.topRow();
+            last = range.bottomRow();
+        }
+    }
+    m_presets->clearSelection();
+    m_presets->setRangeSelected(QTableWidgetSelectionRange(first, column, last, column), true);
+    m_presetFirst = first + 1;
+    m_presetLast = last + 1;
+    m_presetColumn = column + 1;
+    const int row = current.row() + 1;
+    const QRect cell = m_presets->visualRect(current);
+    switch (m_presetModel.EditorFor(row, m_presetColumn)) {
+    case PresetGridModel::Editor::ModeList: {
+        const QSignalBlocker quiet(m_presetMode);
+        m_presetMode->setCurrentIndex(std::max(0, m_presetMode->findData(m_presetModel.Mode(row))));
+        m_presetMode->setGeometry(cell.x(), cell.y(), cell.width(), m_presetMode->sizeHint().height());
+        m_presetMode->show();
+        m_presetMode->setFocus();
+        break;
+    }
+    case PresetGridModel::Editor::Text: {
+        const QSignalBlocker quiet(m_presetText);
+        m_presetText->setText(Q(m_presetModel.EditorText(row, m_presetColumn)));
+        m_presetText->setGeometry(cell);
+        m_presetText->show();
+        m_presetText->setFocus();
+        break;
+    }
+    case PresetGridModel::Editor::None:
+        break;
+    }
+}
+
+void frmSettings::OpenWeekEditor() {
+    QTableWidgetItem* item = m_week->currentItem();
+    m_weekEditor->hide();
+    if (item == nullptr || !m_weekMouseDown) {
+        return;
+    }
+    m_weekEditor->setGeometry(m_week->visualItemRect(item));
+    {
+        // Loading the cell's text into the editor writes nothing back.
+        const QSignalBlocker quiet(m_weekEditor);
+        m_weekEditor->setText(item->text());
+    }
+    m_weekEditor->show();
+    m_weekEditor->setFocus();
+}
+
+void frmSettings::GridEditorFocus(bool focused) {
+    m_ok->setDefault(!focused);
+    m_ok->setAutoDefault(!focused);
 }
 
 void frmSettings::Gather() {
@@ -789,6 +918,58 @@ void frmSettings::reject() {
 }
 
 bool frmSettings::eventFilter(QObject* watched, QEvent* event) {
+    // The fields' filters are installed while the dialog is still being built.
+    if (m_presets != nullptr && watched == m_presets->viewport() &&
+        event->type() == QEvent::MouseButtonRelease) {
+        OpenPresetEditor();
+        return false;
+    }
+    if (m_week != nullptr && watched == m_week->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_weekMouseDown = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            OpenWeekEditor();
+            m_weekMouseDown = false;
+        }
+        return false;
+    }
+    if (watched != nullptr &&
+        (watched == m_presetMode || watched == m_presetText || watched == m_weekEditor)) {
+        auto* editor = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
+                // The editor's own: the dialog is neither confirmed nor cancelled.
+                editor->hide();
+                return true;
+            }
+            const QString text = key->text();
+            const char typed =
+                text.size() == 1 && text[0].unicode() < 128 ? static_cast<char>(text[0].unicode()) : 0;
+            if (watched == m_presetText && typed != 0 &&
+                !PresetGridModel::TextKeyAllowed(m_presetColumn, typed)) {
+                return true;
+            }
+            // Control keys (Backspace, Tab) keep their work; of the characters only digits go in.
+            if (watched == m_weekEditor && !text.isEmpty() &&
+                (typed == 0 || (typed >= 32 && !WeekGridModel::KeyAllowed(typed)))) {
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            GridEditorFocus(true);
+            if (auto* edit = qobject_cast<QLineEdit*>(editor); edit != nullptr) {
+                QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            // The mode list's own drop-down takes the focus for a moment; that is no leaving.
+            if (reason != Qt::PopupFocusReason) {
+                editor->hide();
+                GridEditorFocus(false);
+            }
+        }
+        return false;
+    }
     if (watched == m_maxPercDesc && event->type() == QEvent::MouseButtonRelease) {
         ApplyRules();
         return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "settingsui/GeneralSettingsForm.h"
+#include "settingsui/PresetGridModel.h"
 
 #include <QDialog>
 
@@ -61,11 +62,23 @@ private:
     void Gather();
     void ApplyRules();
     void ShowPresets();
+    void ShowPresetRows(int first, int last);
+    void OpenPresetEditor();
+    void HidePresetEditors();
+    void OpenWeekEditor();
+    // While a grid's cell editor has the focus, Enter and Escape are its own.
+    void GridEditorFocus(bool focused);
     void SelectPort();
     void ClearDatabase();
     void ProfileChosen(int index);
 
     GeneralSettingsForm m_form;
+    PresetGridModel m_presetModel{m_form.Presets};
+    // The run of preset rows (1..255) and the column the preset editors act on.
+    int m_presetFirst = 0;
+    int m_presetLast = 0;
+    int m_presetColumn = 0;
+    bool m_weekMouseDown = false;
     cSettings* m_settings = nullptr;
     cNetworkControl* m_network = nullptr;
     const MediaLibrary* m_library = nullptr;
@@ -118,6 +131,10 @@ private:
     QLineEdit* m_sourceLine = nullptr;
     QCheckBox* m_muteSource = nullptr;
     QTableWidget* m_presets = nullptr;
+    QComboBox* m_presetMode = nullptr;
+    QLineEdit* m_presetText = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
 
     QWidget* m_logPage = nullptr;
     QGroupBox* m_logDisabled = nullptr;
@@ -128,6 +145,7 @@ private:
     QLineEdit* m_periodic = nullptr;
     QLineEdit* m_hourly = nullptr;
     QTableWidget* m_week = nullptr;
+    QLineEdit* m_weekEditor = nullptr;
     QCheckBox* m_resync = nullptr;
     QGroupBox* m_resyncFrame = nullptr;
     QRadioButton* m_resyncDaily = nullptr;

@@ -16,9 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -283,6 +286,120 @@ TEST_F(frmSettingsTest, TheControlPortIsAskedForAndKeptWithinRange) {
         EXPECT_EQ(Network->MasterLumoraControlPort, port) << (answers.empty() ? "cancelled" : answers[0]);
         EXPECT_EQ(Messages.Messages.size(), messages) << (answers.empty() ? "cancelled" : answers[0]);
     }
+}
+
+// A mouse button released over the cell (row, column) of a grid, after the cell became current.
+void ReleaseOver(QTableWidget& grid, int row, int column, bool pressFirst) {
+    grid.setCurrentCell(row, column, QItemSelectionModel::NoUpdate);
+    const QPointF at = grid.visualRect(grid.model()->index(row, column)).center();
+    if (pressFirst) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &press);
+        grid.setCurrentCell(row, column);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &release);
+}
+
+void Key(QWidget* widget, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
+
+TEST_F(frmSettingsTest, PresetGridEditorsOpenWhereTheModeAllowsAndKeepTheirKeys) {
+    Network->SetMasterHWBCDMode(1, 1);
+    Network->SetMasterHWBCDMode(2, 2);
+    Network->SetMasterHWBCDAddress(2, "master");
+    Open();
+    Dialog->Tabs()->setCurrentIndex(2);
+    auto* grid = Get<QTableWidget>("grdNMBCD");
+    auto* mode = Get<QComboBox>("comboNetMasterType");
+    auto* text = Get<QLineEdit>("txtNMBCD");
+    EXPECT_EQ(grid->item(0, 1)->text(), "(Not Applicable)");
+    EXPECT_EQ(grid->item(2, 0)->text(), "");
+
+    // Table rows count presets from 0, columns the grid's columns from 0.
+    for (const auto& [row, column] : std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {2, 1}, {2, 2}}) {
+        ReleaseOver(*grid, row, column, false);
+        EXPECT_FALSE(mode->isVisible() || text->isVisible()) << row << "," << column;
+    }
+    ReleaseOver(*grid, 1, 1, false);
+    ASSERT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), "master");
+    Type(text, " x");
+    EXPECT_EQ(text->text(), "masterx"); // the address takes no blank
+    EXPECT_EQ(grid->item(1, 1)->text(), "masterx");
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        ReleaseOver(*grid, 1, 2, false);
+        ASSERT_TRUE(text->isVisible());
+        Type(text, " ");
+        Key(text, key);
+        EXPECT_FALSE(text->isVisible());
+        EXPECT_TRUE(Dialog->isVisible()) << key;
+        EXPECT_FALSE(Dialog->Cancelled) << key;
+    }
+    ReleaseOver(*grid, 1, 0, false);
+    EXPECT_TRUE(mode->isVisible());
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + 5);
+    EXPECT_FALSE(mode->isVisible());
+
+    Dialog->cmdOK_Click();
+    EXPECT_EQ(Network->MasterHWBCDAddress(2), "masterx");
+    EXPECT_EQ(Network->MasterHWBCDKVTSource(2), ""); // a network master has no source of its own
+    EXPECT_EQ(Store->NumberSplits(), 2);
+}
+
+TEST_F(frmSettingsTest, AChoiceSetsTheSelectedRunButOpeningChangesNoRow) {
+    Network->SetMasterHWBCDMode(10, 2);
+    Network->SetMasterHWBCDAddress(10, "first");
+    Open();
+    Dialog->Tabs()->setCurrentIndex(2);
+    auto* grid = Get<QTableWidget>("grdNMBCD");
+    auto* mode = Get<QComboBox>("comboNetMasterType");
+    grid->setRangeSelected(QTableWidgetSelectionRange(9, 0, 19, 0), true);
+    ReleaseOver(*grid, 9, 0, false);
+    ASSERT_TRUE(mode->isVisible());
+    EXPECT_EQ(grid->item(15, 0)->text(), ""); // row 16 still has no mode
+    mode->setCurrentIndex(3);
+    emit mode->activated(3);
+    for (int row = 9; row <= 19; ++row) {
+        EXPECT_EQ(grid->item(row, 0)->text(), "Serial") << row;
+    }
+    EXPECT_EQ(grid->item(20, 0)->text(), "");
+    EXPECT_EQ(grid->item(9, 1)->text(), "first");
+}
+
+TEST_F(frmSettingsTest, WeekGridEditorTakesOneDigitAfterAClickOnTheGrid) {
+    Store->SetLogWarningDays(2, 5, 3);
+    Store->LogFilesCheckMode = 1;
+    Store->LogFilesCheckInterval = 20;
+    Open();
+    Dialog->Tabs()->setCurrentIndex(3);
+    auto* week = Get<QTableWidget>("gridWeek");
+    auto* editor = Get<QLineEdit>("txtLogWarning");
+    ReleaseOver(*week, 1, 5, false); // a drag that started elsewhere
+    EXPECT_FALSE(editor->isVisible());
+    ReleaseOver(*week, 1, 5, true);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), "3");
+    editor->clear();
+    Type(editor, "a7");
+    EXPECT_EQ(week->item(1, 5)->text(), "7");
+    Key(editor, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(week->item(1, 5)->text(), "");
+    Type(editor, "0");
+    EXPECT_EQ(week->item(1, 5)->text(), "");
+    Type(editor, "9"); // the editor holds one digit: "0" stays
+    EXPECT_EQ(week->item(1, 5)->text(), "");
+    editor->clear();
+    Type(editor, "4");
+    Key(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(Dialog->isVisible());
+    Dialog->cmdOK_Click();
+    EXPECT_EQ(Store->GetLogWarningDays(2, 5), 4);
 }
 
 TEST_F(frmSettingsTest, TheServiceShowsTheDialogModallyAndReportsTheEnding) {
