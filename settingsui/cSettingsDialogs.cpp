@@ -5,6 +5,8 @@
 #include "foundation/cSettings.h"
 #include "network/cNetworkControl.h"
 #include "settingsui/frmSettings.h"
+#include "settingsui/frmSplitSettings.h"
+#include "split/cSplit.h"
 
 bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings) {
     auto* network = dynamic_cast<cNetworkControl*>(settings.NetworkControl.get());
@@ -18,6 +20,14 @@ bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings) {
     return !dialog.Cancelled;
 }
 
-bool cSettingsDialogs::ShowSplitSettings(cSplit&) {
-    return false;
+bool cSettingsDialogs::ShowSplitSettings(cSplit& split) {
+    frmSplitSettings dialog(m_owner);
+    AudioSettings* audio = split.Players() != nullptr ? split.Players()->Settings().get() : nullptr;
+    dialog.Load(split, audio);
+    dialog.exec();
+    if (dialog.Cancelled) {
+        return false;
+    }
+    dialog.CurrentForm().Commit(split);
+    return true;
 }

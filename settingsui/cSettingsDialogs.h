@@ -11,7 +11,6 @@ public:
     explicit cSettingsDialogs(QWidget* owner = nullptr) : m_owner(owner) {}
 
     bool ShowGeneralSettings(cSettings& settings) override;
-    // Not offered yet: False, changing nothing.
     bool ShowSplitSettings(cSplit& split) override;
 
 private:

@@ -1,6 +1,7 @@
 // The general settings dialog in the program: the main window, its menus, the split windows
 // and the network manager as the program wires them, started on the demo station, with
 // Settings > Lumora (Network) Settings chosen from the menu.
+#include "coordinator/cSplits.h"
 #include "demo/DemoProfile.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/FoundationState.h"
@@ -16,9 +17,12 @@
 #include "mainwindow/ui/frmMain.h"
 #include "network/cNetworkControl.h"
 #include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "settingsui/cSettingsDialogs.h"
 #include "settingsui/frmSettings.h"
+#include "settingsui/frmSplitSettings.h"
+#include "split/cSplit.h"
 #include "splitdisplay/SplitDisplayFactory.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -30,6 +34,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -201,6 +206,33 @@ TEST_F(ProgramSettingsTest, CancelChangesNoFile) {
         EXPECT_TRUE(found != before.end() && found->second == bytes) << path;
     }
     EXPECT_EQ(before.size(), after.size());
+}
+
+TEST_F(ProgramSettingsTest, SplitSettingsOfTheMenuEditTheirSplit) {
+    QAction* item = nullptr;
+    for (QAction* action : Window->findChildren<QAction*>("mnuSplitSettings")) {
+        if (action->text().startsWith("&2 :")) {
+            item = action;
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    std::string caption;
+    QTimer::singleShot(0, [&caption] {
+        auto* dialog = dynamic_cast<frmSplitSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle().toStdString();
+        qobject_cast<QLineEdit*>(dialog->Field("txtSplitName"))->setText("Coast");
+        qobject_cast<QPushButton*>(dialog->Field("cmdOK"))->click();
+    });
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(caption, "Split Settings : Split 2");
+    EXPECT_EQ(Splits->Split(2)->SplitName, "Coast");
+    EXPECT_EQ(item->text().toStdString(), "&2 : Coast");
+    EXPECT_EQ(IniRegistryHelper::ReadIniString(
+                  "General", "SplitName", "", FileHelper::FolderOf(Settings->IniFileGeneral) + "/Split2.ini"),
+              "Coast");
 }
 
 } // namespace
