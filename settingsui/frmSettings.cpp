@@ -2,6 +2,7 @@
 #include "settingsui/frmSettings.h"
 
 #include "settingsui/WeekGridModel.h"
+#include "settingsui/frmGoodInputBox.h"
 
 #include "foundation/cSettings.h"
 #include "network/cNetworkControl.h"
@@ -59,6 +60,10 @@ QLabel* Label(const char* text, QWidget* parent = nullptr) {
 
 frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     setWindowTitle("General Settings:");
+    InputBox = [](const std::string& prompt, const std::string& title, const std::string& defaultText,
+                  int32_t maxLength, std::string& result) {
+        return modGoodInputBox::GoodInputBox(prompt, title, defaultText, maxLength, result);
+    };
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
@@ -833,18 +838,19 @@ void frmSettings::ProfileChosen(int index) {
 }
 
 void frmSettings::SelectPort() {
-    std::string text = GeneralHelper::LongToText(m_form.NetMasterLumoraPort);
-    if (!MessageService::Input(
-            "Select Lumora Control Port",
-            "Enter the TCP/IP Port number used to accept connections from Lumora:\n\n(Default is "
-            "6969)",
-            text)) {
+    std::string typed;
+    if (!InputBox ||
+        InputBox("Enter the TCP/IP Port number used to accept connections from Lumora:\n\n(Default is "
+                 "6969)",
+                 "Select Lumora Control Port", GeneralHelper::LongToText(m_form.NetMasterLumoraPort), 5,
+                 typed)) {
         return;
     }
-    const double port = std::nearbyint(AdvertLog_FN::LeadingNumber(text));
+    const double port = std::nearbyint(AdvertLog_FN::LeadingNumber(typed));
     if (port <= 0) {
         return;
     }
+    // The box takes five digits; a port above 65535 would only fail when the server listens.
     if (port > 65535) {
         MessageService::Show("The Lumora Control port must be a number from 1 to 65535",
                              MessageService::Buttons::OK, MessageService::Icon::Exclamation);

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -29,6 +30,10 @@ public:
 
     // The dialog's result: False unless Cancel, Escape or the close box ended it.
     bool Cancelled = false;
+    // Asks for a line of text (prompt, title, default, maximum length, answer); True when
+    // cancelled. The program's shows the input box; tests answer in its place.
+    std::function<bool(const std::string&, const std::string&, const std::string&, int32_t, std::string&)>
+        InputBox;
 
     // Fills every field from the stored settings; changes no setting.
     void Load(const cSettings& settings, cNetworkControl& network, const MediaLibrary* library,

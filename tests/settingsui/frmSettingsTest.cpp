@@ -267,24 +267,31 @@ TEST_F(frmSettingsTest, ForgettingTheDatabaseIsWrittenAtOnceAndOutlivesCancel) {
 }
 
 TEST_F(frmSettingsTest, TheControlPortIsAskedForAndKeptWithinRange) {
-    const std::vector<std::tuple<std::vector<std::string>, int32_t, size_t>> cases = {
-        // typed answers (none: cancelled), port stored, messages shown
-        {{"7000"}, 7000, 0}, {{}, 6969, 0}, {{"0"}, 6969, 0}, {{"abc"}, 6969, 0}, {{"70000"}, 6969, 1},
+    const std::vector<std::tuple<const char*, bool, int32_t, size_t>> cases = {
+        // typed, cancelled, port stored, messages shown
+        {"7000", false, 7000, 0}, {"7000", true, 6969, 0}, {"0", false, 6969, 0},
+        {"", false, 6969, 0},     {"abc", false, 6969, 0}, {"70000", false, 6969, 1},
     };
-    for (const auto& [answers, port, messages] : cases) {
+    for (const auto& [typed, cancelled, port, messages] : cases) {
         Network->MasterLumoraControlPort = 6969;
         Messages.Messages.clear();
-        Messages.InputAnswers = answers;
         Open();
+        std::vector<std::string> asked;
+        Dialog->InputBox = [&asked, typed = std::string(typed), cancelled = cancelled](
+                               const std::string& prompt, const std::string& title,
+                               const std::string& proposed, int32_t maxLength, std::string& result) {
+            asked.push_back(title + "|" + proposed + "|" + std::to_string(maxLength) + "|" + prompt);
+            result = cancelled ? "" : typed;
+            return cancelled;
+        };
         Get<QRadioButton>("optNetMasterLumora")->setChecked(true);
         Get<QPushButton>("cmdNetMasterLumoraPort")->click();
-        ASSERT_EQ(Messages.Inputs.size(), 1u);
-        EXPECT_EQ(Messages.Inputs[0].Title, "Select Lumora Control Port");
-        EXPECT_EQ(Messages.Inputs[0].Proposed, "6969");
-        Messages.Inputs.clear();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], "Select Lumora Control Port|6969|5|Enter the TCP/IP Port number used to accept "
+                            "connections from Lumora:\n\n(Default is 6969)");
         Dialog->cmdOK_Click();
-        EXPECT_EQ(Network->MasterLumoraControlPort, port) << (answers.empty() ? "cancelled" : answers[0]);
-        EXPECT_EQ(Messages.Messages.size(), messages) << (answers.empty() ? "cancelled" : answers[0]);
+        EXPECT_EQ(Network->MasterLumoraControlPort, port) << typed << cancelled;
+        EXPECT_EQ(Messages.Messages.size(), messages) << typed << cancelled;
     }
 }
 
