@@ -10,6 +10,7 @@
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
+#include "platform/uComm3.h"
 #include "split/AdvertLog_FN.h"
 
 #include <QCheckBox>
@@ -278,8 +279,9 @@ void frmSettings::BuildNetworkTab() {
     serial->addWidget(m_linkCom, 6, 0, 1, 4);
     m_comPort = new QComboBox;
     Name(m_comPort, "comboSerialPort");
+    // Beside each port, the device the serial link opens for it.
     for (int n = 1; n <= Form::NumberComPorts; ++n) {
-        m_comPort->addItem(QString("Com %1").arg(n), n);
+        m_comPort->addItem(QString("Com %1 - %2").arg(n).arg(Q(uComm3::SerialDevicePath(n))), n);
     }
     m_serialSettings = Edit("txtSerialSettings");
     m_handshaking = new QComboBox;

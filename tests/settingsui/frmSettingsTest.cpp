@@ -409,6 +409,16 @@ TEST_F(frmSettingsTest, WeekGridEditorTakesOneDigitAfterAClickOnTheGrid) {
     EXPECT_EQ(Store->GetLogWarningDays(2, 5), 4);
 }
 
+TEST_F(frmSettingsTest, SerialPortsShowTheDeviceTheyOpen) {
+    WriteFile("ProgramData/SerialPorts.ini", "[Ports]\r\nCOM3=/dev/ttyUSB0\r\n");
+    Open();
+    auto* ports = Get<QComboBox>("comboSerialPort");
+    ASSERT_EQ(ports->count(), 16);
+    EXPECT_EQ(ports->itemText(0), "Com 1 - /dev/ttyS0");
+    EXPECT_EQ(ports->itemText(2), "Com 3 - /dev/ttyUSB0");
+    EXPECT_EQ(ports->itemData(15).toInt(), 16);
+}
+
 TEST_F(frmSettingsTest, TheServiceShowsTheDialogModallyAndReportsTheEnding) {
     cSettingsDialogs dialogs;
     const auto press = [](const char* button, int splitsIndex) {
