@@ -218,17 +218,25 @@ TEST_F(ProgramSettingsTest, SplitSettingsOfTheMenuEditTheirSplit) {
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     std::string caption;
-    QTimer::singleShot(0, [&caption] {
+    const std::string incoming = Path("Incoming/Coast");
+    QTimer::singleShot(0, [&caption, incoming] {
         auto* dialog = dynamic_cast<frmSplitSettings*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         caption = dialog->windowTitle().toStdString();
         qobject_cast<QLineEdit*>(dialog->Field("txtSplitName"))->setText("Coast");
+        qobject_cast<QLineEdit*>(dialog->Field("txtSourceDirectory"))
+            ->setText(QString::fromStdString(incoming));
         qobject_cast<QPushButton*>(dialog->Field("cmdOK"))->click();
     });
     item->trigger();
     QApplication::processEvents();
     EXPECT_EQ(caption, "Split Settings : Split 2");
     EXPECT_EQ(Splits->Split(2)->SplitName, "Coast");
+    // The split reads its next logs from the new folder, which it was offered to create.
+    EXPECT_EQ(
+        Splits->Split(2)->GetSourceLogFileName(DateTimeHelper::NowSD().Day, false).rfind(incoming + "/", 0),
+        0u);
+    EXPECT_TRUE(FileHelper::FolderExists(incoming));
     EXPECT_EQ(item->text().toStdString(), "&2 : Coast");
     EXPECT_EQ(IniRegistryHelper::ReadIniString(
                   "General", "SplitName", "", FileHelper::FolderOf(Settings->IniFileGeneral) + "/Split2.ini"),
