@@ -28,6 +28,7 @@
 #include "network/cNetworkControl.h"
 #include "network/ui/frmNetworkManager.h"
 #include "platform/TextCodec.h"
+#include "settingsui/cSettingsDialogs.h"
 #include "splitdisplay/SplitDisplayFactory.h"
 
 #include <QApplication>
@@ -179,6 +180,12 @@ int main(int argc, char** argv) {
             networkWindow.reset();
         }
     };
+    // The settings dialogs open over the main window, also at a start-up that finds no settings;
+    // without a display nobody could close them, so the settings menu stays disabled there.
+    cSettingsDialogs settingsDialogs(&window);
+    if (!offscreen) {
+        SettingsDialogs = &settingsDialogs;
+    }
     frmHardwareManager3 hardwareWindow(hardware.Manager());
     hardwareWindow.Load();
     hardware.WindowUnloading = [&hardwareWindow] { hardwareWindow.Unload(); };
@@ -284,6 +291,7 @@ int main(int argc, char** argv) {
     breakWatch.stop();
     controller.MDIForm_Unload();
     hardwareWindow.Unload();
+    SettingsDialogs = nullptr;
     Say("Lumora Network ZE has shut down.");
     return result;
 }

@@ -1,0 +1,18 @@
+// The settings dialogs as the settings store and the splits open them: each showing builds
+// its dialog afresh, shows it modally over the main window and lets it go.
+#pragma once
+
+#include "foundation/ISettingsDialogs.h"
+
+class QWidget;
+
+class cSettingsDialogs : public ISettingsDialogs {
+public:
+    explicit cSettingsDialogs(QWidget* owner = nullptr) : m_owner(owner) {}
+
+    bool ShowGeneralSettings(cSettings& settings) override;
+    bool ShowSplitSettings(cSplit& split) override;
+
+private:
+    QWidget* m_owner;
+};

@@ -1,0 +1,440 @@
+// The general settings dialog on the offscreen platform: which tabs, fields and options the
+// feature switches leave, what a refused OK shows and keeps, the ways of cancelling, the
+// field rules as the user meets them, and the dialog shown modally through the service.
+#include "settingsui/frmSettings.h"
+
+#include "SettingsFormTest.h"
+#include "coordinator/cKVTFileSource.h"
+#include "platform/IniRegistryHelper.h"
+#include "settingsui/cSettingsDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+namespace {
+
+// Records the tab the dialog shows at the moment each message box appears.
+class TabRecordingBackend : public MessageService::RecordingBackend {
+public:
+    QTabWidget* Tabs = nullptr;
+    std::vector<int> TabsAtMessage;
+
+    int32_t Show(const MessageService::Message& message) override {
+        TabsAtMessage.push_back(Tabs != nullptr ? Tabs->currentIndex() : -1);
+        return RecordingBackend::Show(message);
+    }
+};
+
+class frmSettingsTest : public SettingsFormTest {
+protected:
+    void TearDown() override {
+        Dialog.reset();
+        QLocale::setDefault(QLocale::c());
+        SettingsFormTest::TearDown();
+    }
+
+    frmSettings& Open() {
+        Dialog = std::make_unique<frmSettings>();
+        Dialog->Load(*Store, *Network, Library.get(), ToolDataFolder);
+        Dialog->show();
+        QApplication::processEvents();
+        return *Dialog;
+    }
+
+    template <typename T> T* Get(const char* name) const {
+        auto* widget = qobject_cast<T*>(Dialog->Field(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    std::vector<std::string> GroupKeys() const {
+        std::vector<std::string> keys;
+        for (int i = 0; i < Dialog->OptionTree()->topLevelItemCount(); ++i) {
+            keys.push_back(
+                Dialog->OptionTree()->topLevelItem(i)->data(0, Qt::UserRole).toString().toStdString());
+        }
+        return keys;
+    }
+
+    int OptionCount() const {
+        int count = 0;
+        for (int i = 0; i < Dialog->OptionTree()->topLevelItemCount(); ++i) {
+            count += Dialog->OptionTree()->topLevelItem(i)->childCount();
+        }
+        return count;
+    }
+
+    // Shown on its tab page, whichever tab is in front.
+    bool Shown(const char* name) const {
+        QWidget* widget = Dialog->Field(name);
+        QWidget* page = widget;
+        while (page != nullptr && Dialog->Tabs()->indexOf(page) < 0) {
+            page = page->parentWidget();
+        }
+        return page != nullptr && widget->isVisibleTo(page);
+    }
+
+    static void Type(QWidget* widget, const QString& text) {
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+            QApplication::sendEvent(widget, &press);
+        }
+    }
+    static void Leave(QWidget* widget) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(widget, &out);
+    }
+
+    std::unique_ptr<frmSettings> Dialog;
+};
+
+TEST_F(frmSettingsTest, FeatureSwitchesShapeTabsFieldsAndOptions) {
+    frmSettings& dialog = Open();
+    EXPECT_EQ(dialog.windowTitle(), "General Settings:");
+    EXPECT_EQ(dialog.Tabs()->count(), 4);
+    EXPECT_EQ(dialog.Tabs()->tabText(3), "Log Files");
+    EXPECT_EQ(OptionCount(), 19);
+    EXPECT_FALSE(Shown("fraLogDisabled"));
+    EXPECT_TRUE(Shown("fraCheckNewLogFiles"));
+
+    LogFeature = false;
+    Open();
+    EXPECT_TRUE(Shown("fraLogDisabled"));
+    for (const char* name :
+         {"chkCheckForUpdatedLogFiles", "fraCheckNewLogFiles", "fraLogFileReloading",
+          "frameLogReconciliation", "picDropBreaks", "chkTimeStretchLogItems", "fraAudio", "chkMuteSource"}) {
+        EXPECT_FALSE(Shown(name)) << name;
+    }
+    EXPECT_TRUE(Shown("chkTimeStretchCartGroups"));
+    EXPECT_THAT(GroupKeys(),
+                ::testing::ElementsAre("LUMNET", "OTHERNET", "KVT", "AUDIO", "DISPLAY", "Other"));
+
+    SplitGroupsFeature = false;
+    Open();
+    EXPECT_FALSE(Shown("chkTimeStretchCartGroups"));
+    EXPECT_THAT(GroupKeys(), ::testing::ElementsAre("LUMNET", "OTHERNET", "AUDIO", "Other"));
+
+    LogFeature = true;
+    SplitGroupsFeature = true;
+    PlaceholderFeature = false;
+    Open();
+    EXPECT_EQ(Dialog->OptionTree()->topLevelItem(2)->childCount(), 2);
+}
+
+TEST_F(frmSettingsTest, ThresholdsUseAPointUnderADecimalCommaLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Store->AudioLengthMismatchThreshold = 0.5f;
+    Open();
+    EXPECT_EQ(Get<QLineEdit>("txtAudioLengthMismatchThreshold")->text(), "0.5");
+    Get<QLineEdit>("txtBreakLengthMismatchThreshold")->setText("1.25");
+    Dialog->cmdOK_Click();
+    EXPECT_FALSE(Dialog->Cancelled);
+    EXPECT_EQ(Store->AudioLengthMismatchThreshold, 0.5f);
+    EXPECT_EQ(Store->BreakLengthMismatchThreshold, 1.25f);
+}
+
+TEST_F(frmSettingsTest, RefusedOkShowsItsTabFirstAndStoresNothing) {
+    TabRecordingBackend messages;
+    MessageService::SetBackend(&messages);
+    Open();
+    messages.Tabs = Dialog->Tabs();
+    Get<QComboBox>("comboNumberSplits")->setCurrentIndex(5);
+    Get<QRadioButton>("optNetMasterLumNet")->setChecked(true);
+    Get<QLineEdit>("txtNetworkMaster")->setText("  ");
+    Dialog->cmdOK_Click();
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_EQ(messages.Messages[0].Text,
+              "You must enter the name or address of the Network Master computer running 'Lumora Network'");
+    EXPECT_EQ(messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_EQ(messages.TabsAtMessage[0], 1);
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_EQ(Store->NumberSplits(), 2);
+    EXPECT_EQ(Network->MasterMode(), 0);
+
+    Get<QLineEdit>("txtNetworkMaster")->setText("studio");
+    Dialog->cmdOK_Click();
+    EXPECT_FALSE(Dialog->isVisible());
+    EXPECT_EQ(Store->NumberSplits(), 6);
+    EXPECT_EQ(Network->MasterMode(), 2);
+    EXPECT_EQ(Network->MasterAddress, "studio");
+    MessageService::SetBackend(&Messages);
+}
+
+TEST_F(frmSettingsTest, EveryWayOfCancellingKeepsTheStoredValues) {
+    const std::vector<std::pair<const char*, std::function<void(frmSettings&)>>> ways = {
+        {"Cancel", [](frmSettings& d) { qobject_cast<QPushButton*>(d.Field("cmdCancel"))->click(); }},
+        {"Escape",
+         [](frmSettings& d) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&d, &escape);
+         }},
+        {"close box", [](frmSettings& d) { d.close(); }},
+    };
+    for (const auto& [name, end] : ways) {
+        Open();
+        Get<QComboBox>("comboNumberSplits")->setCurrentIndex(8);
+        Get<QCheckBox>("chkSlavePort")->setChecked(true);
+        Get<QLineEdit>("txtTimeStretchMaxPerc")->setText("40");
+        end(*Dialog);
+        EXPECT_TRUE(Dialog->Cancelled) << name;
+        EXPECT_FALSE(Dialog->isVisible()) << name;
+        EXPECT_EQ(Store->NumberSplits(), 2) << name;
+        EXPECT_FALSE(Network->AllowSlaveConnections) << name;
+        Open();
+        EXPECT_EQ(Get<QComboBox>("comboNumberSplits")->currentIndex(), 1) << name;
+        EXPECT_FALSE(Get<QCheckBox>("chkSlavePort")->isChecked()) << name;
+        EXPECT_EQ(Get<QLineEdit>("txtTimeStretchMaxPerc")->text(), "10") << name;
+    }
+}
+
+TEST_F(frmSettingsTest, FieldRulesAsTheUserMeetsThem) {
+    Network->SerialEnabled = true;
+    Network->KVTFileSource()->SourceLocation = "/srv/kvt.txt";
+    Open();
+    auto* source = Get<QLineEdit>("txtSerialKVTSource");
+    EXPECT_TRUE(source->isEnabled());
+    Get<QCheckBox>("chkSerialEnabled")->setChecked(false);
+    EXPECT_TRUE(Get<QCheckBox>("chkSerialKVTSource")->isChecked());
+    EXPECT_FALSE(source->isEnabled());
+    Get<QCheckBox>("chkSerialEnabled")->setChecked(true);
+    EXPECT_TRUE(source->isEnabled());
+
+    Get<QCheckBox>("chkTimeStretchLogItems")->setChecked(false);
+    Get<QCheckBox>("chkTimeStretchCartGroups")->setChecked(true);
+    EXPECT_TRUE(Get<QLineEdit>("txtTimeStretchMaxPerc")->isEnabled());
+    EXPECT_FALSE(Get<QLineEdit>("txtTimeStretchAdjustMS")->isEnabled());
+
+    Get<QCheckBox>("chkSlavePort")->setChecked(true);
+    auto* port = Get<QLineEdit>("txtSlavePort");
+    port->clear();
+    Type(port, "a7b0");
+    EXPECT_EQ(port->text(), "70");
+    port->clear();
+    Leave(port);
+    EXPECT_EQ(port->text(), "6931");
+
+    Get<QRadioButton>("optNetMasterLumNet")->setChecked(true);
+    auto* master = Get<QLineEdit>("txtNetworkMaster");
+    Type(master, "st udio");
+    EXPECT_EQ(master->text(), "studio");
+    Leave(master);
+    EXPECT_EQ(master->text(), "studio:6931");
+
+    auto* daily = Get<QLineEdit>("mskLogResyncDaily");
+    daily->setText("25:00:00");
+    Leave(daily);
+    EXPECT_EQ(daily->text(), "23:59:59");
+}
+
+TEST_F(frmSettingsTest, ForgettingTheDatabaseIsWrittenAtOnceAndOutlivesCancel) {
+    WriteFile("Tool/Settings.ini", "[General]\r\nLumora5Database=Station1\r\nNumberSplits=2\r\n");
+    const std::string ini = ToolDataFolder + "/Settings.ini";
+    Messages.ShowAnswers = {MessageService::No};
+    Open();
+    auto* clear = Get<QPushButton>("cmdClearLumora5Connection");
+    clear->click();
+    EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "Lumora5Database", "", ini), "Station1");
+    EXPECT_TRUE(clear->isEnabled());
+
+    Messages.ShowAnswers = {MessageService::Yes};
+    clear->click();
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    EXPECT_EQ(Messages.Messages[1].DefaultButton, MessageService::No);
+    EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "Lumora5Database", "x", ini), "");
+    EXPECT_EQ(Get<QLabel>("lblLumora5Database")->text(),
+              " (Cleared, need to restart to choose new database)");
+    EXPECT_FALSE(clear->isEnabled());
+    Dialog->cmdCancel_Click();
+    EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "Lumora5Database", "x", ini), "");
+}
+
+TEST_F(frmSettingsTest, TheControlPortIsAskedForAndKeptWithinRange) {
+    const std::vector<std::tuple<const char*, bool, int32_t, size_t>> cases = {
+        // typed, cancelled, port stored, messages shown
+        {"7000", false, 7000, 0}, {"7000", true, 6969, 0}, {"0", false, 6969, 0},
+        {"", false, 6969, 0},     {"abc", false, 6969, 0}, {"70000", false, 6969, 1},
+    };
+    for (const auto& [typed, cancelled, port, messages] : cases) {
+        Network->MasterLumoraControlPort = 6969;
+        Messages.Messages.clear();
+        Open();
+        std::vector<std::string> asked;
+        Dialog->InputBox = [&asked, typed = std::string(typed), cancelled = cancelled](
+                               const std::string& prompt, const std::string& title,
+                               const std::string& proposed, int32_t maxLength, std::string& result) {
+            asked.push_back(title + "|" + proposed + "|" + std::to_string(maxLength) + "|" + prompt);
+            result = cancelled ? "" : typed;
+            return cancelled;
+        };
+        Get<QRadioButton>("optNetMasterLumora")->setChecked(true);
+        Get<QPushButton>("cmdNetMasterLumoraPort")->click();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], "Select Lumora Control Port|6969|5|Enter the TCP/IP Port number used to accept "
+                            "connections from Lumora:\n\n(Default is 6969)");
+        Dialog->cmdOK_Click();
+        EXPECT_EQ(Network->MasterLumoraControlPort, port) << typed << cancelled;
+        EXPECT_EQ(Messages.Messages.size(), messages) << typed << cancelled;
+    }
+}
+
+// A mouse button released over the cell (row, column) of a grid, after the cell became current.
+void ReleaseOver(QTableWidget& grid, int row, int column, bool pressFirst) {
+    grid.setCurrentCell(row, column, QItemSelectionModel::NoUpdate);
+    const QPointF at = grid.visualRect(grid.model()->index(row, column)).center();
+    if (pressFirst) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &press);
+        grid.setCurrentCell(row, column);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &release);
+}
+
+void Key(QWidget* widget, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
+
+TEST_F(frmSettingsTest, PresetGridEditorsOpenWhereTheModeAllowsAndKeepTheirKeys) {
+    Network->SetMasterHWBCDMode(1, 1);
+    Network->SetMasterHWBCDMode(2, 2);
+    Network->SetMasterHWBCDAddress(2, "master");
+    Open();
+    Dialog->Tabs()->setCurrentIndex(2);
+    auto* grid = Get<QTableWidget>("grdNMBCD");
+    auto* mode = Get<QComboBox>("comboNetMasterType");
+    auto* text = Get<QLineEdit>("txtNMBCD");
+    EXPECT_EQ(grid->item(0, 1)->text(), "(Not Applicable)");
+    EXPECT_EQ(grid->item(2, 0)->text(), "");
+
+    // Table rows count presets from 0, columns the grid's columns from 0.
+    for (const auto& [row, column] : std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {2, 1}, {2, 2}}) {
+        ReleaseOver(*grid, row, column, false);
+        EXPECT_FALSE(mode->isVisible() || text->isVisible()) << row << "," << column;
+    }
+    ReleaseOver(*grid, 1, 1, false);
+    ASSERT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), "master");
+    Type(text, " x");
+    EXPECT_EQ(text->text(), "masterx"); // the address takes no blank
+    EXPECT_EQ(grid->item(1, 1)->text(), "masterx");
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        ReleaseOver(*grid, 1, 2, false);
+        ASSERT_TRUE(text->isVisible());
+        Type(text, " ");
+        Key(text, key);
+        EXPECT_FALSE(text->isVisible());
+        EXPECT_TRUE(Dialog->isVisible()) << key;
+        EXPECT_FALSE(Dialog->Cancelled) << key;
+    }
+    ReleaseOver(*grid, 1, 0, false);
+    EXPECT_TRUE(mode->isVisible());
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() + 5);
+    EXPECT_FALSE(mode->isVisible());
+
+    Dialog->cmdOK_Click();
+    EXPECT_EQ(Network->MasterHWBCDAddress(2), "masterx");
+    EXPECT_EQ(Network->MasterHWBCDKVTSource(2), ""); // a network master has no source of its own
+    EXPECT_EQ(Store->NumberSplits(), 2);
+}
+
+TEST_F(frmSettingsTest, AChoiceSetsTheSelectedRunButOpeningChangesNoRow) {
+    Network->SetMasterHWBCDMode(10, 2);
+    Network->SetMasterHWBCDAddress(10, "first");
+    Open();
+    Dialog->Tabs()->setCurrentIndex(2);
+    auto* grid = Get<QTableWidget>("grdNMBCD");
+    auto* mode = Get<QComboBox>("comboNetMasterType");
+    grid->setRangeSelected(QTableWidgetSelectionRange(9, 0, 19, 0), true);
+    ReleaseOver(*grid, 9, 0, false);
+    ASSERT_TRUE(mode->isVisible());
+    EXPECT_EQ(grid->item(15, 0)->text(), ""); // row 16 still has no mode
+    mode->setCurrentIndex(3);
+    emit mode->activated(3);
+    for (int row = 9; row <= 19; ++row) {
+        EXPECT_EQ(grid->item(row, 0)->text(), "Serial") << row;
+    }
+    EXPECT_EQ(grid->item(20, 0)->text(), "");
+    EXPECT_EQ(grid->item(9, 1)->text(), "first");
+}
+
+TEST_F(frmSettingsTest, WeekGridEditorTakesOneDigitAfterAClickOnTheGrid) {
+    Store->SetLogWarningDays(2, 5, 3);
+    Store->LogFilesCheckMode = 1;
+    Store->LogFilesCheckInterval = 20;
+    Open();
+    Dialog->Tabs()->setCurrentIndex(3);
+    auto* week = Get<QTableWidget>("gridWeek");
+    auto* editor = Get<QLineEdit>("txtLogWarning");
+    ReleaseOver(*week, 1, 5, false); // a drag that started elsewhere
+    EXPECT_FALSE(editor->isVisible());
+    ReleaseOver(*week, 1, 5, true);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), "3");
+    editor->clear();
+    Type(editor, "a7");
+    EXPECT_EQ(week->item(1, 5)->text(), "7");
+    Key(editor, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(week->item(1, 5)->text(), "");
+    Type(editor, "0");
+    EXPECT_EQ(week->item(1, 5)->text(), "");
+    Type(editor, "9"); // the editor holds one digit: "0" stays
+    EXPECT_EQ(week->item(1, 5)->text(), "");
+    editor->clear();
+    Type(editor, "4");
+    Key(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(Dialog->isVisible());
+    Dialog->cmdOK_Click();
+    EXPECT_EQ(Store->GetLogWarningDays(2, 5), 4);
+}
+
+TEST_F(frmSettingsTest, SerialPortsShowTheDeviceTheyOpen) {
+    WriteFile("ProgramData/SerialPorts.ini", "[Ports]\r\nCOM3=/dev/ttyUSB0\r\n");
+    Open();
+    auto* ports = Get<QComboBox>("comboSerialPort");
+    ASSERT_EQ(ports->count(), 16);
+    EXPECT_EQ(ports->itemText(0), "Com 1 - /dev/ttyS0");
+    EXPECT_EQ(ports->itemText(2), "Com 3 - /dev/ttyUSB0");
+    EXPECT_EQ(ports->itemData(15).toInt(), 16);
+}
+
+TEST_F(frmSettingsTest, TheServiceShowsTheDialogModallyAndReportsTheEnding) {
+    cSettingsDialogs dialogs;
+    const auto press = [](const char* button, int splitsIndex) {
+        QTimer::singleShot(0, [button, splitsIndex] {
+            auto* dialog = dynamic_cast<frmSettings*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            qobject_cast<QComboBox*>(dialog->Field("comboNumberSplits"))->setCurrentIndex(splitsIndex);
+            qobject_cast<QPushButton*>(dialog->Field(button))->click();
+        });
+    };
+    press("cmdCancel", 3);
+    EXPECT_FALSE(dialogs.ShowGeneralSettings(*Store));
+    EXPECT_EQ(Store->NumberSplits(), 2);
+    press("cmdOK", 3);
+    EXPECT_TRUE(dialogs.ShowGeneralSettings(*Store));
+    EXPECT_EQ(Store->NumberSplits(), 4);
+}
+
+} // namespace

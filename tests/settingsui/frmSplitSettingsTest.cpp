@@ -1,0 +1,145 @@
+// The split settings dialog on the offscreen platform: the content-server fields, the offset
+// field, folder browsing through the dialog's folder chooser, the player check on its tab, and
+// the dialog shown through the settings service.
+#include "settingsui/frmSplitSettings.h"
+
+#include "audio/AudioSettings.h"
+#include "foundation/FoundationGlobals.h"
+#include "platform/FileHelper.h"
+#include "settingsui/cSettingsDialogs.h"
+#include "split/cSplit.h"
+#include "support/TestDataRoot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class frmSplitSettingsTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        FoundationGlobals::ResetForTests();
+        MessageService::SetBackend(&Messages);
+        FileHelper::CreateFolderPath(Path("In"));
+        FileHelper::CreateFolderPath(Path("Work"));
+        Split.SplitName = "North";
+        Split.LogSourceDirectoryRaw = Path("In");
+        Split.LogDestinationDirectoryRaw = Path("Work");
+        Split.KVTControlPort = 4;
+        Audio.SetNumberPlayers(5);
+    }
+    void TearDown() override {
+        Dialog.reset();
+        FoundationGlobals::ResetForTests();
+        MessageService::SetBackend(nullptr);
+        PlatformTest::TearDown();
+    }
+
+    frmSplitSettings& Open() {
+        Dialog = std::make_unique<frmSplitSettings>();
+        Dialog->Load(Split, &Audio);
+        Dialog->show();
+        QApplication::processEvents();
+        return *Dialog;
+    }
+    template <typename T> T* Get(const char* name) const {
+        auto* widget = qobject_cast<T*>(Dialog->Field(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    cSplit Split;
+    AudioSettings Audio;
+    std::unique_ptr<frmSplitSettings> Dialog;
+};
+
+TEST_F(frmSplitSettingsTest, WithoutAServerNameTheContentServerFieldsWaitDisabled) {
+    Open();
+    EXPECT_EQ(Dialog->windowTitle(), "Split Settings : Split 0");
+    EXPECT_FALSE(Get<QCheckBox>("chkUseKVT")->isChecked());
+    EXPECT_EQ(Get<QLineEdit>("txtKVTServer")->text(), "localhost");
+    EXPECT_FALSE(Get<QLineEdit>("txtKVTServer")->isEnabled());
+    EXPECT_EQ(Get<QComboBox>("comboKVTPort")->currentText(), "Port 1");
+    Dialog->cmdOK_Click();
+    ASSERT_FALSE(Dialog->Cancelled);
+    Dialog->CurrentForm().Commit(Split);
+    EXPECT_EQ(Split.KVTServerName, "");
+    EXPECT_EQ(Split.KVTControlPort, 1);
+}
+
+TEST_F(frmSplitSettingsTest, TheOffsetFieldShowsItsSignAndEmptiesForZero) {
+    Split.AudioHDOffset = -25;
+    Open();
+    auto* offset = Get<QLineEdit>("txtHDOffset");
+    EXPECT_TRUE(Get<QCheckBox>("chkHDRefOffset")->isChecked());
+    EXPECT_EQ(offset->text(), "-25");
+    for (const auto& [typed, shown] : std::vector<std::pair<QString, QString>>{{"12", "+12"}, {"0", ""}}) {
+        offset->setText(typed);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(offset, &out);
+        EXPECT_EQ(offset->text(), shown) << typed.toStdString();
+    }
+    Get<QCheckBox>("chkHDRefOffset")->setChecked(false);
+    EXPECT_FALSE(offset->isEnabled());
+    Dialog->cmdOK_Click();
+    Dialog->CurrentForm().Commit(Split);
+    EXPECT_EQ(Split.AudioHDOffset, 0);
+}
+
+TEST_F(frmSplitSettingsTest, FoldersAreChosenThroughTheFolderChooser) {
+    Open();
+    std::vector<std::string> asked;
+    Dialog->ChooseFolder = [&asked](const std::string& title, const std::string& start) {
+        asked.push_back(title + "|" + start);
+        return asked.size() == 1 ? std::string("/srv/logs/in") : std::string();
+    };
+    Get<QPushButton>("cmdBrowseSource")->click();
+    Get<QPushButton>("cmdBrowseDest")->click();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "Select Directory to copy Log files from|" + Path("In"));
+    EXPECT_EQ(Get<QLineEdit>("txtSourceDirectory")->text().toStdString(), "/srv/logs/in");
+    EXPECT_EQ(Get<QLineEdit>("txtDestinationDirectory")->text().toStdString(), Path("Work")); // cancelled
+}
+
+TEST_F(frmSplitSettingsTest, TooFewPlayersAreRefusedOnTheAudioTab) {
+    Audio.SetNumberPlayers(4);
+    Open();
+    EXPECT_EQ(Get<QLabel>("lblPlayers")->text().count("\r\n"), 4);
+    Dialog->cmdOK_Click();
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_EQ(Dialog->Tabs()->currentIndex(), 1);
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, "You must allocate at least 5 Players for a Lumora Network Split");
+}
+
+TEST_F(frmSplitSettingsTest, TheServiceStoresOnlyAConfirmedDialog) {
+    cSettingsDialogs dialogs;
+    const auto press = [](const char* button) {
+        QTimer::singleShot(0, [button] {
+            auto* dialog = dynamic_cast<frmSplitSettings*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            qobject_cast<QLineEdit*>(dialog->Field("txtSplitName"))->setText("  South ");
+            qobject_cast<QPushButton*>(dialog->Field(button))->click();
+        });
+    };
+    press("cmdCancel");
+    EXPECT_FALSE(dialogs.ShowSplitSettings(Split));
+    EXPECT_EQ(Split.SplitName, "North");
+    press("cmdOK");
+    EXPECT_TRUE(dialogs.ShowSplitSettings(Split));
+    EXPECT_EQ(Split.SplitName, "South");
+}
+
+} // namespace
