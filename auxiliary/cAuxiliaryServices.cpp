@@ -37,3 +37,10 @@ void cAuxiliaryServices::ShowSupportFile() {
     frmSupportFile window(generator, owner);
     window.exec();
 }
+
+bool cAuxiliaryServices::SaveSupportFilePicture(const std::string& file) const {
+    SupportFileGenerator generator;
+    frmSupportFile window(generator, QApplication::activeWindow());
+    window.show();
+    return window.grab().save(QString::fromStdString(file), "PNG");
+}

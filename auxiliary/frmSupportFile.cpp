@@ -60,6 +60,7 @@ frmSupportFile::frmSupportFile(ISupportFileGenerator& generator, QWidget* parent
     txtSupportID = new QLineEdit(this);
     txtSupportID->setMaxLength(8);
     txtSupportID->setFont(ControlUnits::MakeFont("Courier New", 8));
+    txtSupportID->setFixedWidth(txtSupportID->fontMetrics().horizontalAdvance(QString(10, QLatin1Char('0'))));
     txtSupportID->installEventFilter(this);
     lblSupportIDDesc->setBuddy(txtSupportID);
     Label1 = BorderedLabel(QStringLiteral("]"), this);
@@ -74,6 +75,7 @@ frmSupportFile::frmSupportFile(ISupportFileGenerator& generator, QWidget* parent
     auto* reasonLayout = new QVBoxLayout(fraReason);
     txtReason = new QPlainTextEdit(fraReason);
     txtReason->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtReason->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtReason->setTabChangesFocus(true);
     txtReason->installEventFilter(this);
     reasonLayout->addWidget(txtReason);
