@@ -4,6 +4,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/TextCodec.h"
+#include "platform/URLCodecs.h"
 
 #include <QHostAddress>
 #include <QSaveFile>
@@ -436,102 +437,23 @@ int32_t cWinINET::DownloadFile(const std::string& Address, const std::string& fN
 }
 
 std::string cWinINET::URLEncode(const std::string& SourceString, bool ReplaceSpaces) {
-    std::string result;
-    for (const char c : SourceString) {
-        if (c == ' ') {
-            result += ReplaceSpaces ? "+" : " ";
-        } else if (GeneralHelper::IsCharOfClass(c, 2)) {
-            result += c;
-        } else {
-            result += "%" + GeneralHelper::ToHex(static_cast<unsigned char>(c), 2);
-        }
-    }
-    return result;
+    return URLCodecs::URLEncode(SourceString, ReplaceSpaces);
 }
 
 std::string cWinINET::URLEncode2(const std::string& sWork) {
-    std::string result;
-    for (const char c : sWork) {
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
-            result += c;
-        } else if (c == ' ') {
-            result += '+';
-        } else {
-            result += "%" + GeneralHelper::ToHex(static_cast<unsigned char>(c), 2);
-        }
-    }
-    return result;
+    return URLCodecs::URLEncode2(sWork);
 }
 
 std::string cWinINET::URLEncodeB2(const std::string& sWork) {
-    std::string result;
-    for (const char c : sWork) {
-        if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
-            result += c;
-        } else if (c == ' ') {
-            result += '+';
-        } else {
-            result += "%" + GeneralHelper::ToHex(static_cast<unsigned char>(c), 2);
-        }
-    }
-    return result;
+    return URLCodecs::URLEncodeB2(sWork);
 }
 
 std::optional<std::string> cWinINET::URLDecodeB2(const std::string& sWork) {
-    std::string result;
-    const size_t length = sWork.size();
-    for (size_t i = 0; i < length; ++i) {
-        const char c = sWork[i];
-        if (c == '%') {
-            const std::string digits = sWork.substr(i + 1, 2);
-            if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
-                                               [](char d) { return GeneralHelper::HexDigitValue(d) >= 0; })) {
-                return std::nullopt;
-            }
-            int32_t value = 0;
-            for (const char d : digits) {
-                value = value * 16 + GeneralHelper::HexDigitValue(d);
-            }
-            result += static_cast<char>(value);
-            i += digits.size();
-        } else if (c == '+') {
-            result += ' ';
-        } else {
-            result += c;
-        }
-    }
-    return result;
+    return URLCodecs::URLDecodeB2(sWork);
 }
 
 std::string cWinINET::URLDecode2(const std::string& sWork) {
-    std::string text = sWork;
-    std::replace(text.begin(), text.end(), '+', ' ');
-    if (text.find('%') == std::string::npos) {
-        return text;
-    }
-    std::string result;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] != '%') {
-            result += text[i++];
-            continue;
-        }
-        const std::string digits = text.substr(i + 1, 2);
-        const bool reads = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char d) {
-            return GeneralHelper::HexDigitValue(d) >= 0;
-        });
-        if (reads) {
-            int32_t value = 0;
-            for (const char d : digits) {
-                value = value * 16 + GeneralHelper::HexDigitValue(d);
-            }
-            result += static_cast<char>(value);
-        } else {
-            result += "%" + digits;
-        }
-        i += 1 + digits.size();
-    }
-    return result;
+    return URLCodecs::URLDecode2(sWork);
 }
 
 std::string cWinINET::GetLastInternetResponse() {
