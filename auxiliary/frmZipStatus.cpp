@@ -56,3 +56,12 @@ void frmZipStatus::hideEvent(QHideEvent* event) {
     CancelOption = false;
     QDialog::hideEvent(event);
 }
+
+void frmZipStatus::reject() {
+    CancelOption = true;
+}
+
+void frmZipStatus::closeEvent(QCloseEvent* event) {
+    // The caller's close (and the close box) always closes, unlike Escape.
+    QWidget::closeEvent(event);
+}

@@ -30,4 +30,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Escape asks to stop as Cancel does; only the caller closes the window.
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 };

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +92,9 @@ TEST_F(cWinINETTransfer, UploadsWholeOverTlsWithAProgressEventPerBlock) {
 
     EXPECT_EQ(ReadFile("server/support.zip"), bytes);
     EXPECT_EQ(ServerFiles(), std::vector<std::string>{"support.zip"});
+    const std::string response = cWinINET::GetLastInternetResponse();
+    ASSERT_FALSE(response.empty());
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(response[0])) != 0) << response;
     ASSERT_EQ(percents.size(), (bytes.size() + 2047) / 2048);
     EXPECT_EQ(percents.front(), cWinINET::UploadPercent(2048, static_cast<int64_t>(bytes.size())));
     EXPECT_EQ(percents[767], cWinINET::UploadPercent(768 * 2048, static_cast<int64_t>(bytes.size())));

@@ -91,7 +91,8 @@ TEST_F(frmSupportFileTest, AMakeShowsItsProgressAndCannotBeClosed) {
     EXPECT_EQ(progress, 42);
     EXPECT_TRUE(makeDisabled);
     ASSERT_GE(Messages.Messages.size(), 2u);
-    EXPECT_EQ(Messages.Messages[0].Text, "You cannot close this window while a support file is being generated/uploaded");
+    EXPECT_EQ(Messages.Messages[0].Text,
+              "You cannot close this window while a support file is being generated/uploaded");
     EXPECT_EQ(Messages.Messages[1].Text, Messages.Messages[0].Text);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(Generator.From("SupportTag [")[0], "SupportTag [TWL12]");
@@ -138,6 +139,12 @@ TEST_F(frmSupportFileTest, TheZipProgressWindow) {
         EXPECT_EQ(window.prgMinor->value(), c.Shown) << c.Value;
         EXPECT_EQ(window.prgMajor->value(), c.Shown) << c.Value;
     }
+    PressEscape(&window);
+    EXPECT_TRUE(window.CancelOption);
+    EXPECT_TRUE(window.isVisible());
+    window.close();
+    window.show();
+    EXPECT_FALSE(window.CancelOption);
     window.cmdCancel->click();
     window.cmdCancel->click();
     EXPECT_TRUE(window.CancelOption);
