@@ -287,7 +287,8 @@ int32_t SupportFileGenerator::Upload(const std::string& FileName, const std::str
     if (!settings.PasswordFile.empty()) {
         // The password is a credential: a file that others may read is not trusted with it.
         struct stat status {};
-        if (::stat(TextCodec::ToUtf8(settings.PasswordFile).c_str(), &status) != 0 ||
+        if (::stat(TextCodec::ToUtf8(FileHelper::NormalisePath(settings.PasswordFile)).c_str(), &status) !=
+                0 ||
             (status.st_mode & 0777) != 0600 || !FileHelper::ReadWholeFile(settings.PasswordFile, password)) {
             Trace("SupportFileGenerator: the upload password file must exist with mode 0600: " +
                   settings.PasswordFile);
@@ -347,7 +348,7 @@ void SupportFileGenerator::Save() {
         return;
     }
     // The chosen file is replaced whole or not at all.
-    QSaveFile file(TextCodec::ToQString(path));
+    QSaveFile file(QString::fromStdString(TextCodec::ToUtf8(FileHelper::NormalisePath(path))));
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
         !file.commit()) {

@@ -303,7 +303,8 @@ int32_t cWinINET::UploadFile(const std::string& fName, const std::string& Destin
     if (measured < 0) {
         return UnableToReadSource;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fName.c_str(), "rb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::fopen(TextCodec::ToUtf8(FileHelper::NormalisePath(fName)).c_str(), "rb"), std::fclose);
     if (!file) {
         return UnableToReadSource;
     }
@@ -404,7 +405,7 @@ int32_t cWinINET::DownloadFile(const std::string& Address, const std::string& fN
     CURL* curl = session.get();
     // The file stays as it was until the whole answer is in: a broken transfer or an error
     // page never replaces it.
-    QSaveFile file(TextCodec::ToQString(fName));
+    QSaveFile file(QString::fromStdString(TextCodec::ToUtf8(FileHelper::NormalisePath(fName))));
     if (!file.open(QIODevice::WriteOnly)) {
         return UnableToWriteDestination;
     }
