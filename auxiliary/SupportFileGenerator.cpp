@@ -253,7 +253,7 @@ int32_t SupportFileGenerator::Create(bool) {
         ok = ok && progress();
     }
     if (!ok) {
-        const std::string why = cancel ? "it was stopped" : zip_strerror(archive);
+        const std::string why = cancel ? "it was stopped by the user" : zip_strerror(archive);
         zip_discard(archive);
         return Fail(why);
     }

@@ -144,6 +144,41 @@ TEST_F(SupportFileGeneratorTest, AMakeSavesTheStationsFilesWithTheSecretsRemoved
     EXPECT_EQ(DetailsAsked, 0);
 }
 
+// Answers every progress event with Stop and notes the events.
+class StoppingEvents : public ISupportFileGeneratorEvents {
+public:
+    std::vector<std::string> Seen;
+    void CreateStarted() override { Seen.push_back("CreateStarted"); }
+    void CreateProgress(float, bool& Cancel) override {
+        Seen.push_back("CreateProgress");
+        Cancel = true;
+    }
+    void CreateFinished() override { Seen.push_back("CreateFinished"); }
+    void CreateError(int32_t, const std::string& Description) override {
+        Seen.push_back("CreateError " + Description);
+    }
+    void UploadStarted() override {}
+    void UploadProgress(float, bool&) override {}
+    void UploadFinished() override {}
+    void UploadError(int32_t, const std::string&) override {}
+    void UploadWarning(int32_t, bool&) override {}
+    void SaveFinished(const std::string&) override {}
+    void SaveError(const std::string&, const std::string&) override {}
+};
+
+TEST_F(SupportFileGeneratorTest, StopEndsTheMakeAtItsFirstProgressEvent) {
+    StoppingEvents events;
+    Generator.SetEvents(&events);
+    Generator.Initialise();
+    Generator.Begin();
+    Generator.AddRegistryKey(IniRegistryHelper::Hive::LocalMachine, "SOFTWARE\\Tarnwell");
+    EXPECT_EQ(Generator.Create(true), ISupportFileGenerator::CreateFailed);
+    EXPECT_EQ(events.Seen, (std::vector<std::string>{"CreateStarted", "CreateProgress",
+                                                     "CreateError it was stopped by the user"}));
+    EXPECT_EQ(Generator.SupportFileName(), "");
+    Generator.SetEvents(Controller.get());
+}
+
 TEST_F(SupportFileGeneratorTest, WithoutAnUploadAddressTheUserSaves) {
     Messages.ShowAnswers = {MessageService::Yes};
     Controller->cmdMakeFile_Click();
