@@ -5,6 +5,7 @@
 #include "app/cProgramAutomation.h"
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
+#include "auxiliary/cAuxiliaryServices.h"
 #include "auxiliary/frmAutoLogon.h"
 #include "auxiliary/frmPrintPreview.h"
 #include "auxiliary/frmQuickWebBrowser.h"
@@ -204,6 +205,8 @@ int main(int argc, char** argv) {
             networkWindow->ShowFromMenu();
         }
     };
+    cAuxiliaryServices auxiliary;
+    menu.Auxiliary = &auxiliary;
     window.SetMenuCommands(&menu);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
@@ -249,7 +252,7 @@ int main(int argc, char** argv) {
         const char* delayText = std::getenv("LUMORA_SCREENSHOT_DELAY");
         const int delay = delayText != nullptr ? std::atoi(delayText) : 4000;
         const QString file = QString::fromLocal8Bit(screenshot);
-        QTimer::singleShot(std::max(0, delay), &window, [&window, &hardwareSettings, file] {
+        QTimer::singleShot(std::max(0, delay), &window, [&window, &hardwareSettings, &auxiliary, file] {
             if (window.grab().save(file, "PNG")) {
                 Say("Screenshot of the main window saved to " + file.toStdString());
             } else {
@@ -282,6 +285,12 @@ int main(int argc, char** argv) {
                 if (editor.grab().save(editorFile, "PNG")) {
                     Say("Screenshot of the split-group editor saved to " + editorFile.toStdString());
                 }
+            }
+            // The support-file window beside it: "<file>-support-file.png".
+            const std::string support =
+                file.chopped(file.endsWith(".png") ? 4 : 0).toStdString() + "-support-file.png";
+            if (auxiliary.SaveSupportFilePicture(support)) {
+                Say("Screenshot of the support-file window saved to " + support);
             }
             window.CloseByProgram();
         });

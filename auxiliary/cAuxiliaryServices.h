@@ -8,4 +8,6 @@ class cAuxiliaryServices : public IAuxiliaryServices {
 public:
     std::string BrowseForCart(const std::string& InitialHDRef, bool ShowModal) override;
     void ShowSupportFile() override;
+    // A picture of the support-file window as it opens, for the README's screenshots.
+    bool SaveSupportFilePicture(const std::string& file) const;
 };

@@ -8,7 +8,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
-#include "split/AdvertLog_FN.h"
+#include "platform/URLCodecs.h"
 
 #include <algorithm>
 #include <limits>
@@ -284,8 +284,8 @@ bool cNetworkControl::ReadSerialProfile(const std::string& profileFileName) {
 
     m_kvtFileSource->ReadFromConfigFile(profileFileName);
 
-    SerialStartCode = AdvertLog_FN::URLDecode(text("CommandCodes", "StartCode"));
-    SerialEndCode = AdvertLog_FN::URLDecode(text("CommandCodes", "EndCode"));
+    SerialStartCode = URLCodecs::URLDecode2(text("CommandCodes", "StartCode"));
+    SerialEndCode = URLCodecs::URLDecode2(text("CommandCodes", "EndCode"));
     SerialPacketLength =
         SixteenBit(whole("CommandCodes", "PacketLength", 0), "PacketLength", profileFileName);
     SerialControlString =
@@ -309,7 +309,7 @@ std::string cNetworkControl::CompileCodeTable(const std::string& sectionText) {
         if (equals == std::string::npos || equals == 0) {
             continue;
         }
-        table += AdvertLog_FN::URLDecode(entry.substr(0, equals)) + "=" +
+        table += URLCodecs::URLDecode2(entry.substr(0, equals)) + "=" +
                  CompileAction(entry.substr(equals + 1)) + " ";
     }
     return table;

@@ -528,6 +528,20 @@ std::vector<std::string> RegistrySubKeys(Hive hive, const std::string& key) {
     return children;
 }
 
+std::vector<std::string> RegistryValueNames(Hive hive, const std::string& key) {
+    const std::string section = KeySection(key);
+    std::vector<std::string> names;
+    if (section.empty()) {
+        return names;
+    }
+    const auto entries = ReadDocument<std::vector<std::pair<std::string, std::string>>>(
+        HiveFile(hive), [&](const IniFile& document) { return document.SectionEntries(section); });
+    for (const auto& entry : entries) {
+        names.push_back(entry.first == "@" ? std::string() : GeneralHelper::UnescapeText(entry.first));
+    }
+    return names;
+}
+
 void ResetForTests() {
     Batches().clear();
 }

@@ -124,6 +124,9 @@ bool DeleteRegistryKey(Hive hive, const std::string& key);
 // order they were first written; keys below the hive root for the empty key path.
 std::vector<std::string> RegistrySubKeys(Hive hive, const std::string& key);
 
+// The names of the key's own values, in stored order ("" for the key's default value).
+std::vector<std::string> RegistryValueNames(Hive hive, const std::string& key);
+
 // Drops any open batch (tests only).
 void ResetForTests();
 

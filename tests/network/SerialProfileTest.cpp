@@ -77,6 +77,7 @@ TEST_F(SerialProfileTest, AProfileGivesItsModeFramingAndCodeTable) {
                  "%02X1%03=Group 12\r\n"
                  "A+B=BREAKOUT\r\n"
                  "%2B=KILLALL\r\n"
+                 "%%41=BREAK\r\n"
                  "key with blanks=group 1\r\n"
                  "=TEST\r\n"
                  "no equals sign here\r\n"
@@ -90,17 +91,18 @@ TEST_F(SerialProfileTest, AProfileGivesItsModeFramingAndCodeTable) {
     EXPECT_EQ(Network.SerialEndCode, "\x03\r");
     EXPECT_EQ(Network.SerialPacketLength, 5);
     EXPECT_EQ(Network.SerialControlString,
-              "\x02X1\x03=GR12 A B=BR +=KI key with blanks=GR1 X1=GR7 X1=BR @a=CA12 ");
+              "\x02X1\x03=GR12 A B=BR +=KI %%41=BR key with blanks=GR1 X1=GR7 X1=BR @a=CA12 ");
     // Loading does not change the profile name in use.
     EXPECT_EQ(Network.SerialProfileName(), "");
 
     // A reload replaces every value; what the new file lacks takes its default.
-    WriteProfile("[CommandCodes]\r\nEndCode=%0D\r\n");
+    // A single digit at the very end reads as a code too.
+    WriteProfile("[CommandCodes]\r\nEndCode=%0D%4\r\n");
     ASSERT_TRUE(Network.ReadSerialProfile(Profile()));
     EXPECT_EQ(Network.SerialProfileMode, 1);
     EXPECT_EQ(Network.SerialMonitorPort, 0);
     EXPECT_EQ(Network.SerialStartCode, "");
-    EXPECT_EQ(Network.SerialEndCode, "\r");
+    EXPECT_EQ(Network.SerialEndCode, "\r\x04");
     EXPECT_EQ(Network.SerialPacketLength, 0);
     EXPECT_EQ(Network.SerialControlString, "");
 }

@@ -565,6 +565,18 @@ TEST_F(IniRegistryHelperTest, RegistrySubKeysListsDirectChildrenOnce) {
     EXPECT_EQ(ReadRegistryString(Hive::LocalMachine, "root\\studio [1] 100%", "V", ""), "1");
 }
 
+TEST_F(IniRegistryHelperTest, RegistryValueNamesListsTheKeysOwnValues) {
+    ASSERT_TRUE(WriteRegistryString(Hive::LocalMachine, "Root\\One", "Name", "a"));
+    ASSERT_TRUE(WriteRegistryDword(Hive::LocalMachine, "ROOT\\one", "Count = 5%", 5));
+    ASSERT_TRUE(WriteRegistryString(Hive::LocalMachine, "Root\\One", "", "default"));
+    ASSERT_TRUE(WriteRegistryString(Hive::LocalMachine, "Root\\One\\Deep", "Below", "b"));
+    EXPECT_EQ(RegistryValueNames(Hive::LocalMachine, "root/one"),
+              (std::vector<std::string>{"Name", "Count = 5%", ""}));
+    EXPECT_TRUE(RegistryValueNames(Hive::LocalMachine, "Root").empty());
+    EXPECT_TRUE(RegistryValueNames(Hive::CurrentUser, "Root\\One").empty());
+    EXPECT_TRUE(RegistryValueNames(Hive::LocalMachine, "").empty());
+}
+
 TEST_F(IniRegistryHelperTest, RegistryBatchHoldsTheHiveUntilCommitAndLeavesTheOtherHive) {
     const std::string key = "SOFTWARE\\Tarnwell\\Hardware\\Studio2\\Card1";
     ASSERT_TRUE(WriteRegistryDword(Hive::LocalMachine, key, "Type", 1));
