@@ -5,6 +5,7 @@
 #include "app/cProgramAutomation.h"
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
+#include "auxiliary/cAuxiliaryServices.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
     cMenuCommands menu;
     frmMain window(mainWindow);
     SplitDisplayFactory splitWindows(window.MdiArea());
+    cAuxiliaryServices auxiliary;
+    auxiliary.PadArea = &window.MdiArea();
+    menu.Auxiliary = &auxiliary;
     frmSplash splash;
     cKeepAwake keepAwake;
     cProgramNetwork network(mainWindow, networkTimer);
