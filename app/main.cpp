@@ -5,7 +5,10 @@
 #include "app/cProgramAutomation.h"
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
+#include "auxiliary/MediaBrowserWidget.h"
+#include "auxiliary/PadWidget.h"
 #include "auxiliary/cAuxiliaryServices.h"
+#include "auxiliary/frmMediaBrowser.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
@@ -23,10 +26,12 @@
 #include "platform/TextCodec.h"
 #include "splitdisplay/SplitDisplayFactory.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QSocketNotifier>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,8 +39,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -72,6 +79,36 @@ void AnnounceRunning(bool offscreen) {
                                        [](const ISplitDisplayServices* display) { return display != nullptr; });
     Say(std::to_string(windows) + " split windows open.");
     Say("Ctrl+C ends the program cleanly.");
+}
+
+// Opens the media browser from its menu item, saves its picture and sends its first two carts
+// to the pad, saying what each window shows.
+void ShowAuxiliaryWindows(frmMain& window, cAuxiliaryServices& auxiliary, const QString& browserFile) {
+    auxiliary.BrowserShown = [browserFile](frmMediaBrowser& browser) {
+        const std::vector<std::string> carts = browser.Browser().ShownReferences();
+        Say("The media browser shows " + std::to_string(carts.size()) + " carts.");
+        if (carts.size() >= 2) {
+            browser.SetHDReference(carts[0]);
+            QTableView& table = browser.Browser().Table();
+            table.selectionModel()->select(table.model()->index(1, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            browser.Browser().SendSelectionToPad();
+        }
+        QCoreApplication::processEvents();
+        if (!browser.grab().save(browserFile, "PNG")) {
+            Say("The media browser's picture could not be saved to " + browserFile.toStdString());
+        }
+        browser.close();
+    };
+    if (QAction* item = window.findChild<QAction*>("mnuAudioBrowser"); item != nullptr && item->isEnabled()) {
+        item->trigger();
+    }
+    auxiliary.BrowserShown = nullptr;
+    const frmPad* pad = auxiliary.Pad();
+    if (pad != nullptr && pad->mdiArea() == &window.MdiArea() && pad->isVisible()) {
+        Say("The pad shows " + std::to_string(pad->Pad().References().size()) + " carts in the main window.");
+    }
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -182,12 +219,20 @@ int main(int argc, char** argv) {
 
     // LUMORA_SCREENSHOT=<file.png>: after LUMORA_SCREENSHOT_DELAY ms (4000 unless set) the main
     // window is saved as a picture and the program ends as on SIGTERM (scripts/screenshot).
+    // With LUMORA_SCREENSHOT_BROWSER=<file.png> the Media Browser menu item is chosen first, the
+    // browser's picture saved there and its first two carts sent to the pad, which then shows
+    // in the main window's picture.
     const char* screenshot = std::getenv("LUMORA_SCREENSHOT");
     if (screenshot != nullptr && *screenshot != '\0') {
         const char* delayText = std::getenv("LUMORA_SCREENSHOT_DELAY");
         const int delay = delayText != nullptr ? std::atoi(delayText) : 4000;
         const QString file = QString::fromLocal8Bit(screenshot);
-        QTimer::singleShot(std::max(0, delay), &window, [&window, file] {
+        const char* browserShot = std::getenv("LUMORA_SCREENSHOT_BROWSER");
+        const QString browserFile = browserShot != nullptr ? QString::fromLocal8Bit(browserShot) : QString();
+        QTimer::singleShot(std::max(0, delay), &window, [&window, &auxiliary, file, browserFile] {
+            if (!browserFile.isEmpty()) {
+                ShowAuxiliaryWindows(window, auxiliary, browserFile);
+            }
             if (window.grab().save(file, "PNG")) {
                 Say("Screenshot of the main window saved to " + file.toStdString());
             } else {

@@ -71,7 +71,7 @@ MediaBrowserWidget::MediaBrowserWidget(MediaPreview* preview, QWidget* parent)
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setColumnWidth(MediaTableModel::CartColumn, 70);
-    m_table->setColumnWidth(MediaTableModel::TitleColumn, 220);
+    m_table->setColumnWidth(MediaTableModel::TitleColumn, 180);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->installEventFilter(this);
     connect(m_table, &QTableView::customContextMenuRequested, this, &MediaBrowserWidget::ShowContextMenu);
@@ -93,8 +93,8 @@ MediaBrowserWidget::MediaBrowserWidget(MediaPreview* preview, QWidget* parent)
         return button;
     };
     addButton("To &Pad", &MediaBrowserWidget::SendSelectionToPad);
-    addButton("&Edit", &MediaBrowserWidget::EditSelected);
-    addButton("&Import", &MediaBrowserWidget::ImportSelected);
+    m_editButton = addButton("&Edit", &MediaBrowserWidget::EditSelected);
+    m_importButton = addButton("&Import", &MediaBrowserWidget::ImportSelected);
     buttonRow->addStretch(1);
     m_buttons->setVisible(false);
 
@@ -179,6 +179,13 @@ void MediaBrowserWidget::ApplyModeToColumns() {
          {MediaTableModel::IntroColumn, MediaTableModel::ExtroColumn, MediaTableModel::FileColumn}) {
         m_table->setColumnHidden(column, compact);
     }
+}
+
+void MediaBrowserWidget::SetRequestsOffered(bool edit, bool import) {
+    m_editOffered = edit;
+    m_importOffered = import;
+    m_editButton->setEnabled(edit);
+    m_importButton->setEnabled(import);
 }
 
 void MediaBrowserWidget::SetOptionA(bool on) {
@@ -274,6 +281,9 @@ void MediaBrowserWidget::SendSelectionToPad() {
 }
 
 void MediaBrowserWidget::EditSelected() {
+    if (!m_editOffered) {
+        return;
+    }
     const HDItemPtr item = CurrentItem();
     const int32_t id = item != nullptr ? MediaId(item->Reference()) : 0;
     if (id > 0 && EditItem) {
@@ -282,7 +292,7 @@ void MediaBrowserWidget::EditSelected() {
 }
 
 void MediaBrowserWidget::ImportSelected() {
-    if (ImportItem) {
+    if (m_importOffered && ImportItem) {
         ImportItem(0);
     }
 }
@@ -341,8 +351,9 @@ void MediaBrowserWidget::ShowContextMenu(const QPoint& where) {
     menu.addAction(QStringLiteral("Send to &Pad"), this, &MediaBrowserWidget::SendSelectionToPad)
         ->setEnabled(selected);
     menu.addAction(QStringLiteral("&Edit in the Audio Editor"), this, &MediaBrowserWidget::EditSelected)
-        ->setEnabled(selected);
-    menu.addAction(QStringLiteral("&Import Audio File..."), this, &MediaBrowserWidget::ImportSelected);
+        ->setEnabled(selected && m_editOffered);
+    menu.addAction(QStringLiteral("&Import Audio File..."), this, &MediaBrowserWidget::ImportSelected)
+        ->setEnabled(m_importOffered);
     if (m_preview != nullptr) {
         menu.addAction(QStringLiteral("Pre&view"), this, &MediaBrowserWidget::TogglePreview)
             ->setEnabled(selected);

@@ -47,6 +47,9 @@ public:
     // import), B the preview button and bar.
     void SetOptionA(bool on);
     void SetOptionB(bool on);
+    // Which of the edit and import requests anyone answers: the others' buttons and menu
+    // items are disabled rather than doing nothing.
+    void SetRequestsOffered(bool edit, bool import);
     void SetMediaLibrary(const std::shared_ptr<MediaLibrary>& library) { m_library = library; }
     void SetUser(const std::shared_ptr<DirectoryUser>& user) { m_user = user; }
     // Restores and stores the column widths, the sort and the display mode (SettingsKey).
@@ -110,6 +113,10 @@ private:
     QComboBox* m_mode = nullptr;
     QTableView* m_table = nullptr;
     QWidget* m_buttons = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_importButton = nullptr;
+    bool m_editOffered = true;
+    bool m_importOffered = true;
     QPushButton* m_previewButton = nullptr;
     QProgressBar* m_previewBar = nullptr;
 };

@@ -40,16 +40,8 @@ std::string cAuxiliaryServices::BrowseForCart(std::string& InitialHDRef, int32_t
     InitialHDRef = Trimmed(InitialHDRef);
     frmMediaBrowser window(m_preview.get());
     window.SendToPad = [this](const MediaItemListPtr& items) { SendToPad(items); };
-    window.EditAudioExternally = [this](int32_t mediaId) {
-        if (EditAudioExternally) {
-            EditAudioExternally(mediaId);
-        }
-    };
-    window.ImportFileToMediaId = [this](int32_t mediaId) {
-        if (ImportFileToMediaId) {
-            ImportFileToMediaId(mediaId);
-        }
-    };
+    window.EditAudioExternally = EditAudioExternally;
+    window.ImportFileToMediaId = ImportFileToMediaId;
     window.Load();
     if (window.Browser().DisplayMode() == 3) {
         window.Browser().SetDisplayMode(2);

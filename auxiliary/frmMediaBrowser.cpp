@@ -75,6 +75,8 @@ void frmMediaBrowser::Load() {
     ResizeTwips(HWndGrab1.minwidth, m_heightTwips);
     ctlBrowser->SetOptionA(true);
     ctlBrowser->SetOptionB(true);
+    ctlBrowser->SetRequestsOffered(static_cast<bool>(EditAudioExternally),
+                                   static_cast<bool>(ImportFileToMediaId));
     ctlBrowser->SetDisplayMode(2);
     ctlBrowser->SetMediaLibrary(MediaDatabase);
     if (UserDirectory != nullptr && UserDirectory->CurrentUser() != nullptr) {

@@ -25,8 +25,8 @@ class Library {
 public:
     Library() {
         const std::string folder = m_dir.path().toStdString();
-        static const char* const words[] = {"Morning", "Jingle", "Traffic", "Weather", "Promo",
-                                            "Sponsor", "Station", "Ident", "Drive", "News"};
+        static const char* const words[] = {"Morning", "Jingle",  "Traffic", "Weather", "Promo",
+                                            "Sponsor", "Station", "Ident",   "Drive",   "News"};
         std::vector<short> samples(800, 1000);
         for (int cart = 1; cart <= kCarts; ++cart) {
             const std::string reference = std::to_string(10000 + cart);

@@ -183,6 +183,16 @@ TEST_F(BrowseForCartTest, EditAndImportRequestsReachTheirHooksOnlyForAMediaId) {
     // A selection without a media number is refused with a message, not imported into id 0.
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_EQ(Messages.Messages[0].Text, frmMediaBrowser::NoMediaIdText);
+
+    // Without an editor or an import wired in, neither is offered.
+    Services.EditAudioExternally = nullptr;
+    Services.ImportFileToMediaId = nullptr;
+    Browse([](frmMediaBrowser& window) {
+        window.SetHDReference("abc");
+        window.Browser().ImportSelected();
+        window.close();
+    });
+    EXPECT_EQ(Messages.Messages.size(), 1u);
 }
 
 class CartPadTest : public BrowseForCartTest {};
