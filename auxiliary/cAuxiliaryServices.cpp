@@ -60,10 +60,14 @@ std::string cAuxiliaryServices::BrowseForCart(std::string& InitialHDRef, int32_t
     if (BrowserShown) {
         BrowserShown(window);
     }
-    while (window.isVisible()) {
+    if (window.isVisible()) {
         wait.exec();
     }
     window.Hidden = nullptr;
+    if (window.isVisible()) {
+        // Only the program's end stops the wait with the window still up: it closes unchosen.
+        window.close();
+    }
 
     std::string result;
     if (window.Cancelled) {
