@@ -49,6 +49,8 @@ void frmPad::Load() {
     }
     ResizeTwips(HWndGrab1.minwidth, ToTwips(height()));
     ctlPad->SetMediaLibrary(MediaDatabase);
+    // Taking the window into the MDI area drops the filter it set on itself: set it again.
+    PreviewKeysOf(*this);
     if (UserDirectory != nullptr && UserDirectory->CurrentUser() != nullptr) {
         ctlPad->SetUser(UserDirectory->CurrentUser());
     }

@@ -12,6 +12,7 @@
 #include "auxiliary/frmPad.h"
 #include "platform/GeneralHelper.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -51,6 +52,13 @@ protected:
     static void Press(QObject& receiver, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(&receiver, &event);
+    }
+    // A key typed into the window: it arrives at the window's focus widget, or at the window
+    // when the focus is elsewhere.
+    static void Type(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        Press(focus != nullptr && (focus == &window || window.isAncestorOf(focus)) ? *focus : window, key,
+              modifiers);
     }
     // Selects the rows of the references (in the table's order) and makes the first current.
     static void Select(frmMediaBrowser& window, const std::vector<std::string>& references) {

@@ -296,3 +296,27 @@ TEST_F(CartPadTest, ThePadKeepsItsMarginAndIsLeftAloneWhileMinimised) {
     QCoreApplication::processEvents();
     EXPECT_EQ(pad.Pad().geometry(), QRect(4, 4, pad.widget()->width() - 8, pad.widget()->height() - 8));
 }
+
+TEST_F(CartPadTest, CtrlShortcutsWorkInTheBrowserAndThePadAndOnlyEscapeClosesTheBrowser) {
+    Services.SendToPad(std::make_shared<MediaItemList>());
+    frmPad& pad = *Services.Pad();
+    // Ctrl+1 fires split-group button 1 from the pad; Escape does not close the pad.
+    Type(pad, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(MainWindow.Calls, std::vector<std::string>({"hovCartGroup_Click 1"}));
+    Type(pad, Qt::Key_Escape);
+    EXPECT_TRUE(pad.isVisible());
+
+    MainWindow.Calls.clear();
+    bool openAfterCtrl1 = false;
+    std::string result = Browse([&](frmMediaBrowser& window) {
+        window.SetHDReference("1300");
+        Type(window, Qt::Key_1, Qt::ControlModifier);
+        openAfterCtrl1 = window.isVisible();
+        // Ctrl+Alt+Escape kills every output, telling the slaves first, and closes the browser.
+        Type(window, Qt::Key_Escape, Qt::ControlModifier | Qt::AltModifier);
+    });
+    EXPECT_TRUE(openAfterCtrl1);
+    EXPECT_EQ(MainWindow.Calls, std::vector<std::string>({"hovCartGroup_Click 1"}));
+    EXPECT_EQ(Network.Calls.back(), "KILL");
+    EXPECT_EQ(result, "");
+}
