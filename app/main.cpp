@@ -217,22 +217,21 @@ int main(int argc, char** argv) {
     });
     breakWatch.start(250);
 
-    // LUMORA_SCREENSHOT=<file.png>: after LUMORA_SCREENSHOT_DELAY ms (4000 unless set) the main
-    // window is saved as a picture and the program ends as on SIGTERM (scripts/screenshot).
-    // With LUMORA_SCREENSHOT_BROWSER=<file.png> the Media Browser menu item is chosen first, the
-    // browser's picture saved there and its first two carts sent to the pad, which then shows
-    // in the main window's picture.
+    // LUMORA_SCREENSHOT=<file.png>: after LUMORA_SCREENSHOT_DELAY ms (4000 unless set) the Media
+    // Browser menu item is chosen, the browser's picture saved beside the file
+    // (<file>-mediabrowser.png) and its first two carts sent to the pad; then the main window,
+    // the pad in it, is saved as a picture and the program ends as on SIGTERM (scripts/screenshot).
     const char* screenshot = std::getenv("LUMORA_SCREENSHOT");
     if (screenshot != nullptr && *screenshot != '\0') {
         const char* delayText = std::getenv("LUMORA_SCREENSHOT_DELAY");
         const int delay = delayText != nullptr ? std::atoi(delayText) : 4000;
         const QString file = QString::fromLocal8Bit(screenshot);
-        const char* browserShot = std::getenv("LUMORA_SCREENSHOT_BROWSER");
-        const QString browserFile = browserShot != nullptr ? QString::fromLocal8Bit(browserShot) : QString();
-        QTimer::singleShot(std::max(0, delay), &window, [&window, &auxiliary, file, browserFile] {
-            if (!browserFile.isEmpty()) {
-                ShowAuxiliaryWindows(window, auxiliary, browserFile);
+        QTimer::singleShot(std::max(0, delay), &window, [&window, &auxiliary, file] {
+            QString browserFile = file;
+            if (browserFile.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+                browserFile.chop(4);
             }
+            ShowAuxiliaryWindows(window, auxiliary, browserFile + QStringLiteral("-mediabrowser.png"));
             if (window.grab().save(file, "PNG")) {
                 Say("Screenshot of the main window saved to " + file.toStdString());
             } else {

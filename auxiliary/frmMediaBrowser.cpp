@@ -1,12 +1,15 @@
 // The media browser window.
 #include "auxiliary/frmMediaBrowser.h"
 
+#include "auxiliary/MediaBrowserModes.h"
 #include "auxiliary/MediaBrowserWidget.h"
 #include "controls/ControlUnits.h"
 #include "controls/VirtualKeys.h"
+#include "controls/uHWndGrab.h"
 #include "coordinator/LumoraNet4ZE_FN.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/twGeneral.h"
+#include "platform/GeneralHelper.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
 #include "playout/Directory.h"
@@ -40,6 +43,12 @@ frmMediaBrowser::frmMediaBrowser(MediaPreview* preview, QWidget* parent)
     QPalette colours = palette();
     colours.setColor(QPalette::Window, ControlUnits::ToQColor(FormBackColour));
     setPalette(colours);
+    HWndGrab1 = new uHWndGrab(*this);
+    HWndGrab1->setminheight(2000);
+    HWndGrab1->setminwidth(5610);
+    HWndGrab1->setmaxheight(90000);
+    HWndGrab1->setmaxwidth(90000);
+    HWndGrab1->setlimitsize(true);
     ctlBrowser = new MediaBrowserWidget(preview, this);
     ctlBrowser->SendToPad = [this](const MediaItemListPtr& items) { ctlBrowser_SendToPad(items); };
     ctlBrowser->ModeChanged = [this](int32_t mode) { ModeChange(mode); };
@@ -72,7 +81,7 @@ void frmMediaBrowser::SetDescription(const std::string& description) {
 }
 
 void frmMediaBrowser::Load() {
-    ResizeTwips(HWndGrab1.minwidth, m_heightTwips);
+    ResizeTwips(HWndGrab1->minwidth(), m_heightTwips);
     ctlBrowser->SetOptionA(true);
     ctlBrowser->SetOptionB(true);
     ctlBrowser->SetRequestsOffered(static_cast<bool>(EditAudioExternally),
@@ -87,9 +96,14 @@ void frmMediaBrowser::Load() {
 }
 
 void frmMediaBrowser::ModeChange(int32_t mode) {
-    HWndGrab1.SetForDisplayMode(mode);
-    ApplyLimits();
-    ResizeTwips(HWndGrab1.ClampWidth(m_widthTwips), HWndGrab1.ClampHeight(m_heightTwips));
+    if (const auto limits = MediaBrowserModes::LimitsOf(mode)) {
+        HWndGrab1->setminwidth(limits->MinWidth);
+        HWndGrab1->setminheight(limits->MinHeight);
+        HWndGrab1->setmaxwidth(limits->MaxWidth);
+        HWndGrab1->setmaxheight(limits->MaxHeight);
+    }
+    ResizeTwips(GeneralHelper::ClampLong(m_widthTwips, HWndGrab1->minwidth(), HWndGrab1->maxwidth()),
+                GeneralHelper::ClampLong(m_heightTwips, HWndGrab1->minheight(), HWndGrab1->maxheight()));
 }
 
 void frmMediaBrowser::QueryUnload() {
@@ -154,15 +168,6 @@ void frmMediaBrowser::ResizeTwips(int32_t width, int32_t height) {
     m_widthTwips = width;
     m_heightTwips = height;
     resize(ToPixels(width), ToPixels(height));
-}
-
-void frmMediaBrowser::ApplyLimits() {
-    if (!HWndGrab1.limitsize) {
-        return;
-    }
-    setMinimumSize(ToPixels(HWndGrab1.minwidth), ToPixels(HWndGrab1.minheight));
-    setMaximumSize(std::min(ToPixels(HWndGrab1.maxwidth), QWIDGETSIZE_MAX),
-                   std::min(ToPixels(HWndGrab1.maxheight), QWIDGETSIZE_MAX));
 }
 
 int32_t frmMediaBrowser::ToPixels(int32_t twips) const {

@@ -3,7 +3,6 @@
 // and the control's requests passed on (to the cart pad, the external editor, the import).
 #pragma once
 
-#include "auxiliary/uHWndGrab.h"
 #include "playout/MediaItemList.h"
 
 #include <QWidget>
@@ -14,6 +13,7 @@
 
 class MediaBrowserWidget;
 class MediaPreview;
+class uHWndGrab;
 
 class frmMediaBrowser : public QWidget {
 public:
@@ -63,7 +63,7 @@ public:
     int32_t WidthTwips() const { return m_widthTwips; }
     int32_t HeightTwips() const { return m_heightTwips; }
     void ResizeTwips(int32_t width, int32_t height);
-    const uHWndGrab& Limits() const { return HWndGrab1; }
+    const uHWndGrab& Limits() const { return *HWndGrab1; }
     MediaBrowserWidget& Browser() const { return *ctlBrowser; }
 
 protected:
@@ -77,11 +77,10 @@ private:
     void PreviewKeysOf(QWidget& widget);
     // KeyDown: the shortcut keys; True when the key was taken.
     bool Form_KeyDown(int16_t keyCode, int16_t shift);
-    void ApplyLimits();
     int32_t ToPixels(int32_t twips) const;
     int32_t ToTwips(int32_t pixels) const;
 
-    uHWndGrab HWndGrab1{5610, 2000, 90000, 90000};
+    uHWndGrab* HWndGrab1 = nullptr;
     MediaBrowserWidget* ctlBrowser = nullptr;
     std::string m_description;
     bool m_unloaded = false;

@@ -4,9 +4,11 @@
 #include "auxiliary/PadWidget.h"
 #include "controls/ControlUnits.h"
 #include "controls/VirtualKeys.h"
+#include "controls/uHWndGrab.h"
 #include "coordinator/LumoraNet4ZE_FN.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IMainWindowServices.h"
+#include "platform/GeneralHelper.h"
 #include "playout/Directory.h"
 #include "split/AdvertLog_FN.h"
 
@@ -36,7 +38,12 @@ frmPad::frmPad(MediaPreview* preview, QWidget* parent) : QMdiSubWindow(parent) {
     QPalette colours = m_inner->palette();
     colours.setColor(QPalette::Window, ControlUnits::ToQColor(DesignBackColour));
     m_inner->setPalette(colours);
-    ApplyLimits();
+    HWndGrab1 = new uHWndGrab(*this);
+    HWndGrab1->setminheight(3675);
+    HWndGrab1->setminwidth(3480);
+    HWndGrab1->setmaxheight(20000);
+    HWndGrab1->setmaxwidth(4575);
+    HWndGrab1->setlimitsize(true);
     ResizeTwips(3315, 5355);
 }
 
@@ -47,7 +54,7 @@ void frmPad::Load() {
                                                IMainWindowServices::Renderer::Default)));
         m_inner->setPalette(colours);
     }
-    ResizeTwips(HWndGrab1.minwidth, ToTwips(height()));
+    ResizeTwips(HWndGrab1->minwidth(), ToTwips(height()));
     ctlPad->SetMediaLibrary(MediaDatabase);
     // Taking the window into the MDI area drops the filter it set on itself: set it again.
     PreviewKeysOf(*this);
@@ -93,12 +100,8 @@ int32_t frmPad::WidthTwips() const {
 }
 
 void frmPad::ResizeTwips(int32_t width, int32_t height) {
-    resize(ToPixels(HWndGrab1.ClampWidth(width)), ToPixels(HWndGrab1.ClampHeight(height)));
-}
-
-void frmPad::ApplyLimits() {
-    setMinimumSize(ToPixels(HWndGrab1.minwidth), ToPixels(HWndGrab1.minheight));
-    setMaximumSize(ToPixels(HWndGrab1.maxwidth), ToPixels(HWndGrab1.maxheight));
+    resize(ToPixels(GeneralHelper::ClampLong(width, HWndGrab1->minwidth(), HWndGrab1->maxwidth())),
+           ToPixels(GeneralHelper::ClampLong(height, HWndGrab1->minheight(), HWndGrab1->maxheight())));
 }
 
 int32_t frmPad::ToPixels(int32_t twips) const {

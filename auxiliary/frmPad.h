@@ -3,8 +3,6 @@
 // answered by the media browser opened modally.
 #pragma once
 
-#include "auxiliary/uHWndGrab.h"
-
 #include <QMdiSubWindow>
 
 #include <cstdint>
@@ -13,6 +11,7 @@
 
 class MediaPreview;
 class PadWidget;
+class uHWndGrab;
 
 class frmPad : public QMdiSubWindow {
 public:
@@ -33,7 +32,7 @@ public:
     void ctlPad_BrowseForCart(std::string& reference);
 
     PadWidget& Pad() const { return *ctlPad; }
-    const uHWndGrab& Limits() const { return HWndGrab1; }
+    const uHWndGrab& Limits() const { return *HWndGrab1; }
     // The inside of the window and the control's place in it, in twips.
     int32_t InnerWidthTwips() const;
     int32_t InnerHeightTwips() const;
@@ -48,9 +47,8 @@ private:
     void PreviewKeysOf(QWidget& widget);
     int32_t ToPixels(int32_t twips) const;
     int32_t ToTwips(int32_t pixels) const;
-    void ApplyLimits();
 
-    uHWndGrab HWndGrab1{3480, 3675, 4575, 20000};
+    uHWndGrab* HWndGrab1 = nullptr;
     QWidget* m_inner = nullptr;
     PadWidget* ctlPad = nullptr;
 };

@@ -139,12 +139,10 @@ TEST_F(DemoProgramTest, PlaysTheFirstBreak) {
 // from it show on the pad inside the main window (the screenshot run does exactly that).
 TEST_F(DemoProgramTest, TheMediaBrowserOpensOverTheDemoLibraryAndFillsThePad) {
     BuildDemo(60);
-    const QString browser = QString::fromStdString(Path("browser.png"));
     const QString main = QString::fromStdString(Path("main.png"));
+    const QString browser = QString::fromStdString(Path("main-mediabrowser.png"));
     ASSERT_TRUE(m_runner.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1920,
-                               {{"LUMORA_SCREENSHOT", main},
-                                {"LUMORA_SCREENSHOT_BROWSER", browser},
-                                {"LUMORA_SCREENSHOT_DELAY", "500"}}));
+                               {{"LUMORA_SCREENSHOT", main}, {"LUMORA_SCREENSHOT_DELAY", "500"}}));
     ASSERT_TRUE(m_program.waitForFinished(60000));
     const std::string output = Output();
     EXPECT_EQ(m_program.exitCode(), 0) << output;

@@ -2,6 +2,9 @@
 // sizes, the requests the browser passes on, and the cart pad the browser fills.
 #include "AuxiliaryTest.h"
 
+#include "auxiliary/MediaBrowserModes.h"
+#include "controls/uHWndGrab.h"
+
 #include "foundation/FoundationGlobals.h"
 #include "platform/IniRegistryHelper.h"
 #include "playout/Directory.h"
@@ -105,18 +108,18 @@ TEST_F(BrowseForCartTest, DisplayModesHoldTheWindowSize) {
         // The saved mode 3 was switched back to 2 before the window showed.
         EXPECT_EQ(window.Browser().DisplayMode(), 2);
         EXPECT_EQ(window.HeightTwips(), 7060);
-        EXPECT_EQ(window.Limits().maxheight, 7060);
+        EXPECT_EQ(window.Limits().maxheight(), 7060);
 
         window.Browser().SetDisplayMode(3);
-        EXPECT_EQ(window.Limits().minheight, 2000);
-        EXPECT_EQ(window.Limits().maxheight, 90000);
+        EXPECT_EQ(window.Limits().minheight(), 2000);
+        EXPECT_EQ(window.Limits().maxheight(), 90000);
         window.ResizeTwips(12000, 3000);
         EXPECT_EQ(window.HeightTwips(), 3000);
 
         // A mode the window does not know keeps the limits and still clamps the size.
         window.ModeChange(7);
-        EXPECT_EQ(window.Limits().minwidth, 5610);
-        EXPECT_EQ(window.Limits().maxheight, 90000);
+        EXPECT_EQ(window.Limits().minwidth(), 5610);
+        EXPECT_EQ(window.Limits().maxheight(), 90000);
         EXPECT_EQ(window.WidthTwips(), 12000);
         EXPECT_EQ(window.HeightTwips(), 3000);
 
@@ -132,32 +135,30 @@ TEST_F(BrowseForCartTest, DisplayModesHoldTheWindowSize) {
     EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(Hive::CurrentUser, key, "DisplayMode", 0), 1);
 }
 
-TEST(uHWndGrabTest, EachDisplayModeSetsItsLimitsAndClampsIntoThem) {
+TEST(MediaBrowserModesTest, EachDisplayModeHasItsSizeLimits) {
     struct Case {
         int32_t Mode;
+        bool Known;
         int32_t MinWidth, MinHeight, MaxWidth, MaxHeight;
-        double Width, Height;
-        int32_t ClampedWidth, ClampedHeight;
     };
     const std::vector<Case> cases = {
-        {1, 10950, 9000, 10950, 9000, 5000.4, 20000, 10950, 9000},
-        {2, 5610, 7060, 90000, 7060, 8000.5, 3000, 8000, 7060},
-        {3, 5610, 2000, 90000, 90000, 100000, 2500.6, 90000, 2501},
-        // Unknown modes leave the limits of mode 3 set before.
-        {7, 5610, 2000, 90000, 90000, 100, 100, 5610, 2000},
-        {0, 5610, 2000, 90000, 90000, 6000, 6000, 6000, 6000},
+        {1, true, 10950, 9000, 10950, 9000},
+        {2, true, 5610, 7060, 90000, 7060},
+        {3, true, 5610, 2000, 90000, 90000},
+        {0, false, 0, 0, 0, 0},
+        {4, false, 0, 0, 0, 0},
+        {-1, false, 0, 0, 0, 0},
     };
-    uHWndGrab grab(1, 1, 1, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Mode);
-        grab.SetForDisplayMode(c.Mode == 7 || c.Mode == 0 ? 3 : c.Mode);
-        EXPECT_EQ(grab.SetForDisplayMode(c.Mode), c.Mode >= 1 && c.Mode <= 3);
-        EXPECT_EQ(grab.minwidth, c.MinWidth);
-        EXPECT_EQ(grab.minheight, c.MinHeight);
-        EXPECT_EQ(grab.maxwidth, c.MaxWidth);
-        EXPECT_EQ(grab.maxheight, c.MaxHeight);
-        EXPECT_EQ(grab.ClampWidth(c.Width), c.ClampedWidth);
-        EXPECT_EQ(grab.ClampHeight(c.Height), c.ClampedHeight);
+        const auto limits = MediaBrowserModes::LimitsOf(c.Mode);
+        ASSERT_EQ(limits.has_value(), c.Known);
+        if (c.Known) {
+            EXPECT_EQ(limits->MinWidth, c.MinWidth);
+            EXPECT_EQ(limits->MinHeight, c.MinHeight);
+            EXPECT_EQ(limits->MaxWidth, c.MaxWidth);
+            EXPECT_EQ(limits->MaxHeight, c.MaxHeight);
+        }
     }
 }
 
