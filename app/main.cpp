@@ -5,8 +5,11 @@
 #include "app/cProgramAutomation.h"
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
+#include "auxiliary/MediaBrowserWidget.h"
+#include "auxiliary/PadWidget.h"
 #include "auxiliary/cAuxiliaryServices.h"
 #include "auxiliary/frmAutoLogon.h"
+#include "auxiliary/frmMediaBrowser.h"
 #include "auxiliary/frmPrintPreview.h"
 #include "auxiliary/frmQuickWebBrowser.h"
 #include "coordinator/cSplits.h"
@@ -32,10 +35,12 @@
 #include "settingsui/cSettingsDialogs.h"
 #include "splitdisplay/SplitDisplayFactory.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 
@@ -44,8 +49,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -129,6 +136,36 @@ void SaveWindowPictures(const QString& file) {
     }
 }
 
+// Opens the media browser from its menu item, saves its picture and sends its first two carts
+// to the pad, saying what each window shows.
+void ShowAuxiliaryWindows(frmMain& window, cAuxiliaryServices& auxiliary, const QString& browserFile) {
+    auxiliary.BrowserShown = [browserFile](frmMediaBrowser& browser) {
+        const std::vector<std::string> carts = browser.Browser().ShownReferences();
+        Say("The media browser shows " + std::to_string(carts.size()) + " carts.");
+        if (carts.size() >= 2) {
+            browser.SetHDReference(carts[0]);
+            QTableView& table = browser.Browser().Table();
+            table.selectionModel()->select(table.model()->index(1, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            browser.Browser().SendSelectionToPad();
+        }
+        QCoreApplication::processEvents();
+        if (!browser.grab().save(browserFile, "PNG")) {
+            Say("The media browser's picture could not be saved to " + browserFile.toStdString());
+        }
+        browser.close();
+    };
+    if (QAction* item = window.findChild<QAction*>("mnuAudioBrowser"); item != nullptr && item->isEnabled()) {
+        item->trigger();
+    }
+    auxiliary.BrowserShown = nullptr;
+    const frmPad* pad = auxiliary.Pad();
+    if (pad != nullptr && pad->mdiArea() == &window.MdiArea() && pad->isVisible()) {
+        Say("The pad shows " + std::to_string(pad->Pad().References().size()) + " carts in the main window.");
+    }
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +187,9 @@ int main(int argc, char** argv) {
     menu.Editors = &editors;
     frmMain window(mainWindow);
     SplitDisplayFactory splitWindows(window.MdiArea());
+    cAuxiliaryServices auxiliary;
+    auxiliary.PadArea = &window.MdiArea();
+    menu.Auxiliary = &auxiliary;
     frmSplash splash;
     cKeepAwake keepAwake;
     cProgramNetwork network(mainWindow, networkTimer);
@@ -205,8 +245,6 @@ int main(int argc, char** argv) {
             networkWindow->ShowFromMenu();
         }
     };
-    cAuxiliaryServices auxiliary;
-    menu.Auxiliary = &auxiliary;
     window.SetMenuCommands(&menu);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
@@ -244,15 +282,22 @@ int main(int argc, char** argv) {
     });
     breakWatch.start(250);
 
-    // LUMORA_SCREENSHOT=<file.png>: after LUMORA_SCREENSHOT_DELAY ms (4000 unless set) the main
-    // window is saved as a picture, then the hardware settings dialog beside it
-    // (<file>-hardware-settings.png), and the program ends as on SIGTERM (scripts/screenshot).
+    // LUMORA_SCREENSHOT=<file.png>: after LUMORA_SCREENSHOT_DELAY ms (4000 unless set) the Media
+    // Browser menu item is chosen, the browser's picture saved beside the file
+    // (<file>-mediabrowser.png) and its first two carts sent to the pad; then the main window,
+    // the pad in it, is saved as a picture, the other windows beside it (<file>-<window>.png),
+    // and the program ends as on SIGTERM (scripts/screenshot).
     const char* screenshot = std::getenv("LUMORA_SCREENSHOT");
     if (screenshot != nullptr && *screenshot != '\0') {
         const char* delayText = std::getenv("LUMORA_SCREENSHOT_DELAY");
         const int delay = delayText != nullptr ? std::atoi(delayText) : 4000;
         const QString file = QString::fromLocal8Bit(screenshot);
         QTimer::singleShot(std::max(0, delay), &window, [&window, &hardwareSettings, &auxiliary, file] {
+            QString browserFile = file;
+            if (browserFile.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+                browserFile.chop(4);
+            }
+            ShowAuxiliaryWindows(window, auxiliary, browserFile + QStringLiteral("-mediabrowser.png"));
             if (window.grab().save(file, "PNG")) {
                 Say("Screenshot of the main window saved to " + file.toStdString());
             } else {

@@ -1,18 +1,92 @@
 #include "auxiliary/cAuxiliaryServices.h"
 
+#include "auxiliary/MediaBrowserWidget.h"
+#include "auxiliary/MediaPreview.h"
+#include "auxiliary/PadWidget.h"
 #include "auxiliary/SupportFileGenerator.h"
+#include "auxiliary/frmMediaBrowser.h"
+#include "auxiliary/frmPad.h"
 #include "auxiliary/frmPersonalDetails.h"
 #include "auxiliary/frmSupportFile.h"
+#include "foundation/twGeneral.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QMdiArea>
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+cAuxiliaryServices::cAuxiliaryServices() : m_preview(std::make_unique<MediaPreview>()) {}
+
+cAuxiliaryServices::~cAuxiliaryServices() {
+    delete m_pad.data();
+}
 
 std::string cAuxiliaryServices::BrowseForCart(const std::string& InitialHDRef, bool ShowModal) {
-    (void)InitialHDRef;
-    (void)ShowModal;
-    return "";
+    std::string reference = InitialHDRef;
+    return BrowseForCart(reference, ShowModal ? 1 : 0);
+}
+
+std::string cAuxiliaryServices::BrowseForCart(std::string& InitialHDRef, int32_t ShowModal) {
+    twGeneral::DebugLog("Start AudioManipulation_FN:BrowseForCart InitialHDRef=" + InitialHDRef +
+                            ",ShowModal=" + std::to_string(ShowModal),
+                        10, 1);
+    InitialHDRef = Trimmed(InitialHDRef);
+    frmMediaBrowser window(m_preview.get());
+    window.SendToPad = [this](const MediaItemListPtr& items) { SendToPad(items); };
+    window.EditAudioExternally = EditAudioExternally;
+    window.ImportFileToMediaId = ImportFileToMediaId;
+    window.Load();
+    if (window.Browser().DisplayMode() == 3) {
+        window.Browser().SetDisplayMode(2);
+    }
+    if (!InitialHDRef.empty()) {
+        window.SetHDReference(InitialHDRef);
+    }
+
+    // One wait for both forms: a modal window only blocks the other windows' input meanwhile.
+    // Safe as a nested loop: the window belongs to this call and is never deleted inside it,
+    // and a second browse started meanwhile waits in its own loop and returns first.
+    QEventLoop wait;
+    window.Hidden = [&wait] { wait.quit(); };
+    window.setWindowModality(ShowModal == 1 ? Qt::ApplicationModal : Qt::NonModal);
+    window.show();
+    if (BrowserShown) {
+        BrowserShown(window);
+    }
+    if (window.isVisible()) {
+        wait.exec();
+    }
+    window.Hidden = nullptr;
+    if (window.isVisible()) {
+        // Only the program's end stops the wait with the window still up: it closes unchosen.
+        window.close();
+    }
+
+    std::string result;
+    if (window.Cancelled) {
+        twGeneral::DebugLog("Cancelled", 10, 0);
+    } else {
+        result = window.HDReference();
+        twGeneral::DebugLog("Selected " + result, 10, 0);
+    }
+    window.QueryUnload();
+    window.Unload();
+    twGeneral::DebugLog("Finish AudioManipulation_FN:BrowseForCart", 10, 2);
+    return result;
 }
 
 void cAuxiliaryServices::ShowSupportFile() {
@@ -43,4 +117,29 @@ bool cAuxiliaryServices::SaveSupportFilePicture(const std::string& file) const {
     frmSupportFile window(generator, QApplication::activeWindow());
     window.show();
     return window.grab().save(QString::fromStdString(file), "PNG");
+}
+
+void cAuxiliaryServices::SendToPad(const MediaItemListPtr& items) {
+    if (items == nullptr) {
+        return;
+    }
+    frmPad& pad = LoadPad();
+    for (int32_t i = 1; i <= items->Count(); ++i) {
+        pad.Pad().AddItem(items->Item(i)->Item, false);
+    }
+    pad.Pad().CompleteAdd();
+    pad.Pad().FinishAdd();
+}
+
+frmPad& cAuxiliaryServices::LoadPad() {
+    if (m_pad == nullptr) {
+        m_pad = new frmPad(m_preview.get());
+        m_pad->BrowseModal = [this] { return BrowseForCart("", true); };
+        if (PadArea != nullptr) {
+            PadArea->addSubWindow(m_pad);
+        }
+        m_pad->Load();
+        m_pad->show();
+    }
+    return *m_pad;
 }

@@ -75,10 +75,12 @@ public:
     // separator, drive colon, wildcard or control character.
     static bool IsPlainName(const std::string& name);
 
+    // Every cart reference of the library (plain names only), in no particular order.
+    std::vector<std::string> References() const;
+
 private:
     // The audio file and the ".ini" of the reference ("" for none).
     void FindFiles(const std::string& reference, std::string& audioFile, std::string& iniFile) const;
-    std::vector<std::string> References() const;
     // The listing of the folder, kept from one lookup to the next (see MediaFolderIndex).
     MediaFolderIndex& Index() const;
 

@@ -134,3 +134,20 @@ TEST_F(DemoProgramTest, PlaysTheFirstBreak) {
 }
 
 } // namespace
+
+// The Media Browser menu item opens the browser over the demo's twenty carts; two carts sent
+// from it show on the pad inside the main window (the screenshot run does exactly that).
+TEST_F(DemoProgramTest, TheMediaBrowserOpensOverTheDemoLibraryAndFillsThePad) {
+    BuildDemo(60);
+    const QString main = QString::fromStdString(Path("main.png"));
+    const QString browser = QString::fromStdString(Path("main-mediabrowser.png"));
+    ASSERT_TRUE(m_runner.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1920,
+                               {{"LUMORA_SCREENSHOT", main}, {"LUMORA_SCREENSHOT_DELAY", "500"}}));
+    ASSERT_TRUE(m_program.waitForFinished(60000));
+    const std::string output = Output();
+    EXPECT_EQ(m_program.exitCode(), 0) << output;
+    EXPECT_NE(output.find("The media browser shows 20 carts."), std::string::npos) << output;
+    EXPECT_NE(output.find("The pad shows 2 carts in the main window."), std::string::npos) << output;
+    EXPECT_GT(QFileInfo(browser).size(), 0);
+    EXPECT_GT(QFileInfo(main).size(), 0);
+}
