@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -173,11 +174,23 @@ void frmAdLogViewer::ApplyColours() {
 }
 
 void frmAdLogViewer::BuildColumns() {
-    const int32_t fixed[] = {600, 600, 3000, 1000};
+    // The designed widths suit the designed font; where this one draws a time or an
+    // eight-character cart wider, those columns widen so that no time is cut short on screen
+    // or on paper, and the notes give up the difference.
+    const QFontMetrics metrics(lViewLog->font());
+    const int32_t padding =
+        Twips(2 * lViewLog->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lViewLog) + 8);
+    const int32_t timeWidth =
+        std::max(600, Twips(metrics.horizontalAdvance(QStringLiteral("00:00:00"))) + padding);
+    const int32_t cartWidth =
+        std::max(600, Twips(metrics.horizontalAdvance(QStringLiteral("TSTRETCH"))) + padding);
+    const int32_t widths[] = {timeWidth, cartWidth, 3000, 1000};
+    int32_t fixed = FixedColumnsWidth - (600 + 600 + 3000 + 1000);
     for (int column = 0; column < 4; ++column) {
-        lViewLog->setColumnWidth(column, Px(fixed[column]));
+        lViewLog->setColumnWidth(column, Px(widths[column]));
+        fixed += widths[column];
     }
-    lViewLog->setColumnWidth(4, Px(GeneralHelper::MaxLong(Twips(lViewLog->width()) - FixedColumnsWidth, 0)));
+    lViewLog->setColumnWidth(4, Px(GeneralHelper::MaxLong(Twips(lViewLog->width()) - fixed, 0)));
 }
 
 void frmAdLogViewer::Layout() {
