@@ -8,6 +8,7 @@
 #include "auxiliary/frmPrintPreview.h"
 #include "coordinator/cSplits.h"
 #include "editors/cEditorsServices.h"
+#include "editors/frmAdLogViewer.h"
 #include "editors/frmDatePicker.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
@@ -210,14 +211,15 @@ int main(int argc, char** argv) {
     breakWatch.start(250);
 
     // LUMORA_SCREENSHOT=<file.png>: after LUMORA_SCREENSHOT_DELAY ms (4000 unless set) the main
-    // window is saved as a picture, then the hardware settings dialog beside it
-    // (<file>-hardware-settings.png), and the program ends as on SIGTERM (scripts/screenshot).
+    // window is saved as a picture, then the advert-log viewer (<file>-adlogviewer.png) and the
+    // hardware settings dialog (<file>-hardware-settings.png) beside it, and the program ends as
+    // on SIGTERM (scripts/screenshot).
     const char* screenshot = std::getenv("LUMORA_SCREENSHOT");
     if (screenshot != nullptr && *screenshot != '\0') {
         const char* delayText = std::getenv("LUMORA_SCREENSHOT_DELAY");
         const int delay = delayText != nullptr ? std::atoi(delayText) : 4000;
         const QString file = QString::fromLocal8Bit(screenshot);
-        QTimer::singleShot(std::max(0, delay), &window, [&window, &hardwareSettings, file] {
+        QTimer::singleShot(std::max(0, delay), &window, [&window, &hardwareSettings, &menu, &editors, file] {
             if (window.grab().save(file, "PNG")) {
                 Say("Screenshot of the main window saved to " + file.toStdString());
             } else {
@@ -227,6 +229,16 @@ int main(int argc, char** argv) {
             QString dialogFile = file;
             if (dialogFile.endsWith(".png", Qt::CaseInsensitive)) {
                 dialogFile.chop(4);
+            }
+            // The advert-log viewer as View > View Log's first split opens it: tomorrow's log.
+            menu.mnuViewLogSplit_Click(1);
+            if (frmAdLogViewer* viewer = editors.AdLogViewer()) {
+                const QString viewerFile = dialogFile + QStringLiteral("-adlogviewer.png");
+                QApplication::processEvents();
+                if (viewer->grab().save(viewerFile, "PNG")) {
+                    Say("Picture saved to " + viewerFile.toStdString());
+                }
+                viewer->close();
             }
             dialogFile += "-hardware-settings.png";
             hardwareSettings.DialogLoaded = [dialogFile](frmHardwareSettings3& dialog) {

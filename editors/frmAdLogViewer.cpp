@@ -141,6 +141,27 @@ frmAdLogViewer::frmAdLogViewer(QWidget* owner)
         child->installEventFilter(this);
     }
 
+    // The designed widths suit the designed font; a wider font widens the button and the two
+    // date fields to their longest texts, so no weekday or month is cut short.
+    const QFontMetrics metrics(font());
+    int32_t weekday = 0;
+    int32_t date = 0;
+    for (int32_t day = 0; day < 7; ++day) {
+        weekday = std::max(weekday, TextTwips(metrics, AdLogReader::WeekdayText(46370 + day)));
+    }
+    for (int32_t month = 1; month <= 12; ++month) {
+        date = std::max(
+            date, TextTwips(metrics, AdLogReader::DateBoxText(DateTimeHelper::DayFromYMD(2026, month, 28))));
+    }
+    m_bar = {cmdStart, lblStartDay, txtStartDate, txtStarthour, txtStartMinutes, cmdView, cmdPrint};
+    m_barWidths = {std::max(1755, TextTwips(metrics, "Display Log From:") + 240),
+                   std::max(1035, weekday + 120),
+                   std::max(1635, date + 240),
+                   315,
+                   315,
+                   375,
+                   315};
+
     // Load.
     ApplyColours();
     txtStartDate->setText(TextCodec::ToQString(AdLogReader::DateBoxText(DateTimeHelper::NowSD().Day + 1)));
@@ -154,6 +175,10 @@ frmAdLogViewer::~frmAdLogViewer() = default;
 
 int32_t frmAdLogViewer::Px(double twips) const {
     return ControlUnits::TwipsToPixels(twips, logicalDpiX());
+}
+
+int32_t frmAdLogViewer::TextTwips(const QFontMetrics& metrics, const std::string& text) const {
+    return Twips(metrics.horizontalAdvance(TextCodec::ToQString(text)));
 }
 
 int32_t frmAdLogViewer::Twips(int32_t pixels) const {
@@ -200,15 +225,12 @@ void frmAdLogViewer::Layout() {
     const int32_t frameWidth = Twips(width()) - 2 * FrameOffset;
     const int32_t frameHeight = Twips(height()) - 2 * FrameOffset;
     Place(tbsView, FrameOffset, FrameOffset, frameWidth, frameHeight);
-    Place(picNavigation, 120, NavigationTop, NavigationWidth, NavigationHeight);
     int32_t left = 0;
-    const std::pair<QWidget*, int32_t> bar[] = {
-        {cmdStart, 1755},       {lblStartDay, 1035}, {txtStartDate, 1635}, {txtStarthour, 315},
-        {txtStartMinutes, 315}, {cmdView, 375},      {cmdPrint, 315}};
-    for (const auto& [control, controlWidth] : bar) {
-        Place(control, left, 0, controlWidth, NavigationHeight);
-        left += controlWidth + ControlGap;
+    for (std::size_t i = 0; i < m_barWidths.size(); ++i) {
+        Place(m_bar[i], left, 0, m_barWidths[i], NavigationHeight);
+        left += m_barWidths[i] + ControlGap;
     }
+    Place(picNavigation, 120, NavigationTop, std::max(NavigationWidth, left - ControlGap), NavigationHeight);
     const int32_t listTop = NavigationTop + NavigationHeight + 60;
     Place(lViewLog, 120, listTop, frameWidth - 240, frameHeight - 120 - listTop);
 }

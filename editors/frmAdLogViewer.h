@@ -8,12 +8,14 @@
 
 #include <QDialog>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 class cSplit;
+class QFontMetrics;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -90,5 +92,10 @@ private:
     void txtStartDate_LostFocus();
     void ShowRows(const AdLogReader::Display& display);
 
+    int32_t TextTwips(const QFontMetrics& metrics, const std::string& text) const;
+
     cSplit* m_split = nullptr;
+    // The navigation bar's controls, left to right, and their widths in twips.
+    std::array<QWidget*, 7> m_bar{};
+    std::array<int32_t, 7> m_barWidths{};
 };
