@@ -359,6 +359,18 @@ TEST_F(frmAdLogViewerTest, TheServicesKeepOneViewerThatEscapeClosesAndTheNextDis
     EXPECT_EQ(services.AdLogViewer()->txtStarthour->text(), "1");
 }
 
+TEST_F(frmAdLogViewerTest, EnterInTheHourBoxViewsTheTypedDayAndHour) {
+    frmAdLogViewer viewer;
+    viewer.show();
+    viewer.DisplayLog(&Split, kTomorrow, 0);
+    viewer.txtStarthour->setFocus();
+    viewer.txtStarthour->setText("8");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(viewer.txtStarthour, &enter);
+    EXPECT_EQ(SelectedRow(*viewer.lViewLog), 6);
+    EXPECT_EQ(viewer.txtStarthour->text(), "8");
+}
+
 TEST_F(frmAdLogViewerTest, EscapeInATextBoxClosesTheWindowToo) {
     frmAdLogViewer viewer;
     viewer.show();
