@@ -146,8 +146,9 @@ frmAdLogViewer::frmAdLogViewer(QWidget* owner)
     const QFontMetrics metrics(font());
     int32_t weekday = 0;
     int32_t date = 0;
-    for (int32_t day = 0; day < 7; ++day) {
-        weekday = std::max(weekday, TextTwips(metrics, AdLogReader::WeekdayText(46370 + day)));
+    const int32_t anyWeek = DateTimeHelper::DayFromYMD(2026, 12, 14);
+    for (int32_t day = anyWeek; day < anyWeek + 7; ++day) {
+        weekday = std::max(weekday, TextTwips(metrics, AdLogReader::WeekdayText(day)));
     }
     for (int32_t month = 1; month <= 12; ++month) {
         date = std::max(
