@@ -14,6 +14,7 @@
 #include "auxiliary/frmQuickWebBrowser.h"
 #include "coordinator/cSplits.h"
 #include "editors/cEditorsServices.h"
+#include "editors/frmAdLogViewer.h"
 #include "editors/frmCartGroups.h"
 #include "editors/frmDatePicker.h"
 #include "foundation/FoundationGlobals.h"
@@ -292,53 +293,64 @@ int main(int argc, char** argv) {
         const char* delayText = std::getenv("LUMORA_SCREENSHOT_DELAY");
         const int delay = delayText != nullptr ? std::atoi(delayText) : 4000;
         const QString file = QString::fromLocal8Bit(screenshot);
-        QTimer::singleShot(std::max(0, delay), &window, [&window, &hardwareSettings, &auxiliary, file] {
-            QString browserFile = file;
-            if (browserFile.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-                browserFile.chop(4);
-            }
-            ShowAuxiliaryWindows(window, auxiliary, browserFile + QStringLiteral("-mediabrowser.png"));
-            if (window.grab().save(file, "PNG")) {
-                Say("Screenshot of the main window saved to " + file.toStdString());
-            } else {
-                Say("The screenshot could not be saved to " + file.toStdString());
-            }
-            SaveWindowPictures(file);
-            QString dialogFile = file;
-            if (dialogFile.endsWith(".png", Qt::CaseInsensitive)) {
-                dialogFile.chop(4);
-            }
-            dialogFile += "-hardware-settings.png";
-            hardwareSettings.DialogLoaded = [dialogFile](frmHardwareSettings3& dialog) {
-                // Taken once the modal loop has shown the dialog; closing it ends that loop.
-                QTimer::singleShot(500, &dialog, [&dialog, dialogFile] {
-                    dialog.grab().save(dialogFile, "PNG");
-                    Say("Screenshot of the hardware settings saved to " + dialogFile.toStdString());
-                    dialog.reject();
-                });
-            };
-            hardwareSettings.ShowHardwareSettings(false, true);
-            hardwareSettings.DialogLoaded = nullptr;
-            // The split-group editor beside it, as the menu opens it, never confirmed.
-            if (Splits != nullptr && Settings != nullptr) {
-                QString editorFile = file;
-                if (editorFile.endsWith(".png", Qt::CaseInsensitive)) {
-                    editorFile.chop(4);
+        QTimer::singleShot(
+            std::max(0, delay), &window, [&window, &hardwareSettings, &auxiliary, &menu, &editors, file] {
+                QString browserFile = file;
+                if (browserFile.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+                    browserFile.chop(4);
                 }
-                editorFile += "-split-groups.png";
-                frmCartGroups editor(*Splits, *Settings, &window);
-                if (editor.grab().save(editorFile, "PNG")) {
-                    Say("Screenshot of the split-group editor saved to " + editorFile.toStdString());
+                ShowAuxiliaryWindows(window, auxiliary, browserFile + QStringLiteral("-mediabrowser.png"));
+                if (window.grab().save(file, "PNG")) {
+                    Say("Screenshot of the main window saved to " + file.toStdString());
+                } else {
+                    Say("The screenshot could not be saved to " + file.toStdString());
                 }
-            }
-            // The support-file window beside it: "<file>-support-file.png".
-            const std::string support =
-                file.chopped(file.endsWith(".png") ? 4 : 0).toStdString() + "-support-file.png";
-            if (auxiliary.SaveSupportFilePicture(support)) {
-                Say("Screenshot of the support-file window saved to " + support);
-            }
-            window.CloseByProgram();
-        });
+                SaveWindowPictures(file);
+                QString dialogFile = file;
+                if (dialogFile.endsWith(".png", Qt::CaseInsensitive)) {
+                    dialogFile.chop(4);
+                }
+                // The advert-log viewer as View > View Log's first split opens it: tomorrow's log.
+                menu.mnuViewLogSplit_Click(1);
+                if (frmAdLogViewer* viewer = editors.AdLogViewer()) {
+                    const QString viewerFile = dialogFile + QStringLiteral("-adlogviewer.png");
+                    QApplication::processEvents();
+                    if (viewer->grab().save(viewerFile, "PNG")) {
+                        Say("Picture saved to " + viewerFile.toStdString());
+                    }
+                    viewer->close();
+                }
+                dialogFile += "-hardware-settings.png";
+                hardwareSettings.DialogLoaded = [dialogFile](frmHardwareSettings3& dialog) {
+                    // Taken once the modal loop has shown the dialog; closing it ends that loop.
+                    QTimer::singleShot(500, &dialog, [&dialog, dialogFile] {
+                        dialog.grab().save(dialogFile, "PNG");
+                        Say("Screenshot of the hardware settings saved to " + dialogFile.toStdString());
+                        dialog.reject();
+                    });
+                };
+                hardwareSettings.ShowHardwareSettings(false, true);
+                hardwareSettings.DialogLoaded = nullptr;
+                // The split-group editor beside it, as the menu opens it, never confirmed.
+                if (Splits != nullptr && Settings != nullptr) {
+                    QString editorFile = file;
+                    if (editorFile.endsWith(".png", Qt::CaseInsensitive)) {
+                        editorFile.chop(4);
+                    }
+                    editorFile += "-split-groups.png";
+                    frmCartGroups editor(*Splits, *Settings, &window);
+                    if (editor.grab().save(editorFile, "PNG")) {
+                        Say("Screenshot of the split-group editor saved to " + editorFile.toStdString());
+                    }
+                }
+                // The support-file window beside it: "<file>-support-file.png".
+                const std::string support =
+                    file.chopped(file.endsWith(".png") ? 4 : 0).toStdString() + "-support-file.png";
+                if (auxiliary.SaveSupportFilePicture(support)) {
+                    Say("Screenshot of the support-file window saved to " + support);
+                }
+                window.CloseByProgram();
+            });
     }
 
     const int result = app.exec();

@@ -1,12 +1,37 @@
 #include "editors/cEditorsServices.h"
 
 #include "coordinator/cSplits.h"
+#include "editors/frmAdLogViewer.h"
 #include "editors/frmCartGroups.h"
 #include "editors/frmDatePicker.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
 
 #include <QApplication>
+#include <QMainWindow>
+
+namespace {
+
+// The main window, which owns the modeless windows so that they stay above it and close with
+// it; the active window when there is none.
+QWidget* OwnerWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible()) {
+            return window;
+        }
+    }
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+cEditorsServices::~cEditorsServices() {
+    delete m_adLogViewer;
+}
+
+frmAdLogViewer* cEditorsServices::AdLogViewer() const {
+    return m_adLogViewer;
+}
 
 SDate cEditorsServices::SelectDate(const SDate& StartDate, int16_t DisplayFields) {
     return frmDatePicker::SelectDate(StartDate, DisplayFields, QApplication::activeWindow());
@@ -17,9 +42,16 @@ void cEditorsServices::EditBreak(const SDate& BreakDate) {
 }
 
 void cEditorsServices::DisplayLog(cSplit* Split, int32_t Day, float Seconds) {
-    (void)Split;
-    (void)Day;
-    (void)Seconds;
+    // One viewer at a time: another split's log refills the open window, and a closed one
+    // (deleted as it closes) is loaded afresh.
+    if (m_adLogViewer == nullptr) {
+        m_adLogViewer = new frmAdLogViewer(OwnerWindow());
+        m_adLogViewer->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_adLogViewer->DisplayLog(Split, Day, Seconds);
+    m_adLogViewer->show();
+    m_adLogViewer->raise();
+    m_adLogViewer->activateWindow();
 }
 
 void cEditorsServices::ShowCartGroupsEditor() {

@@ -5,10 +5,25 @@
 
 #include "mainwindow/IEditorsServices.h"
 
+#include <QPointer>
+
+class frmAdLogViewer;
+
 class cEditorsServices : public IEditorsServices {
 public:
+    cEditorsServices() = default;
+    ~cEditorsServices() override;
+    cEditorsServices(const cEditorsServices&) = delete;
+    cEditorsServices& operator=(const cEditorsServices&) = delete;
+
     SDate SelectDate(const SDate& StartDate, int16_t DisplayFields) override;
     void EditBreak(const SDate& BreakDate) override;
     void DisplayLog(cSplit* Split, int32_t Day, float Seconds) override;
     void ShowCartGroupsEditor() override;
+
+    // The advert-log viewer while it is open; null before the first display and after it closed.
+    frmAdLogViewer* AdLogViewer() const;
+
+private:
+    QPointer<frmAdLogViewer> m_adLogViewer;
 };

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 
 #include <csignal>
@@ -100,6 +101,27 @@ TEST_F(DemoProgramTest, AScreenUnder1000PixelsEndsWithTheMessage) {
     EXPECT_NE(m_program.readAllStandardError().toStdString().find(
                   "Lumora Network will only run in 1024x768 screen resolution or higher."),
               std::string::npos);
+}
+
+// The screenshot run opens View > View Log's first split as an operator would: the viewer shows
+// tomorrow's demo log from midnight, its first row (the first break) selected.
+TEST_F(DemoProgramTest, TheScreenshotRunPicturesTheAdvertLogViewerOnTomorrowsLog) {
+    BuildDemo(20);
+    const QString shot = QString::fromStdString(Path("shot.png"));
+    ASSERT_TRUE(m_runner.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1920,
+                               {{"LUMORA_SCREENSHOT", shot}, {"LUMORA_SCREENSHOT_DELAY", "500"}}));
+    ASSERT_TRUE(m_program.waitForFinished(60000));
+    const std::string viewerFile = Path("shot-adlogviewer.png");
+    EXPECT_NE(Output().find("Picture saved to " + viewerFile), std::string::npos);
+    const QImage picture(QString::fromStdString(viewerFile));
+    ASSERT_FALSE(picture.isNull());
+    // Somewhere in the list's first rows the selection colour fills the title column.
+    bool selected = false;
+    for (int y = 40; y < 120 && !selected; ++y) {
+        const QColor colour = picture.pixelColor(picture.width() / 2, y);
+        selected = colour.blue() - colour.red() > 60;
+    }
+    EXPECT_TRUE(selected);
 }
 
 // A peer that has not greeted may still ask for the whole status.
