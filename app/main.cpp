@@ -70,6 +70,20 @@ void Say(const std::string& text) {
     std::fflush(stdout);
 }
 
+// SIGTERM and SIGINT write a byte into the pipe that the event loop reads once it runs.
+bool CatchStopSignals() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
+        return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    return true;
+}
+
 // Tells the person at the terminal how to reach the program and what it plays.
 void AnnounceRunning(bool offscreen) {
     if (offscreen) {
@@ -170,6 +184,9 @@ void ShowAuxiliaryWindows(frmMain& window, cAuxiliaryServices& auxiliary, const 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The stop signals are caught before anything else is made, so that a signal at any moment
+    // of the start ends the program through its own shut-down, never by the signal itself.
+    const bool signalsCaught = CatchStopSignals();
     QApplication app(argc, argv);
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
     // Without a display nobody could answer a dialog, so messages go to the terminal instead.
@@ -228,8 +245,10 @@ int main(int argc, char** argv) {
     if (!offscreen) {
         SettingsDialogs = &settingsDialogs;
     }
+    // The hardware manager window shows (and its tray icon) only once the start-up reaches
+    // the hardware: a second instance shows nothing.
     frmHardwareManager3 hardwareWindow(hardware.Manager());
-    hardwareWindow.Load();
+    hardware.WindowLoading = [&hardwareWindow] { hardwareWindow.Load(); };
     hardware.WindowUnloading = [&hardwareWindow] { hardwareWindow.Unload(); };
     cHardwareSettingsServices hardwareSettings(&hardware.Manager(), &window);
     menu.HardwareSettings = &hardwareSettings;
@@ -248,23 +267,46 @@ int main(int argc, char** argv) {
     };
     window.SetMenuCommands(&menu);
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+    // The start-up waits with events handled (the splash, the links opening): a stop signal
+    // then is held until the start-up is over, so that the shut-down never runs inside it.
+    bool starting = true;
+    bool stopHeld = false;
+    if (signalsCaught) {
         auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, [&window] {
+        QObject::connect(notifier, &QSocketNotifier::activated, [&window, &starting, &stopHeld] {
             char byte = 0;
             [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[1], &byte, 1);
+            if (starting) {
+                stopHeld = true;
+                return;
+            }
             window.CloseByProgram();
         });
-        struct sigaction action {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
     }
 
-    if (!controller.MDIForm_Load()) {
+    // Everything main made is released here, once, in the reverse order of its making, while
+    // the windows that the hooks call still exist; the destructors then find nothing to do.
+    const auto releaseAll = [&] {
+        controller.MDIForm_Unload();
+        network.Unload();
+        hardware.Unload();
+        hardwareWindow.Unload();
+        network.ManagerLoaded = nullptr;
+        network.ManagerUnloading = nullptr;
+        hardware.WindowLoading = nullptr;
+        hardware.WindowUnloading = nullptr;
+        SettingsDialogs = nullptr;
+    };
+
+    const bool started = controller.MDIForm_Load();
+    starting = false;
+    if (!started) {
+        releaseAll();
         return 1;
+    }
+    if (stopHeld) {
+        Say("A stop signal came during the start-up: shutting down.");
+        QTimer::singleShot(0, &window, [&window] { window.CloseByProgram(); });
     }
     AnnounceRunning(offscreen);
 
@@ -355,9 +397,7 @@ int main(int argc, char** argv) {
 
     const int result = app.exec();
     breakWatch.stop();
-    controller.MDIForm_Unload();
-    hardwareWindow.Unload();
-    SettingsDialogs = nullptr;
+    releaseAll();
     Say("Lumora Network ZE has shut down.");
     return result;
 }

@@ -4,12 +4,14 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ISplitDisplayServices.h"
+#include "foundation/Tools45_Common.h"
 #include "foundation/cCartGroups.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "platform/MessageService.h"
 #include "playout/LogItem.h"
 #include "split/cSplit.h"
 
@@ -81,6 +83,14 @@ bool cSplits::LoadProfile(const std::string& ProfileName, cSettings* Settings) {
         cSplit& split = *m_splitObjects[i];
         if (!split.ReadSettings(ProfileName, i)) {
             if (!split.DisplaySettings()) {
+                // The program cannot run a split it has no settings for; whoever starts it
+                // must learn which file to mend, with or without a display.
+                const std::string message = "The settings of split " + std::to_string(i) +
+                                            " could not be read from \"" + split.SettingsFileName() +
+                                            "\" and were not set up, so Lumora Network cannot start.";
+                twGeneral::DebugLog(message, 1, 0);
+                Tools45_Common::WriteAppLog("Splits", message);
+                MessageService::Show(message, MessageService::Buttons::OK, MessageService::Icon::Stop);
                 return false;
             }
             if (!split.InitialiseAudio()) {

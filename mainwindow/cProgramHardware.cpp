@@ -13,6 +13,9 @@ cProgramHardware::~cProgramHardware() {
 }
 
 bool cProgramHardware::ReadHardwareSettings(const std::string& RegistryKey) {
+    if (!m_loaded && WindowLoading) {
+        WindowLoading();
+    }
     m_loaded = true;
     HardwareManager = &m_manager;
     HardwareServices = &m_services;

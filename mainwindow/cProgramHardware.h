@@ -23,9 +23,11 @@ public:
     void Unload() override;
 
     cHardwareManager3& Manager() { return m_manager; }
+    // The hardware manager window is loaded: first thing when the profile is read, so that
+    // a start that ends before the hardware step (a second instance) shows no window.
+    std::function<void()> WindowLoading;
     // The hardware manager window is unloaded: raised once, first thing at Unload.
     std::function<void()> WindowUnloading;
-
 
 private:
     IProgramTimer& m_timer;

@@ -7,11 +7,20 @@
 #include "support/TestDataRoot.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +61,38 @@ protected:
         const QDate today = QDate::currentDate();
         return DemoProfile::ReconcileFile(
             1, DateTimeHelper::DayFromYMD(today.year(), today.month(), today.day()));
+    }
+
+    // The process has a handler for SIGTERM (its caught-signals mask in /proc says so).
+    static bool CatchesSigterm(qint64 pid) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:")) {
+                const unsigned long long mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
+                return (mask & (1ULL << (SIGTERM - 1))) != 0;
+            }
+        }
+        return false;
+    }
+
+    // The instance lock of the data root can be taken: no program holds it.
+    bool LockIsFree() const {
+        QDirIterator locks(QString::fromStdString(Root()), QStringList{"*.lock"}, QDir::Files);
+        while (locks.hasNext()) {
+            const int fd = ::open(locks.next().toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0) {
+                continue;
+            }
+            const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::close(fd);
+            if (!free) {
+                return false;
+            }
+        }
+        return true;
     }
 
     ProgramProcess m_runner;
@@ -97,10 +138,86 @@ TEST_F(DemoProgramTest, AScreenUnder1000PixelsEndsWithTheMessage) {
     BuildDemo(20);
     StartProgram(0);
     ASSERT_TRUE(m_program.waitForFinished(15000));
-    EXPECT_NE(m_program.exitCode(), 0);
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 1);
     EXPECT_NE(m_program.readAllStandardError().toStdString().find(
                   "Lumora Network will only run in 1024x768 screen resolution or higher."),
               std::string::npos);
+    EXPECT_TRUE(LockIsFree());
+}
+
+// Starts that end early must end normally, however far they got: a crash on the way out would
+// hide the reason and leave a service manager guessing.
+TEST_F(DemoProgramTest, ASecondInstanceEndsSilentlyAndTheFirstGoesOn) {
+    const int32_t port = BuildDemo(20);
+    StartProgram();
+    Peer first;
+    ASSERT_TRUE(Connect(first, port));
+    ASSERT_TRUE(first.WaitFor("+Connected"));
+
+    ProgramProcess second;
+    ASSERT_TRUE(second.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+    ASSERT_TRUE(second.Process.waitForFinished(15000));
+    EXPECT_EQ(second.Process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.Process.exitCode(), 1);
+    EXPECT_EQ(second.Output().find("split windows open"), std::string::npos);
+
+    first.Received.clear();
+    first.Write("GET STATUSXML\r\n");
+    EXPECT_TRUE(first.WaitFor("SET STATUSXML <"));
+    EXPECT_TRUE(TerminateCleanly());
+}
+
+TEST_F(DemoProgramTest, WithoutAStationDatabaseTheStartEndsNormally) {
+    StartProgram();
+    ASSERT_TRUE(m_program.waitForFinished(15000));
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 1);
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(DemoProgramTest, AMissingSplitSettingsFileIsNamedAndTheStartEndsNormally) {
+    BuildDemo(20);
+    std::string settings;
+    QDirIterator files(QString::fromStdString(Root()), QStringList{"Split2.ini"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    ASSERT_TRUE(files.hasNext());
+    settings = files.next().toStdString();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(settings)));
+    StartProgram();
+    ASSERT_TRUE(m_program.waitForFinished(30000));
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 1);
+    const std::string errors = m_program.readAllStandardError().toStdString();
+    EXPECT_NE(errors.find("The settings of split 2 could not be read from \"" + settings + "\""),
+              std::string::npos)
+        << errors;
+}
+
+// A stop signal at any moment of the start-up ends the program through its shut-down: never
+// by the signal, never by a crash, and never with the instance lock left held.
+TEST_F(DemoProgramTest, AStopSignalAtAnyMomentOfTheStartEndsItNormally) {
+    BuildDemo(60);
+    const auto seed = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> moment(0, 2000);
+    for (int run = 1; run <= 20; ++run) {
+        const int delay = moment(random);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) + ", SIGTERM after " +
+                     std::to_string(delay) + " ms");
+        StartProgram();
+        // Before main runs no program can catch a signal (the loader is still at work); the
+        // moments that count start when the program has its handler.
+        ASSERT_TRUE(WaitUntil([&] { return CatchesSigterm(m_program.processId()); }, 10000));
+        QThread::msleep(static_cast<unsigned long>(delay));
+        ::kill(static_cast<pid_t>(m_program.processId()), SIGTERM);
+        ASSERT_TRUE(m_program.waitForFinished(30000));
+        EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+        EXPECT_TRUE(m_program.exitCode() == 0 || m_program.exitCode() == 1) << m_program.exitCode();
+        EXPECT_TRUE(LockIsFree());
+        Output();
+        m_program.readAllStandardError();
+    }
 }
 
 // The screenshot run opens View > View Log's first split as an operator would: the viewer shows

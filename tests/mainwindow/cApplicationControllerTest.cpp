@@ -449,12 +449,15 @@ TEST_P(ApplicationControllerEarlyEnds, EndsWithTheShutDownOfWhatExists) {
         EXPECT_TRUE(Messages.Messages.empty());
     } else {
         ASSERT_FALSE(Messages.Messages.empty());
-        EXPECT_EQ(Messages.Messages.front().Text, end.Message);
+        EXPECT_EQ(Messages.Messages.front().Text.substr(0, end.Message.size()), end.Message);
     }
     EXPECT_EQ(Dialogs.Calls, end.DialogsShown);
 }
 
 const std::string kScreenMessage = cApplicationController::ScreenTooSmallMessage;
+// The operator learns which split and which file stopped the start (the program's own test
+// checks the whole text with the file).
+const std::string kSplitSettingsMissing = "The settings of split 2 could not be read from \"";
 const std::string kNoDatabase = "No Lumora databases could be found to connect to.\n\nPlease create a "
                                 "database with Lumora and then reopen "
                                 "Lumora Network.";
@@ -532,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ApplicationControllerEarlyEnds,
                                                     true,
                                                     true,
                                                     true,
-                                                    "",
+                                                    kSplitSettingsMissing,
                                                     {"Split"}}),
                          [](const ::testing::TestParamInfo<EarlyEnd>& info) {
                              return std::string(info.param.Name);
