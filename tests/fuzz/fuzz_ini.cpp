@@ -90,9 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             Check(SameReadEntries(document, back),
                   "writing a value read back changes no entry a reader sees");
             const auto entries = back.SectionEntries(section);
-            Check(std::count_if(entries.begin(), entries.end(),
-                                [&key](const auto& entry) { return IniFile::SameName(entry.first, key); }) ==
-                      1,
+            const std::string keyName = key;
+            Check(std::count_if(
+                      entries.begin(), entries.end(),
+                      [&keyName](const auto& entry) { return IniFile::SameName(entry.first, keyName); }) == 1,
                   "a value written is held once in its section");
 
             // Any one-line text written reads back exactly, blanks and quotes included.
