@@ -29,18 +29,30 @@ void ScheduleSweep() {
     QTimer::singleShot(0, QCoreApplication::instance(), [] { Sweep(); });
 }
 
+void DeleteRetired() {
+    while (!g_retired.empty()) {
+        std::vector<QPointer<QObject>> retired;
+        retired.swap(g_retired);
+        for (const QPointer<QObject>& object : retired) {
+            delete object.data();
+        }
+    }
+}
+
 void Sweep() {
     g_sweepPending = false;
     if (g_depth > 0) {
         // The scope that ends last schedules the sweep again.
         return;
     }
-    std::vector<QPointer<QObject>> retired;
-    retired.swap(g_retired);
-    for (const QPointer<QObject>& object : retired) {
-        delete object.data();
-    }
-    ScheduleSweep();
+    DeleteRetired();
+}
+
+// The application object goes with nothing of ours on the stack; what was let go after the
+// last turn of its event loop goes with it.
+void DeleteRetiredAtExit() {
+    g_sweepPending = false;
+    DeleteRetired();
 }
 
 } // namespace
@@ -68,6 +80,11 @@ void DeleteAtTopLevel(QObject* object) {
         delete object;
         return;
     }
+    static const bool atExit = [] {
+        qAddPostRoutine(DeleteRetiredAtExit);
+        return true;
+    }();
+    (void)atExit;
     g_retired.emplace_back(object);
     ScheduleSweep();
 }
