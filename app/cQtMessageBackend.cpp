@@ -1,6 +1,7 @@
 // Message boxes, choosers and input boxes as Qt dialogs.
 #include "app/cQtMessageBackend.h"
 
+#include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
 #include <QInputDialog>
@@ -96,6 +97,7 @@ int32_t cQtMessageBackend::Show(const MessageService::Message& message) {
         button != QMessageBox::NoButton) {
         box.setDefaultButton(button);
     }
+    const NestedEventLoops::Scope nested;
     return AnswerOf(box.exec());
 }
 

@@ -3,6 +3,7 @@
 #include "audio/Players.h"
 
 #include "platform/Clock.h"
+#include "platform/NestedEventLoops.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -158,12 +159,12 @@ void Players::StopTimer() {
     if (m_timer != nullptr) {
         m_timer->stop();
         // The collection may be going away inside the timer's own tick.
-        m_timer->deleteLater();
+        NestedEventLoops::DeleteAtTopLevel(m_timer);
         m_timer = nullptr;
     }
     if (m_soonTimer != nullptr) {
         m_soonTimer->stop();
-        m_soonTimer->deleteLater();
+        NestedEventLoops::DeleteAtTopLevel(m_soonTimer);
         m_soonTimer = nullptr;
     }
 }

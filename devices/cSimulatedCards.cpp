@@ -184,6 +184,7 @@ void cSimulatedCards::Refresh() {
     m_text = text;
     m_loaded = true;
     m_cards.clear();
+    m_sections.clear();
     if (exists) {
         Load(IniFile::Parse(text));
     }
@@ -216,6 +217,7 @@ void cSimulatedCards::Load(const IniFile& file) {
         card.WriteError = reader.Int("WriteError", 0, INT32_MIN, UINT32_MAX);
         card.CurrentOutputError = reader.Int("CurrentOutputError", 0, INT32_MIN, UINT32_MAX);
         m_cards[deviceNumber] = card;
+        m_sections[deviceNumber] = section;
     }
 }
 
@@ -240,10 +242,10 @@ bool cSimulatedCards::WriteOutput(int32_t deviceNumber, int16_t port, uint8_t va
     if (found == m_cards.end() || port < 0 || port >= SimulatedCard::MaxPorts) {
         return false;
     }
-    if (!IniRegistryHelper::WriteIniString("Device" + Number(deviceNumber), "Output" + Number(port),
-                                           Number(value), m_path)) {
-        DeviceTrace::Trace("SimulatedCards.ini: Output" + Number(port) + " of [Device" +
-                               Number(deviceNumber) + "] could not be written to " + m_path,
+    const std::string& section = m_sections[deviceNumber];
+    if (!IniRegistryHelper::WriteIniString(section, "Output" + Number(port), Number(value), m_path)) {
+        DeviceTrace::Trace("SimulatedCards.ini: Output" + Number(port) + " of [" + section +
+                               "] could not be written to " + m_path,
                            5);
         return false;
     }

@@ -63,4 +63,7 @@ private:
     bool m_exists = false;
     std::string m_text; // the file as last read
     std::map<int32_t, SimulatedCard> m_cards;
+    // The section each card was read from, spelt as the file spells it ("Device02"), so its
+    // outputs are written where they are read back.
+    std::map<int32_t, std::string> m_sections;
 };

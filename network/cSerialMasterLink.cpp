@@ -93,6 +93,15 @@ void cSerialMasterLink::ClearLastSerialData() {
     m_lastSerialDataSD = SDate{0, 0.0f};
 }
 
+void cSerialMasterLink::ForgetPeerBytes() {
+    // Over TCP each connection is a controller of its own: the half packet of one that left
+    // would glue to the next one's bytes and shift every packet after it. A serial port has
+    // one controller for good, and its line keeps its bytes across a reopening.
+    if (m_manager.NetworkControl().SerialMode != cNetworkControl::SerialComPort) {
+        SerialDataBuffer.clear();
+    }
+}
+
 void cSerialMasterLink::RefreshMasterCaption() {
     if (m_manager.MainWindow != nullptr) {
         m_manager.MainWindow->UpdateNetMasterCaption();
@@ -102,6 +111,7 @@ void cSerialMasterLink::RefreshMasterCaption() {
 // ---- Events of twcommSerial ----
 
 void cSerialMasterLink::twcommSerial_Connected() {
+    ForgetPeerBytes();
     if (!Target().Available()) {
         return;
     }
@@ -113,6 +123,7 @@ void cSerialMasterLink::twcommSerial_Connected() {
 }
 
 void cSerialMasterLink::twcommSerial_ConnectionLost() {
+    ForgetPeerBytes();
     ClearLastSerialData();
     RefreshMasterCaption();
 }
@@ -137,6 +148,7 @@ void cSerialMasterLink::twcommSerial_ConnectionClosed(int32_t ordinal) {
         return;
     }
     m_listenerPeer = 0;
+    ForgetPeerBytes();
     ClearLastSerialData();
     RefreshMasterCaption();
 }

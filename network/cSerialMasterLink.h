@@ -66,6 +66,8 @@ private:
     void ProcessSerialBufferGeneric();
     void ProcessSerialBufferRCS();
     void ClearLastSerialData();
+    // Drops what a TCP peer left half sent, once its connection is over.
+    void ForgetPeerBytes();
     void RefreshMasterCaption();
     ISerialMasterCoordinator& Target();
 

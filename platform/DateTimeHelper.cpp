@@ -2,6 +2,7 @@
 #include "platform/DateTimeHelper.h"
 
 #include "platform/Clock.h"
+#include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
 #include <QByteArray>
@@ -383,6 +384,7 @@ SDate ParseSD(const std::string& text) {
 }
 
 void WaitSeconds(double seconds) {
+    const NestedEventLoops::Scope nested;
     if (Clock::IsManual()) {
         Clock::Advance(seconds);
         QCoreApplication::processEvents();

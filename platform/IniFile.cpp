@@ -224,9 +224,10 @@ bool IniFile::SetValue(const std::string& section, const std::string& key, const
     }
     const std::size_t found = FindKey(header, key);
     if (found != kNone) {
+        const bool copiesRemoved = RemoveLaterCopies(header, found);
         // A key that already reads as the value keeps its line as it is, quotes and all.
         if (Unquoted(m_lines[found].Value) == line) {
-            return false;
+            return copiesRemoved;
         }
         m_lines[found] = MakeLine(m_lines[found].Name + "=" + written);
         return true;
@@ -254,8 +255,28 @@ bool IniFile::DeleteKey(const std::string& section, const std::string& key) {
     if (found == kNone) {
         return false;
     }
+    RemoveLaterCopies(header, found);
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(found));
     return true;
+}
+
+bool IniFile::RemoveLaterCopies(std::size_t header, std::size_t first) {
+    // A hand-edited file may hold a key twice. Only the first copy is ever read, so a write
+    // leaves that one alone: were a later copy kept, removing or rewriting the first would
+    // bring the stale value back to life on the next read.
+    const std::string name = m_lines[first].Name;
+    std::size_t end = SectionEnd(header);
+    bool removed = false;
+    for (std::size_t i = first + 1; i < end;) {
+        if (m_lines[i].LineKind == Kind::Key && SameName(m_lines[i].Name, name)) {
+            m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
+            --end;
+            removed = true;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
 }
 
 bool IniFile::DeleteSection(const std::string& section) {

@@ -38,14 +38,15 @@ public:
     static bool IsWritableKey(const std::string& key);
 
     // The edits return True when the document changed. Names must be writable.
-    // Replaces the first matching key's line in place as "key=value" (the key as stored),
+    // Replaces the first matching key's line in place as "key=value" (the key as stored) and
+    // removes the section's later copies of the key, which are never read,
     // else adds the key after the last key of the section, else appends the section.
     // A value holding a line break (LF or CR LF, where Parse ends lines) is cut there, as a
     // reader of the file would see it; a lone CR is kept, as Parse keeps it. The value is
     // what Value gives back: one with blanks at an end, or inside a pair of quotes, is written
     // inside double quotes; a key that already reads as the value is left as it is.
     bool SetValue(const std::string& section, const std::string& key, const std::string& value);
-    // Removes the first matching key of the first matching section.
+    // Removes the key (every copy of it) from the first matching section.
     bool DeleteKey(const std::string& section, const std::string& key);
     // Removes the first matching section: its header and every line up to the next header.
     bool DeleteSection(const std::string& section);
@@ -67,6 +68,9 @@ private:
     std::size_t FindSection(const std::string& section) const;
     std::size_t SectionEnd(std::size_t header) const;
     std::size_t FindKey(std::size_t header, const std::string& key) const;
+    // Removes the copies of the key line at first that follow it in its section; True when
+    // there were any.
+    bool RemoveLaterCopies(std::size_t header, std::size_t first);
     void AppendSection(const std::string& section, const std::vector<std::string>& lines);
 
     std::vector<Line> m_lines;

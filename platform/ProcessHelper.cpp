@@ -1,6 +1,7 @@
 // Other programs started from this one, with an argument list and never through a shell.
 #include "platform/ProcessHelper.h"
 
+#include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ Process::~Process() {
     QObject::connect(handle, &QProcess::finished, handle, [handle] {
         std::vector<QProcess*>& orphans = Orphans();
         orphans.erase(std::remove(orphans.begin(), orphans.end(), handle), orphans.end());
-        handle->deleteLater();
+        NestedEventLoops::DeleteAtTopLevel(handle);
     });
 }
 
@@ -103,6 +104,7 @@ bool Process::WaitForEnd(int32_t timeoutMs) {
 
 void Process::WaitForEndRunningEvents(int32_t stepMs) {
     const int step = std::max<int32_t>(stepMs, 1);
+    const NestedEventLoops::Scope nested;
     while (!WaitForEnd(step)) {
         QCoreApplication::processEvents();
     }

@@ -4,6 +4,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
 #include <QHostAddress>
@@ -273,7 +274,7 @@ public:
     int32_t ErrorNumber = 0;
     std::string ErrorText;
     // How many of this object's slots are on the stack; while any is, released Qt objects
-    // are deleted from the event loop.
+    // are deleted from the outermost event loop, never from a wait a handler runs.
     int Depth = 0;
 
     struct SlotScope {
@@ -322,7 +323,7 @@ public:
     void Release(QObject* object) {
         object->disconnect(this);
         if (Depth > 0) {
-            object->deleteLater();
+            NestedEventLoops::DeleteAtTopLevel(object);
         } else {
             delete object;
         }
@@ -337,7 +338,8 @@ public:
         }
         if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
             // Let the last lines reach the peer; the socket goes when that is done.
-            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QAbstractSocket::disconnected, socket,
+                    [socket] { NestedEventLoops::DeleteAtTopLevel(socket); });
             QTimer::singleShot(kFlushTimeoutMs, socket, [socket] { socket->abort(); });
             socket->disconnectFromHost();
             return;
@@ -683,7 +685,7 @@ uComm3::~uComm3() {
     m_impl->CloseAccepted();
     if (m_impl->Depth > 0) {
         // Destroyed inside one of its own events: the slot that raised it still runs.
-        m_impl->deleteLater();
+        NestedEventLoops::DeleteAtTopLevel(m_impl);
     } else {
         delete m_impl;
     }

@@ -3,6 +3,7 @@
 
 #include "platform/ControlLinkFramer.h"
 #include "platform/GeneralHelper.h"
+#include "platform/NestedEventLoops.h"
 #include "platform/uComm3.h"
 
 #include <QObject>
@@ -109,7 +110,7 @@ public:
         socket->disconnect(this);
         socket->abort();
         // Its own signal may be on the stack.
-        socket->deleteLater();
+        NestedEventLoops::DeleteAtTopLevel(socket);
     }
 
     bool WriteLine(const std::string& line) {
@@ -234,7 +235,7 @@ uNetControlClient::uNetControlClient() : m_impl(new Impl(*this)) {}
 uNetControlClient::~uNetControlClient() {
     m_impl->Owner = nullptr;
     m_impl->Close();
-    m_impl->deleteLater();
+    NestedEventLoops::DeleteAtTopLevel(m_impl);
 }
 
 int32_t uNetControlClient::State() const {

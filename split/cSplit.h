@@ -98,6 +98,13 @@ public:
     // Appends one line to today's error file (the reconcile name with ".ERR"), in the
     // working folder or the source folder as the application settings choose.
     void WriteToErrorLog(const std::string& ErrorDesc);
+    // The same line without the warning when it cannot be written; False then.
+    bool AppendToErrorFile(const std::string& ErrorDesc);
+    // A completed play the play log could not store: a trace line for each such play, and
+    // one line per outage in the error file, else in the application log.
+    void ReportLostPlayLogRecord(const PlayLogRecord& record, int32_t error);
+    // The play log stores plays again: the next loss starts a new outage.
+    void PlayLogWritten();
 
     // ---- Log import ----
     // Makes the day's working log the open log, copying a newer source of that day (and of
@@ -248,6 +255,8 @@ private:
     // letter case when the named one is missing.
     std::string FindSourceFile(const std::string& path) const;
     std::string TracePrefix() const;
+    // Today's error file: the reconcile file's name with ".ERR"; empty when there is none.
+    std::string ErrorFileName();
     // A line of this split's chain: any line when the split has no chain code, else a line
     // whose code is the split's, without regard to case.
     bool BelongsToChain(const std::string& line) const;
@@ -317,6 +326,8 @@ private:
     // The item in the split-group player has reached its extro (and had its reconcile line
     // then); cleared when the player closes.
     bool m_cgExtroReached[kCartGroupPlayers + 1] = {};
+    // Plays are being lost since the play log last failed to store one, and that was said.
+    bool m_playLogOutage = false;
 };
 
 namespace LumoraNet4ZE_FN {

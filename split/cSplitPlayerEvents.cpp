@@ -13,6 +13,7 @@
 #include "platform/SystemInfoHelper.h"
 #include "split/ISplitsServices.h"
 
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -46,14 +47,21 @@ bool MayReconcile(const PlayLogRecordPtr& record, int16_t player) {
 }
 
 // Completes the record and hands it to the playout system's play log. False when there
-// is no play log or it did not store the record.
-bool AddToPlayLog(const PlayLogRecordPtr& record, int16_t splitNumber) {
+// is no play log or it did not store the record; a record the play log could not store is
+// reported by the split.
+bool AddToPlayLog(cSplit& split, const PlayLogRecordPtr& record, int16_t splitNumber) {
     record->SourceId = splitNumber + 1000;
     LumoraNet4ZE_FN::CompletePlayLogRecord(record);
     if (PlayoutSystem == nullptr || PlayoutSystem->PlayLog() == nullptr) {
         return false;
     }
-    return PlayoutSystem->PlayLog()->Add(*record);
+    errno = 0;
+    if (!PlayoutSystem->PlayLog()->Add(*record)) {
+        split.ReportLostPlayLogRecord(*record, errno);
+        return false;
+    }
+    split.PlayLogWritten();
+    return true;
 }
 
 // The hardware action of the loaded media item's marker with that code, when it has one.
@@ -95,7 +103,7 @@ void cSplit::OnPlayerEvent(PlayerEventArgs& args) {
         twGeneral::DebugLog(prefix + " : PlayerClosed - Add To Play Log", 5, 0);
         const PlayLogRecordPtr closed = player->PlayLogRecord();
         if (closed != nullptr && closed->HDItem != nullptr && !IsListRecord(closed)) {
-            if (AddToPlayLog(closed, n)) {
+            if (AddToPlayLog(*this, closed, n)) {
                 twGeneral::DebugLog("PlayerClosed - Add To Play Log OK", 5, 0);
             } else {
                 twGeneral::DebugLog("PlayerClosed - Add To Play Log Failed", 5, 0);
@@ -189,7 +197,7 @@ void cSplit::OnPlayerEvent(PlayerEventArgs& args) {
         const PlayLogRecordPtr finished = player->List().PreviousPlayLogRecord();
         if (finished != nullptr) {
             twGeneral::DebugLog(prefix + " : PlayerListItemFinished - Add To Play Log", 5, 0);
-            if (AddToPlayLog(finished, n)) {
+            if (AddToPlayLog(*this, finished, n)) {
                 twGeneral::DebugLog(prefix + " : PlayerListItemFinished - Add To Play Log OK", 5, 0);
             } else {
                 twGeneral::DebugLog(prefix + " : PlayerListItemFinished - Add To Play Log Failed", 5, 0);

@@ -3,14 +3,15 @@
 #include "split/cSplit.h"
 
 #include "foundation/FoundationGlobals.h"
+#include "foundation/Tools45_Common.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
-#include "playout/MediaLibrary.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
+#include "playout/MediaLibrary.h"
 #include "split/AdvertLog_FN.h"
 #include "split/LogFileAccess.h"
 
@@ -70,23 +71,67 @@ void cSplit::WriteToErrorLog(const std::string& ErrorDesc) {
     if (Settings == nullptr) {
         return;
     }
-    const int32_t today = DateTimeHelper::NowSD().Day;
-    const std::string reconcileFile = Settings->LogFilesRecInDestDirectory != 0
-                                          ? GetDestLogFileName(today, true)
-                                          : GetSourceLogFileName(today, true);
-    const std::string errorFile =
-        reconcileFile.empty() ? std::string() : FileHelper::StripExtension(reconcileFile) + ".ERR";
-    errno = 0;
-    if (!errorFile.empty() && GeneralHelper::AppendLineToFile(errorFile, false, ErrorDesc)) {
+    if (AppendToErrorFile(ErrorDesc)) {
         return;
     }
     // The error file is the record of last resort: when it cannot take the line, the
     // trace gets it and the user is told once per file.
+    const std::string errorFile = ErrorFileName();
     const int32_t error = errorFile.empty() ? EINVAL : LastError();
     const bool warned = !WarnedErrorFiles().insert(errorFile).second;
     twGeneral::ShowError("writing to the error file of split " + GeneralHelper::LongToText(m_splitNumber) + " ('" +
                              errorFile + "')",
                          error, warned);
+}
+
+std::string cSplit::ErrorFileName() {
+    const int32_t today = DateTimeHelper::NowSD().Day;
+    const std::string reconcileFile = Settings->LogFilesRecInDestDirectory != 0
+                                          ? GetDestLogFileName(today, true)
+                                          : GetSourceLogFileName(today, true);
+    return reconcileFile.empty() ? std::string() : FileHelper::StripExtension(reconcileFile) + ".ERR";
+}
+
+bool cSplit::AppendToErrorFile(const std::string& ErrorDesc) {
+    if (Settings == nullptr) {
+        return false;
+    }
+    const std::string errorFile = ErrorFileName();
+    errno = 0;
+    return !errorFile.empty() && GeneralHelper::AppendLineToFile(errorFile, false, ErrorDesc);
+}
+
+// ---- The play log ----
+
+void cSplit::ReportLostPlayLogRecord(const PlayLogRecord& record, int32_t error) {
+    const std::string reference = record.HDItem != nullptr ? record.HDItem->Reference() : record.Description;
+    // The play log is the station's proof of broadcast: each play missing from it is named.
+    const std::string prefix = "Split " + GeneralHelper::LongToText(m_splitNumber) + " : AddToPlayLog: ";
+    twGeneral::DebugLog(
+        prefix + "the play of " + reference + " at " +
+            twGeneral::FormatISODateTime(SDate{record.StartDay, record.StartTime}, false, false) +
+            " is not in the play log",
+        5, 0);
+    if (m_playLogOutage) {
+        return;
+    }
+    m_playLogOutage = true;
+    const std::string line = "[Code:E" + GeneralHelper::LongToText(error) +
+                             "]Writing the play log during AddToPlayLog; plays are missing from it until it "
+                             "can be written again (see the trace)";
+    // A full disk may take the error file with it; the application log may live elsewhere.
+    if (!AppendToErrorFile(line)) {
+        Tools45_Common::WriteAppLog("Split " + GeneralHelper::LongToText(m_splitNumber), line);
+    }
+}
+
+void cSplit::PlayLogWritten() {
+    if (m_playLogOutage) {
+        m_playLogOutage = false;
+        twGeneral::DebugLog("Split " + GeneralHelper::LongToText(m_splitNumber) +
+                                " : AddToPlayLog: the play log is written again",
+                            5, 0);
+    }
 }
 
 // ---- The reconcile file ----

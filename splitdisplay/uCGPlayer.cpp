@@ -5,6 +5,7 @@
 #include "controls/uHoverButton.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IMainWindowServices.h"
+#include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 #include "splitdisplay/ProgressView.h"
 #include "splitdisplay/SplitWindowLayout.h"
@@ -46,6 +47,7 @@ uCGPlayer::uCGPlayer(QWidget* parent)
     StartDrag = [this] {
         auto* drag = new QDrag(this);
         drag->setMimeData(new QMimeData);
+        const NestedEventLoops::Scope nested;
         drag->exec(Qt::CopyAction | Qt::MoveAction);
     };
     clsRenderer_FactorsChanged();

@@ -5,6 +5,7 @@
 #include "hardware/Hardware3_FN.h"
 #include "hardware/cHardwareManager3.h"
 #include "hardware/ui/cHardwareManagerLayout.h"
+#include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
 #include <QCloseEvent>
@@ -144,7 +145,10 @@ void frmHardwareManager3::Unload() {
     m_manager.SetRefreshListOnPoll(false);
     m_manager.ListChanged = nullptr;
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    QCoreApplication::processEvents();
+    {
+        const NestedEventLoops::Scope nested;
+        QCoreApplication::processEvents();
+    }
     if (m_tray != nullptr) {
         m_tray->hide();
         delete m_tray;

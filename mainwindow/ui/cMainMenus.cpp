@@ -2,6 +2,7 @@
 #include "mainwindow/ui/cMainMenus.h"
 
 #include "mainwindow/cMenuCommands.h"
+#include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
 #include <QCursor>
@@ -261,5 +262,6 @@ void cMainMenus::PopupEditLog(float seconds) {
     if (m_commands != nullptr) {
         m_commands->EditLogTag = seconds;
     }
+    const NestedEventLoops::Scope nested;
     m_editLog->exec(QCursor::pos());
 }

@@ -12,6 +12,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/IniRegistryHelper.h"
+#include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>
@@ -263,6 +264,7 @@ void frmMain::SetMenuCommands(cMenuCommands* commands) {
         };
         m_commands->ShowAbout = [this] {
             frmAbout about(this);
+            const NestedEventLoops::Scope nested;
             about.exec();
         };
         m_commands->UnloadMainWindow = [this] { CloseByProgram(); };

@@ -1,6 +1,7 @@
 // Tests of the legacy driver: the simulated cards of SimulatedCards.ini, the comedi cards
 // behind every other device number, and the texts of the error codes.
 #include "devices/cLegacyDioDriver.h"
+#include "devices/cSimulatedCards.h"
 #include "platform/FileHelper.h"
 #include "support/TestDataRoot.h"
 #include "support/fakes/FakeComedi.h"
@@ -99,6 +100,31 @@ TEST_F(cLegacyDioDriverTest, OutputsAreWrittenIntoTheFileAndEditedInputsAreReadA
     EXPECT_EQ(Driver.DRV_DioReadPortByte(handle, 0, value), LegacyDriverErrors::DeviceNotFound);
     EXPECT_EQ(Driver.DRV_DeviceClose(handle), 0);
     EXPECT_EQ(Driver.OpenDeviceCount(), 0);
+}
+
+// However the file spells a card's section, its outputs go into that section and come back
+// from it when the file is read again; no second section appears.
+TEST_F(cLegacyDioDriverTest, OutputsGoIntoTheSectionAsTheFileSpellsIt) {
+    const struct {
+        const char* section;
+        int32_t device;
+    } cases[] = {{"Device02", 2}, {"DEVICE3", 3}, {"device0010", 10}, {"Device4", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        Simulate(std::string("[") + c.section + "]\r\nOutput0=1\r\n");
+        {
+            cLegacyDioDriver driver{Comedi.Calls()};
+            int32_t handle = 0;
+            ASSERT_EQ(driver.DRV_DeviceOpen(c.device, handle), 0);
+            ASSERT_EQ(driver.DRV_DioWritePortByte(handle, 1, 0xFF, 0x42), 0);
+            EXPECT_EQ(driver.DRV_DeviceClose(handle), 0);
+        }
+        EXPECT_EQ(Stored(), std::string("[") + c.section + "]\r\nOutput0=1\r\nOutput1=66\r\n");
+        cSimulatedCards reread;
+        SimulatedCard card;
+        ASSERT_TRUE(reread.Find(c.device, card));
+        EXPECT_EQ(card.Outputs[1], 0x42);
+    }
 }
 
 TEST_F(cLegacyDioDriverTest, AnOutputThatCannotBeStoredIsAFailedWrite) {

@@ -169,6 +169,24 @@ TEST_F(cSettingsTest, EveryValueSurvivesASaveAndARead) {
     EXPECT_EQ(again->GetLogWarningDays(3, 8), 0);
 }
 
+// A key held twice counts by its first copy, before and after a save: a value at its default
+// is removed from the file, and the stale second copy must not become the value then.
+TEST_F(cSettingsTest, AKeyHeldTwiceCountsByItsFirstCopyAcrossASave) {
+    WriteSettingsIni("TimeStretchMaxPercentage=10\r\nTimeStretchMaxPercentage=25\r\n"
+                     "TimeStretchAdjustMS=40\r\nTimeStretchAdjustMS=0\r\n");
+    ASSERT_TRUE(Store->ReadSettings("Studio"));
+    EXPECT_EQ(Store->TimeStretchMaxPercentage, 10);
+    EXPECT_EQ(Store->TimeStretchAdjustMS, 40);
+    ASSERT_TRUE(Store->WriteSettings());
+    EXPECT_EQ(Key("General", "TimeStretchMaxPercentage"), "<none>");
+    EXPECT_EQ(Key("General", "TimeStretchAdjustMS"), "40");
+    EXPECT_EQ(SettingsText().find("TimeStretchAdjustMS=0"), std::string::npos);
+    auto again = FreshStore();
+    ASSERT_TRUE(again->ReadSettings("Studio"));
+    EXPECT_EQ(again->TimeStretchMaxPercentage, 10);
+    EXPECT_EQ(again->TimeStretchAdjustMS, 40);
+}
+
 TEST_F(cSettingsTest, NumberSplitsIsHeldToOneToTwelveOnRead) {
     for (const auto& [stored, expected] : std::vector<std::pair<std::string, int16_t>>{
              {"0", 1}, {"1", 1}, {"12", 12}, {"20", 12}, {"-3", 1}, {"x", 1}, {"5 splits", 5}}) {

@@ -6,6 +6,8 @@
 #include "platform/IniFile.h"
 #include "platform/IniRegistryHelper.h"
 
+#include <algorithm>
+
 using FuzzSupport::Check;
 
 namespace {
@@ -17,6 +19,35 @@ bool SameEntries(const IniFile& a, const IniFile& b) {
     }
     for (const std::string& name : names) {
         if (a.SectionEntries(name) != b.SectionEntries(name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The entries as a reader sees them: the first copy of each key only, since a later copy is
+// never read (and a write drops it).
+std::vector<std::pair<std::string, std::string>> ReadEntries(const IniFile& file,
+                                                             const std::string& section) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& entry : file.SectionEntries(section)) {
+        const auto sameKey = [&entry](const std::pair<std::string, std::string>& kept) {
+            return IniFile::SameName(kept.first, entry.first);
+        };
+        if (std::none_of(entries.begin(), entries.end(), sameKey)) {
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+bool SameReadEntries(const IniFile& a, const IniFile& b) {
+    const std::vector<std::string> names = a.SectionNames();
+    if (names != b.SectionNames()) {
+        return false;
+    }
+    for (const std::string& name : names) {
+        if (ReadEntries(a, name) != ReadEntries(b, name)) {
             return false;
         }
     }
@@ -54,8 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             edited.SetValue(section, key, stored);
             const IniFile back = IniFile::Parse(edited.Serialise());
             std::string readBack;
-            Check(back.Value(section, key, readBack) && readBack == stored, "a value read is written back whole");
-            Check(SameEntries(document, back), "writing a value read back changes no entry");
+            Check(back.Value(section, key, readBack) && readBack == stored,
+                  "a value read is written back whole");
+            Check(SameReadEntries(document, back),
+                  "writing a value read back changes no entry a reader sees");
+            const auto entries = back.SectionEntries(section);
+            const std::string keyName = key;
+            Check(std::count_if(
+                      entries.begin(), entries.end(),
+                      [&keyName](const auto& entry) { return IniFile::SameName(entry.first, keyName); }) == 1,
+                  "a value written is held once in its section");
 
             // Any one-line text written reads back exactly, blanks and quotes included.
             const std::string text = registryValue.substr(0, registryValue.find_first_of("\r\n"));

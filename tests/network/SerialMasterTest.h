@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,15 @@ public:
     SDate CurrentBreak{46370, 36000.0f};
     // The break times of split 1's log, in log order.
     std::vector<float> Split1Breaks;
+    // Runs inside each split-group play, as the coordinator's button highlight does.
+    std::function<void()> DuringCartGroupPlay;
 
     bool Available() const override { return IsAvailable; }
     bool CartGroupPlay(int16_t GroupNo, int32_t CommReference) override {
         Calls.push_back("CartGroupPlay " + std::to_string(GroupNo) + " " + std::to_string(CommReference));
+        if (DuringCartGroupPlay) {
+            DuringCartGroupPlay();
+        }
         return GroupNo >= 1 && GroupNo <= 400;
     }
     SDate GetCurrentBreakDate() const override { return CurrentBreak; }

@@ -334,6 +334,57 @@ TEST_F(cSerialMasterLinkTest, AListeningLinkServesOnePeerAtATime) {
     EXPECT_EQ(third.Socket.state(), QAbstractSocket::ConnectedState);
 }
 
+// Fixed three-byte packets: a half packet left by a controller that vanished would shift every
+// packet of the next one, so none of them would run.
+TEST_F(cSerialMasterLinkTest, AVanishedTcpControllersHalfPacketNeverJoinsTheNextOnesBytes) {
+    std::string section;
+    for (const char* entry : {"G01=Group 1", "KI1=KILLALL", "BR1=Breakout"}) {
+        section += std::string(entry) + '\0';
+    }
+    Network.SerialControlString = cNetworkControl::CompileCodeTable(section);
+    Network.SerialStartCode = "";
+    Network.SerialEndCode = "";
+    Network.SerialPacketLength = 3;
+    Network.SetMasterMode(cNetworkControl::MasterSerial);
+    Network.SerialEnabled = true;
+    const Strings expected{"CartGroupPlay 1 1", "CartGroupPlay 1 1", "KillAllOutput 1",
+                           "BreakPlay 46370 36000 1"};
+    for (const bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "listening" : "connecting");
+        Coordinator.Calls.clear();
+        Master controllers;
+        if (listening) {
+            Network.SerialMode = cNetworkControl::SerialTcpListener;
+            Network.SerialPortNumber = FreePort();
+        } else {
+            ASSERT_TRUE(controllers.Listen());
+            Network.SerialMode = cNetworkControl::SerialTcpClient;
+            Network.SerialRemoteAddress = "127.0.0.1:" + std::to_string(controllers.Port());
+        }
+        ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+        Manager->twcommSerial().ReconnectIntervalMs = 1;
+        const auto controller = [&](const std::string& bytes) {
+            if (listening) {
+                Peer peer;
+                ASSERT_TRUE(peer.ConnectTo(Network.SerialPortNumber));
+                peer.Write(bytes);
+                peer.Socket.disconnectFromHost();
+                ASSERT_TRUE(WaitUntil([&] { return Manager->twcommSerial().ConnectionCount() == 0; }));
+                return;
+            }
+            const std::size_t before = controllers.Sockets.size();
+            ASSERT_TRUE(WaitUntil([&] { return controllers.Sockets.size() == before + 1; }));
+            controllers.Write(bytes);
+            controllers.Last()->disconnectFromHost();
+            ASSERT_TRUE(WaitUntil([&] { return !Manager->twcommSerial().IsConnected(); }));
+        };
+        controller("G01BR");
+        controller("G01KI1BR1");
+        EXPECT_TRUE(WaitUntil([&] { return Coordinator.Calls.size() >= expected.size(); }));
+        EXPECT_EQ(Coordinator.Calls, expected);
+    }
+}
+
 } // namespace
 
 TEST_F(cSerialMasterLinkTest, WithoutARecordingCoordinatorTheCommandsReachTheProgramsSplits) {

@@ -195,8 +195,12 @@ TEST_F(IniRegistryHelperTest, EditsChangeOnlyTheirOwnLines) {
     const std::vector<EditCase> cases = {
         {"value replaced in place, key spelling kept", "; top\r\n[General]\r\n  NaMe = old \r\nOther=1\r\n",
          write("general", "name", "new"), "; top\r\n[General]\r\nNaMe=new\r\nOther=1\r\n"},
-        {"first section and first key win", "[A]\r\nk=1\r\nK=2\r\n[a]\r\nk=3\r\n", write("A", "k", "9"),
-         "[A]\r\nk=9\r\nK=2\r\n[a]\r\nk=3\r\n"},
+        // The later copy of a key is never read: were it kept, it would become the value once
+        // the first is deleted.
+        {"first section and first key win, the later copy goes", "[A]\r\nk=1\r\nx=0\r\nK=2\r\n[a]\r\nk=3\r\n",
+         write("A", "k", "9"), "[A]\r\nk=9\r\nx=0\r\n[a]\r\nk=3\r\n"},
+        {"the value it already reads as drops the later copy", "[A]\r\nk=1\r\nK=2\r\n", write("A", "k", "1"),
+         "[A]\r\nk=1\r\n"},
         {"new key after the last key of its section",
          "[A]\r\nx=1\r\n; note\r\ny=2\r\n\r\n; about B\r\n[B]\r\nz=3\r\n", write("a", "New", "v"),
          "[A]\r\nx=1\r\n; note\r\ny=2\r\nNew=v\r\n\r\n; about B\r\n[B]\r\nz=3\r\n"},
@@ -218,8 +222,8 @@ TEST_F(IniRegistryHelperTest, EditsChangeOnlyTheirOwnLines) {
          "junk\r\nOrphan=1\r\n\t; indented  \r\n[A]\r\n  odd  \r\nk=\xe9\r\n\xff\xfe\x01\r\n"},
         {"delete key", "[A]\r\nx=1\r\n K = 2\r\ny=3\r\n",
          [](const std::string& file) { return DeleteIniKey("a", "k", file); }, "[A]\r\nx=1\r\ny=3\r\n"},
-        {"delete key removes the first of duplicates", "[A]\r\nk=1\r\nk=2\r\n",
-         [](const std::string& file) { return DeleteIniKey("A", "k", file); }, "[A]\r\nk=2\r\n"},
+        {"delete key removes every copy", "[A]\r\nk=1\r\nx=0\r\nk=2\r\n",
+         [](const std::string& file) { return DeleteIniKey("A", "k", file); }, "[A]\r\nx=0\r\n"},
         {"delete missing key changes nothing", "[A]\r\nk=1\r\n",
          [](const std::string& file) { return DeleteIniKey("A", "other", file); }, "[A]\r\nk=1\r\n"},
         {"delete section up to the next header", "; top\r\n[A]\r\nx=1\r\n; a comment\r\n\r\n[B]\r\ny=2\r\n",

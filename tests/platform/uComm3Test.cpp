@@ -2,6 +2,7 @@
 // indices, the outgoing link's states and retries, failures at once, re-opening everything
 // inside its own event, many peers, and the serial link.
 #include "platform/uComm3.h"
+#include "platform/DateTimeHelper.h"
 
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -356,6 +357,67 @@ TEST_F(uComm3Test, TheComponentMayBeDestroyedInsideItsOwnEvents) {
     EXPECT_TRUE(comm->CloseConnection(3));
     EXPECT_EQ(comm, nullptr);
     Settle();
+}
+
+// A handler that waits (as a split-group play lights its button) sees its peer leave in the
+// wait: the socket whose data event is still on the stack must outlive the wait, whether the
+// link is a connection to the listener or the outgoing link.
+TEST_F(uComm3Test, APeerLeavingWhileAHandlerWaitsNeverTakesTheSocketFromUnderIt) {
+    SetNowLocal(2026, 12, 14, 10, 0, 0);
+    for (const bool outgoing : {false, true}) {
+        SCOPED_TRACE(outgoing ? "outgoing link" : "listener");
+        uComm3 comm;
+        Master master;
+        int closes = 0;
+        int commands = 0;
+        comm.ConnectionClosed = [&](int32_t) { ++closes; };
+        comm.Closed = [&] { ++closes; };
+        comm.DataArrival = [&](const std::string& text, int32_t index) {
+            if (text.find("CG PLAY 7") != std::string::npos) {
+                ++commands;
+                const int before = closes;
+                WaitInHandler([&] { return closes > before; });
+            }
+            if (text.find('?') != std::string::npos) {
+                comm.Send("!\r\n", index);
+            }
+        };
+        if (outgoing) {
+            comm.ReconnectIntervalMs = 1;
+            ASSERT_TRUE(master.Listen());
+            comm.RemoteHost = "127.0.0.1:" + std::to_string(master.Port());
+            ASSERT_TRUE(comm.Connect());
+        } else {
+            ASSERT_TRUE(comm.Listen());
+        }
+        for (int round = 0; round < 200; ++round) {
+            if (outgoing) {
+                ASSERT_TRUE(WaitUntil([&] {
+                    return comm.IsConnected() && master.Sockets.size() == std::size_t(round + 1);
+                })) << "round "
+                    << round;
+                QTcpSocket* link = master.Last();
+                link->write("CG PLAY 7\r\n");
+                link->flush();
+                link->close();
+            } else {
+                ASSERT_TRUE(SendAndLeave(comm.ListeningPort(), "CG PLAY 7\r\n"));
+            }
+            ASSERT_TRUE(WaitUntil([&] { return commands == round + 1 && closes == round + 1; }))
+                << "round " << round;
+        }
+        // Still answering.
+        if (outgoing) {
+            ASSERT_TRUE(WaitUntil([&] { return comm.IsConnected() && master.Sockets.size() == 201; }));
+            master.Write("?\r\n");
+            EXPECT_TRUE(WaitUntil([&] { return master.LastReceived() == "!\r\n"; }));
+        } else {
+            Peer peer;
+            ASSERT_TRUE(peer.ConnectTo(comm.ListeningPort()));
+            peer.Write("?\r\n");
+            EXPECT_TRUE(peer.WaitFor("!\r\n"));
+        }
+    }
 }
 
 TEST_F(uComm3Test, TwoHundredPeersComingAndGoingReuseTheLowestOrdinals) {

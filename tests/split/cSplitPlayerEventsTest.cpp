@@ -4,13 +4,16 @@
 // requests.
 #include "SplitTest.h"
 
+#include "foundation/PlayLogFile.h"
+#include "foundation/Tools45_Common.h"
 #include "hardware/Hardware3Services.h"
 #include "hardware/Hardware3_FN.h"
 #include "platform/Clock.h"
+#include "platform/FileHelper.h"
+#include "platform/SystemInfoHelper.h"
 #include "playout/Directory.h"
 #include "playout/PlayLog.h"
 #include "playout/Playout.h"
-#include "platform/SystemInfoHelper.h"
 #include "split/ISplitsServices.h"
 #include "support/fakes/FakeSplitsServices.h"
 
@@ -331,6 +334,78 @@ TEST_F(cSplitPlayerEventsTest, EachFinishedAdvertOfABreakGoesToThePlayLogAndTheR
     EXPECT_TRUE(Traced("Split 1 : PlayerListItemFinished - Add To Play Log"));
     EXPECT_TRUE(Traced("Split 1 : PlayerListItemFinished - Add To Play Log OK"));
     EXPECT_TRUE(Traced("Split 1 : PlayerListItemFinished - Add To Rec OK"));
+}
+
+// A full disk while a break plays: each play the play log could not store is traced, the outage
+// is said once where it can still be written (the error file, else the application log), and
+// the play log and the reconcile file hold only whole lines when space returns.
+class cSplitPlayLogOutageTest : public cSplitPlayerEventsTest {
+protected:
+    // Plays a break of three one-second adverts; the paths holding full cannot be written
+    // while the first two play.
+    void PlayABreakThroughAnOutage(const std::string& playLogFolder, const std::string& full,
+                                   bool reconcileFull) {
+        const auto playLog = std::make_shared<PlayLogFile>(Path(playLogFolder));
+        PlayoutSystem->PlayLog()->SetWriter(playLog);
+        ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), 0));
+        Cart("101", 1);
+        Cart("102", 1);
+        Cart("103", 1);
+        WriteBreak({"101", "102", "103"});
+        ASSERT_TRUE(CueAndPlayBreak());
+        FileHelper::FailWritesForTests(full);
+        Run(m_split, 2.5);
+        FileHelper::FailWritesForTests("");
+        Run(m_split, 1);
+
+        // The play after the outage is in the play log, whole.
+        const std::string text = ReadFile(playLog->FileForDay(m_today).substr(Root().size() + 1));
+        std::vector<std::string> records;
+        std::ptrdiff_t fields = 0;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find("\r\n", start);
+            ASSERT_NE(end, std::string::npos) << "a line cut short";
+            const std::string line = text.substr(start, end - start);
+            start = end + 2;
+            if (line.rfind("#Fields: ", 0) == 0) {
+                fields = std::count(line.begin(), line.end(), '\t');
+            } else if (line.rfind('#', 0) != 0) {
+                EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), fields) << line;
+                records.push_back(line);
+            }
+        }
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_NE(records[0].find("103"), std::string::npos);
+        EXPECT_EQ(ReconcileLines().size(), reconcileFull ? 1u : 3u);
+
+        EXPECT_TRUE(
+            Traced("Split 1 : AddToPlayLog: the play of 101 at 2026-12-14T10:00:00 is not in the play log"));
+        EXPECT_TRUE(
+            Traced("Split 1 : AddToPlayLog: the play of 102 at 2026-12-14T10:00:01 is not in the play log"));
+        EXPECT_TRUE(Traced("Split 1 : AddToPlayLog: the play log is written again"));
+        const std::string errorFile =
+            FileHelper::FileExists(Path("src/AD261214.ERR")) ? ReadFile("src/AD261214.ERR") : "";
+        const std::string appLog = ReadFile(Tools45_Common::AppLogFileName().substr(Root().size() + 1));
+        EXPECT_EQ(Occurrences(errorFile), reconcileFull ? 0 : 1) << errorFile;
+        EXPECT_EQ(Occurrences(appLog), reconcileFull ? 1 : 0) << appLog;
+    }
+
+    static int Occurrences(const std::string& where) {
+        const std::string said = "Writing the play log during AddToPlayLog";
+        int n = 0;
+        for (std::size_t at = where.find(said); at != std::string::npos; at = where.find(said, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(cSplitPlayLogOutageTest, ThePlayLogsDiskFullIsSaidInTheErrorFile) {
+    PlayABreakThroughAnOutage("PlayLogs", "PlayLogs/", false);
+}
+
+TEST_F(cSplitPlayLogOutageTest, TheSplitsDiskFullTooIsSaidInTheApplicationLog) {
+    PlayABreakThroughAnOutage("src/PlayLogs", "src/", true);
 }
 
 TEST_F(cSplitPlayerEventsTest, WithoutReconcileFilesAFinishedAdvertOnlyTracesWhy) {

@@ -276,3 +276,27 @@ TEST_F(RemoteControlServerTest, EightKilobytesWithoutALineEndCloseTheConnection)
     EXPECT_EQ(Server().RemoteConnections[3].ReceiveBuffer.Text(), "");
     EXPECT_TRUE(Traced("Split 1 remote 127.0.0.1 closed: 8192 bytes without a line end dropped"));
 }
+
+// A remote that plays a group and closes at once: the play waits (as the button highlight does)
+// while the close is handled, two hundred times over, and the window still takes remotes.
+TEST_F(RemoteControlServerTest, ARemoteThatPlaysAGroupAndLeavesAtOnce) {
+    SetNowLocal(2026, 12, 14, 10, 0, 0);
+    uComm3& listener = Window->RemoteListener();
+    int plays = 0;
+    Server().CommandInterpreter = [&](const std::string& line, int32_t) {
+        if (line == "CG PLAY 7") {
+            ++plays;
+            EXPECT_TRUE(SocketTest::WaitInHandler([&] { return listener.ConnectionCount() == 0; }));
+        }
+        return true;
+    };
+    for (int round = 0; round < 200; ++round) {
+        ASSERT_TRUE(SocketTest::SendAndLeave(Port(), "CG PLAY 7\r\n"));
+        ASSERT_TRUE(SocketTest::WaitUntil([&] {
+            return plays == round + 1 && listener.ConnectionCount() == 0;
+        })) << "round "
+            << round;
+    }
+    auto remote = Connect();
+    EXPECT_EQ(remote->Received.rfind("+Connected ", 0), 0u) << remote->Received;
+}

@@ -2,6 +2,7 @@
 // socket events, peers made of plain Qt sockets, and a recorder of a component's events.
 #pragma once
 
+#include "platform/DateTimeHelper.h"
 #include "platform/uComm3.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,11 @@
 #include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +46,39 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
 // Lets pending events run for a while, for checks that something does not happen.
 inline void Settle(int ms = 200) {
     WaitUntil([] { return false; }, ms);
+}
+
+// A handler's wait that pumps events, as the program's own waits do, for as long as it takes
+// done() to hold (then a few passes more, so whatever the events left behind runs in the wait
+// too) or two seconds.
+inline bool WaitInHandler(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 2000) {
+        DateTimeHelper::WaitSeconds(0.01);
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        DateTimeHelper::WaitSeconds(0.01);
+    }
+    return done();
+}
+
+// Connects to the port on 127.0.0.1 with a plain system socket, sends the text and closes,
+// all before the event loop runs again: the listener finds the bytes and the close at once,
+// as from a controller that opens one connection per command.
+inline bool SendAndLeave(int32_t port, const std::string& text) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                      ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return sent;
 }
 
 // A port nothing listens on now.

@@ -1,0 +1,48 @@
+// Event loops that run inside a handler, and the one safe way to delete a Qt object there.
+//
+// Everything runs on one thread, so a handler that pumps events (a wait, a modal box) lets
+// other handlers run beneath it: a peer's close, a timer, a click. Whatever such a handler
+// deletes must not be an object a handler further down the stack is still running in (the
+// socket whose readyRead called us, the component that raised the event). Qt's deleteLater
+// does not promise that: a deferred delete posted inside a nested loop runs in that loop. So
+// every nested loop in the program runs inside a Scope, and the Qt objects the program lets go
+// while a handler may be on the stack go through DeleteAtTopLevel, which deletes them only
+// from the outermost loop, when no handler of ours can be below.
+//
+// The nested loops of the program, and why each is safe where it stands:
+// - DateTimeHelper::WaitSeconds: the split-group button highlight of a split-group play (which
+//   may run inside a peer's line, so any link may close meanwhile), the players' release when
+//   a split closes its players, the splash waits at start-up and shut-down. Safe because
+//   retired sockets, serial ports, listeners and the socket components themselves are deleted
+//   only at the top level, and every handler re-checks its connection after raising an event.
+// - Process::WaitForEndRunningEvents: waiting for a helper program the user started from the
+//   menus; nothing of a peer is on the stack there.
+// - Modal message boxes (the program's message backend) and the About box: shown only for the
+//   user's own actions and at start-up; remote input never raises a modal box.
+// - The log editor's context menu and the drag of a split-group player: user input, with no
+//   peer handler on the stack.
+// - The hardware manager's last event pass when its window unloads: it runs from the main
+//   window's shut-down, after the links are closed.
+#pragma once
+
+class QObject;
+
+namespace NestedEventLoops {
+
+// Marks a nested event loop for as long as it lives.
+class Scope {
+public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
+// How many nested loops are running now.
+int Depth();
+
+// Deletes the object once control is back in the outermost event loop, and never inside a
+// nested one. An object deleted meanwhile by its parent is skipped.
+void DeleteAtTopLevel(QObject* object);
+
+} // namespace NestedEventLoops
