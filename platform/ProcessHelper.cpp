@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace ProcessHelper {
@@ -27,6 +30,26 @@ std::vector<QProcess*>& Orphans() {
     return *orphans;
 }
 
+// Only the standard input, output and error reach another program: the open sockets, serial
+// ports and files of this one (listeners and links among them) must not live on in it, nor
+// keep a port busy after this program has ended. Marked close-on-exec in the child just before
+// it runs the program, so Qt's own start-up pipes still work.
+void KeepOnlyStandardDescriptors(QProcess& process) {
+    const long last = std::max(::sysconf(_SC_OPEN_MAX), 1024L);
+    process.setChildProcessModifier([last] {
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
+            return;
+        }
+        // Kernels before 5.11: one descriptor at a time (fcntl is safe between fork and exec).
+        for (long fd = 3; fd < last; ++fd) {
+            const int flags = ::fcntl(static_cast<int>(fd), F_GETFD);
+            if (flags >= 0) {
+                ::fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+            }
+        }
+    });
+}
+
 } // namespace
 
 struct Process::State {
@@ -43,6 +66,7 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
     QProcess process;
     process.setProgram(TextCodec::ToQString(program));
     process.setArguments(ArgumentList(arguments));
+    KeepOnlyStandardDescriptors(process);
     qint64 id = 0;
     if (!process.startDetached(&id)) {
         return false;
@@ -81,6 +105,7 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
     process.setProgram(TextCodec::ToQString(program));
     process.setArguments(ArgumentList(arguments));
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    KeepOnlyStandardDescriptors(process);
     process.start();
     if (!process.waitForStarted(startTimeoutMs)) {
         return false;
