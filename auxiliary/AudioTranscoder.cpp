@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libswresample/swresample.h>
 }
 #include <sndfile.h>
@@ -276,6 +277,9 @@ private:
 bool DecodeToWav(const std::string& source, const std::string& target, Decoded& decoded, std::string& error) {
     decoded = Decoded();
     error.clear();
+    // Every failure comes back as a reason the caller shows; the library's own chatter about
+    // a damaged file would only fill the program's error output.
+    av_log_set_level(AV_LOG_FATAL);
     Decoder decoder(target, decoded, error);
     if (decoder.Run(source)) {
         return true;
