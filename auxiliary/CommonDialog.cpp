@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -46,11 +45,6 @@ bool ShowQtOpen(CommonDialog& dialog) {
 bool CommonDialog::ShowOpen() {
     const bool chosen = g_backend != nullptr ? g_backend->ShowOpen(*this) : ShowQtOpen(*this);
     if (chosen) {
-        // The next showing opens where this file was found.
-        const std::string folder = TextCodec::FromQString(QFileInfo(TextCodec::ToQString(FileName)).path());
-        if (!folder.empty() && folder != ".") {
-            InitialDir = folder;
-        }
         return true;
     }
     // Without CancelError a cancel reads as a choice of no file.

@@ -13,7 +13,7 @@ public:
     static constexpr int32_t kHideReadOnly = 0x4;
 
     // The folder the dialog opens in; "" leaves it to the dialog. Kept from one showing to
-    // the next, as the one control of the main window keeps it.
+    // the next, as the one control of the main window keeps what its callers set.
     std::string InitialDir;
     // Pairs of description and pattern, all joined with "|" ("Wave (*.wav)|*.wav|...");
     // a pattern may hold several wildcards joined with ";".

@@ -12,6 +12,7 @@
 #include "playout/MediaLibrary.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace MediaImport {
 namespace {
@@ -48,7 +50,12 @@ std::string FolderPath(const QTemporaryDir& folder) {
 bool DecodeAndImport(MediaLibrary& library, int32_t mediaId, const std::string& path,
                      const std::string& shownName, std::string& title) {
     const std::string id = GeneralHelper::LongToText(mediaId);
-    if (mediaId <= 0 || library.Folder().empty()) {
+    if (mediaId <= 0) {
+        return false;
+    }
+    if (library.Folder().empty()) {
+        Warn("'" + shownName + "' cannot be imported into Media ID " + id +
+             " because no media library is open");
         return false;
     }
     const std::unique_ptr<QTemporaryDir> work = WorkFolder();
@@ -124,40 +131,41 @@ bool IsLink(zip_t* archive, zip_uint64_t index) {
     return system == ZIP_OPSYS_UNIX && S_ISLNK(static_cast<mode_t>(attributes >> 16));
 }
 
-// Unpacks one entry, never beyond the bytes still allowed (the stored sizes are the
-// archive's word, not a promise).
+// Unpacks one entry into a new file of the private folder, never beyond the bytes still
+// allowed (the stored sizes are the archive's word, not a promise).
 bool Unpack(zip_t* archive, zip_uint64_t index, const std::string& target, uint64_t& allowed,
             std::string& reason) {
+    QFile output(TextCodec::ToQString(target));
+    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        reason = TextCodec::FromQString(output.errorString());
+        return false;
+    }
     zip_file_t* entry = zip_fopen_index(archive, index, 0);
     if (entry == nullptr) {
         reason = zip_strerror(archive);
         return false;
     }
-    std::string bytes;
-    char buffer[65536];
+    std::vector<char> buffer(65536);
     bool ok = true;
-    while (true) {
-        const zip_int64_t read = zip_fread(entry, buffer, sizeof buffer);
+    while (ok) {
+        const zip_int64_t read = zip_fread(entry, buffer.data(), buffer.size());
         if (read < 0) {
             reason = zip_file_strerror(entry);
             ok = false;
+        } else if (read == 0) {
             break;
-        }
-        if (read == 0) {
-            break;
-        }
-        if (static_cast<uint64_t>(read) > allowed) {
+        } else if (static_cast<uint64_t>(read) > allowed) {
             reason = "it unpacks to more than its entries say";
             ok = false;
-            break;
+        } else if (output.write(buffer.data(), read) != read) {
+            reason = TextCodec::FromQString(output.errorString());
+            ok = false;
+        } else {
+            allowed -= static_cast<uint64_t>(read);
         }
-        allowed -= static_cast<uint64_t>(read);
-        bytes.append(buffer, static_cast<std::size_t>(read));
     }
     zip_fclose(entry);
-    if (ok && !FileHelper::WriteWholeFile(target, bytes, &reason)) {
-        ok = false;
-    }
+    output.close();
     return ok;
 }
 
@@ -180,8 +188,11 @@ bool ImportTransportFile(MediaLibrary& library, int32_t mediaId, const std::stri
              GeneralHelper::LongToText(mediaId) + " because " + reason);
         return false;
     };
-    if (mediaId <= 0 || library.Folder().empty()) {
+    if (mediaId <= 0) {
         return false;
+    }
+    if (library.Folder().empty()) {
+        return refuse("no media library is open");
     }
     int openError = 0;
     ZipArchive archive(zip_open(TextCodec::ToUtf8(path).c_str(), ZIP_RDONLY, &openError));
