@@ -215,11 +215,13 @@ bool ImportTransportFile(MediaLibrary& library, int32_t mediaId, const std::stri
             return refuse("its entry " + GeneralHelper::LongToText(index + 1) + " cannot be read");
         }
         const std::string name = stat.name;
+        // The name as a message and the trace may show it: any text can stand in an archive.
+        const std::string shownEntry = twGeneral::ShowControlBytes(TextCodec::FromUtf8(name));
         if (IsUnsafeName(name)) {
-            return refuse("its entry '" + name + "' names a place outside the archive");
+            return refuse("its entry '" + shownEntry + "' names a place outside the archive");
         }
         if (IsLink(archive.get(), at)) {
-            return refuse("its entry '" + name + "' is a link");
+            return refuse("its entry '" + shownEntry + "' is a link");
         }
         const uint64_t size = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : sizeLimit + 1;
         if (size > sizeLimit - std::min(total, sizeLimit)) {
@@ -262,7 +264,9 @@ bool ImportTransportFile(MediaLibrary& library, int32_t mediaId, const std::stri
         return refuse("it cannot be unpacked: " + reason);
     }
     std::string title;
-    if (!DecodeAndImport(library, mediaId, audioFile, shownName + ": " + audioName, title)) {
+    if (!DecodeAndImport(library, mediaId, audioFile,
+                         shownName + ": " + twGeneral::ShowControlBytes(TextCodec::FromUtf8(audioName)),
+                         title)) {
         return false;
     }
     if (settings) {
