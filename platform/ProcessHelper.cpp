@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace ProcessHelper {
@@ -28,6 +31,33 @@ std::vector<QProcess*>& Orphans() {
     return *orphans;
 }
 
+// Only the standard input, output and error reach another program: the open sockets, serial
+// ports and files of this one (listeners and links among them) must not live on in it, nor
+// keep a port busy after this program has ended. Every descriptor from 3 on is marked
+// close-on-exec; Qt's own start-up pipes carry that mark already and still work.
+void MarkDescriptorsCloseOnExec(long last) {
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
+        return;
+    }
+    // Kernels before 5.11: one descriptor at a time (fcntl is safe between fork and exec).
+    for (long fd = 3; fd < last; ++fd) {
+        const int flags = ::fcntl(static_cast<int>(fd), F_GETFD);
+        if (flags >= 0) {
+            ::fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
+}
+
+long DescriptorLimit() {
+    return std::max(::sysconf(_SC_OPEN_MAX), 1024L);
+}
+
+// In the child, just before it runs the program.
+void KeepOnlyStandardDescriptors(QProcess& process) {
+    const long last = DescriptorLimit();
+    process.setChildProcessModifier([last] { MarkDescriptorsCloseOnExec(last); });
+}
+
 } // namespace
 
 struct Process::State {
@@ -44,6 +74,9 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
     QProcess process;
     process.setProgram(TextCodec::ToQString(program));
     process.setArguments(ArgumentList(arguments));
+    // Qt starts a detached program without the child modifier, so the mark is set here, in
+    // this process: no descriptor of it is meant for any program it starts.
+    MarkDescriptorsCloseOnExec(DescriptorLimit());
     qint64 id = 0;
     if (!process.startDetached(&id)) {
         return false;
@@ -82,6 +115,7 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
     process.setProgram(TextCodec::ToQString(program));
     process.setArguments(ArgumentList(arguments));
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    KeepOnlyStandardDescriptors(process);
     process.start();
     if (!process.waitForStarted(startTimeoutMs)) {
         return false;

@@ -1,7 +1,8 @@
 // Other programs started from this one, with an argument list and never through a shell.
 //
 // Each argument reaches the program as one value, exactly as given: blanks, quotes, "$()"
-// and wildcards mean nothing here. The program is looked up on the PATH when it has no
+// and wildcards mean nothing here. The program gets this one's standard input, output and error
+// and no other open descriptor. The program is looked up on the PATH when it has no
 // folder, and runs in this process's environment and current folder. Texts are in the
 // system code page and converted at the OS boundary.
 #pragma once

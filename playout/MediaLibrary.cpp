@@ -276,7 +276,22 @@ bool MediaLibrary::ImportAudioFile(int32_t mediaId, const std::string& path, boo
     return imported;
 }
 
-bool MediaLibrary::NotifyItemChanged(int32_t, const std::string& reference, const std::string&,
-                                     const std::string&, bool) const {
+bool MediaLibrary::NotifyItemChanged(int32_t kind, const std::string& reference, const std::string& text1,
+                                     const std::string& text2, bool flag) const {
+    // A handler may remove itself or add another: the list is walked as it stood.
+    const auto handlers = m_itemChangedHandlers;
+    for (const auto& [id, handler] : handlers) {
+        handler(kind, reference, text1, text2, flag);
+    }
     return Exists(reference);
+}
+
+int32_t MediaLibrary::AddItemChangedHandler(const ItemChangedHandler& handler) {
+    const int32_t id = m_nextHandlerId++;
+    m_itemChangedHandlers.emplace_back(id, handler);
+    return id;
+}
+
+void MediaLibrary::RemoveItemChangedHandler(int32_t id) {
+    std::erase_if(m_itemChangedHandlers, [id](const auto& entry) { return entry.first == id; });
 }

@@ -6,8 +6,10 @@
 #include "playout/MediaItemList.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AudioSettings;
@@ -63,10 +65,17 @@ public:
     // showProgress the progress service shows the copy.
     bool ImportAudioFile(int32_t mediaId, const std::string& path, bool showProgress = false);
     // Told that a cart changed outside the library. Items are read afresh on every
-    // lookup, so there is nothing to refresh: True when the cart exists. The kind, the two
-    // texts and the flag are the callers' fixed values.
+    // lookup, so the library itself has nothing to refresh; those showing the cart (a media
+    // browser) are told through the item-changed handlers, in the order they were added.
+    // True when the cart exists. The kind, the two texts and the flag are the callers' fixed
+    // values, handed on as given.
     bool NotifyItemChanged(int32_t kind, const std::string& reference, const std::string& text1,
                            const std::string& text2, bool flag) const;
+    using ItemChangedHandler = std::function<void(int32_t kind, const std::string& reference,
+                                                  const std::string& text1, const std::string& text2, bool flag)>;
+    // The id RemoveItemChangedHandler takes.
+    int32_t AddItemChangedHandler(const ItemChangedHandler& handler);
+    void RemoveItemChangedHandler(int32_t id);
 
     // Negative, 0 or positive as a sorts before, with or after b: as numbers when both
     // are all digits (leading zeros do not count), otherwise as texts, byte by byte.
@@ -87,4 +96,6 @@ private:
     std::string m_folder;
     mutable std::shared_ptr<MediaFolderIndex> m_index;
     AudioSettingsPtr m_audioSettings;
+    std::vector<std::pair<int32_t, ItemChangedHandler>> m_itemChangedHandlers;
+    int32_t m_nextHandlerId = 1;
 };

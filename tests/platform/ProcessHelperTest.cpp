@@ -3,11 +3,14 @@
 
 #include "support/TestDataRoot.h"
 
+#include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -128,6 +131,30 @@ TEST_F(ProcessHelperTest, WaitingRunsPendingEventsMeanwhile) {
     process.WaitForEndRunningEvents(10);
     EXPECT_FALSE(process.Running());
     EXPECT_EQ(process.ExitCode(), 0);
+}
+
+TEST_F(ProcessHelperTest, OnlyTheStandardDescriptorsReachTheProgram) {
+    // A descriptor held open without close-on-exec, as a library may hold one.
+    const int held = ::open(Path(".").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::dup2(held, 100), 100);
+    const std::string list = "ls /proc/$$/fd > \"$0\"";
+    EXPECT_EQ(RunScript(list, {Path("waited.txt")}), 0);
+    int64_t processId = 0;
+    const bool detached = ProcessHelper::StartDetached(
+        "/bin/sh", {"-c", list + "; mv \"$0\" \"$0.txt\"", Path("detached")}, processId);
+    ::close(100);
+    ::close(held);
+    ASSERT_TRUE(detached);
+    // The detached program ends on its own; its list appears whole, by a rename, when it has.
+    for (int attempt = 0; attempt < 3000 && !Exists("detached.txt"); ++attempt) {
+        QThread::msleep(10);
+    }
+    for (const char* file : {"waited.txt", "detached.txt"}) {
+        const std::string descriptors = ReadFile(file);
+        EXPECT_NE(descriptors.find("2\n"), std::string::npos) << file << ": " << descriptors;
+        EXPECT_EQ(descriptors.find("100\n"), std::string::npos) << file << ": " << descriptors;
+    }
 }
 
 } // namespace
