@@ -1,5 +1,7 @@
 #include "editors/cEditorsServices.h"
 
+#include "editors/cBreakEditSplits.h"
+#include "editors/frmBreakEdit.h"
 #include "editors/frmDatePicker.h"
 
 #include <QApplication>
@@ -9,7 +11,16 @@ SDate cEditorsServices::SelectDate(const SDate& StartDate, int16_t DisplayFields
 }
 
 void cEditorsServices::EditBreak(const SDate& BreakDate) {
-    (void)BreakDate;
+    cBreakEditSplits splits;
+    frmBreakEdit dialog(splits, QApplication::activeWindow());
+    dialog.Auxiliary = Auxiliary;
+    dialog.LoadBreak(BreakDate);
+    if (BreakEditorLoaded) {
+        BreakEditorLoaded(dialog);
+    }
+    // The editor's loop runs below the menu command that opened it; the splits it edits live
+    // for the whole program and the dialog goes only when this call returns.
+    dialog.exec();
 }
 
 void cEditorsServices::DisplayLog(cSplit* Split, int32_t Day, float Seconds) {
@@ -18,5 +29,4 @@ void cEditorsServices::DisplayLog(cSplit* Split, int32_t Day, float Seconds) {
     (void)Seconds;
 }
 
-void cEditorsServices::ShowCartGroupsEditor() {
-}
+void cEditorsServices::ShowCartGroupsEditor() {}

@@ -5,10 +5,21 @@
 
 #include "mainwindow/IEditorsServices.h"
 
+#include <functional>
+
+class IAuxiliaryServices;
+class frmBreakEdit;
+
 class cEditorsServices : public IEditorsServices {
 public:
     SDate SelectDate(const SDate& StartDate, int16_t DisplayFields) override;
     void EditBreak(const SDate& BreakDate) override;
     void DisplayLog(cSplit* Split, int32_t Day, float Seconds) override;
     void ShowCartGroupsEditor() override;
+
+    // The media browser the break editor's "Browse" opens; none leaves those buttons disabled.
+    IAuxiliaryServices* Auxiliary = nullptr;
+    // Called with the loaded break editor just before it is shown modally (for pictures and
+    // tests, which act on it from inside its loop).
+    std::function<void(frmBreakEdit&)> BreakEditorLoaded;
 };
