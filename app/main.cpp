@@ -7,7 +7,9 @@
 #include "app/cQtProgramTimer.h"
 #include "auxiliary/frmPrintPreview.h"
 #include "coordinator/cSplits.h"
+#include "editors/cBreakEditSplits.h"
 #include "editors/cEditorsServices.h"
+#include "editors/frmBreakEdit.h"
 #include "editors/frmDatePicker.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
@@ -78,8 +80,8 @@ void AnnounceRunning(bool offscreen) {
     Say("Ctrl+C ends the program cleanly.");
 }
 
-// Pictures of the windows no start-up shows, beside the main window's: "<file>-datepicker.png"
-// and "<file>-printpreview.png".
+// Pictures of the windows no start-up shows, beside the main window's: "<file>-datepicker.png",
+// "<file>-printpreview.png" and "<file>-breakeditor.png" (the current break, not saved).
 void SaveWindowPictures(const QString& file) {
     QString stem = file;
     if (stem.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
@@ -92,9 +94,16 @@ void SaveWindowPictures(const QString& file) {
     preview.PrinterInstalled = [] { return true; };
     preview.DisplayText("Lumora Network ZE\n\nA text shown in the print preview, ready to print or save.", "",
                         0, false);
+    cBreakEditSplits breakSplits;
+    frmBreakEdit breakEditor(breakSplits);
+    if (Splits != nullptr) {
+        breakEditor.LoadBreak(Splits->GetCurrentBreakDate());
+    }
+    breakEditor.show();
     QApplication::processEvents();
     const std::pair<QWidget*, QString> pictures[] = {{&picker, stem + QStringLiteral("-datepicker.png")},
-                                                     {&preview, stem + QStringLiteral("-printpreview.png")}};
+                                                     {&preview, stem + QStringLiteral("-printpreview.png")},
+                                                     {&breakEditor, stem + QStringLiteral("-breakeditor.png")}};
     for (const auto& [widget, name] : pictures) {
         if (widget->grab().save(name, "PNG")) {
             Say("Picture saved to " + name.toStdString());

@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -40,12 +42,65 @@ void SelectAllText(QLineEdit* box) {
     QTimer::singleShot(0, box, [box] { box->selectAll(); });
 }
 
-uHoverButton* IconButton(QWidget* parent, const char* glyph, const char* tip) {
+enum class Glyph { Browse, Add, Remove, Up, Down };
+
+// The five buttons' pictures, drawn here so that they need no file and scale with the button.
+QIcon GlyphIcon(Glyph glyph) {
+    constexpr int size = 16;
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x20, 0x20, 0x20);
+    painter.setPen(QPen(ink, 2.0, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(ink);
+    switch (glyph) {
+    case Glyph::Browse:
+        for (const int x : {3, 8, 13}) {
+            painter.drawEllipse(QPointF(x, 11), 1.0, 1.0);
+        }
+        break;
+    case Glyph::Add:
+        painter.drawLine(QPointF(8, 3), QPointF(8, 13));
+        painter.drawLine(QPointF(3, 8), QPointF(13, 8));
+        break;
+    case Glyph::Remove:
+        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case Glyph::Up:
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(QPolygonF({QPointF(8, 3), QPointF(14, 12), QPointF(2, 12)}));
+        break;
+    case Glyph::Down:
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(QPolygonF({QPointF(2, 4), QPointF(14, 4), QPointF(8, 13)}));
+        break;
+    }
+    painter.end();
+    return QIcon(picture);
+}
+
+uHoverButton* IconButton(QWidget* parent, Glyph glyph, const char* tip) {
     auto* button = new uHoverButton(parent);
-    button->SetCaption(glyph);
+    button->SetPicture(GlyphIcon(glyph));
     button->setToolTip(QString::fromLatin1(tip));
     button->SetBackColour(ControlUnits::SystemButtonFace);
     return button;
+}
+
+// Widens each control of a row that its text does not fit (fonts here are not the design's)
+// and moves the ones after it on by as much, keeping the designed gaps.
+void FitRow(const std::vector<QWidget*>& row) {
+    int shift = 0;
+    for (QWidget* widget : row) {
+        const int designed = widget->width();
+        // An edit box keeps its width: its hint is a guess at text not yet typed.
+        const bool fits = qobject_cast<QLineEdit*>(widget) == nullptr;
+        const int wanted = fits ? std::max(designed, widget->sizeHint().width()) : designed;
+        widget->setGeometry(widget->x() + shift, widget->y(), wanted, widget->height());
+        shift += wanted - designed;
+    }
 }
 
 } // namespace
@@ -59,9 +114,9 @@ frmBreakEdit::frmBreakEdit(IBreakEditSplits& splits, QWidget* parent) : QDialog(
     tbsInfo = new QTabWidget(this);
     auto* info = new QWidget;
     tbsInfo->addTab(info, QStringLiteral("Break Information:"));
-    auto* lblBreakDateDesc = new QLabel(QStringLiteral("Break Date:"), info);
+    lblBreakDateDesc = new QLabel(QStringLiteral("Break Date:"), info);
     lblBreakDate = new QLabel(info);
-    auto* lblBreakTimeDesc = new QLabel(QStringLiteral("Break Time:"), info);
+    lblBreakTimeDesc = new QLabel(QStringLiteral("Break Time:"), info);
     lblBreakTime = new QLabel(info);
     for (QLabel* label : {lblBreakDate, lblBreakTime}) {
         label->setFrameShape(QFrame::Box);
@@ -87,16 +142,6 @@ frmBreakEdit::frmBreakEdit(IBreakEditSplits& splits, QWidget* parent) : QDialog(
     cmdCancel->setAutoDefault(false);
     cmdOK->setDefault(true);
 
-    // The info tab's places are relative to its page, which starts below the tab's caption.
-    const int32_t page = 360;
-    Place(lblBreakDateDesc, 180 - 120, 540 - page, 1000, 255);
-    Place(lblBreakDate, 1200 - 120, 540 - page, 1755, 315);
-    Place(lblBreakTimeDesc, 3060 - 120, 540 - page, 960, 255);
-    Place(lblBreakTime, 4020 - 120, 540 - page, 1755, 315);
-    Place(chkBreakLength, 180 - 120, 960 - page, 1995, 255);
-    Place(mskBreakLength, 2220 - 120, 960 - page, 615, 315);
-    Place(lblBreakLengthDesc, 2940 - 120, 990 - page, 600, 255);
-
     if (MainWindowServices != nullptr) {
         const int32_t back = MainWindowServices->RendererBackColour(IMainWindowServices::Renderer::Default);
         for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(tbsInfo),
@@ -119,6 +164,20 @@ frmBreakEdit::frmBreakEdit(IBreakEditSplits& splits, QWidget* parent) : QDialog(
 
 int32_t frmBreakEdit::Twips(int32_t pixels) const {
     return ControlUnits::PixelsToTwips(pixels, logicalDpiX());
+}
+
+void frmBreakEdit::PlaceInfo() {
+    // The info tab's places are relative to its page, which starts below the tab's caption.
+    const int32_t page = 360;
+    Place(lblBreakDateDesc, 180 - 120, 540 - page, 1000, 255);
+    Place(lblBreakDate, 1200 - 120, 540 - page, 1755, 315);
+    Place(lblBreakTimeDesc, 3060 - 120, 540 - page, 960, 255);
+    Place(lblBreakTime, 4020 - 120, 540 - page, 1755, 315);
+    Place(chkBreakLength, 180 - 120, 960 - page, 1995, 255);
+    Place(mskBreakLength, 2220 - 120, 960 - page, 615, 315);
+    Place(lblBreakLengthDesc, 2940 - 120, 990 - page, 600, 255);
+    FitRow({lblBreakDateDesc, lblBreakDate, lblBreakTimeDesc, lblBreakTime});
+    FitRow({chkBreakLength, mskBreakLength, lblBreakLengthDesc});
 }
 
 void frmBreakEdit::Place(QWidget* widget, int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -146,9 +205,9 @@ void frmBreakEdit::BuildColumns(int16_t count) {
             QRegularExpression(QStringLiteral("[0-9]{0,5}")), column.txtAddHDRef));
         column.txtAddHDRef->installEventFilter(this);
         Place(column.txtAddHDRef, at.CartBoxLeft, Model::CartBoxTop, at.CartBoxWidth, Model::CartBoxHeight);
-        column.cmdBrowse = IconButton(picSplits, "\xE2\x80\xA6", "Browse for a cart");
+        column.cmdBrowse = IconButton(picSplits, Glyph::Browse, "Browse for a cart");
         Place(column.cmdBrowse, at.BrowseLeft, Model::CartBoxTop, Model::ButtonSize, Model::ButtonSize);
-        column.cmdAddHD = IconButton(picSplits, "+", "Add the cart to the break");
+        column.cmdAddHD = IconButton(picSplits, Glyph::Add, "Add the cart to the break");
         Place(column.cmdAddHD, at.AddLeft, Model::CartBoxTop, Model::ButtonSize, Model::ButtonSize);
         column.lvwSplit = new QTreeWidget(picSplits);
         column.lvwSplit->setRootIsDecorated(false);
@@ -164,11 +223,11 @@ void frmBreakEdit::BuildColumns(int16_t count) {
         }
         column.lvwSplit->setColumnHidden(2, true);
         Place(column.lvwSplit, at.ListLeft, Model::ListTop, at.ListWidth, Model::ListHeight);
-        column.cmdRemoveHD = IconButton(picSplits, "\xC3\x97", "Remove the selected item");
+        column.cmdRemoveHD = IconButton(picSplits, Glyph::Remove, "Remove the selected item");
         Place(column.cmdRemoveHD, at.ButtonsLeft, Model::ListTop, Model::ButtonSize, Model::ButtonSize);
-        column.cmdMoveHDUp = IconButton(picSplits, "\xE2\x96\xB2", "Move the selected item up");
+        column.cmdMoveHDUp = IconButton(picSplits, Glyph::Up, "Move the selected item up");
         Place(column.cmdMoveHDUp, at.ButtonsLeft, Model::UpTop, Model::ButtonSize, Model::ButtonSize);
-        column.cmdMoveHDDown = IconButton(picSplits, "\xE2\x96\xBC", "Move the selected item down");
+        column.cmdMoveHDDown = IconButton(picSplits, Glyph::Down, "Move the selected item down");
         Place(column.cmdMoveHDDown, at.ButtonsLeft, Model::DownTop, Model::ButtonSize, Model::ButtonSize);
 
         connect(column.txtAddHDRef, &QLineEdit::textChanged, this, [this, i](const QString& text) {
@@ -218,6 +277,7 @@ void frmBreakEdit::LoadBreak(const SDate& date) {
     setWindowTitle(TextCodec::ToQString(m_model.Caption()));
     lblBreakDate->setText(TextCodec::ToQString(m_model.BreakDateText()));
     lblBreakTime->setText(TextCodec::ToQString(m_model.BreakTimeText()));
+    PlaceInfo();
     {
         const QSignalBlocker blocker(chkBreakLength);
         chkBreakLength->setChecked(m_model.Checked());

@@ -52,6 +52,8 @@ public:
     std::vector<SplitColumn> Columns;
 
     QTabWidget* tbsInfo = nullptr;
+    QLabel* lblBreakDateDesc = nullptr;
+    QLabel* lblBreakTimeDesc = nullptr;
     QLabel* lblBreakDate = nullptr;
     QLabel* lblBreakTime = nullptr;
     QCheckBox* chkBreakLength = nullptr;
@@ -80,6 +82,7 @@ protected:
 
 private:
     void BuildColumns(int16_t count);
+    void PlaceInfo();
     void Place(QWidget* widget, int32_t left, int32_t top, int32_t width, int32_t height);
     void ShowRows(int16_t Split);
     void ApplyButtonStates(int16_t Split);

@@ -61,8 +61,8 @@ protected:
         AddCart("100", "Advert", 5.0);
         AddCart("77", "Known Cart", 12.0);
         WriteLog(1, kDay,
-                 Line(32400, "100", "Nine") + Line(kTen, "100", "Ten A", 20) + Line(kTen, "101", "Ten B", 25) +
-                     Line(39600, "102", "Eleven"),
+                 Line(32400, "100", "Nine") + Line(kTen, "100", "Ten A", 20) +
+                     Line(kTen, "101", "Ten B", 25) + Line(39600, "102", "Eleven"),
                  100);
         WriteLog(2, kDay, Line(32400, "100", "Nine") + Line(39600, "103", "Eleven"), 100);
         LoadProfile();

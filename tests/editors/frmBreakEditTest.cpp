@@ -111,13 +111,14 @@ TEST_F(frmBreakEditTest, APasteOfAnythingButDigitsNeverReachesTheCartBox) {
         box->clear();
         box->insert(QString::fromLatin1(pasted));
         EXPECT_TRUE(box->text().isEmpty() || box->text() == QStringLiteral("12345")) << pasted;
-        EXPECT_FALSE(box->text().contains(QLatin1Char('|')) || box->text().contains(QLatin1Char('\n'))) << pasted;
+        EXPECT_FALSE(box->text().contains(QLatin1Char('|')) || box->text().contains(QLatin1Char('\n')))
+            << pasted;
     }
 }
 
 TEST_F(frmBreakEditTest, TheButtonsFollowTheSelectionAndRemovingGivesTheCartBack) {
-    Spy.Add("Only", kDay).Breaks = {Spy.Break({Spy.Item(kTen, "0012", "A", 30), Spy.Item(kTen, "34", "B", 20),
-                                                  Spy.Item(kTen, "56", "C", 10)})};
+    Spy.Add("Only", kDay).Breaks = {Spy.Break(
+        {Spy.Item(kTen, "0012", "A", 30), Spy.Item(kTen, "34", "B", 20), Spy.Item(kTen, "56", "C", 10)})};
     const auto dialog = Open();
     const frmBreakEdit::SplitColumn& column = dialog->Columns[0];
     EXPECT_FALSE(column.cmdRemoveHD->isEnabled());
