@@ -5,6 +5,9 @@
 #include "app/cProgramAutomation.h"
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
+#include "audio/Players.h"
+#include "auxiliary/AudioManipulation_FN.h"
+#include "auxiliary/LV5HelperFN.h"
 #include "auxiliary/MediaBrowserWidget.h"
 #include "auxiliary/PadWidget.h"
 #include "auxiliary/cAuxiliaryServices.h"
@@ -13,8 +16,10 @@
 #include "auxiliary/frmPrintPreview.h"
 #include "auxiliary/frmQuickWebBrowser.h"
 #include "coordinator/cSplits.h"
+#include "editors/cBreakEditSplits.h"
 #include "editors/cEditorsServices.h"
 #include "editors/frmAdLogViewer.h"
+#include "editors/frmBreakEdit.h"
 #include "editors/frmCartGroups.h"
 #include "editors/frmDatePicker.h"
 #include "foundation/FoundationGlobals.h"
@@ -34,6 +39,7 @@
 #include "network/ui/frmNetworkManager.h"
 #include "platform/TextCodec.h"
 #include "settingsui/cSettingsDialogs.h"
+#include "split/cSplit.h"
 #include "splitdisplay/SplitDisplayFactory.h"
 
 #include <QAction>
@@ -107,8 +113,8 @@ void AnnounceRunning(bool offscreen) {
     Say("Ctrl+C ends the program cleanly.");
 }
 
-// Pictures of the windows no start-up shows, beside the main window's: "<file>-datepicker.png"
-// and "<file>-printpreview.png".
+// Pictures of the windows no start-up shows, beside the main window's: "<file>-datepicker.png",
+// "<file>-printpreview.png" and "<file>-breakeditor.png" (the current break, not saved).
 void SaveWindowPictures(const QString& file) {
     QString stem = file;
     if (stem.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
@@ -138,12 +144,20 @@ void SaveWindowPictures(const QString& file) {
     browser.show();
     frmAutoLogon logon;
     logon.show();
+    cBreakEditSplits breakSplits;
+    frmBreakEdit breakEditor(breakSplits);
+    if (Splits != nullptr) {
+        breakEditor.LoadBreak(Splits->GetCurrentBreakDate());
+    }
+    breakEditor.show();
     QApplication::processEvents();
     QFile::remove(page);
-    const std::pair<QWidget*, QString> pictures[] = {{&picker, stem + QStringLiteral("-datepicker.png")},
-                                                     {&preview, stem + QStringLiteral("-printpreview.png")},
-                                                     {&browser, stem + QStringLiteral("-webbrowser.png")},
-                                                     {&logon, stem + QStringLiteral("-autologon.png")}};
+    const std::pair<QWidget*, QString> pictures[] = {
+        {&picker, stem + QStringLiteral("-datepicker.png")},
+        {&preview, stem + QStringLiteral("-printpreview.png")},
+        {&browser, stem + QStringLiteral("-webbrowser.png")},
+        {&logon, stem + QStringLiteral("-autologon.png")},
+        {&breakEditor, stem + QStringLiteral("-breakeditor.png")}};
     for (const auto& [widget, name] : pictures) {
         if (widget->grab().save(name, "PNG")) {
             Say("Picture saved to " + name.toStdString());
@@ -207,7 +221,34 @@ int main(int argc, char** argv) {
     SplitDisplayFactory splitWindows(window.MdiArea());
     cAuxiliaryServices auxiliary;
     auxiliary.PadArea = &window.MdiArea();
+    // The browser's requests to import audio into a media id and to edit it in the external
+    // editor. The import asks first while audio plays: the engine it looks at is that of a
+    // split whose players play, if any does.
+    auxiliary.ImportFileToMediaId = [](int32_t mediaId) {
+        const Players* engine = nullptr;
+        for (int16_t n = 1; Splits != nullptr && n <= Splits->NumberSplits(); ++n) {
+            const cSplit* split = Splits->Split(n);
+            if (split == nullptr || split->Players() == nullptr) {
+                continue;
+            }
+            const Players& players = *split->Players();
+            bool playing = false;
+            for (int32_t number = 1; number <= players.Count(); ++number) {
+                const PlayerPtr player = players.Item(number);
+                playing = playing || (player != nullptr && player->Status() == PlayerStatus::Playing);
+            }
+            if (engine == nullptr || playing) {
+                engine = &players;
+            }
+            if (playing) {
+                break;
+            }
+        }
+        AudioManipulation_FN::ImportFileToMediaId(mediaId, "", engine);
+    };
+    auxiliary.EditAudioExternally = [](int32_t mediaId) { LV5HelperFN::EditAudioExternally(mediaId); };
     menu.Auxiliary = &auxiliary;
+    editors.Auxiliary = &auxiliary;
     frmSplash splash;
     cKeepAwake keepAwake;
     cProgramNetwork network(mainWindow, networkTimer);

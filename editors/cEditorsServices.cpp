@@ -1,7 +1,9 @@
 #include "editors/cEditorsServices.h"
 
 #include "coordinator/cSplits.h"
+#include "editors/cBreakEditSplits.h"
 #include "editors/frmAdLogViewer.h"
+#include "editors/frmBreakEdit.h"
 #include "editors/frmCartGroups.h"
 #include "editors/frmDatePicker.h"
 #include "foundation/FoundationGlobals.h"
@@ -38,7 +40,16 @@ SDate cEditorsServices::SelectDate(const SDate& StartDate, int16_t DisplayFields
 }
 
 void cEditorsServices::EditBreak(const SDate& BreakDate) {
-    (void)BreakDate;
+    cBreakEditSplits splits;
+    frmBreakEdit dialog(splits, QApplication::activeWindow());
+    dialog.Auxiliary = Auxiliary;
+    dialog.LoadBreak(BreakDate);
+    if (BreakEditorLoaded) {
+        BreakEditorLoaded(dialog);
+    }
+    // The editor's loop runs below the menu command that opened it; the splits it edits live
+    // for the whole program and the dialog goes only when this call returns.
+    dialog.exec();
 }
 
 void cEditorsServices::DisplayLog(cSplit* Split, int32_t Day, float Seconds) {

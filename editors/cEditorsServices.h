@@ -7,7 +7,11 @@
 
 #include <QPointer>
 
+#include <functional>
+
+class IAuxiliaryServices;
 class frmAdLogViewer;
+class frmBreakEdit;
 
 class cEditorsServices : public IEditorsServices {
 public:
@@ -20,6 +24,12 @@ public:
     void EditBreak(const SDate& BreakDate) override;
     void DisplayLog(cSplit* Split, int32_t Day, float Seconds) override;
     void ShowCartGroupsEditor() override;
+
+    // The media browser the break editor's "Browse" opens; none leaves those buttons disabled.
+    IAuxiliaryServices* Auxiliary = nullptr;
+    // Called with the loaded break editor just before it is shown modally (for pictures and
+    // tests, which act on it from inside its loop).
+    std::function<void(frmBreakEdit&)> BreakEditorLoaded;
 
     // The advert-log viewer while it is open; null before the first display and after it closed.
     frmAdLogViewer* AdLogViewer() const;

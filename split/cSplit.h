@@ -137,6 +137,10 @@ public:
     // Inserts the break before the first later break; a full collection takes none. Always
     // False.
     bool AddBreak(const ItemListPtr& LogItems);
+    // Takes out the break whose own list LogItems is (one AddBreak put in), so that a break
+    // whose save into the log failed does not stay in memory without lines in the file.
+    // False when no break of the collection holds that list.
+    bool RemoveBreak(const ItemListPtr& LogItems);
     // ReadHDItems 0: no lookups; -1: every item looked up again; other: only items without
     // a media item or with one read more than 5 seconds ago.
     ItemListPtr GetBreak(int16_t index, int32_t ReadHDItems, bool ReturnOriginalItems);

@@ -290,6 +290,25 @@ bool cSplit::AddBreak(const ItemListPtr& LogItems) {
     return false;
 }
 
+bool cSplit::RemoveBreak(const ItemListPtr& LogItems) {
+    if (LogItems == nullptr) {
+        return false;
+    }
+    const auto found = std::find_if(m_breaks.begin(), m_breaks.end(),
+                                    [&LogItems](const BreakEntry& entry) { return entry.Break == LogItems; });
+    if (found == m_breaks.end()) {
+        return false;
+    }
+    m_breaks.erase(found);
+    // The exact undoing of AddBreak, which leaves the current break's index as it stands and
+    // makes a first break the current one.
+    if (m_breaks.empty()) {
+        m_currentBreakIndex = 0;
+        m_currentBreakDate.Seconds = -1;
+    }
+    return true;
+}
+
 ItemListPtr cSplit::GetBreak(int16_t index, int32_t ReadHDItems, bool ReturnOriginalItems) {
     if (index < 1 || index > BreakCount()) {
         return nullptr;

@@ -171,6 +171,38 @@ TEST_F(cSplitBreaksTest, AddBreakKeepsTimeOrder) {
     EXPECT_EQ(m_split.GetBreak(4, 0, true)->Item(1)->HDReference(), "C");
 }
 
+TEST_F(cSplitBreaksTest, RemoveBreakUndoesAddBreakExactly) {
+    auto make = [](float time, const std::string& cart) {
+        auto items = std::make_shared<ItemList>();
+        auto item = std::make_shared<LogItem>();
+        item->SetBreakTime(time);
+        item->SetHDReference(cart);
+        items->Add(item);
+        return items;
+    };
+    // The only break, added and taken out: nothing is current again.
+    const ItemListPtr only = make(39600, "B");
+    m_split.AddBreak(only);
+    EXPECT_TRUE(m_split.RemoveBreak(only));
+    EXPECT_EQ(m_split.BreakCount(), 0);
+    EXPECT_EQ(m_split.GetCurrentBreakIndex(), 0);
+    EXPECT_FALSE(m_split.RemoveBreak(only));
+
+    m_split.AddBreak(make(36000, "A"));
+    m_split.AddBreak(make(43200, "C"));
+    const ItemListPtr between = make(39600, "B");
+    m_split.AddBreak(between);
+    ASSERT_EQ(m_split.BreakCount(), 3);
+    // Only the very list goes, not an equal copy of it.
+    EXPECT_FALSE(m_split.RemoveBreak(make(39600, "B")));
+    EXPECT_TRUE(m_split.RemoveBreak(between));
+    ASSERT_EQ(m_split.BreakCount(), 2);
+    EXPECT_EQ(m_split.GetBreak(1, 0, true)->Item(1)->HDReference(), "A");
+    EXPECT_EQ(m_split.GetBreak(2, 0, true)->Item(1)->HDReference(), "C");
+    EXPECT_EQ(m_split.GetBreakIndexByTime(39600), 0);
+    EXPECT_EQ(m_split.GetCurrentBreakIndex(), 1);
+}
+
 TEST_F(cSplitBreaksTest, BreakLengthFollowsTheStretchSettings) {
     AddCart("1", "One", 8000 * 20);
     AddCart("2", "Two", 8000 * 10);
