@@ -7,6 +7,7 @@
 #include "app/cQtMessageBackend.h"
 #include "app/cQtProgramTimer.h"
 #include "auxiliary/MediaBrowserWidget.h"
+#include "auxiliary/PadWidget.h"
 #include "auxiliary/cAuxiliaryServices.h"
 #include "auxiliary/frmAutoLogon.h"
 #include "auxiliary/frmMediaBrowser.h"
@@ -165,6 +166,7 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
              auto* browser = dynamic_cast<frmMediaBrowser*>(&shown);
              const std::vector<std::string> carts =
                  browser != nullptr ? browser->Browser().ShownReferences() : std::vector<std::string>{};
+             Say("The media browser shows " + std::to_string(carts.size()) + " carts.");
              if (carts.size() < 2) {
                  return;
              }
@@ -175,7 +177,14 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
              browser->Browser().SendSelectionToPad();
          },
          nullptr},
-        {"pad", nullptr, [&auxiliary]() -> QWidget* { return auxiliary.Pad(); }, nullptr, [](QWidget&) {}},
+        {"pad", nullptr, [&auxiliary]() -> QWidget* { return auxiliary.Pad(); },
+         [&auxiliary, &window](QWidget&) {
+             if (auxiliary.Pad()->mdiArea() == &window.MdiArea()) {
+                 Say("The pad shows " + std::to_string(auxiliary.Pad()->Pad().References().size()) +
+                     " carts in the main window.");
+             }
+         },
+         [](QWidget&) {}},
         {"main", nullptr, [&window]() -> QWidget* { return &window; }, nullptr, [](QWidget&) {}},
         {"support-file", choose("support-file", named("mnuCreateSupportFile")), nullptr, nullptr, nullptr},
         {"zip-progress", show([] {
