@@ -85,6 +85,14 @@ bool CatchStopSignals() {
     return true;
 }
 
+// How many split windows are open: at the start and whenever the settings change it.
+void SayWindowCount() {
+    const auto windows =
+        std::count_if(std::begin(SplitDisplays), std::end(SplitDisplays),
+                      [](const ISplitDisplayServices* display) { return display != nullptr; });
+    Say(std::to_string(windows) + " split windows open.");
+}
+
 // Tells the person at the terminal how to reach the program and what it plays.
 void AnnounceRunning(bool offscreen) {
     if (offscreen) {
@@ -101,10 +109,7 @@ void AnnounceRunning(bool offscreen) {
         Say("Slave connections on port " + port + ": try  nc 127.0.0.1 " + port +
             "  and type  GET STATUSXML");
     }
-    const auto windows =
-        std::count_if(std::begin(SplitDisplays), std::end(SplitDisplays),
-                      [](const ISplitDisplayServices* display) { return display != nullptr; });
-    Say(std::to_string(windows) + " split windows open.");
+    SayWindowCount();
     Say("Ctrl+C ends the program cleanly.");
 }
 
@@ -325,6 +330,14 @@ int main(int argc, char** argv) {
         }
     };
     window.SetMenuCommands(&menu);
+    // Settings changed from the menu may add or remove splits: the terminal is told how many
+    // windows there are now.
+    menu.LoadSettings = [load = menu.LoadSettings] {
+        if (load) {
+            load();
+        }
+        SayWindowCount();
+    };
 
     // The start-up waits with events handled (the splash, the links opening): a stop signal
     // then is held until the start-up is over, so that the shut-down never runs inside it.

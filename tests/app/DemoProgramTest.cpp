@@ -1,5 +1,6 @@
 // The real program on the demo station: started offscreen with the null output, it greets on
 // its slave port, answers, plays its first break and shuts down cleanly on SIGTERM.
+#include "DemoStation.h"
 #include "demo/DemoProfile.h"
 #include "platform/DateTimeHelper.h"
 #include "support/ProgramProcess.h"
@@ -39,14 +40,7 @@ protected:
 
     // Builds the demo station in the data root with the first break that many seconds away,
     // as scripts/demo does; the slave port it chose.
-    int32_t BuildDemo(int32_t firstBreakSeconds) {
-        QProcess builder;
-        builder.start(LUMORA_DEMO_BUILDER,
-                      {QString::fromStdString(Root()), QString::number(firstBreakSeconds)});
-        EXPECT_TRUE(builder.waitForFinished(30000));
-        EXPECT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
-        return builder.readAllStandardOutput().trimmed().toInt();
-    }
+    int32_t BuildDemo(int32_t firstBreakSeconds) { return BuildDemoStation(Root(), firstBreakSeconds); }
 
     // Starts the program on the data root; with a screen of the given width (0: the offscreen
     // platform's own 800 pixels).
