@@ -15,6 +15,7 @@
 #include "auxiliary/frmPrintPreview.h"
 #include "auxiliary/frmQuickWebBrowser.h"
 #include "auxiliary/frmZipStatus.h"
+#include "controls/uPanel.h"
 #include "coordinator/cSplits.h"
 #include "editors/cEditorsServices.h"
 #include "foundation/FoundationGlobals.h"
@@ -35,11 +36,14 @@
 #include "settingsui/cSettingsDialogs.h"
 #include "settingsui/frmGoodInputBox.h"
 #include "splitdisplay/SplitDisplayFactory.h"
+#include "splitdisplay/frmSplitDisplay.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -156,6 +160,19 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
         {"split-groups", choose("split-groups", named("mnuCartGroupSettings")), nullptr, nullptr, nullptr},
         {"log-viewer", choose("log-viewer", [&window] { return window.Menus().ViewLogSplitItem(1); }),
          nullptr, nullptr, nullptr},
+        {"future-log",
+         [&window] {
+             // A click on split 1's future-log panel, at the foot of its window.
+             for (QMdiSubWindow* sub : window.MdiArea().subWindowList()) {
+                 auto* split = dynamic_cast<frmSplitDisplay*>(sub->widget());
+                 if (split != nullptr && split->FutureLogPanel().Clicked) {
+                     split->FutureLogPanel().Clicked();
+                     return;
+                 }
+             }
+             Say("No split window has a future-log panel.");
+         },
+         nullptr, nullptr, nullptr},
         {"break-editor",
          [&menu, edit = choose("break-editor", named("mnuEditBreak"))] {
              // The break menu of the current break, as a right click on its row opens it.
@@ -190,6 +207,21 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
              }
          },
          [](QWidget&) {}},
+        {"pad-browse",
+         [&auxiliary] {
+             // The pad's Browse button, which opens the media browser modally.
+             const QList<QPushButton*> buttons = auxiliary.Pad() != nullptr
+                                                     ? auxiliary.Pad()->findChildren<QPushButton*>()
+                                                     : QList<QPushButton*>{};
+             for (QPushButton* button : buttons) {
+                 if (button->text() == QStringLiteral("&Browse...")) {
+                     button->click();
+                     return;
+                 }
+             }
+             Say("The pad has no Browse button.");
+         },
+         nullptr, nullptr, nullptr},
         {"main", nullptr, [&window]() -> QWidget* { return &window; }, nullptr, [](QWidget&) {}},
         {"support-file", choose("support-file", named("mnuCreateSupportFile")), nullptr, nullptr, nullptr},
         {"zip-progress", show([] {
