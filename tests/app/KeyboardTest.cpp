@@ -120,16 +120,17 @@ protected:
         }
     }
 
-    // Every settings file below the data root with a digest of its bytes. The user's own
-    // registry hive is left out: windows keep their looks there (the media browser its
-    // columns and sort order), which is no setting.
+    // Every settings file below the data root with a digest of its bytes. Left out are the
+    // user's own registry hive, where windows keep their looks (the media browser its columns
+    // and sort order), and the simulated card's file, where the card keeps its line levels.
     std::map<QString, QByteArray> SettingsFiles() const {
         std::map<QString, QByteArray> files;
         QDirIterator it(QString::fromStdString(Root()), {"*.ini", "*.INI"}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
-            if (QFileInfo(file).fileName() == "HKEY_CURRENT_USER.ini") {
+            const QString name = QFileInfo(file).fileName();
+            if (name == "HKEY_CURRENT_USER.ini" || name == "SimulatedCards.ini") {
                 continue;
             }
             if (file.open(QIODevice::ReadOnly)) {
