@@ -108,6 +108,12 @@ protected:
         return ids;
     }
 
+    // The first of them; empty when none is shown (a key press to it then reaches nothing).
+    std::string Window(const QString& title) {
+        const std::vector<std::string> ids = Windows(title);
+        return ids.empty() ? std::string() : ids.front();
+    }
+
     bool WaitForWindow(const QString& title, bool shown) {
         return WaitUntil([&] { return Windows(title).empty() != shown; }, kWindowMs);
     }
@@ -155,7 +161,7 @@ struct MenuCase {
 
 TEST_F(KeyboardTest, EveryMenuWindowOpensAndClosesFromTheKeyboardAndNoSettingChanges) {
     ASSERT_TRUE(StartProgram()) << m_output;
-    const std::string main = Windows("^Lumora Network ZE by").front();
+    const std::string main = Window("^Lumora Network ZE by");
     const std::map<QString, QByteArray> before = SettingsFiles();
     ASSERT_FALSE(before.empty());
 
@@ -175,7 +181,7 @@ TEST_F(KeyboardTest, EveryMenuWindowOpensAndClosesFromTheKeyboardAndNoSettingCha
         SCOPED_TRACE(step.Keys.join(' ').toStdString());
         Press(main, step.Keys);
         ASSERT_TRUE(WaitForWindow(step.Title, true)) << m_output + m_program.Output();
-        Press(Windows(step.Title).front(), {"Escape"});
+        Press(Window(step.Title), {"Escape"});
         ASSERT_TRUE(WaitForWindow(step.Title, false));
     }
 
@@ -197,11 +203,11 @@ TEST_F(KeyboardTest, EveryMenuWindowOpensAndClosesFromTheKeyboardAndNoSettingCha
 TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
     ASSERT_TRUE(StartProgram()) << m_output;
     ASSERT_NE(m_output.find("4 split windows open."), std::string::npos) << m_output;
-    const std::string main = Windows("^Lumora Network ZE by").front();
+    const std::string main = Window("^Lumora Network ZE by");
 
     Press(main, {"alt+g", "l"});
     ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
-    Press(Windows("^General Settings:$").front(), {"alt+s", "6", "Return"});
+    Press(Window("^General Settings:$"), {"alt+s", "6", "Return"});
     EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
     // Each new split asks for its settings; its incoming log folder is the one field it needs.
     for (const int split : {5, 6}) {
@@ -209,7 +215,7 @@ TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
         ASSERT_TRUE(WaitForWindow(title, true)) << m_output;
         const QString incoming = QString::fromStdString(Path("Incoming " + std::to_string(split)));
         ASSERT_TRUE(QDir().mkpath(incoming));
-        const std::string dialog = Windows(title).front();
+        const std::string dialog = Window(title);
         Press(dialog, {"alt+i"});
         XDoTool({"type", "--delay", "20", incoming});
         Press(dialog, {"Return"});
