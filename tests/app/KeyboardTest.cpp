@@ -64,8 +64,16 @@ protected:
     // Starts the program on the demo station on the display; True once its start-up is over.
     bool StartProgram() {
         BuildDemoStation(Root(), 900);
-        if (!m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0,
-                             {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", m_display}})) {
+        // On a real display Qt talks to D-Bus, whose library keeps a buffer to the end that the
+        // leak checker of a sanitizer build would count against the program.
+        const std::string suppressions = Path("lsan.supp");
+        WriteFile("lsan.supp", "leak:libdbus-1.so\n");
+        QString leakOptions = qEnvironmentVariable("LSAN_OPTIONS");
+        leakOptions += (leakOptions.isEmpty() ? "" : ":") + QString("suppressions=") +
+                       QString::fromStdString(suppressions);
+        if (!m_program.Start(
+                LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0,
+                {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", m_display}, {"LSAN_OPTIONS", leakOptions}})) {
             return false;
         }
         return WaitForOutput("Ctrl+C ends the program cleanly.", kStartMs) &&
