@@ -1,6 +1,7 @@
 // LumoraNetwork4: builds the application object and the main window and hands over to the
 // application controller, which runs the start-up, the program and the shut-down. SIGTERM and
 // SIGINT close the window as the program does, running the same shut-down.
+#include "app/WindowPictures.h"
 #include "app/cKeepAwake.h"
 #include "app/cProgramAutomation.h"
 #include "app/cQtMessageBackend.h"
@@ -13,8 +14,11 @@
 #include "auxiliary/cAuxiliaryServices.h"
 #include "auxiliary/frmAutoLogon.h"
 #include "auxiliary/frmMediaBrowser.h"
+#include "auxiliary/frmPad.h"
 #include "auxiliary/frmPrintPreview.h"
 #include "auxiliary/frmQuickWebBrowser.h"
+#include "auxiliary/frmZipStatus.h"
+#include "controls/uPanel.h"
 #include "coordinator/cSplits.h"
 #include "editors/cBreakEditSplits.h"
 #include "editors/cEditorsServices.h"
@@ -27,7 +31,6 @@
 #include "foundation/twGeneral.h"
 #include "hardware/ui/frmHardwareManager3.h"
 #include "hardwaresettings/cHardwareSettingsServices.h"
-#include "hardwaresettings/frmHardwareSettings3.h"
 #include "mainwindow/cApplicationController.h"
 #include "mainwindow/cMainWindow.h"
 #include "mainwindow/cMenuCommands.h"
@@ -39,14 +42,19 @@
 #include "network/ui/frmNetworkManager.h"
 #include "platform/TextCodec.h"
 #include "settingsui/cSettingsDialogs.h"
+#include "settingsui/frmGoodInputBox.h"
 #include "split/cSplit.h"
 #include "splitdisplay/SplitDisplayFactory.h"
+#include "splitdisplay/frmSplitDisplay.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSocketNotifier>
+#include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -90,6 +98,14 @@ bool CatchStopSignals() {
     return true;
 }
 
+// How many split windows are open: at the start and whenever the settings change it.
+void SayWindowCount() {
+    const auto windows =
+        std::count_if(std::begin(SplitDisplays), std::end(SplitDisplays),
+                      [](const ISplitDisplayServices* display) { return display != nullptr; });
+    Say(std::to_string(windows) + " split windows open.");
+}
+
 // Tells the person at the terminal how to reach the program and what it plays.
 void AnnounceRunning(bool offscreen) {
     if (offscreen) {
@@ -106,93 +122,164 @@ void AnnounceRunning(bool offscreen) {
         Say("Slave connections on port " + port + ": try  nc 127.0.0.1 " + port +
             "  and type  GET STATUSXML");
     }
-    const auto windows =
-        std::count_if(std::begin(SplitDisplays), std::end(SplitDisplays),
-                      [](const ISplitDisplayServices* display) { return display != nullptr; });
-    Say(std::to_string(windows) + " split windows open.");
+    SayWindowCount();
     Say("Ctrl+C ends the program cleanly.");
 }
 
-// Pictures of the windows no start-up shows, beside the main window's: "<file>-datepicker.png",
-// "<file>-printpreview.png" and "<file>-breakeditor.png" (the current break, not saved).
-void SaveWindowPictures(const QString& file) {
-    QString stem = file;
-    if (stem.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        stem.chop(4);
-    }
-    frmDatePicker picker;
-    picker.Start(SDate{0, -1.0f}, 7);
-    picker.show();
-    frmPrintPreview preview;
-    preview.PrinterInstalled = [] { return true; };
-    preview.DisplayText("Lumora Network ZE\n\nA text shown in the print preview, ready to print or save.", "",
-                        0, false);
-    // The quick web browser on a page of its own and the automatic logon window, which
-    // nothing in the program opens.
-    const QString page = stem + QStringLiteral("-page.htm");
-    {
-        QFile html(page);
-        if (html.open(QIODevice::WriteOnly)) {
-            html.write("<html><body><h2>Lumora Network ZE</h2><p>A page shown in the quick web browser.</p>"
-                       "</body></html>");
-        }
-    }
-    frmQuickWebBrowser browser;
-    browser.SetEditable(true);
-    browser.SetPrintable(true);
-    browser.Navigate("Quick Web Browser", TextCodec::FromQString(page), "");
-    browser.show();
-    frmAutoLogon logon;
-    logon.show();
-    cBreakEditSplits breakSplits;
-    frmBreakEdit breakEditor(breakSplits);
-    if (Splits != nullptr) {
-        breakEditor.LoadBreak(Splits->GetCurrentBreakDate());
-    }
-    breakEditor.show();
-    QApplication::processEvents();
-    QFile::remove(page);
-    const std::pair<QWidget*, QString> pictures[] = {
-        {&picker, stem + QStringLiteral("-datepicker.png")},
-        {&preview, stem + QStringLiteral("-printpreview.png")},
-        {&browser, stem + QStringLiteral("-webbrowser.png")},
-        {&logon, stem + QStringLiteral("-autologon.png")},
-        {&breakEditor, stem + QStringLiteral("-breakeditor.png")}};
-    for (const auto& [widget, name] : pictures) {
-        if (widget->grab().save(name, "PNG")) {
-            Say("Picture saved to " + name.toStdString());
-        }
-    }
-}
-
-// Opens the media browser from its menu item, saves its picture and sends its first two carts
-// to the pad, saying what each window shows.
-void ShowAuxiliaryWindows(frmMain& window, cAuxiliaryServices& auxiliary, const QString& browserFile) {
-    auxiliary.BrowserShown = [browserFile](frmMediaBrowser& browser) {
-        const std::vector<std::string> carts = browser.Browser().ShownReferences();
-        Say("The media browser shows " + std::to_string(carts.size()) + " carts.");
-        if (carts.size() >= 2) {
-            browser.SetHDReference(carts[0]);
-            QTableView& table = browser.Browser().Table();
-            table.selectionModel()->select(table.model()->index(1, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            browser.Browser().SendSelectionToPad();
-        }
-        QCoreApplication::processEvents();
-        if (!browser.grab().save(browserFile, "PNG")) {
-            Say("The media browser's picture could not be saved to " + browserFile.toStdString());
-        }
-        browser.close();
+// The program's windows as scripts/screenshot and the tests picture them, in the order an
+// operator would meet them; each opens through the menu item, break menu or tray that opens
+// it in use, or, where nothing in the program opens it, as its callers make it.
+std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& menu,
+                                              cAuxiliaryServices& auxiliary,
+                                              frmHardwareManager3& hardwareWindow, const QString& folder) {
+    // A menu item is chosen only when it can act, as an operator could.
+    const auto choose = [&window](const std::string& name, std::function<QAction*()> item) {
+        return [&window, name, item] {
+            window.Menus().UpdateEnabled();
+            QAction* action = item();
+            if (action == nullptr || !action->isEnabled()) {
+                Say("The menu item of " + name + " is missing or disabled.");
+                return;
+            }
+            action->trigger();
+        };
     };
-    if (QAction* item = window.findChild<QAction*>("mnuAudioBrowser"); item != nullptr && item->isEnabled()) {
-        item->trigger();
-    }
-    auxiliary.BrowserShown = nullptr;
-    const frmPad* pad = auxiliary.Pad();
-    if (pad != nullptr && pad->mdiArea() == &window.MdiArea() && pad->isVisible()) {
-        Say("The pad shows " + std::to_string(pad->Pad().References().size()) + " carts in the main window.");
-    }
-    QCoreApplication::processEvents();
+    const auto named = [&window](const char* control) {
+        return [&window, control] { return window.Menus().Item(control); };
+    };
+    // The windows made here go when their picture is taken.
+    const auto dispose = [](QWidget& made) {
+        made.hide();
+        made.deleteLater();
+    };
+    const auto show = [](std::function<QWidget*()> make) { return [make] { make()->show(); }; };
+    std::vector<WindowPictures::Step> steps = {
+        {"splash", show([] {
+             auto* splash = new frmSplash;
+             splash->SetCurrentAction("Loading the splits");
+             return splash;
+         }),
+         nullptr, nullptr, dispose},
+        {"date-picker", choose("date-picker", named("mnuJump")), nullptr, nullptr, nullptr},
+        {"general-settings", choose("general-settings", named("mnuLumoraSettings")), nullptr, nullptr,
+         nullptr},
+        {"split-settings",
+         choose("split-settings", [&window] { return window.Menus().SplitSettingsItem(1); }), nullptr,
+         nullptr, nullptr},
+        {"split-groups", choose("split-groups", named("mnuCartGroupSettings")), nullptr, nullptr, nullptr},
+        {"log-viewer", choose("log-viewer", [&window] { return window.Menus().ViewLogSplitItem(1); }),
+         nullptr, nullptr, nullptr},
+        {"future-log",
+         [&window] {
+             // A click on split 1's future-log panel, at the foot of its window.
+             for (QMdiSubWindow* sub : window.MdiArea().subWindowList()) {
+                 auto* split = dynamic_cast<frmSplitDisplay*>(sub->widget());
+                 if (split != nullptr && split->FutureLogPanel().Clicked) {
+                     split->FutureLogPanel().Clicked();
+                     return;
+                 }
+             }
+             Say("No split window has a future-log panel.");
+         },
+         nullptr, nullptr, nullptr},
+        {"break-editor",
+         [&menu, edit = choose("break-editor", named("mnuEditBreak"))] {
+             // The break menu of the current break, as a right click on its row opens it.
+             menu.EditLogTag = Splits != nullptr ? Splits->GetCurrentBreakDate().Seconds : -1.0f;
+             edit();
+         },
+         nullptr, nullptr, nullptr},
+        {"hardware-settings", choose("hardware-settings", named("mnuHardwareSettings")), nullptr, nullptr,
+         nullptr},
+        {"media-browser", choose("media-browser", named("mnuAudioBrowser")), nullptr,
+         [](QWidget& shown) {
+             // Its first two carts go to the pad, which the next pictures show.
+             auto* browser = dynamic_cast<frmMediaBrowser*>(&shown);
+             const std::vector<std::string> carts =
+                 browser != nullptr ? browser->Browser().ShownReferences() : std::vector<std::string>{};
+             Say("The media browser shows " + std::to_string(carts.size()) + " carts.");
+             if (carts.size() < 2) {
+                 return;
+             }
+             browser->SetHDReference(carts[0]);
+             QTableView& table = browser->Browser().Table();
+             table.selectionModel()->select(table.model()->index(1, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+             browser->Browser().SendSelectionToPad();
+         },
+         nullptr},
+        {"pad", nullptr, [&auxiliary]() -> QWidget* { return auxiliary.Pad(); },
+         [&auxiliary, &window](QWidget&) {
+             if (auxiliary.Pad()->mdiArea() == &window.MdiArea()) {
+                 Say("The pad shows " + std::to_string(auxiliary.Pad()->Pad().References().size()) +
+                     " carts in the main window.");
+             }
+         },
+         [](QWidget&) {}},
+        {"pad-browse",
+         [&auxiliary] {
+             // The pad's Browse button, which opens the media browser modally.
+             const QList<QPushButton*> buttons = auxiliary.Pad() != nullptr
+                                                     ? auxiliary.Pad()->findChildren<QPushButton*>()
+                                                     : QList<QPushButton*>{};
+             for (QPushButton* button : buttons) {
+                 if (button->text() == QStringLiteral("&Browse...")) {
+                     button->click();
+                     return;
+                 }
+             }
+             Say("The pad has no Browse button.");
+         },
+         nullptr, nullptr, nullptr},
+        {"main", nullptr, [&window]() -> QWidget* { return &window; }, nullptr, [](QWidget&) {}},
+        {"support-file", choose("support-file", named("mnuCreateSupportFile")), nullptr, nullptr, nullptr},
+        {"zip-progress", show([] {
+             auto* progress = new frmZipStatus;
+             progress->MajorProgress(40);
+             progress->MinorProgress(70);
+             return progress;
+         }),
+         nullptr, nullptr, dispose},
+        {"print-preview", show([] {
+             auto* preview = new frmPrintPreview;
+             preview->PrinterInstalled = [] { return true; };
+             preview->DisplayText(
+                 "Lumora Network ZE\n\nA text shown in the print preview, ready to print or save.", "", 0,
+                 false);
+             return preview;
+         }),
+         nullptr, nullptr, dispose},
+        {"input-box", show([] {
+             auto* box = new frmGoodInputBox;
+             box->Prepare("Enter the name of the new preset:", "Preset Name", "Morning news", 40, "");
+             return box;
+         }),
+         nullptr, nullptr, dispose},
+        {"web-browser", show([folder] {
+             const QString page = folder + QStringLiteral("/web-browser-page.htm");
+             QFile html(page);
+             if (html.open(QIODevice::WriteOnly)) {
+                 html.write(
+                     "<html><body><h2>Lumora Network ZE</h2><p>A page shown in the quick web browser.</p>"
+                     "</body></html>");
+             }
+             auto* browser = new frmQuickWebBrowser;
+             browser->SetEditable(true);
+             browser->SetPrintable(true);
+             browser->Navigate("Quick Web Browser", TextCodec::FromQString(page), "");
+             QFile::remove(page);
+             return browser;
+         }),
+         nullptr, nullptr, dispose},
+        {"logon", show([] { return new frmAutoLogon; }), nullptr, nullptr, dispose},
+        {"network-manager", choose("network-manager", named("mnuViewNetManager")), nullptr, nullptr, nullptr},
+        {"hardware-manager",
+         [&hardwareWindow] { hardwareWindow.TrayActivated(QSystemTrayIcon::DoubleClick); },
+         [&hardwareWindow]() -> QWidget* { return &hardwareWindow; }, nullptr,
+         [&hardwareWindow](QWidget&) { hardwareWindow.GoToTray(); }},
+        {"about", choose("about", named("mnuHelpAbout")), nullptr, nullptr, nullptr},
+    };
+    return steps;
 }
 
 } // namespace
@@ -281,9 +368,13 @@ int main(int argc, char** argv) {
         }
     };
     // The settings dialogs open over the main window, also at a start-up that finds no settings;
-    // without a display nobody could close them, so the settings menu stays disabled there.
+    // without a display nobody could close them, so the settings menu stays disabled there
+    // unless a picture run is asked for.
+    // A picture run closes every dialog it opens itself.
+    const char* windowList = std::getenv("LUMORA_WINDOWS");
+    const bool picturesWanted = windowList != nullptr && *windowList != '\0';
     cSettingsDialogs settingsDialogs(&window);
-    if (!offscreen) {
+    if (!offscreen || picturesWanted) {
         SettingsDialogs = &settingsDialogs;
     }
     // The hardware manager window shows (and its tray icon) only once the start-up reaches
@@ -307,6 +398,14 @@ int main(int argc, char** argv) {
         }
     };
     window.SetMenuCommands(&menu);
+    // Settings changed from the menu may add or remove splits: the terminal is told how many
+    // windows there are now.
+    menu.LoadSettings = [load = menu.LoadSettings] {
+        if (load) {
+            load();
+        }
+        SayWindowCount();
+    };
 
     // The start-up waits with events handled (the splash, the links opening): a stop signal
     // then is held until the start-up is over, so that the shut-down never runs inside it.
@@ -366,74 +465,22 @@ int main(int argc, char** argv) {
     });
     breakWatch.start(250);
 
-    // LUMORA_SCREENSHOT=<file.png>: after LUMORA_SCREENSHOT_DELAY ms (4000 unless set) the Media
-    // Browser menu item is chosen, the browser's picture saved beside the file
-    // (<file>-mediabrowser.png) and its first two carts sent to the pad; then the main window,
-    // the pad in it, is saved as a picture, the other windows beside it (<file>-<window>.png),
-    // and the program ends as on SIGTERM (scripts/screenshot).
-    const char* screenshot = std::getenv("LUMORA_SCREENSHOT");
-    if (screenshot != nullptr && *screenshot != '\0') {
-        const char* delayText = std::getenv("LUMORA_SCREENSHOT_DELAY");
-        const int delay = delayText != nullptr ? std::atoi(delayText) : 4000;
-        const QString file = QString::fromLocal8Bit(screenshot);
-        QTimer::singleShot(
-            std::max(0, delay), &window, [&window, &hardwareSettings, &auxiliary, &menu, &editors, file] {
-                QString browserFile = file;
-                if (browserFile.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-                    browserFile.chop(4);
-                }
-                ShowAuxiliaryWindows(window, auxiliary, browserFile + QStringLiteral("-mediabrowser.png"));
-                if (window.grab().save(file, "PNG")) {
-                    Say("Screenshot of the main window saved to " + file.toStdString());
-                } else {
-                    Say("The screenshot could not be saved to " + file.toStdString());
-                }
-                SaveWindowPictures(file);
-                QString dialogFile = file;
-                if (dialogFile.endsWith(".png", Qt::CaseInsensitive)) {
-                    dialogFile.chop(4);
-                }
-                // The advert-log viewer as View > View Log's first split opens it: tomorrow's log.
-                menu.mnuViewLogSplit_Click(1);
-                if (frmAdLogViewer* viewer = editors.AdLogViewer()) {
-                    const QString viewerFile = dialogFile + QStringLiteral("-adlogviewer.png");
-                    QApplication::processEvents();
-                    if (viewer->grab().save(viewerFile, "PNG")) {
-                        Say("Picture saved to " + viewerFile.toStdString());
-                    }
-                    viewer->close();
-                }
-                dialogFile += "-hardware-settings.png";
-                hardwareSettings.DialogLoaded = [dialogFile](frmHardwareSettings3& dialog) {
-                    // Taken once the modal loop has shown the dialog; closing it ends that loop.
-                    QTimer::singleShot(500, &dialog, [&dialog, dialogFile] {
-                        dialog.grab().save(dialogFile, "PNG");
-                        Say("Screenshot of the hardware settings saved to " + dialogFile.toStdString());
-                        dialog.reject();
-                    });
-                };
-                hardwareSettings.ShowHardwareSettings(false, true);
-                hardwareSettings.DialogLoaded = nullptr;
-                // The split-group editor beside it, as the menu opens it, never confirmed.
-                if (Splits != nullptr && Settings != nullptr) {
-                    QString editorFile = file;
-                    if (editorFile.endsWith(".png", Qt::CaseInsensitive)) {
-                        editorFile.chop(4);
-                    }
-                    editorFile += "-split-groups.png";
-                    frmCartGroups editor(*Splits, *Settings, &window);
-                    if (editor.grab().save(editorFile, "PNG")) {
-                        Say("Screenshot of the split-group editor saved to " + editorFile.toStdString());
-                    }
-                }
-                // The support-file window beside it: "<file>-support-file.png".
-                const std::string support =
-                    file.chopped(file.endsWith(".png") ? 4 : 0).toStdString() + "-support-file.png";
-                if (auxiliary.SaveSupportFilePicture(support)) {
-                    Say("Screenshot of the support-file window saved to " + support);
-                }
-                window.CloseByProgram();
-            });
+    // LUMORA_WINDOWS=<names|all>: after LUMORA_WINDOWS_DELAY ms (4000 unless set) each window named
+    // is opened, pictured into LUMORA_PICTURES (the working folder unless set) and closed, and
+    // the program ends as on SIGTERM (scripts/screenshot).
+    std::unique_ptr<WindowPictures> pictures;
+    if (picturesWanted) {
+        const char* delayText = std::getenv("LUMORA_WINDOWS_DELAY");
+        const char* folder = std::getenv("LUMORA_PICTURES");
+        const QString into =
+            folder != nullptr && *folder != '\0' ? QString::fromLocal8Bit(folder) : QStringLiteral(".");
+        pictures = std::make_unique<WindowPictures>(
+            WindowSteps(window, menu, auxiliary, hardwareWindow, into), std::getenv("LUMORA_WINDOWS"), into);
+        for (const std::string& unknown : pictures->Unknown()) {
+            Say("No window is called " + unknown);
+        }
+        QTimer::singleShot(std::max(0, delayText != nullptr ? std::atoi(delayText) : 4000), &window,
+                           [&pictures, &window] { pictures->Start([&window] { window.CloseByProgram(); }); });
     }
 
     const int result = app.exec();

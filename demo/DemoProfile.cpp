@@ -4,6 +4,7 @@
 #include "demo/StationFiles.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "platform/IniRegistryHelper.h"
 #include "playout/ProfileLibrary.h"
 #include "split/AdvertLog_FN.h"
 
@@ -162,6 +163,20 @@ bool Build(const Options& options, Station& station, std::string& error) {
     if (!StationFiles::WriteText(station.ToolDataFolder + "/Settings.ini", settings, error) ||
         !StationFiles::WriteText(station.ToolDataFolder + "/CartGroups.ini",
                                  StationFiles::CartGroupsFile({"Jingles", "Promos", "Idents"}), error)) {
+        return false;
+    }
+
+    // A simulated eight-in, eight-out card as the profile's first hardware card (an Advantech
+    // card through the legacy driver, device 1), so that the hardware windows have lines to show.
+    const std::string card = std::string("SOFTWARE\\Tarnwell\\Hardware\\Profiles\\") + kProfileName + "\\Card1";
+    using IniRegistryHelper::Hive;
+    if (!StationFiles::WriteText(FileHelper::SpecialFolder(35) + "/SimulatedCards.ini",
+                                 "[Device1]\r\nDescription=Demo simulated card\r\nInputChannels=8\r\n"
+                                 "OutputChannels=8\r\n",
+                                 error) ||
+        !IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, card, "Type", 4) ||
+        !IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, card, "Reference", 1)) {
+        error = error.empty() ? "cannot write the demo's hardware card" : error;
         return false;
     }
 

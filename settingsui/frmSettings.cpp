@@ -138,8 +138,10 @@ void frmSettings::BuildGeneralTab() {
     auto* general = new QGroupBox("General Settings");
     auto* generalLayout = new QVBoxLayout(general);
     auto* splits = new QHBoxLayout;
-    splits->addWidget(Label("Number of Splits to use:"));
+    QLabel* numberSplits = Label("Number of &Splits to use:");
+    splits->addWidget(numberSplits);
     m_numberSplits = new QComboBox;
+    numberSplits->setBuddy(m_numberSplits);
     Name(m_numberSplits, "comboNumberSplits");
     for (const std::string& entry : Form::NumberSplitsEntries()) {
         m_numberSplits->addItem(Q(entry));

@@ -76,7 +76,9 @@ frmSplitSettings::frmSplitSettings(QWidget* parent) : QDialog(parent) {
             [this] { Browse(m_source, "Select Directory to copy Log files from"); });
     connect(browseDest, &QPushButton::clicked, this,
             [this] { Browse(m_destination, "Select Directory to copy Log files to"); });
-    locations->addWidget(new QLabel("Directory to check for new incoming log files from:"), 0, 0, 1, 2);
+    auto* sourceLabel = new QLabel("Directory to check for new &incoming log files from:");
+    sourceLabel->setBuddy(m_source);
+    locations->addWidget(sourceLabel, 0, 0, 1, 2);
     locations->addWidget(m_source, 1, 0);
     locations->addWidget(browseSource, 1, 1);
     locations->addWidget(new QLabel("Directory to copy log files into and work from:"), 2, 0, 1, 2);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextCursor>
 
 namespace {
@@ -40,6 +41,9 @@ frmNetworkManager::frmNetworkManager(cNetworkManager& manager, QWidget* owner)
     // The program ends with its main window, whatever this window is doing.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(PointFont("Tahoma", 8.25));
+    // Escape puts it away as the close box does, for those who work from the keyboard.
+    auto* hide = new QShortcut(QKeySequence::Cancel, this);
+    connect(hide, &QShortcut::activated, this, &QWidget::close);
 
     // The station-playout control server has no face of its own; its frame only holds the
     // place the log is laid out from.

@@ -1,5 +1,6 @@
 // The real program on the demo station: started offscreen with the null output, it greets on
 // its slave port, answers, plays its first break and shuts down cleanly on SIGTERM.
+#include "DemoStation.h"
 #include "demo/DemoProfile.h"
 #include "platform/DateTimeHelper.h"
 #include "support/ProgramProcess.h"
@@ -19,8 +20,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <random>
+#include <set>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -37,14 +40,7 @@ protected:
 
     // Builds the demo station in the data root with the first break that many seconds away,
     // as scripts/demo does; the slave port it chose.
-    int32_t BuildDemo(int32_t firstBreakSeconds) {
-        QProcess builder;
-        builder.start(LUMORA_DEMO_BUILDER,
-                      {QString::fromStdString(Root()), QString::number(firstBreakSeconds)});
-        EXPECT_TRUE(builder.waitForFinished(30000));
-        EXPECT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
-        return builder.readAllStandardOutput().trimmed().toInt();
-    }
+    int32_t BuildDemo(int32_t firstBreakSeconds) { return BuildDemoStation(Root(), firstBreakSeconds); }
 
     // Starts the program on the data root; with a screen of the given width (0: the offscreen
     // platform's own 800 pixels).
@@ -220,22 +216,81 @@ TEST_F(DemoProgramTest, AStopSignalAtAnyMomentOfTheStartEndsItNormally) {
     }
 }
 
-// The screenshot run opens View > View Log's first split as an operator would: the viewer shows
-// tomorrow's demo log from midnight, its first row (the first break) selected.
-TEST_F(DemoProgramTest, TheScreenshotRunPicturesTheAdvertLogViewerOnTomorrowsLog) {
-    BuildDemo(20);
-    const QString shot = QString::fromStdString(Path("shot.png"));
-    ASSERT_TRUE(m_runner.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1920,
-                               {{"LUMORA_SCREENSHOT", shot}, {"LUMORA_SCREENSHOT_DELAY", "500"}}));
-    ASSERT_TRUE(m_program.waitForFinished(60000));
-    const std::string viewerFile = Path("shot-adlogviewer.png");
-    EXPECT_NE(Output().find("Picture saved to " + viewerFile), std::string::npos);
-    const QImage picture(QString::fromStdString(viewerFile));
-    ASSERT_FALSE(picture.isNull());
-    // Somewhere in the list's first rows the selection colour fills the title column.
+// More than a blank window: a picture whose pixels hold at least a few colours (a blank
+// window holds one, a frame around nothing two).
+bool ShowsSomething(const QImage& picture) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height() && colours.size() < 4; y += 2) {
+        for (int x = 0; x < picture.width() && colours.size() < 4; x += 2) {
+            colours.insert(picture.pixel(x, y));
+        }
+    }
+    return colours.size() >= 4;
+}
+
+// Every window the program has, opened as an operator opens it (its menu item, the break menu,
+// the tray) or as its callers make it, pictured and closed unconfirmed; the run ends by itself.
+TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
+    BuildDemo(600);
+    const QString folder = QString::fromStdString(Path("pictures"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(m_runner.Start(
+        LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1920,
+        {{"LUMORA_WINDOWS", "all"}, {"LUMORA_WINDOWS_DELAY", "500"}, {"LUMORA_PICTURES", folder}}));
+    ASSERT_TRUE(m_program.waitForFinished(180000));
+    const std::string output = Output();
+    EXPECT_EQ(m_program.exitCode(), 0) << output;
+    // No menu item that names a window is disabled or missing, and no message stood in for one.
+    EXPECT_EQ(output.find("missing or disabled"), std::string::npos) << output;
+    EXPECT_EQ(output.find("a message showed instead"), std::string::npos) << output;
+
+    // The pictures the run must make; a window with tabs is pictured once per tab.
+    const std::vector<std::string> pictures = {"splash",
+                                               "date-picker",
+                                               "general-settings-general",
+                                               "general-settings-network-control",
+                                               "general-settings-audio-hardware",
+                                               "general-settings-log-files",
+                                               "split-settings-general",
+                                               "split-settings-audio-settings",
+                                               "split-settings-kvt-settings",
+                                               "split-groups",
+                                               "log-viewer",
+                                               "future-log",
+                                               "break-editor",
+                                               "hardware-settings-hardware-card-1",
+                                               "media-browser",
+                                               "pad",
+                                               "pad-browse",
+                                               "main",
+                                               "support-file",
+                                               "zip-progress",
+                                               "print-preview",
+                                               "input-box",
+                                               "web-browser",
+                                               "logon",
+                                               "network-manager",
+                                               "hardware-manager",
+                                               "about"};
+    for (const std::string& name : pictures) {
+        SCOPED_TRACE(name);
+        const QImage picture(folder + "/" + QString::fromStdString(name) + ".png");
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_GT(picture.width(), 100);
+        EXPECT_GT(picture.height(), 50);
+        EXPECT_TRUE(ShowsSomething(picture));
+    }
+    EXPECT_EQ(output.find("No window opened for"), std::string::npos) << output;
+
+    // The media browser lists the demo's twenty carts and sends two to the pad in the main window.
+    EXPECT_NE(output.find("The media browser shows 20 carts."), std::string::npos) << output;
+    EXPECT_NE(output.find("The pad shows 2 carts in the main window."), std::string::npos) << output;
+    // View > View Log's first split shows tomorrow's log from midnight, its first row (the first
+    // break) selected: somewhere in the list's first rows the selection colour fills the middle.
+    const QImage viewer(folder + "/log-viewer.png");
     bool selected = false;
-    for (int y = 40; y < 120 && !selected; ++y) {
-        const QColor colour = picture.pixelColor(picture.width() / 2, y);
+    for (int y = 40; y < 120 && y < viewer.height() && !selected; ++y) {
+        const QColor colour = viewer.pixelColor(viewer.width() / 2, y);
         selected = colour.blue() - colour.red() > 60;
     }
     EXPECT_TRUE(selected);
@@ -273,20 +328,3 @@ TEST_F(DemoProgramTest, PlaysTheFirstBreak) {
 }
 
 } // namespace
-
-// The Media Browser menu item opens the browser over the demo's twenty carts; two carts sent
-// from it show on the pad inside the main window (the screenshot run does exactly that).
-TEST_F(DemoProgramTest, TheMediaBrowserOpensOverTheDemoLibraryAndFillsThePad) {
-    BuildDemo(60);
-    const QString main = QString::fromStdString(Path("main.png"));
-    const QString browser = QString::fromStdString(Path("main-mediabrowser.png"));
-    ASSERT_TRUE(m_runner.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1920,
-                               {{"LUMORA_SCREENSHOT", main}, {"LUMORA_SCREENSHOT_DELAY", "500"}}));
-    ASSERT_TRUE(m_program.waitForFinished(60000));
-    const std::string output = Output();
-    EXPECT_EQ(m_program.exitCode(), 0) << output;
-    EXPECT_NE(output.find("The media browser shows 20 carts."), std::string::npos) << output;
-    EXPECT_NE(output.find("The pad shows 2 carts in the main window."), std::string::npos) << output;
-    EXPECT_GT(QFileInfo(browser).size(), 0);
-    EXPECT_GT(QFileInfo(main).size(), 0);
-}

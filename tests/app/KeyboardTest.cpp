@@ -1,0 +1,236 @@
+// The real program on a real X display (an Xvfb the test starts), driven only by key presses
+// sent as an operator's keyboard would send them (xdotool): every menu item that opens a window
+// opens it, Escape closes it again, and nothing an operator only looked at changes a settings
+// file; the general settings change the number of splits from the keyboard alone.
+#include "DemoStation.h"
+#include "support/ProgramProcess.h"
+#include "support/SocketTestSupport.h"
+#include "support/TestDataRoot.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SocketTest::ProgramProcess;
+using SocketTest::WaitUntil;
+
+// Waits are generous: a loaded two-core machine may take many seconds to start the program or
+// to open a dialog; each wait ends as soon as its condition holds.
+constexpr int kStartMs = 90000;
+constexpr int kWindowMs = 30000;
+
+class KeyboardTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+            QStandardPaths::findExecutable("xdotool").isEmpty()) {
+            GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/install-deps installs both)";
+        }
+        // The server picks a free display itself and writes its number on the descriptor.
+        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x900x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(m_server.waitForStarted(10000));
+        ASSERT_TRUE(WaitUntil(
+            [this] {
+                m_display += QString::fromLatin1(m_server.readAllStandardOutput());
+                return m_display.endsWith('\n');
+            },
+            kStartMs));
+        m_display = ":" + m_display.trimmed();
+    }
+
+    void TearDown() override {
+        m_program.Kill();
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(10000)) {
+                m_server.kill();
+                m_server.waitForFinished(5000);
+            }
+        }
+        PlatformTest::TearDown();
+    }
+
+    // Starts the program on the demo station on the display; True once its start-up is over.
+    bool StartProgram() {
+        BuildDemoStation(Root(), 900);
+        // On a real display Qt talks to D-Bus, whose library keeps a buffer to the end that the
+        // leak checker of a sanitizer build would count against the program.
+        const std::string suppressions = Path("lsan.supp");
+        WriteFile("lsan.supp", "leak:libdbus-1.so\n");
+        QString leakOptions = qEnvironmentVariable("LSAN_OPTIONS");
+        leakOptions += (leakOptions.isEmpty() ? "" : ":") + QString("suppressions=") +
+                       QString::fromStdString(suppressions);
+        if (!m_program.Start(
+                LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0,
+                {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", m_display}, {"LSAN_OPTIONS", leakOptions}})) {
+            return false;
+        }
+        return WaitForOutput("Ctrl+C ends the program cleanly.", kStartMs) &&
+               !Windows("^Lumora Network ZE by").empty();
+    }
+
+    bool WaitForOutput(const std::string& text, int timeoutMs) {
+        return WaitUntil(
+            [&] {
+                m_output += m_program.Output();
+                return m_output.find(text) != std::string::npos;
+            },
+            timeoutMs);
+    }
+
+    // Runs xdotool on the display; what it printed.
+    std::string XDoTool(const QStringList& arguments) {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", m_display);
+        tool.setProcessEnvironment(environment);
+        tool.start("xdotool", arguments);
+        tool.waitForFinished(kWindowMs);
+        return tool.readAllStandardOutput().toStdString();
+    }
+
+    // The visible windows whose title matches the pattern.
+    std::vector<std::string> Windows(const QString& title) {
+        std::vector<std::string> ids;
+        const std::string found = XDoTool({"search", "--onlyvisible", "--name", title});
+        std::size_t start = 0;
+        while (start < found.size()) {
+            const std::size_t end = found.find('\n', start);
+            const std::string id = found.substr(start, end - start);
+            if (!id.empty()) {
+                ids.push_back(id);
+            }
+            start = end == std::string::npos ? found.size() : end + 1;
+        }
+        return ids;
+    }
+
+    // The first of them; empty when none is shown (a key press to it then reaches nothing).
+    std::string Window(const QString& title) {
+        const std::vector<std::string> ids = Windows(title);
+        return ids.empty() ? std::string() : ids.front();
+    }
+
+    bool WaitForWindow(const QString& title, bool shown) {
+        return WaitUntil([&] { return Windows(title).empty() != shown; }, kWindowMs);
+    }
+
+    // Gives a window the keyboard, as a click on it would, and presses the keys one by one.
+    void Press(const std::string& window, const QStringList& keys) {
+        XDoTool({"windowfocus", "--sync", QString::fromStdString(window)});
+        for (const QString& key : keys) {
+            XDoTool({"key", "--clearmodifiers", key});
+        }
+    }
+
+    // Every settings file below the data root with a digest of its bytes. Left out are the
+    // user's own registry hive, where windows keep their looks (the media browser its columns
+    // and sort order), and the simulated card's file, where the card keeps its line levels.
+    std::map<QString, QByteArray> SettingsFiles() const {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(QString::fromStdString(Root()), {"*.ini", "*.INI"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            const QString name = QFileInfo(file).fileName();
+            if (name == "HKEY_CURRENT_USER.ini" || name == "SimulatedCards.ini") {
+                continue;
+            }
+            if (file.open(QIODevice::ReadOnly)) {
+                files[file.fileName()] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+            }
+        }
+        return files;
+    }
+
+    QProcess m_server;
+    QString m_display;
+    ProgramProcess m_program;
+    std::string m_output;
+};
+
+// Each menu item that opens a window, reached with Alt and the menu's letter, then the item's
+// letter or the arrows and Enter; the title its window shows.
+struct MenuCase {
+    QStringList Keys;
+    QString Title;
+};
+
+TEST_F(KeyboardTest, EveryMenuWindowOpensAndClosesFromTheKeyboardAndNoSettingChanges) {
+    ASSERT_TRUE(StartProgram()) << m_output;
+    const std::string main = Window("^Lumora Network ZE by");
+    const std::map<QString, QByteArray> before = SettingsFiles();
+    ASSERT_FALSE(before.empty());
+
+    const std::vector<MenuCase> cases = {
+        {{"alt+f", "j"}, "^Select Date$"},
+        {{"alt+v", "Return"}, "^Media Browser"},
+        {{"alt+v", "v", "1"}, "^View Advert Log"},
+        {{"alt+v", "Up", "Return"}, "^Lumora Network Manager$"},
+        {{"alt+g", "Return"}, "^Split Groups$"},
+        {{"alt+g", "h"}, "^Hardware Settings$"},
+        {{"alt+g", "l"}, "^General Settings:$"},
+        {{"alt+g", "Up", "Right", "1"}, "^Split Settings : Split 1$"},
+        {{"alt+h", "s"}, "^Create Support File$"},
+        {{"alt+h", "a"}, "^About "},
+    };
+    for (const MenuCase& step : cases) {
+        SCOPED_TRACE(step.Keys.join(' ').toStdString());
+        Press(main, step.Keys);
+        ASSERT_TRUE(WaitForWindow(step.Title, true)) << m_output + m_program.Output();
+        Press(Window(step.Title), {"Escape"});
+        ASSERT_TRUE(WaitForWindow(step.Title, false));
+    }
+
+    const std::map<QString, QByteArray> after = SettingsFiles();
+    std::string changed;
+    for (const auto& [file, digest] : after) {
+        const auto was = before.find(file);
+        if (was == before.end() || was->second != digest) {
+            changed += file.toStdString() + "\n";
+        }
+    }
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(changed, "");
+    EXPECT_TRUE(m_program.TerminateCleanly());
+}
+
+// Settings > Lumora (Network) Settings, Alt+S to the number of splits, "6", Enter for OK: the
+// program applies it at once and opens six split windows.
+TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
+    ASSERT_TRUE(StartProgram()) << m_output;
+    ASSERT_NE(m_output.find("4 split windows open."), std::string::npos) << m_output;
+    const std::string main = Window("^Lumora Network ZE by");
+
+    Press(main, {"alt+g", "l"});
+    ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
+    Press(Window("^General Settings:$"), {"alt+s", "6", "Return"});
+    EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
+    // Each new split asks for its settings; its incoming log folder is the one field it needs.
+    for (const int split : {5, 6}) {
+        const QString title = QString("^Split Settings : Split %1$").arg(split);
+        ASSERT_TRUE(WaitForWindow(title, true)) << m_output;
+        const QString incoming = QString::fromStdString(Path("Incoming " + std::to_string(split)));
+        ASSERT_TRUE(QDir().mkpath(incoming));
+        const std::string dialog = Window(title);
+        Press(dialog, {"alt+i"});
+        XDoTool({"type", "--delay", "20", incoming});
+        Press(dialog, {"Return"});
+        ASSERT_TRUE(WaitForWindow(title, false));
+    }
+    EXPECT_TRUE(WaitForOutput("6 split windows open.", kWindowMs)) << m_output;
+    EXPECT_TRUE(m_program.TerminateCleanly());
+}
+
+} // namespace
