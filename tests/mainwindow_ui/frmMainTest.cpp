@@ -9,6 +9,7 @@
 #include "foundation/cSettings.h"
 #include "mainwindow/ui/frmMain.h"
 #include "network/cNetworkControl.h"
+#include "platform/IniRegistryHelper.h"
 
 #include <QApplication>
 #include <QImage>
@@ -325,6 +326,40 @@ TEST_F(frmMainTest, TheRenderedWindowHasTheRenderersColoursWhereTheyBelong) {
     uPanel& range = Window->CartGroupRangePanel(3);
     EXPECT_EQ(Drawn(range, {range.width() - 4, 4}), green);
     EXPECT_EQ(Drawn(Window->CartGroupsStrip(), {1, 1}), face);
+}
+
+} // namespace
+
+namespace {
+
+// A window that starts maximised and is never in its normal state has no known normal size:
+// none is saved, so the next start maximises again rather than taking a placeholder size.
+TEST_F(frmMainTest, ASizeThatWasNeverKnownIsNotSaved) {
+    const std::string key = "Software\\Quillmarsh\\Test Window";
+    frmMain fresh(Main);
+    fresh.RestoreFormPosition(key);
+    ASSERT_TRUE(fresh.isMaximized());
+
+    fresh.SaveFormPosition(key);
+
+    for (const char* name : {"Left", "Top", "Width", "Height"}) {
+        EXPECT_FALSE(IniRegistryHelper::RegistryValueExists(IniRegistryHelper::Hive::CurrentUser, key, name))
+            << name;
+    }
+    EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(IniRegistryHelper::Hive::CurrentUser, key, "Maximised", 0),
+              1);
+
+    // Once the window has had a normal size, that size is kept.
+    fresh.showNormal();
+    fresh.setGeometry(40, 30, 1100, 700);
+    QApplication::processEvents();
+    fresh.SaveFormPosition(key);
+    EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(IniRegistryHelper::Hive::CurrentUser, key, "Width", 0),
+              1100);
+    EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(IniRegistryHelper::Hive::CurrentUser, key, "Height", 0),
+              700);
+    EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(IniRegistryHelper::Hive::CurrentUser, key, "Maximised", 1),
+              0);
 }
 
 } // namespace
