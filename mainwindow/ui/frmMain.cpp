@@ -625,8 +625,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         LayoutClient();
     } else if (watched == m_tbsCartGroups && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QRect more = m_tbsCartGroups->tabRect(cCartGroupPages::MoreTab);
         m_mainWindow.Pages.tbsCartGroups_MouseUp(static_cast<float>(Twips(mouse->position().y())),
-                                                 static_cast<float>(Twips(m_tbsCartGroups->height())));
+                                                 static_cast<float>(Twips(more.top())),
+                                                 static_cast<float>(Twips(more.top() + more.height())));
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include "controls/ControlUnits.h"
 #include "controls/uHoverButton.h"
 #include "controls/uPanel.h"
+#include "foundation/cCartGroups.h"
 #include "foundation/cSettings.h"
 #include "mainwindow/ui/frmMain.h"
 #include "network/cNetworkControl.h"
@@ -104,6 +105,27 @@ TEST_F(frmMainTest, TheMoreTabTogglesTheRangePictureAndChangesNoPageWhileOtherTa
     Click(tabs, tabs.tabRect(2).center());
     EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 40);
     EXPECT_THAT(Journaled("Net"), ElementsAre("Net DIS CG RG,40 to 0 logged"));
+}
+
+TEST_F(frmMainTest, AClickOnAnyPartOfTabFourChoosesItsPageAndLeavesTheRangesClosed) {
+    LoadOneSplitWithGroupSeven();
+    for (int16_t range = 1; range <= 5; ++range) {
+        Coordinator().CartGroups()->SetCartGroupRangeName(range, "Station idents and sweepers " +
+                                                                     std::to_string(range));
+    }
+    Window->SetCartGroupsDisplayed(true);
+    Main.Pages.UpdateCartGroupTabs();
+    QTabBar& tabs = Window->CartGroupTabs();
+    // The tabs are sized by their captions, so tab 4 need not end where the lowest sixth of
+    // the strip begins: its lowest row is the one that shows whether the real tabs are used.
+    const QRect four = tabs.tabRect(4);
+    ASSERT_FALSE(four.intersects(tabs.tabRect(cCartGroupPages::MoreTab)));
+
+    Click(tabs, QPoint(four.center().x(), four.bottom()));
+
+    EXPECT_FALSE(Window->CartGroupRangePicture().isVisible());
+    EXPECT_FALSE(Main.CartGroupRangesVisible());
+    EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 80);
 }
 
 TEST_F(frmMainTest, ARangePanelClickShowsItsPageAndClosesThePicture) {
