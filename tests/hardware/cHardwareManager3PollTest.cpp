@@ -284,6 +284,31 @@ TEST_F(cHardwareManager3PollTest, AFailingReadKeepsThePortsLinesAndIsReportedOnc
     EXPECT_EQ(CountTraces("\"The device handle is not valid\""), 1);
 }
 
+TEST_F(cHardwareManager3PollTest, TheSameFaultAgainAfterARecoveryIsShownAgainWithoutAReload) {
+    const std::string message =
+        "There was a problem reading data from the Advantech Card for Hardware Card 2 "
+        "and the error's description was reported as : \n\n\"The port number is out "
+        "of range\"";
+    const std::string failing = "InputChannels=8\r\nOutputChannels=0\r\nInput0=0\r\nReadError=4101\r\n";
+    const std::string working = "InputChannels=8\r\nOutputChannels=0\r\nInput0=0\r\n";
+    SimulateCards(Card(1, working));
+    SetCard(2, Hardware3_FN::CardTypeAdvantech, 1);
+    Manager->LoadSettings(true);
+    Pass();
+
+    SimulateCards(Card(1, failing));
+    Pass();
+    Pass();
+    EXPECT_THAT(MessageTexts(), ElementsAre(message));
+    SimulateCards(Card(1, working));
+    Pass();
+    SimulateCards(Card(1, failing));
+    Pass();
+    Pass();
+
+    EXPECT_THAT(MessageTexts(), ElementsAre(message, message));
+}
+
 TEST_F(cHardwareManager3PollTest, AFailingDAQNaviReadRaisesNoPhantomEdgesOnActiveLowInputs) {
     SimulateCards(Card(4, "InputChannels=8\r\nOutputChannels=0\r\nInput0=255\r\n"));
     SetCard(1, Hardware3_FN::CardTypeDAQNavi, 4);
