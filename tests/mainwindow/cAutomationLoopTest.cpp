@@ -166,6 +166,23 @@ TEST_F(cAutomationLoopTest, TheCurrentBreakIsCuedFiveSecondsAheadAndPlaysOnTime)
     EXPECT_THAT(Journaled("Net "), IsEmpty());
 }
 
+TEST_F(cAutomationLoopTest, WithinTheLeadTimeThePlayersAreCuedOnceNotAtEveryTick) {
+    Settings->AutoPlayLogItems = true;
+    Network.UsesXML = true;
+    ClockAt(10, 6, 55);
+    Tick();
+    ASSERT_EQ(Coordinator().LogStatus(), PlayerStatus::Cued);
+    const auto documents = [&] {
+        return std::count(Network.Calls.begin(), Network.Calls.end(), "LogStatusXML");
+    };
+    ASSERT_EQ(documents(), 1);
+
+    Run(4.8);
+
+    EXPECT_EQ(documents(), 1) << "the cue was not made again";
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Cued);
+}
+
 TEST_F(cAutomationLoopTest, ABreakCuedInPlaceOfADumpedOnePlaysInTheSameTick) {
     Settings->DropLateLogItems = 5;
     Settings->AutoPlayLogItems = true;
