@@ -3,6 +3,7 @@
 // and the status output lines "Audio Running", "Break Running" and "Audio Run Ended".
 #include "coordinator/cSplits.h"
 
+#include "audio/Player.h"
 #include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IHardwareServices.h"
@@ -12,8 +13,9 @@
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
-#include "audio/Player.h"
 #include "split/cSplit.h"
+
+#include <array>
 
 using namespace cSplitsShared;
 
@@ -92,6 +94,8 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
         return false;
     }
 
+    // The splits whose playing break the already-playing dump below clears, by number.
+    std::array<bool, 13> dumped{};
     Trace("GetLogStatus?");
     const int32_t status = LogStatus();
     Trace("GetLogStatus=" + GeneralHelper::LongToText(status));
@@ -101,11 +105,28 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
             return false;
         }
         Trace("Already playing, so moving on to next break");
+        // The dump empties the break of each split still playing it and leaves the splits
+        // that had finished it holding it. Those splits play it again below; the dumped ones
+        // are given it back, or they alone would stay silent, cleared mid-advert.
+        for (int16_t n = 1; n <= m_numberSplits; ++n) {
+            const cSplit* split = Split(n);
+            dumped[static_cast<std::size_t>(n)] =
+                split != nullptr && split->CorrectBreak && split->LogStatus() != PlayerStatus::Closed;
+        }
         BreakDump(false, 0);
     }
 
     if (!DateTimeHelper::IsEqualSD(sdBreak, GetCurrentBreakDate())) {
         BreakCueSD(sdBreak, false, false, CommReference, false);
+    }
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        cSplit* split = Split(n);
+        if (dumped[static_cast<std::size_t>(n)] && split != nullptr &&
+            (!split->CurrentBreak() || split->CurrentBreak()->Count() == 0) &&
+            DateTimeHelper::IsEqualSD(split->GetCurrentBreakDate(), sdBreak)) {
+            Trace("Split " + GeneralHelper::LongToText(n) + " Reloading Dumped Break");
+            split->BreakReCueCurrent(false);
+        }
     }
     Trace("CurrentBreakDate=" + DateTimeHelper::FormatSD(sdBreak, 2));
 

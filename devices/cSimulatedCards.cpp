@@ -204,8 +204,19 @@ void cSimulatedCards::Load(const IniFile& file) {
         card.InputChannels = reader.Int("InputChannels", 16, 0, 32767);
         card.OutputChannels = reader.Int("OutputChannels", 16, 0, 32767);
         card.PortConfigurations = ReadPortConfigurations(reader, card, section);
+        card.ActiveLow = reader.Int("ActiveLow", 1, 0, 1) != 0;
+        // An input with no valid level is at rest: all high on an active-low card. Read as 0
+        // there, every line would be on and fire its action.
+        const int32_t rest = card.ActiveLow ? 255 : 0;
+        const int16_t inputPorts = static_cast<int16_t>((card.InputChannels + 7) / 8);
         for (int16_t port = 0; port < SimulatedCard::MaxPorts; ++port) {
-            card.Inputs[port] = static_cast<uint8_t>(reader.Int("Input" + Number(port), 0, 0, 255));
+            const std::string key = "Input" + Number(port);
+            if (port < inputPorts && reader.Text(key, "").empty()) {
+                DeviceTrace::Trace("SimulatedCards.ini: [" + section + "] " + key +
+                                       " has no level; taken as " + Number(rest),
+                                   5);
+            }
+            card.Inputs[port] = static_cast<uint8_t>(reader.Int(key, rest, 0, 255));
             card.Outputs[port] = static_cast<uint8_t>(reader.Int("Output" + Number(port), 0, 0, 255));
         }
         card.DriverError = reader.Int("DriverError", 0, INT32_MIN, UINT32_MAX);

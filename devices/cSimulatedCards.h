@@ -22,6 +22,9 @@ struct SimulatedCard {
     int32_t OutputChannels = 16;
     // Port configurations from port 0 (PortConfigurations); ports not listed have none.
     std::vector<int16_t> PortConfigurations;
+    // Advantech inputs are active-low unless the profile says otherwise ("ActiveLow", 1 when
+    // missing): a missing or invalid "Input<p>" reads as every line off at this polarity.
+    bool ActiveLow = true;
     // Levels of the ports' channels as the file gives them ("Input<p>", "Output<p>").
     std::array<uint8_t, MaxPorts> Inputs{};
     std::array<uint8_t, MaxPorts> Outputs{};

@@ -5,12 +5,12 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ISettingsDialogs.h"
 #include "foundation/twGeneral.h"
-#include "playout/DatabaseChooser.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
+#include "playout/DatabaseChooser.h"
 #include "playout/Playout.h"
 
 #include <charconv>
@@ -57,6 +57,11 @@ float DecimalValue(const std::string& text) {
     return result.ec == std::errc() ? value : 0.0f;
 }
 
+// The settings dialog's minutes box takes three digits.
+constexpr int32_t kMaxDropMinutes = 999;
+// Intervals are whole seconds held in a 32-bit float, exact up to 2^24.
+constexpr int32_t kMaxSeconds = 16777216;
+
 int16_t ToInt16(int32_t value) {
     return static_cast<int16_t>(GeneralHelper::ClampLong(value, -32768, 32767));
 }
@@ -67,6 +72,20 @@ public:
     explicit Reader(const std::string& file) : m_file(file) {}
     int32_t Int(const std::string& section, const std::string& key, int32_t defaultValue) const {
         return IniRegistryHelper::ReadIniInt(section, key, defaultValue, m_file);
+    }
+    // A value outside what its readers rely on (a hand-edited file) is read as the default:
+    // the automation would otherwise act on it, for instance dump every break at once.
+    int32_t IntIn(const std::string& section, const std::string& key, int32_t defaultValue, int32_t lowest,
+                  int32_t highest) const {
+        const int32_t value = Int(section, key, defaultValue);
+        if (value >= lowest && value <= highest) {
+            return value;
+        }
+        twGeneral::DebugLog("ReadSettings: " + section + " " + key + "=" + NumberText(value) +
+                                " is not within " + NumberText(lowest) + " to " + NumberText(highest) + "; " +
+                                NumberText(defaultValue) + " used",
+                            5, 0);
+        return defaultValue;
     }
     bool Bool(const std::string& section, const std::string& key, int32_t defaultValue) const {
         return Int(section, key, defaultValue) != 0;
@@ -166,15 +185,17 @@ bool cSettings::ReadSettings(const std::string& profileName) {
     TimeStretchMaxPercentage = ToInt16(ini.Int("General", "TimeStretchMaxPercentage", 10));
 
     if (LogFeature) {
-        LogFilesCheckMode = ini.Int("LogFiles", "CheckMode", 1);
-        LogFilesCheckInterval = static_cast<float>(ini.Int("LogFiles", "CheckInterval", 20));
-        LogResyncMode = ini.Int("LogFiles", "ResyncMode", 0);
-        LogReSyncInterval = static_cast<float>(ini.Int("LogFiles", "ResyncInterval", 300));
+        LogFilesCheckMode = ini.IntIn("LogFiles", "CheckMode", 1, 0, 2);
+        LogFilesCheckInterval =
+            static_cast<float>(ini.IntIn("LogFiles", "CheckInterval", 20, 0, kMaxSeconds));
+        LogResyncMode = ini.IntIn("LogFiles", "ResyncMode", 0, 0, 2);
+        LogReSyncInterval = static_cast<float>(ini.IntIn("LogFiles", "ResyncInterval", 300, 0, kMaxSeconds));
         LogFilesRecInDestDirectory = ToInt16(ini.Int("LogFiles", "RecInDestDirectory", 0));
         LogFilesRecAudioStartRef = ini.Text("LogFiles", "RecAudioStartRef", "");
         LogFilesRecAudioEndRef = ini.Text("LogFiles", "RecAudioEndRef", "");
         TimeStretchLogItems = ini.Bool("General", "TimeStretchLogItems", 0);
-        DropLateLogItems = ToInt16(ini.Int("General", "DropLateLogItems", 0));
+        DropLateLogItems =
+            static_cast<int16_t>(ini.IntIn("General", "DropLateLogItems", 0, 0, kMaxDropMinutes));
         AutoPlayLogItems = ini.Bool("General", "AutoPlayLogItems", 0);
         CueLogItemsImmediately = ini.Bool("General", "CueLogItemsImmediately", 0);
         IgnorePlayLogIfAlreadyPlaying = ini.Bool("General", "IgnorePlayLogIfAlreadyPlaying", 0);

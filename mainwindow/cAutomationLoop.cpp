@@ -121,6 +121,15 @@ void cAutomationLoop::CheckCartGroups() {
     LastCartGroupCheck = DateTimeHelper::NowSD();
 }
 
+bool cAutomationLoop::PastLateAllowance(const SDate& breakDate) const {
+    if (m_settings.DropLateLogItems == 0 || !IsBreak(breakDate)) {
+        return false;
+    }
+    // In 32 bits: the settings dialog takes up to 999 minutes.
+    const int32_t allowedSeconds = static_cast<int32_t>(m_settings.DropLateLogItems) * 60;
+    return DateTimeHelper::SecondsSince(DateTimeHelper::AddSeconds(breakDate, allowedSeconds)) >= 0;
+}
+
 void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& current) {
     // A paused break was told to play; whoever paused it decides when it goes on. Dumping it
     // as "not told to play", or playing it again from its start, would undo the pause.
@@ -128,11 +137,7 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& current) {
         return;
     }
     if (m_settings.DropLateLogItems != 0) {
-        // In 32 bits: the settings dialog takes up to 999 minutes.
-        const int32_t allowedSeconds = static_cast<int32_t>(m_settings.DropLateLogItems) * 60;
-        const SDate deadline = DateTimeHelper::AddSeconds(current, allowedSeconds);
-        if (DateTimeHelper::SecondsSince(deadline) >= 0 &&
-            !DateTimeHelper::IsEqualSD(current, m_lastDumpedBreak)) {
+        if (PastLateAllowance(current) && !DateTimeHelper::IsEqualSD(current, m_lastDumpedBreak)) {
             Tools45_Common::WriteAppLog("", "[Code:ADT1] Automatically dumped " +
                                                 DateTimeHelper::FormatSD(current, 2) +
                                                 " break because not told to play within time allowed");
@@ -151,8 +156,12 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& current) {
             m_splits.LogStatus() == PlayerStatus::Closed) {
             m_splits.BreakCueInPlayers(0);
         }
-        if (DateTimeHelper::SecondsSince(current) >= 0) {
-            m_splits.BreakPlay(m_splits.GetCurrentBreakDate(), 0);
+        // A break past the allowance is never started on its own, however it became current
+        // (the last break of the log left current by its write-off, or cued back to by hand):
+        // airing it late is what the allowance exists to prevent.
+        const SDate toPlay = m_splits.GetCurrentBreakDate();
+        if (DateTimeHelper::SecondsSince(current) >= 0 && !PastLateAllowance(toPlay)) {
+            m_splits.BreakPlay(toPlay, 0);
         }
     }
 }

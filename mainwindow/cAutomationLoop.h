@@ -50,6 +50,8 @@ private:
     bool AutomationWanted() const;
     void CheckCartGroups();
     void DumpOrPlayCurrentBreak(const SDate& current);
+    // True when the late-dump allowance is set and the break is at least that much in the past.
+    bool PastLateAllowance(const SDate& breakDate) const;
     void CheckLogFiles();
     void Resync(const SDate& current);
     bool ResyncDue(const SDate& current) const;

@@ -191,8 +191,8 @@ void cCartGroupPages::tbsCartGroups_Click(int16_t SelectedTab) {
     FocusFirstSplitWindow();
 }
 
-void cCartGroupPages::tbsCartGroups_MouseUp(float Y, float StripHeight) {
-    if (Y > StripHeight * (NumberTabs - 1) / NumberTabs) {
+void cCartGroupPages::tbsCartGroups_MouseUp(float Y, float MoreTop, float MoreBottom) {
+    if (Y >= MoreTop && Y < MoreBottom) {
         ToggleCartGroupRangeDisplay();
     }
 }

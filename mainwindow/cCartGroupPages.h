@@ -73,9 +73,10 @@ public:
     void pnlCartGroupRange_Click(int16_t Index);
     // The strip's selection changed to SelectedTab, by the user or by the program.
     void tbsCartGroups_Click(int16_t SelectedTab);
-    // A mouse-up at Y on a strip StripHeight high: the band of the "More" tab toggles the
-    // range picture.
-    void tbsCartGroups_MouseUp(float Y, float StripHeight);
+    // A mouse-up at Y on the strip: within the "More" tab, from MoreTop to just above
+    // MoreBottom as the strip draws it, it toggles the range picture. The strip sizes its
+    // tabs by their captions, so a fixed sixth of its height is not the tab.
+    void tbsCartGroups_MouseUp(float Y, float MoreTop, float MoreBottom);
     // The highlight of a played group's button, for groups on the page shown.
     void SetCartGroupButtonHighlighted(int16_t Index, bool Highlighted);
 

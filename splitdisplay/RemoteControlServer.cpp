@@ -252,7 +252,10 @@ void RemoteControlServer::NetworkStatus(const std::string& text) {
 void RemoteControlServer::UpdateRemoteStatus() {
     const int16_t connections = m_window.RemoteListener().ConnectionCount();
     if (connections == 0) {
-        m_view.SetPanelText(ISplitDisplayView::PanelRemoteStatus, "No Remote");
+        // With the listener open and nobody connected, the operator learns that remotes can
+        // connect; "No Remote" is left for a window that does not listen.
+        m_view.SetPanelText(ISplitDisplayView::PanelRemoteStatus,
+                            m_window.RemoteListener().IsListening() ? " Network listening" : "No Remote");
     } else if (connections == 1) {
         for (std::size_t r = 1; r < RemoteConnections.size(); ++r) {
             if (!RemoteConnections[r].Address.empty()) {

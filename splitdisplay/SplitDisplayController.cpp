@@ -106,6 +106,7 @@ void SplitDisplayController::RestartRemoteListener() {
     // while the program starts).
     if (TCPControlAllowed() && m_remote.IsListening() && m_remote.ListeningPort() == port) {
         LastNetworkError.clear();
+        m_server->UpdateRemoteStatus();
         return;
     }
     // Stopping the listener keeps the remotes already connected: a restart with control
@@ -119,6 +120,11 @@ void SplitDisplayController::RestartRemoteListener() {
         error = m_remote.LastErrorText();
     }
     LastNetworkError = error;
+    // The listener raises no status when it opens, so the panel is brought up to date here;
+    // a failure is shown when the window is next activated.
+    if (error.empty()) {
+        m_server->UpdateRemoteStatus();
+    }
 }
 
 void SplitDisplayController::BindPlayers(const PlayersPtr& players) {

@@ -489,17 +489,23 @@ void frmMain::RestoreFormPosition(const std::string& registryKey) {
         return IniRegistryHelper::ReadRegistryDword(Hive::CurrentUser, registryKey, name, fallback);
     };
     setGeometry(value("Left", 0), value("Top", 0), value("Width", 1000), value("Height", 650));
+    m_normalSizeKnown = true;
     if (value("Maximised", 1) != 0) {
         setWindowState(Qt::WindowMaximized);
     }
 }
 
 void frmMain::SaveFormPosition(const std::string& registryKey) {
+    // A window maximised from the start was never in its normal state, so Qt's normal size
+    // for it is a placeholder (its default, or -1 on some window managers): whatever was saved
+    // before is kept, and with nothing saved the next start maximises again.
     const QRect area = normalGeometry();
-    IniRegistryHelper::WriteRegistryDword(Hive::CurrentUser, registryKey, "Left", area.x());
-    IniRegistryHelper::WriteRegistryDword(Hive::CurrentUser, registryKey, "Top", area.y());
-    IniRegistryHelper::WriteRegistryDword(Hive::CurrentUser, registryKey, "Width", area.width());
-    IniRegistryHelper::WriteRegistryDword(Hive::CurrentUser, registryKey, "Height", area.height());
+    if (m_normalSizeKnown && area.width() > 0 && area.height() > 0) {
+        IniRegistryHelper::WriteRegistryDword(Hive::CurrentUser, registryKey, "Left", area.x());
+        IniRegistryHelper::WriteRegistryDword(Hive::CurrentUser, registryKey, "Top", area.y());
+        IniRegistryHelper::WriteRegistryDword(Hive::CurrentUser, registryKey, "Width", area.width());
+        IniRegistryHelper::WriteRegistryDword(Hive::CurrentUser, registryKey, "Height", area.height());
+    }
     IniRegistryHelper::WriteRegistryDword(Hive::CurrentUser, registryKey, "Maximised", isMaximized() ? 1 : 0);
 }
 
@@ -621,8 +627,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         LayoutClient();
     } else if (watched == m_tbsCartGroups && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QRect more = m_tbsCartGroups->tabRect(cCartGroupPages::MoreTab);
         m_mainWindow.Pages.tbsCartGroups_MouseUp(static_cast<float>(Twips(mouse->position().y())),
-                                                 static_cast<float>(Twips(m_tbsCartGroups->height())));
+                                                 static_cast<float>(Twips(more.top())),
+                                                 static_cast<float>(Twips(more.top() + more.height())));
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -646,6 +654,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    if (isVisible() &&
+        (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0) {
+        m_normalSizeKnown = true;
+    }
     LayoutClient();
     if (m_controller != nullptr && m_controller->Running()) {
         m_controller->MDIForm_Resize();

@@ -175,6 +175,9 @@ private:
     uPanel* m_cmdLogUp = nullptr;
     uPanel* m_cmdLogDown = nullptr;
     QTimer m_scrollTimer;
+    // The window has had a normal (not maximised) size: restored from the last run, or seen
+    // on screen. Until then its normal geometry is not worth saving.
+    bool m_normalSizeKnown = false;
 
     QWidget* m_picClockSweep = nullptr;
     uClockStrip* m_ctlClockSweep = nullptr;

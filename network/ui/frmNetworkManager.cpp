@@ -172,8 +172,10 @@ void frmNetworkManager::LineAdded(const std::string& line, bool textShortened) {
     }
     // The newest line in view, as the log is read.
     bar->setValue(bar->maximum());
+    // Raised only: a line arrives with every bit of traffic, and taking the keyboard each time
+    // would stop the split windows' shortcut keys working while the window is open.
     if (isVisible()) {
-        BringToFront();
+        raise();
     }
 }
 

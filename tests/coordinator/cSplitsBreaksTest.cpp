@@ -128,6 +128,38 @@ TEST_F(cSplitsBreaksTest, PlayWhileABreakRunsDumpsTheRunningBreakFirst) {
     EXPECT_EQ(Coordinator().LogStatus(), 5);
 }
 
+TEST_F(cSplitsBreaksTest, PlayOfTheBreakStillRunningOnSomeSplitsPlaysItOnEverySplit) {
+    // Splits 1 and 2 have a short break and have finished it; 3 and 4 are mid-advert.
+    ConfigureSplits(4);
+    AddCart("100", "Short", 2.0);
+    AddCart("200", "Long", 20.0);
+    for (int16_t n = 1; n <= 4; ++n) {
+        WriteLog(n, kDay, Line(10 * kHour, n <= 2 ? "100" : "200"), 100);
+    }
+    LoadProfile(kDay);
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    Play(5);
+    ASSERT_EQ(SplitAt(1).LogStatus(), PlayerStatus::Closed);
+    ASSERT_EQ(SplitAt(3).LogStatus(), PlayerStatus::Playing);
+
+    ASSERT_TRUE(Coordinator().BreakPlay(Coordinator().GetCurrentBreakDate(), 0));
+
+    // The running break was dumped, and the break asked for plays again from its start on
+    // every split: none is left silent with its break cleared.
+    EXPECT_TRUE(Traced("Already playing, so moving on to next break"));
+    for (int16_t n = 1; n <= 4; ++n) {
+        EXPECT_EQ(CurrentHour(n), 10) << n;
+        EXPECT_TRUE(SplitAt(n).CorrectBreak) << n;
+        EXPECT_EQ(SplitAt(n).LogStatus(), PlayerStatus::Playing) << n;
+        ASSERT_NE(SplitAt(n).CurrentBreak(), nullptr);
+        EXPECT_EQ(SplitAt(n).CurrentBreak()->Count(), 1) << n;
+    }
+    Play(1);
+    for (int16_t n = 3; n <= 4; ++n) {
+        EXPECT_EQ(SplitAt(n).LogStatus(), PlayerStatus::Playing) << n;
+    }
+}
+
 TEST_F(cSplitsBreaksTest, PlayWhileABreakRunsIsRefusedWhenTheSettingSaysSo) {
     Profile({{10, 11}, {10, 11}});
     Settings->IgnorePlayLogIfAlreadyPlaying = true;

@@ -64,6 +64,28 @@ TEST_F(cComediDioDriverTest, AnIsolatedCardHasItsInputAndOutputPortsEachFromZero
     EXPECT_EQ(driver.DRV_DioReadPortByte(handle, 0, value), LegacyDriverErrors::InvalidHandle);
 }
 
+TEST_F(cComediDioDriverTest, AnInputReadGivesOnlyTheSubdevicesOwnChannels) {
+    FakeComedi::Device card;
+    card.Subdevices = {FakeComedi::Digital(COMEDI_SUBD_DI, 12),
+                       FakeComedi::Digital(COMEDI_SUBD_DO, 8, COMEDI_OUTPUT)};
+    Comedi.Devices["/dev/comedi2"] = card;
+    // A driver that sets every bit of the word it returns, channels it lacks included.
+    ComediCalls calls = Comedi.Calls();
+    calls.DioBitfield2 = [](comedi_t*, unsigned int, unsigned int, unsigned int* bits, unsigned int) {
+        *bits = 0xFFFFFFFFu;
+        return 0;
+    };
+    cComediDioDriver driver(calls);
+    const int32_t handle = Open(driver, 2);
+
+    int16_t value = -1;
+    ASSERT_EQ(driver.DRV_DioReadPortByte(handle, 0, value), 0);
+    EXPECT_EQ(value, 0xFF);
+    ASSERT_EQ(driver.DRV_DioReadPortByte(handle, 1, value), 0);
+    EXPECT_EQ(value, 0x0F) << "channels 8 to 11 only, no phantom inputs";
+    EXPECT_EQ(driver.DRV_DioReadPortByte(handle, 2, value), LegacyDriverErrors::InvalidPort);
+}
+
 TEST_F(cComediDioDriverTest, AConfigurableCardReportsEachPortsConfigurationFromItsChannels) {
     FakeComedi::Device card;
     FakeComedi::Subdevice dio = FakeComedi::Digital(COMEDI_SUBD_DIO, 48);

@@ -51,7 +51,7 @@ TEST_F(cLegacyDioDriverTest, ASimulatedCardIsWhatItsSectionSays) {
     const struct {
         int16_t port;
         int16_t value;
-    } inputs[] = {{0, 129}, {1, 0}, {2, 7}};
+    } inputs[] = {{0, 129}, {1, 255}, {2, 7}}; // port 1 has no level: at rest, all high
     for (const auto& input : inputs) {
         ASSERT_EQ(Driver.DRV_DioReadPortByte(handle, input.port, value), 0);
         EXPECT_EQ(value, input.value) << input.port;
@@ -90,7 +90,7 @@ TEST_F(cLegacyDioDriverTest, OutputsAreWrittenIntoTheFileAndEditedInputsAreReadA
 
     // A person toggles input 0 of the card by editing one line.
     ASSERT_EQ(Driver.DRV_DioReadPortByte(handle, 0, value), 0);
-    EXPECT_EQ(value, 0);
+    EXPECT_EQ(value, 255);
     Simulate("[Device1]\r\nInput0=4\r\n");
     ASSERT_EQ(Driver.DRV_DioReadPortByte(handle, 0, value), 0);
     EXPECT_EQ(value, 4);

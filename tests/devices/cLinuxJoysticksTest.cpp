@@ -162,6 +162,24 @@ TEST_F(cLinuxJoysticksTest, ThePositionFollowsTheEventsRead) {
     EXPECT_EQ(Opens, 1);
 }
 
+TEST_F(cLinuxJoysticksTest, AButtonEventOnePastTheLastButtonWritesNowhere) {
+    // 64 buttons fill the button store's one word exactly: a write for button 64 would land
+    // past its end, which the sanitizer build reports.
+    JoystickLayout layout;
+    layout.Buttons = 64;
+    layout.AxisCodes = {ABS_X, ABS_Y};
+    cLinuxJoysticks joysticks(Calls(layout));
+    JoystickPosition position;
+    ASSERT_EQ(joysticks.joyGetPosEx(0, position), JoystickCodes::NoError);
+
+    Send(JS_EVENT_BUTTON, 64, 1);
+    Send(JS_EVENT_BUTTON, 63, 1);
+    Send(JS_EVENT_BUTTON, 0, 1);
+    ASSERT_EQ(joysticks.joyGetPosEx(0, position), JoystickCodes::NoError);
+
+    EXPECT_EQ(position.Buttons, 1u);
+}
+
 TEST_F(cLinuxJoysticksTest, AJoystickPulledOutIsReportedAndOpenedAgainWhenBack) {
     cLinuxJoysticks joysticks(Calls(Pad()));
     JoystickPosition position;

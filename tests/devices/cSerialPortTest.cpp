@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,19 @@ protected:
         ASSERT_EQ(::write(m_master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
 
+    // The line speed and character size the port set on the terminal, as any later opener
+    // of the same terminal sees them.
+    speed_t PortSpeed() const {
+        termios settings{};
+        EXPECT_EQ(::tcgetattr(m_slave, &settings), 0);
+        return ::cfgetospeed(&settings);
+    }
+    tcflag_t PortCharacterSize() const {
+        termios settings{};
+        EXPECT_EQ(::tcgetattr(m_slave, &settings), 0);
+        return settings.c_cflag & CSIZE;
+    }
+
     std::string SlavePath;
     std::string FromPort;
 
@@ -67,8 +81,12 @@ TEST_F(cSerialPortTest, AComPortOpensAsMappedWithItsStoredSettingsAndCarriesBoth
     port.SetReceiveHandler([&](const std::string& text) { received += text; });
     EXPECT_FALSE(port.IsOpen());
     EXPECT_FALSE(port.Output("!R\r"));
+    // A fresh terminal is not at the stored speed: the check below sees the port set it.
+    ASSERT_NE(PortSpeed(), static_cast<speed_t>(B19200));
     ASSERT_EQ(port.Open(3), 0) << port.LastErrorText();
     EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(PortSpeed(), static_cast<speed_t>(B19200));
+    EXPECT_EQ(PortCharacterSize(), static_cast<tcflag_t>(CS8));
     EXPECT_TRUE(port.Output("!C9\r"));
     ASSERT_TRUE(WaitForController("!C9\r"));
     ControllerSends("!I5\r");

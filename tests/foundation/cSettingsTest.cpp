@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -465,6 +466,79 @@ TEST_F(cSettingsTest, AFailedWriteIsReportedAfterWritingTheRest) {
     EXPECT_FALSE(Store->WriteSettings());
     EXPECT_TRUE(Network->Calls.empty());
 }
+
+// The numbers the automation acts on, read from a hand-edited file: a value outside what the
+// automation relies on is read as the key's default, with a trace line naming the key.
+struct AutomationNumberCase {
+    const char* Name;
+    const char* Section;
+    const char* Key;
+    const char* Text;
+    float Expected;
+    bool Traced;
+};
+
+void PrintTo(const AutomationNumberCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class cSettingsAutomationNumberTest : public cSettingsTest,
+                                      public ::testing::WithParamInterface<AutomationNumberCase> {
+protected:
+    float Read() const {
+        const std::string key = GetParam().Key;
+        if (key == "DropLateLogItems") {
+            return Store->DropLateLogItems;
+        }
+        if (key == "CheckMode") {
+            return static_cast<float>(Store->LogFilesCheckMode);
+        }
+        if (key == "CheckInterval") {
+            return Store->LogFilesCheckInterval;
+        }
+        if (key == "ResyncMode") {
+            return static_cast<float>(Store->LogResyncMode);
+        }
+        return Store->LogReSyncInterval;
+    }
+};
+
+TEST_P(cSettingsAutomationNumberTest, AValueOutsideItsRangeIsReadAsTheDefault) {
+    const AutomationNumberCase& c = GetParam();
+    // The file already opens with its [General] section.
+    const std::string section =
+        c.Section == std::string("General") ? "" : std::string("[") + c.Section + "]\r\n";
+    WriteSettingsIni(section + c.Key + "=" + c.Text + "\r\n");
+    GeneralHelper::SetDebugLevel(5);
+
+    ASSERT_TRUE(Store->ReadSettings("Studio"));
+
+    EXPECT_EQ(Read(), c.Expected);
+    const std::vector<std::string> texts = TraceLines::AllTextsIn(Path("Windows/DebugFiles"));
+    const std::string prefix = std::string("ReadSettings: ") + c.Section + " " + c.Key + "=";
+    const auto traced = std::count_if(texts.begin(), texts.end(),
+                                      [&](const std::string& text) { return text.rfind(prefix, 0) == 0; });
+    EXPECT_EQ(traced, c.Traced ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, cSettingsAutomationNumberTest,
+    ::testing::Values(
+        AutomationNumberCase{"DropNegative", "General", "DropLateLogItems", "-5", 0, true},
+        AutomationNumberCase{"DropZero", "General", "DropLateLogItems", "0", 0, false},
+        AutomationNumberCase{"DropMost", "General", "DropLateLogItems", "999", 999, false},
+        AutomationNumberCase{"DropTooMany", "General", "DropLateLogItems", "1000", 0, true},
+        AutomationNumberCase{"DropBeyond16Bits", "General", "DropLateLogItems", "70000", 0, true},
+        AutomationNumberCase{"CheckModeTwo", "LogFiles", "CheckMode", "2", 2, false},
+        AutomationNumberCase{"CheckModeThree", "LogFiles", "CheckMode", "3", 1, true},
+        AutomationNumberCase{"CheckModeNegative", "LogFiles", "CheckMode", "-1", 1, true},
+        AutomationNumberCase{"CheckIntervalZero", "LogFiles", "CheckInterval", "0", 0, false},
+        AutomationNumberCase{"CheckIntervalNegative", "LogFiles", "CheckInterval", "-20", 20, true},
+        AutomationNumberCase{"ResyncModeTwo", "LogFiles", "ResyncMode", "2", 2, false},
+        AutomationNumberCase{"ResyncModeNine", "LogFiles", "ResyncMode", "9", 0, true},
+        AutomationNumberCase{"ResyncIntervalDay", "LogFiles", "ResyncInterval", "86399", 86399, false},
+        AutomationNumberCase{"ResyncIntervalNegative", "LogFiles", "ResyncInterval", "-300", 300, true}),
+    [](const ::testing::TestParamInfo<AutomationNumberCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(cSettingsTest, AProfileThatCannotBeWrittenBackIsStillReadAndTheFailureReportedOnce) {
     // A readable profile without a GUID, on a disk with no room left: the GUID cannot be

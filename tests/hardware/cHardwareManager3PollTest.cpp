@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -213,7 +214,7 @@ TEST_F(cHardwareManager3PollTest, ALegacyPortIsWrittenAgainWhenTheDeviceDrivesSo
 }
 
 TEST_F(cHardwareManager3PollTest, InputEdgesAreReportedInAscendingOrderAndOnlyWhenTheStateChanged) {
-    SimulateCards(Card(1, "InputChannels=16\r\nOutputChannels=0\r\n"));
+    SimulateCards(Card(1, "InputChannels=16\r\nOutputChannels=0\r\nInput0=0\r\nInput1=0\r\n"));
     SetCard(1, Hardware3_FN::CardTypeAdvantech, 1);
     Cards(1).Lines(12).ActiveLow = true;
     Manager->LoadSettings(true);
@@ -281,6 +282,31 @@ TEST_F(cHardwareManager3PollTest, AFailingReadKeepsThePortsLinesAndIsReportedOnc
     Pass();
     EXPECT_EQ(Messages.Messages.size(), 2u);
     EXPECT_EQ(CountTraces("\"The device handle is not valid\""), 1);
+}
+
+TEST_F(cHardwareManager3PollTest, TheSameFaultAgainAfterARecoveryIsShownAgainWithoutAReload) {
+    const std::string message =
+        "There was a problem reading data from the Advantech Card for Hardware Card 2 "
+        "and the error's description was reported as : \n\n\"The port number is out "
+        "of range\"";
+    const std::string failing = "InputChannels=8\r\nOutputChannels=0\r\nInput0=0\r\nReadError=4101\r\n";
+    const std::string working = "InputChannels=8\r\nOutputChannels=0\r\nInput0=0\r\n";
+    SimulateCards(Card(1, working));
+    SetCard(2, Hardware3_FN::CardTypeAdvantech, 1);
+    Manager->LoadSettings(true);
+    Pass();
+
+    SimulateCards(Card(1, failing));
+    Pass();
+    Pass();
+    EXPECT_THAT(MessageTexts(), ElementsAre(message));
+    SimulateCards(Card(1, working));
+    Pass();
+    SimulateCards(Card(1, failing));
+    Pass();
+    Pass();
+
+    EXPECT_THAT(MessageTexts(), ElementsAre(message, message));
 }
 
 TEST_F(cHardwareManager3PollTest, AFailingDAQNaviReadRaisesNoPhantomEdgesOnActiveLowInputs) {
@@ -439,5 +465,52 @@ TEST_F(cHardwareManager3PollTest, TheListShowsEachLinesStateAfterAPassWhileTheWi
     EXPECT_TRUE(rows[1].Checked);
     EXPECT_FALSE(rows[4].Checked);
 }
+
+// A simulated card whose input level is not a byte, or missing, is at rest at the card's
+// polarity: no line turns on and no action fires, and the trace names the key.
+struct RestingInputCase {
+    const char* Name;
+    const char* Keys;  // of the card's section after its channel counts
+    bool ActiveLow;    // the polarity of the card and of its eight input lines
+    const char* Trace; // expected in the trace
+};
+
+void PrintTo(const RestingInputCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class cHardwareManager3RestingInputTest : public cHardwareManager3PollTest,
+                                          public ::testing::WithParamInterface<RestingInputCase> {};
+
+TEST_P(cHardwareManager3RestingInputTest, AnInputWithoutAValidLevelFiresNoAction) {
+    const RestingInputCase& c = GetParam();
+    GeneralHelper::SetDebugLevel(5);
+    SimulateCards(Card(1, std::string("InputChannels=8\r\nOutputChannels=0\r\n") + c.Keys));
+    SetCard(1, Hardware3_FN::CardTypeAdvantech, 1);
+    for (int16_t m = 1; m <= 8; ++m) {
+        Cards(1).Lines(m).ActiveLow = c.ActiveLow;
+    }
+    Manager->LoadSettings(true);
+
+    Pass();
+    Pass();
+
+    EXPECT_THAT(Callback.Calls, IsEmpty());
+    for (int16_t m = 1; m <= 8; ++m) {
+        EXPECT_FALSE(Cards(1).Lines(m).State) << m;
+    }
+    EXPECT_GE(CountTraces(c.Trace), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, cHardwareManager3RestingInputTest,
+    ::testing::Values(
+        RestingInputCase{"TooLarge", "Input0=999\r\n", true, "[Device1] Input0=999 is not a number"},
+        RestingInputCase{"NotANumber", "Input0=x\r\n", true, "[Device1] Input0=x is not a number"},
+        RestingInputCase{"Missing", "", true, "[Device1] Input0 has no level; taken as 255"},
+        RestingInputCase{"Empty", "Input0=\r\n", true, "[Device1] Input0 has no level; taken as 255"},
+        RestingInputCase{"ActiveHighCard", "ActiveLow=0\r\nInput0=x\r\n", false,
+                         "[Device1] Input0=x is not a number from 0 to 255; taken as 0"}),
+    [](const ::testing::TestParamInfo<RestingInputCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -166,6 +166,23 @@ TEST_F(cAutomationLoopTest, TheCurrentBreakIsCuedFiveSecondsAheadAndPlaysOnTime)
     EXPECT_THAT(Journaled("Net "), IsEmpty());
 }
 
+TEST_F(cAutomationLoopTest, WithinTheLeadTimeThePlayersAreCuedOnceNotAtEveryTick) {
+    Settings->AutoPlayLogItems = true;
+    Network.UsesXML = true;
+    ClockAt(10, 6, 55);
+    Tick();
+    ASSERT_EQ(Coordinator().LogStatus(), PlayerStatus::Cued);
+    const auto documents = [&] {
+        return std::count(Network.Calls.begin(), Network.Calls.end(), "LogStatusXML");
+    };
+    ASSERT_EQ(documents(), 1);
+
+    Run(4.8);
+
+    EXPECT_EQ(documents(), 1) << "the cue was not made again";
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Cued);
+}
+
 TEST_F(cAutomationLoopTest, ABreakCuedInPlaceOfADumpedOnePlaysInTheSameTick) {
     Settings->DropLateLogItems = 5;
     Settings->AutoPlayLogItems = true;
@@ -474,6 +491,49 @@ TEST_F(cAutomationLoopOwnLogTest, ALateBreakWithNothingAfterItIsDumpedOnce) {
     EXPECT_EQ(Journaled("Net LOG CUE").size(), 1u);
     EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 10 * 3600);
 }
+
+// With automatic play on too: the late break's write-off leaves it current, and it must
+// not then be started by the automatic play, whichever way it became current.
+struct LateAutoPlayCase {
+    const char* Name;
+    int32_t Minute; // of the clock after 10:00, the break's time
+    bool CueAgain;  // cued back to by hand after its write-off
+    bool Plays;
+};
+
+void PrintTo(const LateAutoPlayCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class cAutomationLoopLateAutoPlayTest : public cAutomationLoopOwnLogTest,
+                                        public ::testing::WithParamInterface<LateAutoPlayCase> {};
+
+TEST_P(cAutomationLoopLateAutoPlayTest, ABreakPastTheAllowanceIsNeverStartedByTheAutomation) {
+    Profile(10);
+    Settings->DropLateLogItems = 5;
+    Settings->AutoPlayLogItems = true;
+    SetNowLocal(2026, 12, 14, 10, GetParam().Minute, 0);
+    Ticks(10);
+    if (GetParam().CueAgain) {
+        ASSERT_TRUE(Coordinator().BreakCueSD(SDate{Coordinator().GetCurrentBreakDate().Day, 10 * 3600.0f},
+                                             true, false, 0, false));
+    }
+
+    Ticks(30);
+
+    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 10 * 3600);
+    EXPECT_EQ(Coordinator().LogStatus() == PlayerStatus::Playing, GetParam().Plays);
+    EXPECT_EQ(Traced("AppLog: [Code:ADT1] Automatically dumped 2026-12-14 10:00:00"),
+              GetParam().Plays ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, cAutomationLoopLateAutoPlayTest,
+                         ::testing::Values(LateAutoPlayCase{"WithinTheAllowance", 4, false, true},
+                                           LateAutoPlayCase{"LeftCurrentByItsWriteOff", 5, false, false},
+                                           LateAutoPlayCase{"CuedBackToByHand", 6, true, false}),
+                         [](const ::testing::TestParamInfo<LateAutoPlayCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 TEST_F(cAutomationLoopOwnLogTest, WithoutACurrentBreakTheResyncWaitsForItsHourOrTheNextDay) {
     Profile(-1);

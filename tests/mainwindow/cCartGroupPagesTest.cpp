@@ -157,13 +157,13 @@ TEST_F(cCartGroupPagesTest, TabClicksChoosePagesButTheMoreTabOnlyOpensTheRangesO
     EXPECT_THAT(Journaled("Net "), IsEmpty());
     EXPECT_FALSE(Main.CartGroupRangesVisible());
 
-    // A mouse-up above the "More" band does nothing; in it, it opens and then closes the ranges.
-    Main.Pages.tbsCartGroups_MouseUp(4000, 6000);
+    // A mouse-up above the "More" tab does nothing; on it, it opens and then closes the ranges.
+    Main.Pages.tbsCartGroups_MouseUp(4999, 5000, 6000);
     EXPECT_FALSE(Main.CartGroupRangesVisible());
-    Main.Pages.tbsCartGroups_MouseUp(5100, 6000);
+    Main.Pages.tbsCartGroups_MouseUp(5000, 5000, 6000);
     EXPECT_TRUE(Main.CartGroupRangesVisible());
     Journal.clear();
-    Main.Pages.tbsCartGroups_MouseUp(5100, 6000);
+    Main.Pages.tbsCartGroups_MouseUp(5999, 5000, 6000);
     EXPECT_FALSE(Main.CartGroupRangesVisible());
     // Closing reselects the page's own tab, which the strip's click must not announce.
     EXPECT_EQ(Panel.Selected, 3);

@@ -6,9 +6,11 @@
 #include "controls/ControlUnits.h"
 #include "controls/uHoverButton.h"
 #include "controls/uPanel.h"
+#include "foundation/cCartGroups.h"
 #include "foundation/cSettings.h"
 #include "mainwindow/ui/frmMain.h"
 #include "network/cNetworkControl.h"
+#include "platform/IniRegistryHelper.h"
 
 #include <QApplication>
 #include <QImage>
@@ -103,6 +105,27 @@ TEST_F(frmMainTest, TheMoreTabTogglesTheRangePictureAndChangesNoPageWhileOtherTa
     Click(tabs, tabs.tabRect(2).center());
     EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 40);
     EXPECT_THAT(Journaled("Net"), ElementsAre("Net DIS CG RG,40 to 0 logged"));
+}
+
+TEST_F(frmMainTest, AClickOnAnyPartOfTabFourChoosesItsPageAndLeavesTheRangesClosed) {
+    LoadOneSplitWithGroupSeven();
+    for (int16_t range = 1; range <= 5; ++range) {
+        Coordinator().CartGroups()->SetCartGroupRangeName(range, "Station idents and sweepers " +
+                                                                     std::to_string(range));
+    }
+    Window->SetCartGroupsDisplayed(true);
+    Main.Pages.UpdateCartGroupTabs();
+    QTabBar& tabs = Window->CartGroupTabs();
+    // The tabs are sized by their captions, so tab 4 need not end where the lowest sixth of
+    // the strip begins: its lowest row is the one that shows whether the real tabs are used.
+    const QRect four = tabs.tabRect(4);
+    ASSERT_FALSE(four.intersects(tabs.tabRect(cCartGroupPages::MoreTab)));
+
+    Click(tabs, QPoint(four.center().x(), four.bottom()));
+
+    EXPECT_FALSE(Window->CartGroupRangePicture().isVisible());
+    EXPECT_FALSE(Main.CartGroupRangesVisible());
+    EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 80);
 }
 
 TEST_F(frmMainTest, ARangePanelClickShowsItsPageAndClosesThePicture) {
@@ -325,6 +348,40 @@ TEST_F(frmMainTest, TheRenderedWindowHasTheRenderersColoursWhereTheyBelong) {
     uPanel& range = Window->CartGroupRangePanel(3);
     EXPECT_EQ(Drawn(range, {range.width() - 4, 4}), green);
     EXPECT_EQ(Drawn(Window->CartGroupsStrip(), {1, 1}), face);
+}
+
+} // namespace
+
+namespace {
+
+// A window that starts maximised and is never in its normal state has no known normal size:
+// none is saved, so the next start maximises again rather than taking a placeholder size.
+TEST_F(frmMainTest, ASizeThatWasNeverKnownIsNotSaved) {
+    const std::string key = "Software\\Quillmarsh\\Test Window";
+    frmMain fresh(Main);
+    fresh.RestoreFormPosition(key);
+    ASSERT_TRUE(fresh.isMaximized());
+
+    fresh.SaveFormPosition(key);
+
+    for (const char* name : {"Left", "Top", "Width", "Height"}) {
+        EXPECT_FALSE(IniRegistryHelper::RegistryValueExists(IniRegistryHelper::Hive::CurrentUser, key, name))
+            << name;
+    }
+    EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(IniRegistryHelper::Hive::CurrentUser, key, "Maximised", 0),
+              1);
+
+    // Once the window has had a normal size, that size is kept.
+    fresh.showNormal();
+    fresh.setGeometry(40, 30, 1100, 700);
+    QApplication::processEvents();
+    fresh.SaveFormPosition(key);
+    EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(IniRegistryHelper::Hive::CurrentUser, key, "Width", 0),
+              1100);
+    EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(IniRegistryHelper::Hive::CurrentUser, key, "Height", 0),
+              700);
+    EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(IniRegistryHelper::Hive::CurrentUser, key, "Maximised", 1),
+              0);
 }
 
 } // namespace

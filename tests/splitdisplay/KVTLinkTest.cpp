@@ -60,11 +60,18 @@ protected:
 };
 
 TEST_F(KVTLinkTest, PortIs6900PlusTheControlPort) {
-    for (const auto& [controlPort, port] : {std::pair<int16_t, int32_t>{1, 6901}, {20, 6920}}) {
+    EXPECT_EQ(KVTLink::DefaultPortBase, 6900);
+    // The link connects to the base plus the control port: with the base put below the fake
+    // server's free port by the control port, the server is reached.
+    const int32_t serverPort = Server.Server.serverPort();
+    for (const int16_t controlPort : {int16_t{1}, int16_t{20}}) {
+        SplitAt(1).KVTServerName = "127.0.0.1";
         SplitAt(1).KVTControlPort = controlPort;
-        KVTLink link(View);
+        const int connections = Server.Connections;
+        KVTLink link(View, serverPort - controlPort);
         link.SetSplit(&SplitAt(1));
-        EXPECT_EQ(link.ServerPort(), port);
+        link.ConnectToKVT();
+        EXPECT_TRUE(WaitUntil([&] { return Server.Connections == connections + 1; })) << controlPort;
     }
 }
 

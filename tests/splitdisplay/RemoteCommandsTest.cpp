@@ -272,6 +272,13 @@ TEST_F(RemoteCommandsTest, DisplayPageBase) {
     EXPECT_THAT(Ask("DIS CG RANGE,20", 0), IsEmpty());
     EXPECT_THAT(MainWindow.Calls, ElementsAre("SetDisplayCartGroupRangeBase 20"));
     EXPECT_THAT(Network.Calls, IsEmpty());
+    // Both ends of the range are pages.
+    MainWindow.Calls.clear();
+    EXPECT_THAT(Ask("DIS CG RANGE,0", 0), IsEmpty());
+    EXPECT_THAT(Ask("DIS CG RANGE,400", 0), IsEmpty());
+    EXPECT_THAT(MainWindow.Calls,
+                ElementsAre("SetDisplayCartGroupRangeBase 0", "SetDisplayCartGroupRangeBase 400"));
+    MainWindow.Calls.clear();
 
     // The main window has no page at 400: that is a refusal, not a success.
     MainWindow.SetRangeBaseResult = false;
@@ -321,6 +328,11 @@ TEST_F(RemoteCommandsTest, PlayerSubscriptions) {
     EXPECT_THAT(Ask("REQUEST PLAYERPOSITIONS 0", 0), IsEmpty());
     EXPECT_EQ(Row3().PositionInterval, 0);
     EXPECT_EQ(Row3().PlayerEventFormat, 2);
+    // -1 is "every position": on, not off.
+    EXPECT_THAT(Ask("REQUEST PLAYERPOSITIONSXML -1", 0), IsEmpty());
+    EXPECT_EQ(Row3().PositionInterval, -1);
+    EXPECT_THAT(Ask("REQUEST PLAYERPOSITIONS 0", 0), IsEmpty());
+    EXPECT_EQ(Row3().PositionInterval, 0);
     EXPECT_THAT(Ask("REQUEST PLAYERPOSITIONS 32768"), ElementsAre("+FAIL REQUEST PLAYERPOSITIONS 32768"));
     EXPECT_THAT(Ask("REQUEST PLAYEREVENTS 0", 0), IsEmpty());
     EXPECT_EQ(Row3().PlayerEventFormat, 0);

@@ -57,7 +57,8 @@ TEST_F(RemoteControlServerTest, AFreedReferenceIsTakenAgainAndThePanelCounts) {
     second->Socket.disconnectFromHost();
     third->Socket.disconnectFromHost();
     again->Socket.disconnectFromHost();
-    EXPECT_TRUE(SocketTest::WaitUntil([&] { return View.PanelText["remotestatus"] == "No Remote"; }));
+    EXPECT_TRUE(
+        SocketTest::WaitUntil([&] { return View.PanelText["remotestatus"] == " Network listening"; }));
 }
 
 TEST_F(RemoteControlServerTest, ThePanelShowsTheListenersStatus) {

@@ -129,11 +129,15 @@ TEST_F(RemoteFeedsTest, TheXmlFeedDescribesAClosedPlayerAndAllPlayers) {
 
 TEST_F(RemoteFeedsTest, NoPositionLinesWithoutAPositionSubscription) {
     auto remote = Subscriber(1);
+    // A remote beside it that asked for positions shows that they do flow meanwhile.
+    auto positioned = Subscriber(1, 5);
     ASSERT_TRUE(PlayerNumber(2)->PlayItem(Cart("100")));
     SocketTest::Settle(150);
     const std::size_t afterStart = remote->Lines().size();
+    const std::size_t positionedAfterStart = positioned->Lines().size();
     Play(6);
     EXPECT_THAT(Settled(*remote, afterStart), IsEmpty());
+    EXPECT_EQ(CountStarting(Settled(*positioned, positionedAfterStart), "SET PLAYER POSITION"), 1u);
 }
 
 TEST_F(RemoteFeedsTest, PositionsComeOncePerIntervalAndAtOnceAfterASeekBack) {

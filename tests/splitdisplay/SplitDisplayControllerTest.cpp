@@ -72,6 +72,27 @@ TEST_F(SplitDisplayControllerTest, AppliesTheSettingsToTheTilesTimerAndListener)
     EXPECT_FALSE(View.GroupVisible[4]);
 }
 
+TEST_F(SplitDisplayControllerTest, ThePanelSaysNetworkListeningWhileTheListenerIsOpenWithNoRemote) {
+    NetworkControl->AllowTCPControl = true;
+    const int32_t base = BaseFor(1);
+    SplitDisplayController controller(View, base);
+    controller.SetSplit(&SplitAt(1));
+    ASSERT_TRUE(controller.RemoteListener().IsListening());
+    EXPECT_EQ(View.PanelText["remotestatus"], " Network listening");
+
+    QTcpSocket remote;
+    ASSERT_TRUE(ConnectRemote(remote, base + 1));
+    ASSERT_TRUE(WaitUntil([&] { return View.PanelText["remotestatus"] == " 127.0.0.1 connected"; }));
+    remote.disconnectFromHost();
+    EXPECT_TRUE(WaitUntil([&] { return View.PanelText["remotestatus"] == " Network listening"; }));
+
+    // Control switched off: nothing listens any more.
+    NetworkControl->AllowTCPControl = false;
+    controller.UpdateSettings();
+    EXPECT_FALSE(controller.RemoteListener().IsListening());
+    EXPECT_EQ(View.PanelText["remotestatus"], "No Remote");
+}
+
 TEST_F(SplitDisplayControllerTest, ARestartWithControlStillAllowedKeepsTheRemotes) {
     NetworkControl->AllowTCPControl = true;
     const int32_t base = BaseFor(1);

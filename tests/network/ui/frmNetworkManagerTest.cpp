@@ -75,6 +75,29 @@ TEST_F(frmNetworkManagerTest, AWindowLoadedLaterShowsTheLogSoFarAndOpensNoLink) 
     EXPECT_TRUE(Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
+// The log runs while the operator works in a split window: a new line brings the window up
+// but leaves the keyboard where it was, so the split window's shortcut keys keep working.
+TEST_F(frmNetworkManagerTest, ALogLineRaisesTheWindowWithoutTakingTheKeyboard) {
+    MakeWindow();
+    Window->ShowFromMenu();
+    QWidget split;
+    split.show();
+    split.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &split);
+
+    Manager->AddToCommLog("a line while the split window has the keyboard");
+    QApplication::processEvents();
+
+    EXPECT_EQ(QApplication::activeWindow(), &split);
+    EXPECT_TRUE(LogBoxText().contains(QStringLiteral("a line while the split window")));
+
+    // Asked for from the menu, it takes the keyboard as before.
+    Window->ShowFromMenu();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), Window.get());
+}
+
 TEST_F(frmNetworkManagerTest, TheLogBoxStaysBelowItsBoundAndShowsWhatTheManagerKeeps) {
     MakeWindow();
     Window->ShowFromMenu();
