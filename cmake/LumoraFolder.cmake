@@ -12,9 +12,10 @@ endfunction()
 # WIDGETS: the program drives widgets, so its application object is a QApplication and its
 # fonts are measured at 96 dpi on every machine. TIMEOUT: seconds a test may take (120).
 # REAL_CLOCK: its tests run the real program and mostly wait on the real clock for it; they
-# carry the label "real-clock" and take no processor of the "cpus" resource that every other
-# test takes one of, so a run given a resource file (scripts/test) runs them all at once beside
-# the busy ones. The program is listed in <build>/tests/real-clock-programs for the whole runs.
+# carry the label "real-clock" and take a slot of the "programs" resource in place of a
+# processor of the "cpus" resource that every other test takes one of, so a run given a
+# resource file (scripts/test) runs many of them at once beside the busy ones. The program is
+# listed in <build>/tests/real-clock-programs for the whole runs.
 # PRIVATE_NETWORK: the program runs in a network of its own (support/PrivateNetwork.h), for
 # the program's fixed ports.
 function(lumora_folder_tests name)
@@ -49,7 +50,7 @@ function(lumora_folder_tests name)
     target_link_libraries(${name} PRIVATE lumora_test_support ${ARG_LINKS})
   endif()
   if(ARG_REAL_CLOCK)
-    set(scheduling "LABELS real-clock")
+    set(scheduling "LABELS real-clock RESOURCE_GROUPS programs:1")
     set_property(GLOBAL APPEND PROPERTY LUMORA_REAL_CLOCK_PROGRAMS ${name})
   else()
     set(scheduling "RESOURCE_GROUPS cpus:1")
