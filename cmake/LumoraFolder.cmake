@@ -10,7 +10,8 @@ endfunction()
 # One test program per folder: every *.cpp under tests/<folder>, with the shared
 # test main that creates the Qt application object and a temporary data root.
 # WIDGETS: the program drives widgets, so its application object is a QApplication and its
-# fonts are measured at 96 dpi on every machine. TIMEOUT: seconds a test may take (120).
+# fonts are measured at 96 dpi on every machine. TIMEOUT: seconds a test may take (120; three
+# times that under the sanitizers).
 # REAL_CLOCK: its tests run the real program and mostly wait on the real clock for it; they
 # carry the label "real-clock" and take a slot of the "programs" resource in place of a
 # processor of the "cpus" resource that every other test takes one of, so a run given a
@@ -22,6 +23,10 @@ function(lumora_folder_tests name)
   cmake_parse_arguments(ARG "WIDGETS;REAL_CLOCK;PRIVATE_NETWORK" "TIMEOUT" "LINKS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  # Under the sanitizers a test takes several times as long.
+  if(LUMORA_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   # A sub-folder with a CMakeLists of its own (tests/network/ui) is a test program of its own.
