@@ -10,11 +10,23 @@ endfunction()
 # One test program per folder: every *.cpp under tests/<folder>, with the shared
 # test main that creates the Qt application object and a temporary data root.
 # WIDGETS: the program drives widgets, so its application object is a QApplication and its
-# fonts are measured at 96 dpi on every machine. TIMEOUT: seconds a test may take (120).
+# fonts are measured at 96 dpi on every machine. TIMEOUT: seconds a test may take (120; three
+# times that under the sanitizers).
+# REAL_CLOCK: its tests run the real program and mostly wait on the real clock for it; they
+# carry the label "real-clock" and take a slot of the "programs" resource in place of a
+# processor of the "cpus" resource that every other test takes one of, so a run given a
+# resource file (scripts/test) runs many of them at once beside the busy ones. The program is
+# listed in <build>/tests/real-clock-programs for the whole runs.
+# PRIVATE_NETWORK: the program runs in a network of its own (support/PrivateNetwork.h), for
+# the program's fixed ports.
 function(lumora_folder_tests name)
-  cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;REAL_CLOCK;PRIVATE_NETWORK" "TIMEOUT" "LINKS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  # Under the sanitizers a test takes several times as long.
+  if(LUMORA_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   # A sub-folder with a CMakeLists of its own (tests/network/ui) is a test program of its own.
@@ -32,14 +44,30 @@ function(lumora_folder_tests name)
   # for every test program would double the link and compile work.
   target_compile_options(${name} PRIVATE -g1)
   set(environment "QT_QPA_PLATFORM=offscreen;TZ=Europe/London")
-  if(ARG_WIDGETS)
+  if(ARG_WIDGETS AND ARG_PRIVATE_NETWORK)
+    message(FATAL_ERROR "${name}: no test main has both widgets and a private network yet")
+  elseif(ARG_WIDGETS)
     target_link_libraries(${name} PRIVATE lumora_widget_test_support ${ARG_LINKS})
     set(environment "${environment};QT_FONT_DPI=96")
+  elseif(ARG_PRIVATE_NETWORK)
+    target_link_libraries(${name} PRIVATE lumora_private_network_test_support ${ARG_LINKS})
   else()
     target_link_libraries(${name} PRIVATE lumora_test_support ${ARG_LINKS})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${environment}"
-               TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_REAL_CLOCK)
+    set(scheduling "LABELS real-clock RESOURCE_GROUPS programs:1")
+    set_property(GLOBAL APPEND PROPERTY LUMORA_REAL_CLOCK_PROGRAMS ${name})
+  else()
+    set(scheduling "RESOURCE_GROUPS cpus:1")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # The discovered tests get their properties here, from the list of their names the discovery
+  # leaves: given to the discovery, a list value such as the environment would spill into the
+  # names after it, and the timeout and the scheduling would be lost.
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${properties_file}
+       "foreach(test IN LISTS ${name}_TESTS)\n"
+       "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${environment}\" TIMEOUT ${ARG_TIMEOUT} ${scheduling})\n"
+       "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()

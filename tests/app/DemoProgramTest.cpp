@@ -31,6 +31,10 @@ using SocketTest::Peer;
 using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 
+// The longest a test waits for the program to greet, answer or end: its start-up takes seconds
+// of processor time (many times that under the sanitizers), and a busy machine shares it out.
+constexpr int kProgramWaitMs = 60000;
+
 class DemoProgramTest : public PlatformTest {
 protected:
     void TearDown() override {
@@ -49,6 +53,10 @@ protected:
     }
 
     bool Connect(Peer& peer, int32_t port) { return ProgramProcess::Connect(peer, port); }
+    // Whether the program sent the peer the text in time.
+    static bool Heard(Peer& peer, const std::string& text) {
+        return WaitUntil([&] { return peer.Received.find(text) != std::string::npos; }, kProgramWaitMs);
+    }
     bool TerminateCleanly(int signal = SIGTERM) { return m_runner.TerminateCleanly(signal); }
     std::string Output() { return m_runner.Output(); }
 
@@ -101,7 +109,7 @@ TEST_F(DemoProgramTest, GreetsOnItsSlavePortAndEndsCleanlyOnSigterm) {
     StartProgram();
     Peer peer;
     ASSERT_TRUE(Connect(peer, port));
-    EXPECT_TRUE(peer.WaitFor("+Connected AppName=\"LumoraNetwork4\""));
+    EXPECT_TRUE(Heard(peer, "+Connected AppName=\"LumoraNetwork4\""));
     EXPECT_TRUE(TerminateCleanly());
     const std::string output = Output();
     EXPECT_NE(output.find("Slave connections on port " + std::to_string(port)), std::string::npos) << output;
@@ -110,7 +118,7 @@ TEST_F(DemoProgramTest, GreetsOnItsSlavePortAndEndsCleanlyOnSigterm) {
     StartProgram();
     Peer again;
     ASSERT_TRUE(Connect(again, port));
-    EXPECT_TRUE(again.WaitFor("+Connected"));
+    EXPECT_TRUE(Heard(again, "+Connected"));
     EXPECT_TRUE(TerminateCleanly(SIGINT));
     EXPECT_NE(Output().find("has shut down"), std::string::npos);
 }
@@ -120,20 +128,20 @@ TEST_F(DemoProgramTest, TheLockOfAKilledProgramIsTakenOver) {
     StartProgram();
     Peer first;
     ASSERT_TRUE(Connect(first, port));
-    ASSERT_TRUE(first.WaitFor("+Connected"));
+    ASSERT_TRUE(Heard(first, "+Connected"));
     m_program.kill();
     ASSERT_TRUE(m_program.waitForFinished(5000));
     StartProgram();
     Peer second;
     ASSERT_TRUE(Connect(second, port));
-    EXPECT_TRUE(second.WaitFor("+Connected"));
+    EXPECT_TRUE(Heard(second, "+Connected"));
     EXPECT_TRUE(TerminateCleanly());
 }
 
 TEST_F(DemoProgramTest, AScreenUnder1000PixelsEndsWithTheMessage) {
     BuildDemo(20);
     StartProgram(0);
-    ASSERT_TRUE(m_program.waitForFinished(15000));
+    ASSERT_TRUE(m_program.waitForFinished(kProgramWaitMs));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 1);
     EXPECT_NE(m_program.readAllStandardError().toStdString().find(
@@ -149,24 +157,24 @@ TEST_F(DemoProgramTest, ASecondInstanceEndsSilentlyAndTheFirstGoesOn) {
     StartProgram();
     Peer first;
     ASSERT_TRUE(Connect(first, port));
-    ASSERT_TRUE(first.WaitFor("+Connected"));
+    ASSERT_TRUE(Heard(first, "+Connected"));
 
     ProgramProcess second;
     ASSERT_TRUE(second.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
-    ASSERT_TRUE(second.Process.waitForFinished(15000));
+    ASSERT_TRUE(second.Process.waitForFinished(kProgramWaitMs));
     EXPECT_EQ(second.Process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.Process.exitCode(), 1);
     EXPECT_EQ(second.Output().find("split windows open"), std::string::npos);
 
     first.Received.clear();
     first.Write("GET STATUSXML\r\n");
-    EXPECT_TRUE(first.WaitFor("SET STATUSXML <"));
+    EXPECT_TRUE(Heard(first, "SET STATUSXML <"));
     EXPECT_TRUE(TerminateCleanly());
 }
 
 TEST_F(DemoProgramTest, WithoutAStationDatabaseTheStartEndsNormally) {
     StartProgram();
-    ASSERT_TRUE(m_program.waitForFinished(15000));
+    ASSERT_TRUE(m_program.waitForFinished(kProgramWaitMs));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 1);
     EXPECT_TRUE(LockIsFree());
@@ -204,7 +212,7 @@ TEST_F(DemoProgramTest, AStopSignalAtAnyMomentOfTheStartEndsItNormally) {
         StartProgram();
         // Before main runs no program can catch a signal (the loader is still at work); the
         // moments that count start when the program has its handler.
-        ASSERT_TRUE(WaitUntil([&] { return CatchesSigterm(m_program.processId()); }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return CatchesSigterm(m_program.processId()); }, kProgramWaitMs));
         QThread::msleep(static_cast<unsigned long>(delay));
         ::kill(static_cast<pid_t>(m_program.processId()), SIGTERM);
         ASSERT_TRUE(m_program.waitForFinished(30000));
@@ -302,9 +310,9 @@ TEST_F(DemoProgramTest, AnswersStatusXml) {
     StartProgram();
     Peer peer;
     ASSERT_TRUE(Connect(peer, port));
-    ASSERT_TRUE(peer.WaitFor("+Connected"));
+    ASSERT_TRUE(Heard(peer, "+Connected"));
     peer.Write("GET STATUSXML\r\n");
-    EXPECT_TRUE(peer.WaitFor("SET STATUSXML <"));
+    EXPECT_TRUE(Heard(peer, "SET STATUSXML <"));
     EXPECT_EQ(peer.Received.find("+FAIL GET STATUSXML"), std::string::npos);
     EXPECT_TRUE(TerminateCleanly());
 }

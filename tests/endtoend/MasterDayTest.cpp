@@ -74,12 +74,11 @@ std::vector<StatusDocument> LogStatusDocuments(const std::string& received) {
 class MasterDayTest : public ProgramTest {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
+        ProgramTest::SetUp();
         ASSERT_TRUE(m_master.Listen());
     }
 
-    // Builds the station with the breaks that far apart; false (the test skipped) when its
-    // breaks would run past midnight, where a day's log ends.
+    // Builds the station with the breaks that far apart; false when it could not.
     bool BuildStation(int32_t breakCount, int32_t spacingSeconds) {
         Scenario::ProgramStationOptions options;
         options.Splits = kSplits;
@@ -91,10 +90,6 @@ protected:
         options.WavFolder = Path("wav");
         m_wavFolder = options.WavFolder;
         m_slavePort = options.SlavePort;
-        if (Scenario::RealLocalNow().Seconds + options.FirstBreakSeconds + breakCount * spacingSeconds + 120 >
-            86400) {
-            return false;
-        }
         std::string error;
         EXPECT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
         return error.empty();
@@ -180,9 +175,7 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
     constexpr std::size_t kBreaks = 5;
     constexpr std::size_t kDumped = 1;
     constexpr std::size_t kKilled = 2;
-    if (!BuildStation(kBreaks, 13)) {
-        GTEST_SKIP() << "too close to midnight for a day of breaks";
-    }
+    ASSERT_TRUE(BuildStation(kBreaks, 13));
     StartProgram();
     ASSERT_TRUE(MasterConnected(1)) << m_program.Output();
 

@@ -1,12 +1,22 @@
 // The fixture of every end-to-end test: a temporary data root, the station built in it and
 // the real program started on it, which is killed at the end whatever the test left running.
+// The test and the program it starts keep the time in a zone where the real clock's day has
+// half of it still to come, so no day of breaks ever runs into midnight, whenever the test runs.
 #pragma once
 
 #include "demo/DemoProfile.h"
+#include "platform/DateTimeHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/TestDataRoot.h"
+#include "support/scenario/ProgramStation.h"
+
+#include <QDateTime>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 namespace EndToEnd {
 
@@ -15,15 +25,51 @@ constexpr int16_t kSplits = 4;
 // The longest a test waits for one thing the program does: generous, for a busy machine.
 constexpr int kLongWaitMs = 60000;
 
+// The fixed-offset zone in which it is now between noon and one: "Etc/GMT-N" runs N hours
+// ahead of UTC (the sign is POSIX's), and the zones from 12 hours ahead to 11 behind cover
+// every hour of UTC. They have no daylight-saving change to cross either.
+inline std::string ZoneWhereItIsNoon() {
+    const int ahead = 12 - QDateTime::currentDateTimeUtc().time().hour();
+    if (ahead == 0) {
+        return "Etc/GMT";
+    }
+    return ahead > 0 ? "Etc/GMT-" + std::to_string(ahead) : "Etc/GMT+" + std::to_string(-ahead);
+}
+
 class ProgramTest : public PlatformTest {
 protected:
+    void SetUp() override {
+        if (const char* zone = std::getenv("TZ")) {
+            m_oldZone = zone;
+        }
+        // The program started later inherits the zone with the environment.
+        setenv("TZ", ZoneWhereItIsNoon().c_str(), 1);
+        tzset();
+        DateTimeHelper::UseSystemTimeZone();
+        PlatformTest::SetUp();
+        // Whatever a test runs takes minutes, and hours are left before midnight.
+        const float now = Scenario::RealLocalNow().Seconds;
+        ASSERT_GE(now, 11 * 3600.0f) << "the zone " << std::getenv("TZ") << " was not taken";
+        ASSERT_LE(now, 14 * 3600.0f) << "the zone " << std::getenv("TZ") << " was not taken";
+    }
+
     void TearDown() override {
         m_program.Kill();
         PlatformTest::TearDown();
+        if (m_oldZone) {
+            setenv("TZ", m_oldZone->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+        DateTimeHelper::UseSystemTimeZone();
     }
 
     DemoProfile::Station m_station;
     SocketTest::ProgramProcess m_program;
+
+private:
+    std::optional<std::string> m_oldZone;
 };
 
 } // namespace EndToEnd

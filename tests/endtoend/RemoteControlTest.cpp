@@ -5,6 +5,7 @@
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
 #include "platform/IniRegistryHelper.h"
+#include "support/PrivateNetwork.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -28,14 +29,13 @@ class RemoteControlTest : public ProgramTest {};
 
 TEST_F(RemoteControlTest, AnAllowedRemotePlaysABreakAndFollowsItAndAnotherHostIsRefused) {
     {
-        // The port is the remotes' own: a machine where something else holds it cannot run this.
+        // The port is the remotes' own. In the program's own network it is always free; where
+        // the machine gave it none and something else holds the port, the check cannot be made,
+        // and that is a failure to mend, not a pass.
         QTcpServer probe;
-        if (!probe.listen(QHostAddress::Any, kSplitOnePort)) {
-            GTEST_SKIP() << "port " << kSplitOnePort << " is in use on this machine";
-        }
-    }
-    if (Scenario::RealLocalNow().Seconds + 200 > 86400) {
-        GTEST_SKIP() << "too close to midnight for a day of breaks";
+        ASSERT_TRUE(probe.listen(QHostAddress::Any, kSplitOnePort))
+            << "port " << kSplitOnePort << " is in use, and this test has no network of its own: "
+            << PrivateNetwork::WhyNot();
     }
     Scenario::ProgramStationOptions options;
     options.Splits = kSplits;

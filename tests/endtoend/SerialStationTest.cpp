@@ -137,9 +137,6 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
     options.BreakSpacingSeconds = 20;
     options.FirstBreakSeconds = 15;
     options.WavFolder = Path("wav");
-    if (Scenario::RealLocalNow().Seconds + 200 > 86400) {
-        GTEST_SKIP() << "too close to midnight for a day of breaks";
-    }
     std::string error;
     ASSERT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
 
@@ -201,9 +198,16 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
 
     // The second break from the controller's input line: on, then off again.
     WaitForBreakTime(1);
+    const std::size_t beforeInput = m_controller.Received.size();
     ASSERT_TRUE(m_controller.Write("!I1\r"));
     const double secondAt = wall.elapsed() / 1000.0;
-    ASSERT_TRUE(WaitFor([&] { return OutputMasks(m_controller.Received.substr(afterFirst)).size() >= 1; }));
+    // The line goes off again only once the break it started plays ("Audio Running" on) or has
+    // played: read in the same turn as the "!I1", an "!I0" would leave the poll no change of
+    // the line to act on.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<int> masks = OutputMasks(m_controller.Received.substr(beforeInput));
+        return std::find(masks.begin(), masks.end(), 4) != masks.end() || Reconciled(1);
+    })) << m_controller.Received;
     ASSERT_TRUE(m_controller.Write("!I0\r"));
     ASSERT_TRUE(WaitFor([&] { return Reconciled(1); })) << m_program.Output();
     ASSERT_TRUE(WaitFor([&] {

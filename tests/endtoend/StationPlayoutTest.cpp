@@ -44,9 +44,6 @@ TEST_F(StationPlayoutTest, APlayoutInControlPlaysBreaksOverTheControlLink) {
     options.BreakSpacingSeconds = 13;
     options.FirstBreakSeconds = 15;
     options.WavFolder = Path("wav");
-    if (Scenario::RealLocalNow().Seconds + 200 > 86400) {
-        GTEST_SKIP() << "too close to midnight for a day of breaks";
-    }
     std::string error;
     ASSERT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));

@@ -10,20 +10,39 @@
 #include "support/scenario/BroadcastDay.h"
 #include "support/scenario/DayStation.h"
 
+#include <QTemporaryDir>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 class DayMainWindowTest : public MainWindowTest {
 protected:
+    // Writing the day (the carts' sound, two days of logs and the settings of twelve splits,
+    // each file flushed to the disk) took most of a test's time: it is written once for the
+    // suite, and each test gets its own copy.
+    static void SetUpTestSuite() {
+        s_written = std::make_unique<QTemporaryDir>();
+        const std::string root = s_written->path().toStdString();
+        s_writeError.clear();
+        Scenario::BroadcastDay(DateTimeHelper::DayFromYMD(2026, 7, 14))
+            .Write(root, root + "/" + kToolDataFolder, s_writeError);
+    }
+    static void TearDownTestSuite() { s_written.reset(); }
+
     void SetUp() override {
         MainWindowTest::SetUp();
         m_day = DateTimeHelper::DayFromYMD(2026, 7, 14);
         SetNowLocal(2026, 7, 14, 10, 0, 0);
         m_plan = std::make_unique<Scenario::BroadcastDay>(m_day);
+        ASSERT_TRUE(s_writeError.empty()) << s_writeError;
+        ASSERT_EQ(ToolDataFolder, Path(kToolDataFolder));
         std::string error;
-        ASSERT_TRUE(m_plan->Write(Root(), ToolDataFolder, error)) << error;
+        ASSERT_TRUE(CopyWrittenDay(s_written->path().toStdString(), Root(), error)) << error;
         Scenario::ApplyDaySettings(*Settings);
         Scenario::ConfigureDayLines();
         for (int16_t n = 1; n <= Scenario::BroadcastDay::kSplits; ++n) {
@@ -77,4 +96,53 @@ protected:
 
     int32_t m_day = 0;
     std::unique_ptr<Scenario::BroadcastDay> m_plan;
+
+private:
+    // Where the coordinator fixture keeps the tool data, below the data root.
+    static constexpr const char* kToolDataFolder = "Profiles/Studio/Lumora Network v4.5";
+
+    // Copies the day written below one data root into another. The split settings name their
+    // log folders by full path, so every path of the first root in a text file becomes the
+    // second's; the sound files are only read, so they are linked rather than copied.
+    static bool CopyWrittenDay(const std::string& from, const std::string& to, std::string& error) {
+        namespace fs = std::filesystem;
+        std::error_code failed;
+        for (fs::recursive_directory_iterator entry(from, failed), end; !failed && entry != end;
+             entry.increment(failed)) {
+            const fs::path target = fs::path(to) / fs::relative(entry->path(), from, failed);
+            if (failed) {
+                break;
+            }
+            if (entry->is_directory()) {
+                fs::create_directories(target, failed);
+            } else if (entry->path().extension() == ".wav") {
+                fs::create_hard_link(entry->path(), target, failed);
+                if (failed) {
+                    failed.clear();
+                    fs::copy_file(entry->path(), target, fs::copy_options::overwrite_existing, failed);
+                }
+            } else {
+                std::ifstream in(entry->path(), std::ios::binary);
+                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                for (std::size_t at = text.find(from); at != std::string::npos;
+                     at = text.find(from, at + to.size())) {
+                    text.replace(at, from.size(), to);
+                }
+                std::ofstream out(target, std::ios::binary | std::ios::trunc);
+                out << text;
+                if (!in || !out.flush()) {
+                    error = "cannot copy " + entry->path().string() + " to " + target.string();
+                    return false;
+                }
+            }
+        }
+        if (failed) {
+            error = "cannot copy the day from " + from + " to " + to + ": " + failed.message();
+            return false;
+        }
+        return true;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_written;
+    static inline std::string s_writeError;
 };

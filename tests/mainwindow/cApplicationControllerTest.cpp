@@ -309,12 +309,16 @@ protected:
     }
 
 public:
-    // The demo station with that many splits, its first break a minute from now.
+    // The demo station with that many splits, its first break a minute from now. The start-up
+    // reads the logs and the carts' lengths, never their sound: short carts and a few breaks
+    // a day load alike and are written in a fraction of the time.
     void BuildStation(int16_t splits) {
         DemoProfile::Options options;
         options.Now = DateTimeHelper::NowSD();
         options.FirstBreakSeconds = 60;
         options.Splits = splits;
+        options.ShortCarts = true;
+        options.BreakCount = 3;
         std::string error;
         ASSERT_TRUE(DemoProfile::Build(options, Station, error)) << error;
     }
