@@ -345,6 +345,8 @@ void frmSplitDisplay::LayOutWindow() {
     sizes.ScaleWidth = ToTwips(width());
     sizes.ScaleHeight = ToTwips(height());
     sizes.LogFeature = LogFeature;
+    sizes.PlayersHeight =
+        SplitWindowLayout::PlayersHeightFor(m_ctlLogPlayer->NeededHeight(), SplitGroupsFeature);
     // The status bar goes first: the panels laid over it take its panels' places. The
     // content-server panel and the remote panel keep their widths, the future-log panel takes
     // the rest.
@@ -393,6 +395,7 @@ void frmSplitDisplay::LayOutTiles() {
     sizes.ScaleHeight = ToTwips(m_picPlayers->height());
     sizes.LogFeature = LogFeature;
     sizes.SplitGroupsFeature = SplitGroupsFeature;
+    sizes.LogPlayerHeight = m_ctlLogPlayer->NeededHeight();
     sizes.GroupTiles = GroupPlayersLoaded();
     const std::optional<TilePlaces> places = SplitWindowLayout::LayOutTiles(sizes);
     if (!places) {
