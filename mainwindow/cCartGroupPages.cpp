@@ -123,7 +123,8 @@ std::string cCartGroupPages::ButtonCaptionFor(int16_t GroupNo, bool InUse) const
         longest = -1;
     }
     if (longest > 0) {
-        caption += " \r\n" + DateTimeHelper::SecondsToText(longest, 3);
+        // Lengths read alike everywhere on screen: "m:ss", "h:mm:ss" from an hour.
+        caption += " \r\n" + DateTimeHelper::SecondsToText(longest, 203);
     }
     return caption;
 }

@@ -203,7 +203,7 @@ TEST_F(cCartGroupPagesTest, ButtonCaptionsNameTheGroupOrItsNumberAndAddTheLonges
     Main.Pages.SetButtonTextMeasure(
         [](const std::string& text) { return static_cast<int32_t>(text.size()) * 100; }, 1560);
     // Loading named group 1 after its cart; an unnamed group in use shows its number.
-    ASSERT_EQ(Main.Pages.ButtonCaption(1), "Jingle \r\n00:20");
+    ASSERT_EQ(Main.Pages.ButtonCaption(1), "Jingle \r\n0:20");
     ForgetName(1);
 
     struct Case {
@@ -212,17 +212,17 @@ TEST_F(cCartGroupPagesTest, ButtonCaptionsNameTheGroupOrItsNumberAndAddTheLonges
         bool enabled;
     };
     for (const Case& c : std::vector<Case>{
-             {1, "Group 1 \r\n00:20", true},
+             {1, "Group 1 \r\n0:20", true},
              {2, "Named", false},
-             {3, "Weather \r\n01:15", true},
+             {3, "Weather \r\n1:15", true},
              {4, "", false},
-             {5, "Morning Show \r\n00:20", true},
+             {5, "Morning Show \r\n0:20", true},
          }) {
         SCOPED_TRACE("button " + std::to_string(c.button));
         EXPECT_EQ(Main.Pages.ButtonCaption(c.button), c.caption);
         EXPECT_EQ(Main.Pages.ButtonEnabled(c.button), c.enabled);
     }
-    EXPECT_THAT(Journaled("Button 3 "), ElementsAre("Button 3 on Weather \r\n01:15"));
+    EXPECT_THAT(Journaled("Button 3 "), ElementsAre("Button 3 on Weather \r\n1:15"));
 
     // The "&" stays on the tab and goes from the range panel.
     EXPECT_EQ(Main.Pages.TabCaption(0), "News & Sport");
