@@ -32,8 +32,13 @@ cCartGroupPages::cCartGroupPages(const SplitWindowList& splitWindows) : m_splitW
 }
 
 void cCartGroupPages::SetButtonTextMeasure(twGeneral::TextWidthFunction measure, int32_t buttonWidth) {
+    const bool redraw = buttonWidth != m_buttonWidth || !m_measure;
     m_measure = std::move(measure);
     m_buttonWidth = buttonWidth;
+    // The captions drawn before the panel had its real width were cut to the wrong width.
+    if (redraw) {
+        UpdateCartGroupDisplay();
+    }
 }
 
 // ---- The page ----

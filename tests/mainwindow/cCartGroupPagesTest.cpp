@@ -202,6 +202,7 @@ TEST_F(cCartGroupPagesTest, ButtonCaptionsNameTheGroupOrItsNumberAndAddTheLonges
     // 100 twips a character on 1560-twip buttons: 12 characters fit.
     Main.Pages.SetButtonTextMeasure(
         [](const std::string& text) { return static_cast<int32_t>(text.size()) * 100; }, 1560);
+    Journal.clear();
     // Loading named group 1 after its cart; an unnamed group in use shows its number.
     ASSERT_EQ(Main.Pages.ButtonCaption(1), "Jingle \r\n0:20");
     ForgetName(1);
@@ -282,3 +283,17 @@ TEST(CartGroupPanelLayoutTest, ButtonsShareTheStripsHeightBesideTheTabsAndThePan
 }
 
 } // namespace
+
+TEST_F(cCartGroupPagesTest, CaptionsAreCutAgainWhenTheButtonsGetTheirWidth) {
+    AddCart("1001", "Jingle", 20);
+    DefineGroup(5, "Morning Show Jingles");
+    GiveCarts(1, 5, {"1001"});
+    Load(1);
+    // 100 twips a character: 12 characters fit a 1560-twip button, 22 a 2560-twip one.
+    const auto measure = [](const std::string& text) { return static_cast<int32_t>(text.size()) * 100; };
+    Main.Pages.SetButtonTextMeasure(measure, 1560);
+    EXPECT_EQ(Main.Pages.ButtonCaption(5), "Morning Show \r\n0:20");
+    Main.Pages.SetButtonTextMeasure(measure, 2560);
+    EXPECT_EQ(Main.Pages.ButtonCaption(5), "Morning Show Jingles \r\n0:20");
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+}
