@@ -363,6 +363,23 @@ TEST_F(frmSplitDisplayTest, TheLogTileShowsItsHeaderAndThreeWholeRowsAtEveryWind
     }
 }
 
+TEST_F(frmSplitDisplayTest, EveryStatusPanelSaysWhatItShowsEvenWhenBlank) {
+    frmSplitDisplay& window = OpenWindow(1);
+    std::vector<QWidget*> panels = {&window.KVTStatusPanel(), &window.FutureLogPanel()};
+    for (const char* key : {ISplitDisplayView::PanelKVTControl, ISplitDisplayView::PanelStatus,
+                            ISplitDisplayView::PanelRemoteStatus}) {
+        panels.push_back(&window.StatusPanel(key));
+    }
+    for (QWidget* panel : panels) {
+        EXPECT_FALSE(panel->toolTip().isEmpty()) << panel->metaObject()->className();
+    }
+    // The panels laid over the bar's panels say what those say.
+    EXPECT_EQ(window.KVTStatusPanel().toolTip(),
+              window.StatusPanel(ISplitDisplayView::PanelKVTControl).toolTip());
+    EXPECT_EQ(window.FutureLogPanel().toolTip(),
+              window.StatusPanel(ISplitDisplayView::PanelStatus).toolTip());
+}
+
 TEST_F(frmSplitDisplayTest, AMinimisedWindowMovesNothingAndKeysReachItThroughLaterChildren) {
     frmSplitDisplay& window = OpenWindow(1);
     const QRect log = window.Log().geometry();
