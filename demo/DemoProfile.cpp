@@ -157,6 +157,9 @@ bool Build(const Options& options, Station& station, std::string& error) {
         "[General]\r\nLumora5Database=" + std::string(kDatabaseName) + "\r\nNumberSplits=" + GeneralHelper::LongToText(splits) +
         "\r\nAutoPlayLogItems=1\r\nTimeStretchLogItems=1\r\nTimeStretchMaxPercentage=10\r\n"
         "DisplayCartGroupsAtStartup=1\r\n"
+        // Play pressed while a break plays is ignored; with this off it would dump the break
+        // and play the next one.
+        "IgnorePlayLogIfAlreadyPlaying=1\r\n"
         "[Network]\r\nMasterMode=0\r\nAllowSlaveConnections=1\r\nSlaveConnectionPort=" +
         GeneralHelper::LongToText(options.SlavePort) + "\r\n";
     if (!StationFiles::WriteText(station.ToolDataFolder + "/Settings.ini", settings, error) ||
