@@ -78,7 +78,8 @@ std::vector<int32_t> BreakCarts(const Options& options, int16_t split, int32_t n
                 found = true;
             }
             for (int32_t c = b + 1; c < kAdverts && !found; ++c) {
-                if (c != a && pair + CartSeconds(options, c) == total && std::vector<int32_t>{a, b, c} != first) {
+                if (c != a && pair + CartSeconds(options, c) == total &&
+                    std::vector<int32_t>{a, b, c} != first) {
                     carts = {a, b, c};
                     found = true;
                 }
