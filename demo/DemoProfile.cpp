@@ -7,6 +7,7 @@
 #include "playout/ProfileLibrary.h"
 #include "split/AdvertLog_FN.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -64,6 +65,12 @@ std::vector<int32_t> BreakCarts(const Options& options, int16_t split, int32_t n
     // Two or three different carts of that total, the search starting at a place of the split's
     // own so that the splits' breaks differ; split 1's carts in another order where none fit.
     carts = {first.rbegin(), first.rend()};
+    std::vector<int32_t> firstSet = first;
+    std::sort(firstSet.begin(), firstSet.end());
+    const auto other = [&firstSet](std::vector<int32_t> candidate) {
+        std::sort(candidate.begin(), candidate.end());
+        return candidate != firstSet;
+    };
     bool found = false;
     const int32_t start = (n * 5 + split * 3) % kAdverts;
     for (int32_t i = 0; i < kAdverts && !found; ++i) {
@@ -73,13 +80,12 @@ std::vector<int32_t> BreakCarts(const Options& options, int16_t split, int32_t n
                 continue;
             }
             const int32_t pair = CartSeconds(options, a) + CartSeconds(options, b);
-            if (pair == total && std::vector<int32_t>{a, b} != first) {
+            if (pair == total && other({a, b})) {
                 carts = {a, b};
                 found = true;
             }
             for (int32_t c = b + 1; c < kAdverts && !found; ++c) {
-                if (c != a && pair + CartSeconds(options, c) == total &&
-                    std::vector<int32_t>{a, b, c} != first) {
+                if (c != a && pair + CartSeconds(options, c) == total && other({a, b, c})) {
                     carts = {a, b, c};
                     found = true;
                 }
