@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ControlUnits {
@@ -66,6 +67,56 @@ QColor ToQColor(int32_t colour) {
 
 int32_t FromQColor(const QColor& colour) {
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+}
+
+} // namespace ControlUnits
+
+namespace ControlUnits {
+
+namespace {
+
+double Linear(int channel) {
+    const double value = channel / 255.0;
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor& colour) {
+    return 0.2126 * Linear(colour.red()) + 0.7152 * Linear(colour.green()) + 0.0722 * Linear(colour.blue());
+}
+
+double Ratio(const QColor& first, const QColor& second) {
+    const double a = Luminance(first);
+    const double b = Luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+} // namespace
+
+double ContrastRatio(int32_t first, int32_t second) {
+    return Ratio(ToQColor(first), ToQColor(second));
+}
+
+int32_t ReadableOn(int32_t text, int32_t background) {
+    const QColor back = ToQColor(background);
+    const QColor start = ToQColor(text);
+    if (Ratio(start, back) >= ReadableContrast) {
+        return text;
+    }
+    // Black and white pass on every background one of them is far from; the way that can
+    // reach the ratio is towards the one that contrasts most.
+    const bool darker = Ratio(Qt::black, back) >= Ratio(Qt::white, back);
+    for (int step = 1; step <= 255; ++step) {
+        const double f = step / 255.0;
+        const auto mix = [&](int channel) {
+            return static_cast<int>(
+                std::lround(darker ? channel * (1.0 - f) : channel + (255 - channel) * f));
+        };
+        const QColor shade(mix(start.red()), mix(start.green()), mix(start.blue()));
+        if (Ratio(shade, back) >= ReadableContrast) {
+            return FromQColor(shade);
+        }
+    }
+    return FromQColor(darker ? QColor(Qt::black) : QColor(Qt::white));
 }
 
 } // namespace ControlUnits

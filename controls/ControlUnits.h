@@ -39,4 +39,12 @@ constexpr int32_t System3DHighlight = static_cast<int32_t>(0x80000016);
 QColor ToQColor(int32_t colour);
 int32_t FromQColor(const QColor& colour);
 
+// The contrast ratio of two colours (1 to 21) by their relative luminance in sRGB, the measure
+// a text must pass against its background to be read: ReadableContrast for ordinary text.
+constexpr double ReadableContrast = 4.5;
+double ContrastRatio(int32_t first, int32_t second);
+// The text colour as it is if it reads on the background, else the nearest darker shade of its
+// hue that does (or lighter, on a dark background), so a red text stays red where it can.
+int32_t ReadableOn(int32_t text, int32_t background);
+
 } // namespace ControlUnits

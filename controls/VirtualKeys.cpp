@@ -80,6 +80,12 @@ constexpr std::pair<int, int16_t> kPadKeys[] = {
     {Qt::Key_Period, 110},   {Qt::Key_Comma, 110}, {Qt::Key_Slash, 111},
 };
 
+// X11 keysyms of the Pause key. With Ctrl held, X sends Break for it and Qt, which has no key
+// for Break, reports key 0: the native keysym is then all that says Pause was pressed.
+constexpr quint32 kXKeysymPause = 0xff13;
+constexpr quint32 kXKeysymBreak = 0xff6b;
+constexpr int16_t kVirtualKeyPause = 19;
+
 } // namespace
 
 int16_t FromQtKey(int qtKey, Qt::KeyboardModifiers modifiers) {
@@ -123,7 +129,12 @@ int16_t ShiftBits(Qt::KeyboardModifiers modifiers) {
 }
 
 int16_t KeyCode(const QKeyEvent& event) {
-    return FromQtKey(event.key(), event.modifiers());
+    const int16_t code = FromQtKey(event.key(), event.modifiers());
+    if (code == 0 &&
+        (event.nativeVirtualKey() == kXKeysymBreak || event.nativeVirtualKey() == kXKeysymPause)) {
+        return kVirtualKeyPause;
+    }
+    return code;
 }
 
 int16_t Shift(const QKeyEvent& event) {

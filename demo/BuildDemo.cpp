@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     setenv("LUMORA_HOME", argv[1], 1);
     DemoProfile::Options options;
     options.Now = DateTimeHelper::NowSD();
+    options.EqualLengths = true;
     if (argc > 2) {
         options.FirstBreakSeconds = std::atoi(argv[2]);
     }

@@ -8,6 +8,7 @@
 #include "playout/ProfileLibrary.h"
 #include "split/AdvertLog_FN.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -40,12 +41,60 @@ std::string Root() {
 
 // Two or three carts for break number n of the day (counted from midnight), different in
 // each split.
-std::vector<int32_t> BreakCarts(int16_t split, int32_t n) {
+std::vector<int32_t> SplitCarts(int16_t split, int32_t n) {
     std::vector<int32_t> carts;
     const int32_t count = 2 + (n + split) % 2;
     for (int32_t k = 0; k < count; ++k) {
         // The last three carts belong to the split groups.
         carts.push_back((n * 5 + split * 3 + k * 7) % (kCarts - kGroups));
+    }
+    return carts;
+}
+
+// The carts of split's break n; with EqualLengths, other carts of the same total as split 1's.
+std::vector<int32_t> BreakCarts(const Options& options, int16_t split, int32_t n) {
+    std::vector<int32_t> carts = SplitCarts(split, n);
+    if (!options.EqualLengths || split == 1) {
+        return carts;
+    }
+    const std::vector<int32_t> first = SplitCarts(1, n);
+    int32_t total = 0;
+    for (int32_t cart : first) {
+        total += CartSeconds(options, cart);
+    }
+    constexpr int32_t kAdverts = kCarts - kGroups;
+    // Two or three different carts of that total, the search starting at a place of the split's
+    // own so that the splits' breaks differ; split 1's carts in another order where none fit.
+    carts = {first.rbegin(), first.rend()};
+    std::vector<int32_t> firstSet = first;
+    std::sort(firstSet.begin(), firstSet.end());
+    const auto other = [&firstSet](std::vector<int32_t> candidate) {
+        std::sort(candidate.begin(), candidate.end());
+        return candidate != firstSet;
+    };
+    bool found = false;
+    const int32_t start = (n * 5 + split * 3) % kAdverts;
+    for (int32_t i = 0; i < kAdverts && !found; ++i) {
+        const int32_t a = (start + i) % kAdverts;
+        for (int32_t b = 0; b < kAdverts && !found; ++b) {
+            if (b == a) {
+                continue;
+            }
+            const int32_t pair = CartSeconds(options, a) + CartSeconds(options, b);
+            if (pair == total && other({a, b})) {
+                carts = {a, b};
+                found = true;
+            }
+            for (int32_t c = b + 1; c < kAdverts && !found; ++c) {
+                if (c != a && pair + CartSeconds(options, c) == total && other({a, b, c})) {
+                    carts = {a, b, c};
+                    found = true;
+                }
+            }
+        }
+    }
+    if (split == 2 && n % 10 == 5) {
+        carts.push_back((n + 1) % kAdverts);
     }
     return carts;
 }
@@ -81,7 +130,7 @@ PlannedBreak PlanBreak(const Options& options, int16_t split, int32_t day, int32
     PlannedBreak planned;
     planned.At = SDate{day, static_cast<float>(second)};
     const int32_t n = second / Spacing(options);
-    for (int32_t cart : BreakCarts(split, n)) {
+    for (int32_t cart : BreakCarts(options, split, n)) {
         planned.Seconds += CartSeconds(options, cart);
         planned.Carts.push_back(CartReference(cart));
         planned.SchedulerRefs.push_back(SchedulerRef(split, n, static_cast<int32_t>(planned.Carts.size())));
@@ -104,7 +153,7 @@ std::string SplitLog(const Options& options, int16_t split, const std::vector<in
         const int32_t n = second / Spacing(options);
         int32_t length = 0;
         int32_t line = 0;
-        for (int32_t cart : BreakCarts(split, n)) {
+        for (int32_t cart : BreakCarts(options, split, n)) {
             length += CartSeconds(options, cart);
             const std::string reference = CartReference(cart);
             text +=
@@ -158,6 +207,9 @@ bool Build(const Options& options, Station& station, std::string& error) {
         "[General]\r\nLumora5Database=" + std::string(kDatabaseName) + "\r\nNumberSplits=" + GeneralHelper::LongToText(splits) +
         "\r\nAutoPlayLogItems=1\r\nTimeStretchLogItems=1\r\nTimeStretchMaxPercentage=10\r\n"
         "DisplayCartGroupsAtStartup=1\r\n"
+        // Play pressed while a break plays is ignored; with this off it would dump the break
+        // and play the next one.
+        "IgnorePlayLogIfAlreadyPlaying=1\r\n"
         "[Network]\r\nMasterMode=0\r\nAllowSlaveConnections=1\r\nSlaveConnectionPort=" +
         GeneralHelper::LongToText(options.SlavePort) + "\r\n";
     if (!StationFiles::WriteText(station.ToolDataFolder + "/Settings.ini", settings, error) ||

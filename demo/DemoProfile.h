@@ -44,6 +44,10 @@ struct Options {
     int32_t StretchSeconds = 1;
     // Every break of every split stretched, not only the stretch split's first.
     bool StretchEveryBreak = false;
+    // A break as long on every split as on split 1, made of other carts, so that the log shows
+    // the current break green; every tenth break (the fifth, fifteenth, ...) is one cart
+    // longer on split 2, so that its row shows red.
+    bool EqualLengths = false;
 };
 
 // One break of a split's log as it is meant to play.

@@ -32,8 +32,13 @@ cCartGroupPages::cCartGroupPages(const SplitWindowList& splitWindows) : m_splitW
 }
 
 void cCartGroupPages::SetButtonTextMeasure(twGeneral::TextWidthFunction measure, int32_t buttonWidth) {
+    const bool redraw = buttonWidth != m_buttonWidth || !m_measure;
     m_measure = std::move(measure);
     m_buttonWidth = buttonWidth;
+    // The captions drawn before the panel had its real width were cut to the wrong width.
+    if (redraw) {
+        UpdateCartGroupDisplay();
+    }
 }
 
 // ---- The page ----
@@ -123,7 +128,8 @@ std::string cCartGroupPages::ButtonCaptionFor(int16_t GroupNo, bool InUse) const
         longest = -1;
     }
     if (longest > 0) {
-        caption += " \r\n" + DateTimeHelper::SecondsToText(longest, 3);
+        // Lengths read alike everywhere on screen: "m:ss", "h:mm:ss" from an hour.
+        caption += " \r\n" + DateTimeHelper::SecondsToText(longest, 203);
     }
     return caption;
 }

@@ -168,9 +168,14 @@ void cMenuCommands::mnuViewLogSplit_Click(int16_t Index) {
 }
 
 void cMenuCommands::mnuSplitUpdateFutureWarning_Click() {
-    if (Splits != nullptr) {
-        Splits->CheckForFutureLogFiles();
+    if (Splits == nullptr) {
+        return;
     }
+    Splits->CheckForFutureLogFiles();
+    // The check changes nothing on screen while every split's next log is where it was; the
+    // operator is told it ran and where its result shows.
+    MessageService::Show(FutureLogCheckedMessage, MessageService::Buttons::OK,
+                         MessageService::Icon::Information, AppInfo::Title());
 }
 
 void cMenuCommands::mnuDisplayCartGroups_Click() {
@@ -249,6 +254,8 @@ void cMenuCommands::mnuCreateSupportFile_Click() {
 bool cMenuCommands::mnuVersionHistory_Click() {
     const std::string file = twGeneral::GetVersionHistoryFile();
     if (file.empty() || FileHelper::FileLength(file) <= 0) {
+        MessageService::Show(NoVersionHistoryMessage, MessageService::Buttons::OK,
+                             MessageService::Icon::Information, AppInfo::Title());
         return false;
     }
     if (OpenDocument) {

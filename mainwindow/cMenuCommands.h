@@ -51,7 +51,11 @@ public:
     void mnuFileExit_Click();
     void mnuAudioBrowser_Click();
     void mnuViewLogSplit_Click(int16_t Index);
+    // Checks every split's next-day log again and says so.
     void mnuSplitUpdateFutureWarning_Click();
+    static constexpr const char* FutureLogCheckedMessage =
+        "Every split's log for the next day has been checked again: each split window's status bar shows the "
+        "result.";
     void mnuDisplayCartGroups_Click();
     void mnuViewNetManager_Click();
     void mnuCartGroupSettings_Click();
@@ -62,7 +66,10 @@ public:
     void mnuSplitSettings_Click(int16_t Index);
     void mnuCreateSupportFile_Click();
     // Opens the version-history page and stores its date; False when there was none to open.
+    // False, with a box saying so, where the program has no version history.
     bool mnuVersionHistory_Click();
+    static constexpr const char* NoVersionHistoryMessage =
+        "No version history is installed with this program.";
     void mnuHelpAbout_Click();
     void mnuEditSetnext_Click();
     void mnuEditBreak_Click();
@@ -70,7 +77,8 @@ public:
     // "&" + Index + " : " + the split's name.
     static std::string SplitMenuCaption(int16_t Index, const std::string& SplitName);
     // Which menu items show, by control name, for the features and "/NOSETTINGS".
-    static std::map<std::string, bool> MenuVisibility(bool LogFeature, bool SplitGroupsFeature, bool NoSettings);
+    static std::map<std::string, bool> MenuVisibility(bool LogFeature, bool SplitGroupsFeature,
+                                                      bool NoSettings);
     // Which menu items can act, by control name: an item whose window nobody has wired in
     // (no editors, auxiliary windows, hardware settings or settings dialogs) is disabled
     // rather than doing nothing when chosen. Items not listed always act.

@@ -128,8 +128,15 @@ void LogView::paintEvent(QPaintEvent* /*event*/) {
     const int left = ToPixels(15);
     const int right = ToPixels(ScaleWidth() - 20);
     if (m_highlightTop >= 0) {
+        // A frame, not a filled row: an inverted row turned black on red into white on cyan,
+        // which cannot be read.
+        const QRect row(QPoint(left, ToPixels(m_highlightTop)), QPoint(right, ToPixels(m_highlightBottom)));
+        constexpr int kFrame = 3;
+        painter.fillRect(QRect(row.left(), row.top(), row.width(), kFrame), Qt::black);
+        painter.fillRect(QRect(row.left(), row.bottom() - kFrame + 1, row.width(), kFrame), Qt::black);
+        painter.fillRect(QRect(row.left(), row.top() + kFrame, kFrame, row.height() - 2 * kFrame), Qt::black);
         painter.fillRect(
-            QRect(QPoint(left, ToPixels(m_highlightTop)), QPoint(right, ToPixels(m_highlightBottom))),
+            QRect(row.right() - kFrame + 1, row.top() + kFrame, kFrame, row.height() - 2 * kFrame),
             Qt::black);
     }
     if (m_dropMarkerY >= 0) {

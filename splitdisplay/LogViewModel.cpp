@@ -1,6 +1,7 @@
 // The log view's rows as a display list: row heights shared by every split, colours, texts, totals.
 #include "splitdisplay/LogViewModel.h"
 
+#include "controls/ControlUnits.h"
 #include "coordinator/cSplits.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
@@ -57,6 +58,7 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
 
     float t = splits.GetFirstBreakTimeByTime(displayBreakTime);
     int32_t currentY = RowGap;
+    bool firstRow = true;
     do {
         float largestTime = t;
         const ItemListPtr largest = splits.GetLargestBreak(largestTime);
@@ -82,6 +84,12 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
 
         const int32_t rowTop = currentY;
         const int32_t rowHeight = Round((count + 1.0) * lineHeight + RowMargin);
+        // A row cut at the foot hides its total; only the first row, the one the view was asked
+        // for, is drawn when it does not fit.
+        if (!firstRow && rowTop + rowHeight > scaleHeight) {
+            break;
+        }
+        firstRow = false;
         // The box's edges fall on whole pixels (15 twips at 96 dpi).
         const int32_t top = Round(rowTop / 15.0);
         const int32_t rowColour = mismatch                    ? m_colours.RedBack
@@ -89,19 +97,22 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
                                                               : m_colours.AdvertBack;
         AddBox(picture, 2 * 15, top * 15, Round(scaleWidth / 15.0 - 3) * 15,
                Round(rowHeight / 15.0 + top) * 15, rowColour, RowEdge);
+        // Red marks the times and lengths; on a row whose own colour leaves it unreadable it
+        // takes a darker red.
+        const int32_t red = ControlUnits::ReadableOn(Red, rowColour);
 
         currentY += RowGap;
         DisplayRow row;
         row.BreakIndex = index;
         row.Top = currentY;
-        AddText(picture, 60, currentY, mismatch ? Black : Red,
+        AddText(picture, 60, currentY, mismatch ? Black : red,
                 DateTimeHelper::SecondsToText(t, 1).substr(0, 5));
 
         Totals totals;
         if (items != nullptr) {
             for (int32_t i = 1; i <= items->Count(); ++i) {
-                DrawItem(items->Item(i), largeFont, audioThreshold, i == items->Count(), currentY, totals,
-                         picture, row);
+                DrawItem(items->Item(i), largeFont, audioThreshold, i == items->Count(), rowColour, currentY,
+                         totals, picture, row);
             }
         }
 
@@ -132,7 +143,8 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
 }
 
 void LogViewModel::DrawItem(const LogItemPtr& item, bool largeFont, float audioThreshold, bool lastItem,
-                            int32_t& currentY, Totals& totals, LogPicture& picture, DisplayRow& row) const {
+                            int32_t rowColour, int32_t& currentY, Totals& totals, LogPicture& picture,
+                            DisplayRow& row) const {
     const int32_t scaleWidth = m_view.ScaleWidth();
     const int32_t itemTop = currentY;
     std::string reference;
@@ -152,9 +164,10 @@ void LogViewModel::DrawItem(const LogItemPtr& item, bool largeFont, float audioT
     }
     const auto measure = [this](const std::string& text) { return m_view.TextWidth(text); };
     title = twGeneral::FitTextToWidth(measure, title, scaleWidth - m_view.TextWidth(reference) - 1250 - 1000);
-    AddText(picture, 1000, itemTop, ButtonText, title);
+    const int32_t textColour = ControlUnits::ReadableOn(ButtonText, rowColour);
+    AddText(picture, 1000, itemTop, textColour, title);
     AddText(picture, scaleWidth - m_view.TextWidth(reference) - (largeFont ? 1600 : 1200), itemTop,
-            ButtonText, reference);
+            textColour, reference);
 
     std::string lengthText;
     bool markerBox = false;
@@ -178,12 +191,13 @@ void LogViewModel::DrawItem(const LogItemPtr& item, bool largeFont, float audioT
         markerBox = true;
     }
     const int32_t x = Round(scaleWidth - m_view.TextWidth(lengthText) - 120.0);
+    int32_t lengthBack = rowColour;
     if (markerBox) {
-        const auto marker = static_cast<int32_t>(GeneralHelper::ContrastColour(Red));
+        lengthBack = static_cast<int32_t>(GeneralHelper::ContrastColour(Red));
         AddBox(picture, x - 15, itemTop + 15, scaleWidth - 120, itemTop + m_view.TextHeight("wg") - 15,
-               marker, marker);
+               lengthBack, lengthBack);
     }
-    AddText(picture, x, itemTop, Red, lengthText);
+    AddText(picture, x, itemTop, ControlUnits::ReadableOn(Red, lengthBack), lengthText);
     currentY = itemTop + m_view.TextHeight(lengthText);
     row.Bottom = currentY;
     if (!lastItem) {

@@ -83,7 +83,8 @@ private:
         float Audio = 0;
     };
     void DrawItem(const LogItemPtr& item, bool largeFont, float audioThreshold, bool lastItem,
-                  int32_t& currentY, Totals& totals, LogPicture& picture, DisplayRow& row) const;
+                  int32_t rowColour, int32_t& currentY, Totals& totals, LogPicture& picture,
+                  DisplayRow& row) const;
 
     const ILogView& m_view;
     Colours m_colours;

@@ -33,6 +33,10 @@ void ProgressView::SetTextFont(const QFont& font) {
     update();
 }
 
+int32_t ProgressView::TextColourOn(int32_t background) {
+    return ControlUnits::ReadableOn(ControlUnits::SystemWindowText, background);
+}
+
 void ProgressView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), ControlUnits::ToQColor(ControlUnits::SystemWindow));
@@ -53,15 +57,25 @@ void ProgressView::paintEvent(QPaintEvent* /*event*/) {
                          ControlUnits::ToQColor(ProgressPicture::Black));
     }
     painter.setFont(m_font);
-    painter.setPen(ControlUnits::ToQColor(ControlUnits::SystemWindowText));
     const QFontMetrics metrics(m_font, this);
     const int top = ToPixels(m_picture.TextTop) + metrics.ascent();
+    // A text over both parts is drawn twice, each part clipped to its own side and in a shade
+    // that reads on it: black on the dark blue of a long item could not be read.
+    const auto drawText = [&](int x, const QString& text) {
+        painter.save();
+        painter.setClipRect(QRect(0, 0, played, height + 1));
+        painter.setPen(ControlUnits::ToQColor(TextColourOn(m_picture.PlayedColour)));
+        painter.drawText(x, top, text);
+        painter.setClipRect(QRect(QPoint(played, 0), QPoint(width(), height + 1)));
+        painter.setPen(ControlUnits::ToQColor(TextColourOn(ProgressPicture::ButtonFace)));
+        painter.drawText(x, top, text);
+        painter.restore();
+    };
     if (!m_picture.LeftText.empty()) {
-        painter.drawText(ToPixels(ProgressPicture::TextMargin), top,
-                         TextCodec::ToQString(m_picture.LeftText));
+        drawText(ToPixels(ProgressPicture::TextMargin), TextCodec::ToQString(m_picture.LeftText));
     }
     if (!m_picture.RightText.empty()) {
         const QString text = TextCodec::ToQString(m_picture.RightText);
-        painter.drawText(ToPixels(m_picture.RightTextEnd) - metrics.horizontalAdvance(text), top, text);
+        drawText(ToPixels(m_picture.RightTextEnd) - metrics.horizontalAdvance(text), text);
     }
 }

@@ -45,7 +45,8 @@ std::optional<WindowPlaces> LayOutWindow(const WindowSizes& sizes) {
     places.LogPlaced = true;
     places.GrooveDark = {0, groove, width, groove};
     places.GrooveLight = {0, groove + 15, width, groove + 15};
-    places.Log = {0, top, width, groove - 60 - top};
+    // In a window too low for both, the log view shrinks to nothing before the tiles are cut.
+    places.Log = {0, top, width, std::max(0, groove - 60 - top)};
     return places;
 }
 
@@ -68,14 +69,32 @@ std::optional<TilePlaces> LayOutTiles(const TileAreaSizes& sizes) {
         places.LogPlayer = TwipsRect{0, 0, sizes.ScaleWidth, sizes.ScaleHeight};
         return places;
     }
-    places.LogPlayer = TwipsRect{0, 0, sizes.ScaleWidth, LogPlayerHeight};
-    const int32_t rowTop = LogPlayerHeight + 60;
+    places.LogPlayer = TwipsRect{0, 0, sizes.ScaleWidth, sizes.LogPlayerHeight};
+    const int32_t rowTop = sizes.LogPlayerHeight + 60;
     const int32_t tiles = std::max<int32_t>(sizes.GroupTiles, 1);
     const int32_t tileWidth = sizes.ScaleWidth / tiles;
     for (int32_t i = 1; i <= sizes.GroupTiles; ++i) {
         places.GroupPlayers.push_back({(i - 1) * tileWidth, rowTop, tileWidth, sizes.ScaleHeight - rowTop});
     }
     return places;
+}
+
+namespace {
+// The tile's frame above the list, the gap between the list and the bar, and the frame under the bar.
+constexpr int32_t kListTop = 90;
+constexpr int32_t kListGap = 15;
+constexpr int32_t kBarBottom = 90;
+} // namespace
+
+int32_t LogPlayerHeightFor(int32_t listHeight) {
+    return std::max(LogPlayerHeight, kListTop + listHeight + kListGap + ProgressHeight + kBarBottom);
+}
+
+int32_t PlayersHeightFor(int32_t logPlayerHeight, bool splitGroupsFeature) {
+    if (!splitGroupsFeature) {
+        return std::max(PlayersHeight, logPlayerHeight);
+    }
+    return PlayersHeight + std::max(0, logPlayerHeight - LogPlayerHeight);
 }
 
 std::optional<LogTilePlaces> LayOutLogTile(int32_t scaleWidth, int32_t scaleHeight,
@@ -85,8 +104,9 @@ std::optional<LogTilePlaces> LayOutLogTile(int32_t scaleWidth, int32_t scaleHeig
     }
     LogTilePlaces places;
     places.Frame = {0, 0, scaleWidth, scaleHeight};
-    places.Progress = {90, scaleHeight - 90 - ProgressHeight, scaleWidth - 180, ProgressHeight};
-    places.List = {90, 90, places.Progress.Width, std::max(90, places.Progress.Top - 105)};
+    places.Progress = {90, scaleHeight - kBarBottom - ProgressHeight, scaleWidth - 180, ProgressHeight};
+    places.List = {90, kListTop, places.Progress.Width,
+                   std::max(90, places.Progress.Top - kListGap - kListTop)};
     places.DescriptionWidth = places.List.Width - 90 - 225 - lengthColumnWidth;
     return places;
 }

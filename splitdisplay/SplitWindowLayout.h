@@ -36,6 +36,8 @@ constexpr int32_t SplitNameHeight = 435;
 constexpr int32_t PlayersHeight = 1695;
 constexpr int32_t LogPlayerHeight = 855;
 constexpr int32_t ProgressHeight = 315;
+// The log player tile's list shows its header and at least this many whole rows.
+constexpr int32_t LogPlayerRows = 3;
 // An area narrower than this is left as it is.
 constexpr int32_t MinimumLayoutWidth = 2000;
 
@@ -85,6 +87,8 @@ struct TileAreaSizes {
     int32_t ScaleHeight = 0;
     bool LogFeature = true;
     bool SplitGroupsFeature = true;
+    // The log player tile's height (LogPlayerHeightFor).
+    int32_t LogPlayerHeight = SplitWindowLayout::LogPlayerHeight;
     // The group tiles loaded so far (1 until the window's settings load the other three).
     int32_t GroupTiles = 4;
 };
@@ -98,6 +102,14 @@ struct TilePlaces {
 
 // The tiles in the area; nothing for an area narrower than MinimumLayoutWidth.
 std::optional<TilePlaces> LayOutTiles(const TileAreaSizes& sizes);
+
+// The log player tile's height for a list of the given height: the list with the tile's frame
+// and bar around it, never less than LogPlayerHeight. The designed height left a list of one
+// row less than a header high in the fonts we have, so the tile grows with the font.
+int32_t LogPlayerHeightFor(int32_t listHeight);
+// The tile area's height with a log player tile that high: the group tiles keep their row under
+// it and the log view gives up what the tile takes beyond LogPlayerHeight.
+int32_t PlayersHeightFor(int32_t logPlayerHeight, bool splitGroupsFeature);
 
 // The log player tile's inside: the frame, the bar at its foot and the item list above it,
 // with the width of the list's "Description" column.

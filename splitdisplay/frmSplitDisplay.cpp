@@ -107,24 +107,30 @@ void frmSplitDisplay::BuildStatusBar() {
     m_statusBar->setSizeGripEnabled(false);
     // The panels are placed by the window's layout, not the bar's, so that the panels laid
     // over them always find them where the layout put them.
-    const auto addPanel = [this](const char* key, const QString& text) {
+    const auto addPanel = [this](const char* key, const QString& text, const QString& tip) {
         auto* label = new QLabel(text, m_statusBar);
+        // A panel can be blank (no remote connected, no check running): its tip says what it is for.
+        label->setToolTip(tip);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setAutoFillBackground(true);
         label->installEventFilter(this);
         m_panels[key] = label;
     };
-    addPanel(PanelKVTControl, "Not controlling KVT");
-    addPanel(PanelStatus, "");
-    addPanel(PanelRemoteStatus, "");
+    const QString kvtTip = "The link to the split's on-air content server (KVT)";
+    const QString futureTip = "The check of the split's log for the next day; click to view that log";
+    addPanel(PanelKVTControl, "Not controlling KVT", kvtTip);
+    addPanel(PanelStatus, "", futureTip);
+    addPanel(PanelRemoteStatus, "", "The remote controls connected to this split; click to list them");
 
     m_pnlKVTStatus = new uPanel(this);
     m_pnlKVTStatus->SetSunken(true);
     m_pnlKVTStatus->SetCaption("Not controlling KVT");
+    m_pnlKVTStatus->setToolTip(kvtTip);
     m_pnlKVTStatus->Clicked = [this] { m_controller->RemoteServer().PanelClick(PanelKVTControl); };
     m_pnlFutureLogStatus = new uPanel(this);
     m_pnlFutureLogStatus->SetSunken(true);
+    m_pnlFutureLogStatus->setToolTip(futureTip);
     m_pnlFutureLogStatus->Clicked = [this] { m_controller->pnlFutureLogStatus_Click(); };
     m_progressBar = new QProgressBar(this);
     m_progressBar->setRange(0, 100);
@@ -345,6 +351,8 @@ void frmSplitDisplay::LayOutWindow() {
     sizes.ScaleWidth = ToTwips(width());
     sizes.ScaleHeight = ToTwips(height());
     sizes.LogFeature = LogFeature;
+    sizes.PlayersHeight =
+        SplitWindowLayout::PlayersHeightFor(m_ctlLogPlayer->NeededHeight(), SplitGroupsFeature);
     // The status bar goes first: the panels laid over it take its panels' places. The
     // content-server panel and the remote panel keep their widths, the future-log panel takes
     // the rest.
@@ -393,6 +401,7 @@ void frmSplitDisplay::LayOutTiles() {
     sizes.ScaleHeight = ToTwips(m_picPlayers->height());
     sizes.LogFeature = LogFeature;
     sizes.SplitGroupsFeature = SplitGroupsFeature;
+    sizes.LogPlayerHeight = m_ctlLogPlayer->NeededHeight();
     sizes.GroupTiles = GroupPlayersLoaded();
     const std::optional<TilePlaces> places = SplitWindowLayout::LayOutTiles(sizes);
     if (!places) {

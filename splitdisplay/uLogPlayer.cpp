@@ -11,9 +11,13 @@
 #include "splitdisplay/ProgressView.h"
 #include "splitdisplay/SplitWindowLayout.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 uLogPlayer::uLogPlayer(QWidget* parent) : QWidget(parent) {
     m_hovOuter = new uHoverButton(this);
@@ -48,6 +52,24 @@ int32_t uLogPlayer::ToTwips(double pixels) const {
 
 int32_t uLogPlayer::ToPixels(double twips) const {
     return ControlUnits::TwipsToPixels(twips, logicalDpiX() > 0 ? logicalDpiX() : 96.0);
+}
+
+int32_t uLogPlayer::NeededHeight() const {
+    // Rows are measured in the bold font of the playing item, the tallest row the list shows;
+    // a list with rows says itself how high they are.
+    QFont bold = m_lvwCurrentItems->font();
+    bold.setBold(true);
+    const int margin =
+        m_lvwCurrentItems->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, m_lvwCurrentItems) + 1;
+    int rowHeight = QFontMetrics(bold).height() + 2 * margin;
+    if (m_lvwCurrentItems->topLevelItemCount() > 0) {
+        rowHeight = std::max(rowHeight, m_lvwCurrentItems->sizeHintForRow(0));
+    }
+    const int listHeight = 2 * m_lvwCurrentItems->frameWidth() +
+                           m_lvwCurrentItems->header()->sizeHint().height() +
+                           SplitWindowLayout::LogPlayerRows * rowHeight;
+    // One twip over, so that the rounding back to pixels never cuts the last row.
+    return SplitWindowLayout::LogPlayerHeightFor(ToTwips(listHeight) + 15);
 }
 
 void uLogPlayer::SetSplit(cSplit* NewSplit) {

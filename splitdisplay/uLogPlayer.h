@@ -36,6 +36,10 @@ public:
     // Redraws the bar when its played width or time text changed, or always with ForceRedraw.
     void DrawProgress(bool ForceRedraw);
 
+    // The height, in twips, the tile needs to show its list's header and
+    // SplitWindowLayout::LogPlayerRows whole rows in the font it is drawn with.
+    int32_t NeededHeight() const;
+
     // The parts, for the window's tests: the list (each row keeps its key as user data of
     // column 0), the bar and the frame.
     QTreeWidget& ItemsList() const { return *m_lvwCurrentItems; }

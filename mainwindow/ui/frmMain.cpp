@@ -158,8 +158,9 @@ void frmMain::BuildLogScrollButtons() {
         panel->setFont(font);
         panel->SetCaptionText(direction == cLogScrollRepeat::Up ? QString(QChar(0x25B2))
                                                                 : QString(QChar(0x25BC)));
-        panel->setToolTip(direction == cLogScrollRepeat::Up ? "Scroll the logs up one break"
-                                                            : "Scroll the logs down one break");
+        // Each tip names the key that does the same from a split window.
+        panel->setToolTip(direction == cLogScrollRepeat::Up ? "Scroll the logs up one break (Ctrl+Up)"
+                                                            : "Scroll the logs down one break (Ctrl+Down)");
         const auto panelDirection = static_cast<cLogScrollRepeat::Direction>(direction);
         panel->Pressed = [this, direction] { StartScrollPress(direction); };
         panel->Released = [this, direction] { EndScrollPress(direction); };
@@ -187,7 +188,7 @@ void frmMain::BuildClockSweep() {
     m_cmdDumpGroups = new uHoverButton(m_picClockSweep);
     m_cmdDumpGroups->setFont(FontOf("Tahoma", 8.25, false));
     m_cmdDumpGroups->SetCaption("Dump All Groups");
-    m_cmdDumpGroups->setToolTip("Dump all Playing Groups");
+    m_cmdDumpGroups->setToolTip("Dump all Playing Groups (Ctrl+Alt+Pause)");
     QObject::connect(m_cmdDumpGroups, &QAbstractButton::clicked, this,
                      [this] { m_mainWindow.PlayoutButtons.cmdDumpGroups_Click(); });
 
@@ -205,10 +206,11 @@ void frmMain::BuildClockSweep() {
         void (cPlayoutButtons::*Click)();
     };
     const std::array<LogButton, 3> buttons{{
-        {&m_cmdPlayBreak, "Play Break", QStyle::SP_MediaPlay, &cPlayoutButtons::cmdPlayBreak_Click},
-        {&m_cmdReCueBreak, "Re-Cue Break", QStyle::SP_MediaSkipBackward,
+        {&m_cmdPlayBreak, "Play Break (Ctrl+Space)", QStyle::SP_MediaPlay, &cPlayoutButtons::cmdPlayBreak_Click},
+        {&m_cmdReCueBreak, "Re-Cue Break (Ctrl+Backspace)", QStyle::SP_MediaSkipBackward,
          &cPlayoutButtons::cmdReCueBreak_Click},
-        {&m_cmdDumpBreak, "Dump Current Break", QStyle::SP_MediaStop, &cPlayoutButtons::cmdDumpBreak_Click},
+        {&m_cmdDumpBreak, "Dump Current Break (Ctrl+Pause)", QStyle::SP_MediaStop,
+         &cPlayoutButtons::cmdDumpBreak_Click},
     }};
     int32_t left = 0;
     for (const LogButton& entry : buttons) {

@@ -52,3 +52,30 @@ TEST(ControlUnitsTest, ColoursKeepRedInTheLowestByte) {
     EXPECT_EQ(ToQColor(System3DShadow), palette.color(QPalette::Dark));
     EXPECT_EQ(ToQColor(System3DHighlight), palette.color(QPalette::Light));
 }
+
+TEST(ControlUnitsTest, ContrastRatiosAndReadableShadesOfTheSameHue) {
+    EXPECT_NEAR(ControlUnits::ContrastRatio(0x000000, 0xFFFFFF), 21.0, 0.01);
+    EXPECT_NEAR(ControlUnits::ContrastRatio(0xFFFFFF, 0x000000), 21.0, 0.01);
+    EXPECT_NEAR(ControlUnits::ContrastRatio(0x0000FF, 0xFFFFFF), 4.0, 0.01);
+    struct Case {
+        int32_t text;
+        int32_t back;
+        bool kept;
+    };
+    // Red on light yellow, on green, on red and on white; black on dark blue; black on white.
+    const Case cases[] = {{0x0000FF, 0xC0FFFF, false}, {0x0000FF, 0x10FF10, false},
+                          {0x0000FF, 0x1010FF, false}, {0x0000FF, 0xFFFFFF, false},
+                          {0x000000, 0xAA0000, false}, {0x000000, 0xFFFFFF, true},
+                          {0x0000FF, 0x000000, true}};
+    for (const Case& c : cases) {
+        const int32_t shade = ControlUnits::ReadableOn(c.text, c.back);
+        EXPECT_EQ(shade == c.text, c.kept) << std::hex << c.text << " on " << c.back;
+        EXPECT_GE(ControlUnits::ContrastRatio(shade, c.back), ControlUnits::ReadableContrast)
+            << std::hex << c.text << " on " << c.back;
+        // A red stays a red: no green or blue comes into it.
+        if (c.text == 0x0000FF) {
+            EXPECT_EQ(shade & 0xFFFF00, 0) << std::hex << shade;
+            EXPECT_GT(shade & 0xFF, 0) << std::hex << shade;
+        }
+    }
+}

@@ -75,3 +75,31 @@ TEST(VirtualKeysTest, ModifiersBecomeShiftBits) {
     EXPECT_EQ(KeyCode(press), 101);
     EXPECT_EQ(Shift(press), 2);
 }
+
+TEST(VirtualKeysTest, PauseHeldWithModifiersIsPauseEvenWhenXReportsBreak) {
+    // X11 turns Ctrl+Pause into the Break keysym, which Qt reports as key 0; Dump and Dump All
+    // Groups hang on those keys.
+    constexpr quint32 xkPause = 0xff13;
+    constexpr quint32 xkBreak = 0xff6b;
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 keysym;
+        int16_t code;
+        int16_t shift;
+    };
+    const Case cases[] = {
+        {0, Qt::ControlModifier, xkBreak, 19, 2},
+        {0, Qt::ControlModifier | Qt::AltModifier, xkBreak, 19, 6},
+        {0, Qt::NoModifier, xkPause, 19, 0},
+        {Qt::Key_Pause, Qt::ControlModifier | Qt::AltModifier, xkPause, 19, 6},
+        {Qt::Key_Pause, Qt::ShiftModifier, 0, 19, 1},
+        // A key Qt does not know stays unknown unless X says it is Pause or Break.
+        {0, Qt::ControlModifier, 0xff14, 0, 2},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, 0, c.keysym, 0);
+        EXPECT_EQ(KeyCode(press), c.code) << std::hex << c.keysym;
+        EXPECT_EQ(Shift(press), c.shift) << std::hex << c.keysym;
+    }
+}

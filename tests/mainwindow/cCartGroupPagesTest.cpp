@@ -202,8 +202,9 @@ TEST_F(cCartGroupPagesTest, ButtonCaptionsNameTheGroupOrItsNumberAndAddTheLonges
     // 100 twips a character on 1560-twip buttons: 12 characters fit.
     Main.Pages.SetButtonTextMeasure(
         [](const std::string& text) { return static_cast<int32_t>(text.size()) * 100; }, 1560);
+    Journal.clear();
     // Loading named group 1 after its cart; an unnamed group in use shows its number.
-    ASSERT_EQ(Main.Pages.ButtonCaption(1), "Jingle \r\n00:20");
+    ASSERT_EQ(Main.Pages.ButtonCaption(1), "Jingle \r\n0:20");
     ForgetName(1);
 
     struct Case {
@@ -212,17 +213,17 @@ TEST_F(cCartGroupPagesTest, ButtonCaptionsNameTheGroupOrItsNumberAndAddTheLonges
         bool enabled;
     };
     for (const Case& c : std::vector<Case>{
-             {1, "Group 1 \r\n00:20", true},
+             {1, "Group 1 \r\n0:20", true},
              {2, "Named", false},
-             {3, "Weather \r\n01:15", true},
+             {3, "Weather \r\n1:15", true},
              {4, "", false},
-             {5, "Morning Show \r\n00:20", true},
+             {5, "Morning Show \r\n0:20", true},
          }) {
         SCOPED_TRACE("button " + std::to_string(c.button));
         EXPECT_EQ(Main.Pages.ButtonCaption(c.button), c.caption);
         EXPECT_EQ(Main.Pages.ButtonEnabled(c.button), c.enabled);
     }
-    EXPECT_THAT(Journaled("Button 3 "), ElementsAre("Button 3 on Weather \r\n01:15"));
+    EXPECT_THAT(Journaled("Button 3 "), ElementsAre("Button 3 on Weather \r\n1:15"));
 
     // The "&" stays on the tab and goes from the range panel.
     EXPECT_EQ(Main.Pages.TabCaption(0), "News & Sport");
@@ -282,3 +283,17 @@ TEST(CartGroupPanelLayoutTest, ButtonsShareTheStripsHeightBesideTheTabsAndThePan
 }
 
 } // namespace
+
+TEST_F(cCartGroupPagesTest, CaptionsAreCutAgainWhenTheButtonsGetTheirWidth) {
+    AddCart("1001", "Jingle", 20);
+    DefineGroup(5, "Morning Show Jingles");
+    GiveCarts(1, 5, {"1001"});
+    Load(1);
+    // 100 twips a character: 12 characters fit a 1560-twip button, 22 a 2560-twip one.
+    const auto measure = [](const std::string& text) { return static_cast<int32_t>(text.size()) * 100; };
+    Main.Pages.SetButtonTextMeasure(measure, 1560);
+    EXPECT_EQ(Main.Pages.ButtonCaption(5), "Morning Show \r\n0:20");
+    Main.Pages.SetButtonTextMeasure(measure, 2560);
+    EXPECT_EQ(Main.Pages.ButtonCaption(5), "Morning Show Jingles \r\n0:20");
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+}

@@ -170,6 +170,10 @@ TEST_F(cMenuCommandsTest, VersionHistoryOpensAPageOnceAndStoresItsDate) {
     WriteFile("Program/Docs/LumoraVersionHistory.html", "");
     EXPECT_FALSE(Menu.mnuVersionHistory_Click()); // an empty page
     EXPECT_THAT(Journaled("Open"), IsEmpty());
+    // Each time the operator is told there is none.
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    EXPECT_EQ(Messages.Messages[1].Text, cMenuCommands::NoVersionHistoryMessage);
+    Messages.Messages.clear();
     EXPECT_FALSE(IniRegistryHelper::RegistryValueExists(IniRegistryHelper::Hive::CurrentUser,
                                                         cMenuCommands::ProgramRegistryKey,
                                                         "UpdateInformationFileDateUTC"));
@@ -177,9 +181,18 @@ TEST_F(cMenuCommandsTest, VersionHistoryOpensAPageOnceAndStoresItsDate) {
     WriteFile("Program/Docs/LumoraVersionHistory.html", "<html>4.5</html>");
     EXPECT_TRUE(Menu.mnuVersionHistory_Click());
     EXPECT_THAT(Journaled("Open"), ElementsAre("Open " + Path("Program/Docs/LumoraVersionHistory.html")));
+    EXPECT_TRUE(Messages.Messages.empty());
     EXPECT_FALSE(twGeneral::IsUpdateInformationNew(Path("Program/Docs/LumoraVersionHistory.html"),
                                                    cMenuCommands::ProgramRegistryKey));
     AppInfo::ResetForTests();
+}
+
+TEST_F(cMenuCommandsTest, UpdateFutureLogWarningChecksAgainAndSaysSo) {
+    TwoSplits();
+    Menu.mnuSplitUpdateFutureWarning_Click();
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, cMenuCommands::FutureLogCheckedMessage);
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Information);
 }
 
 TEST_F(cMenuCommandsTest, ExitUnloadsOnlyOnYes) {

@@ -5,6 +5,7 @@
 
 #include "controls/ControlUnits.h"
 #include "controls/uHoverButton.h"
+#include "controls/VirtualKeys.h"
 #include "controls/uPanel.h"
 #include "foundation/cCartGroups.h"
 #include "foundation/cSettings.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QMouseEvent>
 
+#include <QKeySequence>
 #include <gmock/gmock.h>
 
 #include <memory>
@@ -148,8 +150,8 @@ TEST_F(frmMainTest, AGroupButtonClickGoesThroughThePagesWithTheNetworkLineFirst)
     uHoverButton& button = Window->CartGroupButton(7);
     ASSERT_TRUE(button.isEnabled());
     // The caption the pages made, its CR LF as a line break.
-    EXPECT_EQ(button.Caption().toStdString(), "Jingle \n00:20");
-    EXPECT_EQ(Main.Pages.ButtonCaption(7), "Jingle \r\n00:20");
+    EXPECT_EQ(button.Caption().toStdString(), "Jingle \n0:20");
+    EXPECT_EQ(Main.Pages.ButtonCaption(7), "Jingle \r\n0:20");
     EXPECT_FALSE(Window->CartGroupButton(8).isEnabled());
 
     button.click();
@@ -229,11 +231,23 @@ TEST_F(frmMainTest, TheStripsAndButtonsHaveTheirPlacesSizesAndTooltips) {
         EXPECT_EQ(Window->Twips(button->width()), 615);
         EXPECT_TRUE(button->Caption().isEmpty());
     }
-    EXPECT_EQ(buttons[0]->toolTip(), "Play Break");
-    EXPECT_EQ(buttons[1]->toolTip(), "Re-Cue Break");
-    EXPECT_EQ(buttons[2]->toolTip(), "Dump Current Break");
     EXPECT_EQ(Window->DumpGroupsButton().Caption(), "Dump All Groups");
-    EXPECT_EQ(Window->DumpGroupsButton().toolTip(), "Dump all Playing Groups");
+    // Each tip names its shortcut key, a key the shortcut table knows, with Ctrl.
+    const std::pair<const QWidget*, QString> tips[] = {
+        {buttons[0], "Play Break (Ctrl+Space)"},
+        {buttons[1], "Re-Cue Break (Ctrl+Backspace)"},
+        {buttons[2], "Dump Current Break (Ctrl+Pause)"},
+        {&Window->DumpGroupsButton(), "Dump all Playing Groups (Ctrl+Alt+Pause)"},
+    };
+    for (const auto& [widget, tip] : tips) {
+        EXPECT_EQ(widget->toolTip(), tip);
+        const QString keys = tip.section('(', 1).chopped(1);
+        const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
+        ASSERT_EQ(sequence.count(), 1) << keys.toStdString();
+        const QKeyCombination key = sequence[0];
+        EXPECT_NE(VirtualKeys::FromQtKey(key.key(), key.keyboardModifiers()), 0) << keys.toStdString();
+        EXPECT_NE(VirtualKeys::ShiftBits(key.keyboardModifiers()) & VirtualKeys::CtrlBit, 0) << keys.toStdString();
+    }
 
     // The split-group panel at the left, 2475 twips wide, and the MDI area between the strips.
     Window->SetCartGroupsDisplayed(true);

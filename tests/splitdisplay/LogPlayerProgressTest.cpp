@@ -1,11 +1,15 @@
 // The log player tile's bar: the played part's colour by the time left, the state after the
 // extro, the marks between items, the time text of a closed player and when it is redrawn.
 #include "splitdisplay/LogPlayerProgress.h"
+#include "controls/ControlUnits.h"
+#include "splitdisplay/ProgressView.h"
 
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 
 #include <gmock/gmock.h>
+
+#include <set>
 
 namespace {
 
@@ -191,4 +195,19 @@ TEST(LogPlayerProgressTest, BarsWiderThanSixteenBitsKeepTheirWidth) {
     EXPECT_EQ(picture.Played, 40000);
     EXPECT_EQ(progress.LastBarWidth(), 40000);
     EXPECT_FALSE(progress.DrawProgress(player, nullptr, false, 40000, 315, false, picture));
+}
+
+TEST(LogPlayerProgressColoursTest, TheBarsTextsReadOnEveryColourTheBarsCanShow) {
+    // Every played colour of the log and group bars (by the time left, in the intro and past
+    // the extro) and the unplayed part.
+    std::set<int32_t> backs = {ProgressPicture::ButtonFace, ProgressPicture::Red, ProgressPicture::Yellow,
+                               ProgressPicture::LightGreen};
+    for (float left = 0; left <= 60; left += 0.5f) {
+        backs.insert(LogPlayerProgress::RemainingColour(left));
+    }
+    for (const int32_t back : backs) {
+        EXPECT_GE(ControlUnits::ContrastRatio(ProgressView::TextColourOn(back), back),
+                  ControlUnits::ReadableContrast)
+            << std::hex << back;
+    }
 }

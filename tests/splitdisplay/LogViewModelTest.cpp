@@ -3,9 +3,14 @@
 // under a point, the right-click break menu, the caption).
 #include "LogViewTestSupport.h"
 
+#include "controls/ControlUnits.h"
+#include "mainwindow/cMainWindow.h"
+
 #include "platform/GeneralHelper.h"
 
 #include <gmock/gmock.h>
+
+#include <set>
 
 using ::testing::ElementsAre;
 
@@ -76,13 +81,13 @@ TEST_F(LogViewTest, DrawingStopsOnceTheNextRowWouldStartPastTheBottom) {
     LoadProfile();
     OpenWindows();
     // Each row is 570 high and rows are 30 apart: row 2 starts at 630, row 3 at 1230, and a
-    // row is drawn while its start is at most the height less 60. The first is always drawn.
+    // row is drawn only whole (its total is its last line). The first is always drawn.
     struct Case {
         int32_t height;
         std::size_t rows;
     };
     for (const Case& c :
-         {Case{300, 1}, Case{689, 1}, Case{690, 2}, Case{1289, 2}, Case{1290, 3}, Case{9000, 3}}) {
+         {Case{300, 1}, Case{1199, 1}, Case{1200, 2}, Case{1799, 2}, Case{1800, 3}, Case{9000, 3}}) {
         LogOf(1).Height = c.height;
         Window(1).UpdateLogDisplay(true);
         EXPECT_EQ(Window(1).DisplayRows.size(), c.rows + 1) << c.height;
@@ -135,7 +140,8 @@ TEST_F(LogViewTest, BreaksWhoseLengthsDifferBeyondTheThresholdAreRedTheCurrentOn
             EXPECT_EQ(boxes[1].Colour, Back(kAdvert)) << n;
             // The time is red on a matching row and black on a mismatched one.
             EXPECT_EQ(LogOf(n).TextDrawing("10:00").Colour,
-                      c.firstRow == Back(kRed) ? LogViewModel::Black : LogViewModel::Red);
+                      c.firstRow == Back(kRed) ? LogViewModel::Black
+                                               : ControlUnits::ReadableOn(LogViewModel::Red, c.firstRow));
         }
     }
 
@@ -213,6 +219,7 @@ TEST_F(LogViewTest, ItemTextsMarkersAndLengths) {
     FixedLogView& log = LogOf(1);
 
     const int32_t marker = static_cast<int32_t>(GeneralHelper::ContrastColour(0xFF));
+    const int32_t rowBack = log.RowBoxes().at(0).Colour;
     struct Case {
         std::string text;
         int32_t itemTop;
@@ -223,7 +230,8 @@ TEST_F(LogViewTest, ItemTextsMarkersAndLengths) {
                           Case{"(0:28)  0:30", top + 2 * h, false}, Case{" 0:30", top + 3 * h, false}}) {
         const LogDrawing text = log.TextDrawing(c.text);
         ASSERT_NE(text.Text, "<none>") << c.text;
-        EXPECT_EQ(text.Colour, LogViewModel::Red) << c.text;
+        EXPECT_EQ(text.Colour, ControlUnits::ReadableOn(LogViewModel::Red, c.markerBox ? marker : rowBack))
+            << c.text;
         EXPECT_EQ(text.Y1, c.itemTop) << c.text;
         const int32_t x = 6000 - FixedLogView::CharWidth * static_cast<int32_t>(c.text.size()) - 120;
         EXPECT_EQ(text.X1, x) << c.text;
@@ -241,7 +249,8 @@ TEST_F(LogViewTest, ItemTextsMarkersAndLengths) {
     }
     // Titles at 1000 in the button-text colour; references end 1200 from the right edge.
     EXPECT_EQ(log.TextDrawing("Log length").X1, 1000);
-    EXPECT_EQ(log.TextDrawing("Log length").Colour, LogViewModel::ButtonText);
+    EXPECT_EQ(log.TextDrawing("Log length").Colour,
+              ControlUnits::ReadableOn(LogViewModel::ButtonText, rowBack));
     EXPECT_EQ(log.TextDrawing("901").X1 + 300, 6000 - 1200);
     // The opt-out placeholder: no length, no marker box.
     const LogDrawing optOut = log.TextDrawing("**ALLOWOPTOUT**");
@@ -255,8 +264,8 @@ TEST_F(LogViewTest, ItemTextsMarkersAndLengths) {
     // Its empty length text, in red at the right edge (its empty reference is in the
     // button-text colour).
     const auto texts = log.Of(LogDrawing::Kind::Text);
-    const auto empty = std::find_if(texts.begin(), texts.end(), [](const LogDrawing& d) {
-        return d.Text.empty() && d.Colour == LogViewModel::Red;
+    const auto empty = std::find_if(texts.begin(), texts.end(), [&](const LogDrawing& d) {
+        return d.Text.empty() && d.Colour == ControlUnits::ReadableOn(LogViewModel::Red, rowBack);
     });
     ASSERT_NE(empty, texts.end());
     EXPECT_EQ(empty->Y1, top + 4 * h);
@@ -415,4 +424,69 @@ TEST_F(LogViewTest, TheExitsLeaveTheViewClearedAndTraceWhy) {
     EXPECT_TRUE(Traced("Exit as Log Feature disabled"));
     EXPECT_EQ(LogOf(1).Picture.BackColour, Back(IMainWindowServices::Renderer::Default));
     EXPECT_FALSE(LogOf(1).Waiting);
+}
+
+TEST_F(LogViewTest, EveryTextReadsOnWhatItIsDrawnOverInTheRenderersColours) {
+    // The main window's own colours: the current break's green row, a red row (split 2's 11:00
+    // break is longer), an advert row, and on each a marker box of an item without audio.
+    MainWindow.BackColours = [](IMainWindowServices::Renderer r) {
+        switch (r) {
+        case IMainWindowServices::Renderer::Red:
+            return cMainWindow::RedRendererBase;
+        case IMainWindowServices::Renderer::Green:
+            return cMainWindow::GreenRendererBase;
+        case IMainWindowServices::Renderer::Advert:
+            return cMainWindow::AdvertRendererBase;
+        default:
+            return cMainWindow::DefaultRendererBase;
+        }
+    };
+    MainWindow.PanelColours = [this](IMainWindowServices::Renderer r) {
+        return static_cast<int32_t>(
+            GeneralHelper::ShadeColour(static_cast<uint32_t>(MainWindow.BackColours(r))));
+    };
+    ConfigureSplits(2);
+    AddCart("300", "Thirty", 30);
+    AddCart("450", "Forty-five", 45);
+    for (int16_t n = 1; n <= 2; ++n) {
+        WriteLog(n, kDay,
+                 Lines({Line(kTen, "300"), LineOf(kTen, "900", 0, "No audio"),
+                        Line(kEleven, n == 1 ? "300" : "450"), LineOf(kEleven, "900", 0, "No audio"),
+                        Line(12 * 3600, "300"), LineOf(12 * 3600, "900", 0, "No audio")}));
+    }
+    LoadProfile();
+    OpenWindows();
+    for (int16_t n = 1; n <= 2; ++n) {
+        LogOf(n).Height = 9000;
+        Window(n).UpdateLogDisplay(true);
+        const std::vector<LogDrawing>& drawings = LogOf(n).Picture.Drawings;
+        std::set<int32_t> backs;
+        std::size_t texts = 0;
+        for (std::size_t i = 0; i < drawings.size(); ++i) {
+            const LogDrawing& text = drawings[i];
+            if (text.What != LogDrawing::Kind::Text) {
+                continue;
+            }
+            // What lies under the text: the last box drawn over its first line, else the view.
+            int32_t back = LogOf(n).Picture.BackColour;
+            for (std::size_t j = i; j-- > 0;) {
+                const LogDrawing& box = drawings[j];
+                if (box.What == LogDrawing::Kind::Box && box.X1 <= text.X1 && text.X1 <= box.X2 &&
+                    box.Y1 <= text.Y1 + 30 && text.Y1 + 30 <= box.Y2) {
+                    back = box.Colour;
+                    break;
+                }
+            }
+            backs.insert(back);
+            ++texts;
+            EXPECT_GE(ControlUnits::ContrastRatio(text.Colour, back), ControlUnits::ReadableContrast)
+                << "split " << n << " \"" << text.Text << "\" " << std::hex << text.Colour << " on " << back;
+        }
+        EXPECT_GT(texts, 12u);
+        EXPECT_TRUE(backs.contains(cMainWindow::RedRendererBase)) << n;
+        EXPECT_TRUE(backs.contains(cMainWindow::GreenRendererBase)) << n;
+        EXPECT_TRUE(backs.contains(cMainWindow::AdvertRendererBase)) << n;
+        EXPECT_TRUE(backs.contains(static_cast<int32_t>(GeneralHelper::ContrastColour(LogViewModel::Red))))
+            << n;
+    }
 }

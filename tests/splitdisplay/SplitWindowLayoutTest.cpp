@@ -131,3 +131,36 @@ TEST(SplitWindowLayoutTest, TheLogTileHasItsListAboveItsBar) {
     ASSERT_TRUE(low.has_value());
     EXPECT_EQ(low->List.Height, 90);
 }
+
+TEST(SplitWindowLayoutTest, TheLogTileGrowsWithItsListAndTheLogViewGivesWayForIt) {
+    // The tile keeps its designed height until the list needs more; the group tiles' row
+    // keeps its height under it.
+    EXPECT_EQ(LogPlayerHeightFor(0), LogPlayerHeight);
+    EXPECT_EQ(LogPlayerHeightFor(345), LogPlayerHeight);
+    EXPECT_EQ(LogPlayerHeightFor(1000), 1510);
+    EXPECT_EQ(PlayersHeightFor(LogPlayerHeight, true), PlayersHeight);
+    EXPECT_EQ(PlayersHeightFor(1510, true), PlayersHeight + 1510 - LogPlayerHeight);
+    EXPECT_EQ(PlayersHeightFor(1510, false), PlayersHeight);
+    EXPECT_EQ(PlayersHeightFor(2000, false), 2000);
+
+    TileAreaSizes area = Area(8000, PlayersHeightFor(1510, true), 4);
+    area.LogPlayerHeight = 1510;
+    const auto tiles = LayOutTiles(area);
+    ASSERT_TRUE(tiles.has_value());
+    EXPECT_EQ(tiles->LogPlayer, (TwipsRect{0, 0, 8000, 1510}));
+    EXPECT_EQ(tiles->GroupPlayers.at(0), (TwipsRect{0, 1570, 2000, 780}));
+    const auto inside = LayOutLogTile(8000, 1510, 1200);
+    ASSERT_TRUE(inside.has_value());
+    EXPECT_EQ(inside->List.Height, 1000);
+
+    // The window's log view gives up the difference; in a window too low for both it shrinks
+    // to nothing rather than the tiles being cut.
+    WindowSizes sizes = Window(7800, 5700);
+    const int32_t before = LayOutWindow(sizes)->Log.Height;
+    sizes.PlayersHeight = PlayersHeightFor(1510, true);
+    EXPECT_EQ(LayOutWindow(sizes)->Log.Height, before - (1510 - LogPlayerHeight));
+    sizes.PlayersHeight = 5000;
+    const auto low = LayOutWindow(sizes);
+    EXPECT_EQ(low->Log.Height, 0);
+    EXPECT_EQ(low->Players.Bottom(), low->StatusBar.Top - 30);
+}

@@ -12,6 +12,7 @@
 #include "splitdisplay/LogView.h"
 #include "splitdisplay/ProgressView.h"
 #include "splitdisplay/SplitDisplayFactory.h"
+#include "splitdisplay/SplitWindowLayout.h"
 #include "splitdisplay/frmSplitDisplay.h"
 #include "splitdisplay/uCGPlayer.h"
 #include "splitdisplay/uLogPlayer.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -306,23 +309,75 @@ TEST_F(frmSplitDisplayTest, PanelsShowTheLogicsTextsAndANetworkErrorOnActivation
 TEST_F(frmSplitDisplayTest, TheWindowLaysOutItsPartsAndTilesByTheLayoutRules) {
     frmSplitDisplay& window = OpenWindow(1);
     const int32_t width = window.ToTwips(window.width());
+    const int32_t logTile = window.LogPlayer().NeededHeight();
     // The caption strip across the top, the log view 30 below it, the groove 60 under the log
     // and the tiles under the groove, above the status bar.
     EXPECT_EQ(window.SplitNamePanel().geometry(), QRect(0, 0, 600, window.ToPixels(435)));
     EXPECT_EQ(window.Log().y(), window.ToPixels(465));
     EXPECT_EQ(window.StatusBar().geometry().bottom(), 499);
-    EXPECT_EQ(window.PlayersArea().height(), window.ToPixels(1695));
+    EXPECT_EQ(window.PlayersArea().height(),
+              window.ToPixels(SplitWindowLayout::PlayersHeightFor(logTile, true)));
     EXPECT_EQ(window.GrooveDark().y(), window.ToPixels(window.ToTwips(window.PlayersArea().y()) - 30));
-    // The log player tile across the area, 855 high; the four group tiles in one row under it.
-    EXPECT_EQ(window.LogPlayer().geometry(), QRect(0, 0, 600, window.ToPixels(855)));
+    // The log player tile across the area as high as its font needs; the four group tiles in
+    // one row under it, as high as ever.
+    EXPECT_EQ(window.LogPlayer().geometry(), QRect(0, 0, 600, window.ToPixels(logTile)));
     for (int16_t i = 1; i <= 4; ++i) {
         const QRect tile = window.GroupPlayer(i)->geometry();
         EXPECT_EQ(tile.x(), window.ToPixels((i - 1) * (width / 4))) << i;
-        EXPECT_EQ(tile.y(), window.ToPixels(915)) << i;
+        EXPECT_EQ(tile.y(), window.ToPixels(logTile + 60)) << i;
         EXPECT_EQ(tile.width(), window.ToPixels(width / 4)) << i;
+        EXPECT_NEAR(window.ToTwips(tile.height()), 780, 15) << i;
         EXPECT_TRUE(window.GroupPlayer(i)->isVisible()) << i;
     }
     EXPECT_TRUE(window.Log().isVisible());
+}
+
+TEST_F(frmSplitDisplayTest, TheLogTileShowsItsHeaderAndThreeWholeRowsAtEveryWindowSize) {
+    // The split windows' sizes in the main window at 1000 x 650 (the least a split window may
+    // be), 1300 x 800 and maximised on 1920 x 1080.
+    frmSplitDisplay& window = OpenWindow(1);
+    ASSERT_TRUE(Splits->BreakPlay(SplitAt(1).GetCurrentBreakDate(), 0));
+    Play(2);
+    for (const QSize size : {QSize(400, 267), QSize(550, 350), QSize(880, 480)}) {
+        window.resize(size);
+        QCoreApplication::processEvents();
+        QTreeWidget& list = window.LogPlayer().ItemsList();
+        ASSERT_EQ(list.topLevelItemCount(), 2);
+        ASSERT_TRUE(list.topLevelItem(0)->font(0).bold());
+        const QRect header = list.header()->geometry();
+        const QRect viewport = list.viewport()->geometry();
+        EXPECT_TRUE(list.rect().contains(header)) << size.height();
+        EXPECT_GE(header.height(), QFontMetrics(list.font()).height()) << size.height();
+        // Both rows whole, and room for a third under them.
+        const QRect first = list.visualItemRect(list.topLevelItem(0));
+        const QRect second = list.visualItemRect(list.topLevelItem(1));
+        EXPECT_EQ(first.top(), 0) << size.height();
+        EXPECT_GT(first.height(), 0) << size.height();
+        EXPECT_GE(viewport.height(), second.bottom() + 1 + first.height()) << size.height();
+        // The tile stays inside its area, the log view keeps a place above it, and the bar
+        // stays under the list.
+        EXPECT_LE(window.LogPlayer().geometry().bottom(), window.PlayersArea().height()) << size.height();
+        EXPECT_GT(window.Log().height(), 0) << size.height();
+        const QRect listInTile = list.geometry();
+        EXPECT_LE(listInTile.bottom(), window.LogPlayer().ProgressBar().geometry().top()) << size.height();
+    }
+}
+
+TEST_F(frmSplitDisplayTest, EveryStatusPanelSaysWhatItShowsEvenWhenBlank) {
+    frmSplitDisplay& window = OpenWindow(1);
+    std::vector<QWidget*> panels = {&window.KVTStatusPanel(), &window.FutureLogPanel()};
+    for (const char* key : {ISplitDisplayView::PanelKVTControl, ISplitDisplayView::PanelStatus,
+                            ISplitDisplayView::PanelRemoteStatus}) {
+        panels.push_back(&window.StatusPanel(key));
+    }
+    for (QWidget* panel : panels) {
+        EXPECT_FALSE(panel->toolTip().isEmpty()) << panel->metaObject()->className();
+    }
+    // The panels laid over the bar's panels say what those say.
+    EXPECT_EQ(window.KVTStatusPanel().toolTip(),
+              window.StatusPanel(ISplitDisplayView::PanelKVTControl).toolTip());
+    EXPECT_EQ(window.FutureLogPanel().toolTip(),
+              window.StatusPanel(ISplitDisplayView::PanelStatus).toolTip());
 }
 
 TEST_F(frmSplitDisplayTest, AMinimisedWindowMovesNothingAndKeysReachItThroughLaterChildren) {

@@ -41,12 +41,15 @@ public:
     void hovCartGroup_Click(int16_t index) override {
         Calls.push_back("hovCartGroup_Click " + std::to_string(index));
     }
-    // Back colour 0x10 + the renderer's number, panel colour 0x1000 + it: distinct and traceable.
+    // Back colour 0x10 + the renderer's number, panel colour 0x1000 + it: distinct and traceable;
+    // or the colours these give, where a test needs the real ones.
+    std::function<int32_t(Renderer)> BackColours;
+    std::function<int32_t(Renderer)> PanelColours;
     int32_t RendererBackColour(Renderer renderer) const override {
-        return 0x10 + static_cast<int32_t>(renderer);
+        return BackColours ? BackColours(renderer) : 0x10 + static_cast<int32_t>(renderer);
     }
     int32_t RendererPanelColour(Renderer renderer) const override {
-        return 0x1000 + static_cast<int32_t>(renderer);
+        return PanelColours ? PanelColours(renderer) : 0x1000 + static_cast<int32_t>(renderer);
     }
     std::vector<float> BreakMenuSeconds;      // the seconds of every popped-up break menu
     std::function<void()> WhileBreakMenuOpen; // runs while the menu is "open"
