@@ -151,6 +151,10 @@ public:
     // The GET and REQUEST objects; ProcessMessage calls it for both verbs.
     bool ProcessGetCommand(const std::string& strMessage, int32_t SourceReference);
     bool ProcessGetLogCommand(const std::string& strMessage, int32_t SourceReference);
+    // True for two readable dates at most a year and a day apart; otherwise traced with the
+    // reason, and the question is refused.
+    bool RangeIsAnswerable(const SDate& start, const SDate& end, const std::string& strMessage,
+                           int32_t SourceReference);
     bool ProcessGetCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
     bool ProcessLogCommand(const std::string& strMessage, int32_t SourceReference);
     bool ProcessCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
