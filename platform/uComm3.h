@@ -50,10 +50,10 @@ public:
     // How long an outgoing TCP link that is down waits before it tries again.
     int32_t ReconnectIntervalMs = 5000;
     // The listener refuses, at accept and with a trace line, a connection past this many open
-    // ones from its host or in all (0: no cap). A peer that has closed its side counts no more,
-    // even before its close is handled.
-    int32_t MaxConnectionsPerHost = 16;
-    int32_t MaxConnections = 64;
+    // ones from its host or in all (0, the default: the owner keeps its own cap). A peer that
+    // has closed its side counts no more, even before its close is handled.
+    int32_t MaxConnectionsPerHost = 0;
+    int32_t MaxConnections = 0;
     // An accepted connection whose peer leaves 4 MiB of what was sent to it untaken for this
     // long is closed with a trace line.
     int32_t StalledPeerTimeoutMs = 30000;

@@ -311,21 +311,55 @@ TEST_F(cNetworkManagerPeersTest, AnUnidentifiedConnectionMayOnlyAsk) {
     EXPECT_FALSE(Manager->SourceMayCommand(9, "KILL"));
 }
 
+// Slave rights reach up to the master, so only listed hosts get in, and an empty list lets no
+// remote host in rather than every one.
 TEST_F(cNetworkManagerPeersTest, APeerFromAHostOutsideSlaveAllowedHostsIsClosedAtOnce) {
-    Network.SlaveAllowedHosts = "10.1.2.3, ::1";
     ASSERT_TRUE(Manager->InitialiseNetworkSockets());
-    Peer refused;
-    refused.Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(SlavePort()));
-    ASSERT_TRUE(WaitUntil([&] { return CommLogHas("Refused"); }));
-    EXPECT_TRUE(refused.WaitClosed());
-    EXPECT_EQ(refused.Received, "");
-    EXPECT_TRUE(CommLogHas("NewCon:[I:127.0.0.1]:Refused, not one of the SlaveAllowedHosts\r\n"));
-    EXPECT_FALSE(CommLogHas("NewCon:[I:127.0.0.1]\r\n"));
-    EXPECT_TRUE(Manager->GetConnection(3).HostName.empty());
+    for (const char* list : {"10.1.2.3, ::1", "", " "}) {
+        SCOPED_TRACE(list);
+        Network.SlaveAllowedHosts = list;
+        const std::string refusal = "NewCon:[I:127.0.0.1]:Refused, not one of the SlaveAllowedHosts\r\n";
+        const auto refusals = [&] {
+            int count = 0;
+            const std::string log = Manager->CommLogText();
+            for (std::size_t at = log.find(refusal); at != std::string::npos;
+                 at = log.find(refusal, at + 1)) {
+                ++count;
+            }
+            return count;
+        };
+        const int before = refusals();
+        Peer refused;
+        refused.Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(SlavePort()));
+        ASSERT_TRUE(WaitUntil([&] { return refusals() == before + 1; }));
+        EXPECT_TRUE(refused.WaitClosed());
+        EXPECT_EQ(refused.Received, "");
+        EXPECT_FALSE(CommLogHas("NewCon:[I:127.0.0.1]\r\n"));
+        EXPECT_TRUE(Manager->GetConnection(3).HostName.empty());
+    }
+    for (const std::string list : {"10.1.2.3, 127.0.0.1", "127.0.0.1,::1"}) {
+        SCOPED_TRACE(list);
+        Network.SlaveAllowedHosts = list;
+        auto allowed = ConnectPeer();
+        EXPECT_EQ(allowed->Received, cNetworkManager::GreetingLine() + "\r\nSET SYS NM,0\r\n");
+    }
+}
 
-    Network.SlaveAllowedHosts = "10.1.2.3, 127.0.0.1";
-    auto allowed = ConnectPeer();
-    EXPECT_EQ(allowed->Received, cNetworkManager::GreetingLine() + "\r\nSET SYS NM,0\r\n");
+// Idle connections once took every file handle the program had: the slave port refuses those
+// past the caps of the settings at accept, and takes new ones as others leave.
+TEST_F(cNetworkManagerPeersTest, TheSlavePortRefusesConnectionsPastItsCaps) {
+    Network.MaxConnectionsPerHost = 2;
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    auto first = ConnectPeer();
+    auto second = ConnectPeer();
+    Peer third;
+    third.Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(SlavePort()));
+    EXPECT_TRUE(third.WaitClosed());
+    EXPECT_EQ(third.Received, "");
+    EXPECT_EQ(Manager->twCommRemote().ConnectionCount(), 2);
+    first->Socket.abort();
+    auto fourth = ConnectPeer();
+    EXPECT_EQ(fourth->Received, cNetworkManager::GreetingLine() + "\r\nSET SYS NM,0\r\n");
 }
 
 } // namespace
