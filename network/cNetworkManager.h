@@ -240,7 +240,9 @@ private:
     void HandleLine(int32_t Index, const std::string& line);
     // Takes the peer's identity from its "+Connected" line.
     void IdentifyPeer(int32_t Index, const std::string& line);
-    // Closes the other connections at 3 and up that greeted with this GUID; how many.
+    // Closes the other connections at 3 and up from the same host that greeted with this GUID;
+    // how many. -1 when an identified connection from another host holds the GUID: the
+    // newcomer is closed instead.
     int32_t CloseConnectionsWithGUID(int32_t Index, const std::string& guid);
 
     // Grows the table to hold the index (never shrinks it).

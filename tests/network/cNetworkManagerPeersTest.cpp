@@ -182,6 +182,29 @@ TEST_F(cNetworkManagerPeersTest, ASecondGreetingWithAConnectedSlavesGUIDClosesTh
     EXPECT_EQ(newer->Socket.state(), QAbstractSocket::ConnectedState);
 }
 
+// A GUID is only a claim: a peer from another host greeting with an established slave's GUID
+// is closed, and the slave keeps its place.
+TEST_F(cNetworkManagerPeersTest, AGreetingWithASlavesGUIDFromAnotherHostClosesTheNewcomer) {
+    Network.SlaveAllowedHosts = "127.0.0.1, 127.0.0.2";
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    auto slave = std::make_unique<Peer>();
+    ASSERT_TRUE(slave->Socket.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    ASSERT_TRUE(slave->ConnectTo(SlavePort()));
+    ASSERT_TRUE(slave->WaitFor("SET SYS NM,"));
+    slave->Write(Greeting("LumoraNetwork4", "{ABC}"));
+    ASSERT_TRUE(slave->WaitFor(kVersion4Queries));
+
+    auto impostor = ConnectPeer();
+    impostor->Write(Greeting("LumoraNetwork4", "{abc}"));
+    EXPECT_TRUE(impostor->WaitClosed());
+    Sync(*slave);
+    EXPECT_EQ(slave->Socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(Manager->GetConnection(3).GUID, "{ABC}");
+    EXPECT_EQ(Manager->GetNumberSlavesConnected(), 1);
+    EXPECT_TRUE(
+        TracedContaining("greeted with the GUID {abc} of connection 3 from 127.0.0.2, and is closed"));
+}
+
 TEST_F(cNetworkManagerPeersTest, PeersWithoutGUIDAreNotTakenForTheSameInstance) {
     ASSERT_TRUE(Manager->InitialiseNetworkSockets());
     auto first = ConnectPeer();
