@@ -222,7 +222,9 @@ TEST_F(cNetworkManagerPeersTest, CountsAndWhatTheMasterHearsWhenPeersLeave) {
     FollowMaster();
     auto director = ConnectPeer(); // index 3
     auto slave = ConnectPeer();    // index 4
-    auto stranger = ConnectPeer(); // index 5, never greets
+    auto stranger = ConnectPeer(); // index 5, greets with a name no peer has
+    stranger->Write(Greeting("SomethingElse", "{X}"));
+    Sync(*stranger);
     director->Write(Greeting("LumoraNetDir3", "{D}"));
     Sync(*director);
     slave->Write(Greeting("LumoraNetwork4", "{S}"));
@@ -232,7 +234,7 @@ TEST_F(cNetworkManagerPeersTest, CountsAndWhatTheMasterHearsWhenPeersLeave) {
     Manager->Connection(4)->SplitsBehind = 2;
     Manager->Connection(4)->SlavesBehind = 1;
 
-    // A director's splits count, but it is no slave; a peer that never greeted counts for nothing.
+    // A director's splits count, but it is no slave; a peer of no known name counts for nothing.
     EXPECT_EQ(Manager->GetNumberSplitsConnected(true), 6);
     EXPECT_EQ(Manager->GetNumberSplitsConnected(false), 6);
     EXPECT_EQ(Manager->GetNumberSlavesConnected(), 2);
