@@ -8,6 +8,9 @@
 
 namespace {
 
+// Given-up packets told one by one in a pass; the rest of the pass is told as one piece.
+constexpr int kMaxReportedDrops = 20;
+
 // Drops the first count characters and reports them.
 void Drop(std::string& buffer, std::size_t count, const char* reason,
           const cGenericPacketParser::DiscardHandler& discard) {
@@ -25,6 +28,7 @@ bool cGenericPacketParser::TakePacket(std::string& buffer, const Framing& framin
     const std::string& start = framing.StartCode;
     const std::string& end = framing.EndCode;
     constexpr std::size_t none = std::string::npos;
+    std::size_t dropsFrom = 0;
     while (!buffer.empty()) {
         // The packet's last character (of its end code's first character), counted from 1;
         // 0 while no packet ends here.
@@ -47,13 +51,29 @@ bool cGenericPacketParser::TakePacket(std::string& buffer, const Framing& framin
             }
             if (!start.empty() && endCode >= 2) {
                 // A start code inside the packet means the controller gave up the packet
-                // before it and began a new one.
-                for (std::size_t again =
-                         twGeneral::FindNoCase(buffer.substr(0, endCode), start, start.size());
-                     again != none;
-                     again = twGeneral::FindNoCase(buffer.substr(0, endCode), start, start.size())) {
-                    Drop(buffer, again, NoEndCode, discard);
-                    endCode = twGeneral::FindNoCase(buffer, end);
+                // before it and began a new one. The given-up packets are found in one pass and
+                // dropped at once: a line full of start codes must not cost a copy each.
+                const std::string head = buffer.substr(0, endCode);
+                std::size_t kept = 0;
+                int reported = 0;
+                for (std::size_t again = twGeneral::FindNoCase(head, start, start.size()); again != none;
+                     again = twGeneral::FindNoCase(head, start, kept + start.size())) {
+                    if (discard && reported < kMaxReportedDrops) {
+                        discard(head.substr(kept, again - kept), NoEndCode);
+                        ++reported;
+                    } else if (discard && reported == kMaxReportedDrops) {
+                        // The rest is told as one piece when the pass ends.
+                        ++reported;
+                        dropsFrom = kept;
+                    }
+                    kept = again;
+                }
+                if (discard && reported > kMaxReportedDrops) {
+                    discard(head.substr(dropsFrom, kept - dropsFrom), NoEndCode);
+                }
+                if (kept > 0) {
+                    buffer.erase(0, kept);
+                    endCode -= kept;
                 }
             }
             last = endCode + 1;

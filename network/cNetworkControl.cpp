@@ -100,7 +100,10 @@ bool cNetworkControl::ReadSettings(const std::string& profileName) {
     AllowSlaveConnections = flag("Network", "AllowSlaveConnections", 0);
     AllowRemoteConfig = flag("Network", "AllowRemoteConfig", 1);
     SlaveConnectionPort = whole("Network", "SlaveConnectionPort", 6931);
-    SlaveAllowedHosts = text("Network", "SlaveAllowedHosts", "");
+    SlaveAllowedHosts = text("Network", "SlaveAllowedHosts", "127.0.0.1,::1");
+    // A cap of none would let idle connections take every file handle the program has.
+    MaxConnectionsPerHost = std::max(1, whole("Network", "MaxConnectionsPerHost", 16));
+    MaxConnections = std::max(1, whole("Network", "MaxConnections", 64));
     AllowTCPControl = flag("Network", "AllowTCPControl", 0);
     SplitConnAllowedHosts = text("Network", "SplitConnAllowedHosts", "127.0.0.1,::1");
     RespondSlavePlayCommands = flag("Network", "RespondSlavePlayCommands", 1);
@@ -137,6 +140,7 @@ bool cNetworkControl::ReadSettings(const std::string& profileName) {
     SerialCommSettings = text("Serial", "CommSettings", "9600,n,8,1");
     m_serialProfileName = text("Serial", "ProfileName", "");
     MonitorAllowedHosts = text("Serial", "MonitorAllowedHosts", "127.0.0.1,::1");
+    SerialMasterAllowedHosts = text("Serial", "SerialMasterAllowedHosts", "127.0.0.1,::1");
 
     CopySerialProfiles();
     if (!m_serialProfileName.empty()) {
@@ -204,8 +208,9 @@ bool cNetworkControl::WriteSettings(const std::string& profileName) {
     write("Network", "AllowSlaveConnections", Flag(AllowSlaveConnections));
     write("Network", "AllowRemoteConfig", Flag(AllowRemoteConfig));
     write("Network", "SlaveConnectionPort", Number(SlaveConnectionPort));
-    // Absent unless set, so profiles that never restrict their slaves keep their file as it was.
-    twGeneral::WriteINIValue("Network", "SlaveAllowedHosts", SlaveAllowedHosts, IniFile, "");
+    write("Network", "SlaveAllowedHosts", SlaveAllowedHosts);
+    write("Network", "MaxConnectionsPerHost", Number(MaxConnectionsPerHost));
+    write("Network", "MaxConnections", Number(MaxConnections));
     write("Network", "AllowTCPControl", Flag(AllowTCPControl));
     write("Network", "SplitConnAllowedHosts", SplitConnAllowedHosts);
     write("Network", "RespondSlavePlayCommands", Flag(RespondSlavePlayCommands));
@@ -230,6 +235,7 @@ bool cNetworkControl::WriteSettings(const std::string& profileName) {
     write("Serial", "CommSettings", SerialCommSettings);
     write("Serial", "ProfileName", m_serialProfileName);
     write("Serial", "MonitorAllowedHosts", MonitorAllowedHosts);
+    write("Serial", "SerialMasterAllowedHosts", SerialMasterAllowedHosts);
     if (!batch.Commit()) {
         twGeneral::DebugLog("WriteSettings: could not write the network settings to " + IniFile, 5, 0);
         return false;

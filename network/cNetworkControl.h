@@ -54,8 +54,11 @@ public:
     // A peer may re-point this system's master with CFG (and only its own master may).
     bool AllowRemoteConfig = true;
     // The hosts from which slaves and other peers may connect to the slave port: addresses
-    // separated by commas; empty lets any host in.
-    std::string SlaveAllowedHosts;
+    // separated by commas; empty lets no remote host in.
+    std::string SlaveAllowedHosts = "127.0.0.1,::1";
+    // Every listener refuses connections past these many open ones from one host and in all.
+    int32_t MaxConnectionsPerHost = 16;
+    int32_t MaxConnections = 64;
     // The split windows' remote-control servers listen.
     bool AllowTCPControl = false;
     // The hosts whose remotes the split windows' remote-control servers accept: addresses
@@ -84,6 +87,9 @@ public:
     // The hosts whose RCS monitor may re-point the serial master with CONNECT: addresses
     // separated by commas; empty lets nobody. Any host may ask for the status.
     std::string MonitorAllowedHosts = "127.0.0.1,::1";
+    // The hosts whose controllers may connect to the serial master's TCP listener (SerialMode
+    // 1): addresses separated by commas; empty lets no remote host in.
+    std::string SerialMasterAllowedHosts = "127.0.0.1,::1";
 
     // From the serial profile: 1 generic code table, 11 RCS, anything else no parser.
     int32_t SerialProfileMode = 0;

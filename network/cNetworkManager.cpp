@@ -88,6 +88,12 @@ bool cNetworkManager::InitialiseNetworkSockets() {
         ShowLoopPanel(false);
     }
 
+    for (uComm3* link : {&m_remote, &m_monitor, &m_serial}) {
+        link->MaxConnectionsPerHost = settings.MaxConnectionsPerHost;
+        link->MaxConnections = settings.MaxConnections;
+    }
+    m_netControl.MaxConnectionsPerHost = settings.MaxConnectionsPerHost;
+    m_netControl.MaxConnections = settings.MaxConnections;
     for (uComm3* link : {&m_monitor, &m_serial}) {
         if (link->IsActive()) {
             link->Disconnect();
@@ -357,8 +363,8 @@ void cNetworkManager::twCommRemote_ConnectionOpened(int32_t ordinal, const std::
     m_connections[static_cast<std::size_t>(index)] = ConnectionInfo{};
     m_connections[static_cast<std::size_t>(index)].HostName = RemoteHost;
 
-    const std::string allowedHosts = twGeneral::TrimBlanks(m_networkControl.SlaveAllowedHosts);
-    if (!allowedHosts.empty() && !uComm3::AddressInList(RemoteHost, allowedHosts)) {
+    // Slave rights reach upward to the master: an empty list lets no remote host in.
+    if (!uComm3::AddressInList(RemoteHost, m_networkControl.SlaveAllowedHosts)) {
         AddToCommLog("NewCon:[I:" + RemoteHost + "]:Refused, not one of the SlaveAllowedHosts");
         m_remote.CloseConnection(index);
         return;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -151,6 +152,10 @@ public:
     // The GET and REQUEST objects; ProcessMessage calls it for both verbs.
     bool ProcessGetCommand(const std::string& strMessage, int32_t SourceReference);
     bool ProcessGetLogCommand(const std::string& strMessage, int32_t SourceReference);
+    // True for two readable dates at most a year and a day apart; otherwise traced with the
+    // reason, and the question is refused.
+    bool RangeIsAnswerable(const SDate& start, const SDate& end, const std::string& strMessage,
+                           int32_t SourceReference);
     bool ProcessGetCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
     bool ProcessLogCommand(const std::string& strMessage, int32_t SourceReference);
     bool ProcessCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
@@ -236,7 +241,9 @@ private:
     void HandleLine(int32_t Index, const std::string& line);
     // Takes the peer's identity from its "+Connected" line.
     void IdentifyPeer(int32_t Index, const std::string& line);
-    // Closes the other connections at 3 and up that greeted with this GUID; how many.
+    // Closes the other connections at 3 and up from the same host that greeted with this GUID;
+    // how many. -1 when an identified connection from another host holds the GUID: the
+    // newcomer is closed instead.
     int32_t CloseConnectionsWithGUID(int32_t Index, const std::string& guid);
 
     // Grows the table to hold the index (never shrinks it).
@@ -257,6 +264,15 @@ private:
     std::vector<ConnectionInfo> m_connections;
     std::vector<ConnectionInfo> m_monitorConnections;
     cCommLogText m_commLog;
+    // Lines each peer had written to the communication log in the current second.
+    struct CommLogRate {
+        int64_t Second = 0;
+        int32_t Lines = 0;
+        int32_t Skipped = 0;
+    };
+    std::map<std::string, CommLogRate> m_commLogRates;
+    // True when the peer's line may be written; a new second first writes how many were not.
+    bool CommLogAdmits(const std::string& peer);
     bool m_masterUsesXML = false;
     bool m_periodicTimerEnabled = false;
     // "context|error number" of each failure already shown to the operator.

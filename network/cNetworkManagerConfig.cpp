@@ -192,11 +192,22 @@ bool cNetworkManager::ProcessSetCommand(const std::string& strMessage, int32_t S
         if (!command.ArgumentIs(0, "GUIDS") || source == nullptr || source->ProtocolVersion == 0) {
             return false;
         }
-        source->SlaveGUIDs = command.Argument(1);
         const std::string ownGUID = Settings != nullptr ? Settings->GUID : "";
-        if (!ownGUID.empty() && twGeneral::FindNoCase(source->SlaveGUIDs, ownGUID) != std::string::npos) {
+        if (!ownGUID.empty() && twGeneral::FindNoCase(command.Argument(1), ownGUID) != std::string::npos) {
+            // Only our own master's instance, connected back as a slave, closes a loop; anyone
+            // else naming our GUID (it is in our greeting) would stop every network command.
+            const std::string masterGUID = GetConnection(MasterLink).GUID;
+            if (masterGUID.empty() || !GeneralHelper::SameTextNoCase(source->GUID, masterGUID)) {
+                twGeneral::DebugLog(
+                    "SET SLAVES GUIDS: " + SourceTag(SourceReference) +
+                        " listed this system's GUID but is not its master; the list is refused",
+                    5, 0);
+                return false;
+            }
+            source->SlaveGUIDs = command.Argument(1);
             NetworkLoopDetected(SourceReference);
         } else {
+            source->SlaveGUIDs = command.Argument(1);
             SendSlaveInfoToMaster();
         }
         return false;

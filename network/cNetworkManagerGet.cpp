@@ -17,6 +17,8 @@ namespace {
 
 constexpr int16_t kNumberGroups = 400;
 constexpr int16_t kNumberRanges = 20;
+// The widest range of days a break-length question may span.
+constexpr int32_t kMaxRangeDays = 366;
 
 std::string Length(float seconds) {
     return GeneralHelper::SingleToText(seconds);
@@ -164,6 +166,22 @@ bool cNetworkManager::ProcessGetCommand(const std::string& strMessage, int32_t S
     return false;
 }
 
+bool cNetworkManager::RangeIsAnswerable(const SDate& start, const SDate& end, const std::string& strMessage,
+                                        int32_t SourceReference) {
+    // Every day of a range is read from the logs on the one thread that plays the breaks: a
+    // question spanning centuries held the playout for minutes, and its answer was too long
+    // for the link to take. A year and a day covers every question a scheduler asks.
+    const double days = (end.Day - start.Day) + (end.Seconds - start.Seconds) / 86400.0;
+    if (start.Day > 0 && end.Day > 0 && days <= kMaxRangeDays) {
+        return true;
+    }
+    twGeneral::DebugLog("ProcessGetLogCommand: " + SourceTag(SourceReference) + " asked for \"" +
+                            strMessage.substr(0, 200) + "\": a range must be of two dates at most " +
+                            GeneralHelper::LongToText(kMaxRangeDays) + " days apart",
+                        5, 0);
+    return false;
+}
+
 bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_t SourceReference) {
     const cCommandLine command(strMessage);
     if (command.ArgumentsText().empty()) {
@@ -214,6 +232,9 @@ bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_
         }
         SDate start = DateTimeHelper::ParseSD(command.Argument(1));
         SDate end = DateTimeHelper::ParseSD(command.Argument(2));
+        if (!RangeIsAnswerable(start, end, strMessage, SourceReference)) {
+            return false;
+        }
         return SendMessageToNetwork("SET LOG BLSRXML," + (Splits != nullptr
                                                               ? Splits->GetBreakLengthsRangeXML(start, end)
                                                               : std::string()),
@@ -225,6 +246,9 @@ bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_
         }
         SDate start = DateTimeHelper::ParseSD(command.Argument(1));
         SDate end = DateTimeHelper::ParseSD(command.Argument(2));
+        if (!RangeIsAnswerable(start, end, strMessage, SourceReference)) {
+            return false;
+        }
         const BreakLengthRangePtr range = Splits->GetBreakLengthsRange(start, end);
         if (!range) {
             return false;

@@ -141,6 +141,9 @@ void cNetworkManager::IdentifyPeer(int32_t Index, const std::string& line) {
             // come back (its old connection is dead but not yet noticed) and already known.
             // A greeting without a GUID says nothing about which instance it is.
             const int32_t closed = guid.empty() ? 0 : CloseConnectionsWithGUID(Index, guid);
+            if (closed < 0) {
+                return;
+            }
             if (closed == 0) {
                 if (kind.ProtocolVersion == 3) {
                     for (const char* query : kVersion3StateQueries) {
@@ -164,6 +167,18 @@ int32_t cNetworkManager::CloseConnectionsWithGUID(int32_t Index, const std::stri
         if (other == Index ||
             !GeneralHelper::SameTextNoCase(m_connections[static_cast<std::size_t>(other)].GUID, guid)) {
             continue;
+        }
+        const ConnectionInfo& holder = m_connections[static_cast<std::size_t>(other)];
+        if (holder.ProtocolVersion != 0 &&
+            holder.HostName != m_connections[static_cast<std::size_t>(Index)].HostName) {
+            // A GUID is only a claim: the instance that holds it from its own host keeps its
+            // place, and the newcomer from elsewhere goes.
+            twGeneral::DebugLog("IdentifyPeer: " + SourceTag(Index) + " greeted with the GUID " + guid +
+                                    " of connection " + GeneralHelper::LongToText(other) + " from " +
+                                    holder.HostName + ", and is closed",
+                                5, 0);
+            m_remote.CloseConnection(Index);
+            return -1;
         }
         twGeneral::DebugLog("IdentifyPeer: " + SourceTag(Index) + " greeted with the GUID " + guid +
                                 " of connection " + GeneralHelper::LongToText(other) + ", which is closed",

@@ -63,7 +63,9 @@ void cNetworkManager::SendSlaveInfoToMaster() {
         if (!record.AppName.empty() && record.IsNetworkDirector) {
             SendMessageToNetwork(countLine, index, true);
         }
-        if (!record.GUID.empty()) {
+        // Only peers that greeted as one of this system's kind (from an allowed host, or they
+        // would not be connected) are vouched for to the master.
+        if (!record.GUID.empty() && (record.ProtocolVersion != 0 || record.IsNetworkDirector)) {
             guids += " " + record.GUID;
         }
     }

@@ -131,12 +131,23 @@ void cSerialMasterLink::twcommSerial_ConnectionLost() {
 void cSerialMasterLink::twcommSerial_ConnectionOpened(int32_t ordinal, const std::string& RemoteHost) {
     const int32_t index = ordinal + 2;
     uComm3& link = m_manager.twcommSerial();
-    if (m_listenerPeer != 0 && m_listenerPeer != index && !link.ConnectionAddress(m_listenerPeer).empty()) {
+    // A controller's packets play and stop what goes on air: only the hosts the settings name.
+    if (!uComm3::AddressInList(RemoteHost, m_manager.NetworkControl().SerialMasterAllowedHosts)) {
+        m_manager.AddToCommLog("NewCon:[I:" + RemoteHost +
+                               "]:Refused, not one of the SerialMasterAllowedHosts");
+        link.CloseConnection(index);
+        return;
+    }
+    if (m_listenerPeer != 0 && m_listenerPeer != index && link.ConnectionIsOpen(m_listenerPeer)) {
         // Two controllers' bytes in one packet buffer would make packets of neither.
         m_manager.AddToCommLog("NewCon:[I:" + RemoteHost +
                                "]:Refused, the serial master link takes one connection at a time");
         link.CloseConnection(index);
         return;
+    }
+    if (m_listenerPeer != 0 && m_listenerPeer != index) {
+        // The controller before has left, though its close is still to be handled.
+        ForgetPeerBytes();
     }
     m_listenerPeer = index;
     ClearLastSerialData();

@@ -7,14 +7,19 @@
 #include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -29,6 +34,46 @@ constexpr qint64 kMaxUnsentBytes = 4 * 1024 * 1024;
 constexpr int kAttemptTimeoutMs = 10000;
 // How long a closed connection may take to hand its last data to the peer.
 constexpr int kFlushTimeoutMs = 5000;
+// Everything runs on one thread, so one connection's backlog must not hold it: each event-loop
+// turn hands the owner at most this many line ends of a connection, the rest waits.
+constexpr int kLineEndsPerTurn = 32;
+// What waits unread is bounded; past it the system stops taking the peer's data, so a flood
+// slows its sender instead of filling the program's memory.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+// A peer whose queue is full may still be sent notifications for a while; past twice the bound
+// it is closed rather than sent a stream with a hole in it.
+constexpr qint64 kHardUnsentBytes = 2 * kMaxUnsentBytes;
+// Refused connections are traced at most once a second, with how many were refused meanwhile.
+constexpr qint64 kRefusalTraceIntervalMs = 1000;
+
+// A program that serves many peers must not run out of file handles before its caps refuse
+// them: the soft limit goes up to the hard one, once.
+void RaiseFileLimit() {
+    static bool raised = false;
+    if (raised) {
+        return;
+    }
+    raised = true;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// The peer has closed its side, though the event that says so has not run yet.
+bool PeerHasLeft(const QTcpSocket* socket) {
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        return true;
+    }
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor < 0) {
+        return true;
+    }
+    char byte = 0;
+    const ssize_t peeked = ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
 
 uComm3::TraceHandler g_traceHandler;
 
@@ -254,6 +299,12 @@ public:
     struct Accepted {
         QTcpSocket* Socket = nullptr;
         std::string Address;
+        // The peer closed; what it sent is still being handed over, turn by turn.
+        bool Down = false;
+        // To be closed from the event loop: nothing more is written to it.
+        bool Condemned = false;
+        // Runs while the peer leaves its queue full.
+        QTimer* StallTimer = nullptr;
     };
 
     QTcpServer* Server = nullptr;
@@ -273,6 +324,10 @@ public:
     int32_t ComPort = 0;
     int32_t ErrorNumber = 0;
     std::string ErrorText;
+    // Devices with a delivery waiting for the next event-loop turn.
+    std::set<const QIODevice*> Queued;
+    int32_t RefusedSinceTrace = 0;
+    QElapsedTimer LastRefusalTrace;
     // How many of this object's slots are on the stack; while any is, released Qt objects
     // are deleted from the outermost event loop, never from a wait a handler runs.
     int Depth = 0;
@@ -402,8 +457,60 @@ public:
         return found != Connections.end() && found->second.Socket == device;
     }
 
-    // Hands every byte waiting on the device to the owner. False when the component was
-    // destroyed or the device released by a handler.
+    Accepted* AcceptedAt(int32_t index) {
+        const auto found = Connections.find(index - 2);
+        return index >= 3 && found != Connections.end() ? &found->second : nullptr;
+    }
+
+    enum class Delivery { Gone, Done, More, Held };
+
+    // Hands the owner one turn's share of what waits on the device: up to kLineEndsPerTurn
+    // line ends. A peer that leaves its queue full has its input held until it takes it, so
+    // its questions cannot pile up answers.
+    Delivery DeliverTurn(QIODevice* device, int32_t index) {
+        if (Owner == nullptr || !IsCurrent(device, index)) {
+            return Delivery::Gone;
+        }
+        if (const Accepted* accepted = AcceptedAt(index);
+            accepted != nullptr && !accepted->Down && accepted->Socket->bytesToWrite() >= kMaxUnsentBytes) {
+            return Delivery::Held;
+        }
+        if (device->bytesAvailable() <= 0) {
+            return Delivery::Done;
+        }
+        const QByteArray waiting = device->peek(kChunkBytes);
+        qsizetype length = waiting.size();
+        int ends = 0;
+        for (qsizetype at = 0; at < waiting.size(); ++at) {
+            if ((waiting[at] == '\n' || waiting[at] == '\r') && ++ends == kLineEndsPerTurn) {
+                length = at + 1;
+                break;
+            }
+        }
+        const QByteArray chunk = device->read(length);
+        if (!chunk.isEmpty() && !Raise(&uComm3::DataArrival, ToText(chunk), index)) {
+            return Delivery::Gone;
+        }
+        if (!IsCurrent(device, index)) {
+            return Delivery::Gone;
+        }
+        return device->bytesAvailable() > 0 ? Delivery::More : Delivery::Done;
+    }
+
+    // Goes on with the device's input from the next event-loop turn.
+    void QueueDelivery(QIODevice* device, int32_t index) {
+        if (!Queued.insert(device).second) {
+            return;
+        }
+        QTimer::singleShot(0, this, [this, device, index] {
+            Queued.erase(device);
+            OnReadyRead(device, index);
+        });
+    }
+
+    // Hands every byte waiting on the device to the owner, for a link that is ending (its
+    // unread data is bounded by the read buffer). False when the component was destroyed or
+    // the device released by a handler.
     bool Deliver(QIODevice* device, int32_t index) {
         while (IsCurrent(device, index) && device->bytesAvailable() > 0) {
             const QByteArray chunk = device->read(kChunkBytes);
@@ -419,7 +526,14 @@ public:
 
     void OnReadyRead(QIODevice* device, int32_t index) {
         SlotScope scope(*this);
-        Deliver(device, index);
+        const Delivery delivery = DeliverTurn(device, index);
+        if (delivery == Delivery::More) {
+            QueueDelivery(device, index);
+        } else if (delivery == Delivery::Done) {
+            if (Accepted* accepted = AcceptedAt(index); accepted != nullptr && accepted->Down) {
+                FinishAccepted(index - 2);
+            }
+        }
     }
 
     // ---- Listener ----
@@ -435,6 +549,45 @@ public:
         return ordinal;
     }
 
+    // Connections whose peer is still there (from the host, or from any host for ""): a peer
+    // that has just left is not counted, though the event that says so has not run yet.
+    int32_t OpenConnections(const std::string& host) const {
+        int32_t count = 0;
+        for (const auto& entry : Connections) {
+            const Accepted& accepted = entry.second;
+            if (!accepted.Down && !accepted.Condemned && !PeerHasLeft(accepted.Socket) &&
+                (host.empty() || accepted.Address == host)) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    // Empty when the caps leave room for one more connection from the host; else why not.
+    std::string RefusalOf(const std::string& address) const {
+        if (Owner->MaxConnectionsPerHost > 0 && OpenConnections(address) >= Owner->MaxConnectionsPerHost) {
+            return Number(Owner->MaxConnectionsPerHost) + " connections from that host are open";
+        }
+        if (Owner->MaxConnections > 0 && OpenConnections("") >= Owner->MaxConnections) {
+            return Number(Owner->MaxConnections) + " connections are open";
+        }
+        return "";
+    }
+
+    void TraceRefusal(const std::string& address, const std::string& reason) {
+        ++RefusedSinceTrace;
+        if (LastRefusalTrace.isValid() && !LastRefusalTrace.hasExpired(kRefusalTraceIntervalMs)) {
+            return;
+        }
+        std::string line = ListenerName() + ": a connection from " + address + " was refused, " + reason;
+        if (RefusedSinceTrace > 1) {
+            line += " (" + Number(RefusedSinceTrace) + " refused since the last such line)";
+        }
+        uComm3::Trace(line, 5);
+        RefusedSinceTrace = 0;
+        LastRefusalTrace.start();
+    }
+
     void OnNewConnection(QTcpServer* server) {
         SlotScope scope(*this);
         while (Server == server && server->hasPendingConnections()) {
@@ -444,11 +597,20 @@ public:
             }
             // Accepted sockets belong to the server until taken over; they must outlive it.
             socket->setParent(this);
-            const int32_t ordinal = LowestFreeOrdinal();
             const std::string address = PlainAddress(socket->peerAddress());
+            if (const std::string refusal = RefusalOf(address); !refusal.empty()) {
+                TraceRefusal(address, refusal);
+                socket->abort();
+                Release(socket);
+                continue;
+            }
+            socket->setReadBufferSize(kReadBufferBytes);
+            const int32_t ordinal = LowestFreeOrdinal();
             Connections[ordinal] = Accepted{socket, address};
             connect(socket, &QIODevice::readyRead, this,
                     [this, socket, ordinal] { OnReadyRead(socket, ordinal + 2); });
+            connect(socket, &QIODevice::bytesWritten, this,
+                    [this, socket, ordinal](qint64) { OnBytesTaken(socket, ordinal); });
             connect(socket, &QAbstractSocket::disconnected, this,
                     [this, socket, ordinal] { OnAcceptedDown(socket, ordinal); });
             connect(
@@ -458,22 +620,98 @@ public:
             if (!Raise(&uComm3::ConnectionOpened, ordinal, address)) {
                 return;
             }
-            if (!Deliver(socket, ordinal + 2) && Owner == nullptr) {
-                return;
+            if (IsCurrent(socket, ordinal + 2) && socket->bytesAvailable() > 0) {
+                QueueDelivery(socket, ordinal + 2);
             }
         }
     }
 
     void OnAcceptedDown(QTcpSocket* socket, int32_t ordinal) {
         SlotScope scope(*this);
-        // What the peer sent before it left still reaches the owner first.
-        if (!Deliver(socket, ordinal + 2)) {
+        Accepted* accepted = AcceptedAt(ordinal + 2);
+        if (accepted == nullptr || accepted->Socket != socket || accepted->Down) {
             return;
         }
-        Connections.erase(ordinal);
+        // What the peer sent before it left still reaches the owner first, turn by turn; the
+        // connection is closed when it has.
+        accepted->Down = true;
+        if (accepted->StallTimer != nullptr) {
+            accepted->StallTimer->stop();
+        }
+        OnReadyRead(socket, ordinal + 2);
+    }
+
+    void FinishAccepted(int32_t ordinal) {
+        const auto found = Connections.find(ordinal);
+        if (found == Connections.end()) {
+            return;
+        }
+        QTcpSocket* socket = found->second.Socket;
+        Connections.erase(found);
         RetireSocket(socket);
         Detail("uComm3: connection " + Number(ordinal + 2) + " closed");
         Raise(&uComm3::ConnectionClosed, ordinal);
+    }
+
+    // The peer took some of its queue: a stall is over once the queue is below the bound, and
+    // the input held meanwhile goes on.
+    void OnBytesTaken(QTcpSocket* socket, int32_t ordinal) {
+        Accepted* accepted = AcceptedAt(ordinal + 2);
+        if (accepted == nullptr || accepted->Socket != socket || socket->bytesToWrite() >= kMaxUnsentBytes) {
+            return;
+        }
+        if (accepted->StallTimer != nullptr && accepted->StallTimer->isActive()) {
+            accepted->StallTimer->stop();
+            if (socket->bytesAvailable() > 0) {
+                QueueDelivery(socket, ordinal + 2);
+            }
+        }
+    }
+
+    // A queue that has just reached the bound: the peer has so long to start taking it.
+    void WatchStall(int32_t index) {
+        Accepted* accepted = AcceptedAt(index);
+        if (accepted == nullptr || accepted->Socket->bytesToWrite() < kMaxUnsentBytes) {
+            return;
+        }
+        if (accepted->StallTimer == nullptr) {
+            QTcpSocket* socket = accepted->Socket;
+            const int32_t ordinal = index - 2;
+            accepted->StallTimer = new QTimer(socket);
+            accepted->StallTimer->setSingleShot(true);
+            connect(accepted->StallTimer, &QTimer::timeout, this, [this, socket, ordinal] {
+                const Accepted* stalled = AcceptedAt(ordinal + 2);
+                if (stalled != nullptr && stalled->Socket == socket) {
+                    Condemn(ordinal + 2, "has not taken what was sent to it for " +
+                                             GeneralHelper::SingleToText(
+                                                 static_cast<float>(Owner->StalledPeerTimeoutMs) / 1000.0f) +
+                                             " s");
+                }
+            });
+        }
+        if (!accepted->StallTimer->isActive()) {
+            accepted->StallTimer->start(Owner != nullptr ? Owner->StalledPeerTimeoutMs : 30000);
+        }
+    }
+
+    // Closes the connection from the event loop, with a trace line saying why; nothing more is
+    // written to it, so its peer never gets a stream with a hole in it.
+    void Condemn(int32_t index, const std::string& why) {
+        Accepted* accepted = AcceptedAt(index);
+        if (accepted == nullptr || accepted->Condemned) {
+            return;
+        }
+        accepted->Condemned = true;
+        uComm3::Trace(ListenerName() + ": connection " + Number(index) + " from " + accepted->Address + " " +
+                          why + "; it is closed",
+                      5);
+        QTcpSocket* socket = accepted->Socket;
+        QTimer::singleShot(0, this, [this, socket, index] {
+            const Accepted* condemned = AcceptedAt(index);
+            if (Owner != nullptr && condemned != nullptr && condemned->Socket == socket) {
+                Owner->CloseConnection(index);
+            }
+        });
     }
 
     void OnAcceptError(QTcpServer* server) {
@@ -504,6 +742,7 @@ public:
 
     void StartAttempt() {
         QTcpSocket* socket = new QTcpSocket(this);
+        socket->setReadBufferSize(kReadBufferBytes);
         Outgoing = socket;
         State = LinkState::Opening;
         connect(socket, &QAbstractSocket::connected, this, [this, socket] { OnOutgoingConnected(socket); });
@@ -638,6 +877,7 @@ public:
             delete port;
             return false;
         }
+        port->setReadBufferSize(kReadBufferBytes);
         Serial = port;
         ComPort = comPort;
         Active = true;
@@ -655,6 +895,20 @@ public:
 
     bool WriteTo(QIODevice* device, const QByteArray& bytes, int32_t index) {
         const qint64 unsent = device->bytesToWrite();
+        if (Accepted* accepted = AcceptedAt(index); accepted != nullptr) {
+            if (accepted->Condemned || accepted->Down) {
+                return false;
+            }
+            // An answer is queued whole while the queue is below the bound (the peer's input is
+            // held until it is again); only notifications can reach a full queue.
+            if (unsent >= kMaxUnsentBytes && unsent + bytes.size() > kHardUnsentBytes) {
+                Condemn(index, "has " + Number(unsent) + " bytes not yet taken by its peer");
+                return false;
+            }
+            const bool written = device->write(bytes) == bytes.size();
+            WatchStall(index);
+            return written;
+        }
         if (unsent + bytes.size() > kMaxUnsentBytes) {
             uComm3::Trace("uComm3: connection " + Number(index) + " has " + Number(unsent) +
                               " bytes not yet taken by its peer; " + Number(bytes.size()) +
@@ -692,7 +946,7 @@ uComm3::~uComm3() {
 }
 
 int16_t uComm3::ConnectionCount() const {
-    return static_cast<int16_t>(m_impl->Connections.size());
+    return static_cast<int16_t>(m_impl->OpenConnections(""));
 }
 
 bool uComm3::IsListening() const {
@@ -724,6 +978,15 @@ std::string uComm3::ConnectionAddress(int32_t index) const {
     }
     const auto found = m_impl->Connections.find(index - 2);
     return found != m_impl->Connections.end() ? found->second.Address : "";
+}
+
+bool uComm3::ConnectionIsOpen(int32_t index) const {
+    const auto found = m_impl->Connections.find(index - 2);
+    if (index < 3 || found == m_impl->Connections.end()) {
+        return false;
+    }
+    const Impl::Accepted& accepted = found->second;
+    return !accepted.Down && !accepted.Condemned && !PeerHasLeft(accepted.Socket);
 }
 
 int32_t uComm3::LastErrorNumber() const {
@@ -759,6 +1022,7 @@ bool uComm3::Listen() {
         return false;
     }
     m_impl->Server = server;
+    RaiseFileLimit();
     QObject::connect(server, &QTcpServer::newConnection, m_impl,
                      [impl = m_impl, server] { impl->OnNewConnection(server); });
     QObject::connect(server, &QTcpServer::acceptError, m_impl,

@@ -9,7 +9,8 @@
 //
 // Texts are bytes in the system code page and pass through unchanged in both directions; the
 // component adds no line end and splits no lines. Received bytes reach DataArrival in pieces
-// of any size, at most 64 KiB each.
+// of any size, at most 64 KiB each, and at most 32 line ends (CR or LF) of one connection in
+// each turn of the event loop: the rest waits, and past 64 KiB waiting the peer is slowed.
 //
 // Events are raised on the user-interface thread while the event loop runs, one at a time,
 // each handler running before the component goes on. They report what happens on the wire,
@@ -48,10 +49,18 @@ public:
     std::string CommSettings = "9600,n,8,1";
     // How long an outgoing TCP link that is down waits before it tries again.
     int32_t ReconnectIntervalMs = 5000;
+    // The listener refuses, at accept and with a trace line, a connection past this many open
+    // ones from its host or in all (0, the default: the owner keeps its own cap). A peer that
+    // has closed its side counts no more, even before its close is handled.
+    int32_t MaxConnectionsPerHost = 0;
+    int32_t MaxConnections = 0;
+    // An accepted connection whose peer leaves 4 MiB of what was sent to it untaken for this
+    // long is closed with a trace line.
+    int32_t StalledPeerTimeoutMs = 30000;
 
     // ---- State ----
 
-    // The number of accepted connections open now.
+    // The number of accepted connections open now (their peers have not closed).
     int16_t ConnectionCount() const;
     bool IsListening() const;
     // The outgoing link (TCP or serial) is up.
@@ -67,6 +76,8 @@ public:
     // (index 2), IPv4 addresses written plainly even when they came over IPv6; "" for an
     // index that holds no connection.
     std::string ConnectionAddress(int32_t index) const;
+    // The accepted connection (index n + 2) is there and its peer has not closed its side.
+    bool ConnectionIsOpen(int32_t index) const;
     // The error of the last Listen or Connect that failed at once, or of the last Error event:
     // an errno value and a text.
     int32_t LastErrorNumber() const;
@@ -96,8 +107,10 @@ public:
     // Sends the text unchanged: index 0 to every connection (the outgoing link included) but
     // exceptIndex, 2 to the outgoing link, n + 2 to that accepted connection. True when sent
     // to the index asked for (index 0: always); False for an index that holds no connection.
-    // A connection that has more than 4 MiB not yet taken by its peer gets nothing more until
-    // it has taken it; the dropped text is traced.
+    // An accepted connection with 4 MiB not yet taken by its peer has its input held until it
+    // takes some; a text that would take its queue past 8 MiB closes it with a trace line
+    // instead of leaving a hole in what it receives. The outgoing link gets nothing more past
+    // 4 MiB; the dropped text is traced.
     bool Send(const std::string& text, int32_t index = 0, int32_t exceptIndex = 0);
 
     // ---- Events ----

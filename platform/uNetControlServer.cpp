@@ -61,6 +61,8 @@ std::string uNetControlServer::LastErrorText() const {
 
 bool uNetControlServer::StartListening(int32_t port) {
     m_comm.DebugLevel = DebugLevel;
+    m_comm.MaxConnectionsPerHost = MaxConnectionsPerHost;
+    m_comm.MaxConnections = MaxConnections;
     m_comm.Port = port;
     return m_comm.Listen();
 }

@@ -46,6 +46,8 @@ public:
     std::string AllowedHosts = "127.0.0.1,::1";
     // As uComm3's.
     int32_t DebugLevel = 0;
+    int32_t MaxConnectionsPerHost = 16;
+    int32_t MaxConnections = 64;
 
     // StateListening while listening, StateControlled while a client has control.
     int32_t State() const;

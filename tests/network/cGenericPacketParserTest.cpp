@@ -71,6 +71,20 @@ TEST(cGenericPacketParserTest, StartAndEndCodesCutPacketsAndDropWhatCannotBelong
     }
 }
 
+// A flood of start codes before one end code: each given-up packet would otherwise cost a copy
+// of the buffer and a log line of its own.
+TEST(cGenericPacketParserTest, AFloodOfGivenUpPacketsIsDroppedInOnePassAndToldInFewPieces) {
+    const std::string flood(64000, 'S');
+    const Outcome outcome = Feed({flood + "E"}, {"S", "E", 0});
+    EXPECT_EQ(outcome.Packets, Strings{"SE"});
+    ASSERT_EQ(outcome.Discards.size(), 21u);
+    for (std::size_t n = 0; n < 20; ++n) {
+        EXPECT_EQ(outcome.Discards[n], "S : NO END CODE");
+    }
+    EXPECT_EQ(outcome.Discards.back(), std::string(63979, 'S') + " : NO END CODE");
+    EXPECT_EQ(outcome.Left, "");
+}
+
 TEST(cGenericPacketParserTest, ALongerEndCodeEndsThePacketWithAllOfIt) {
     const Outcome outcome = Feed({"<G1", "\x03", "\r<G2\x03\r"}, {"<", "\x03\r", 0});
     EXPECT_EQ(outcome.Packets, (Strings{"<G1\x03\r", "<G2\x03\r"}));

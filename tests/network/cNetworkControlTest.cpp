@@ -114,18 +114,30 @@ TEST_F(cNetworkControlTest, StoredValuesWinOverTheDefaultsAndBooleansAreWrittenB
     EXPECT_EQ(Key("Network", "SplitConnAllowedHosts"), "10.0.0.0/8, fd00::/8");
 }
 
-TEST_F(cNetworkControlTest, SlaveAllowedHostsIsKeptOnlyWhileSet) {
-    WriteSettingsIni("[Network]\r\nSlaveAllowedHosts= 10.0.0.7, 10.0.0.8 \r\n");
+// The lists of hosts that may connect default to this machine only, and an emptied list stays
+// empty (no remote host) rather than coming back as the default or as "everyone".
+TEST_F(cNetworkControlTest, AllowListsDefaultToThisMachineAndAnEmptiedListStaysEmpty) {
+    WriteSettingsIni("[Network]\r\nSlaveConnectionPort=6931\r\n");
+    ASSERT_TRUE(Network.ReadSettings("Studio"));
+    EXPECT_EQ(Network.SlaveAllowedHosts, "127.0.0.1,::1");
+    EXPECT_EQ(Network.SerialMasterAllowedHosts, "127.0.0.1,::1");
+    EXPECT_EQ(Network.MaxConnectionsPerHost, 16);
+    EXPECT_EQ(Network.MaxConnections, 64);
+
+    WriteSettingsIni("[Network]\r\nSlaveAllowedHosts= 10.0.0.7, 10.0.0.8 \r\nMaxConnectionsPerHost=0\r\n"
+                     "MaxConnections=-5\r\n[Serial]\r\nSerialMasterAllowedHosts=10.0.0.9\r\n");
     ASSERT_TRUE(Network.ReadSettings("Studio"));
     EXPECT_EQ(Network.SlaveAllowedHosts, "10.0.0.7, 10.0.0.8");
-    ASSERT_TRUE(Network.WriteSettings(""));
-    EXPECT_EQ(Key("Network", "SlaveAllowedHosts"), "10.0.0.7, 10.0.0.8");
+    EXPECT_EQ(Network.SerialMasterAllowedHosts, "10.0.0.9");
+    EXPECT_EQ(Network.MaxConnectionsPerHost, 1);
+    EXPECT_EQ(Network.MaxConnections, 1);
 
     Network.SlaveAllowedHosts.clear();
+    Network.SerialMasterAllowedHosts.clear();
     ASSERT_TRUE(Network.WriteSettings(""));
-    EXPECT_EQ(Key("Network", "SlaveAllowedHosts"), "<none>");
     ASSERT_TRUE(Network.ReadSettings("Studio"));
     EXPECT_EQ(Network.SlaveAllowedHosts, "");
+    EXPECT_EQ(Network.SerialMasterAllowedHosts, "");
 }
 
 TEST_F(cNetworkControlTest, AHandshakingCodeThatDoesNotFitSixteenBitsReadsAsNone) {
@@ -150,20 +162,34 @@ TEST_F(cNetworkControlTest, WritingLeavesNoKeysForDefaultPresetsAndEveryOtherKey
     Network.SetMasterHWBCDMode(200, 3);
     ASSERT_TRUE(Network.WriteSettings(""));
 
-    EXPECT_EQ(Keys("Network"),
-              (std::vector<std::string>{
-                  "MasterHWBCDAddress200", "MasterHWBCDMode200", "MasterAddress", "MasterLumoraControlPort",
-                  "MasterMode", "LumoraControlAllowedHosts", "AllowSlaveConnections", "AllowRemoteConfig",
-                  "SlaveConnectionPort", "AllowTCPControl", "SplitConnAllowedHosts", "RespondSlavePlayCommands",
-                  "RespondSlaveOtherCommands", "RespondMasterPlayCommands", "RespondMasterOtherCommands",
-                  "RespondSplitConnPlayCommands", "RespondSplitConnOtherCommands", "SendPlayFromHardware"}));
+    EXPECT_EQ(Keys("Network"), (std::vector<std::string>{"MasterHWBCDAddress200",
+                                                         "MasterHWBCDMode200",
+                                                         "MasterAddress",
+                                                         "MasterLumoraControlPort",
+                                                         "MasterMode",
+                                                         "LumoraControlAllowedHosts",
+                                                         "AllowSlaveConnections",
+                                                         "AllowRemoteConfig",
+                                                         "SlaveConnectionPort",
+                                                         "SlaveAllowedHosts",
+                                                         "MaxConnectionsPerHost",
+                                                         "MaxConnections",
+                                                         "AllowTCPControl",
+                                                         "SplitConnAllowedHosts",
+                                                         "RespondSlavePlayCommands",
+                                                         "RespondSlaveOtherCommands",
+                                                         "RespondMasterPlayCommands",
+                                                         "RespondMasterOtherCommands",
+                                                         "RespondSplitConnPlayCommands",
+                                                         "RespondSplitConnOtherCommands",
+                                                         "SendPlayFromHardware"}));
     EXPECT_EQ(Keys("KVT"),
               (std::vector<std::string>{"OnAirShowAdvertsNow", "OnAirShowSplitBreaksNow",
                                         "OnAirShowSelectedSplitBreaksNow", "OnAirShowGroupsNow"}));
     EXPECT_EQ(Keys("Serial"),
               (std::vector<std::string>{"Enabled", "Mode", "RemoteAddress", "KVTSource", "PortNumber",
                                         "CommHandshaking", "CommSettings", "ProfileName",
-                                        "MonitorAllowedHosts"}));
+                                        "MonitorAllowedHosts", "SerialMasterAllowedHosts"}));
     EXPECT_EQ(Key("Network", "SlaveConnectionPort"), "6931");
     EXPECT_EQ(Key("Network", "MasterMode"), "0");
     EXPECT_EQ(Key("Network", "LumoraControlAllowedHosts"), "127.0.0.1,::1");

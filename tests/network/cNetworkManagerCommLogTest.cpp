@@ -113,4 +113,32 @@ TEST(cCommLogTextTest, ALineLongerThanTheLimitGoesWholeWithTheNextLine) {
     EXPECT_EQ(log.LastLine(), "t next\r\n");
 }
 
+// A flood of lines from one peer once wrote hundreds of megabytes of log: past 200 lines a
+// second from a peer, one line says how many were left out; other peers are not held back, and
+// a long line goes to the file as its start and its length.
+TEST_F(cNetworkManagerCommLogTest, APeersFloodIsLoggedUpToTheRateBoundAndLongLinesByTheirStart) {
+    StartCoordinator();
+    const auto count = [&](const std::string& text) {
+        int found = 0;
+        const std::string log = AppLogText();
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    for (int n = 0; n < 250; ++n) {
+        Manager->AddToCommLog("RecMsg:[I:10.0.0.5]:GET STATUSXML");
+    }
+    Manager->AddToCommLog("RecMsg:[I:10.0.0.6]:GET TIME");
+    EXPECT_EQ(count("COMMLog:RecMsg:[I:10.0.0.5]:GET STATUSXML\r\n"), 200);
+    EXPECT_EQ(count("COMMLog:RecMsg:[I:10.0.0.6]:GET TIME\r\n"), 1);
+    EXPECT_EQ(count("not logged"), 0);
+
+    Clock::Advance(1.0);
+    Manager->AddToCommLog("RecMsg:[I:10.0.0.5]:" + std::string(1000, 'x'));
+    EXPECT_EQ(count("COMMLog:50 lines from [I:10.0.0.5] not logged\r\n"), 1);
+    const std::string start = "RecMsg:[I:10.0.0.5]:" + std::string(200 - 20, 'x');
+    EXPECT_EQ(count("COMMLog:" + start + "... (1020 characters)\r\n"), 1);
+}
+
 } // namespace

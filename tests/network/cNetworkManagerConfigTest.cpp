@@ -288,7 +288,9 @@ TEST_F(cNetworkManagerConfigTest, CountsFromASlaveAreKeptAndReportedUpward) {
         [&] { return master.LastReceived().find("SET SPLITS COUNTALL,4,3\r\n") != std::string::npos; }));
 }
 
-TEST_F(cNetworkManagerConfigTest, OurOwnGUIDFromAnIdentifiedSlaveDetectsTheLoopOncePerState) {
+// Our GUID is in our greeting, so anyone can name it: only our own master's instance, connected
+// back to us as a slave, closes a loop.
+TEST_F(cNetworkManagerConfigTest, OurOwnGUIDFromOurMastersInstanceDetectsTheLoopOncePerState) {
     bool panelShown = false;
     Manager->ShowLoopPanel = [&](bool shown) { panelShown = shown; };
     std::unique_ptr<Peer> stranger = Slave(false);
@@ -296,27 +298,36 @@ TEST_F(cNetworkManagerConfigTest, OurOwnGUIDFromAnIdentifiedSlaveDetectsTheLoopO
     std::unique_ptr<Peer> slave = Slave(true);
     const int32_t slaveIndex = Manager->GetConnectionCount();
     const std::string ownInLowerCase = twGeneral::LowerCase(kOwnGUID);
+    const std::string slaveGUID = "{11111111-2222-3333-4444-555555555555}";
 
     struct Case {
         const char* name;
         int32_t source;
         std::string guids;
+        std::string masterGUID; // the GUID our master greeted with
         bool loop;
         std::string kept; // the source's SlaveGUIDs afterwards
     };
     const std::vector<Case> cases = {
-        {"unidentified peer with our GUID", strangerIndex, ownInLowerCase, false, ""},
-        {"identified slave with other GUIDs", slaveIndex, "{A} {B}", false, "{A} {B}"},
-        {"identified slave with our GUID in another case", slaveIndex, "{A} " + ownInLowerCase, true,
-         "{A} " + ownInLowerCase},
+        {"unidentified peer with our GUID", strangerIndex, ownInLowerCase, slaveGUID, false, ""},
+        {"identified slave with other GUIDs", slaveIndex, "{A} {B}", "", false, "{A} {B}"},
+        {"identified slave, not our master, with our GUID", slaveIndex, "{A} " + ownInLowerCase, "{M}", false,
+         "{A} {B}"},
+        {"identified slave without a master, with our GUID", slaveIndex, ownInLowerCase, "", false,
+         "{A} {B}"},
+        {"our master's instance with our GUID in another case", slaveIndex, "{A} " + ownInLowerCase,
+         twGeneral::LowerCase(slaveGUID), true, "{A} " + ownInLowerCase},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_NE(Manager->Connection(2), nullptr);
+        Manager->Connection(2)->GUID = c.masterGUID;
         EXPECT_FALSE(Manager->ProcessSetCommand("SET SLAVES GUIDS," + c.guids, c.source));
         EXPECT_EQ(Manager->LoopDetected, c.loop);
         EXPECT_EQ(panelShown, c.loop);
         EXPECT_EQ(Manager->GetConnection(c.source).SlaveGUIDs, c.kept);
     }
+    EXPECT_TRUE(TracedContaining("listed this system's GUID but is not its master; the list is refused"));
 
     const std::string warning =
         "A 'Lumora Network Loop' has been detected:\n\n Network Slave '127.0.0.1' is attempting to connect "

@@ -112,6 +112,17 @@ TEST_F(cNetworkManagerGetTest, EveryQuestionIsAnsweredInTheFormItWasAsked) {
         {"GET LOG BLSRXML,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z", "SET LOG BLSRXML," + rangeXML + "\r\n"},
         {"GET LOG BREAKLENGTHSRANGEXML,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z",
          "SET LOG BLSRXML," + rangeXML + "\r\n"},
+        // A range is at most a year and a day wide and of two readable dates; anything else
+        // would hold the playout while every day of it is read.
+        {"GET LOG BLSRXML,1900-01-01T00:00:00Z,9999-12-31T00:00:00Z",
+         "+FAIL GET LOG BLSRXML,1900-01-01T00:00:00Z,9999-12-31T00:00:00Z\r\n"},
+        {"GET LOG BLSR,2026-01-01T00:00:00,2027-01-02T00:00:01",
+         "+FAIL GET LOG BLSR,2026-01-01T00:00:00,2027-01-02T00:00:01\r\n"},
+        {"GET LOG BLSRXML,not a date,2026-12-14T12:00:00Z",
+         "+FAIL GET LOG BLSRXML,not a date,2026-12-14T12:00:00Z\r\n"},
+        {"GET LOG BLSR,2026-12-14T10:00:00Z,never", "+FAIL GET LOG BLSR,2026-12-14T10:00:00Z,never\r\n"},
+        {"GET LOG BLSR,2026-01-01T00:00:00,2027-01-02T00:00:00",
+         "SET LOG BLS," + at1030 + "|12.5|30|30," + at1100 + "|15|15|15\r\n"},
         {"GET CG INFOXML", "SET CG INFOXML," + Splits->GetCGInfoXML() + "\r\n"},
         {"GET CG PLAYERSTATUSXML", "SET CG PLAYERSTATUSXML," + Splits->GetCGPlayerStatusXML(0) + "\r\n"},
         {"GET CG IN,5", "SET CG IN,5,0,0,News%2C%20Sport,-1\r\n"},

@@ -182,6 +182,29 @@ TEST_F(cNetworkManagerPeersTest, ASecondGreetingWithAConnectedSlavesGUIDClosesTh
     EXPECT_EQ(newer->Socket.state(), QAbstractSocket::ConnectedState);
 }
 
+// A GUID is only a claim: a peer from another host greeting with an established slave's GUID
+// is closed, and the slave keeps its place.
+TEST_F(cNetworkManagerPeersTest, AGreetingWithASlavesGUIDFromAnotherHostClosesTheNewcomer) {
+    Network.SlaveAllowedHosts = "127.0.0.1, 127.0.0.2";
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    auto slave = std::make_unique<Peer>();
+    ASSERT_TRUE(slave->Socket.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    ASSERT_TRUE(slave->ConnectTo(SlavePort()));
+    ASSERT_TRUE(slave->WaitFor("SET SYS NM,"));
+    slave->Write(Greeting("LumoraNetwork4", "{ABC}"));
+    ASSERT_TRUE(slave->WaitFor(kVersion4Queries));
+
+    auto impostor = ConnectPeer();
+    impostor->Write(Greeting("LumoraNetwork4", "{abc}"));
+    EXPECT_TRUE(impostor->WaitClosed());
+    Sync(*slave);
+    EXPECT_EQ(slave->Socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(Manager->GetConnection(3).GUID, "{ABC}");
+    EXPECT_EQ(Manager->GetNumberSlavesConnected(), 1);
+    EXPECT_TRUE(
+        TracedContaining("greeted with the GUID {abc} of connection 3 from 127.0.0.2, and is closed"));
+}
+
 TEST_F(cNetworkManagerPeersTest, PeersWithoutGUIDAreNotTakenForTheSameInstance) {
     ASSERT_TRUE(Manager->InitialiseNetworkSockets());
     auto first = ConnectPeer();
@@ -199,7 +222,9 @@ TEST_F(cNetworkManagerPeersTest, CountsAndWhatTheMasterHearsWhenPeersLeave) {
     FollowMaster();
     auto director = ConnectPeer(); // index 3
     auto slave = ConnectPeer();    // index 4
-    auto stranger = ConnectPeer(); // index 5, never greets
+    auto stranger = ConnectPeer(); // index 5, greets with a name no peer has
+    stranger->Write(Greeting("SomethingElse", "{X}"));
+    Sync(*stranger);
     director->Write(Greeting("LumoraNetDir3", "{D}"));
     Sync(*director);
     slave->Write(Greeting("LumoraNetwork4", "{S}"));
@@ -209,7 +234,7 @@ TEST_F(cNetworkManagerPeersTest, CountsAndWhatTheMasterHearsWhenPeersLeave) {
     Manager->Connection(4)->SplitsBehind = 2;
     Manager->Connection(4)->SlavesBehind = 1;
 
-    // A director's splits count, but it is no slave; a peer that never greeted counts for nothing.
+    // A director's splits count, but it is no slave; a peer of no known name counts for nothing.
     EXPECT_EQ(Manager->GetNumberSplitsConnected(true), 6);
     EXPECT_EQ(Manager->GetNumberSplitsConnected(false), 6);
     EXPECT_EQ(Manager->GetNumberSlavesConnected(), 2);
@@ -311,21 +336,55 @@ TEST_F(cNetworkManagerPeersTest, AnUnidentifiedConnectionMayOnlyAsk) {
     EXPECT_FALSE(Manager->SourceMayCommand(9, "KILL"));
 }
 
+// Slave rights reach up to the master, so only listed hosts get in, and an empty list lets no
+// remote host in rather than every one.
 TEST_F(cNetworkManagerPeersTest, APeerFromAHostOutsideSlaveAllowedHostsIsClosedAtOnce) {
-    Network.SlaveAllowedHosts = "10.1.2.3, ::1";
     ASSERT_TRUE(Manager->InitialiseNetworkSockets());
-    Peer refused;
-    refused.Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(SlavePort()));
-    ASSERT_TRUE(WaitUntil([&] { return CommLogHas("Refused"); }));
-    EXPECT_TRUE(refused.WaitClosed());
-    EXPECT_EQ(refused.Received, "");
-    EXPECT_TRUE(CommLogHas("NewCon:[I:127.0.0.1]:Refused, not one of the SlaveAllowedHosts\r\n"));
-    EXPECT_FALSE(CommLogHas("NewCon:[I:127.0.0.1]\r\n"));
-    EXPECT_TRUE(Manager->GetConnection(3).HostName.empty());
+    for (const char* list : {"10.1.2.3, ::1", "", " "}) {
+        SCOPED_TRACE(list);
+        Network.SlaveAllowedHosts = list;
+        const std::string refusal = "NewCon:[I:127.0.0.1]:Refused, not one of the SlaveAllowedHosts\r\n";
+        const auto refusals = [&] {
+            int count = 0;
+            const std::string log = Manager->CommLogText();
+            for (std::size_t at = log.find(refusal); at != std::string::npos;
+                 at = log.find(refusal, at + 1)) {
+                ++count;
+            }
+            return count;
+        };
+        const int before = refusals();
+        Peer refused;
+        refused.Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(SlavePort()));
+        ASSERT_TRUE(WaitUntil([&] { return refusals() == before + 1; }));
+        EXPECT_TRUE(refused.WaitClosed());
+        EXPECT_EQ(refused.Received, "");
+        EXPECT_FALSE(CommLogHas("NewCon:[I:127.0.0.1]\r\n"));
+        EXPECT_TRUE(Manager->GetConnection(3).HostName.empty());
+    }
+    for (const std::string list : {"10.1.2.3, 127.0.0.1", "127.0.0.1,::1"}) {
+        SCOPED_TRACE(list);
+        Network.SlaveAllowedHosts = list;
+        auto allowed = ConnectPeer();
+        EXPECT_EQ(allowed->Received, cNetworkManager::GreetingLine() + "\r\nSET SYS NM,0\r\n");
+    }
+}
 
-    Network.SlaveAllowedHosts = "10.1.2.3, 127.0.0.1";
-    auto allowed = ConnectPeer();
-    EXPECT_EQ(allowed->Received, cNetworkManager::GreetingLine() + "\r\nSET SYS NM,0\r\n");
+// Idle connections once took every file handle the program had: the slave port refuses those
+// past the caps of the settings at accept, and takes new ones as others leave.
+TEST_F(cNetworkManagerPeersTest, TheSlavePortRefusesConnectionsPastItsCaps) {
+    Network.MaxConnectionsPerHost = 2;
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    auto first = ConnectPeer();
+    auto second = ConnectPeer();
+    Peer third;
+    third.Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(SlavePort()));
+    EXPECT_TRUE(third.WaitClosed());
+    EXPECT_EQ(third.Received, "");
+    EXPECT_EQ(Manager->twCommRemote().ConnectionCount(), 2);
+    first->Socket.abort();
+    auto fourth = ConnectPeer();
+    EXPECT_EQ(fourth->Received, cNetworkManager::GreetingLine() + "\r\nSET SYS NM,0\r\n");
 }
 
 } // namespace

@@ -334,6 +334,32 @@ TEST_F(cSerialMasterLinkTest, AListeningLinkServesOnePeerAtATime) {
     EXPECT_EQ(third.Socket.state(), QAbstractSocket::ConnectedState);
 }
 
+// The first controller to connect was taken as the master whatever its host: only the hosts of
+// the list are, and an empty list lets no remote host in.
+TEST_F(cSerialMasterLinkTest, TheTcpListenerTakesControllersOnlyFromItsAllowedHosts) {
+    Network.SetMasterMode(cNetworkControl::MasterSerial);
+    Network.SerialEnabled = true;
+    Network.SerialMode = cNetworkControl::SerialTcpListener;
+    Network.SerialPortNumber = FreePort();
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    for (const char* list : {"10.9.9.9", ""}) {
+        SCOPED_TRACE(list);
+        Network.SerialMasterAllowedHosts = list;
+        Peer stranger;
+        stranger.Socket.connectToHost(QHostAddress::LocalHost,
+                                      static_cast<quint16>(Network.SerialPortNumber));
+        EXPECT_TRUE(stranger.WaitClosed());
+        stranger.Write("SG1E");
+    }
+    EXPECT_TRUE(CommLogHas("NewCon:[I:127.0.0.1]:Refused, not one of the SerialMasterAllowedHosts"));
+    Network.SerialMasterAllowedHosts = "10.9.9.9, 127.0.0.1";
+    Peer controller;
+    ASSERT_TRUE(controller.ConnectTo(Network.SerialPortNumber));
+    controller.Write("SG1E");
+    ASSERT_TRUE(WaitForCall("CartGroupPlay 12 1"));
+    EXPECT_EQ(Coordinator.Calls, Strings{"CartGroupPlay 12 1"});
+}
+
 // Fixed three-byte packets: a half packet left by a controller that vanished would shift every
 // packet of the next one, so none of them would run.
 TEST_F(cSerialMasterLinkTest, AVanishedTcpControllersHalfPacketNeverJoinsTheNextOnesBytes) {

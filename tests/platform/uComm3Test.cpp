@@ -564,3 +564,153 @@ TEST_F(uComm3Test, AddressInListComparesAddressesNotTexts) {
             << c.address << " in \"" << c.list << "\"";
     }
 }
+
+// ---- Bounds against peers that flood, hoard or crowd ----
+
+namespace {
+
+int LineEnds(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+} // namespace
+
+// One connection's backlog must not hold the one thread: another event runs after at most a
+// turn's share of its lines, and every line still arrives.
+TEST_F(uComm3Test, AFloodOfLinesIsHandedOverAFewLinesPerEventLoopTurn) {
+    uComm3 comm;
+    int received = 0;
+    int seenByAnotherEvent = -1;
+    comm.DataArrival = [&](const std::string& text, int32_t) {
+        if (received == 0) {
+            QTimer::singleShot(0, [&] { seenByAnotherEvent = received; });
+        }
+        received += LineEnds(text);
+    };
+    ASSERT_TRUE(comm.Listen());
+    Peer peer;
+    ASSERT_TRUE(peer.ConnectTo(comm.ListeningPort()));
+    std::string flood;
+    for (int n = 0; n < 2000; ++n) {
+        flood += "GET STATUSXML\n";
+    }
+    peer.Write(flood);
+    ASSERT_TRUE(WaitUntil([&] { return received == 2000; }));
+    ASSERT_GE(seenByAnotherEvent, 1);
+    EXPECT_LE(seenByAnotherEvent, 64);
+}
+
+// A client that pipelines questions with long answers and reads as fast as it can gets every
+// answer whole, though together they are far over the queue's bound.
+TEST_F(uComm3Test, PipelinedQuestionsWithLongAnswersAllGetTheirWholeAnswers) {
+    uComm3 comm;
+    const std::string answer(200 * 1024, 'x');
+    int answered = 0;
+    comm.DataArrival = [&](const std::string& text, int32_t index) {
+        for (int n = LineEnds(text); n > 0; --n) {
+            EXPECT_TRUE(comm.Send(answer + "\r\n", index));
+            ++answered;
+        }
+    };
+    ASSERT_TRUE(comm.Listen());
+    Peer peer;
+    ASSERT_TRUE(peer.ConnectTo(comm.ListeningPort()));
+    std::string questions;
+    for (int n = 0; n < 50; ++n) {
+        questions += "GET LOG CURRENTITEMSXML\r\n";
+    }
+    peer.Write(questions);
+    ASSERT_TRUE(WaitUntil([&] { return peer.Received.size() == 50 * (answer.size() + 2); }));
+    EXPECT_EQ(answered, 50);
+    EXPECT_EQ(peer.Socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(TracedContaining("dropped"), 0);
+}
+
+// A peer whose queue would grow past twice the bound is closed with a trace line: what it got
+// ends at a whole text, never with a hole in the middle.
+TEST_F(uComm3Test, APeerThatTakesNothingIsClosedRatherThanSentAStreamWithAHole) {
+    uComm3 comm;
+    std::vector<int32_t> closed;
+    comm.ConnectionClosed = [&](int32_t ordinal) { closed.push_back(ordinal); };
+    ASSERT_TRUE(comm.Listen());
+    Peer peer;
+    ASSERT_TRUE(peer.ConnectTo(comm.ListeningPort()));
+    ASSERT_TRUE(WaitUntil([&] { return comm.ConnectionCount() == 1; }));
+    const std::string text(5 * 1024 * 1024, 'a');
+    EXPECT_TRUE(comm.Send(text, 3));
+    EXPECT_FALSE(comm.Send(std::string(5 * 1024 * 1024, 'b'), 3));
+    EXPECT_FALSE(comm.Send("c", 3));
+    ASSERT_TRUE(peer.WaitClosed());
+    EXPECT_EQ(peer.Received, text);
+    EXPECT_EQ(closed, std::vector<int32_t>{1});
+    EXPECT_EQ(TracedContaining("connection 3 from 127.0.0.1 has 5242880 bytes not yet taken"), 1);
+}
+
+// A peer that leaves its full queue untaken for the stall time is closed with a trace line.
+TEST_F(uComm3Test, APeerThatStopsReadingIsClosedAfterTheStallTime) {
+    uComm3 comm;
+    comm.StalledPeerTimeoutMs = 200;
+    bool closed = false;
+    comm.ConnectionClosed = [&](int32_t) { closed = true; };
+    ASSERT_TRUE(comm.Listen());
+    QTcpSocket hoarder;
+    // Small system buffers, so the queue stays full once it is.
+    hoarder.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    hoarder.setReadBufferSize(1);
+    hoarder.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(comm.ListeningPort()));
+    ASSERT_TRUE(WaitUntil([&] { return comm.ConnectionCount() == 1; }));
+    EXPECT_TRUE(comm.Send(std::string(16 * 1024 * 1024, 'q'), 3));
+    ASSERT_TRUE(WaitUntil([&] { return closed; }));
+    EXPECT_EQ(TracedContaining("has not taken what was sent to it for 0.2 s; it is closed"), 1);
+}
+
+// Connections past the caps are refused at accept with a trace line, and a peer that has
+// closed its side counts no more, even before its close has been handled.
+TEST_F(uComm3Test, ConnectionsPastTheCapsAreRefusedAndOnlyOpenOnesCount) {
+    uComm3 comm;
+    comm.MaxConnectionsPerHost = 2;
+    comm.MaxConnections = 3;
+    std::vector<std::string> opened;
+    comm.ConnectionOpened = [&](int32_t, const std::string& address) { opened.push_back(address); };
+    ASSERT_TRUE(comm.Listen());
+    struct Case {
+        const char* From;
+        bool Admitted;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true}, {"127.0.0.1", true},  {"127.0.0.1", false}, // per host
+        {"127.0.0.2", true}, {"127.0.0.3", false},                       // in all
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.From);
+        auto peer = std::make_unique<QTcpSocket>();
+        ASSERT_TRUE(peer->bind(QHostAddress(QString::fromLatin1(c.From))));
+        peer->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(comm.ListeningPort()));
+        const std::size_t before = opened.size();
+        if (c.Admitted) {
+            ASSERT_TRUE(WaitUntil([&] { return opened.size() == before + 1; }));
+            EXPECT_EQ(opened.back(), c.From);
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
+            EXPECT_EQ(opened.size(), before);
+        }
+        peers.push_back(std::move(peer));
+    }
+    EXPECT_EQ(TracedContaining("a connection from 127.0.0.1 was refused, 2 connections from that host"), 1);
+    EXPECT_EQ(comm.ConnectionCount(), 3);
+
+    // Every peer leaves; no event runs before the count is read.
+    for (auto& peer : peers) {
+        peer->abort();
+    }
+    bool counted = false;
+    for (int spin = 0; spin < 100000 && !counted; ++spin) {
+        counted = comm.ConnectionCount() == 0;
+    }
+    EXPECT_TRUE(counted);
+    auto newcomer = std::make_unique<QTcpSocket>();
+    newcomer->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(comm.ListeningPort()));
+    const std::size_t before = opened.size();
+    ASSERT_TRUE(WaitUntil([&] { return opened.size() == before + 1; }));
+}
