@@ -2,6 +2,7 @@
 #include "editors/frmAdLogViewer.h"
 
 #include "controls/ControlUnits.h"
+#include "controls/FormHelper.h"
 #include "editors/PrintList.h"
 #include "editors/cPrinterSurface.h"
 #include "editors/cPrinting.h"
@@ -55,12 +56,6 @@ void SetBackColour(QWidget* widget, QPalette::ColorRole role, int32_t colour) {
     palette.setColor(role, ControlUnits::ToQColor(colour));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-// The date box's text is selected from its start after focus has settled, since a mouse click
-// that gives the focus places the cursor after the focus event.
-void SelectAllLater(QLineEdit* box) {
-    QTimer::singleShot(0, box, [box] { box->selectAll(); });
 }
 
 constexpr int32_t NavigationWidth = 6015;
@@ -352,7 +347,7 @@ void frmAdLogViewer::txtStartDate_LostFocus() {
     if (AdLogReader::ParseDateBox(TextCodec::FromQString(txtStartDate->text()), day)) {
         txtStartDate->setText(TextCodec::ToQString(AdLogReader::DateBoxText(day)));
     }
-    SelectAllLater(txtStartDate);
+    FormHelper::SelectAllText(txtStartDate);
 }
 
 bool frmAdLogViewer::eventFilter(QObject* watched, QEvent* event) {
@@ -362,12 +357,12 @@ bool frmAdLogViewer::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == txtStartDate) {
         if (event->type() == QEvent::FocusIn) {
-            SelectAllLater(txtStartDate);
+            FormHelper::SelectAllText(txtStartDate);
         } else if (event->type() == QEvent::FocusOut) {
             txtStartDate_LostFocus();
         }
     } else if (watched == txtStarthour && event->type() == QEvent::FocusIn) {
-        SelectAllLater(txtStarthour);
+        FormHelper::SelectAllText(txtStarthour);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,7 +1,9 @@
 // "Edit Log": the modal break editor.
 #include "editors/frmBreakEdit.h"
 
+#include "controls/ButtonGlyphs.h"
 #include "controls/ControlUnits.h"
+#include "controls/FormHelper.h"
 #include "controls/uHoverButton.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IMainWindowServices.h"
@@ -36,54 +38,9 @@ void SetBack(QWidget* widget, int32_t colour) {
     widget->setAutoFillBackground(true);
 }
 
-// The whole text selected as a box takes the focus, after the click that gave it the focus
-// has placed the cursor.
-void SelectAllText(QLineEdit* box) {
-    QTimer::singleShot(0, box, [box] { box->selectAll(); });
-}
-
-enum class Glyph { Browse, Add, Remove, Up, Down };
-
-// The five buttons' pictures, drawn here so that they need no file and scale with the button.
-QIcon GlyphIcon(Glyph glyph) {
-    constexpr int size = 16;
-    QPixmap picture(size, size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0x20, 0x20, 0x20);
-    painter.setPen(QPen(ink, 2.0, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(ink);
-    switch (glyph) {
-    case Glyph::Browse:
-        for (const int x : {3, 8, 13}) {
-            painter.drawEllipse(QPointF(x, 11), 1.0, 1.0);
-        }
-        break;
-    case Glyph::Add:
-        painter.drawLine(QPointF(8, 3), QPointF(8, 13));
-        painter.drawLine(QPointF(3, 8), QPointF(13, 8));
-        break;
-    case Glyph::Remove:
-        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
-        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
-        break;
-    case Glyph::Up:
-        painter.setPen(Qt::NoPen);
-        painter.drawPolygon(QPolygonF({QPointF(8, 3), QPointF(14, 12), QPointF(2, 12)}));
-        break;
-    case Glyph::Down:
-        painter.setPen(Qt::NoPen);
-        painter.drawPolygon(QPolygonF({QPointF(2, 4), QPointF(14, 4), QPointF(8, 13)}));
-        break;
-    }
-    painter.end();
-    return QIcon(picture);
-}
-
-uHoverButton* IconButton(QWidget* parent, Glyph glyph, const char* tip) {
+uHoverButton* IconButton(QWidget* parent, ButtonGlyphs::Glyph glyph, const char* tip) {
     auto* button = new uHoverButton(parent);
-    button->SetPicture(GlyphIcon(glyph));
+    button->SetPicture(ButtonGlyphs::Draw(glyph, QColor(0x20, 0x20, 0x20)));
     button->setToolTip(QString::fromLatin1(tip));
     button->SetBackColour(ControlUnits::SystemButtonFace);
     return button;
@@ -205,9 +162,9 @@ void frmBreakEdit::BuildColumns(int16_t count) {
             QRegularExpression(QStringLiteral("[0-9]{0,5}")), column.txtAddHDRef));
         column.txtAddHDRef->installEventFilter(this);
         Place(column.txtAddHDRef, at.CartBoxLeft, Model::CartBoxTop, at.CartBoxWidth, Model::CartBoxHeight);
-        column.cmdBrowse = IconButton(picSplits, Glyph::Browse, "Browse for a cart");
+        column.cmdBrowse = IconButton(picSplits, ButtonGlyphs::Glyph::Browse, "Browse for a cart");
         Place(column.cmdBrowse, at.BrowseLeft, Model::CartBoxTop, Model::ButtonSize, Model::ButtonSize);
-        column.cmdAddHD = IconButton(picSplits, Glyph::Add, "Add the cart to the break");
+        column.cmdAddHD = IconButton(picSplits, ButtonGlyphs::Glyph::Add, "Add the cart to the break");
         Place(column.cmdAddHD, at.AddLeft, Model::CartBoxTop, Model::ButtonSize, Model::ButtonSize);
         column.lvwSplit = new QTreeWidget(picSplits);
         column.lvwSplit->setRootIsDecorated(false);
@@ -223,11 +180,12 @@ void frmBreakEdit::BuildColumns(int16_t count) {
         }
         column.lvwSplit->setColumnHidden(2, true);
         Place(column.lvwSplit, at.ListLeft, Model::ListTop, at.ListWidth, Model::ListHeight);
-        column.cmdRemoveHD = IconButton(picSplits, Glyph::Remove, "Remove the selected item");
+        column.cmdRemoveHD = IconButton(picSplits, ButtonGlyphs::Glyph::Remove, "Remove the selected item");
         Place(column.cmdRemoveHD, at.ButtonsLeft, Model::ListTop, Model::ButtonSize, Model::ButtonSize);
-        column.cmdMoveHDUp = IconButton(picSplits, Glyph::Up, "Move the selected item up");
+        column.cmdMoveHDUp = IconButton(picSplits, ButtonGlyphs::Glyph::Up, "Move the selected item up");
         Place(column.cmdMoveHDUp, at.ButtonsLeft, Model::UpTop, Model::ButtonSize, Model::ButtonSize);
-        column.cmdMoveHDDown = IconButton(picSplits, Glyph::Down, "Move the selected item down");
+        column.cmdMoveHDDown =
+            IconButton(picSplits, ButtonGlyphs::Glyph::Down, "Move the selected item down");
         Place(column.cmdMoveHDDown, at.ButtonsLeft, Model::DownTop, Model::ButtonSize, Model::ButtonSize);
 
         connect(column.txtAddHDRef, &QLineEdit::textChanged, this, [this, i](const QString& text) {
@@ -433,7 +391,7 @@ void frmBreakEdit::cmdOK_Click() {
 
 bool frmBreakEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == mskBreakLength && event->type() == QEvent::FocusIn) {
-        SelectAllText(mskBreakLength);
+        FormHelper::SelectAllText(mskBreakLength);
         return QDialog::eventFilter(watched, event);
     }
     const int16_t split = SplitOfCartBox(watched);
@@ -445,7 +403,7 @@ bool frmBreakEdit::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
         // While a cart box has the focus Enter adds its cart, not OK.
         cmdOK->setDefault(false);
-        SelectAllText(box);
+        FormHelper::SelectAllText(box);
         break;
     case QEvent::FocusOut:
         cmdOK->setDefault(true);

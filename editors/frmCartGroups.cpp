@@ -1,6 +1,7 @@
 // The split-group editor's widgets: they show the working copy and forward each edit to it.
 #include "editors/frmCartGroups.h"
 
+#include "controls/ButtonGlyphs.h"
 #include "controls/ControlUnits.h"
 #include "controls/uHoverButton.h"
 #include "platform/GeneralHelper.h"
@@ -48,40 +49,6 @@ constexpr int32_t kButtonHeight = 375;
 constexpr int32_t kButtonsTop = kTabTop + kTabHeight + 120;
 constexpr int32_t kInnerHeight = kButtonsTop + kButtonHeight + 120;
 constexpr int32_t kDesignFontPoints = 8;
-
-enum class Picture { Add, Remove, Up, Down };
-
-// The four column buttons' pictures, drawn rather than shipped: a plus, a cross and two
-// arrows in the button text colour.
-QIcon DrawPicture(Picture picture, const QColor& colour) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, 2));
-    painter.setBrush(colour);
-    switch (picture) {
-    case Picture::Add:
-        painter.drawLine(8, 3, 8, 13);
-        painter.drawLine(3, 8, 13, 8);
-        break;
-    case Picture::Remove:
-        painter.drawLine(4, 4, 12, 12);
-        painter.drawLine(12, 4, 4, 12);
-        break;
-    case Picture::Up: {
-        const QPoint up[3] = {QPoint(8, 3), QPoint(13, 12), QPoint(3, 12)};
-        painter.drawPolygon(up, 3);
-        break;
-    }
-    case Picture::Down: {
-        const QPoint down[3] = {QPoint(3, 4), QPoint(13, 4), QPoint(8, 13)};
-        painter.drawPolygon(down, 3);
-        break;
-    }
-    }
-    return QIcon(pixmap);
-}
 
 // A box enabled shows the window background, a disabled one the greyed button face.
 void EnableField(QWidget* field, bool enabled) {
@@ -229,17 +196,17 @@ void frmCartGroups::BuildColumns() {
             new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), column.CartBox));
         column.CartBox->installEventFilter(this);
         column.Add = new uHoverButton(m_strip);
-        column.Add->SetPicture(DrawPicture(Picture::Add, pictureColour));
+        column.Add->SetPicture(ButtonGlyphs::Draw(ButtonGlyphs::Glyph::Add, pictureColour));
         column.Add->setToolTip("Add the cart to the group on this split");
         column.List = new QListWidget(m_strip);
         column.Remove = new uHoverButton(m_strip);
-        column.Remove->SetPicture(DrawPicture(Picture::Remove, pictureColour));
+        column.Remove->SetPicture(ButtonGlyphs::Draw(ButtonGlyphs::Glyph::Remove, pictureColour));
         column.Remove->setToolTip("Remove the selected cart");
         column.Up = new uHoverButton(m_strip);
-        column.Up->SetPicture(DrawPicture(Picture::Up, pictureColour));
+        column.Up->SetPicture(ButtonGlyphs::Draw(ButtonGlyphs::Glyph::Up, pictureColour));
         column.Up->setToolTip("Move the selected cart up");
         column.Down = new uHoverButton(m_strip);
-        column.Down->SetPicture(DrawPicture(Picture::Down, pictureColour));
+        column.Down->SetPicture(ButtonGlyphs::Draw(ButtonGlyphs::Glyph::Down, pictureColour));
         column.Down->setToolTip("Move the selected cart down");
 
         Place(column.Name, m_geometry.Label(s));
