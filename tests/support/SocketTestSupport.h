@@ -50,17 +50,20 @@ inline void Settle(int ms = 200) {
 
 // A handler's wait that pumps events, as the program's own waits do, for as long as it takes
 // done() to hold (then a few passes more, so whatever the events left behind runs in the wait
-// too) or two seconds.
+// too) or two seconds. Whether done() held: a link that reconnects at once may make it false
+// again during the passes after.
 inline bool WaitInHandler(const std::function<bool()>& done) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 2000) {
+    bool held = done();
+    while (!held && timer.elapsed() < 2000) {
         DateTimeHelper::WaitSeconds(0.01);
+        held = done();
     }
     for (int pass = 0; pass < 3; ++pass) {
         DateTimeHelper::WaitSeconds(0.01);
     }
-    return done();
+    return held;
 }
 
 // Connects to the port on 127.0.0.1 with a plain system socket, sends the text and closes,
