@@ -72,8 +72,10 @@ protected:
         StartCoordinator();
         // Keys the monitor's CONNECT saves need the profile's name.
         Network.ReadSettings("Studio");
+        // Reading the settings brings back the fixed default ports: the system picks free ones.
         Network.AllowSlaveConnections = true;
         Network.SlaveConnectionPort = 0;
+        Network.MasterLumoraControlPort = 0;
         Link().Coordinator = &Coordinator;
         Network.SerialProfileMode = 1;
         Network.SerialStartCode = "S";
