@@ -85,4 +85,34 @@ TEST_F(DemoProfileTest, ABuildThatNothingPlayedFromHasNothingToKeepAside) {
     EXPECT_FALSE(Exists(Path("Demo/old")));
 }
 
+TEST_F(DemoProfileTest, WithEqualLengthsEveryBreakIsAsLongOnEverySplitButEveryTenthOnSplitTwo) {
+    DemoProfile::Options options;
+    options.Now = kBuilt;
+    options.EqualLengths = true;
+    options.BreakCount = 12;
+    DemoProfile::Station station;
+    std::string error;
+    ASSERT_TRUE(DemoProfile::Build(options, station, error)) << error;
+    ASSERT_EQ(station.SplitBreaks.size(), static_cast<std::size_t>(DemoProfile::kSplits));
+    int longer = 0;
+    // The first break of the stretch split is asked to play a second longer.
+    EXPECT_EQ(station.SplitBreaks[DemoProfile::kStretchSplit - 1][0].Seconds,
+              station.SplitBreaks[0][0].Seconds + options.StretchSeconds);
+    for (std::size_t b = 1; b < station.Breaks.size(); ++b) {
+        const double first = station.SplitBreaks[0][b].Seconds;
+        for (std::size_t split = 1; split < station.SplitBreaks.size(); ++split) {
+            const double seconds = station.SplitBreaks[split][b].Seconds;
+            if (split == 1 && seconds != first) {
+                ++longer;
+                EXPECT_GT(seconds, first) << b;
+            } else {
+                EXPECT_EQ(seconds, first) << "break " << b << ", split " << split + 1;
+            }
+            // Of other carts than split 1's.
+            EXPECT_NE(station.SplitBreaks[split][b].Carts, station.SplitBreaks[0][b].Carts) << b;
+        }
+    }
+    EXPECT_EQ(longer, 1);
+}
+
 } // namespace
