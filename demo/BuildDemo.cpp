@@ -35,6 +35,16 @@ int main(int argc, char** argv) {
     }
     DemoProfile::Station station;
     std::string error;
+    // A new build starts a fresh day: the logs and records of the last one are kept aside.
+    std::string movedTo;
+    if (!DemoProfile::MoveEarlierDay(options.Now, movedTo, error)) {
+        std::fprintf(stderr, "The earlier demo day could not be kept aside: %s\n", error.c_str());
+        return 1;
+    }
+    if (!movedTo.empty()) {
+        std::fprintf(stderr, "The earlier demo day's logs, reconcile files and play logs are now in %s\n",
+                     movedTo.c_str());
+    }
     if (!DemoProfile::Build(options, station, error)) {
         std::fprintf(stderr, "The demo station could not be built: %s\n", error.c_str());
         return 1;

@@ -2,6 +2,7 @@
 #include "demo/DemoProfile.h"
 
 #include "demo/StationFiles.h"
+#include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
@@ -173,7 +174,88 @@ std::string SplitLog(const Options& options, int16_t split, const std::vector<in
     return text;
 }
 
+std::string TwoDigitText(int32_t value) {
+    return (value < 10 ? "0" : "") + GeneralHelper::LongToText(value);
+}
+
+// "yyyy-mm-dd-hhmmss" of a local date-time.
+std::string Stamp(const SDate& at) {
+    int32_t year = 0, month = 0, day = 0;
+    DateTimeHelper::YMDFromDay(at.Day, year, month, day);
+    const auto seconds = static_cast<int32_t>(at.Seconds);
+    return GeneralHelper::LongToText(year) + "-" + TwoDigitText(month) + "-" + TwoDigitText(day) + "-" +
+           TwoDigitText(seconds / 3600) + TwoDigitText(seconds / 60 % 60) + TwoDigitText(seconds % 60);
+}
+
+// A split's log folder of the demo: "src" or "work" and the split's number.
+bool IsSplitFolder(const std::string& name) {
+    for (const std::string prefix : {"src", "work"}) {
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+bool MoveEarlierDay(const SDate& now, std::string& movedTo, std::string& error) {
+    movedTo.clear();
+    namespace fs = std::filesystem;
+    // Each file to move, with its place in the folder it moves to.
+    std::vector<std::pair<fs::path, fs::path>> files;
+    std::error_code failed;
+    const fs::path demo = fs::path(Root()) / "Demo";
+    if (fs::is_directory(demo, failed)) {
+        for (const fs::directory_entry& folder : fs::directory_iterator(demo, failed)) {
+            const std::string name = folder.path().filename().string();
+            if (!folder.is_directory() || !IsSplitFolder(name)) {
+                continue;
+            }
+            for (const fs::directory_entry& file : fs::directory_iterator(folder.path(), failed)) {
+                if (file.is_regular_file()) {
+                    files.emplace_back(file.path(), fs::path(name) / file.path().filename());
+                }
+            }
+        }
+    }
+    const fs::path playLogs = fs::path(FileHelper::SpecialFolder(35)) / "Tarnwell/Playout/Logs";
+    if (fs::is_directory(playLogs, failed)) {
+        for (const fs::directory_entry& file : fs::directory_iterator(playLogs, failed)) {
+            if (file.is_regular_file() && file.path().filename().string().rfind("PlayLog-", 0) == 0) {
+                files.emplace_back(file.path(), fs::path("PlayLogs") / file.path().filename());
+            }
+        }
+    }
+    // The demo's own source logs alone are no day of the program's: a new build rewrites them.
+    const bool played = std::any_of(files.begin(), files.end(), [](const auto& file) {
+        const std::string folder = file.second.parent_path().string();
+        return folder.rfind("src", 0) != 0 || file.second.extension() != ".log";
+    });
+    if (!played) {
+        return true;
+    }
+    std::sort(files.begin(), files.end());
+
+    // Two builds within a second get folders of their own.
+    fs::path folder = demo / "old" / Stamp(now);
+    for (int32_t k = 2; fs::exists(folder, failed); ++k) {
+        folder = demo / "old" / (Stamp(now) + "-" + GeneralHelper::LongToText(k));
+    }
+    movedTo = folder.string();
+    for (const auto& [from, place] : files) {
+        const fs::path to = folder / place;
+        fs::create_directories(to.parent_path(), failed);
+        fs::rename(from, to, failed);
+        if (failed) {
+            error = "cannot move " + from.string() + " to " + to.string() + ": " + failed.message();
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string SourceFolder(int16_t split) {
     return Root() + "/Demo/src" + GeneralHelper::LongToText(split);

@@ -77,6 +77,15 @@ std::string SourceFolder(int16_t split);
 // The reconcile file of the split for the day.
 std::string ReconcileFile(int16_t split, int32_t day);
 
+// Moves what an earlier run of the demo left of its day (every split's logs, working copies,
+// reconcile and error files, and the play log's files) into a folder of its own,
+// Demo/old/<yyyy-mm-dd-hhmmss of now>/ (src<n>/, work<n>/ and PlayLogs/ in it), so that a new
+// build starts a fresh day beside them; nothing is deleted. MovedTo is that folder, empty
+// when there was nothing to move: no file but the demo's own source logs, which a build
+// rewrites. False, with the reason, when a file could not be moved (the
+// files moved so far stay in the folder).
+bool MoveEarlierDay(const SDate& now, std::string& movedTo, std::string& error);
+
 // Writes the demo station below the data root ($LUMORA_HOME or its fallbacks, as the program
 // finds it), replacing the demo files of an earlier build. False, with the reason, when a file
 // could not be written.

@@ -10,8 +10,11 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,82 @@ constexpr int16_t kFirstMoreBase = 100;
 std::string WithoutAmpersands(std::string text) {
     std::erase(text, '&');
     return text;
+}
+
+// A caption's words, split at blanks.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start) {
+            words.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return words;
+}
+
+// The caption broken into at most lines lines so that its widest line is as narrow as it can
+// be; with its width.
+std::pair<std::string, int32_t> WrapCaption(const std::string& caption, int16_t lines,
+                                            const twGeneral::TextWidthFunction& measure) {
+    const std::vector<std::string> words = Words(caption);
+    // A name of many words stays on one line rather than being measured in every split.
+    constexpr std::size_t kMostWords = 24;
+    const std::size_t n = words.size();
+    if (lines <= 1 || n <= 1 || n > kMostWords) {
+        return {caption, measure(caption)};
+    }
+    const auto line = [&words](std::size_t from, std::size_t to) {
+        std::string text = words[from];
+        for (std::size_t k = from + 1; k < to; ++k) {
+            text += ' ' + words[k];
+        }
+        return text;
+    };
+    // widest[j][i]: the narrowest widest line of words 0..i-1 on j lines; from[j][i] where the
+    // last of those lines starts.
+    constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
+    const auto most = static_cast<std::size_t>(lines);
+    std::vector<std::vector<int32_t>> widest(most + 1, std::vector<int32_t>(n + 1, kNone));
+    std::vector<std::vector<std::size_t>> from(most + 1, std::vector<std::size_t>(n + 1, 0));
+    std::vector<std::vector<int32_t>> width(n, std::vector<int32_t>(n + 1, 0));
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = a + 1; b <= n; ++b) {
+            width[a][b] = measure(line(a, b));
+        }
+    }
+    widest[0][0] = 0;
+    for (std::size_t j = 1; j <= most; ++j) {
+        for (std::size_t i = 1; i <= n; ++i) {
+            for (std::size_t k = 0; k < i; ++k) {
+                if (widest[j - 1][k] == kNone) {
+                    continue;
+                }
+                const int32_t candidate = std::max(widest[j - 1][k], width[k][i]);
+                // Of equal widths, the break that keeps more words on the earlier lines.
+                if (candidate <= widest[j][i]) {
+                    widest[j][i] = candidate;
+                    from[j][i] = k;
+                }
+            }
+        }
+    }
+    std::size_t best = 1;
+    for (std::size_t j = 2; j <= most; ++j) {
+        // More lines only where they make the caption narrower.
+        if (widest[j][n] < widest[best][n]) {
+            best = j;
+        }
+    }
+    std::string text;
+    for (std::size_t j = best, end = n; j > 0; --j) {
+        const std::size_t start = from[j][end];
+        text = line(start, end) + (text.empty() ? "" : "\n" + text);
+        end = start;
+    }
+    return {text, widest[best][n]};
 }
 
 } // namespace
@@ -226,6 +305,30 @@ CartGroupPanelLayout cCartGroupPages::Layout(int32_t StripWidth, int32_t StripHe
         layout.RangePanels[i] = {0, height * (i - 1), width, height - kPanelGap};
     }
     return layout;
+}
+
+TabCaptionLines cCartGroupPages::WrapTabCaptions(const std::array<std::string, NumberTabs>& Captions,
+                                                 int32_t Length, int32_t Padding,
+                                                 const twGeneral::TextWidthFunction& Measure) {
+    TabCaptionLines wrapped;
+    for (int16_t lines = 1; lines <= MaxTabLines; ++lines) {
+        int64_t total = 0;
+        for (std::size_t tab = 0; tab < Captions.size(); ++tab) {
+            auto [text, width] = WrapCaption(Captions[tab], lines, Measure);
+            total += width + Padding;
+            wrapped.Texts[tab] = std::move(text);
+        }
+        wrapped.Fits = total <= Length;
+        if (wrapped.Fits) {
+            break;
+        }
+    }
+    wrapped.Lines = 1;
+    for (const std::string& text : wrapped.Texts) {
+        wrapped.Lines = std::max<int16_t>(
+            wrapped.Lines, static_cast<int16_t>(1 + std::count(text.begin(), text.end(), '\n')));
+    }
+    return wrapped;
 }
 
 // ---- What is shown ----

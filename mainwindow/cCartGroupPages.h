@@ -27,6 +27,15 @@ struct CartGroupPanelLayout {
 };
 class IMainWindowNetwork;
 
+// The tabs' captions as the strip shows them: each broken at blanks into lines ("\n").
+struct TabCaptionLines {
+    std::array<std::string, 6> Texts;
+    // The most lines any caption takes.
+    int16_t Lines = 1;
+    // False when even MaxTabLines lines leave the captions longer than the strip.
+    bool Fits = false;
+};
+
 class cCartGroupPages {
 public:
     static constexpr int16_t NumberButtons = 20;
@@ -34,6 +43,8 @@ public:
     static constexpr int16_t NumberTabs = 6;
     static constexpr int16_t MoreTab = NumberTabs - 1;
     static constexpr int16_t MaxRangeBase = 380;
+    // A tab's caption wraps onto at most this many lines; each line widens the tab strip.
+    static constexpr int16_t MaxTabLines = 3;
 
     explicit cCartGroupPages(const SplitWindowList& splitWindows);
 
@@ -83,6 +94,12 @@ public:
     // The places of the buttons, the range picture and its panels on a tab strip of that
     // size whose tabs take a band TabHeight wide at its right.
     static CartGroupPanelLayout Layout(int32_t StripWidth, int32_t StripHeight, int32_t TabHeight);
+    // The captions broken into the fewest lines (at most MaxTabLines) that let all six tabs,
+    // each its widest line plus Padding long, stand along a strip of Length; each caption
+    // broken where its widest line is narrowest. Measure and the lengths share one unit.
+    static TabCaptionLines WrapTabCaptions(const std::array<std::string, NumberTabs>& Captions,
+                                           int32_t Length, int32_t Padding,
+                                           const twGeneral::TextWidthFunction& Measure);
 
     // ---- What is shown ----
 

@@ -5,6 +5,7 @@
 #include "controls/uClockStrip.h"
 #include "controls/uHoverButton.h"
 #include "controls/uPanel.h"
+#include "controls/uTabStrip.h"
 #include "mainwindow/cApplicationController.h"
 #include "mainwindow/cMainWindow.h"
 #include "mainwindow/cMenuCommands.h"
@@ -22,7 +23,9 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -107,11 +110,13 @@ void frmMain::BuildCartGroupPanel() {
     m_picCartGroups = NewBox(m_client);
     m_picCartGroups->hide();
 
-    m_tbsCartGroups = new QTabBar(m_picCartGroups);
+    m_tbsCartGroups = new uTabStrip(m_picCartGroups);
     m_tbsCartGroups->setShape(QTabBar::RoundedEast);
     m_tbsCartGroups->setExpanding(true);
     m_tbsCartGroups->setUsesScrollButtons(false);
-    m_tbsCartGroups->setElideMode(Qt::ElideRight);
+    // Captions are broken into lines to fit (WrapCartGroupTabs), and cut only where even
+    // that leaves them too long.
+    m_tbsCartGroups->setElideMode(Qt::ElideNone);
     m_tbsCartGroups->setFont(FontOf("Tahoma", 8.25, false));
     for (int16_t tab = 0; tab < cCartGroupPages::NumberTabs; ++tab) {
         m_tbsCartGroups->addTab(QString());
@@ -354,8 +359,11 @@ void frmMain::picCartGroups_Resize() {
     }
     const int32_t stripWidth = Twips(m_picCartGroups->width());
     const int32_t stripHeight = Twips(m_picCartGroups->height());
-    const CartGroupPanelLayout layout = cCartGroupPages::Layout(stripWidth, stripHeight, CartGroupTabHeight);
-    SetGeometryTwips(*m_tbsCartGroups, stripWidth - CartGroupTabHeight, 0, CartGroupTabHeight, stripHeight);
+    // Captions that wrap onto more lines widen the tabs, taking the width from the buttons.
+    const int32_t tabHeight =
+        std::max(CartGroupTabHeight, Twips(WrapCartGroupTabs(m_picCartGroups->height())));
+    const CartGroupPanelLayout layout = cCartGroupPages::Layout(stripWidth, stripHeight, tabHeight);
+    SetGeometryTwips(*m_tbsCartGroups, stripWidth - tabHeight, 0, tabHeight, stripHeight);
     const auto place = [this](QWidget& widget, const CartGroupPanelLayout::Box& box) {
         SetGeometryTwips(widget, box.Left, box.Top, box.Width, box.Height);
     };
@@ -371,6 +379,38 @@ void frmMain::picCartGroups_Resize() {
             return Twips(QFontMetrics(font).horizontalAdvance(TextCodec::ToQString(text)));
         },
         layout.Buttons[1].Width);
+}
+
+int32_t frmMain::WrapCartGroupTabs(int32_t length) {
+    QTabBar& tabs = *m_tbsCartGroups;
+    const QFontMetrics metrics(tabs.font());
+    constexpr int kFlags = Qt::TextShowMnemonic;
+    // What the style adds to a caption's length, read from the strip's own length for the
+    // captions it shows now.
+    int32_t shown = 0;
+    for (int tab = 0; tab < tabs.count(); ++tab) {
+        shown += metrics.size(kFlags, tabs.tabText(tab)).width();
+    }
+    const int32_t padding =
+        tabs.count() > 0 ? std::max(0, (tabs.sizeHint().height() - shown) / tabs.count()) : 0;
+    // A hidden strip has no length to fit: its captions stay on one line until it is shown.
+    if (!m_picCartGroups->isVisibleTo(m_client)) {
+        length = std::numeric_limits<int32_t>::max();
+    }
+
+    const TabCaptionLines wrapped =
+        cCartGroupPages::WrapTabCaptions(m_tabCaptions, length, padding, [&metrics](const std::string& text) {
+            return static_cast<int32_t>(metrics.size(kFlags, TextCodec::ToQString(text)).width());
+        });
+    tabs.setElideMode(wrapped.Fits ? Qt::ElideNone : Qt::ElideRight);
+    for (int tab = 0; tab < tabs.count() && tab < cCartGroupPages::NumberTabs; ++tab) {
+        const QString text = TextCodec::ToQString(wrapped.Texts[static_cast<std::size_t>(tab)]);
+        if (tabs.tabText(tab) != text) {
+            tabs.setTabText(tab, text);
+        }
+    }
+    // The strip's tabs are as thick as their captions' lines.
+    return tabs.sizeHint().width();
 }
 
 void frmMain::picLogScrollButtons_Resize() {
@@ -583,8 +623,11 @@ void frmMain::SetPanelText(const std::string& PanelKey, const std::string& Text)
 // ---- ICartGroupPanelView ----
 
 void frmMain::SetTabCaption(int16_t Tab, const std::string& Caption) {
-    if (Tab >= 0 && Tab < m_tbsCartGroups->count()) {
-        m_tbsCartGroups->setTabText(Tab, TextCodec::ToQString(Caption));
+    if (Tab >= 0 && Tab < cCartGroupPages::NumberTabs &&
+        m_tabCaptions[static_cast<std::size_t>(Tab)] != Caption) {
+        m_tabCaptions[static_cast<std::size_t>(Tab)] = Caption;
+        // A caption of another length may need other line breaks and another strip width.
+        picCartGroups_Resize();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "mainwindow/ICartGroupPanelView.h"
 #include "mainwindow/IMainWindowShell.h"
 #include "mainwindow/IStatusBarView.h"
+#include "mainwindow/cCartGroupPages.h"
 #include "mainwindow/ui/cMainMenus.h"
 
 #include <QAction>
@@ -152,6 +153,9 @@ private:
     void LayoutStatusBar();
     void SetGeometryTwips(QWidget& widget, int32_t left, int32_t top, int32_t width, int32_t height) const;
     void ShowCartGroupPanel(bool Visible);
+    // Shows the tabs' captions broken into lines so that they stand whole along a strip that
+    // many pixels long; the width in pixels the tabs then need.
+    int32_t WrapCartGroupTabs(int32_t length);
     void StartScrollPress(int16_t Direction);
     void EndScrollPress(int16_t Direction);
 
@@ -167,6 +171,8 @@ private:
 
     QWidget* m_picCartGroups = nullptr;
     QTabBar* m_tbsCartGroups = nullptr;
+    // The tabs' captions whole; the strip shows them broken into lines to fit its length.
+    std::array<std::string, cCartGroupPages::NumberTabs> m_tabCaptions;
     std::array<uHoverButton*, 21> m_hovCartGroup{};
     uPanel* m_picCartGroupRanges = nullptr;
     std::array<uPanel*, 21> m_pnlCartGroupRange{};

@@ -7,6 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -280,6 +283,42 @@ TEST(CartGroupPanelLayoutTest, ButtonsShareTheStripsHeightBesideTheTabsAndThePan
     EXPECT_EQ(layout.RangePanels[1].Top, 0);
     EXPECT_EQ(layout.RangePanels[20].Top, 400 * 19);
     EXPECT_EQ(layout.RangePanels[20].Height, 370);
+}
+
+TEST(CartGroupPanelLayoutTest, TabCaptionsTakeTheFewestLinesThatLetAllSixStandWhole) {
+    // Ten units a character; each tab adds 20 to its widest line.
+    const twGeneral::TextWidthFunction measure = [](const std::string& text) {
+        return static_cast<int32_t>(text.size()) * 10;
+    };
+    const std::array<std::string, cCartGroupPages::NumberTabs> captions = {
+        "Groups 1 to 20",  "Groups 21 to 40",  "Groups 41 to 60",
+        "Groups 61 to 80", "Groups 81 to 100", "More"};
+    struct Case {
+        int32_t Length;
+        int16_t Lines;
+        bool Fits;
+        std::string Fifth;
+    };
+    // One line needs 140 + 150 * 3 + 160 + 40 + 6 * 20 = 910; two lines ("1 to 20", "21 to 40"
+    // ..., "Groups 81") 70 + 80 * 3 + 90 + 40 + 120 = 560; three lines ("Groups" widest) 460.
+    const Case cases[] = {
+        {910, 1, true, "Groups 81 to 100"},    {909, 2, true, "Groups 81\nto 100"},
+        {560, 2, true, "Groups 81\nto 100"},   {559, 3, true, "Groups\n81 to\n100"},
+        {100, 3, false, "Groups\n81 to\n100"},
+    };
+    for (const Case& c : cases) {
+        const TabCaptionLines wrapped = cCartGroupPages::WrapTabCaptions(captions, c.Length, 20, measure);
+        EXPECT_EQ(wrapped.Lines, c.Lines) << c.Length;
+        EXPECT_EQ(wrapped.Fits, c.Fits) << c.Length;
+        EXPECT_EQ(wrapped.Texts[4], c.Fifth) << c.Length;
+        // A single word is never broken, and every caption keeps all its words in order.
+        EXPECT_EQ(wrapped.Texts[5], "More");
+        for (std::size_t tab = 0; tab < captions.size(); ++tab) {
+            std::string joined = wrapped.Texts[tab];
+            std::replace(joined.begin(), joined.end(), '\n', ' ');
+            EXPECT_EQ(joined, captions[tab]) << c.Length;
+        }
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/IniRegistryHelper.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -128,6 +129,45 @@ TEST_F(frmMainTest, AClickOnAnyPartOfTabFourChoosesItsPageAndLeavesTheRangesClos
     EXPECT_FALSE(Window->CartGroupRangePicture().isVisible());
     EXPECT_FALSE(Main.CartGroupRangesVisible());
     EXPECT_EQ(Main.DisplayCartGroupRangeBase(), 80);
+}
+
+TEST_F(frmMainTest, EveryTabCaptionStandsWholeInItsTabFromTheSmallestWindowUp) {
+    LoadOneSplitWithGroupSeven();
+    Window->SetCartGroupsDisplayed(true);
+    QTabBar& tabs = Window->CartGroupTabs();
+    const QFontMetrics metrics(tabs.font());
+    // The smallest window the program allows, a middle one and a full-HD one; on the page of
+    // groups 101 to 120 the "More" tab names that page too.
+    const QSize sizes[] = {{1000, 650}, {1300, 800}, {1920, 1080}};
+    for (const QSize& size : sizes) {
+        for (const int16_t base : {0, 100}) {
+            Window->resize(size);
+            QApplication::processEvents();
+            Main.Pages.SetDisplayCartGroupRangeBase(base, false);
+            QApplication::processEvents();
+            const std::string where = std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+                                      ", page " + std::to_string(base);
+            ASSERT_EQ(Window->height(), size.height()) << where;
+            EXPECT_LE(tabs.geometry().bottom(), Window->CartGroupsStrip().height()) << where;
+            for (int16_t tab = 0; tab < cCartGroupPages::NumberTabs; ++tab) {
+                const QString shown = tabs.tabText(tab);
+                // The whole caption, at most broken into lines.
+                EXPECT_EQ(QString(shown).replace('\n', ' ').toStdString(), Main.Pages.TabCaption(tab))
+                    << where;
+                // The tabs stand on end: a line runs along the tab's height.
+                const QSize text = metrics.size(Qt::TextShowMnemonic, shown);
+                const QRect rect = tabs.tabRect(tab);
+                EXPECT_GE(rect.height(), text.width()) << where << ", tab " << tab;
+                EXPECT_GE(rect.width(), text.height()) << where << ", tab " << tab;
+                EXPECT_TRUE(tabs.rect().contains(rect)) << where << ", tab " << tab;
+            }
+        }
+    }
+    // Where there is room the captions keep to one line.
+    for (int16_t tab = 0; tab < cCartGroupPages::NumberTabs; ++tab) {
+        EXPECT_FALSE(tabs.tabText(tab).contains('\n')) << tab;
+    }
+    EXPECT_EQ(Main.Pages.TabCaption(0), "Groups 1 to 20");
 }
 
 TEST_F(frmMainTest, ARangePanelClickShowsItsPageAndClosesThePicture) {
