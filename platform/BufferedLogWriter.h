@@ -16,8 +16,10 @@ public:
     static constexpr int32_t FlushDelayMs = 200;
     // Lines one peer may write in a second; past them the rest of that second is counted.
     static constexpr int32_t PeerLinesPerSecond = 200;
-    // Lines the program's own sources may write in a second, all together.
-    static constexpr int32_t ProgramLinesPerSecond = 2000;
+    // Lines the program's own sources may write in a second, all together: a bound against a
+    // runaway loop, above the longest burst of the program's own work (the now-playing file
+    // source traces each of up to 32,767 items in one pass).
+    static constexpr int32_t ProgramLinesPerSecond = 50000;
 
     // Writes a line that says how many lines a source lost in one second ("N lines from
     // <source> not logged") through the log's own formatting; label is the one the source's

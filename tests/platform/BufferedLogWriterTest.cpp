@@ -129,7 +129,8 @@ TEST_F(BufferedLogWriterTest, TheCountComesBeforeTheFirstLineOfTheSourcesNextSec
     log.Add(Path("log.txt"), "next second");
     log.Flush();
     const std::string text = OnDisk("log.txt");
-    const std::string tail = "own 1999\r\ncount: 7 lines from the program not logged\r\nnext second\r\n";
+    const std::string tail = "own " + std::to_string(BufferedLogWriter::ProgramLinesPerSecond - 1) +
+                             "\r\ncount: 7 lines from the program not logged\r\nnext second\r\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
