@@ -40,6 +40,7 @@
 #include "mainwindow/ui/frmSplash.h"
 #include "network/cNetworkControl.h"
 #include "network/ui/frmNetworkManager.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/TextCodec.h"
 #include "settingsui/cSettingsDialogs.h"
 #include "settingsui/frmGoodInputBox.h"
@@ -486,6 +487,8 @@ int main(int argc, char** argv) {
     const int result = app.exec();
     breakWatch.stop();
     releaseAll();
+    // The logs hold their last lines in memory; the shut-down writes them and the last counts.
+    BufferedLogWriter::FlushAll(true);
     Say("Lumora Network ZE has shut down.");
     return result;
 }

@@ -4,6 +4,7 @@
 #include "foundation/twGeneral.h"
 
 #include "platform/AppInfo.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
@@ -21,6 +22,9 @@ int32_t g_appLogFlags = 0;
 std::string g_appLogFileName;
 int32_t g_appLogDate = 0;
 int16_t g_appLogCounter = 0;
+
+void WriteAppLogEntry(const std::string& source, const std::string& text);
+BufferedLogWriter& AppLogWriter();
 
 int32_t Today() {
     return DateTimeHelper::NowSD().Day;
@@ -50,6 +54,31 @@ std::string CounterText(int32_t counter) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%03d", static_cast<int>(counter));
     return buffer;
+}
+
+void WriteAppLogEntry(const std::string& source, const std::string& text) {
+    std::string entry = source.empty() ? text : source + ":" + text;
+    // The communication log carries whole protocol and command lines; a "/UserGuid" value
+    // in one is a credential and stays out of the support files.
+    if (twGeneral::FindNoCase(entry, "/USERGUID=") != std::string::npos) {
+        entry = twGeneral::CommandLineForLog(entry);
+    }
+    if ((g_appLogFlags & AppLogDaily) != 0 && Today() != g_appLogDate) {
+        NextAppLogFileName();
+    }
+    twGeneral::DebugLog("AppLog: " + entry, 5, 0);
+    AppLogWriter().Add(FileHelper::NormalisePath(g_appLogFileName),
+                       GeneralHelper::LogTimeText() + " " + entry);
+}
+
+// The application log's writer, made on first use and kept to the end of the process. A line
+// counting what a source lost goes out as that source's lines do; a failed write is traced.
+BufferedLogWriter& AppLogWriter() {
+    static BufferedLogWriter* const writer = new BufferedLogWriter(
+        "application log",
+        [](const std::string& source, const std::string& text) { WriteAppLogEntry(source, text); },
+        [](const std::string& message) { twGeneral::DebugLog(message, 5, 0); });
+    return *writer;
 }
 
 } // namespace
@@ -82,27 +111,24 @@ void NextAppLogFileName() {
     g_appLogFileName = name;
 }
 
-void WriteAppLog(const std::string& source, const std::string& text) {
+bool WriteAppLog(const std::string& source, const std::string& text, const std::string& peer) {
     if (g_appLogFileName.empty()) {
         MessageService::Show("Internal problem writing to Application Log File, please contact Quillmarsh",
                              MessageService::Buttons::OK, MessageService::Icon::Exclamation,
                              AppInfo::Title());
-        return;
+        // Not a line the rate bound left out: the caller's other copies (the window) still show it.
+        return true;
     }
-    std::string entry = source.empty() ? text : source + ":" + text;
-    // The communication log carries whole protocol and command lines; a "/UserGuid" value
-    // in one is a credential and stays out of the support files.
-    if (twGeneral::FindNoCase(entry, "/USERGUID=") != std::string::npos) {
-        entry = twGeneral::CommandLineForLog(entry);
+    if (!AppLogWriter().Admits(peer, source)) {
+        return false;
     }
-    if ((g_appLogFlags & AppLogDaily) != 0 && Today() != g_appLogDate) {
-        NextAppLogFileName();
-    }
-    twGeneral::DebugLog("AppLog: " + entry, 5, 0);
-    GeneralHelper::AppendLineToFile(FileHelper::NormalisePath(g_appLogFileName), true, entry);
+    WriteAppLogEntry(source, text);
+    return true;
 }
 
 std::vector<std::string> GetAppLogFiles(PlatformDate startDate, PlatformDate endDate) {
+    // Whoever asks for the files reads them next: they must hold every line written so far.
+    BufferedLogWriter::FlushAll();
     std::vector<std::string> files;
     // Whole days, the half rounded to even as the platform's conversion does.
     const int32_t first = static_cast<int32_t>(std::nearbyint(startDate));

@@ -22,8 +22,13 @@ constexpr int32_t AppLogComputerName = 4; // "-" + the computer name in the name
 bool OpenAppLog(const std::string& folder, int32_t flags);
 // Appends source + ":" + text (the text alone for an empty source) as one line, moving to
 // the new day's file first with the daily flag, and mirrors it to the trace as "AppLog: ".
-// Before the log is opened it shows a warning instead and writes nothing.
-void WriteAppLog(const std::string& source, const std::string& text);
+// Before the log is opened it shows a warning instead and writes nothing. A line from a peer
+// names it (its "[...]" tag) and is counted in that peer's rate bound, others in the
+// program's; a line past its bound is left out and False returned (True otherwise, the
+// warning included), and when the second has
+// ended one line source + ":N lines from <peer> not logged" says how many went. Lines are
+// held briefly and appended in blocks (BufferedLogWriter).
+bool WriteAppLog(const std::string& source, const std::string& text, const std::string& peer = "");
 // The log files that exist for each day from start to end (date values, taken as whole
 // days), in date order. With numbered files each name holds "-???" in place of the number.
 std::vector<std::string> GetAppLogFiles(PlatformDate startDate, PlatformDate endDate);

@@ -2,6 +2,7 @@
 #include "foundation/twGeneral.h"
 
 #include "platform/AppInfo.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
@@ -25,6 +26,9 @@ constexpr int64_t MsPerDay = 86400000;
 constexpr int64_t UnixEpochDaySerial = 25569;
 
 int32_t g_indentLevel = 0;
+
+void WriteTraceLine(const std::string& text);
+BufferedLogWriter& TraceWriter();
 bool g_registryConsulted = false;
 // Folders that could not be created and have been reported once in this run: a warning
 // box for every line would stack modal boxes from every timer and socket event.
@@ -128,25 +132,9 @@ int32_t LevelFromSwitch(const std::string& value) {
     return 10;
 }
 
-} // namespace
-
-void DebugLog(const std::string& text, int32_t level, int32_t indentCode) {
+// Builds the trace line and hands it to the trace's writer, the rate bound already passed.
+void WriteTraceLine(const std::string& text) {
     const int32_t currentLevel = GeneralHelper::DebugLevel();
-    if (currentLevel == 0) {
-        return;
-    }
-    if (currentLevel != -1) {
-        const int32_t messageLevel = level == -1 ? 5 : level;
-        if (messageLevel > currentLevel) {
-            return;
-        }
-    }
-    if (indentCode == 2) {
-        g_indentLevel = g_indentLevel > 0 ? g_indentLevel - 1 : 0;
-    } else if (indentCode == 3) {
-        g_indentLevel = 0;
-    }
-
     const std::string folder = TraceFolder();
     if (!FileHelper::CreateFolderPath(FileHelper::NormalisePath(folder))) {
         // Marked before the box opens: lines raised while it is up are dropped quietly.
@@ -178,9 +166,42 @@ void DebugLog(const std::string& text, int32_t level, int32_t indentCode) {
     line += std::string(static_cast<std::size_t>(g_indentLevel) * 4, ' ');
     // A "/UserGuid" value is a credential; no caller's line may carry it into the file.
     line += " " + (FindNoCase(text, "/USERGUID=") == std::string::npos ? text : CommandLineForLog(text));
-    // A line that cannot be written is lost; the trace never fails its caller.
-    GeneralHelper::AppendLineToFile(file, false, line);
+    // A line that cannot be written is lost; the trace never fails its caller (its writer
+    // says so once on the standard error).
+    TraceWriter().Add(file, line);
+}
 
+// The trace's writer, made on first use and kept to the end of the process (the exit handler
+// of the writers still needs it).
+BufferedLogWriter& TraceWriter() {
+    static BufferedLogWriter* const writer = new BufferedLogWriter(
+        "trace log", [](const std::string&, const std::string& text) { WriteTraceLine(text); });
+    return *writer;
+}
+
+} // namespace
+
+void DebugLog(const std::string& text, int32_t level, int32_t indentCode) {
+    const int32_t currentLevel = GeneralHelper::DebugLevel();
+    if (currentLevel == 0) {
+        return;
+    }
+    if (currentLevel != -1) {
+        const int32_t messageLevel = level == -1 ? 5 : level;
+        if (messageLevel > currentLevel) {
+            return;
+        }
+    }
+    if (indentCode == 2) {
+        g_indentLevel = g_indentLevel > 0 ? g_indentLevel - 1 : 0;
+    } else if (indentCode == 3) {
+        g_indentLevel = 0;
+    }
+    // A line left out by the rate bound still moves the indent, so the lines after the flood
+    // stand where they belong.
+    if (TraceWriter().Admits("")) {
+        WriteTraceLine(text);
+    }
     if (indentCode == 1) {
         ++g_indentLevel;
     }

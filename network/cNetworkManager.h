@@ -264,15 +264,6 @@ private:
     std::vector<ConnectionInfo> m_connections;
     std::vector<ConnectionInfo> m_monitorConnections;
     cCommLogText m_commLog;
-    // Lines each peer had written to the communication log in the current second.
-    struct CommLogRate {
-        int64_t Second = 0;
-        int32_t Lines = 0;
-        int32_t Skipped = 0;
-    };
-    std::map<std::string, CommLogRate> m_commLogRates;
-    // True when the peer's line may be written; a new second first writes how many were not.
-    bool CommLogAdmits(const std::string& peer);
     bool m_masterUsesXML = false;
     bool m_periodicTimerEnabled = false;
     // "context|error number" of each failure already shown to the operator.

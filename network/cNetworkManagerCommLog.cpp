@@ -5,15 +5,11 @@
 #include "coordinator/cSplits.h"
 #include "foundation/Tools45_Common.h"
 #include "foundation/twGeneral.h"
-#include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 
 namespace {
 
-// Past this many lines in one second from one peer, the rest of that second is counted, not
-// written: a flood of lines must not fill the disk.
-constexpr int32_t kLinesPerSecondPerPeer = 200;
 // A longer line goes to the file as its start and its length.
 constexpr std::size_t kLoggedCharacters = 200;
 
@@ -26,35 +22,7 @@ std::string PeerOf(const std::string& message) {
 
 } // namespace
 
-bool cNetworkManager::CommLogAdmits(const std::string& peer) {
-    const int64_t second = Clock::NowUtcMs() / 1000;
-    CommLogRate& rate = m_commLogRates[peer];
-    if (rate.Second != second) {
-        const int32_t skipped = rate.Skipped;
-        rate = CommLogRate{second, 0, 0};
-        if (skipped > 0) {
-            Tools45_Common::WriteAppLog("COMMLog", GeneralHelper::LongToText(skipped) + " lines from " +
-                                                       peer + " not logged");
-        }
-        if (m_commLogRates.size() > 1024) {
-            // Peers come and go over the weeks; only the current second's counts matter.
-            std::erase_if(m_commLogRates,
-                          [second](const auto& entry) { return entry.second.Second != second; });
-        }
-    }
-    CommLogRate& current = m_commLogRates[peer];
-    if (++current.Lines > kLinesPerSecondPerPeer) {
-        ++current.Skipped;
-        return false;
-    }
-    return true;
-}
-
 void cNetworkManager::AddToCommLog(const std::string& RawMessage) {
-    const std::string peer = PeerOf(RawMessage);
-    if (!peer.empty() && !CommLogAdmits(peer)) {
-        return;
-    }
     std::string escaped = cCommLogText::Escaped(
         RawMessage.size() > kLoggedCharacters ? RawMessage.substr(0, kLoggedCharacters) : RawMessage);
     if (RawMessage.size() > kLoggedCharacters) {
@@ -63,8 +31,9 @@ void cNetworkManager::AddToCommLog(const std::string& RawMessage) {
     }
     if (Splits == nullptr) {
         twGeneral::DebugLog("No Splits, so writing direct: " + escaped, -1, 0);
-    } else {
-        Tools45_Common::WriteAppLog("COMMLog", escaped);
+    } else if (!Tools45_Common::WriteAppLog("COMMLog", escaped, PeerOf(RawMessage))) {
+        // Past its peer's rate bound: a flood must not fill the disk, nor the window either.
+        return;
     }
 
     // Under tracing the window's times carry hundredths, to be read beside the trace log.

@@ -161,32 +161,36 @@ void StatusNote(const std::string& note) {
     ProgressService::StatusNote(note);
 }
 
+std::string LogTimeText() {
+    const SDate now = DateTimeHelper::NowSD();
+    const int32_t seconds = static_cast<int32_t>(std::floor(std::max(0.0f, now.Seconds)));
+    return PadLeft(std::to_string(seconds / 3600 % 24), 2, '0') + ":" +
+           PadLeft(std::to_string(seconds / 60 % 60), 2, '0') + ":" +
+           PadLeft(std::to_string(seconds % 60), 2, '0');
+}
+
 bool AppendLineToFile(const std::string& file, bool withTime, const std::string& line) {
+    std::string whole = withTime ? LogTimeText() + " " : std::string();
+    whole += line;
+    whole += "\r\n";
+    return AppendLinesToFile(file, whole);
+}
+
+bool AppendLinesToFile(const std::string& file, std::string lines) {
     if (file.empty()) {
         return false;
     }
-    std::string whole;
-    if (withTime) {
-        const SDate now = DateTimeHelper::NowSD();
-        const int32_t seconds = static_cast<int32_t>(std::floor(std::max(0.0f, now.Seconds)));
-        whole = PadLeft(std::to_string(seconds / 3600 % 24), 2, '0') + ":" +
-                PadLeft(std::to_string(seconds / 60 % 60), 2, '0') + ":" +
-                PadLeft(std::to_string(seconds % 60), 2, '0') + " ";
-    }
-    whole += line;
-    whole += "\r\n";
-
     const std::string path = TextCodec::ToUtf8(FileHelper::NormalisePath(file));
-    // A line that an earlier failure could not take back must not have this one glued on.
+    // A line that an earlier failure could not take back must not have these glued on.
     if (FileHelper::EndsInsideLine(file)) {
-        whole.insert(0, "\r\n");
+        lines.insert(0, "\r\n");
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         return false;
     }
-    // The whole line or nothing: a line cut short by a full disk is taken back.
-    bool ok = FileHelper::AppendRecord(fd, file, whole);
+    // All the lines or nothing: a block cut short by a full disk is taken back.
+    bool ok = FileHelper::AppendRecord(fd, file, lines);
     const int appendError = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

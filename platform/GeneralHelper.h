@@ -31,6 +31,12 @@ void StatusNote(const std::string& note);
 // a line of its own even when the file ends inside one. False (errno set) when the file
 // could not be written.
 bool AppendLineToFile(const std::string& file, bool withTime, const std::string& line);
+// Appends whole lines (each already ending in CR LF) in one write, all of them or none, on a
+// line of their own as AppendLineToFile does. False (errno set) when the file could not be
+// written.
+bool AppendLinesToFile(const std::string& file, std::string lines);
+// The local time "hh:nn:ss" that AppendLineToFile puts before a line.
+std::string LogTimeText();
 
 // A new GUID in the form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hex.
 std::string NewGuid();

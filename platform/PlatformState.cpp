@@ -2,6 +2,7 @@
 #include "platform/PlatformState.h"
 
 #include "platform/AppInfo.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
@@ -15,6 +16,7 @@
 namespace PlatformState {
 
 void ResetForTests() {
+    BufferedLogWriter::ResetAllForTests();
     Clock::ResetForTests();
     AppInfo::ResetForTests();
     DateTimeHelper::ResetForTests();

@@ -1141,6 +1141,16 @@ bool uComm3::AddressInList(const std::string& address, const std::string& hostLi
     return false;
 }
 
+std::string uComm3::FirstEntryNotAnAddress(const std::string& hostList) {
+    for (const QString& item : TextCodec::ToQString(hostList).split(QLatin1Char(','))) {
+        const QString entry = item.trimmed();
+        if (!entry.isEmpty() && QHostAddress(entry).isNull()) {
+            return TextCodec::FromQString(entry);
+        }
+    }
+    return {};
+}
+
 void uComm3::SetTraceHandler(TraceHandler handler) {
     g_traceHandler = std::move(handler);
 }

@@ -146,6 +146,9 @@ public:
     // "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1" matches "127.0.0.1"); an entry that is no address
     // matches only the same text, letter case aside. Names are not looked up.
     static bool AddressInList(const std::string& address, const std::string& hostList);
+    // The first entry of a host list (as AddressInList reads it) that is no IPv4 or IPv6
+    // address, trimmed; empty when every entry is one, and for an empty list.
+    static std::string FirstEntryNotAnAddress(const std::string& hostList);
 
     // The device of "COM" + n: the value of key "COM" + n in section [Ports] of
     // <data root>/ProgramData/SerialPorts.ini, else /dev/ttyS + (n - 1).

@@ -10,6 +10,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "platform/uComm3.h"
 #include "playout/DatabaseChooser.h"
 #include "playout/MediaLibrary.h"
 #include "playout/Playout.h"
@@ -54,6 +55,11 @@ GeneralSettingsForm::Fault Warning(const std::string& message, int32_t tab,
     fault.Tab = tab;
     fault.Focus = focus;
     return fault;
+}
+
+// The refusal of a host list, naming the field as its caption does and the entry at fault.
+std::string NotAnAddress(const std::string& field, const std::string& entry) {
+    return "The " + field + " must be IPv4 or IPv6 addresses separated by commas: '" + entry + "' is not one";
 }
 
 bool Accepts(const MediaLibrary* library, const std::string& reference) {
@@ -110,6 +116,8 @@ void GeneralSettingsForm::Load(const cSettings& settings, cNetworkControl& netwo
     twGeneral::DebugLog("Displaying More Network Control Options", 5, 0);
     SlavePort = network.AllowSlaveConnections;
     SlavePortText = GeneralHelper::LongToText(network.SlaveConnectionPort);
+    SlaveAllowedHosts = network.SlaveAllowedHosts;
+    SerialMasterAllowedHosts = network.SerialMasterAllowedHosts;
     NetMasterLumoraPort = network.MasterLumoraControlPort;
     switch (network.MasterMode()) {
     case cNetworkControl::MasterStationPlayout:
@@ -452,6 +460,13 @@ bool GeneralSettingsForm::Validate(Fault& fault, const MediaLibrary* library) {
                         Field::SlavePort);
         return false;
     }
+    // The listener compares addresses only: a name or a mistyped address would refuse the
+    // slave it was meant for without a word.
+    if (const std::string entry = uComm3::FirstEntryNotAnAddress(SlaveAllowedHosts);
+        SlavePort && !entry.empty()) {
+        fault = Warning(NotAnAddress("Allowed Slave Hosts", entry), TabNetwork, Field::SlaveAllowedHosts);
+        return false;
+    }
     if (SerialEnabled) {
         if (ProfileIndex < 0) {
             fault = Warning("You must select the Serial Profile to use for Serial Control", TabNetwork);
@@ -471,6 +486,12 @@ bool GeneralSettingsForm::Validate(Fault& fault, const MediaLibrary* library) {
             if (!IsPort(SerialTCPPort)) {
                 fault = Warning("The Serial Control TCP/IP port must be a number from 1 to 65535", TabNetwork,
                                 Field::SerialTCPPort);
+                return false;
+            }
+            if (const std::string entry = uComm3::FirstEntryNotAnAddress(SerialMasterAllowedHosts);
+                !entry.empty()) {
+                fault = Warning(NotAnAddress("Serial Control Allowed Hosts", entry), TabNetwork,
+                                Field::SerialMasterAllowedHosts);
                 return false;
             }
         }
@@ -575,6 +596,14 @@ void GeneralSettingsForm::Commit(cSettings& settings, cNetworkControl& network) 
     // value is not worth keeping either.
     if (IsPort(SlavePortText)) {
         network.SlaveConnectionPort = WholeNumber(SlavePortText);
+    }
+    // As with the port: a list that was not checked (its field disabled) is kept only when
+    // every entry is an address.
+    if (uComm3::FirstEntryNotAnAddress(SlaveAllowedHosts).empty()) {
+        network.SlaveAllowedHosts = Trimmed(SlaveAllowedHosts);
+    }
+    if (uComm3::FirstEntryNotAnAddress(SerialMasterAllowedHosts).empty()) {
+        network.SerialMasterAllowedHosts = Trimmed(SerialMasterAllowedHosts);
     }
     network.AllowTCPControl = OptionValue("NetworkAllowTCPControl", network.AllowTCPControl);
     network.RespondSlavePlayCommands =

@@ -53,7 +53,15 @@ public:
     };
 
     // The fields the checks and the rules name (the focus of a refused OK).
-    enum class Field { None, NetworkMaster, SerialEnabled, SlavePort, SerialTCPPort };
+    enum class Field {
+        None,
+        NetworkMaster,
+        SerialEnabled,
+        SlavePort,
+        SlaveAllowedHosts,
+        SerialTCPPort,
+        SerialMasterAllowedHosts
+    };
 
     // A refused OK: the message box and where the user is taken.
     struct Fault {
@@ -67,7 +75,7 @@ public:
 
     // Which dependent fields are usable; a function of the fields alone.
     struct Enabling {
-        bool SlavePort = false;
+        bool SlavePort = false; // the port and the allowed slave hosts
         bool DropMins = false;
         bool RecAudioRange = false;
         bool TimeStretchAdjustMS = false;
@@ -77,7 +85,7 @@ public:
         bool MasterSerialOption = false; // with the serial frame, its options and profile list
         bool SerialKVTSource = false;
         bool SerialRemoteAddress = false;
-        bool SerialTCPPort = false;
+        bool SerialTCPPort = false; // the port and the hosts allowed to send to it
         bool SerialCOMPort = false; // port, settings and handshaking
         bool LogCheckGroup = false; // its frame, options, labels and the week grid
         bool LogCheckPeriodic = false;
@@ -109,6 +117,9 @@ public:
     int32_t NetMasterLumoraPort = 0;
     bool SlavePort = false;
     std::string SlavePortText;
+    // The hosts slaves may connect from, IPv4 or IPv6 addresses separated by commas; empty
+    // refuses every remote host.
+    std::string SlaveAllowedHosts;
     bool SerialEnabled = false;
     std::vector<SerialProfile> Profiles;
     int32_t ProfileIndex = -1;
@@ -117,6 +128,8 @@ public:
     SerialLink SerialLinkChoice = SerialLink::RemoteTCP;
     std::string SerialRemoteAddress;
     std::string SerialTCPPort;
+    // The hosts allowed to send serial control to the TCP port, as SlaveAllowedHosts.
+    std::string SerialMasterAllowedHosts;
     int32_t SerialPortIndex = -1; // 0 = "Com 1"
     std::string SerialSettings;
     int32_t SerialHandshakingIndex = -1;

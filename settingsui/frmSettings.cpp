@@ -243,6 +243,12 @@ void frmSettings::BuildNetworkTab() {
     m_slavePortText->setProperty(kKeysProperty, static_cast<int>(Keys::Numeric));
     masterLayout->addWidget(m_slavePort, 5, 0);
     masterLayout->addWidget(m_slavePortText, 5, 1);
+    m_slaveHostsDesc = Label("Allowed Slave Hosts:");
+    m_slaveHosts = Edit("txtSlaveAllowedHosts");
+    m_slaveHosts->setToolTip("The IPv4 or IPv6 addresses of the slave computers, separated by commas. Empty: "
+                             "every remote computer is refused.");
+    masterLayout->addWidget(m_slaveHostsDesc, 6, 0);
+    masterLayout->addWidget(m_slaveHosts, 6, 1);
     layout->addWidget(master);
 
     m_serialEnabled = new QCheckBox("Use Custom Serial Control from RS232 or TCP/IP");
@@ -276,6 +282,12 @@ void frmSettings::BuildNetworkTab() {
     serial->addWidget(m_linkTcpPort, 4, 0, 1, 4);
     serial->addWidget(Label("TCP/IP Port:"), 5, 0);
     serial->addWidget(m_tcpPort, 5, 1);
+    m_serialHostsDesc = Label("Allowed Hosts:");
+    m_serialHosts = Edit("txtSerialMasterAllowedHosts");
+    m_serialHosts->setToolTip("The IPv4 or IPv6 addresses of the computers that may send commands to the TCP "
+                              "port, separated by commas. Empty: every remote computer is refused.");
+    serial->addWidget(m_serialHostsDesc, 5, 2);
+    serial->addWidget(m_serialHosts, 5, 3);
     m_linkCom = new QRadioButton("Commands will be sent to a Serial Port on this computer");
     Name(m_linkCom, "optSerialCOMMPort");
     serial->addWidget(m_linkCom, 6, 0, 1, 4);
@@ -559,6 +571,8 @@ void frmSettings::ShowForm() {
 
     m_slavePort->setChecked(f.SlavePort);
     m_slavePortText->setText(Q(f.SlavePortText));
+    m_slaveHosts->setText(Q(f.SlaveAllowedHosts));
+    m_serialHosts->setText(Q(f.SerialMasterAllowedHosts));
     switch (f.MasterChoice) {
     case Form::Master::StationPlayout:
         m_masterStation->setChecked(true);
@@ -746,6 +760,8 @@ void frmSettings::Gather() {
     f.NetworkMaster = S(m_networkMaster->text());
     f.SlavePort = m_slavePort->isChecked();
     f.SlavePortText = S(m_slavePortText->text());
+    f.SlaveAllowedHosts = S(m_slaveHosts->text());
+    f.SerialMasterAllowedHosts = S(m_serialHosts->text());
     f.SerialEnabled = m_serialEnabled->isChecked();
     f.ProfileIndex = m_profiles->currentIndex();
     f.SerialKVTSource = m_kvtSource->isChecked();
@@ -801,7 +817,9 @@ void frmSettings::ApplyRules() {
     }
     Gather();
     const Form::Enabling rules = m_form.Rules();
-    m_slavePortText->setEnabled(rules.SlavePort);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_slavePortText, m_slaveHostsDesc, m_slaveHosts}) {
+        widget->setEnabled(rules.SlavePort);
+    }
     m_dropMins->setEnabled(rules.DropMins);
     m_recStart->setEnabled(rules.RecAudioRange);
     m_recEnd->setEnabled(rules.RecAudioRange);
@@ -821,7 +839,9 @@ void frmSettings::ApplyRules() {
         widget->setEnabled(rules.MasterSerialOption);
     }
     m_remoteAddress->setEnabled(rules.SerialRemoteAddress);
-    m_tcpPort->setEnabled(rules.SerialTCPPort);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_tcpPort, m_serialHostsDesc, m_serialHosts}) {
+        widget->setEnabled(rules.SerialTCPPort);
+    }
     for (QWidget* widget : std::initializer_list<QWidget*>{m_comPort, m_serialSettings, m_handshaking}) {
         widget->setEnabled(rules.SerialCOMPort);
     }
@@ -901,6 +921,12 @@ void frmSettings::cmdOK_Click() {
             break;
         case Form::Field::SerialTCPPort:
             focus = m_tcpPort;
+            break;
+        case Form::Field::SlaveAllowedHosts:
+            focus = m_slaveHosts;
+            break;
+        case Form::Field::SerialMasterAllowedHosts:
+            focus = m_serialHosts;
             break;
         case Form::Field::None:
             break;

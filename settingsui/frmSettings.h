@@ -115,6 +115,8 @@ private:
     QPushButton* m_selectPort = nullptr;
     QCheckBox* m_slavePort = nullptr;
     QLineEdit* m_slavePortText = nullptr;
+    QLabel* m_slaveHostsDesc = nullptr;
+    QLineEdit* m_slaveHosts = nullptr;
     QCheckBox* m_serialEnabled = nullptr;
     QGroupBox* m_serialFrame = nullptr;
     QLabel* m_profileDesc = nullptr;
@@ -126,6 +128,8 @@ private:
     QRadioButton* m_linkCom = nullptr;
     QLineEdit* m_remoteAddress = nullptr;
     QLineEdit* m_tcpPort = nullptr;
+    QLabel* m_serialHostsDesc = nullptr;
+    QLineEdit* m_serialHosts = nullptr;
     QComboBox* m_comPort = nullptr;
     QLineEdit* m_serialSettings = nullptr;
     QComboBox* m_handshaking = nullptr;

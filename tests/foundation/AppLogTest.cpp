@@ -103,4 +103,31 @@ TEST_F(AppLogTest, GetAppLogFilesListsExistingDays) {
               (std::vector<std::string>{Path("Numbered") + "/2024-03-09-???.log"}));
 }
 
+// A peer that floods the communication log fills neither the disk nor the log: its lines past
+// the bound are counted, and the count is written, as that source's lines are, once the second
+// has ended. The program's lines and other peers' lines go on being written, in their order.
+TEST_F(AppLogTest, APeersFloodLeavesTheFileSmallWithOneLineCountingWhatWasLeftOut) {
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 0));
+    int written = 0;
+    for (int n = 0; n < 100000; ++n) {
+        written += Tools45_Common::WriteAppLog("COMMLog", "RecMsg:[I:10.0.0.5]:GET STATUSXML", "[I:10.0.0.5]")
+                       ? 1
+                       : 0;
+    }
+    EXPECT_EQ(written, 200);
+    EXPECT_TRUE(Tools45_Common::WriteAppLog("COMMLog", "RecMsg:[I:10.0.0.6]:GET TIME", "[I:10.0.0.6]"));
+    EXPECT_TRUE(Tools45_Common::WriteAppLog("", "[Code:ADT1] Automatically dumped"));
+    Clock::Advance(1);
+    const std::string text = ReadFile("AppLogs/2024-03-08.log");
+    EXPECT_LT(text.size(), 20000u);
+    const std::string tail = "23:59:00 COMMLog:RecMsg:[I:10.0.0.5]:GET STATUSXML\r\n"
+                             "23:59:00 COMMLog:RecMsg:[I:10.0.0.6]:GET TIME\r\n"
+                             "23:59:00 [Code:ADT1] Automatically dumped\r\n"
+                             "23:59:01 COMMLog:99800 lines from [I:10.0.0.5] not logged\r\n";
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    const std::string trace = Trace("20240308");
+    EXPECT_NE(trace.find("AppLog: COMMLog:99800 lines from [I:10.0.0.5] not logged\r\n"), std::string::npos);
+}
+
 } // namespace

@@ -8,12 +8,13 @@
 #include "foundation/twGeneral.h"
 
 #include "platform/AppInfo.h"
-#include "playout/Directory.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
-#include "playout/Playout.h"
 #include "platform/SystemInfoHelper.h"
+#include "playout/Directory.h"
+#include "playout/Playout.h"
 #include "support/TestDataRoot.h"
 #include "support/fakes/FakeSplashServices.h"
 
@@ -77,6 +78,7 @@ protected:
     // Every trace file of the default trace folder, in name order, one after the other.
     std::string TraceText() const {
         const std::string folder = Path("Windows/DebugFiles");
+        BufferedLogWriter::FlushAll();
         std::vector<std::string> names = FileHelper::ListFiles(folder, "*.log");
         std::sort(names.begin(), names.end());
         std::string text;

@@ -262,4 +262,24 @@ TEST_F(TraceLogTest, CommandLineForLogHidesTheUserGuid) {
     EXPECT_NE(TodaysTrace().find(" Read StartupOptions /PROFILE=A /USERGUID=***\r\n"), std::string::npos);
 }
 
+// Lines that name no peer are bounded all together, generously: a runaway loop must not fill
+// the disk. The indent still follows the lines left out.
+TEST_F(TraceLogTest, AFloodOfTraceLinesIsBoundedAndCountedWhenTheSecondEnds) {
+    GeneralHelper::SetDebugLevel(5);
+    twGeneral::DebugLog("Start flood", 5, 1);
+    for (int n = 0; n < 100000; ++n) {
+        twGeneral::DebugLog("Unknown command", 5, 0);
+    }
+    twGeneral::DebugLog("Exit flood", 5, 2); // left out as well: 50,002 in all
+    Clock::Advance(1);
+    twGeneral::DebugLog("after", 5, 0);
+    const std::string trace = TodaysTrace();
+    EXPECT_LT(trace.size(), 50001u * 60u);
+    const std::string tail = "10:00:00.00 G:    0 U:    0     Unknown command\r\n"
+                             "10:00:01.00 G:    0 U:    0 50002 lines from the program not logged\r\n"
+                             "10:00:01.00 G:    0 U:    0 after\r\n";
+    ASSERT_GT(trace.size(), tail.size());
+    EXPECT_EQ(trace.substr(trace.size() - tail.size()), tail);
+}
+
 } // namespace

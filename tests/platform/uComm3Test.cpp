@@ -565,6 +565,22 @@ TEST_F(uComm3Test, AddressInListComparesAddressesNotTexts) {
     }
 }
 
+// The settings dialog refuses a host list with an entry that the listener would never match.
+TEST_F(uComm3Test, FirstEntryNotAnAddressNamesWhatNoPeerCanMatch) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {" 127.0.0.1 , ::1 ,, fd00::5", ""},
+        {"::ffff:10.0.0.7", ""},
+        {"10.0.0.7, studio-2 ,10.0.0.8", "studio-2"},
+        {"10.0.0.300", "10.0.0.300"},
+        {"10.0.0.0/24", "10.0.0.0/24"},
+        {"localhost", "localhost"},
+    };
+    for (const auto& [list, entry] : cases) {
+        EXPECT_EQ(uComm3::FirstEntryNotAnAddress(list), entry) << list;
+    }
+}
+
 // ---- Bounds against peers that flood, hoard or crowd ----
 
 namespace {

@@ -364,6 +364,36 @@ TEST_F(GeneralSettingsFormTest, EachCheckOfOkSaysItsMessageOnItsTab) {
              f.SerialTCPPort = "65535";
          },
          ""},
+        {"a slave host given by name",
+         [](Form& f) {
+             f.SlavePort = true;
+             f.SlaveAllowedHosts = "10.0.0.7, studio-2";
+         },
+         "The Allowed Slave Hosts must be IPv4 or IPv6 addresses separated by commas: 'studio-2' is not one",
+         Icon::Exclamation, 1, Form::Field::SlaveAllowedHosts},
+        {"no slave host at all",
+         [](Form& f) {
+             f.SlavePort = true;
+             f.SlaveAllowedHosts = " ";
+         },
+         ""},
+        {"a slave host by name while slaves are not allowed",
+         [](Form& f) {
+             f.SlavePort = false;
+             f.SlaveAllowedHosts = "studio-2";
+         },
+         ""},
+        {"a mistyped serial master host",
+         [](Form& f) {
+             SerialOn(f);
+             f.SerialLinkChoice = Form::SerialLink::TCPPort;
+             f.SerialTCPPort = "7000";
+             f.SerialMasterAllowedHosts = "::1, 10.0.0.256";
+         },
+         "The Serial Control Allowed Hosts must be IPv4 or IPv6 addresses separated by commas: '10.0.0.256' "
+         "is "
+         "not one",
+         Icon::Exclamation, 1, Form::Field::SerialMasterAllowedHosts},
     };
     for (const CheckCase& c : cases) {
         Form form = Loaded();
@@ -561,6 +591,33 @@ TEST_F(GeneralSettingsFormTest, FieldsAreCorrectedWhenLeft) {
 }
 
 // ---- Enabling ----
+
+// A station engineer adds the slaves' addresses in the dialog; what OK stores is what the
+// listeners read, blanks at the ends aside. A list that was never checked keeps the stored one.
+TEST_F(GeneralSettingsFormTest, AllowedHostListsAreShownAndStoredThroughTheNetworkSettings) {
+    Network->SlaveAllowedHosts = "127.0.0.1,::1";
+    Network->SerialMasterAllowedHosts = "10.0.0.9";
+    Form form = Loaded();
+    EXPECT_EQ(form.SlaveAllowedHosts, "127.0.0.1,::1");
+    EXPECT_EQ(form.SerialMasterAllowedHosts, "10.0.0.9");
+
+    form.SlavePort = true;
+    form.SlaveAllowedHosts = " 127.0.0.1, 10.0.0.7 , fd00::7 ";
+    form.SerialMasterAllowedHosts = "";
+    Form::Fault fault;
+    ASSERT_TRUE(form.Validate(fault, Library.get())) << fault.Message;
+    form.Commit(*Store, *Network);
+    EXPECT_EQ(Network->SlaveAllowedHosts, "127.0.0.1, 10.0.0.7 , fd00::7");
+    // Empty refuses every remote host: it is a choice, stored as such.
+    EXPECT_EQ(Network->SerialMasterAllowedHosts, "");
+    EXPECT_EQ(Loaded().SlaveAllowedHosts, "127.0.0.1, 10.0.0.7 , fd00::7");
+
+    form.SlavePort = false;
+    form.SlaveAllowedHosts = "studio-2";
+    ASSERT_TRUE(form.Validate(fault, Library.get()));
+    form.Commit(*Store, *Network);
+    EXPECT_EQ(Network->SlaveAllowedHosts, "127.0.0.1, 10.0.0.7 , fd00::7");
+}
 
 TEST_F(GeneralSettingsFormTest, DependentFieldsFollowTheirGoverningChoices) {
     Form form = Loaded();

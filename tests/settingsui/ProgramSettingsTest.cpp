@@ -16,6 +16,7 @@
 #include "mainwindow/cProgramNetwork.h"
 #include "mainwindow/ui/frmMain.h"
 #include "network/cNetworkControl.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
@@ -152,6 +153,8 @@ protected:
 
     // Every file below the data root but the trace logs, which record the dialog's opening.
     std::map<std::string, QByteArray> Files() const {
+        // The logs hold their latest lines in memory; the files are compared as written.
+        BufferedLogWriter::FlushAll();
         std::map<std::string, QByteArray> files;
         QDirIterator it(QString::fromStdString(Root()), QDir::Files | QDir::Hidden,
                         QDirIterator::Subdirectories);

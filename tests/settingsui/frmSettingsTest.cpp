@@ -178,6 +178,37 @@ TEST_F(frmSettingsTest, RefusedOkShowsItsTabFirstAndStoresNothing) {
     MessageService::SetBackend(&Messages);
 }
 
+// The slaves' hosts are edited beside the slave port: shown, checked at OK with the field
+// named and focused, stored once every entry is an address.
+TEST_F(frmSettingsTest, TheAllowedSlaveHostsAreEditedBesideTheSlavePort) {
+    Network->AllowSlaveConnections = false;
+    Network->SlaveAllowedHosts = "127.0.0.1,::1";
+    Open();
+    auto* hosts = Get<QLineEdit>("txtSlaveAllowedHosts");
+    EXPECT_EQ(hosts->text(), "127.0.0.1,::1");
+    EXPECT_THAT(hosts->toolTip().toStdString(),
+                ::testing::HasSubstr("Empty: every remote computer is refused"));
+    EXPECT_FALSE(hosts->isEnabled());
+    Get<QCheckBox>("chkSlavePort")->setChecked(true);
+    EXPECT_TRUE(hosts->isEnabled());
+
+    hosts->setText("127.0.0.1, studio-2");
+    Dialog->cmdOK_Click();
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(
+        Messages.Messages[0].Text,
+        "The Allowed Slave Hosts must be IPv4 or IPv6 addresses separated by commas: 'studio-2' is not one");
+    EXPECT_EQ(Dialog->Tabs()->currentIndex(), 1);
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_EQ(Network->SlaveAllowedHosts, "127.0.0.1,::1");
+
+    hosts->setText("127.0.0.1, 10.0.0.7");
+    Dialog->cmdOK_Click();
+    EXPECT_FALSE(Dialog->isVisible());
+    EXPECT_EQ(Network->SlaveAllowedHosts, "127.0.0.1, 10.0.0.7");
+    EXPECT_TRUE(Network->AllowSlaveConnections);
+}
+
 TEST_F(frmSettingsTest, EveryWayOfCancellingKeepsTheStoredValues) {
     const std::vector<std::pair<const char*, std::function<void(frmSettings&)>>> ways = {
         {"Cancel", [](frmSettings& d) { qobject_cast<QPushButton*>(d.Field("cmdCancel"))->click(); }},

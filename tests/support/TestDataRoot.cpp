@@ -2,9 +2,10 @@
 // manual clock, recording services.
 #include "TestDataRoot.h"
 
+#include "audio/AudioState.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
-#include "audio/AudioState.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,8 @@ void PlatformTest::WriteFile(const std::string& relative, const std::string& tex
 }
 
 std::string PlatformTest::ReadFile(const std::string& relative) const {
+    // The trace and the application log hold their lines briefly; a test reads what was written.
+    BufferedLogWriter::FlushAll();
     QFile file(QString::fromStdString(Path(relative)));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};

@@ -1,5 +1,6 @@
 #include "support/TraceLines.h"
 
+#include "platform/BufferedLogWriter.h"
 #include "platform/FileHelper.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ std::vector<std::string> TextsOf(const std::string& traceFileContent) {
 }
 
 std::vector<std::string> AllTextsIn(const std::string& folder) {
+    BufferedLogWriter::FlushAll();
     std::vector<std::string> names = FileHelper::ListFiles(folder, "*.log");
     std::sort(names.begin(), names.end());
     std::vector<std::string> texts;

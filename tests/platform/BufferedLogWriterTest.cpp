@@ -1,0 +1,185 @@
+// The log writer: lines held and appended in blocks, in order, nothing lost at a flush or at
+// exit, and a flooding source counted per second of the clock instead of written.
+#include "platform/BufferedLogWriter.h"
+
+#include "platform/Clock.h"
+#include "platform/FileHelper.h"
+#include "support/TestDataRoot.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class BufferedLogWriterTest : public PlatformTest {
+protected:
+    // The file as it is on the disk, without asking any writer to flush first.
+    std::string OnDisk(const std::string& relative) const {
+        std::string text;
+        FileHelper::ReadWholeFile(Path(relative), text);
+        return text;
+    }
+    // A writer whose count lines go to log.txt as "count: <text>" and whose failures are kept.
+    BufferedLogWriter MakeWriter() {
+        return BufferedLogWriter(
+            "test log",
+            [this](const std::string& label, const std::string& text) {
+                writer->Add(Path("log.txt"), label + "count: " + text);
+            },
+            [this](const std::string& message) { Failures.push_back(message); });
+    }
+    static int Count(const std::string& text, const std::string& what) {
+        int found = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++found;
+        }
+        return found;
+    }
+
+    BufferedLogWriter* writer = nullptr;
+    std::vector<std::string> Failures;
+};
+
+TEST_F(BufferedLogWriterTest, LinesAreHeldUntilAFlushAndThenAppendedInOrder) {
+    WriteFile("log.txt", "kept\r\n");
+    BufferedLogWriter log = MakeWriter();
+    writer = &log;
+    for (int n = 0; n < 3; ++n) {
+        log.Add(Path("log.txt"), "line " + std::to_string(n));
+    }
+    EXPECT_EQ(OnDisk("log.txt"), "kept\r\n");
+    EXPECT_EQ(log.HeldBytes(), 3u * 8u);
+    log.Flush();
+    EXPECT_EQ(OnDisk("log.txt"), "kept\r\nline 0\r\nline 1\r\nline 2\r\n");
+    EXPECT_EQ(log.HeldBytes(), 0u);
+}
+
+TEST_F(BufferedLogWriterTest, ABlockIsWrittenOnceTheHeldLinesPassTheSize) {
+    BufferedLogWriter log = MakeWriter();
+    writer = &log;
+    const std::string line(99, 'x'); // 101 bytes with its line end
+    std::size_t lines = 0;
+    while (FileHelper::FileLength(Path("log.txt")) <= 0) {
+        log.Add(Path("log.txt"), line);
+        ++lines;
+        ASSERT_LE(lines, BufferedLogWriter::FlushBytes / 101 + 1);
+    }
+    EXPECT_EQ(lines, BufferedLogWriter::FlushBytes / 101 + 1);
+    EXPECT_EQ(log.HeldBytes(), 0u);
+}
+
+TEST_F(BufferedLogWriterTest, ALineForAnotherFileFirstWritesWhatIsHeldForTheFirst) {
+    BufferedLogWriter log = MakeWriter();
+    writer = &log;
+    log.Add(Path("a.log"), "one");
+    log.Add(Path("b.log"), "two");
+    EXPECT_EQ(OnDisk("a.log"), "one\r\n");
+    EXPECT_EQ(OnDisk("b.log"), "");
+    BufferedLogWriter::FlushAll();
+    EXPECT_EQ(OnDisk("b.log"), "two\r\n");
+}
+
+// 100,000 lines from one peer in one second once became 100,000 lines of log: now the file
+// gets the bound's worth and one line with the count, when that second has ended.
+TEST_F(BufferedLogWriterTest, AFloodFromOnePeerIsCountedAndTheCountWrittenWhenItsSecondEnds) {
+    BufferedLogWriter log = MakeWriter();
+    writer = &log;
+    int admitted = 0;
+    for (int n = 0; n < 100000; ++n) {
+        if (log.Admits("[I:10.0.0.5]", "COMMLog:")) {
+            log.Add(Path("log.txt"), "GET STATUSXML");
+            ++admitted;
+        }
+    }
+    EXPECT_EQ(admitted, BufferedLogWriter::PeerLinesPerSecond);
+    // Another peer and the program's own lines are not held back by that peer's flood.
+    EXPECT_TRUE(log.Admits("[I:10.0.0.6]"));
+    EXPECT_TRUE(log.Admits(""));
+
+    // Within the second nothing is counted yet.
+    log.Flush();
+    EXPECT_EQ(Count(OnDisk("log.txt"), "not logged"), 0);
+    Clock::Advance(0.999);
+    log.Flush();
+    EXPECT_EQ(Count(OnDisk("log.txt"), "not logged"), 0);
+
+    Clock::Advance(0.001);
+    log.Flush();
+    const std::string text = OnDisk("log.txt");
+    EXPECT_EQ(Count(text, "GET STATUSXML\r\n"), 200);
+    EXPECT_EQ(Count(text, "COMMLog:count: 99800 lines from [I:10.0.0.5] not logged\r\n"), 1);
+    EXPECT_LT(text.size(), 4000u);
+    // Written once: a later flush does not repeat it.
+    Clock::Advance(5);
+    log.Flush();
+    EXPECT_EQ(Count(OnDisk("log.txt"), "not logged"), 1);
+}
+
+TEST_F(BufferedLogWriterTest, TheCountComesBeforeTheFirstLineOfTheSourcesNextSecond) {
+    BufferedLogWriter log = MakeWriter();
+    writer = &log;
+    for (int n = 0; n < BufferedLogWriter::ProgramLinesPerSecond + 7; ++n) {
+        if (log.Admits("")) {
+            log.Add(Path("log.txt"), "own " + std::to_string(n));
+        }
+    }
+    Clock::Advance(1);
+    ASSERT_TRUE(log.Admits(""));
+    log.Add(Path("log.txt"), "next second");
+    log.Flush();
+    const std::string text = OnDisk("log.txt");
+    const std::string tail = "own " + std::to_string(BufferedLogWriter::ProgramLinesPerSecond - 1) +
+                             "\r\ncount: 7 lines from the program not logged\r\nnext second\r\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST_F(BufferedLogWriterTest, TheFinalFlushWritesTheCountOfTheSecondNotYetEnded) {
+    BufferedLogWriter log = MakeWriter();
+    writer = &log;
+    for (int n = 0; n < BufferedLogWriter::PeerLinesPerSecond + 3; ++n) {
+        log.Admits("[T:studio]");
+    }
+    log.Flush();
+    EXPECT_EQ(OnDisk("log.txt"), "");
+    BufferedLogWriter::FlushAll(true);
+    EXPECT_EQ(OnDisk("log.txt"), "count: 3 lines from [T:studio] not logged\r\n");
+}
+
+TEST_F(BufferedLogWriterTest, AFailedWriteIsReportedOnceAndTheWriterGoesOn) {
+    BufferedLogWriter log = MakeWriter();
+    writer = &log;
+    for (int n = 0; n < 3; ++n) {
+        log.Add(Path("missing/log.txt"), "lost");
+        log.Flush();
+    }
+    ASSERT_EQ(Failures.size(), 1u);
+    EXPECT_EQ(
+        Failures[0].rfind("The test log could not be written to '" + Path("missing/log.txt") + "': ", 0), 0u)
+        << Failures[0];
+    // Nothing piles up in memory while the file cannot be written.
+    EXPECT_EQ(log.HeldBytes(), 0u);
+    log.Add(Path("log.txt"), "written");
+    log.Flush();
+    EXPECT_EQ(OnDisk("log.txt"), "written\r\n");
+    // After a good write, a new failure is told again.
+    log.Add(Path("missing/log.txt"), "lost");
+    log.Flush();
+    EXPECT_EQ(Failures.size(), 2u);
+}
+
+TEST_F(BufferedLogWriterTest, HeldLinesReachTheFileWhenTheProcessExits) {
+    const std::string file = Path("exit.log");
+    EXPECT_EXIT(
+        {
+            static BufferedLogWriter* const log = new BufferedLogWriter("exit log", {});
+            log->Add(file, "first");
+            log->Add(file, "last");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(OnDisk("exit.log"), "first\r\nlast\r\n");
+}
+
+} // namespace
