@@ -117,6 +117,12 @@ void AudioOutput::Render() {
     }
 }
 
+void AudioOutput::CatchUp() {
+    if (m_mixer) {
+        m_mixer->CatchUp();
+    }
+}
+
 void AudioOutput::Release() {
     Stop();
     if (m_mixer) {

@@ -55,6 +55,8 @@ public:
     int16_t Volume() const { return m_volume; }
     // The engine's tick: the output takes what the clock passed and renders ahead.
     void Render();
+    // The output takes what the clock passed (a recording writes it) without rendering ahead.
+    void CatchUp();
     // Stops and lets go of the shared output (a recording is completed once no player
     // holds its output). A later Play takes it up again.
     void Release();
