@@ -1,7 +1,7 @@
 // The engine as a broadcast engineer measures it: a rate conversion without images, a
 // break's last block on a sound card, a silent start at volume 0, clean joins of a
-// stretched list, a play that renders only its first block before it returns, and plays
-// that reach their recordings as soon as their command is handled.
+// stretched list, a play that renders only its first block before it returns (none when
+// it was cued), and plays that reach their recordings as soon as their command is handled.
 #include "audio/AudioMixer.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
@@ -439,6 +439,38 @@ TEST_F(BroadcastQualityTest, EveryPlayOfOneCommandIsRecordedOnceTheCommandIsHand
         const Recording recording = ReadRecording(Path("split" + std::to_string(split) + ".wav"));
         ASSERT_EQ(recording.Frames(), Rate / 200) << "split " << split;
         EXPECT_GT(AudioTestSignals::Peak(recording, 0, 0.005), 0.4f) << "split " << split;
+    }
+}
+
+TEST_F(BroadcastQualityTest, ACuedListLeavesWithTheBlockRenderedAtTheCueTheSameToTheSample) {
+    const std::vector<HDItemPtr> carts = {FadingTone("A", 500, 0.3), FadingTone("B", 700, 0.4, 44100)};
+    std::vector<Recording> recordings;
+    for (const bool rendered : {false, true}) {
+        const std::string file = Path(rendered ? "rendered.wav" : "cued.wav");
+        PlayersPtr players = Start("wav:" + file);
+        PlayerPtr player = players->Item(1);
+        MediaItemList list;
+        for (const HDItemPtr& cart : carts) {
+            cart->SetTimeStretchRatio(0);
+            list.Add(cart);
+        }
+        player->SetTimeStretchRatio(1.07f);
+        ASSERT_TRUE(player->ListAddList(list));
+        ASSERT_TRUE(player->List().CueItems());
+        ASSERT_TRUE(player->PlayItem(nullptr));
+        if (rendered) {
+            // A pause before the clock moved, then the play again: it renders from the start.
+            ASSERT_TRUE(player->PauseItem());
+            ASSERT_TRUE(player->PlayItem(nullptr));
+        }
+        Run(*players, 0.8);
+        players->Terminate();
+        recordings.push_back(ReadRecording(file));
+    }
+    ASSERT_EQ(recordings[0].Samples.size(), recordings[1].Samples.size());
+    EXPECT_GT(AudioTestSignals::Peak(recordings[0], 0, 0.01), 0.4f);
+    for (std::size_t sample = 0; sample < recordings[0].Samples.size(); ++sample) {
+        ASSERT_EQ(recordings[0].Samples[sample], recordings[1].Samples[sample]) << sample;
     }
 }
 
