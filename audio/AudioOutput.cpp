@@ -42,6 +42,10 @@ bool AudioOutput::Play(const std::vector<AudioRenderer::Part>& parts, double sec
         m_running = true;
         return false;
     }
+    // A fresh play from the start of what was cued leaves with the block rendered at the cue.
+    const bool cued = m_cuedBlockReady && !m_running && m_renderer.Program() == parts &&
+                      std::llround(seconds * AudioMixer::SampleRate) == 0;
+    m_cuedBlockReady = false;
     m_mixer->Begin();
     // What the clock passed is heard as it was before the change.
     m_mixer->CatchUp();
@@ -60,11 +64,14 @@ bool AudioOutput::Play(const std::vector<AudioRenderer::Part>& parts, double sec
         start = std::max(start, m_nextFrame - (m_renderer.Position() - m_renderer.EndFrame()));
     }
     m_ring->CutFrom(start);
-    m_renderer.SetProgram(parts);
-    m_renderer.SeekTime(seconds);
     m_nextFrame = start;
     m_running = true;
     m_finishing = false;
+    if (cued && !PlaysToNull() && PublishCuedBlock()) {
+        return true;
+    }
+    m_renderer.SetProgram(parts);
+    m_renderer.SeekTime(seconds);
     // Only the first block now, so that it leaves on time; the engine's tick renders the
     // rest of the look-ahead (a stretched start costs a block, not a fifth of a second).
     if (!PlaysToNull()) {
@@ -74,9 +81,33 @@ bool AudioOutput::Play(const std::vector<AudioRenderer::Part>& parts, double sec
 }
 
 void AudioOutput::Cue(const std::vector<AudioRenderer::Part>& parts) {
-    if (!m_running && !PlaysToNull()) {
-        m_renderer.Prepare(parts);
+    m_cuedBlockReady = false;
+    // Also for a recording not made yet: its first play is then no dearer than the others.
+    if (m_running || !(!PlaysToNull() || (m_slot >= 0 && m_mixer->RecordingToBegin()))) {
+        return;
     }
+    m_renderer.Prepare(parts);
+    if (m_renderer.Finished()) {
+        return;
+    }
+    // The play's first block, exactly as the play would render it: a cued break then leaves
+    // at once, and whatever a first render costs (the stretcher's first buffers, the file's
+    // first piece) is paid at the cue, not while the other splits wait to start.
+    m_cuedBlock.resize(static_cast<std::size_t>(AudioRingBuffer::BlockFrames) * AudioRingBuffer::Channels);
+    m_renderer.Render(m_cuedBlock.data(), AudioRingBuffer::BlockFrames);
+    m_cuedBlockReady = true;
+}
+
+bool AudioOutput::PublishCuedBlock() {
+    AudioRingBuffer::Block* block = m_ring->WriteSlot();
+    if (block == nullptr) {
+        return false;
+    }
+    block->Frame = m_nextFrame;
+    std::copy(m_cuedBlock.begin(), m_cuedBlock.end(), block->Samples.begin());
+    m_ring->Publish();
+    m_nextFrame += AudioRingBuffer::BlockFrames;
+    return true;
 }
 
 void AudioOutput::Finish() {
@@ -95,6 +126,7 @@ bool AudioOutput::InStep(double seconds) const {
 }
 
 void AudioOutput::Stop() {
+    m_cuedBlockReady = false;
     if (m_mixer && m_slot >= 0) {
         m_mixer->CatchUp();
         m_ring->DiscardAll();
@@ -114,6 +146,12 @@ void AudioOutput::SetVolume(int16_t volume) {
 void AudioOutput::Render() {
     if (m_mixer) {
         m_mixer->Update();
+    }
+}
+
+void AudioOutput::CatchUp() {
+    if (m_mixer) {
+        m_mixer->CatchUp();
     }
 }
 

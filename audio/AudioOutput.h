@@ -43,7 +43,8 @@ public:
     // nowhere (the player plays on regardless).
     bool Play(const std::vector<AudioRenderer::Part>& parts, double seconds);
     // The player cued the parts: the output gets ready to play them from their start
-    // (unless it still plays out the end of a play).
+    // (unless it still plays out the end of a play), their first block rendered, so that
+    // the play itself renders nothing.
     void Cue(const std::vector<AudioRenderer::Part>& parts);
     // The player paused, stopped or closed: silent from the next buffer.
     void Stop();
@@ -55,6 +56,8 @@ public:
     int16_t Volume() const { return m_volume; }
     // The engine's tick: the output takes what the clock passed and renders ahead.
     void Render();
+    // The output takes what the clock passed (a recording writes it) without rendering ahead.
+    void CatchUp();
     // Stops and lets go of the shared output (a recording is completed once no player
     // holds its output). A later Play takes it up again.
     void Release();
@@ -67,6 +70,9 @@ private:
     bool InStep(double seconds) const;
     // Renders into the ring from at least the earliest frame up to the horizon.
     void Produce(int64_t earliest, int64_t horizon);
+    // Hands the block rendered at the cue to the ring at m_nextFrame; False when the ring
+    // has no room (the renderer is then back at the start of the play).
+    bool PublishCuedBlock();
 
     std::string m_name;
     bool m_running = false;
@@ -79,4 +85,8 @@ private:
     AudioRenderer m_renderer;
     // The output frame the next rendered block starts at.
     int64_t m_nextFrame = 0;
+    // The first block of the parts cued, rendered at the cue: while m_cuedBlockReady the
+    // renderer stands just after it.
+    std::vector<float> m_cuedBlock;
+    bool m_cuedBlockReady = false;
 };

@@ -6,13 +6,65 @@
 #include "platform/NestedEventLoops.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
 constexpr int32_t EngineTickMs = 20;
+
+// The collections whose players started since the last render pass was posted, in the
+// order they asked; those the running pass has still to tick; whether a pass is posted;
+// whether one is running.
+std::vector<Players*> g_passWanted;
+std::vector<Players*> g_passRunning;
+bool g_passPosted = false;
+bool g_inPass = false;
+
+QEvent::Type RenderPassEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+} // namespace
+
+// Receives the posted event of the render pass. A posted event of high priority rather than
+// a zero-time timer: it is delivered before the other events waiting (the repaints a play
+// command leaves behind), without waiting for the timers, so the pass follows the command
+// at once.
+class PlayersRenderPass final : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() != RenderPassEvent()) {
+            return QObject::event(event);
+        }
+        Players::RunRenderPass();
+        return true;
+    }
+};
+
+namespace {
+
+// Made with the application (and gone with it), so a pass posted to it never outlives it.
+QPointer<PlayersRenderPass> g_passReceiver;
+
+void PostRenderPass() {
+    if (g_passReceiver.isNull()) {
+        g_passReceiver = new PlayersRenderPass();
+        g_passReceiver->setParent(QCoreApplication::instance());
+        // A pass posted to an earlier application went with it.
+        g_passPosted = false;
+    }
+    if (!g_passPosted) {
+        g_passPosted = true;
+        QCoreApplication::postEvent(g_passReceiver, new QEvent(RenderPassEvent()), Qt::HighEventPriority);
+    }
+}
 
 } // namespace
 
@@ -142,16 +194,55 @@ void Players::StartTimer(int32_t intervalMs) {
         QObject::connect(m_timer, &QTimer::timeout, [this] { Tick(); });
     }
     m_timer->start(intervalMs > 0 ? intervalMs : EngineTickMs);
-    if (m_soonTimer == nullptr) {
-        m_soonTimer = new QTimer();
-        m_soonTimer->setSingleShot(true);
-        QObject::connect(m_soonTimer, &QTimer::timeout, [this] { Tick(); });
-    }
 }
 
 void Players::TickSoon() {
-    if (m_soonTimer != nullptr && TimerRunning() && !m_soonTimer->isActive()) {
-        m_soonTimer->start(0);
+    if (!TimerRunning()) {
+        return;
+    }
+    if (std::find(g_passWanted.begin(), g_passWanted.end(), this) == g_passWanted.end()) {
+        g_passWanted.push_back(this);
+    }
+    if (!g_inPass) {
+        PostRenderPass();
+    }
+}
+
+void Players::RunRenderPass() {
+    g_passPosted = false;
+    if (g_inPass) {
+        // Delivered in a loop that a handler of the pass runs: the pass posts again when done.
+        return;
+    }
+    g_inPass = true;
+    g_passRunning = std::move(g_passWanted);
+    g_passWanted.clear();
+    // First what is due now, on every output: the look-ahead of one split (a stretched one
+    // costs about a millisecond) must not hold back the first frames of the next.
+    const std::vector<Players*> running = g_passRunning;
+    for (Players* players : running) {
+        // A report of a failed output may pump events, in which a collection may go.
+        if (std::find(g_passRunning.begin(), g_passRunning.end(), players) != g_passRunning.end()) {
+            players->CatchUpOutputs();
+        }
+    }
+    // A handler may drop a collection as the ticks go; one that starts players asks for the
+    // next pass.
+    while (!g_passRunning.empty()) {
+        Players* players = g_passRunning.front();
+        g_passRunning.erase(g_passRunning.begin());
+        players->Tick();
+    }
+    g_inPass = false;
+    if (!g_passWanted.empty()) {
+        PostRenderPass();
+    }
+}
+
+void Players::CatchUpOutputs() {
+    const auto players = m_players;
+    for (const PlayerPtr& player : players) {
+        player->m_output->CatchUp();
     }
 }
 
@@ -162,11 +253,9 @@ void Players::StopTimer() {
         NestedEventLoops::DeleteAtTopLevel(m_timer);
         m_timer = nullptr;
     }
-    if (m_soonTimer != nullptr) {
-        m_soonTimer->stop();
-        NestedEventLoops::DeleteAtTopLevel(m_soonTimer);
-        m_soonTimer = nullptr;
-    }
+    // Without its timer the collection is ticked by its caller; a pass no longer ticks it.
+    std::erase(g_passWanted, this);
+    std::erase(g_passRunning, this);
 }
 
 bool Players::TimerRunning() const {

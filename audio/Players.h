@@ -73,13 +73,18 @@ public:
     void StartTimer(int32_t intervalMs = 20);
     void StopTimer();
     bool TimerRunning() const;
-    // A player started or moved: with the timer running, the engine ticks again as soon as
-    // the current event is handled, to render the look-ahead that the play itself left out.
+    // A player started or moved: with the timer running, the engine renders for it as soon as
+    // the current event is handled rather than at the next tick. Every start of that event
+    // shares one pass, whichever collection it is in (a command starts a break on every
+    // split), and the pass runs before the windows repaint: it first hands each output what
+    // the clock passed, so every recording takes its first frames of the play, and only then
+    // renders the look-ahead that the plays themselves left out and ticks the collections.
     void TickSoon();
 
 private:
     friend class Player;
     friend class PlayersEngine;
+    friend class PlayersRenderPass;
 
     struct HandlerSlot {
         int32_t Id = 0;
@@ -87,6 +92,10 @@ private:
         PlayerEventHandler Handler;
     };
 
+    // The pass that TickSoon asks for (see there).
+    static void RunRenderPass();
+    // Every player's output takes what the clock passed, without rendering ahead.
+    void CatchUpOutputs();
     void RaisePlayerEvent(PlayerEventArgs& args);
     void CloseAll();
     void ReleasePlayers();
@@ -99,5 +108,4 @@ private:
     std::vector<std::shared_ptr<HandlerSlot>> m_handlers;
     int32_t m_nextHandlerId = 1;
     QTimer* m_timer = nullptr;
-    QTimer* m_soonTimer = nullptr;
 };

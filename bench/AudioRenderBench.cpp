@@ -1,6 +1,7 @@
 // What it costs the engine to make the sound of twelve splits playing stretched breaks at
 // once: render time as a fraction of the audio time (one core), to stay under 0.02; and what
-// starting the twelve breaks costs the call that starts them, to stay under 1 ms.
+// starting the twelve breaks costs the command that starts them (close, ratio, list, cue and
+// play on each split), to stay under 1 ms.
 // Each split plays on a sound card of its own, stood in for by a device that the benchmark
 // drains as the clock passes, as a card's thread would: the null output makes no sound at
 // all, so it would measure nothing.
@@ -100,9 +101,21 @@ public:
 
     bool Written() const { return m_written; }
 
+    // The break as a split hands it to its player: the four spots, each following the
+    // player's stretch.
+    MediaItemList BreakList() const {
+        MediaLibrary library(m_media);
+        MediaItemList list;
+        for (int32_t spot = 1; spot <= 4; ++spot) {
+            HDItemPtr item = library.GetItem("SPOT" + std::to_string(spot));
+            item->SetTimeStretchRatio(0);
+            list.Add(item);
+        }
+        return list;
+    }
+
     // Twelve players, each on its own device, each with the break stretched in its list.
     std::unique_ptr<Players> LoadedPlayers(std::vector<AudioMixerPtr>& devices) const {
-        MediaLibrary library(m_media);
         auto settings = std::make_shared<AudioSettings>();
         settings->SetNumberPlayers(Splits);
         for (int32_t split = 1; split <= Splits; ++split) {
@@ -113,15 +126,9 @@ public:
         devices.clear();
         for (int32_t split = 1; split <= Splits; ++split) {
             devices.push_back(AudioMixer::ForName("card" + std::to_string(split)));
-            MediaItemList list;
-            for (int32_t spot = 1; spot <= 4; ++spot) {
-                HDItemPtr item = library.GetItem("SPOT" + std::to_string(spot));
-                item->SetTimeStretchRatio(0);
-                list.Add(item);
-            }
             PlayerPtr player = players->Item(split);
             player->SetTimeStretchRatio(Stretch);
-            player->ListAddList(list);
+            player->ListAddList(BreakList());
             // Cued ahead, as the break is before its play command.
             player->List().CueItems();
         }
@@ -176,8 +183,10 @@ void TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
     state.counters["render_per_audio_second"] = audio > 0 ? rendered / audio : 0;
 }
 
-// The twelve plays of a break that is cued in the players: the process's CPU time until the
-// last play call returns, each player's first block on the way to its card.
+// The twelve starts of a break, as each split makes them when its player still holds the
+// break before: the player closes it, takes the break's stretch and its list, cues it and
+// plays. The process's CPU time until the last play call returns, each player's first block
+// on the way to its card.
 void TwelveStretchedStarts(benchmark::State& state) {
     BreakMedia media;
     if (!media.Written()) {
@@ -189,10 +198,20 @@ void TwelveStretchedStarts(benchmark::State& state) {
         state.PauseTiming();
         std::vector<AudioMixerPtr> devices;
         std::unique_ptr<Players> players = media.LoadedPlayers(devices);
+        // The split's log items hold their media items already: no library look-up is timed.
+        std::vector<MediaItemList> breaks;
+        for (int32_t split = 1; split <= Splits; ++split) {
+            breaks.push_back(media.BreakList());
+        }
         state.ResumeTiming();
 
         for (int32_t split = 1; split <= Splits; ++split) {
-            players->Item(split)->PlayItem(nullptr);
+            PlayerPtr player = players->Item(split);
+            player->CloseItem(0);
+            player->SetTimeStretchRatio(Stretch);
+            player->ListAddList(breaks[static_cast<std::size_t>(split - 1)]);
+            player->List().CueItems(100);
+            player->PlayItem(nullptr);
         }
 
         state.PauseTiming();

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,6 +35,25 @@ using SocketTest::WaitUntil;
 constexpr int16_t kSplits = 12;
 constexpr int32_t kBreaks = 40;
 constexpr int kLongWaitMs = 120000;
+constexpr int kPlays = 20;
+
+// Pumps events until done() holds, looking every millisecond: the figure measured is a few
+// milliseconds, so the look must not add the five of the tests' own wait.
+bool WaitClosely(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.setTimerType(Qt::PreciseTimer);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return done();
+        }
+        tick.start(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
 
 // Reads a growing recording and tells when sound first appears after a point.
 class RecordingWatch {
@@ -165,7 +185,7 @@ public:
         timer.start();
         m_master.Write("LOG PLAY " + date + "\r\n");
         std::vector<bool> sounding(m_watches.size(), false);
-        const bool all = WaitUntil(
+        const bool all = WaitClosely(
             [&] {
                 bool every = true;
                 for (std::size_t n = 0; n < m_watches.size(); ++n) {
@@ -234,12 +254,14 @@ double PeakResidentMiB(pid_t pid) {
     return -1;
 }
 
+// LOG PLAY to the first sound in every split's recording, over twenty breaks: the median and
+// the worst, beside the goals (10 and 15 ms).
 void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");
         return;
     }
-    double longest = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         if (!g_station->CueNext()) {
             state.SkipWithError("the break was not cued");
@@ -251,12 +273,21 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(ms / 1000.0);
-        longest = std::max(longest, ms);
+        times.push_back(ms);
         g_station->DumpCurrent();
     }
-    state.counters["longest_ms"] = longest;
+    if (times.empty()) {
+        return;
+    }
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    state.counters["median_ms"] =
+        times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    state.counters["worst_ms"] = times.back();
+    state.counters["goal_median_ms"] = 10;
+    state.counters["goal_worst_ms"] = 15;
 }
-BENCHMARK(BM_LogPlayToEverySplitsSound)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogPlayToEverySplitsSound)->UseManualTime()->Iterations(kPlays)->Unit(benchmark::kMillisecond);
 
 // Twelve splits play a stretched break for up to 20 s of it: the program's CPU time over that
 // time, as a fraction of one core, and its peak resident memory.

@@ -1,6 +1,7 @@
 // The engine as a broadcast engineer measures it: a rate conversion without images, a
 // break's last block on a sound card, a silent start at volume 0, clean joins of a
-// stretched list, and a play that renders only its first block before it returns.
+// stretched list, a play that renders only its first block before it returns (none when
+// it was cued), and plays that reach their recordings as soon as their command is handled.
 #include "audio/AudioMixer.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
@@ -10,6 +11,7 @@
 #include "AudioTestSignals.h"
 #include "support/TestDataRoot.h"
 
+#include <QCoreApplication>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -396,6 +398,79 @@ TEST_F(BroadcastQualityTest, APlayRendersItsFirstBlockAndTheEngineTickTheRest) {
     players->Tick();
     for (int32_t block = 0; block < 10; ++block) {
         EXPECT_GT(take(), 0.4f) << "block " << block;
+    }
+}
+
+TEST_F(BroadcastQualityTest, EveryPlayOfOneCommandIsRecordedOnceTheCommandIsHandledNotAtTheNextTick) {
+    HDItemPtr cart = FadingTone("SPOT", 440, 1);
+    cart->SetTimeStretchRatio(0);
+    // Three splits, each with its players and its recording, as the program has them, each
+    // ticked by its timer; on the test's clock the timer's tick never comes.
+    std::vector<PlayersPtr> splits;
+    std::vector<AudioMixerPtr> recordings;
+    for (int32_t split = 1; split <= 3; ++split) {
+        const std::string output = "wav:" + Path("split" + std::to_string(split) + ".wav");
+        splits.push_back(Start(output));
+        recordings.push_back(AudioMixer::ForName(output));
+        splits.back()->StartTimer(3'600'000);
+        splits.back()->Item(1)->SetTimeStretchRatio(1.05f);
+    }
+    // One command: every split plays, and the third is let go before the command ends.
+    for (const PlayersPtr& players : splits) {
+        ASSERT_TRUE(players->Item(1)->PlayItem(cart));
+    }
+    splits[2]->Terminate();
+    Clock::Advance(0.005);
+    for (int32_t split = 0; split < 2; ++split) {
+        EXPECT_EQ(recordings[static_cast<std::size_t>(split)]->Consumed(), 0) << "split " << split + 1;
+    }
+    // The command's handler has returned: the events it left are delivered; no timer runs.
+    QCoreApplication::sendPostedEvents();
+    for (int32_t split = 0; split < 2; ++split) {
+        // Exactly the frames the clock passed, never ahead of it.
+        EXPECT_EQ(recordings[static_cast<std::size_t>(split)]->Consumed(), Rate / 200)
+            << "split " << split + 1;
+    }
+    for (const PlayersPtr& players : splits) {
+        players->Terminate();
+    }
+    recordings.clear();
+    for (int32_t split = 1; split <= 2; ++split) {
+        const Recording recording = ReadRecording(Path("split" + std::to_string(split) + ".wav"));
+        ASSERT_EQ(recording.Frames(), Rate / 200) << "split " << split;
+        EXPECT_GT(AudioTestSignals::Peak(recording, 0, 0.005), 0.4f) << "split " << split;
+    }
+}
+
+TEST_F(BroadcastQualityTest, ACuedListLeavesWithTheBlockRenderedAtTheCueTheSameToTheSample) {
+    const std::vector<HDItemPtr> carts = {FadingTone("A", 500, 0.3), FadingTone("B", 700, 0.4, 44100)};
+    std::vector<Recording> recordings;
+    for (const bool rendered : {false, true}) {
+        const std::string file = Path(rendered ? "rendered.wav" : "cued.wav");
+        PlayersPtr players = Start("wav:" + file);
+        PlayerPtr player = players->Item(1);
+        MediaItemList list;
+        for (const HDItemPtr& cart : carts) {
+            cart->SetTimeStretchRatio(0);
+            list.Add(cart);
+        }
+        player->SetTimeStretchRatio(1.07f);
+        ASSERT_TRUE(player->ListAddList(list));
+        ASSERT_TRUE(player->List().CueItems());
+        ASSERT_TRUE(player->PlayItem(nullptr));
+        if (rendered) {
+            // A pause before the clock moved, then the play again: it renders from the start.
+            ASSERT_TRUE(player->PauseItem());
+            ASSERT_TRUE(player->PlayItem(nullptr));
+        }
+        Run(*players, 0.8);
+        players->Terminate();
+        recordings.push_back(ReadRecording(file));
+    }
+    ASSERT_EQ(recordings[0].Samples.size(), recordings[1].Samples.size());
+    EXPECT_GT(AudioTestSignals::Peak(recordings[0], 0, 0.01), 0.4f);
+    for (std::size_t sample = 0; sample < recordings[0].Samples.size(); ++sample) {
+        ASSERT_EQ(recordings[0].Samples[sample], recordings[1].Samples[sample]) << sample;
     }
 }
 
