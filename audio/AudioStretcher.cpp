@@ -83,7 +83,8 @@ int32_t AudioStretcher::BestOffset(int64_t start) {
     const int32_t span = m_seek - 1 + m_overlap;
     m_sum.resize(static_cast<std::size_t>(span));
     for (int32_t frame = 0; frame < span; ++frame) {
-        m_sum[static_cast<std::size_t>(frame)] = input[frame * Channels] + input[frame * Channels + 1];
+        m_sum[static_cast<std::size_t>(frame)] =
+            input[frame * Channels] + m_sign * input[frame * Channels + 1];
     }
     // The squared difference less the tail's own energy, which every offset shares:
     // energy(offset) - 2 x product(offset). The energy slides along with the offset.
@@ -91,7 +92,8 @@ int32_t AudioStretcher::BestOffset(int64_t start) {
     energies.resize(static_cast<std::size_t>(m_seek));
     double energy = 0;
     for (int32_t frame = 0; frame < m_overlap; ++frame) {
-        energy += static_cast<double>(m_sum[static_cast<std::size_t>(frame)]) * m_sum[static_cast<std::size_t>(frame)];
+        energy += static_cast<double>(m_sum[static_cast<std::size_t>(frame)]) *
+                  m_sum[static_cast<std::size_t>(frame)];
     }
     const auto score = [&](int32_t offset, double windowEnergy) {
         return 2.0 * Dot(m_sum.data() + offset, m_tailSum.data(), m_overlap) - windowEnergy;
@@ -140,10 +142,22 @@ bool AudioStretcher::Splice() {
         m_output.insert(m_output.end(), input, input + sequenceSamples - overlapSamples);
     }
     m_tail.assign(input + sequenceSamples - overlapSamples, input + sequenceSamples);
+    // The sides' sum, or their difference where that holds more of the sound (a recording
+    // with one side inverted would leave the sum silent and the search blind).
+    double sumEnergy = 0;
+    double differenceEnergy = 0;
+    for (int32_t frame = 0; frame < m_overlap; ++frame) {
+        const double left = m_tail[static_cast<std::size_t>(frame * Channels)];
+        const double right = m_tail[static_cast<std::size_t>(frame * Channels + 1)];
+        sumEnergy += (left + right) * (left + right);
+        differenceEnergy += (left - right) * (left - right);
+    }
+    m_sign = sumEnergy >= differenceEnergy ? 1.0f : -1.0f;
     m_tailSum.resize(static_cast<std::size_t>(m_overlap));
     for (int32_t frame = 0; frame < m_overlap; ++frame) {
-        m_tailSum[static_cast<std::size_t>(frame)] = m_tail[static_cast<std::size_t>(frame * Channels)] +
-                                                     m_tail[static_cast<std::size_t>(frame * Channels + 1)];
+        m_tailSum[static_cast<std::size_t>(frame)] =
+            m_tail[static_cast<std::size_t>(frame * Channels)] +
+            m_sign * m_tail[static_cast<std::size_t>(frame * Channels + 1)];
     }
     ++m_sequences;
     // What the next search no longer reaches is let go.

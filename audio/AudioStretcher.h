@@ -13,7 +13,7 @@
 // How it works: the output is made of sequences of the input, each sequence's start taken
 // from near where input x ratio stands, at the offset within the seek window where the
 // sequence's first frames best continue the previous sequence (least squared difference of
-// the two channels' sum over the overlap, every offset tried), then joined to it by a linear
+// the two channels' sum, or difference, over the overlap, every offset tried), then joined to it by a linear
 // crossfade over the overlap. Every offset is tried because a tone's phase then matches to a
 // small fraction of a sample: a search that favours the middle of the window, as
 // SoundTouch's does, leaves a tone's residual some 20 dB higher (bench/StretchBench.cpp).
@@ -76,6 +76,8 @@ private:
     // their channels' sum for the search.
     std::vector<float> m_tail;
     std::vector<float> m_tailSum;
+    // 1 when the search compares the sides' sum, -1 their difference.
+    float m_sign = 1;
     // The channels' sum over the seek window and overlap, reused by every search.
     std::vector<float> m_sum;
     std::vector<double> m_energies;

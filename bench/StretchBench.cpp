@@ -64,8 +64,8 @@ Samples Tone() {
     const auto frames = static_cast<int64_t>(Seconds * Rate);
     Samples samples(static_cast<std::size_t>(frames) * 2);
     for (int64_t frame = 0; frame < frames; ++frame) {
-        const auto value =
-            static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * ToneFrequency * static_cast<double>(frame) / Rate));
+        const auto value = static_cast<float>(
+            0.5 * std::sin(2 * std::numbers::pi * ToneFrequency * static_cast<double>(frame) / Rate));
         samples[static_cast<std::size_t>(frame) * 2] = value;
         samples[static_cast<std::size_t>(frame) * 2 + 1] = value;
     }
@@ -263,7 +263,8 @@ void Fft(std::vector<std::complex<double>>& data) {
         }
     }
     for (std::size_t length = 2; length <= size; length <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
+        const std::complex<double> step =
+            std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
         for (std::size_t start = 0; start < size; start += length) {
             std::complex<double> twiddle = 1;
             for (std::size_t index = 0; index < length / 2; ++index) {
@@ -376,11 +377,13 @@ Samples SoundTouchStretch(const Samples& input, double ratio) {
     int64_t dropped = 0;
     return Drive(
         input, ratio,
-        [&](const float* frames, int32_t count) { touch.putSamples(frames, static_cast<unsigned int>(count)); },
+        [&](const float* frames, int32_t count) {
+            touch.putSamples(frames, static_cast<unsigned int>(count));
+        },
         [&](float* out, int32_t count) {
             while (dropped < lag) {
-                const auto got = static_cast<int32_t>(
-                    touch.receiveSamples(out, static_cast<unsigned int>(std::min<int64_t>(count, lag - dropped))));
+                const auto got = static_cast<int32_t>(touch.receiveSamples(
+                    out, static_cast<unsigned int>(std::min<int64_t>(count, lag - dropped))));
                 if (got == 0) {
                     return 0;
                 }
@@ -433,7 +436,8 @@ Samples SoxStretch(const Samples& input, double ratio) {
         }
     }
     std::filesystem::remove_all(folder);
-    const auto wanted = static_cast<std::size_t>(std::llround(static_cast<double>(FramesOf(input)) * ratio)) * 2;
+    const auto wanted =
+        static_cast<std::size_t>(std::llround(static_cast<double>(FramesOf(input)) * ratio)) * 2;
     output.resize(wanted, 0.0f);
     return output;
 }
@@ -477,12 +481,8 @@ void Measure(benchmark::State& state, double ratio, const Stretch& stretch, bool
 }
 
 // The shapes tried (sequence, seek window, overlap in ms); the first is the engine's.
-const AudioStretcher::Shape Shapes[] = {AudioStretcher::DefaultShape,
-                                        {82, 14.68, 12},
-                                        {80, 12, 10},
-                                        {100, 15, 10},
-                                        {40, 15, 8},
-                                        {120, 12, 12}};
+const AudioStretcher::Shape Shapes[] = {
+    AudioStretcher::DefaultShape, {82, 14.68, 12}, {80, 12, 10}, {100, 15, 10}, {40, 15, 8}, {120, 12, 12}};
 
 double RatioOf(const benchmark::State& state) {
     return static_cast<double>(state.range(0)) / 100;
