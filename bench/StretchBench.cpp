@@ -15,9 +15,10 @@
 // - speech_dB and music_dB: a synthetic speech-like signal (a pulse train at a wandering
 //   pitch through moving formants, in syllables with pauses and hiss) and a music-like one
 //   (chords over noise). Each output frame (1024 frames, Hann window, every 256) is compared
-//   with the input frame at its time / ratio: the RMS difference of their log magnitude
-//   spectra in dB over the bins within 60 dB of the frame's peak, averaged over frames that
-//   are not silence. It counts what a splice smears, doubles or drops.
+//   with the input frames within 40 ms of its time / ratio (every 64 frames): the RMS
+//   difference of their log magnitude spectra in dB over the bins within 60 dB of the input
+//   frame's peak, the closest of them, averaged over frames that are not silence. It counts
+//   what a splice smears, doubles or drops, not where the content wandered.
 // - cpu_per_audio_s: CPU seconds the stretch of the three signals took per second of output
 //   (for sox, the child processes' CPU time, file reading and writing included).
 #include "audio/AudioStretcher.h"
@@ -295,31 +296,59 @@ std::vector<double> Spectrum(const Samples& samples, int64_t first) {
     return levels;
 }
 
-double SpectralDistanceDb(const Samples& input, const Samples& output, double ratio) {
+constexpr int64_t SpectrumStep = 64;
+// How far from its time / ratio an output frame's match is looked for: every stretcher's
+// content wanders, and SoundTouch's lags by a length of its own.
+constexpr int64_t SpectrumReach = 1920;
+
+// The input's spectra at every SpectrumStep frames, worked out once per signal.
+using Spectra = std::vector<std::vector<double>>;
+
+Spectra InputSpectra(const Samples& input) {
+    Spectra spectra;
+    for (int64_t first = 0; first + SpectrumFrames <= FramesOf(input); first += SpectrumStep) {
+        spectra.push_back(Spectrum(input, first));
+    }
+    return spectra;
+}
+
+// The RMS difference (dB) of two log spectra over the bins within 60 dB of the expected's peak.
+double Distance(const std::vector<double>& expected, const std::vector<double>& actual) {
+    const double peak = *std::max_element(expected.begin(), expected.end());
+    double sum = 0;
+    int32_t bins = 0;
+    for (std::size_t bin = 1; bin < expected.size(); ++bin) {
+        if (expected[bin] > peak - 60) {
+            const double difference = std::max(actual[bin], peak - 60) - expected[bin];
+            sum += difference * difference;
+            ++bins;
+        }
+    }
+    return std::sqrt(sum / std::max(1, bins));
+}
+
+double SpectralDistanceDb(const Spectra& input, const Samples& output, double ratio) {
     double total = 0;
     int32_t counted = 0;
+    const auto inputFrames = static_cast<int64_t>(input.size()) * SpectrumStep;
     for (int64_t first = Rate / 2; first + SpectrumFrames < FramesOf(output) - Rate / 2; first += 256) {
-        const auto source = static_cast<int64_t>(std::llround(static_cast<double>(first) / ratio));
-        if (source + SpectrumFrames >= FramesOf(input)) {
+        const auto nominal = static_cast<int64_t>(std::llround(static_cast<double>(first) / ratio));
+        if (nominal + SpectrumReach + SpectrumFrames >= inputFrames) {
             break;
         }
-        const std::vector<double> expected = Spectrum(input, source);
-        const double peak = *std::max_element(expected.begin(), expected.end());
+        const std::vector<double>& atNominal = input[static_cast<std::size_t>(nominal / SpectrumStep)];
         // Silence (a pause) says nothing about the stretch.
-        if (peak < 10 * std::log10(1e-4 * SpectrumFrames * SpectrumFrames)) {
+        if (*std::max_element(atNominal.begin(), atNominal.end()) <
+            10 * std::log10(1e-4 * SpectrumFrames * SpectrumFrames)) {
             continue;
         }
         const std::vector<double> actual = Spectrum(output, first);
-        double sum = 0;
-        int32_t bins = 0;
-        for (std::size_t bin = 1; bin < expected.size(); ++bin) {
-            if (expected[bin] > peak - 60) {
-                const double difference = std::max(actual[bin], peak - 60) - expected[bin];
-                sum += difference * difference;
-                ++bins;
-            }
+        double best = 1e9;
+        for (int64_t at = std::max<int64_t>(0, nominal - SpectrumReach) / SpectrumStep;
+             at * SpectrumStep <= nominal + SpectrumReach; ++at) {
+            best = std::min(best, Distance(input[static_cast<std::size_t>(at)], actual));
         }
-        total += std::sqrt(sum / std::max(1, bins));
+        total += best;
         ++counted;
     }
     return counted > 0 ? total / counted : 0;
@@ -446,6 +475,8 @@ struct Signals {
     Samples ToneSignal = Tone();
     Samples SpeechSignal = Speech();
     Samples MusicSignal = Music();
+    Spectra SpeechSpectra = InputSpectra(SpeechSignal);
+    Spectra MusicSpectra = InputSpectra(MusicSignal);
 };
 
 const Signals& TheSignals() {
@@ -470,8 +501,8 @@ void Measure(benchmark::State& state, double ratio, const Stretch& stretch, bool
         audio += static_cast<double>(FramesOf(toneOut) + FramesOf(speechOut) + FramesOf(musicOut)) / Rate;
         tone = ToneResidualDb(toneOut);
         toneFixed = ResidualAtDb(toneOut, ToneFrequency);
-        speech = SpectralDistanceDb(signals.SpeechSignal, speechOut, ratio);
-        music = SpectralDistanceDb(signals.MusicSignal, musicOut, ratio);
+        speech = SpectralDistanceDb(signals.SpeechSpectra, speechOut, ratio);
+        music = SpectralDistanceDb(signals.MusicSpectra, musicOut, ratio);
     }
     state.counters["tone_residual_dB"] = tone;
     state.counters["tone_at_997_dB"] = toneFixed;
