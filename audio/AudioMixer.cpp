@@ -103,7 +103,6 @@ void AudioMixer::SetTraceHandler(TraceHandler handler) {
 }
 
 AudioMixer::AudioMixer(const std::string& name) : m_name(name), m_originMs(Clock::NowUtcMs()) {
-    m_scratch.resize(static_cast<std::size_t>(LookAheadFrames) * AudioRingBuffer::Channels);
     if (IsNullName(name)) {
         m_started = true;
         return;
@@ -163,6 +162,7 @@ void AudioMixer::ReportPending() {
 }
 
 int32_t AudioMixer::Attach(AudioOutput* output) {
+    m_changed = true;
     for (int32_t slot = 0; slot < MaxSlots; ++slot) {
         if (m_outputs[static_cast<std::size_t>(slot)] != nullptr) {
             continue;
@@ -187,6 +187,7 @@ int32_t AudioMixer::Attach(AudioOutput* output) {
 }
 
 void AudioMixer::Detach(int32_t slot) {
+    m_changed = true;
     if (slot < 0 || slot >= MaxSlots) {
         return;
     }
@@ -210,6 +211,7 @@ void AudioMixer::SetGain(int32_t slot, float gain) {
 }
 
 void AudioMixer::Begin() {
+    m_changed = true;
     if (m_started) {
         return;
     }
@@ -241,6 +243,8 @@ void AudioMixer::Update() {
 }
 
 void AudioMixer::CatchUp() {
+    // Every change of a player's sound comes through here first.
+    m_changed = true;
     Update(false);
 }
 
@@ -281,6 +285,9 @@ void AudioMixer::Pump(bool lookAhead) {
         m_consumed.store(std::max(consumed, target), std::memory_order_release);
         return;
     }
+    // Only an output the engine feeds mixes into a buffer of its own: a device mixes into its
+    // thread's, and the null output mixes nothing.
+    m_scratch.resize(static_cast<std::size_t>(LookAheadFrames) * AudioRingBuffer::Channels);
     if (target - consumed > WavCatchUpFrames) {
         consumed = target;
         m_consumed.store(consumed, std::memory_order_release);
@@ -302,8 +309,12 @@ void AudioMixer::Pump(bool lookAhead) {
             return;
         }
     }
-    if (lookAhead) {
+    // Every player ticks the output: the look-ahead is topped up once for each step of the
+    // clock, and again only after a player's change.
+    if (lookAhead && (m_changed || consumed != m_lookedAheadFrom)) {
         Produce(consumed, consumed + LookAheadFrames);
+        m_lookedAheadFrom = consumed;
+        m_changed = false;
     }
 }
 

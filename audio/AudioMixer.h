@@ -125,6 +125,10 @@ private:
     std::vector<float> m_scratch;
     // The frames from the scratch buffer's start known to be silence.
     int32_t m_scratchSilentFrames = 0;
+    // Outputs that the engine feeds: where the look-ahead was last topped up from, and
+    // whether a player changed since.
+    int64_t m_lookedAheadFrom = -1;
+    bool m_changed = true;
 
     bool m_reported = false;
     std::string m_pendingReport;

@@ -262,10 +262,12 @@ void MemoryOfPlayingPlayers(benchmark::State& state) {
     state.counters["per_player_MB"] = (playing - before) / count;
     // Where a player's memory goes: the ring of rendered blocks between the engine and the
     // card is most of it, sized for a dump's stale blocks beside a new play's look-ahead.
-    char label[160];
+    char label[200];
     std::snprintf(
-        label, sizeof label, "of each player's: %.0f kB its ring of blocks, %.0f kB its card's mix buffer",
-        ringBytes / 1e3, AudioMixer::LookAheadFrames * AudioRingBuffer::Channels * sizeof(float) / 1e3);
+        label, sizeof label,
+        "of each player's: %.0f kB its ring of 10 ms blocks (a new play's look-ahead beside a dump's stale "
+        "blocks)",
+        ringBytes / 1e3);
     state.SetLabel(label);
 }
 
