@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t PieceFrames = 4096;
 // Bytes read from the file at a time. libsndfile reads 8 kB a call, and on a busy day the
 // system calls cost more than the decoding.
-constexpr std::size_t ReadBytes = 32768;
+constexpr std::size_t ReadBytes = 65536;
 
 } // namespace
 
