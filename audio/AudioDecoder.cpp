@@ -3,16 +3,82 @@
 
 #include "platform/TextCodec.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 // Frames read from the file at a time: 85 ms at 48 kHz.
 constexpr int32_t PieceFrames = 4096;
+// Bytes read from the file at a time. libsndfile reads 8 kB a call, and on a busy day the
+// system calls cost more than the decoding.
+constexpr std::size_t ReadBytes = 65536;
 
 } // namespace
+
+// The file as libsndfile reads it: through a buffer of its own, each refill one pread.
+struct AudioDecoder::Source {
+    int Descriptor = -1;
+    int64_t Length = 0;
+    int64_t Position = 0;
+    std::vector<char> Buffer;
+    int64_t BufferStart = 0;
+    std::size_t BufferLength = 0;
+
+    ~Source() {
+        if (Descriptor >= 0) {
+            ::close(Descriptor);
+        }
+    }
+
+    static sf_count_t FileLength(void* data) { return static_cast<Source*>(data)->Length; }
+    static sf_count_t Tell(void* data) { return static_cast<Source*>(data)->Position; }
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* data) {
+        auto* source = static_cast<Source*>(data);
+        const int64_t base =
+            whence == SEEK_CUR ? source->Position : (whence == SEEK_END ? source->Length : 0);
+        const int64_t target = base + offset;
+        if (target < 0) {
+            return -1;
+        }
+        source->Position = target;
+        return target;
+    }
+    static sf_count_t Read(void* out, sf_count_t count, void* data) {
+        auto* source = static_cast<Source*>(data);
+        auto* bytes = static_cast<char*>(out);
+        sf_count_t done = 0;
+        while (done < count) {
+            const int64_t inBuffer = source->Position - source->BufferStart;
+            if (inBuffer >= 0 && inBuffer < static_cast<int64_t>(source->BufferLength)) {
+                const auto taken = static_cast<sf_count_t>(
+                    std::min<int64_t>(count - done, static_cast<int64_t>(source->BufferLength) - inBuffer));
+                std::memcpy(bytes + done, source->Buffer.data() + inBuffer, static_cast<std::size_t>(taken));
+                done += taken;
+                source->Position += taken;
+                continue;
+            }
+            source->Buffer.resize(ReadBytes);
+            const ssize_t read =
+                ::pread(source->Descriptor, source->Buffer.data(), ReadBytes, source->Position);
+            if (read <= 0) {
+                source->BufferLength = 0;
+                break;
+            }
+            source->BufferStart = source->Position;
+            source->BufferLength = static_cast<std::size_t>(read);
+        }
+        return done;
+    }
+};
+
+AudioDecoder::AudioDecoder() = default;
 
 AudioDecoder::~AudioDecoder() {
     Close();
@@ -20,8 +86,16 @@ AudioDecoder::~AudioDecoder() {
 
 bool AudioDecoder::Open(const std::string& path) {
     Close();
+    auto source = std::make_unique<Source>();
+    source->Descriptor = ::open(TextCodec::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (source->Descriptor < 0 || ::fstat(source->Descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    source->Length = status.st_size;
+    SF_VIRTUAL_IO io{&Source::FileLength, &Source::Seek, &Source::Read, &Source::Write, &Source::Tell};
     SF_INFO info{};
-    SNDFILE* file = sf_open(TextCodec::ToUtf8(path).c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, source.get());
     if (file == nullptr) {
         return false;
     }
@@ -30,6 +104,7 @@ bool AudioDecoder::Open(const std::string& path) {
         return false;
     }
     m_file = file;
+    m_source = std::move(source);
     m_path = path;
     m_sampleRate = info.samplerate;
     m_channels = info.channels;
@@ -45,6 +120,7 @@ void AudioDecoder::Close() {
         sf_close(m_file);
         m_file = nullptr;
     }
+    m_source.reset();
     m_path.clear();
     m_sampleRate = 0;
     m_channels = 0;
@@ -87,11 +163,18 @@ bool AudioDecoder::Fill() {
     } else {
         m_scratch.resize(static_cast<std::size_t>(PieceFrames) * static_cast<std::size_t>(m_channels));
         read = sf_readf_float(m_file, m_scratch.data(), PieceFrames);
-        for (sf_count_t frame = 0; frame < read; ++frame) {
-            const std::size_t source = static_cast<std::size_t>(frame) * static_cast<std::size_t>(m_channels);
-            const float left = m_scratch[source];
-            m_buffer[static_cast<std::size_t>(frame) * 2] = left;
-            m_buffer[static_cast<std::size_t>(frame) * 2 + 1] = m_channels == 1 ? left : m_scratch[source + 1];
+        float* out = m_buffer.data();
+        const float* in = m_scratch.data();
+        if (m_channels == 1) {
+            for (sf_count_t frame = 0; frame < read; ++frame) {
+                out[frame * 2] = in[frame];
+                out[frame * 2 + 1] = in[frame];
+            }
+        } else {
+            for (sf_count_t frame = 0; frame < read; ++frame) {
+                out[frame * 2] = in[frame * m_channels];
+                out[frame * 2 + 1] = in[frame * m_channels + 1];
+            }
         }
     }
     m_buffer.resize(static_cast<std::size_t>(std::max<sf_count_t>(read, 0)) * 2);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ struct sf_private_tag;
 // with more channels by its first two.
 class AudioDecoder {
 public:
-    AudioDecoder() = default;
+    AudioDecoder();
     ~AudioDecoder();
     AudioDecoder(const AudioDecoder&) = delete;
     AudioDecoder& operator=(const AudioDecoder&) = delete;
@@ -40,6 +41,8 @@ private:
     // Reads the next piece of the file into the buffer; False at the end or on an error.
     bool Fill();
 
+    struct Source;
+    std::unique_ptr<Source> m_source;
     sf_private_tag* m_file = nullptr;
     std::string m_path;
     int32_t m_sampleRate = 0;

@@ -3,19 +3,40 @@
 
 #include "audio/AlsaAudioSink.h"
 #include "audio/AudioOutput.h"
+#include "audio/WavAudioSink.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
-#include "audio/WavAudioSink.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
 
 constexpr std::size_t RingBlocks = 64;
+
+// destination += source x gain, four samples at a time: mixing is most of what an output
+// costs, and the compiler leaves this loop unvectorised at the build's optimisation level
+// (it would have to check that the two do not overlap).
+void AddScaled(float* destination, const float* source, int64_t count, float gain) {
+    using Vector = float __attribute__((vector_size(16)));
+    const Vector scale = {gain, gain, gain, gain};
+    int64_t index = 0;
+    for (; index + 4 <= count; index += 4) {
+        Vector in;
+        Vector out;
+        std::memcpy(&in, source + index, sizeof in);
+        std::memcpy(&out, destination + index, sizeof out);
+        out += in * scale;
+        std::memcpy(destination + index, &out, sizeof out);
+    }
+    for (; index < count; ++index) {
+        destination[index] += source[index] * gain;
+    }
+}
 // A gain change is spread over this many frames so that it does not click.
 constexpr int32_t GainRampFrames = AudioRingBuffer::BlockFrames;
 // A recording follows the clock however far it jumps, up to an hour at once; a test or a
@@ -82,7 +103,6 @@ void AudioMixer::SetTraceHandler(TraceHandler handler) {
 }
 
 AudioMixer::AudioMixer(const std::string& name) : m_name(name), m_originMs(Clock::NowUtcMs()) {
-    m_scratch.resize(static_cast<std::size_t>(LookAheadFrames) * AudioRingBuffer::Channels);
     if (IsNullName(name)) {
         m_started = true;
         return;
@@ -142,6 +162,7 @@ void AudioMixer::ReportPending() {
 }
 
 int32_t AudioMixer::Attach(AudioOutput* output) {
+    m_changed = true;
     for (int32_t slot = 0; slot < MaxSlots; ++slot) {
         if (m_outputs[static_cast<std::size_t>(slot)] != nullptr) {
             continue;
@@ -166,6 +187,7 @@ int32_t AudioMixer::Attach(AudioOutput* output) {
 }
 
 void AudioMixer::Detach(int32_t slot) {
+    m_changed = true;
     if (slot < 0 || slot >= MaxSlots) {
         return;
     }
@@ -189,6 +211,7 @@ void AudioMixer::SetGain(int32_t slot, float gain) {
 }
 
 void AudioMixer::Begin() {
+    m_changed = true;
     if (m_started) {
         return;
     }
@@ -220,6 +243,8 @@ void AudioMixer::Update() {
 }
 
 void AudioMixer::CatchUp() {
+    // Every change of a player's sound comes through here first.
+    m_changed = true;
     Update(false);
 }
 
@@ -260,6 +285,9 @@ void AudioMixer::Pump(bool lookAhead) {
         m_consumed.store(std::max(consumed, target), std::memory_order_release);
         return;
     }
+    // Only an output the engine feeds mixes into a buffer of its own: a device mixes into its
+    // thread's, and the null output mixes nothing.
+    m_scratch.resize(static_cast<std::size_t>(LookAheadFrames) * AudioRingBuffer::Channels);
     if (target - consumed > WavCatchUpFrames) {
         consumed = target;
         m_consumed.store(consumed, std::memory_order_release);
@@ -269,7 +297,9 @@ void AudioMixer::Pump(bool lookAhead) {
         const int64_t pieceEnd = std::min(target, consumed + LookAheadFrames);
         Produce(consumed, pieceEnd + (lookAhead ? LookAheadFrames : AudioRingBuffer::BlockFrames));
         const auto frames = static_cast<int32_t>(pieceEnd - consumed);
-        MixNext(m_scratch.data(), frames);
+        // Between breaks nothing plays: the silence already in the buffer is handed on as it is.
+        const bool sounded = Mix(m_scratch.data(), frames, m_scratchSilentFrames >= frames);
+        m_scratchSilentFrames = sounded ? 0 : std::max(m_scratchSilentFrames, frames);
         if (!m_sink->Write(m_scratch.data(), frames)) {
             FallBackToNull(m_sink->Error(), false);
         }
@@ -279,18 +309,29 @@ void AudioMixer::Pump(bool lookAhead) {
             return;
         }
     }
-    if (lookAhead) {
+    // Every player ticks the output: the look-ahead is topped up once for each step of the
+    // clock, and again only after a player's change.
+    if (lookAhead && (m_changed || consumed != m_lookedAheadFrom)) {
         Produce(consumed, consumed + LookAheadFrames);
+        m_lookedAheadFrom = consumed;
+        m_changed = false;
     }
 }
 
 void AudioMixer::MixNext(float* out, int32_t frames) {
+    Mix(out, frames, false);
+}
+
+bool AudioMixer::Mix(float* out, int32_t frames, bool outIsSilence) {
     if (frames <= 0) {
-        return;
+        return false;
     }
     constexpr int32_t Channels = AudioRingBuffer::Channels;
     constexpr int64_t BlockFrames = AudioRingBuffer::BlockFrames;
-    std::fill(out, out + static_cast<std::size_t>(frames) * Channels, 0.0f);
+    if (!outIsSilence) {
+        std::fill(out, out + static_cast<std::size_t>(frames) * Channels, 0.0f);
+    }
+    bool sounded = false;
     const int64_t start = m_consumed.load(std::memory_order_relaxed);
     const int64_t end = start + frames;
     const int32_t count = m_slotCount.load(std::memory_order_acquire);
@@ -327,7 +368,8 @@ void AudioMixer::MixNext(float* out, int32_t frames) {
             const float* source = block->Samples.data() + (first - block->Frame) * Channels;
             float* destination = out + (first - start) * Channels;
             // The ramp's frames one by one, the rest at the new gain in one plain loop.
-            const int64_t rampEnd = from == wanted ? first : std::clamp<int64_t>(start + GainRampFrames, first, last);
+            const int64_t rampEnd =
+                from == wanted ? first : std::clamp<int64_t>(start + GainRampFrames, first, last);
             for (int64_t frame = first; frame < rampEnd; ++frame) {
                 const float gain = from + (wanted - from) * static_cast<float>(frame - start) /
                                               static_cast<float>(GainRampFrames);
@@ -336,16 +378,15 @@ void AudioMixer::MixNext(float* out, int32_t frames) {
                 source += Channels;
                 destination += Channels;
             }
-            const int64_t steady = (last - rampEnd) * Channels;
-            for (int64_t sample = 0; sample < steady; ++sample) {
-                destination[sample] += source[sample] * wanted;
-            }
+            AddScaled(destination, source, (last - rampEnd) * Channels, wanted);
             cursor = last;
             slot.Sounding = true;
+            sounded = true;
             if (last == blockEnd) {
                 ring->PopFront();
             }
         }
     }
     m_consumed.store(end, std::memory_order_release);
+    return sounded;
 }

@@ -103,6 +103,9 @@ private:
     int64_t ClockFrame() const;
     void Produce(int64_t earliest, int64_t horizon);
     void Update(bool lookAhead);
+    // MixNext into a buffer that already holds silence when outIsSilence (no clearing);
+    // True when any slot sounded in it.
+    bool Mix(float* out, int32_t frames, bool outIsSilence);
     // Frames the clock passed, for outputs that do not pace themselves.
     void Pump(bool lookAhead);
     // The sink is given up; the output goes on by the clock from where it stood.
@@ -122,6 +125,12 @@ private:
     std::array<AudioOutput*, MaxSlots> m_outputs{};
     std::vector<std::unique_ptr<AudioRingBuffer>> m_rings;
     std::vector<float> m_scratch;
+    // The frames from the scratch buffer's start known to be silence.
+    int32_t m_scratchSilentFrames = 0;
+    // Outputs that the engine feeds: where the look-ahead was last topped up from, and
+    // whether a player changed since.
+    int64_t m_lookedAheadFrom = -1;
+    bool m_changed = true;
 
     bool m_reported = false;
     std::string m_pendingReport;

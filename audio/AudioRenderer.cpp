@@ -22,9 +22,9 @@ constexpr double UnityTolerance = 1e-9;
 // means it is stuck, and the pass plays on as silence rather than hang the engine.
 constexpr int32_t MaxFeedsWithoutOutput = 256;
 // The end of a stretched pass (at 48 kHz): the recording's last frames fill between 10 and
-// 60 ms before the boundary, joined over 5 ms. 60 ms covers how far SoundTouch's content
-// strays at ratios up to 1.5; within that range the join goes where the stretched sound
-// and the recording match best, so that it is not heard.
+// 60 ms before the boundary, joined over 5 ms. 60 ms covers well over how far the
+// stretcher's content strays (half its seek window); within that range the join goes where
+// the stretched sound and the recording match best, so that it is not heard.
 constexpr int32_t CrossfadeFrames = 240;
 constexpr int32_t TailMinFrames = 480;
 constexpr int32_t TailMaxFrames = 2880;

@@ -18,7 +18,7 @@
 // A piece's audio goes through at most two stages: the resampler when the file's rate is
 // not the output's, then the stretcher when its ratio is not 1; neither when the file plays
 // as recorded. The stretcher starts each piece on its first frame, but its content wanders
-// by up to tens of milliseconds, so it would end the piece early or cut its last
+// by up to half its seek window, so it would end the piece early or cut its last
 // milliseconds (a fade-out) at the next boundary. So the last few tens of milliseconds of a
 // stretched piece are the recording's own last frames, joined to the stretched sound by a
 // short crossfade at the point where the two match best: the piece ends on its frame with

@@ -1,37 +1,84 @@
-// Changes a stream's length without changing its pitch (SoundTouch's tempo change).
+// Changes a stream's length without changing its pitch: sequences of the recording spliced
+// where they match best (waveform-similarity overlap-add).
 #pragma once
 
 #include <cstdint>
-#include <memory>
-
-namespace soundtouch {
-class SoundTouch;
-}
+#include <vector>
 
 // Interleaved stereo floats in and out, at one sample rate: the rate is converted before,
-// by AudioResampler. SoundTouch's content wanders from input x ratio by up to tens of
-// milliseconds and its output lags its input by about a tenth of a second, so the caller
-// counts the frames it takes and places an item's end itself (AudioRenderer).
+// by AudioResampler. The stretcher's first output frame is the input's first frame, and its
+// content stays within half a seek window of input x ratio; the caller still counts the
+// frames it takes and places an item's end itself (AudioRenderer).
+//
+// How it works: the output is made of sequences of the input, each sequence's start taken
+// from near where input x ratio stands, at the offset within the seek window where the
+// sequence's first frames best continue the previous sequence (least squared difference of
+// the two channels' sum, or difference, over the overlap, every offset tried), then joined to it by a linear
+// crossfade over the overlap. Every offset is tried because a tone's phase then matches to a
+// small fraction of a sample: a search that favours the middle of the window, as
+// SoundTouch's does, leaves a tone's residual some 20 dB higher (bench/StretchBench.cpp).
 class AudioStretcher {
 public:
-    AudioStretcher();
-    ~AudioStretcher();
+    // The lengths the splicing works with, in milliseconds.
+    struct Shape {
+        // A sequence of the input, its overlaps included.
+        double SequenceMs = 0;
+        // The offsets tried for each sequence's start.
+        double SeekWindowMs = 0;
+        // The crossfade between two sequences.
+        double OverlapMs = 0;
+    };
+    // Chosen by measuring a tone, speech and music at ratios 0.9 to 1.1 against what the
+    // search costs (bench/StretchBench.cpp, docs/audio-engine.md).
+    static constexpr Shape DefaultShape{60, 10, 8};
+
+    AudioStretcher() = default;
     AudioStretcher(const AudioStretcher&) = delete;
     AudioStretcher& operator=(const AudioStretcher&) = delete;
 
     // A stream at the sample rate, lasting ratio times as long (1 as recorded); empties
     // the stretcher.
-    void Configure(int32_t sampleRate, double ratio);
+    void Configure(int32_t sampleRate, double ratio, const Shape& shape = DefaultShape);
     void Put(const float* frames, int32_t count);
     // Up to count output frames into out; how many were ready.
     int32_t Receive(float* out, int32_t count);
     // Forgets everything put in and not yet received.
     void Clear();
     // How many input frames the stretcher takes in before its first output.
-    int32_t FirstInput() const;
+    int32_t FirstInput() const { return m_sequence; }
 
 private:
-    std::unique_ptr<soundtouch::SoundTouch> m_touch;
-    int32_t m_sampleRate = 0;
+    // Input frames from the stream's start (absolute) to where the next sequence is sought.
+    int64_t SearchStart(int64_t sequence) const;
+    // Makes the next sequence's output when the input holds enough; False when it does not.
+    bool Splice();
+    // The offset from start (absolute input frame) whose frames best continue the output.
+    int32_t BestOffset(int64_t start);
+    const float* InputAt(int64_t frame) const;
+
     double m_ratio = 0;
+    int32_t m_sampleRate = 0;
+    int32_t m_sequence = 0;
+    int32_t m_overlap = 0;
+    int32_t m_seek = 0;
+    // Input frames between sequences' nominal starts.
+    double m_inputHop = 0;
+    // Sequences made since the stream's start.
+    int64_t m_sequences = 0;
+    // Input not yet let go: frames from m_inputBase on, stored from m_inputFrom (samples).
+    std::vector<float> m_input;
+    std::size_t m_inputFrom = 0;
+    int64_t m_inputBase = 0;
+    // Output made and not yet received: samples from m_outputFrom on.
+    std::vector<float> m_output;
+    std::size_t m_outputFrom = 0;
+    // The input frames that continue the last sequence, crossfaded into the next one, and
+    // their channels' sum for the search.
+    std::vector<float> m_tail;
+    std::vector<float> m_tailSum;
+    // 1 when the search compares the sides' sum, -1 their difference.
+    float m_sign = 1;
+    // The channels' sum over the seek window and overlap, reused by every search.
+    std::vector<float> m_sum;
+    std::vector<double> m_energies;
 };

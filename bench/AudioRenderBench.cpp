@@ -1,15 +1,15 @@
 // What it costs the engine to make the sound of twelve splits playing stretched breaks at
 // once: render time as a fraction of the audio time (one core), to stay under 0.02; and what
 // starting the twelve breaks costs the command that starts them (close, ratio, list, cue and
-// play on each split), to stay under 1 ms.
+// play on each split), to stay under 1 ms; and the memory twelve and sixty playing players take.
 // Each split plays on a sound card of its own, stood in for by a device that the benchmark
 // drains as the clock passes, as a card's thread would: the null output makes no sound at
 // all, so it would measure nothing.
 #include "audio/AudioMixer.h"
+#include "audio/Players.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
 #include "playout/MediaLibrary.h"
-#include "audio/Players.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -17,13 +17,15 @@
 
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <numbers>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,9 +92,10 @@ public:
             m_written = m_written && WriteCart(m_media + "/SPOT" + std::to_string(spot) + ".wav", 15, spot);
         }
         unsetenv("LUMORA_AUDIO_DEVICES");
-        AudioMixer::SetDeviceOpener([](const std::string&, AudioMixer&, std::string&) -> std::unique_ptr<AudioSink> {
-            return std::make_unique<DrainedDevice>();
-        });
+        AudioMixer::SetDeviceOpener(
+            [](const std::string&, AudioMixer&, std::string&) -> std::unique_ptr<AudioSink> {
+                return std::make_unique<DrainedDevice>();
+            });
     }
     ~BreakMedia() {
         AudioMixer::SetDeviceOpener(nullptr);
@@ -115,16 +118,17 @@ public:
     }
 
     // Twelve players, each on its own device, each with the break stretched in its list.
-    std::unique_ptr<Players> LoadedPlayers(std::vector<AudioMixerPtr>& devices) const {
+    std::unique_ptr<Players> LoadedPlayers(std::vector<AudioMixerPtr>& devices,
+                                           int32_t count = Splits) const {
         auto settings = std::make_shared<AudioSettings>();
-        settings->SetNumberPlayers(Splits);
-        for (int32_t split = 1; split <= Splits; ++split) {
+        settings->SetNumberPlayers(count);
+        for (int32_t split = 1; split <= count; ++split) {
             settings->SetPlayerOutput(split, "card" + std::to_string(split));
         }
         auto players = std::make_unique<Players>();
         players->Initialise(settings);
         devices.clear();
-        for (int32_t split = 1; split <= Splits; ++split) {
+        for (int32_t split = 1; split <= count; ++split) {
             devices.push_back(AudioMixer::ForName("card" + std::to_string(split)));
             PlayerPtr player = players->Item(split);
             player->SetTimeStretchRatio(Stretch);
@@ -148,7 +152,8 @@ void TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
         return;
     }
     Clock::SetManual(1'800'000'000'000);
-    std::vector<float> buffer(static_cast<std::size_t>(AudioRingBuffer::BlockFrames) * AudioRingBuffer::Channels);
+    std::vector<float> buffer(static_cast<std::size_t>(AudioRingBuffer::BlockFrames) *
+                              AudioRingBuffer::Channels);
     double rendered = 0;
     double audio = 0;
     for (auto _ : state) {
@@ -221,7 +226,73 @@ void TwelveStretchedStarts(benchmark::State& state) {
     }
 }
 
+// The process's resident memory now, in MB.
+double ResidentMB() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// The argument's number of players, each on a card of its own, playing the stretched break
+// for ten seconds: the process's resident memory then, and what the players added to it.
+void MemoryOfPlayingPlayers(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    BreakMedia media;
+    if (!media.Written()) {
+        state.SkipWithError("the carts could not be written");
+        return;
+    }
+    Clock::SetManual(1'800'000'000'000);
+    std::vector<float> buffer(static_cast<std::size_t>(AudioRingBuffer::BlockFrames) *
+                              AudioRingBuffer::Channels);
+    double before = 0;
+    double playing = 0;
+    double ringBytes = 0;
+    for (auto _ : state) {
+        before = ResidentMB();
+        std::vector<AudioMixerPtr> devices;
+        std::unique_ptr<Players> players = media.LoadedPlayers(devices, count);
+        for (int32_t split = 1; split <= count; ++split) {
+            players->Item(split)->PlayItem(nullptr);
+        }
+        for (int32_t tick = 0; tick < 500; ++tick) {
+            Clock::Advance(TickSeconds);
+            players->Tick();
+            for (const AudioMixerPtr& device : devices) {
+                device->MixNext(buffer.data(), AudioRingBuffer::BlockFrames);
+                device->MixNext(buffer.data(), AudioRingBuffer::BlockFrames);
+            }
+        }
+        playing = ResidentMB();
+        ringBytes =
+            static_cast<double>(devices.front()->Ring(0)->Capacity() * sizeof(AudioRingBuffer::Block));
+        players->Terminate();
+        devices.clear();
+    }
+    state.counters["resident_MB"] = playing;
+    state.counters["players_MB"] = playing - before;
+    state.counters["per_player_MB"] = (playing - before) / count;
+    // Where a player's memory goes: the ring of rendered blocks between the engine and the
+    // card is most of it, sized for a dump's stale blocks beside a new play's look-ahead.
+    char label[200];
+    std::snprintf(
+        label, sizeof label,
+        "of each player's: %.0f kB its ring of 10 ms blocks (a new play's look-ahead beside a dump's stale "
+        "blocks)",
+        ringBytes / 1e3);
+    state.SetLabel(label);
+}
+
 BENCHMARK(TwelveSplitsPlayStretchedBreaks)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each count in a process of its own (--benchmark_filter), as the memory freed by one run
+// stays with the process for the next.
+BENCHMARK(MemoryOfPlayingPlayers)->Arg(12)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TwelveStretchedStarts)->Unit(benchmark::kMillisecond)->Iterations(200)->MeasureProcessCPUTime();
 
 } // namespace

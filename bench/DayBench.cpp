@@ -1,7 +1,9 @@
 // What a broadcast day of twelve splits costs: importing one split's day log (the
 // record-coded layout against the program's own), the coordinator's twelve-split break play
 // from the command to every log player playing, and the whole simulated day as CPU time per
-// simulated hour, with the trace off (as the program runs by default) and at level 5.
+// simulated hour, with the trace off (as the program runs by default) and at level 5, and
+// with every player rendered and mixed for a sound card rather than played to null.
+#include "audio/AudioMixer.h"
 #include "coordinator/cSplits.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
@@ -31,12 +33,24 @@ using Scenario::DayStation;
 // 14 July 2026: a summer day, local time an hour ahead of UTC.
 const int32_t kDay = DateTimeHelper::DayFromYMD(2026, 7, 14);
 
+// A sound card without a card: it takes the mixed frames as the clock passes them, as a
+// card takes them at its rate, and drops them.
+class DroppingCard final : public AudioSink {
+public:
+    bool PacesItself() const override { return false; }
+    bool Write(const float*, int32_t) override { return true; }
+    bool Failed() const override { return false; }
+    std::string Error() const override { return {}; }
+    bool Close() override { return true; }
+};
+
 // A station with the day loaded in a data root of its own, the clock at the day's start.
 // extraCarts more carts (their ".ini" only) fill the media library, as a station's library
 // holds thousands of carts besides the day's.
 class LoadedDay {
 public:
-    explicit LoadedDay(int32_t debugLevel, int32_t extraCarts = 0) : m_plan(kDay) {
+    explicit LoadedDay(int32_t debugLevel, int32_t extraCarts = 0, const std::string& output = "null")
+        : m_plan(kDay) {
         setenv("LUMORA_HOME", m_folder.path().toStdString().c_str(), 1);
         const std::string media = m_folder.path().toStdString() + "/Media/";
         FileHelper::CreateFolderPath(media);
@@ -46,6 +60,15 @@ public:
                                        "[Item]\r\nTitle=Cart " + reference + "\r\n");
         }
         m_station = std::make_unique<DayStation>(m_folder.path().toStdString());
+        m_station->PlayersOutput = output;
+        if (output != "null") {
+            // After the station's start, which puts the engine's device opener back.
+            unsetenv("LUMORA_AUDIO_DEVICES");
+            AudioMixer::SetDeviceOpener(
+                [](const std::string&, AudioMixer&, std::string&) -> std::unique_ptr<AudioSink> {
+                    return std::make_unique<DroppingCard>();
+                });
+        }
         GeneralHelper::SetDebugLevel(debugLevel);
         DayMaster::SetClock(SDate{kDay, 0});
         std::string error;
@@ -141,15 +164,18 @@ void TwelveSplitBreakPlay(benchmark::State& state) {
 
 // The whole day as the master runs it (every break, a group every hour, one dump, a cue
 // while a break plays, a group during a break, midnight and two breaks of the next day):
-// CPU seconds per simulated hour, at the trace level of the argument.
+// CPU seconds per simulated hour, at the trace level of the first argument; the second 1
+// plays every split's players on a sound card (DroppingCard), so that their sound is
+// rendered and mixed, where 0 plays them to null, which renders nothing.
 void WholeSimulatedDay(benchmark::State& state) {
     const auto level = static_cast<int32_t>(state.range(0));
+    const bool card = state.range(1) == 1;
     double hours = 0;
     double steps = 0;
     double traceBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto day = std::make_unique<LoadedDay>(level);
+        auto day = std::make_unique<LoadedDay>(level, 0, card ? "card" : "null");
         if (!day->Loaded()) {
             state.SkipWithError("the day could not be loaded");
             break;
@@ -179,6 +205,11 @@ void WholeSimulatedDay(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
+    if (card) {
+        AudioMixer::SetDeviceOpener(nullptr);
+        setenv("LUMORA_AUDIO_DEVICES", "null", 1);
+    }
+    state.SetLabel(card ? "rendered and mixed for a sound card" : "played to null");
     state.counters["simulated_hours"] = hours;
     state.counters["steps"] = steps;
     state.counters["trace_MB"] = traceBytes / 1e6;
@@ -202,7 +233,13 @@ BENCHMARK(TwelveSplitBreakPlay)
     ->Args({1, 0})
     ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeSimulatedDay)->Arg(0)->Arg(5)->Iterations(1)->Repetitions(2)->Unit(benchmark::kSecond);
+BENCHMARK(WholeSimulatedDay)
+    ->Args({0, 0})
+    ->Args({5, 0})
+    ->Args({0, 1})
+    ->Iterations(1)
+    ->Repetitions(2)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "AudioTestSignals.h"
 #include "support/TestDataRoot.h"
 
+#include <sndfile.h>
+
 #include <vector>
 
 namespace {
@@ -69,6 +71,35 @@ TEST_F(AudioRendererTest, EveryPieceEndsOnTheFrameOfItsPlayedLength) {
         tail = std::max(tail, std::fabs(out[static_cast<std::size_t>(frame) * 2]));
     }
     EXPECT_GT(tail, 0.4f);
+}
+
+TEST_F(AudioRendererTest, AnItemAtItsRecordedLengthAndTheOutputsRateIsTheFileSampleForSample) {
+    // Noise, so that any filter or splice on the way would change samples.
+    const std::string file = Path("N.wav");
+    SF_INFO info{};
+    info.samplerate = Rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* handle = sf_open(file.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(handle, nullptr);
+    std::vector<float> written(static_cast<std::size_t>(Rate) * 2);
+    uint32_t seed = 1;
+    for (float& sample : written) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<float>(static_cast<int32_t>(seed >> 17) - 16384) / 32768.0f;
+    }
+    ASSERT_EQ(sf_writef_float(handle, written.data(), Rate), Rate);
+    sf_close(handle);
+    const Recording recorded = ReadRecording(file);
+
+    AudioRenderer renderer(Rate);
+    renderer.SetProgram({PartOf(file, 0, 1, 1, 1, 0)});
+    ASSERT_EQ(renderer.EndFrame(), Rate);
+    const std::vector<float> out = RenderFrames(renderer, Rate);
+    ASSERT_EQ(out.size(), recorded.Samples.size());
+    for (std::size_t sample = 0; sample < out.size(); ++sample) {
+        ASSERT_EQ(out[sample], recorded.Samples[sample]) << sample;
+    }
 }
 
 TEST_F(AudioRendererTest, RepeatsPlayFromTheStartPointEachTime) {

@@ -52,11 +52,15 @@ void ConfigureDayLines() {
 }
 
 void StoreNullAudioProfile() {
+    StoreAudioProfile("null");
+}
+
+void StoreAudioProfile(const std::string& output) {
     using IniRegistryHelper::Hive;
     const std::string key = "SOFTWARE\\Tarnwell\\AudioSettings\\Profiles\\Default\\Players";
     for (int32_t n = 1; n <= 5; ++n) {
         const std::string player = "Player" + std::to_string(n);
-        IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, key, player + "Output", "null");
+        IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, key, player + "Output", output);
         IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, key, player + "Volume", 100);
     }
     IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, key, "NumberPlayers", 5);
@@ -107,7 +111,7 @@ bool DayStation::Load(const BroadcastDay& day, std::string& error) {
     }
     MediaDatabase = std::make_shared<MediaLibrary>(m_root + "/Media");
     PlayoutSystem = MakeDayPlayout(m_root + "/" + kPlayLogFolder);
-    StoreNullAudioProfile();
+    StoreAudioProfile(PlayersOutput);
 
     m_settings = std::make_unique<cSettings>(std::make_unique<FakeNetworkControl>());
     Settings = m_settings.get();

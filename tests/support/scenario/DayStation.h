@@ -39,7 +39,9 @@ void ApplyDaySettings(cSettings& settings);
 // Card 1 as a serial controller whose outputs carry the status items (action 151, line n for
 // item n), the network source line, the marker line and "Group Active" of each group.
 void ConfigureDayLines();
-// The audio profile every split starts from: five players on the null output.
+// The audio profile every split starts from: five players on the output (the null output
+// unless a benchmark wants the sound rendered and mixed).
+void StoreAudioProfile(const std::string& output);
 void StoreNullAudioProfile();
 // A playout object whose play log writes its daily files into the folder.
 std::shared_ptr<Playout> MakeDayPlayout(const std::string& playLogFolder);
@@ -58,6 +60,8 @@ public:
     // Writes the day, loads the profile into a new coordinator and opens the day. False,
     // with the reason, when any of it failed.
     bool Load(const BroadcastDay& day, std::string& error);
+    // The output every player plays on, set before Load.
+    std::string PlayersOutput = "null";
     cSplits& Coordinator() { return *m_splits; }
 
     FakeNetworkServices Network;

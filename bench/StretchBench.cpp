@@ -1,0 +1,555 @@
+// How clean the time stretch is and what it costs: our stretcher with a few sequence, seek
+// window and overlap lengths, SoundTouch's tempo change as the engine once used it, and sox's
+// "tempo" effect when the sox program is on PATH, all on the same signals in the same run.
+//
+// The measures, each printed as a counter (lower is better):
+// - tone_residual_dB: a 997 Hz sine (amplitude 0.5, 48 kHz stereo, 10 s) stretched by the
+//   ratio. Over the steady middle of the output (its first and last second left out) the
+//   best sinusoid near 997 Hz (amplitude, phase, a constant and the frequency within
+//   0.05 Hz) is fitted by least squares; what the fit leaves is the residual, reported as its
+//   energy relative to the fit's, in dB. A perfect stretch leaves only float rounding.
+// - tone_at_997_dB: the same with the frequency held at exactly 997 Hz. A splicing stretcher
+//   that errs by the same fraction of a sample at every splice (a pure tone makes every
+//   splice alike) shifts the tone by a few parts per million, far below hearing, which this
+//   figure counts over the eight seconds and the one above does not.
+// - speech_dB and music_dB: a synthetic speech-like signal (a pulse train at a wandering
+//   pitch through moving formants, in syllables with pauses and hiss) and a music-like one
+//   (chords over noise). Each output frame (1024 frames, Hann window, every 256) is compared
+//   with the input frames within 40 ms of its time / ratio (every 64 frames): the RMS
+//   difference of their log magnitude spectra in dB over the bins within 60 dB of the input
+//   frame's peak, the closest of them, averaged over frames that are not silence. It counts
+//   what a splice smears, doubles or drops, not where the content wandered.
+// - cpu_per_audio_s: CPU seconds the stretch of the three signals took per second of output
+//   (for sox, the child processes' CPU time, file reading and writing included).
+#include "audio/AudioStretcher.h"
+
+#include <SoundTouch.h>
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Rate = 48000;
+constexpr double Seconds = 10;
+constexpr double ToneFrequency = 997;
+constexpr int32_t FeedFrames = 4096;
+using Samples = std::vector<float>;
+using Stretch = std::function<Samples(const Samples&, double)>;
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+int64_t FramesOf(const Samples& samples) {
+    return static_cast<int64_t>(samples.size() / 2);
+}
+
+Samples Tone() {
+    const auto frames = static_cast<int64_t>(Seconds * Rate);
+    Samples samples(static_cast<std::size_t>(frames) * 2);
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        const auto value = static_cast<float>(
+            0.5 * std::sin(2 * std::numbers::pi * ToneFrequency * static_cast<double>(frame) / Rate));
+        samples[static_cast<std::size_t>(frame) * 2] = value;
+        samples[static_cast<std::size_t>(frame) * 2 + 1] = value;
+    }
+    return samples;
+}
+
+// A two-pole resonator at the frequency and bandwidth (Hz).
+struct Resonator {
+    double y1 = 0;
+    double y2 = 0;
+    double Run(double input, double frequency, double bandwidth) {
+        const double radius = std::exp(-std::numbers::pi * bandwidth / Rate);
+        const double a1 = 2 * radius * std::cos(2 * std::numbers::pi * frequency / Rate);
+        const double a2 = -radius * radius;
+        const double output = (1 - radius) * input + a1 * y1 + a2 * y2;
+        y2 = y1;
+        y1 = output;
+        return output;
+    }
+};
+
+// Syllables of 150 to 300 ms, each a vowel (three formants) at a pitch wandering between
+// 90 and 220 Hz, a fifth of them hiss (a fricative), with pauses between words.
+Samples Speech() {
+    const auto frames = static_cast<int64_t>(Seconds * Rate);
+    Samples samples(static_cast<std::size_t>(frames) * 2);
+    const double vowels[][3] = {{730, 1090, 2440}, {270, 2290, 3010}, {530, 1840, 2480},
+                                {570, 840, 2410},  {300, 870, 2240},  {660, 1720, 2410}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::normal_distribution<double> noise(0, 1);
+    Resonator formants[3];
+    Resonator hiss;
+    double phase = 0;
+    int64_t frame = 0;
+    double formant[3] = {500, 1500, 2500};
+    while (frame < frames) {
+        const auto length = static_cast<int64_t>((0.15 + 0.15 * unit(random)) * Rate);
+        const bool pause = unit(random) < 0.15;
+        const bool fricative = !pause && unit(random) < 0.2;
+        const double* vowel = vowels[static_cast<std::size_t>(unit(random) * 6) % 6];
+        const double pitch = 90 + 130 * unit(random);
+        for (int64_t at = 0; at < length && frame < frames; ++at, ++frame) {
+            const double progress = static_cast<double>(at) / static_cast<double>(length);
+            const double envelope = std::sin(std::numbers::pi * progress);
+            double value = 0;
+            if (fricative) {
+                value = 0.08 * envelope * hiss.Run(noise(random), 5000, 2000) * 8;
+            } else if (!pause) {
+                for (int32_t index = 0; index < 3; ++index) {
+                    formant[index] += (vowel[index] - formant[index]) * 0.0005;
+                }
+                const double frequency = pitch * (1 + 0.1 * progress);
+                phase += frequency / Rate;
+                // A glottal pulse each period: a short decaying click.
+                const double inPeriod = phase - std::floor(phase);
+                const double pulse = std::exp(-inPeriod * 40) - 0.1;
+                for (int32_t index = 0; index < 3; ++index) {
+                    value += formants[index].Run(pulse, formant[index], 60 + 40 * index) / (index + 1);
+                }
+                value *= 0.4 * envelope;
+            }
+            samples[static_cast<std::size_t>(frame) * 2] = static_cast<float>(value);
+            samples[static_cast<std::size_t>(frame) * 2 + 1] = static_cast<float>(value);
+        }
+    }
+    return samples;
+}
+
+// Chords over noise, as the engine's render benchmark plays.
+Samples Music() {
+    const auto frames = static_cast<int64_t>(Seconds * Rate);
+    Samples samples(static_cast<std::size_t>(frames) * 2);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    const double tones[] = {111.0, 220.5, 277.2, 329.6, 440.0};
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        const double time = static_cast<double>(frame) / Rate;
+        double value = 0;
+        for (double tone : tones) {
+            value += 0.1 * std::sin(2 * std::numbers::pi * tone * time) * (1 + std::sin(time * 3 + tone));
+        }
+        samples[static_cast<std::size_t>(frame) * 2] = static_cast<float>(value) + noise(random);
+        samples[static_cast<std::size_t>(frame) * 2 + 1] = static_cast<float>(value * 0.8) + noise(random);
+    }
+    return samples;
+}
+
+// The residual (dB relative to the fit) of the best sinusoid at the frequency over the
+// output's steady middle: a sine, a cosine and a constant fitted by least squares.
+double ResidualAtDb(const Samples& output, double frequency) {
+    const int64_t from = Rate;
+    const int64_t to = FramesOf(output) - Rate;
+    const double omega = 2 * std::numbers::pi * frequency / Rate;
+    // The sine and cosine by rotation, refreshed every second against rounding.
+    const auto basisAt = [&](int64_t frame, double& sine, double& cosine) {
+        sine = std::sin(omega * static_cast<double>(frame));
+        cosine = std::cos(omega * static_cast<double>(frame));
+    };
+    const double stepSine = std::sin(omega);
+    const double stepCosine = std::cos(omega);
+    const auto walk = [&](const std::function<void(int64_t, const double*)>& visit) {
+        double sine = 0;
+        double cosine = 0;
+        for (int64_t frame = from; frame < to; ++frame) {
+            if ((frame - from) % Rate == 0) {
+                basisAt(frame, sine, cosine);
+            }
+            const double basis[3] = {sine, cosine, 1};
+            visit(frame, basis);
+            const double nextSine = sine * stepCosine + cosine * stepSine;
+            cosine = cosine * stepCosine - sine * stepSine;
+            sine = nextSine;
+        }
+    };
+    double m[3][3] = {};
+    double v[3] = {};
+    walk([&](int64_t frame, const double* basis) {
+        const double y = output[static_cast<std::size_t>(frame) * 2];
+        for (int32_t row = 0; row < 3; ++row) {
+            v[row] += basis[row] * y;
+            for (int32_t column = 0; column < 3; ++column) {
+                m[row][column] += basis[row] * basis[column];
+            }
+        }
+    });
+    // Gaussian elimination (the matrix is well conditioned over whole seconds).
+    for (int32_t pivot = 0; pivot < 3; ++pivot) {
+        for (int32_t row = pivot + 1; row < 3; ++row) {
+            const double factor = m[row][pivot] / m[pivot][pivot];
+            for (int32_t column = pivot; column < 3; ++column) {
+                m[row][column] -= factor * m[pivot][column];
+            }
+            v[row] -= factor * v[pivot];
+        }
+    }
+    double fit[3] = {};
+    for (int32_t row = 2; row >= 0; --row) {
+        double sum = v[row];
+        for (int32_t column = row + 1; column < 3; ++column) {
+            sum -= m[row][column] * fit[column];
+        }
+        fit[row] = sum / m[row][row];
+    }
+    double signal = 0;
+    double residual = 0;
+    walk([&](int64_t frame, const double* basis) {
+        const double model = fit[0] * basis[0] + fit[1] * basis[1] + fit[2];
+        const double error = output[static_cast<std::size_t>(frame) * 2] - model;
+        signal += model * model;
+        residual += error * error;
+    });
+    return 10 * std::log10(residual / signal + 1e-30);
+}
+
+// The same with the frequency fitted too, within 0.05 Hz of the tone's (golden-section
+// search): what the splices leave, without the few parts per million of pitch that a
+// stretch of a pure tone gains when every splice errs the same way.
+double ToneResidualDb(const Samples& output) {
+    double low = ToneFrequency - 0.05;
+    double high = ToneFrequency + 0.05;
+    const double golden = (std::sqrt(5.0) - 1) / 2;
+    double a = high - golden * (high - low);
+    double b = low + golden * (high - low);
+    double atA = ResidualAtDb(output, a);
+    double atB = ResidualAtDb(output, b);
+    for (int32_t step = 0; step < 30; ++step) {
+        if (atA < atB) {
+            high = b;
+            b = a;
+            atB = atA;
+            a = high - golden * (high - low);
+            atA = ResidualAtDb(output, a);
+        } else {
+            low = a;
+            a = b;
+            atA = atB;
+            b = low + golden * (high - low);
+            atB = ResidualAtDb(output, b);
+        }
+    }
+    return std::min({atA, atB, ResidualAtDb(output, ToneFrequency)});
+}
+
+void Fft(std::vector<std::complex<double>>& data) {
+    const std::size_t size = data.size();
+    for (std::size_t index = 1, reversed = 0; index < size; ++index) {
+        std::size_t bit = size >> 1;
+        for (; (reversed & bit) != 0; bit >>= 1) {
+            reversed ^= bit;
+        }
+        reversed ^= bit;
+        if (index < reversed) {
+            std::swap(data[index], data[reversed]);
+        }
+    }
+    for (std::size_t length = 2; length <= size; length <<= 1) {
+        const std::complex<double> step =
+            std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
+        for (std::size_t start = 0; start < size; start += length) {
+            std::complex<double> twiddle = 1;
+            for (std::size_t index = 0; index < length / 2; ++index) {
+                const std::complex<double> even = data[start + index];
+                const std::complex<double> odd = data[start + index + length / 2] * twiddle;
+                data[start + index] = even + odd;
+                data[start + index + length / 2] = even - odd;
+                twiddle *= step;
+            }
+        }
+    }
+}
+
+constexpr int32_t SpectrumFrames = 1024;
+
+// The log magnitude spectrum (dB) of the left channel's frames from the frame on.
+std::vector<double> Spectrum(const Samples& samples, int64_t first) {
+    std::vector<std::complex<double>> data(SpectrumFrames);
+    for (int32_t index = 0; index < SpectrumFrames; ++index) {
+        const double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (index + 0.5) / SpectrumFrames);
+        data[static_cast<std::size_t>(index)] = window * samples[static_cast<std::size_t>(first + index) * 2];
+    }
+    Fft(data);
+    std::vector<double> levels(SpectrumFrames / 2);
+    for (std::size_t bin = 0; bin < levels.size(); ++bin) {
+        levels[bin] = 10 * std::log10(std::norm(data[bin]) + 1e-20);
+    }
+    return levels;
+}
+
+constexpr int64_t SpectrumStep = 64;
+// How far from its time / ratio an output frame's match is looked for: every stretcher's
+// content wanders, and SoundTouch's lags by a length of its own.
+constexpr int64_t SpectrumReach = 1920;
+
+// The input's spectra at every SpectrumStep frames, worked out once per signal.
+using Spectra = std::vector<std::vector<double>>;
+
+Spectra InputSpectra(const Samples& input) {
+    Spectra spectra;
+    for (int64_t first = 0; first + SpectrumFrames <= FramesOf(input); first += SpectrumStep) {
+        spectra.push_back(Spectrum(input, first));
+    }
+    return spectra;
+}
+
+// The RMS difference (dB) of two log spectra over the bins within 60 dB of the expected's peak.
+double Distance(const std::vector<double>& expected, const std::vector<double>& actual) {
+    const double peak = *std::max_element(expected.begin(), expected.end());
+    double sum = 0;
+    int32_t bins = 0;
+    for (std::size_t bin = 1; bin < expected.size(); ++bin) {
+        if (expected[bin] > peak - 60) {
+            const double difference = std::max(actual[bin], peak - 60) - expected[bin];
+            sum += difference * difference;
+            ++bins;
+        }
+    }
+    return std::sqrt(sum / std::max(1, bins));
+}
+
+double SpectralDistanceDb(const Spectra& input, const Samples& output, double ratio) {
+    double total = 0;
+    int32_t counted = 0;
+    const auto inputFrames = static_cast<int64_t>(input.size()) * SpectrumStep;
+    for (int64_t first = Rate / 2; first + SpectrumFrames < FramesOf(output) - Rate / 2; first += 256) {
+        const auto nominal = static_cast<int64_t>(std::llround(static_cast<double>(first) / ratio));
+        if (nominal + SpectrumReach + SpectrumFrames >= inputFrames) {
+            break;
+        }
+        const std::vector<double>& atNominal = input[static_cast<std::size_t>(nominal / SpectrumStep)];
+        // Silence (a pause) says nothing about the stretch.
+        if (*std::max_element(atNominal.begin(), atNominal.end()) <
+            10 * std::log10(1e-4 * SpectrumFrames * SpectrumFrames)) {
+            continue;
+        }
+        const std::vector<double> actual = Spectrum(output, first);
+        double best = 1e9;
+        for (int64_t at = std::max<int64_t>(0, nominal - SpectrumReach) / SpectrumStep;
+             at * SpectrumStep <= nominal + SpectrumReach; ++at) {
+            best = std::min(best, Distance(input[static_cast<std::size_t>(at)], actual));
+        }
+        total += best;
+        ++counted;
+    }
+    return counted > 0 ? total / counted : 0;
+}
+
+// Feeds the stretcher as the engine does (a few thousand frames at a time, then silence
+// until the output is complete) and keeps the output's length at input x ratio.
+template <typename Put, typename Receive>
+Samples Drive(const Samples& input, double ratio, Put put, Receive receive) {
+    const auto wanted = static_cast<int64_t>(std::llround(static_cast<double>(FramesOf(input)) * ratio));
+    Samples output;
+    output.reserve(static_cast<std::size_t>(wanted) * 2);
+    Samples block(static_cast<std::size_t>(FeedFrames) * 2);
+    int64_t fed = 0;
+    while (FramesOf(output) < wanted) {
+        std::fill(block.begin(), block.end(), 0.0f);
+        const int64_t count = std::clamp<int64_t>(FramesOf(input) - fed, 0, FeedFrames);
+        std::copy_n(input.data() + std::min<int64_t>(fed, FramesOf(input)) * 2, count * 2, block.begin());
+        fed += FeedFrames;
+        put(block.data(), FeedFrames);
+        while (true) {
+            const std::size_t used = output.size();
+            output.resize(used + static_cast<std::size_t>(FeedFrames) * 2);
+            const int32_t received = receive(output.data() + used, FeedFrames);
+            output.resize(used + static_cast<std::size_t>(received) * 2);
+            if (received == 0) {
+                break;
+            }
+        }
+    }
+    output.resize(static_cast<std::size_t>(wanted) * 2);
+    return output;
+}
+
+Samples OurStretch(const Samples& input, double ratio, const AudioStretcher::Shape& shape) {
+    AudioStretcher stretcher;
+    stretcher.Configure(Rate, ratio, shape);
+    return Drive(
+        input, ratio, [&](const float* frames, int32_t count) { stretcher.Put(frames, count); },
+        [&](float* out, int32_t count) { return stretcher.Receive(out, count); });
+}
+
+// SoundTouch as the engine used it: the full seek, rate 1, no anti-alias filter, the
+// sequence and seek window SoundTouch picks for the tempo. Its output lags its input: the
+// lag is taken off the front so that both are compared at the same times.
+Samples SoundTouchStretch(const Samples& input, double ratio) {
+    soundtouch::SoundTouch touch;
+    touch.setChannels(2);
+    touch.setSampleRate(Rate);
+    touch.setSetting(SETTING_USE_QUICKSEEK, 0);
+    touch.setSetting(SETTING_USE_AA_FILTER, 0);
+    touch.setRate(1.0);
+    touch.setTempo(1.0 / ratio);
+    const int32_t lag = touch.getSetting(SETTING_INITIAL_LATENCY);
+    int64_t dropped = 0;
+    return Drive(
+        input, ratio,
+        [&](const float* frames, int32_t count) {
+            touch.putSamples(frames, static_cast<unsigned int>(count));
+        },
+        [&](float* out, int32_t count) {
+            while (dropped < lag) {
+                const auto got = static_cast<int32_t>(touch.receiveSamples(
+                    out, static_cast<unsigned int>(std::min<int64_t>(count, lag - dropped))));
+                if (got == 0) {
+                    return 0;
+                }
+                dropped += got;
+            }
+            return static_cast<int32_t>(touch.receiveSamples(out, static_cast<unsigned int>(count)));
+        });
+}
+
+bool SoxOnPath() {
+    return std::system("command -v sox >/dev/null 2>&1") == 0;
+}
+
+double ChildrenSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// sox's tempo effect at its defaults (music), through float WAV files in a temporary folder.
+Samples SoxStretch(const Samples& input, double ratio) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lumora-stretch-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string in = (folder / "in.wav").string();
+    const std::string out = (folder / "out.wav").string();
+    SF_INFO info{};
+    info.samplerate = Rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(in.c_str(), SFM_WRITE, &info);
+    Samples output;
+    if (file != nullptr) {
+        sf_writef_float(file, input.data(), FramesOf(input));
+        sf_close(file);
+        char tempo[32];
+        std::snprintf(tempo, sizeof tempo, "%.9f", 1.0 / ratio);
+        const std::string command = "sox '" + in + "' -e floating-point '" + out + "' tempo " + tempo;
+        if (std::system(command.c_str()) == 0) {
+            SF_INFO readInfo{};
+            SNDFILE* result = sf_open(out.c_str(), SFM_READ, &readInfo);
+            if (result != nullptr && readInfo.channels == 2) {
+                output.resize(static_cast<std::size_t>(readInfo.frames) * 2);
+                sf_readf_float(result, output.data(), readInfo.frames);
+            }
+            if (result != nullptr) {
+                sf_close(result);
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+    const auto wanted =
+        static_cast<std::size_t>(std::llround(static_cast<double>(FramesOf(input)) * ratio)) * 2;
+    output.resize(wanted, 0.0f);
+    return output;
+}
+
+struct Signals {
+    Samples ToneSignal = Tone();
+    Samples SpeechSignal = Speech();
+    Samples MusicSignal = Music();
+    Spectra SpeechSpectra = InputSpectra(SpeechSignal);
+    Spectra MusicSpectra = InputSpectra(MusicSignal);
+};
+
+const Signals& TheSignals() {
+    static const Signals signals;
+    return signals;
+}
+
+void Measure(benchmark::State& state, double ratio, const Stretch& stretch, bool childCpu) {
+    const Signals& signals = TheSignals();
+    double tone = 0;
+    double toneFixed = 0;
+    double speech = 0;
+    double music = 0;
+    double cpu = 0;
+    double audio = 0;
+    for (auto _ : state) {
+        const double started = childCpu ? ChildrenSeconds() : ThreadSeconds();
+        const Samples toneOut = stretch(signals.ToneSignal, ratio);
+        const Samples speechOut = stretch(signals.SpeechSignal, ratio);
+        const Samples musicOut = stretch(signals.MusicSignal, ratio);
+        cpu += (childCpu ? ChildrenSeconds() : ThreadSeconds()) - started;
+        audio += static_cast<double>(FramesOf(toneOut) + FramesOf(speechOut) + FramesOf(musicOut)) / Rate;
+        tone = ToneResidualDb(toneOut);
+        toneFixed = ResidualAtDb(toneOut, ToneFrequency);
+        speech = SpectralDistanceDb(signals.SpeechSpectra, speechOut, ratio);
+        music = SpectralDistanceDb(signals.MusicSpectra, musicOut, ratio);
+    }
+    state.counters["tone_residual_dB"] = tone;
+    state.counters["tone_at_997_dB"] = toneFixed;
+    state.counters["speech_dB"] = speech;
+    state.counters["music_dB"] = music;
+    state.counters["cpu_per_audio_s"] = audio > 0 ? cpu / audio : 0;
+}
+
+// The shapes tried (sequence, seek window, overlap in ms); the first is the engine's.
+const AudioStretcher::Shape Shapes[] = {
+    AudioStretcher::DefaultShape, {82, 14.68, 12}, {80, 12, 10}, {100, 15, 10}, {40, 15, 8}, {120, 12, 12}};
+
+double RatioOf(const benchmark::State& state) {
+    return static_cast<double>(state.range(0)) / 100;
+}
+
+void OurStretcher(benchmark::State& state) {
+    const AudioStretcher::Shape shape = Shapes[state.range(1)];
+    Measure(
+        state, RatioOf(state),
+        [&](const Samples& input, double ratio) { return OurStretch(input, ratio, shape); }, false);
+    char label[128];
+    std::snprintf(label, sizeof label, "sequence %g ms, seek %g ms, overlap %g ms%s", shape.SequenceMs,
+                  shape.SeekWindowMs, shape.OverlapMs, state.range(1) == 0 ? " (the engine's)" : "");
+    state.SetLabel(label);
+}
+
+void SoundTouchTempo(benchmark::State& state) {
+    Measure(state, RatioOf(state), SoundTouchStretch, false);
+}
+
+void SoxTempo(benchmark::State& state) {
+    if (!SoxOnPath()) {
+        state.SkipWithError("sox is not on PATH: not measured");
+        return;
+    }
+    Measure(state, RatioOf(state), SoxStretch, true);
+}
+
+// Ratios in hundredths: 10 % longer and 10 % shorter.
+BENCHMARK(OurStretcher)
+    ->ArgsProduct({{110, 90}, {0, 1, 2, 3, 4, 5}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SoundTouchTempo)->Arg(110)->Arg(90)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SoxTempo)->Arg(110)->Arg(90)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

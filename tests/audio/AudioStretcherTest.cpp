@@ -1,0 +1,97 @@
+// Tests of the time stretch: where its output starts, how long it lasts, and that a tone
+// comes out as one unbroken tone.
+#include "audio/AudioStretcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Rate = 48000;
+
+std::vector<float> StereoTone(double frequency, int64_t frames) {
+    std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        const auto value = static_cast<float>(
+            0.5 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(frame) / Rate));
+        samples[static_cast<std::size_t>(frame) * 2] = value;
+        samples[static_cast<std::size_t>(frame) * 2 + 1] = -value;
+    }
+    return samples;
+}
+
+// Feeds the input in pieces of uneven sizes, as the renderer does, and takes all output.
+std::vector<float> Stretch(AudioStretcher& stretcher, const std::vector<float>& input) {
+    std::vector<float> output;
+    std::vector<float> piece(8192 * 2);
+    const auto frames = static_cast<int64_t>(input.size() / 2);
+    int64_t fed = 0;
+    int32_t size = 256;
+    while (fed < frames) {
+        const auto count = static_cast<int32_t>(std::min<int64_t>(size, frames - fed));
+        stretcher.Put(input.data() + fed * 2, count);
+        fed += count;
+        size = size * 7 % 4093 + 100;
+        int32_t received = 0;
+        while ((received = stretcher.Receive(piece.data(), 8192)) > 0) {
+            output.insert(output.end(), piece.begin(),
+                          piece.begin() + static_cast<std::ptrdiff_t>(received) * 2);
+        }
+    }
+    return output;
+}
+
+class AudioStretcherRatioTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(AudioStretcherRatioTest, ATonePlaysOnUnbrokenFromTheFirstFrameForItsStretchedLength) {
+    const double ratio = GetParam();
+    const double frequency = 997;
+    const int64_t frames = 3 * Rate;
+    AudioStretcher stretcher;
+    stretcher.Configure(Rate, ratio);
+    const std::vector<float> output = Stretch(stretcher, StereoTone(frequency, frames));
+    const auto made = static_cast<int64_t>(output.size() / 2);
+
+    // All but the last sequence and seek window is out; never more than input x ratio
+    // and half a seek window.
+    const double expected = static_cast<double>(frames) * ratio;
+    EXPECT_GT(static_cast<double>(made), expected - 0.2 * Rate);
+    EXPECT_LT(static_cast<double>(made), expected + 0.01 * Rate);
+    // The first output frame is the first input frame.
+    EXPECT_EQ(output[0], 0.0f);
+    EXPECT_NEAR(output[2], 0.5 * std::sin(2 * std::numbers::pi * frequency / Rate), 1e-6);
+    // One sinusoid throughout: each sample follows from the two before it, so a splice that
+    // jumped in phase or level would show; each side keeps its own sign.
+    const double step = 2 * std::cos(2 * std::numbers::pi * frequency / Rate);
+    double worst = 0;
+    for (int64_t frame = 2; frame < made; ++frame) {
+        const auto at = [&](int64_t index) {
+            return static_cast<double>(output[static_cast<std::size_t>(index) * 2]);
+        };
+        worst = std::max(worst, std::fabs(at(frame) - (step * at(frame - 1) - at(frame - 2))));
+        ASSERT_EQ(output[static_cast<std::size_t>(frame) * 2],
+                  -output[static_cast<std::size_t>(frame) * 2 + 1]);
+    }
+    EXPECT_LT(worst, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, AudioStretcherRatioTest, ::testing::Values(0.8, 0.9, 1.1, 1.37));
+
+TEST(AudioStretcherTest, ClearStartsAgainFromTheNextInputsFirstFrame) {
+    AudioStretcher stretcher;
+    stretcher.Configure(Rate, 1.2);
+    Stretch(stretcher, StereoTone(440, Rate));
+    stretcher.Clear();
+    std::vector<float> silence(static_cast<std::size_t>(stretcher.FirstInput()) * 2, 0.0f);
+    silence[0] = 0.25f;
+    stretcher.Put(silence.data(), stretcher.FirstInput());
+    std::vector<float> out(2);
+    ASSERT_EQ(stretcher.Receive(out.data(), 1), 1);
+    EXPECT_EQ(out[0], 0.25f);
+}
+
+} // namespace
