@@ -1,8 +1,10 @@
-// Our own widgets: the hover button's colours and highlight as drawn, and the panel's press,
-// release and click.
+// Our own widgets: the hover button's colours and highlight as drawn, the panel's press,
+// release and click, and the clock strip's repaints.
 #include "controls/ControlUnits.h"
+#include "controls/uClockStrip.h"
 #include "controls/uHoverButton.h"
 #include "controls/uPanel.h"
+#include "support/PaintWatch.h"
 
 #include <QApplication>
 #include <QImage>
@@ -70,3 +72,27 @@ TEST(uPanelTest, DrawsItsCaptionOnItsBackColour) {
 }
 
 } // namespace
+
+TEST(uClockStripTest, APassInTheSameSecondPaintsNothingAndANewSecondOnlyTheTime) {
+    uClockStrip strip;
+    QTime now(10, 15, 30, 100);
+    strip.Now = [&now] { return now; };
+    strip.SetCaption("On air");
+    strip.resize(600, 80);
+    strip.show();
+    PaintWatch watch(strip);
+    watch.Reset();
+
+    now = now.addMSecs(500);
+    strip.Tick();
+    PaintWatch::Settle();
+    EXPECT_EQ(watch.Paints, 0);
+
+    now = now.addMSecs(500);
+    strip.Tick();
+    PaintWatch::Settle();
+    EXPECT_EQ(watch.Paints, 1);
+    EXPECT_EQ(watch.Painted, QRegion(QRect(strip.width() - strip.ReservedWidth(), 0, strip.ReservedWidth(),
+                                           strip.height())));
+    EXPECT_EQ(watch.OnScreen(), watch.Fresh());
+}
