@@ -1,8 +1,8 @@
 // The real program with twelve splits, measured from outside as its master sees it: from
 // "LOG PLAY <date>" written on the master's socket to the first sound leaving the mixer of
 // every split (each split records into a WAV file, written as the clock passes its frames),
-// and, while twelve splits play stretched breaks and while they are idle, the program's CPU
-// time as a fraction of one core and its peak resident memory.
+// and, while twelve splits play stretched breaks, the program's CPU time as a fraction of the
+// playing time and its peak resident memory.
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/scenario/ProgramStation.h"
@@ -234,6 +234,23 @@ double PeakResidentMiB(pid_t pid) {
     return -1;
 }
 
+// What the program costs as a whole, as a fraction of one core, printed after the table.
+constexpr double kPlayingGoal = 0.04;
+double g_playingFraction = -1;
+double g_idleFraction = -1;
+
+// The program's CPU time over a wait of this length, as a fraction of one core.
+double CoreFractionOver(double seconds) {
+    const double cpuBefore = CpuSeconds(g_station->Pid());
+    QElapsedTimer timer;
+    timer.start();
+    // Waits without spinning, so that this process takes no core from the program.
+    QEventLoop idle;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &idle, &QEventLoop::quit);
+    idle.exec();
+    return (CpuSeconds(g_station->Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
+}
+
 void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");
@@ -258,26 +275,9 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
 }
 BENCHMARK(BM_LogPlayToEverySplitsSound)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// What the program costs as a whole, as a fraction of one core, printed after the table.
-constexpr double kPlayingGoal = 0.04;
-double g_playingFraction = -1;
-double g_idleFraction = -1;
-
-// The program's CPU time over a wait of this length, as a fraction of one core.
-double CoreFractionOver(double seconds) {
-    const double cpuBefore = CpuSeconds(g_station->Pid());
-    QElapsedTimer timer;
-    timer.start();
-    // Waits without spinning, so that this process takes no core from the program.
-    QEventLoop idle;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &idle, &QEventLoop::quit);
-    idle.exec();
-    return (CpuSeconds(g_station->Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
-}
-
 // Twelve splits play a stretched break for up to 20 s of it: the program's CPU time over that
-// time, as a fraction of one core, and its peak resident memory. Other processes' work only
-// ever adds to a figure, so the least of the runs is the one reported.
+// time, as a fraction of one core, and its peak resident memory.
+// Other processes' work only ever adds to a figure, so the least of the runs is reported.
 void BM_TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");

@@ -81,7 +81,8 @@ QTime uClockStrip::TimeNow() const {
 void uClockStrip::Tick() {
     // The figures and the sweep change once a second: only a new second is painted, and only
     // the part the time keeps, not the strip the window lays its other contents over.
-    if (TimeNow().toString("HH:mm:ss") == m_shownTime) {
+    const QTime now = TimeNow();
+    if (QTime(now.hour(), now.minute(), now.second()) == m_shownSecond) {
         return;
     }
     update(PlaceTime().Area);
@@ -95,10 +96,10 @@ void uClockStrip::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
 
     const QTime now = TimeNow();
-    m_shownTime = now.toString("HH:mm:ss");
+    m_shownSecond = QTime(now.hour(), now.minute(), now.second());
     painter.setFont(m_timeFont);
     const QRect& figures = places.Figures;
-    painter.drawText(figures, Qt::AlignRight | Qt::AlignVCenter, m_shownTime);
+    painter.drawText(figures, Qt::AlignRight | Qt::AlignVCenter, now.toString("HH:mm:ss"));
 
     // The sweep: a bar under the figures that fills with the seconds of the minute.
     const QRect& sweep = places.Sweep;

@@ -58,6 +58,6 @@ private:
     int32_t m_dropWidth = 167;
     int32_t m_backColour;
     QTimer m_tick;
-    // The figures last painted.
-    QString m_shownTime;
+    // The second last painted.
+    QTime m_shownSecond;
 };

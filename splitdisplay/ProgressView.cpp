@@ -25,8 +25,26 @@ ProgressView::ProgressView(QWidget* parent)
 }
 
 double ProgressView::Dpi() const {
-    const int dpi = logicalDpiX();
-    return dpi > 0 ? dpi : 96.0;
+    // Read from the screen once: every tick converts the bar's size and parts with it.
+    if (m_dpi <= 0) {
+        const int dpi = logicalDpiX();
+        m_dpi = dpi > 0 ? dpi : 96.0;
+    }
+    return m_dpi;
+}
+
+bool ProgressView::event(QEvent* event) {
+    // On another screen, or in another window, the pixels may be of another size.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::ParentChange ||
+        event->type() == QEvent::Show) {
+        const double before = m_dpi;
+        m_dpi = 0;
+        if (before > 0 && Dpi() != before) {
+            PlaceTexts();
+            update();
+        }
+    }
+    return QWidget::event(event);
 }
 
 int32_t ProgressView::ToTwips(double pixels) const {

@@ -37,6 +37,7 @@ public:
     int32_t ScaleHeight() const { return ToTwips(height()); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -62,4 +63,6 @@ private:
     PlacedText m_left;
     PlacedText m_right;
     std::map<int32_t, int32_t> m_textColours;
+    // The screen's resolution, once read; 0 until then.
+    mutable double m_dpi = 0;
 };
