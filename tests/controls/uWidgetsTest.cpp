@@ -12,7 +12,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,4 +97,32 @@ TEST(uClockStripTest, APassInTheSameSecondPaintsNothingAndANewSecondOnlyTheTime)
     EXPECT_EQ(watch.Painted, QRegion(QRect(strip.width() - strip.ReservedWidth(), 0, strip.ReservedWidth(),
                                            strip.height())));
     EXPECT_EQ(watch.OnScreen(), watch.Fresh());
+}
+
+TEST(uWidgetsTest, SettingWhatIsShownAlreadyRepaintsNothingAndAChangeRepaints) {
+    uPanel panel;
+    uHoverButton button;
+    // What a pass sets again and again: the same value repaints nothing, a new one repaints.
+    const std::vector<std::pair<QWidget*, std::function<void(int)>>> setters = {
+        {&panel, [&](int n) { panel.SetCaption("Split " + std::to_string(n)); }},
+        {&panel, [&](int n) { panel.SetBackColour(n); }},
+        {&panel, [&](int n) { panel.SetSunken(n % 2 == 1); }},
+        {&button, [&](int n) { button.SetCaption("Group\r\n00:0" + std::to_string(n)); }},
+        {&button, [&](int n) { button.SetBackColour(n); }},
+        {&button, [&](int n) { button.SetHighlighted(n % 2 == 1); }},
+    };
+    for (std::size_t i = 0; i < setters.size(); ++i) {
+        QWidget& widget = *setters[i].first;
+        widget.resize(80, 40);
+        widget.show();
+        setters[i].second(1);
+        PaintWatch watch(widget);
+        watch.Reset();
+        setters[i].second(1);
+        PaintWatch::Settle();
+        EXPECT_EQ(watch.Paints, 0) << "setter " << i;
+        setters[i].second(2);
+        PaintWatch::Settle();
+        EXPECT_EQ(watch.Paints, 1) << "setter " << i;
+    }
 }
