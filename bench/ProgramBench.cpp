@@ -254,6 +254,23 @@ double PeakResidentMiB(pid_t pid) {
     return -1;
 }
 
+// What the program costs as a whole, as a fraction of one core, printed after the table.
+constexpr double kPlayingGoal = 0.04;
+double g_playingFraction = -1;
+double g_idleFraction = -1;
+
+// The program's CPU time over a wait of this length, as a fraction of one core.
+double CoreFractionOver(double seconds) {
+    const double cpuBefore = CpuSeconds(g_station->Pid());
+    QElapsedTimer timer;
+    timer.start();
+    // Waits without spinning, so that this process takes no core from the program.
+    QEventLoop idle;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &idle, &QEventLoop::quit);
+    idle.exec();
+    return (CpuSeconds(g_station->Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
+}
+
 // LOG PLAY to the first sound in every split's recording, over twenty breaks: the median and
 // the worst, beside the goals (10 and 15 ms).
 void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
@@ -291,35 +308,47 @@ BENCHMARK(BM_LogPlayToEverySplitsSound)->UseManualTime()->Iterations(kPlays)->Un
 
 // Twelve splits play a stretched break for up to 20 s of it: the program's CPU time over that
 // time, as a fraction of one core, and its peak resident memory.
+// Other processes' work only ever adds to a figure, so the least of the runs is reported.
 void BM_TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");
         return;
     }
-    double fraction = 0;
+    double least = -1;
     double peak = 0;
     for (auto _ : state) {
         if (!g_station->CueNext() || g_station->PlayUntilEverySplitSounds() < 0) {
             state.SkipWithError("the break did not play");
             return;
         }
-        const double seconds = std::min(20.0, g_station->CurrentBreakSeconds() - 2.0);
-        const double cpuBefore = CpuSeconds(g_station->Pid());
-        QElapsedTimer timer;
-        timer.start();
-        // Waits without spinning, so that this process takes no core from the program.
-        QEventLoop idle;
-        QTimer::singleShot(static_cast<int>(seconds * 1000), &idle, &QEventLoop::quit);
-        idle.exec();
-        fraction =
-            (CpuSeconds(g_station->Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
+        const double fraction = CoreFractionOver(std::min(20.0, g_station->CurrentBreakSeconds() - 2.0));
+        least = least < 0 ? fraction : std::min(least, fraction);
         peak = PeakResidentMiB(g_station->Pid());
         g_station->DumpCurrent();
     }
-    state.counters["cpu_fraction_of_one_core"] = fraction;
+    g_playingFraction = least;
+    state.counters["cpu_fraction_of_one_core"] = least;
+    state.counters["goal_fraction"] = kPlayingGoal;
     state.counters["peak_resident_MiB"] = peak;
 }
 BENCHMARK(BM_TwelveSplitsPlayStretchedBreaks)->Iterations(3)->Unit(benchmark::kSecond);
+
+// The same program with every break ended and nothing playing, for 10 s: what its periodic
+// passes cost on their own.
+void BM_TwelveSplitsIdle(benchmark::State& state) {
+    if (g_station == nullptr || !g_station->Ready()) {
+        state.SkipWithError("the program is not running");
+        return;
+    }
+    double least = -1;
+    for (auto _ : state) {
+        const double fraction = CoreFractionOver(10.0);
+        least = least < 0 ? fraction : std::min(least, fraction);
+    }
+    g_idleFraction = least;
+    state.counters["cpu_fraction_of_one_core"] = least;
+}
+BENCHMARK(BM_TwelveSplitsIdle)->Iterations(2)->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -335,6 +364,13 @@ int main(int argc, char** argv) {
         g_station = &station;
         benchmark::RunSpecifiedBenchmarks();
         g_station = nullptr;
+    }
+    if (g_playingFraction >= 0) {
+        std::printf("Whole program, 12 splits playing stretched breaks: %.4f of a core (goal %.2f: %s)\n",
+                    g_playingFraction, kPlayingGoal, g_playingFraction <= kPlayingGoal ? "met" : "not met");
+    }
+    if (g_idleFraction >= 0) {
+        std::printf("Whole program, 12 splits idle: %.4f of a core\n", g_idleFraction);
     }
     benchmark::Shutdown();
     return 0;

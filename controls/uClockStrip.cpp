@@ -16,8 +16,10 @@ constexpr int kMargin = 8;
 } // namespace
 
 uClockStrip::uClockStrip(QWidget* parent) : QWidget(parent), m_backColour(ControlUnits::SystemButtonFace) {
+    // The paint covers the whole strip, so nothing under it need be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_tick.setInterval(500);
-    QObject::connect(&m_tick, &QTimer::timeout, this, [this] { update(); });
+    QObject::connect(&m_tick, &QTimer::timeout, this, [this] { Tick(); });
     m_tick.start();
 }
 
@@ -62,22 +64,45 @@ int32_t uClockStrip::ReservedWidth() const {
     return std::max(timeWidth, m_dropWidth) + 2 * kMargin;
 }
 
+uClockStrip::TimePlaces uClockStrip::PlaceTime() const {
+    TimePlaces places;
+    const int32_t reserved = ReservedWidth();
+    places.Area = QRect(width() - reserved, 0, reserved, height());
+    places.Figures = places.Area.adjusted(kMargin, kMargin, -kMargin, -height() / 3);
+    const int sweepLeft = places.Area.right() - kMargin - m_dropWidth;
+    places.Sweep = QRect(sweepLeft, places.Figures.bottom() + 4, m_dropWidth, std::max(4, height() / 10));
+    return places;
+}
+
+QTime uClockStrip::TimeNow() const {
+    return Now ? Now() : QTime::currentTime();
+}
+
+void uClockStrip::Tick() {
+    // The figures and the sweep change once a second: only a new second is painted, and only
+    // the part the time keeps, not the strip the window lays its other contents over.
+    const QTime now = TimeNow();
+    if (QTime(now.hour(), now.minute(), now.second()) == m_shownSecond) {
+        return;
+    }
+    update(PlaceTime().Area);
+}
+
 void uClockStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), ControlUnits::ToQColor(m_backColour));
-    const int32_t reserved = ReservedWidth();
-    const QRect timeArea(width() - reserved, 0, reserved, height());
+    const TimePlaces places = PlaceTime();
+    const QRect& timeArea = places.Area;
     painter.setPen(palette().color(QPalette::WindowText));
 
-    const QTime now = Now ? Now() : QTime::currentTime();
+    const QTime now = TimeNow();
+    m_shownSecond = QTime(now.hour(), now.minute(), now.second());
     painter.setFont(m_timeFont);
-    const QFontMetrics timeMetrics(m_timeFont);
-    const QRect figures = timeArea.adjusted(kMargin, kMargin, -kMargin, -height() / 3);
+    const QRect& figures = places.Figures;
     painter.drawText(figures, Qt::AlignRight | Qt::AlignVCenter, now.toString("HH:mm:ss"));
 
     // The sweep: a bar under the figures that fills with the seconds of the minute.
-    const int sweepLeft = timeArea.right() - kMargin - m_dropWidth;
-    const QRect sweep(sweepLeft, figures.bottom() + 4, m_dropWidth, std::max(4, height() / 10));
+    const QRect& sweep = places.Sweep;
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(sweep.adjusted(0, 0, -1, -1));
     const int filled = sweep.width() * now.second() / 60;

@@ -30,6 +30,9 @@ public:
     // The time shown; by default the wall clock, read every half second.
     std::function<QTime()> Now;
 
+    // The half-second pass: repaints the time when it shows a new second.
+    void Tick();
+
     // Raised after every change of size, after the strip itself has been re-laid out.
     std::function<void()> Resized;
 
@@ -38,6 +41,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Where the time's figures and its sweep go.
+    struct TimePlaces {
+        QRect Area;
+        QRect Figures;
+        QRect Sweep;
+    };
+    TimePlaces PlaceTime() const;
+    QTime TimeNow() const;
+
     QFont m_captionFont;
     QFont m_subtitleFont;
     QFont m_timeFont;
@@ -46,4 +58,6 @@ private:
     int32_t m_dropWidth = 167;
     int32_t m_backColour;
     QTimer m_tick;
+    // The second last painted.
+    QTime m_shownSecond;
 };

@@ -23,16 +23,25 @@ uHoverButton::uHoverButton(QWidget* parent)
 void uHoverButton::SetCaption(const std::string& caption) {
     QString text = TextCodec::ToQString(caption);
     text.replace("\r\n", "\n");
+    if (text == this->text()) {
+        return;
+    }
     setText(text);
     update();
 }
 
 void uHoverButton::SetBackColour(int32_t colour) {
+    if (m_backColour == colour) {
+        return;
+    }
     m_backColour = colour;
     update();
 }
 
 void uHoverButton::SetHighlighted(bool highlighted) {
+    if (m_highlighted == highlighted) {
+        return;
+    }
     m_highlighted = highlighted;
     update();
 }

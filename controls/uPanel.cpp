@@ -14,21 +14,33 @@ void uPanel::SetCaption(const std::string& caption) {
 }
 
 void uPanel::SetCaptionText(const QString& caption) {
+    if (m_caption == caption) {
+        return;
+    }
     m_caption = caption;
     update();
 }
 
 void uPanel::SetBackColour(int32_t colour) {
+    if (m_backColour == colour) {
+        return;
+    }
     m_backColour = colour;
     update();
 }
 
 void uPanel::SetSunken(bool sunken) {
+    if (m_sunken == sunken) {
+        return;
+    }
     m_sunken = sunken;
     update();
 }
 
 void uPanel::SetAlignment(Qt::Alignment alignment) {
+    if (m_alignment == alignment) {
+        return;
+    }
     m_alignment = alignment;
     update();
 }

@@ -1,8 +1,10 @@
-// Our own widgets: the hover button's colours and highlight as drawn, and the panel's press,
-// release and click.
+// Our own widgets: the hover button's colours and highlight as drawn, the panel's press,
+// release and click, and the clock strip's repaints.
 #include "controls/ControlUnits.h"
+#include "controls/uClockStrip.h"
 #include "controls/uHoverButton.h"
 #include "controls/uPanel.h"
+#include "support/PaintWatch.h"
 
 #include <QApplication>
 #include <QImage>
@@ -10,7 +12,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,3 +74,55 @@ TEST(uPanelTest, DrawsItsCaptionOnItsBackColour) {
 }
 
 } // namespace
+
+TEST(uClockStripTest, APassInTheSameSecondPaintsNothingAndANewSecondOnlyTheTime) {
+    uClockStrip strip;
+    QTime now(10, 15, 30, 100);
+    strip.Now = [&now] { return now; };
+    strip.SetCaption("On air");
+    strip.resize(600, 80);
+    strip.show();
+    PaintWatch watch(strip);
+    watch.Reset();
+
+    now = now.addMSecs(500);
+    strip.Tick();
+    PaintWatch::Settle();
+    EXPECT_EQ(watch.Paints, 0);
+
+    now = now.addMSecs(500);
+    strip.Tick();
+    PaintWatch::Settle();
+    EXPECT_EQ(watch.Paints, 1);
+    EXPECT_EQ(watch.Painted, QRegion(QRect(strip.width() - strip.ReservedWidth(), 0, strip.ReservedWidth(),
+                                           strip.height())));
+    EXPECT_EQ(watch.OnScreen(), watch.Fresh());
+}
+
+TEST(uWidgetsTest, SettingWhatIsShownAlreadyRepaintsNothingAndAChangeRepaints) {
+    uPanel panel;
+    uHoverButton button;
+    // What a pass sets again and again: the same value repaints nothing, a new one repaints.
+    const std::vector<std::pair<QWidget*, std::function<void(int)>>> setters = {
+        {&panel, [&](int n) { panel.SetCaption("Split " + std::to_string(n)); }},
+        {&panel, [&](int n) { panel.SetBackColour(n); }},
+        {&panel, [&](int n) { panel.SetSunken(n % 2 == 1); }},
+        {&button, [&](int n) { button.SetCaption("Group\r\n00:0" + std::to_string(n)); }},
+        {&button, [&](int n) { button.SetBackColour(n); }},
+        {&button, [&](int n) { button.SetHighlighted(n % 2 == 1); }},
+    };
+    for (std::size_t i = 0; i < setters.size(); ++i) {
+        QWidget& widget = *setters[i].first;
+        widget.resize(80, 40);
+        widget.show();
+        setters[i].second(1);
+        PaintWatch watch(widget);
+        watch.Reset();
+        setters[i].second(1);
+        PaintWatch::Settle();
+        EXPECT_EQ(watch.Paints, 0) << "setter " << i;
+        setters[i].second(2);
+        PaintWatch::Settle();
+        EXPECT_EQ(watch.Paints, 1) << "setter " << i;
+    }
+}
