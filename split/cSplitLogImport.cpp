@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace LogFileAccess;
@@ -344,6 +346,8 @@ bool cSplit::WriteLocalLogFile(LogFileAccess::LineReader& source, std::FILE* tem
     // Every cart is looked up in the library as it stood when the import began: the lookups
     // answer from its index, not from the disk each time.
     const MediaLibrary::Batch lookups(MediaDatabase.get());
+    // A day log names the same few carts hundreds of times: each one's title and length.
+    std::unordered_map<std::string, std::pair<std::string, float>> carts;
     std::string line;
     while (!source.AtEnd()) {
         // The length the copy started with: a source that changes meanwhile is not taken.
@@ -377,11 +381,17 @@ bool cSplit::WriteLocalLogFile(LogFileAccess::LineReader& source, std::FILE* tem
         } else if (code == "SPOT" || code == "LINK") {
             const std::string cart =
                 twGeneral::TrimBlanks(line.size() >= 15 ? line.substr(14, 8) : std::string());
-            const HDItemPtr media = MediaDatabase != nullptr ? MediaDatabase->GetItem(cart, 3, 0) : nullptr;
-            const std::string title = media != nullptr ? media->Title() : std::string();
-            const float length = media != nullptr ? media->AudioLength() : 0.0f;
-            items.push_back(
-                AdvertLog_FN::MakeLogLineAtTime(breakTime, "", cart, title, "", length, false, "", 0));
+            auto known = carts.find(cart);
+            if (known == carts.end()) {
+                const HDItemPtr media =
+                    MediaDatabase != nullptr ? MediaDatabase->GetItem(cart, 3, 0) : nullptr;
+                known = carts
+                            .emplace(cart, std::make_pair(media != nullptr ? media->Title() : std::string(),
+                                                          media != nullptr ? media->AudioLength() : 0.0f))
+                            .first;
+            }
+            items.push_back(AdvertLog_FN::MakeLogLineAtTime(breakTime, "", cart, known->second.first, "",
+                                                            known->second.second, false, "", 0));
             itemsAdded = true;
         }
     }
