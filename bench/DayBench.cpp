@@ -9,6 +9,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "playout/MediaFolderIndex.h"
 #include "split/cSplit.h"
 #include "support/scenario/BroadcastDay.h"
 #include "support/scenario/DayMaster.h"
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -97,7 +100,10 @@ private:
 
 // One split's day log copied from the scheduler's folder, converted and read into breaks,
 // per file: split 11's record-coded log (first argument 11) and split 1's standard one (1),
-// with the second argument's number of further carts in the media library.
+// with the second argument's number of further carts in the media library. The record
+// layout looks every cart up in the library: those lookups answer from the library's index
+// (file_looks counts what the index still asked of the disk per import: once the folder,
+// once each distinct cart's files, nothing per line); the goal is printed beside the time.
 void ImportOneSplitsDayLog(benchmark::State& state) {
     const auto number = static_cast<int16_t>(state.range(0));
     LoadedDay day(0, static_cast<int32_t>(state.range(1)));
@@ -108,18 +114,28 @@ void ImportOneSplitsDayLog(benchmark::State& state) {
     cSplit& split = *day.Coordinator().Split(number);
     const std::string working = split.GetDestLogFileName(kDay, false);
     const double bytes = FileHelper::FileLength(split.GetSourceLogFileName(kDay, false));
+    const int64_t looksBefore = MediaFolderIndex::FileLooks();
+    // A loaded machine only ever adds to an import: the least of them is its cost.
+    double leastMs = 1e9;
     for (auto _ : state) {
         state.PauseTiming();
         // Without a working copy the scheduler's file is newer, so it is imported again.
         std::remove(working.c_str());
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         const bool read = split.OpenLogFileByDate(kDay);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         benchmark::DoNotOptimize(read);
+        leastMs = std::min(leastMs, took.count());
     }
+    const bool records = day.Plan().Layout(number) == Scenario::LogLayout::Records;
     state.counters["breaks"] = split.BreakCount();
+    state.counters["file_looks"] = benchmark::Counter(
+        static_cast<double>(MediaFolderIndex::FileLooks() - looksBefore), benchmark::Counter::kAvgIterations);
+    state.counters["least_ms"] = leastMs;
+    state.counters["goal_ms"] = records ? 3.0 : 1.5;
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
-    state.SetLabel(day.Plan().Layout(number) == Scenario::LogLayout::Records ? "record layout"
-                                                                             : "standard layout");
+    state.SetLabel(records ? "record layout, goal <= 3 ms" : "standard layout, goal <= 1.5 ms");
 }
 
 // The master's "play" of the 10:07 break on twelve splits: the call until it returns, when
@@ -225,7 +241,7 @@ BENCHMARK(ImportOneSplitsDayLog)
     ->Args({11, 2000})
     ->Args({1, 0})
     ->Args({1, 2000})
-    ->Iterations(10)
+    ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(TwelveSplitBreakPlay)
     ->Args({0, 0})

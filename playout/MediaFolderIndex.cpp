@@ -24,6 +24,7 @@ constexpr int64_t FineSettleTime = NanosecondsPerSecond / 10;
 constexpr int64_t CoarseSettleTime = 2 * NanosecondsPerSecond;
 
 std::atomic<int64_t> g_listings{0};
+std::atomic<int64_t> g_fileLooks{0};
 
 std::string Lower(const std::string& text) {
     std::string out = text;
@@ -68,6 +69,7 @@ int64_t NowNanoseconds() {
 
 // One status call: lookups make several for each cart, so not three through std::filesystem.
 bool StatusOf(const std::string& path, bool& regular, uint64_t& size, int64_t& changed) {
+    g_fileLooks.fetch_add(1, std::memory_order_relaxed);
     struct stat status {};
     if (::stat(TextCodec::ToUtf8(path).c_str(), &status) != 0) {
         return false;
@@ -98,6 +100,24 @@ int32_t MediaFolderIndex::AudioExtensionRank(const std::string& extension) {
 
 int64_t MediaFolderIndex::Listings() {
     return g_listings.load(std::memory_order_relaxed);
+}
+
+int64_t MediaFolderIndex::FileLooks() {
+    return g_fileLooks.load(std::memory_order_relaxed);
+}
+
+void MediaFolderIndex::BeginBatch() {
+    ++m_batchDepth;
+}
+
+void MediaFolderIndex::EndBatch() {
+    if (m_batchDepth <= 0 || --m_batchDepth > 0) {
+        return;
+    }
+    m_batchFresh = false;
+    m_batchStamps.clear();
+    m_batchLengths.clear();
+    m_batchSettings.clear();
 }
 
 void MediaFolderIndex::List() {
@@ -167,6 +187,7 @@ bool MediaFolderIndex::FindOnDisk(const std::string& reference, Cart& cart) cons
     cart = Cart{};
     const auto known = m_carts.find(reference);
     const auto exists = [this](const std::string& name) {
+        g_fileLooks.fetch_add(1, std::memory_order_relaxed);
         return FileHelper::FileExists(FileHelper::JoinPath(m_folder, name));
     };
     for (int32_t rank = 0; rank < 4 && cart.AudioName.empty(); ++rank) {
@@ -197,14 +218,25 @@ bool MediaFolderIndex::FindOnDisk(const std::string& reference, Cart& cart) cons
 }
 
 bool MediaFolderIndex::Find(const std::string& reference, Cart& cart) {
-    Refresh();
-    if (m_unsettled) {
-        // A cart with both its files needs no listing; for anything less only a listing
-        // tells whether a file with an extension in mixed case was just added.
-        if (FindOnDisk(reference, cart) && !cart.AudioName.empty() && !cart.IniName.empty()) {
-            return true;
+    if (m_batchDepth > 0) {
+        if (!m_batchFresh) {
+            // One listing taken now is the whole truth for the batch, settled or not.
+            Refresh();
+            if (m_unsettled) {
+                List();
+            }
+            m_batchFresh = true;
         }
-        List();
+    } else {
+        Refresh();
+        if (m_unsettled) {
+            // A cart with both its files needs no listing; for anything less only a listing
+            // tells whether a file with an extension in mixed case was just added.
+            if (FindOnDisk(reference, cart) && !cart.AudioName.empty() && !cart.IniName.empty()) {
+                return true;
+            }
+            List();
+        }
     }
     const auto found = m_carts.find(reference);
     if (found == m_carts.end()) {
@@ -216,10 +248,13 @@ bool MediaFolderIndex::Find(const std::string& reference, Cart& cart) {
 }
 
 std::vector<std::string> MediaFolderIndex::References() {
-    Refresh();
-    if (m_unsettled) {
-        // Rarely asked: a fresh listing is the only complete answer while the stamp settles.
-        List();
+    if (!(m_batchDepth > 0 && m_batchFresh)) {
+        Refresh();
+        if (m_unsettled) {
+            // Rarely asked: a fresh listing is the only complete answer while the stamp settles.
+            List();
+        }
+        m_batchFresh = m_batchDepth > 0;
     }
     std::vector<std::string> references;
     references.reserve(m_carts.size());
@@ -229,11 +264,22 @@ std::vector<std::string> MediaFolderIndex::References() {
     return references;
 }
 
-bool MediaFolderIndex::StampOf(const std::string& name, Stamp& stamp) const {
+bool MediaFolderIndex::StampOf(const std::string& name, Stamp& stamp) {
+    if (m_batchDepth > 0) {
+        const auto known = m_batchStamps.find(name);
+        if (known != m_batchStamps.end()) {
+            stamp = known->second.At;
+            return known->second.Trusted;
+        }
+    }
     bool regular = false;
     // A file changed a moment ago may change again within the same step of its change time.
-    return StatusOf(FileHelper::JoinPath(m_folder, name), regular, stamp.Size, stamp.Changed) && regular &&
-           Settled(stamp.Changed, NowNanoseconds());
+    const bool trusted = StatusOf(FileHelper::JoinPath(m_folder, name), regular, stamp.Size, stamp.Changed) &&
+                         regular && Settled(stamp.Changed, NowNanoseconds());
+    if (m_batchDepth > 0) {
+        m_batchStamps[name] = BatchStamp{trusted, stamp};
+    }
+    return trusted;
 }
 
 double MediaFolderIndex::AudioSeconds(const std::string& name,
@@ -241,6 +287,13 @@ double MediaFolderIndex::AudioSeconds(const std::string& name,
     Stamp stamp;
     if (!StampOf(name, stamp)) {
         m_lengths.erase(name);
+        if (m_batchDepth > 0) {
+            const auto readOnce = m_batchLengths.find(name);
+            if (readOnce != m_batchLengths.end()) {
+                return readOnce->second;
+            }
+            return m_batchLengths[name] = read(FileHelper::JoinPath(m_folder, name));
+        }
         return read(FileHelper::JoinPath(m_folder, name));
     }
     const auto known = m_lengths.find(name);
@@ -262,13 +315,23 @@ const IniFile& MediaFolderIndex::Settings(const std::string& name) {
     if (known != m_settings.end()) {
         m_settings.erase(known);
     }
+    if (!trusted && m_batchDepth > 0) {
+        const auto readOnce = m_batchSettings.find(name);
+        if (readOnce != m_batchSettings.end()) {
+            return readOnce->second;
+        }
+    }
     std::string bytes;
     // A file that cannot be read gives no settings, as the profile functions read it.
     IniFile document = FileHelper::ReadWholeFile(FileHelper::JoinPath(m_folder, name), bytes)
                            ? IniFile::Parse(bytes)
                            : IniFile();
     if (!trusted) {
-        // Not kept for a later lookup: read afresh until the file has settled.
+        // Not kept for a later lookup: read afresh until the file has settled (once in a
+        // batch).
+        if (m_batchDepth > 0) {
+            return m_batchSettings[name] = std::move(document);
+        }
         m_unsettledSettings = std::move(document);
         return m_unsettledSettings;
     }

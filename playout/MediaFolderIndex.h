@@ -48,12 +48,24 @@ public:
     // The folder's settings file; an empty document when it cannot be read.
     const IniFile& Settings(const std::string& name);
 
+    // Lookups between BeginBatch and EndBatch (pairs may nest: the outermost counts) answer
+    // from the folder as the first of them found it, by the rules above: the folder is
+    // checked or listed once, and each file's stamp is taken and an unsettled file read at
+    // most once. For a run of lookups that belong together (a day log's import looks up a
+    // cart for every line), so that they cost no file system call each. A change made
+    // while the batch is open is seen by the first lookup after it.
+    void BeginBatch();
+    void EndBatch();
+
     // The audio extensions in the order a cart with several audio files is read; -1 for
     // an extension that is none of them (compared without regard to case).
     static int32_t AudioExtensionRank(const std::string& extension);
     // How many times any media folder was listed in this process, for the engine's
     // diagnostics and the tests: lookups must not add to it while the folder stays as it is.
     static int64_t Listings();
+    // How many times any index looked at a file or folder's status on the disk (listings
+    // not counted), for the benchmarks: a batch of lookups of known carts adds none.
+    static int64_t FileLooks();
 
 private:
     // Lists the folder again when its change time moved or was not yet settled at the
@@ -81,7 +93,7 @@ private:
     };
 
     // False when the file is missing or changed too recently for its stamp to tell.
-    bool StampOf(const std::string& name, Stamp& stamp) const;
+    bool StampOf(const std::string& name, Stamp& stamp);
 
     std::string m_folder;
     std::map<std::string, Cart> m_carts;
@@ -94,4 +106,16 @@ private:
     int64_t m_stamp = 0;
     // True while the stamp lies too close to the listing to rule out a later change.
     bool m_unsettled = true;
+
+    // The open batch: how deep, whether the listing was brought up to date in it, and what
+    // its lookups found of each file.
+    int32_t m_batchDepth = 0;
+    bool m_batchFresh = false;
+    struct BatchStamp {
+        bool Trusted = false;
+        Stamp At;
+    };
+    std::map<std::string, BatchStamp> m_batchStamps;
+    std::map<std::string, double> m_batchLengths;
+    std::map<std::string, IniFile> m_batchSettings;
 };

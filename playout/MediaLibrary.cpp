@@ -158,6 +158,20 @@ MediaFolderIndex& MediaLibrary::Index() const {
     return *m_index;
 }
 
+MediaLibrary::Batch::Batch(const MediaLibrary* library) {
+    if (library != nullptr && !library->m_folder.empty()) {
+        library->Index();
+        m_index = library->m_index;
+        m_index->BeginBatch();
+    }
+}
+
+MediaLibrary::Batch::~Batch() {
+    if (m_index) {
+        m_index->EndBatch();
+    }
+}
+
 void MediaLibrary::FindFiles(const std::string& reference, std::string& audioFile,
                              std::string& iniFile) const {
     audioFile.clear();

@@ -87,6 +87,22 @@ public:
     // Every cart reference of the library (plain names only), in no particular order.
     std::vector<std::string> References() const;
 
+    // While one lives, the library's lookups answer from the library as the first of them
+    // found it: the folder is looked at once, and each cart's files once, however often the
+    // cart is looked up (see MediaFolderIndex). For a run of lookups that belong together,
+    // such as a day log's import; a lookup after it sees every change made meanwhile. A null
+    // library gives a batch that does nothing.
+    class Batch {
+    public:
+        explicit Batch(const MediaLibrary* library);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        std::shared_ptr<MediaFolderIndex> m_index;
+    };
+
 private:
     // The audio file and the ".ini" of the reference ("" for none).
     void FindFiles(const std::string& reference, std::string& audioFile, std::string& iniFile) const;

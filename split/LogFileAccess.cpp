@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace LogFileAccess {
 
@@ -51,6 +52,70 @@ bool WriteLine(std::FILE* file, const std::string& line) {
 std::string ErrorText(int32_t error) {
     const char* description = strerrordesc_np(error);
     return description != nullptr ? description : "Unknown error";
+}
+
+LineReader::LineReader(std::FILE* file, double startPosition)
+    : m_file(file), m_block(8 * 1024), m_position(startPosition), m_lastPosition(startPosition) {}
+
+bool LineReader::Fill() {
+    if (m_next < m_end) {
+        return true;
+    }
+    if (m_file == nullptr || m_failed) {
+        return false;
+    }
+    m_next = 0;
+    m_end = std::fread(m_block.data(), 1, m_block.size(), m_file);
+    if (m_end == 0 && std::ferror(m_file) != 0) {
+        m_failed = true;
+    }
+    return m_end > 0;
+}
+
+bool LineReader::AtEnd() {
+    return !m_putBack && !Fill();
+}
+
+bool LineReader::Next(std::string& line) {
+    if (m_putBack) {
+        m_putBack = false;
+        line = m_lastLine;
+        return true;
+    }
+    line.clear();
+    if (!Fill()) {
+        return false;
+    }
+    m_lastPosition = m_position;
+    std::size_t consumed = 0;
+    while (Fill()) {
+        const char* start = m_block.data() + m_next;
+        const std::size_t available = m_end - m_next;
+        const void* found = std::memchr(start, '\n', available);
+        const std::size_t take = found != nullptr
+                                     ? static_cast<std::size_t>(static_cast<const char*>(found) - start) + 1
+                                     : available;
+        line.append(start, found != nullptr ? take - 1 : take);
+        m_next += take;
+        consumed += take;
+        if (found != nullptr) {
+            break;
+        }
+    }
+    if (line.find('\r') != std::string::npos) {
+        std::erase(line, '\r');
+    }
+    if (m_failed) {
+        // As ReadLine: a line cut short by a read error is no line.
+        line.clear();
+    }
+    m_position = m_lastPosition + static_cast<double>(consumed);
+    m_lastLine = line;
+    return true;
+}
+
+void LineReader::PutBack() {
+    m_putBack = true;
 }
 
 } // namespace LogFileAccess

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace LogFileAccess {
+class LineReader;
+}
+
 // What a split raises. Handlers run before the raising operation continues; every handler
 // does nothing unless overridden.
 class cSplitEvents {
@@ -233,8 +237,9 @@ public:
 
 protected:
     // Puts the completely written temporary file in place of the working log in one
-    // rename, flushing the file before and its folder after it; the old working log stays
-    // when the flush or the rename fails. errorNumber is the errno.
+    // rename, flushing the file before it; the old working log stays when the flush or the
+    // rename fails. errorNumber is the errno. Whether the rename itself must outlast a
+    // power loss (a flush of the folder) is the caller's to say.
     virtual bool ReplaceWorkingLog(const std::string& temporaryFile, const std::string& workingLog,
                                    int32_t& errorNumber);
 
@@ -287,11 +292,16 @@ private:
     void DumpCartGroupPlayer(int16_t Player);
 
     bool ReadLogFile(const std::string& path, std::vector<BreakEntry>& breaks);
+    // The break starting at the reader's position, as ReadBreakFromFile reads it; the reader
+    // is left at the next break.
+    ItemListPtr ReadBreak(int32_t BreakDate, LogFileAccess::LineReader& reader, double& ReturnEndFilePos,
+                          bool ReadHDItem);
     bool OpenLogFile();
     std::string MakeBreakKey(const std::vector<BreakEntry>& breaks, float breakTime) const;
     bool CopyNewLogFile(const std::string& SourceFileName, const std::string& DestFileName);
-    bool WriteLocalLogFile(std::FILE* source, std::FILE* temporary, double sourceLength);
-    void RaiseProgress(std::FILE* source, double length);
+    bool WriteLocalLogFile(LogFileAccess::LineReader& source, std::FILE* temporary, double sourceLength);
+    // The share of the source read, as 0..100, by the 1-based position of the next byte.
+    void RaiseProgress(double position, double length);
     // The periodic check meets a problem of the copy at every interval until it clears: its
     // box is shown the first time only (the trace has it every time), and again once a copy
     // has worked.

@@ -80,9 +80,11 @@ bool cSplit::ReadLogFile(const std::string& path, std::vector<BreakEntry>& break
     // a time is one more than the breaks of that time so far; counting them keeps reading a
     // large log in step with its size.
     std::unordered_map<std::string, int32_t> breaksOfTime;
-    double position = 1;
-    while (!AtEnd(file) && position != 0) {
-        const ItemListPtr items = ReadBreakFromFile(m_currentBreakDate.Day, file, position, position, false);
+    // One pass from the start: each break ends where the next begins.
+    LineReader reader(file, 1);
+    while (!reader.AtEnd()) {
+        double end = 0;
+        const ItemListPtr items = ReadBreak(m_currentBreakDate.Day, reader, end, false);
         if (items == nullptr) {
             continue;
         }
@@ -151,13 +153,26 @@ ItemListPtr cSplit::ReadBreakFromFile(int32_t BreakDate, std::FILE* FileNumber, 
         return nullptr;
     }
     ReturnEndFilePos = 0;
+    LineReader reader(FileNumber, FilePos);
+    ItemListPtr items = ReadBreak(BreakDate, reader, ReturnEndFilePos, ReadHDItem);
+    // The reader reads ahead: the file is left where the next break starts, as a caller
+    // reading on from it expects.
+    if (!reader.AtEnd()) {
+        MoveTo(FileNumber, ReturnEndFilePos);
+    }
+    return items;
+}
+
+ItemListPtr cSplit::ReadBreak(int32_t BreakDate, LineReader& reader, double& ReturnEndFilePos,
+                              bool ReadHDItem) {
     auto items = std::make_shared<ItemList>();
     bool timeKnown = false;
     float breakTime = 0;
-    double next = FilePos;
-    while (!AtEnd(FileNumber)) {
-        next = Position(FileNumber);
-        const std::string line = twGeneral::ReadLine(FileNumber);
+    double next = reader.Position();
+    std::string line;
+    while (!reader.AtEnd()) {
+        next = reader.Position();
+        reader.Next(line);
         if (line.empty()) {
             continue;
         }
@@ -166,7 +181,7 @@ ItemListPtr cSplit::ReadBreakFromFile(int32_t BreakDate, std::FILE* FileNumber, 
             breakTime = time;
             timeKnown = true;
         } else if (time != breakTime) {
-            MoveTo(FileNumber, next);
+            reader.PutBack();
             break;
         }
         if (!BelongsToChain(line)) {
@@ -180,8 +195,8 @@ ItemListPtr cSplit::ReadBreakFromFile(int32_t BreakDate, std::FILE* FileNumber, 
         item->SetLogDate(BreakDate);
         items->Add(item);
     }
-    if (AtEnd(FileNumber)) {
-        next = Position(FileNumber);
+    if (reader.AtEnd()) {
+        next = reader.Position();
     }
     ReturnEndFilePos = next;
     return items->Count() > 0 ? items : nullptr;

@@ -14,12 +14,12 @@
 #include "split/AdvertLog_FN.h"
 #include "split/LogFileAccess.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace LogFileAccess;
@@ -134,10 +134,10 @@ bool cSplit::CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay) {
     return result;
 }
 
-void cSplit::RaiseProgress(std::FILE* source, double length) {
+void cSplit::RaiseProgress(double position, double length) {
     double percent = 0;
     if (length > 0) {
-        percent = std::round((static_cast<double>(std::ftell(source)) + 1) / length * 100);
+        percent = std::round(position / length * 100);
     }
     RaiseImportingLogFileProgress(static_cast<int16_t>(
         GeneralHelper::ClampLong(static_cast<int32_t>(std::min(percent, 1000.0)), 0, 100)));
@@ -145,9 +145,9 @@ void cSplit::RaiseProgress(std::FILE* source, double length) {
 
 bool cSplit::ReplaceWorkingLog(const std::string& temporaryFile, const std::string& workingLog,
                                int32_t& errorNumber) {
-    // The new log is made durable before it takes the working log's name, and the folder
-    // after, so that a power loss brings back the old log or the whole new one, never an
-    // empty file under the working log's name.
+    // The new log is made durable before it takes the working log's name, so that a power
+    // loss brings back the old log or the whole new one, never an empty file under the
+    // working log's name.
     if (!FileHelper::FlushFile(temporaryFile)) {
         errorNumber = errno;
         return false;
@@ -156,7 +156,6 @@ bool cSplit::ReplaceWorkingLog(const std::string& temporaryFile, const std::stri
         errorNumber = errno;
         return false;
     }
-    FileHelper::FlushFolderOf(workingLog);
     errorNumber = 0;
     return true;
 }
@@ -223,10 +222,14 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
     if (temporary != nullptr) {
         ok = true;
         float lastTime = -1;
-        while (std::feof(source) == 0) {
-            RaiseProgress(source, length);
-            const std::string line = twGeneral::ReadLine(source);
-            if (std::ferror(source) != 0) {
+        LineReader reader(source, 1);
+        std::string line;
+        // The first progress comes before anything is read, as the end is only known by
+        // reading on.
+        do {
+            RaiseProgress(reader.Position(), length);
+            reader.Next(line);
+            if (reader.Failed()) {
                 ReportLogCopyError(EIO);
                 ok = false;
                 break;
@@ -235,7 +238,7 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
                 continue;
             }
             if (IsRecordStart(line)) {
-                ok = WriteLocalLogFile(source, temporary, length);
+                ok = WriteLocalLogFile(reader, temporary, length);
                 break;
             }
             std::string standard;
@@ -259,6 +262,11 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
                 break;
             }
             lastTime = time;
+        } while (!reader.AtEnd());
+        // Reading on to find the end may fail too.
+        if (ok && reader.Failed()) {
+            ReportLogCopyError(EIO);
+            ok = false;
         }
     }
 
@@ -283,6 +291,9 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
 
     if (ok) {
         int32_t error = 0;
+        // The folder is not flushed after the rename: a copy whose new name a power loss
+        // undoes leaves the old working log, older than the scheduler's file, so the copy
+        // is simply made again at the next check.
         if (!ReplaceWorkingLog(temporaryName, DestFileName, error)) {
             twGeneral::DebugLog(n + " Failed: could not replace the working log: " + ErrorText(error), 5, 0);
             ok = false;
@@ -310,7 +321,7 @@ void cSplit::ReportLogCopyError(int32_t error) {
                          !FirstShowingOfCopyProblem(context + GeneralHelper::LongToText(error)));
 }
 
-bool cSplit::WriteLocalLogFile(std::FILE* source, std::FILE* temporary, double /*sourceLength*/) {
+bool cSplit::WriteLocalLogFile(LogFileAccess::LineReader& source, std::FILE* temporary, double sourceLength) {
     float breakTime = -1;
     float stretchStart = 0;
     float stretchLength = -1;
@@ -332,13 +343,17 @@ bool cSplit::WriteLocalLogFile(std::FILE* source, std::FILE* temporary, double /
         items.clear();
     };
 
-    while (std::feof(source) == 0) {
-        struct stat info {};
-        const double currentLength =
-            ::fstat(fileno(source), &info) == 0 ? static_cast<double>(info.st_size) : 0;
-        RaiseProgress(source, currentLength);
-        const std::string line = twGeneral::ReadLine(source);
-        if (std::ferror(source) != 0) {
+    // Every cart is looked up in the library as it stood when the import began: the lookups
+    // answer from its index, not from the disk each time.
+    const MediaLibrary::Batch lookups(MediaDatabase.get());
+    // A day log names the same few carts hundreds of times: each one's title and length.
+    std::unordered_map<std::string, std::pair<std::string, float>> carts;
+    std::string line;
+    while (!source.AtEnd()) {
+        // The length the copy started with: a source that changes meanwhile is not taken.
+        RaiseProgress(source.Position(), sourceLength);
+        source.Next(line);
+        if (source.Failed()) {
             ReportLogCopyError(EIO);
             return false;
         }
@@ -366,13 +381,23 @@ bool cSplit::WriteLocalLogFile(std::FILE* source, std::FILE* temporary, double /
         } else if (code == "SPOT" || code == "LINK") {
             const std::string cart =
                 twGeneral::TrimBlanks(line.size() >= 15 ? line.substr(14, 8) : std::string());
-            const HDItemPtr media = MediaDatabase != nullptr ? MediaDatabase->GetItem(cart, 3, 0) : nullptr;
-            const std::string title = media != nullptr ? media->Title() : std::string();
-            const float length = media != nullptr ? media->AudioLength() : 0.0f;
-            items.push_back(
-                AdvertLog_FN::MakeLogLineAtTime(breakTime, "", cart, title, "", length, false, "", 0));
+            auto known = carts.find(cart);
+            if (known == carts.end()) {
+                const HDItemPtr media =
+                    MediaDatabase != nullptr ? MediaDatabase->GetItem(cart, 3, 0) : nullptr;
+                known = carts
+                            .emplace(cart, std::make_pair(media != nullptr ? media->Title() : std::string(),
+                                                          media != nullptr ? media->AudioLength() : 0.0f))
+                            .first;
+            }
+            items.push_back(AdvertLog_FN::MakeLogLineAtTime(breakTime, "", cart, known->second.first, "",
+                                                            known->second.second, false, "", 0));
             itemsAdded = true;
         }
+    }
+    if (source.Failed()) {
+        ReportLogCopyError(EIO);
+        return false;
     }
     if (!items.empty()) {
         closeBreak();

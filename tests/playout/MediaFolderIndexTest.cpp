@@ -85,6 +85,47 @@ TEST_F(MediaFolderIndexTest, AFileAddedOrRemovedLaterIsSeenAtTheNextLookup) {
     ASSERT_NE(m_library.GetItem("2003"), nullptr);
 }
 
+TEST_F(MediaFolderIndexTest, ABatchLooksAtEachFileOnceAndTheLookupAfterItSeesEveryChange) {
+    WriteFile("Media/4001.wav", "");
+    WriteFile("Media/4001.ini", "[Item]\r\nTitle=First\r\n");
+    WriteFile("Media/4002.ini", "[Item]\r\nTitle=Second\r\n");
+    AgeFolder();
+    {
+        const MediaLibrary::Batch batch(&m_library);
+        ASSERT_NE(m_library.GetItem("4001"), nullptr);
+        ASSERT_NE(m_library.GetItem("4002"), nullptr);
+        ASSERT_EQ(m_library.GetItem("4003"), nullptr);
+        // Every further lookup in the batch answers from memory, as a day log's import
+        // looks up the same carts again and again.
+        const int64_t looks = MediaFolderIndex::FileLooks();
+        const int64_t listings = MediaFolderIndex::Listings();
+        for (int32_t round = 0; round < 20; ++round) {
+            ASSERT_EQ(m_library.GetItem("4001")->Title(), "First");
+            ASSERT_EQ(m_library.GetItem("4002")->Title(), "Second");
+            ASSERT_EQ(m_library.GetItem("4003"), nullptr);
+            ASSERT_TRUE(m_library.Exists("4002"));
+        }
+        EXPECT_EQ(MediaFolderIndex::FileLooks(), looks);
+        EXPECT_EQ(MediaFolderIndex::Listings(), listings);
+
+        // Changed while the batch is open: a cart added, one removed, one's texts rewritten
+        // in place with the same length.
+        WriteFile("Media/4003.Wav", "");
+        std::filesystem::remove(TextCodec::ToUtf8(Path("Media/4002.ini")));
+        WriteFile("Media/4001.ini", "[Item]\r\nTitle=Fresh\r\n");
+    }
+    const HDItemPtr added = m_library.GetItem("4003");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->AudioFile(), Path("Media/4003.Wav"));
+    EXPECT_EQ(m_library.GetItem("4002"), nullptr);
+    EXPECT_EQ(m_library.GetItem("4001")->Title(), "Fresh");
+    // The same in the next batch, and a batch without a library does nothing.
+    const MediaLibrary::Batch none(nullptr);
+    const MediaLibrary::Batch batch(&m_library);
+    EXPECT_NE(m_library.GetItem("4003"), nullptr);
+    EXPECT_EQ(m_library.GetItem("4002"), nullptr);
+}
+
 TEST_F(MediaFolderIndexTest, AFolderMadeAfterTheFirstLookupIsSeen) {
     MediaLibrary library(Path("Later"));
     EXPECT_EQ(library.GetItem("3001"), nullptr);

@@ -255,6 +255,34 @@ TEST_F(cSplitLogImportTest, RecordCodedLayoutBecomesSortedBreaks) {
     EXPECT_FALSE(m_split.OpenLogFileByDate(kDay) && m_split.HasLogItems());
 }
 
+TEST_F(cSplitLogImportTest, TheNextImportSeesCartsAddedRemovedOrChangedAfterTheLast) {
+    AddCart("100", "Advert One", 8000 * 30);
+    WriteFile("src/AD250314.log", "00:00:00 LABL START\r\n"
+                                  "10:00:00 SOFT\r\n"
+                                  "10:00:00 SPOT     100\r\n"
+                                  "10:00:00 SPOT     200\r\n");
+    const auto make = [](const std::string& cart, const std::string& title, float length) {
+        return AdvertLog_FN::MakeLogLineAtTime(36000, "", cart, title, "", length, false, "", 0) + "\r\n";
+    };
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+    EXPECT_EQ(ReadFile("work/AD250314.log"), make("100", "Advert One", 30) + make("200", "", 0) + "\r\n");
+
+    // The library changes after the import looked its carts up; the scheduler's log is
+    // newer than the working copy again.
+    AddCart("200", "Advert Two", 8000 * 20);
+    std::filesystem::remove(Path("Media/100.ini"));
+    std::filesystem::remove(Path("Media/100.wav"));
+    Touch("work/AD250314.log", -100);
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+    EXPECT_EQ(ReadFile("work/AD250314.log"), make("100", "", 0) + make("200", "Advert Two", 20) + "\r\n");
+
+    // A cart's texts rewritten in place, the folder's listing unchanged.
+    WriteFile("Media/200.ini", "[Item]\r\nTitle=Advert 2nd\r\n");
+    Touch("work/AD250314.log", -100);
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+    EXPECT_EQ(ReadFile("work/AD250314.log"), make("100", "", 0) + make("200", "Advert 2nd", 20) + "\r\n");
+}
+
 TEST_F(cSplitLogImportTest, SameTimeBreaksSeparatedByAnotherStaySeparate) {
     WriteFile("src/AD250314.log", std::string(9, ' ') + "LABL START\r\n"
                                                         "10:00:00 SOFT\r\n"
