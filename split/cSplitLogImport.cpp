@@ -145,9 +145,9 @@ void cSplit::RaiseProgress(double position, double length) {
 
 bool cSplit::ReplaceWorkingLog(const std::string& temporaryFile, const std::string& workingLog,
                                int32_t& errorNumber) {
-    // The new log is made durable before it takes the working log's name, so that a power
-    // loss brings back the old log or the whole new one, never an empty file under the
-    // working log's name.
+    // The new log is made durable before it takes the working log's name, and the folder
+    // after, so that a power loss brings back the old log or the whole new one, never an
+    // empty file under the working log's name.
     if (!FileHelper::FlushFile(temporaryFile)) {
         errorNumber = errno;
         return false;
@@ -156,6 +156,7 @@ bool cSplit::ReplaceWorkingLog(const std::string& temporaryFile, const std::stri
         errorNumber = errno;
         return false;
     }
+    FileHelper::FlushFolderOf(workingLog);
     errorNumber = 0;
     return true;
 }

@@ -354,8 +354,6 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
         return false;
     }
 
-    // A saved edit exists nowhere else: its new name is made to outlast a power loss too.
-    FileHelper::FlushFolderOf(CurrentLogFileName);
     OpenLogFile();
     LogCopyInProgress = false;
     const int16_t index = GetFirstBreakIndexByTime(currentBreakTime);
