@@ -13,6 +13,7 @@
 #include "support/TestDataRoot.h"
 #include "support/scenario/ProgramStation.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -436,11 +437,11 @@ TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) 
 }
 
 // Idle connections by the hundred on the slave port and every split's remote-control port,
-// against a program that may open 256 files: the caps refuse all past them at once, so the
+// against a program that may open 128 files: the caps refuse all past them at once, so the
 // watchers already connected are answered, another allowed host still gets in, and the break
 // due meanwhile plays every cart on every split, on time, its records all written.
 TEST_F(HostilePeerTest, IdleConnectionsPastTheCapsAreRefusedAndTheBreakPlaysWhole) {
-    StartStation(4, 256);
+    StartStation(4, 128);
 
     const std::size_t target = NextBreak(4);
     WaitUntilSecondsBefore(m_station.Breaks[target], 3);
@@ -470,10 +471,13 @@ TEST_F(HostilePeerTest, IdleConnectionsPastTheCapsAreRefusedAndTheBreakPlaysWhol
         }
         return count;
     };
+    const int programFiles = static_cast<int>(
+        QDir(QStringLiteral("/proc/%1/fd").arg(m_program.Process.processId())).entryList(QDir::System).size());
     const int slaveKept = kept(slaveIdle);
     const int remoteKept = kept(remoteIdle);
-    std::printf("kept %d of the slave port's idle connections, %d of the remote-control ports'\n", slaveKept,
-                remoteKept);
+    std::printf("kept %d of the slave port's idle connections, %d of the remote-control ports'; the program "
+                "had %d files open\n",
+                slaveKept, remoteKept, programFiles);
     EXPECT_LE(slaveKept, 15);
     EXPECT_LE(remoteKept, 15 + 3 * 16);
     // Another host has places of its own.
