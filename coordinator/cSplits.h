@@ -115,6 +115,9 @@ public:
 
     // ---- Break lengths ----
     bool GetBreakLengths(SDate& sdBreak, float& ShortestLength, float& LongestLength, float& PriorityLength);
+    // For each day, whether a split has it open or a log file to read for it: on any other day
+    // GetBreakLengths finds every length 0. Each split's folders are listed once for them all.
+    std::vector<bool> DaysWithBreaks(const std::vector<int32_t>& Days);
     BreakLengthRangePtr GetBreakLengthsRange(SDate& sdStart, SDate& sdEnd);
     std::string GetBreakLengthsRangeXML(SDate& sdStart, SDate& sdEnd);
     ItemListPtr GetLargestBreak(float& BreakTime);

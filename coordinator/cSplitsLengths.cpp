@@ -116,6 +116,24 @@ bool cSplits::GetBreakLengths(SDate& sdBreak, float& ShortestLength, float& Long
     return true;
 }
 
+std::vector<bool> cSplits::DaysWithBreaks(const std::vector<int32_t>& Days) {
+    std::vector<bool> found(Days.size(), false);
+    if (!m_profileLoaded) {
+        return found;
+    }
+    for (int16_t index = 1; index <= m_numberSplits; ++index) {
+        const cSplit* split = Split(index);
+        if (split == nullptr) {
+            continue;
+        }
+        const std::vector<bool> withFile = split->DaysWithLogFile(Days);
+        for (std::size_t n = 0; n < Days.size(); ++n) {
+            found[n] = found[n] || withFile[n] || split->GetCurrentBreakDate().Day == Days[n];
+        }
+    }
+    return found;
+}
+
 BreakLengthRangePtr cSplits::GetBreakLengthsRange(SDate& sdStart, SDate& sdEnd) {
     Trace("Start GetBreakLengthsRange:" + DateTimeHelper::FormatSD(sdStart, 2) + " to " +
               DateTimeHelper::FormatSD(sdEnd, 2),
@@ -134,18 +152,23 @@ BreakLengthRangePtr cSplits::GetBreakLengthsRange(SDate& sdStart, SDate& sdEnd) 
     }
 
     std::vector<std::vector<SplitBreakLength>> splitBreaks(static_cast<std::size_t>(m_numberSplits));
+    std::vector<int32_t> days;
+    for (int32_t day = sdStart.Day; day <= sdEnd.Day; ++day) {
+        days.push_back(day);
+    }
     for (int16_t index = 1; index <= m_numberSplits; ++index) {
         cSplit* split = Split(index);
         if (split == nullptr) {
             continue;
         }
         std::vector<SplitBreakLength>& breaks = splitBreaks[static_cast<std::size_t>(index - 1)];
+        const std::vector<bool> withFile = split->DaysWithLogFile(days);
         for (int32_t day = sdStart.Day; day <= sdEnd.Day; ++day) {
             const float from = day == sdStart.Day ? sdStart.Seconds : 0.0f;
             const float to = day == sdEnd.Day ? sdEnd.Seconds : kLastSecondOfDay;
             if (split->GetCurrentBreakDate().Day == day) {
                 CollectOpenDay(*split, day, from, to, breaks);
-            } else {
+            } else if (withFile[static_cast<std::size_t>(day - sdStart.Day)]) {
                 CollectFromFile(*split, day, from, to, breaks);
             }
         }

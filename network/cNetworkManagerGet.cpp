@@ -217,9 +217,18 @@ bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_
         if (!command.HasArgument(1)) {
             return false;
         }
+        // A line of thousands of dates must not look for a log file thousands of times: the
+        // days no split has a log for are known from one look at each split's folders.
+        std::vector<int32_t> days;
+        for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
+            days.push_back(DateTimeHelper::ParseSD(command.Argument(n)).Day);
+        }
+        const std::vector<bool> withBreaks =
+            Splits != nullptr ? Splits->DaysWithBreaks(days) : std::vector<bool>(days.size(), false);
         std::string answer = shortForm3 ? "SET LOG BLS" : "SET LOG BREAKLENGTHS";
         for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
-            const BreakLengths lengths = LengthsOfBreak(command.Argument(n));
+            const BreakLengths lengths =
+                withBreaks[n - 1] ? LengthsOfBreak(command.Argument(n)) : BreakLengths{};
             // The date goes back as it was asked, so the asker finds its own question in it.
             answer += "," + command.Argument(n) + "|" + Length(lengths.Shortest) + "|" +
                       Length(lengths.Longest) + "|" + Length(lengths.Priority);

@@ -35,8 +35,10 @@ constexpr int kAttemptTimeoutMs = 10000;
 // How long a closed connection may take to hand its last data to the peer.
 constexpr int kFlushTimeoutMs = 5000;
 // Everything runs on one thread, so one connection's backlog must not hold it: each event-loop
-// turn hands the owner at most this many line ends of a connection, the rest waits.
+// turn hands the owner at most this many line ends of a connection, the rest waits ...
 constexpr int kLineEndsPerTurn = 32;
+// ... and once its lines have taken this long, the next waits for the next turn.
+constexpr qint64 kTurnSliceNs = 2 * 1000 * 1000;
 // What waits unread is bounded; past it the system stops taking the peer's data, so a flood
 // slows its sender instead of filling the program's memory.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
@@ -326,6 +328,8 @@ public:
     std::string ErrorText;
     // Devices with a delivery waiting for the next event-loop turn.
     std::set<const QIODevice*> Queued;
+    // Counts the passes that read input, so a turn notices that a handler's wait read on.
+    uint64_t Reads = 0;
     int32_t RefusedSinceTrace = 0;
     QElapsedTimer LastRefusalTrace;
     // How many of this object's slots are on the stack; while any is, released Qt objects
@@ -478,21 +482,53 @@ public:
         if (device->bytesAvailable() <= 0) {
             return Delivery::Done;
         }
+        // Line by line: a line whose answer takes long (a year of break lengths) ends the
+        // connection's turn, instead of being followed by as many more.
+        QElapsedTimer slice;
+        slice.start();
         const QByteArray waiting = device->peek(kChunkBytes);
-        qsizetype length = waiting.size();
+        const uint64_t readsBefore = ++Reads;
+        qsizetype from = 0;
         int ends = 0;
-        for (qsizetype at = 0; at < waiting.size(); ++at) {
-            if ((waiting[at] == '\n' || waiting[at] == '\r') && ++ends == kLineEndsPerTurn) {
-                length = at + 1;
+        while (from < waiting.size() && ends < kLineEndsPerTurn) {
+            if (from > 0 && slice.nsecsElapsed() >= kTurnSliceNs) {
                 break;
             }
-        }
-        const QByteArray chunk = device->read(length);
-        if (!chunk.isEmpty() && !Raise(&uComm3::DataArrival, ToText(chunk), index)) {
-            return Delivery::Gone;
-        }
-        if (!IsCurrent(device, index)) {
-            return Delivery::Gone;
+            // Up to and including the next line end, a CR LF kept whole, and the backspaces
+            // right after it (which may take it back); the rest when none.
+            qsizetype end = from;
+            while (end < waiting.size() && waiting[end] != '\n' && waiting[end] != '\r') {
+                ++end;
+            }
+            if (end < waiting.size()) {
+                ++ends;
+                if (waiting[end] == '\r' && end + 1 < waiting.size() && waiting[end + 1] == '\n') {
+                    ++end;
+                    ++ends;
+                }
+                ++end;
+                while (end < waiting.size() && waiting[end] == '\b') {
+                    ++end;
+                }
+            }
+            const QByteArray piece = device->read(end - from);
+            if (piece.isEmpty()) {
+                break;
+            }
+            from = end;
+            if (!Raise(&uComm3::DataArrival, ToText(piece), index) || !IsCurrent(device, index)) {
+                return Delivery::Gone;
+            }
+            // A handler's own wait may have handed over more of the input: what was looked at
+            // is no longer what waits.
+            if (Reads != readsBefore) {
+                break;
+            }
+            if (const Accepted* accepted = AcceptedAt(index);
+                accepted != nullptr && !accepted->Down &&
+                accepted->Socket->bytesToWrite() >= kMaxUnsentBytes) {
+                break;
+            }
         }
         return device->bytesAvailable() > 0 ? Delivery::More : Delivery::Done;
     }
@@ -512,6 +548,7 @@ public:
     // unread data is bounded by the read buffer). False when the component was destroyed or
     // the device released by a handler.
     bool Deliver(QIODevice* device, int32_t index) {
+        ++Reads;
         while (IsCurrent(device, index) && device->bytesAvailable() > 0) {
             const QByteArray chunk = device->read(kChunkBytes);
             if (chunk.isEmpty()) {

@@ -8,9 +8,11 @@
 // the next one, so a table kept by index stays as small as the most connections open at once.
 //
 // Texts are bytes in the system code page and pass through unchanged in both directions; the
-// component adds no line end and splits no lines. Received bytes reach DataArrival in pieces
-// of any size, at most 64 KiB each, and at most 32 line ends (CR or LF) of one connection in
-// each turn of the event loop: the rest waits, and past 64 KiB waiting the peer is slowed.
+// component adds no line end. Received bytes reach DataArrival in pieces of at most 64 KiB,
+// each ending at its first line end (CR, LF, or CR LF, with the backspaces right after it)
+// when it has one; at most 32 line ends of one connection are handed over in each turn of the
+// event loop, fewer once the turn's pieces have taken 2 ms to handle: the rest waits, and past
+// 64 KiB waiting the peer is slowed.
 //
 // Events are raised on the user-interface thread while the event loop runs, one at a time,
 // each handler running before the component goes on. They report what happens on the wire,

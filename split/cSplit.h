@@ -159,6 +159,10 @@ public:
     // The day's log to read from: the working copy when it exists (even empty, as the import
     // left it), else the scheduler's file, found without regard to letter case.
     std::string GetLogFileToRead(int32_t LogDate) const;
+    // For each of the days, whether it has a log file to read as GetLogFileToRead finds it:
+    // each folder is listed once, where a look for every day of a year took tens of
+    // milliseconds (a listing of the scheduler's folder for each day without a file).
+    std::vector<bool> DaysWithLogFile(const std::vector<int32_t>& Days) const;
     double GetFirstBreakFromFileNo(std::FILE* LogFNo, float& AdBreakTime);
     ItemListPtr GetFirstBreakFromFile(int32_t LogDate, float& AdBreakTime);
     float GetBreakLengthFromFile(SDate& sdBreakDate);

@@ -437,6 +437,31 @@ std::string cSplit::GetLogFileToRead(int32_t LogDate) const {
     return FileHelper::FileLength(path) < 0 ? FindSourceFile(GetSourceLogFileName(LogDate, false)) : path;
 }
 
+std::vector<bool> cSplit::DaysWithLogFile(const std::vector<int32_t>& Days) const {
+    std::vector<bool> found(Days.size(), false);
+    if (Days.empty()) {
+        return found;
+    }
+    // The working copy by its exact name, the scheduler's file without regard to letter case.
+    std::set<std::string> working;
+    for (const std::string& name : FileHelper::ListFiles(LogDestinationDirectory(), "*")) {
+        working.insert(name);
+    }
+    std::set<std::string> scheduler;
+    for (const std::string& name : FileHelper::ListFiles(LogSourceDirectory(), "*")) {
+        scheduler.insert(twGeneral::LowerCase(name));
+    }
+    if (working.empty() && scheduler.empty()) {
+        return found;
+    }
+    for (std::size_t n = 0; n < Days.size(); ++n) {
+        const std::string name = Days[n] > 0 ? GetLogFileName(Days[n], false) : std::string();
+        found[n] =
+            !name.empty() && (working.count(name) > 0 || scheduler.count(twGeneral::LowerCase(name)) > 0);
+    }
+    return found;
+}
+
 ItemListPtr cSplit::GetFirstBreakFromFile(int32_t LogDate, float& AdBreakTime) {
     if (LogDate <= 0) {
         return nullptr;

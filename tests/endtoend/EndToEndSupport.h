@@ -2,12 +2,16 @@
 // stretches of sound in a WAV recording.
 #pragma once
 
+#include "platform/DateTimeHelper.h"
+
 #include <QFile>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -77,26 +81,53 @@ inline int ReconcileLines(const std::string& reconcile, const std::string& sched
     return count;
 }
 
-// The play-log records (tab-separated, the fourteenth field the description: the scheduler's
-// reference) that give the scheduler's reference.
-inline int PlayLogRecords(const std::string& playLog, const std::string& schedulerRef) {
-    int count = 0;
+// The play log of the day (a day serial), below the data root.
+inline std::string PlayLogPath(int32_t day) {
+    int32_t year = 0, month = 0, dayOfMonth = 0;
+    DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
+    char name[64];
+    std::snprintf(name, sizeof name, "ProgramData/Tarnwell/Playout/Logs/PlayLog-%04d-%02d-%02d.tsv",
+                  static_cast<int>(year), static_cast<int>(month), static_cast<int>(dayOfMonth));
+    return name;
+}
+
+// The fields of the play-log records (tab-separated; the ninth the start time in seconds after
+// local midnight, the fourteenth the description: the scheduler's reference) that give the
+// scheduler's reference.
+inline std::vector<std::vector<std::string>> PlayLogRecordFields(const std::string& playLog,
+                                                                 const std::string& schedulerRef) {
+    std::vector<std::vector<std::string>> records;
     for (const std::string& line : Lines(playLog)) {
         if (StartsWith(line, "#")) {
             continue;
         }
+        std::vector<std::string> fields;
         std::size_t start = 0;
-        for (int field = 0; field < 13 && start != std::string::npos; ++field) {
-            start = line.find('\t', start);
-            start = start == std::string::npos ? start : start + 1;
+        for (std::size_t end = line.find('\t');; end = line.find('\t', start)) {
+            fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
         }
-        if (start != std::string::npos) {
-            const std::size_t end = line.find('\t', start);
-            count += line.substr(start, end == std::string::npos ? std::string::npos : end - start) ==
-                     schedulerRef;
+        if (fields.size() > 13 && fields[13] == schedulerRef) {
+            records.push_back(fields);
         }
     }
-    return count;
+    return records;
+}
+
+inline int PlayLogRecords(const std::string& playLog, const std::string& schedulerRef) {
+    return static_cast<int>(PlayLogRecordFields(playLog, schedulerRef).size());
+}
+
+// When the plays of the scheduler's reference started, in seconds after local midnight.
+inline std::vector<double> PlayLogStarts(const std::string& playLog, const std::string& schedulerRef) {
+    std::vector<double> starts;
+    for (const std::vector<std::string>& fields : PlayLogRecordFields(playLog, schedulerRef)) {
+        starts.push_back(std::atof(fields[8].c_str()));
+    }
+    return starts;
 }
 
 // A stretch of sound in a recording, in seconds from its start.

@@ -5,7 +5,6 @@
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
-#include "platform/DateTimeHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -17,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -353,13 +351,7 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
     }
 
     // The play log holds every advert played, the break played without its master included.
-    int32_t year = 0, month = 0, day = 0;
-    DateTimeHelper::YMDFromDay(m_station.Breaks.front().Day, year, month, day);
-    char playLogName[64];
-    std::snprintf(playLogName, sizeof playLogName,
-                  "ProgramData/Tarnwell/Playout/Logs/PlayLog-%04d-%02d-%02d.tsv", static_cast<int>(year),
-                  static_cast<int>(month), static_cast<int>(day));
-    const std::string playLog = ReadFile(playLogName);
+    const std::string playLog = ReadFile(PlayLogPath(m_station.Breaks.front().Day));
     ASSERT_GE(playLog.size(), 2u);
     EXPECT_EQ(playLog.substr(playLog.size() - 2), "\r\n") << "a play-log record left half-written";
     for (int16_t split = 1; split <= kSplits; ++split) {

@@ -1,6 +1,7 @@
 // The break collection: keys, lookups by time, date and index, copies, media lookups,
 // breaks added later, breaks read straight from a day's file, and the break length.
 #include "SplitTest.h"
+#include "platform/FileHelper.h"
 #include "support/fakes/FakeSplitsServices.h"
 
 #include <cerrno>
@@ -273,6 +274,23 @@ TEST_F(cSplitBreaksTest, BreaksReadStraightFromTheFile) {
     time = 40000;
     EXPECT_EQ(m_split.GetFirstBreakFromFile(kDay, time), nullptr);
     EXPECT_EQ(time, 40000);
+}
+
+// The days of a range with a file to read agree with GetLogFileToRead: a working copy by its
+// exact name (also when empty), a scheduler's file in any letter case, nothing else.
+TEST_F(cSplitBreaksTest, TheDaysWithALogFileAreTheDaysWhoseFileWouldBeRead) {
+    const std::vector<int32_t> days = {kDay + 4, kDay, kDay + 1, kDay + 2, kDay + 3, kDay, 0};
+    EXPECT_EQ(m_split.DaysWithLogFile(days), std::vector<bool>(days.size(), false)); // no folders yet
+    WriteFile("work/AD250314.log", "");
+    WriteFile("src/ad250316.LOG", Line(36000, "1"));
+    WriteFile("work/ad250317.log", Line(36000, "1")); // not the working copy's name
+    WriteFile("src/AD250318.txt", Line(36000, "1"));
+    const std::vector<bool> found = m_split.DaysWithLogFile(days);
+    EXPECT_EQ(found, (std::vector<bool>{false, true, false, true, false, true, false}));
+    for (std::size_t n = 0; n + 1 < days.size(); ++n) {
+        EXPECT_EQ(found[n], FileHelper::FileLength(m_split.GetLogFileToRead(days[n])) >= 0) << days[n];
+    }
+    EXPECT_TRUE(m_split.DaysWithLogFile({}).empty());
 }
 
 TEST_F(cSplitBreaksTest, EveryBreakOfOneTimeGetsAKeyOfItsOwnHoweverManyThereAre) {
