@@ -43,17 +43,6 @@ function(lumora_folder_tests name)
   # Line tables are all a failing test or a sanitizer report needs; full debug information
   # for every test program would double the link and compile work.
   target_compile_options(${name} PRIVATE -g1)
-  if(LUMORA_PCH)
-    # The common headers, precompiled once for every test program of its kind (tests/CMakeLists).
-    if(ARG_WIDGETS)
-      target_precompile_headers(${name} REUSE_FROM lumora_widget_test_support)
-    else()
-      target_precompile_headers(${name} REUSE_FROM lumora_test_support)
-    endif()
-    if(LUMORA_TEST_LAUNCHER)
-      set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${LUMORA_TEST_LAUNCHER}")
-    endif()
-  endif()
   set(environment "QT_QPA_PLATFORM=offscreen;TZ=Europe/London")
   if(ARG_WIDGETS AND ARG_PRIVATE_NETWORK)
     message(FATAL_ERROR "${name}: no test main has both widgets and a private network yet")
