@@ -6,6 +6,7 @@
 
 #include "foundation/PlayLogFile.h"
 #include "foundation/twGeneral.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/GeneralHelper.h"
 #include "playout/Playout.h"
 #include "support/TestDataRoot.h"
@@ -190,6 +191,8 @@ TEST_F(ReadmeTest, TheDataPathsItGivesAreWhereTheFilesGo) {
     twGeneral::DebugLog("README check", 5, 0);
     GeneralHelper::SetDebugLevel(0);
     ASSERT_TRUE(PlayLogFile(Playout().DataFolder(Playout::LogsKind)).Write(PlayLogRecord{}));
+    // The logs are written in batches: what is held reaches the files before they are listed.
+    BufferedLogWriter::FlushAll();
 
     std::set<std::string> made;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Root())) {
