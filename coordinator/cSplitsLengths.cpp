@@ -116,6 +116,22 @@ bool cSplits::GetBreakLengths(SDate& sdBreak, float& ShortestLength, float& Long
     return true;
 }
 
+void cSplits::BeginFileLengthsBatch() {
+    for (int16_t index = 1; index <= m_numberSplits; ++index) {
+        if (cSplit* split = Split(index)) {
+            split->BeginFileLengthsBatch();
+        }
+    }
+}
+
+void cSplits::EndFileLengthsBatch() {
+    for (int16_t index = 1; index <= m_numberSplits; ++index) {
+        if (cSplit* split = Split(index)) {
+            split->EndFileLengthsBatch();
+        }
+    }
+}
+
 std::vector<bool> cSplits::DaysWithBreaks(const std::vector<int32_t>& Days) {
     std::vector<bool> found(Days.size(), false);
     if (!m_profileLoaded) {

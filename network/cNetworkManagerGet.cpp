@@ -226,12 +226,19 @@ bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_
         const std::vector<bool> withBreaks =
             Splits != nullptr ? Splits->DaysWithBreaks(days) : std::vector<bool>(days.size(), false);
         std::string answer = shortForm3 ? "SET LOG BLS" : "SET LOG BREAKLENGTHS";
+        // Nor read a day's log again for each of its dates.
+        if (Splits != nullptr) {
+            Splits->BeginFileLengthsBatch();
+        }
         for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
             const BreakLengths lengths =
                 withBreaks[n - 1] ? LengthsOfBreak(command.Argument(n)) : BreakLengths{};
             // The date goes back as it was asked, so the asker finds its own question in it.
             answer += "," + command.Argument(n) + "|" + Length(lengths.Shortest) + "|" +
                       Length(lengths.Longest) + "|" + Length(lengths.Priority);
+        }
+        if (Splits != nullptr) {
+            Splits->EndFileLengthsBatch();
         }
         return SendMessageToNetwork(answer, SourceReference, true);
     }

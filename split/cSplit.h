@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -167,6 +168,12 @@ public:
     ItemListPtr GetFirstBreakFromFile(int32_t LogDate, float& AdBreakTime);
     float GetBreakLengthFromFile(SDate& sdBreakDate);
     ItemListPtr GetBreakFromFile(SDate& sdBreakDate);
+    // While one question asks for the lengths of many breaks in logs that are not loaded,
+    // each log is read once: from Begin to End, GetBreakLengthFromFile answers from the lines
+    // it kept of each file, with the same result as reading the file again. Nothing else runs
+    // between the two, so the files cannot change in between.
+    void BeginFileLengthsBatch();
+    void EndFileLengthsBatch();
 
     // ---- Players (engine player 1 is the log player, 2 to 5 the split-group players) ----
     // True when the players are set up from the audio profile "<profile>-LumNetSplitNN".
@@ -250,6 +257,19 @@ protected:
 private:
     static constexpr int16_t kCartGroupCount = 400;
     static constexpr int16_t kCartGroupPlayers = 4;
+
+    // A line of a log file as GetBreakLengthFromFile reads it.
+    struct FileLengthLine {
+        bool Blank = false;
+        bool InChain = false;
+        float Time = 0;
+        float Length = 0;
+    };
+    // The lines of the file, read once per batch; empty when it cannot be opened.
+    const std::vector<FileLengthLine>& FileLengthLines(const std::string& path);
+    float BreakLengthFromLines(const std::vector<FileLengthLine>& lines, float BreakTime) const;
+    bool m_fileLengthsBatch = false;
+    std::map<std::string, std::vector<FileLengthLine>> m_fileLengths;
 
     struct BreakEntry {
         std::string Key;

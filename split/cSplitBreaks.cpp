@@ -492,6 +492,9 @@ float cSplit::GetBreakLengthFromFile(SDate& sdBreakDate) {
             return 0;
         }
     }
+    if (m_fileLengthsBatch) {
+        return BreakLengthFromLines(FileLengthLines(path), sdBreakDate.Seconds);
+    }
     std::FILE* file = OpenForReading(path);
     if (file == nullptr) {
         return 0;
@@ -516,6 +519,67 @@ float cSplit::GetBreakLengthFromFile(SDate& sdBreakDate) {
         }
     }
     std::fclose(file);
+    return sum;
+}
+
+void cSplit::BeginFileLengthsBatch() {
+    m_fileLengthsBatch = true;
+}
+
+void cSplit::EndFileLengthsBatch() {
+    m_fileLengthsBatch = false;
+    m_fileLengths.clear();
+}
+
+const std::vector<cSplit::FileLengthLine>& cSplit::FileLengthLines(const std::string& path) {
+    const auto known = m_fileLengths.find(path);
+    if (known != m_fileLengths.end()) {
+        return known->second;
+    }
+    std::vector<FileLengthLine>& lines = m_fileLengths[path];
+    std::FILE* file = OpenForReading(path);
+    if (file == nullptr) {
+        return lines;
+    }
+    if (MoveTo(file, 1)) {
+        while (!AtEnd(file)) {
+            const std::string line = twGeneral::ReadLine(file);
+            FileLengthLine read;
+            read.Blank = twGeneral::TrimBlanks(line).empty();
+            if (!read.Blank) {
+                read.Time = AdvertLog_FN::GetLogLineTime(line);
+                read.InChain = BelongsToChain(line);
+                if (read.InChain) {
+                    const HDItemPtr media = LookUp(AdvertLog_FN::GetLogLineCart(line, AudioHDOffset));
+                    if (media != nullptr && media->TotalLength(1) > 0) {
+                        read.Length = media->AudioLength(1);
+                    }
+                }
+            }
+            lines.push_back(read);
+        }
+    }
+    std::fclose(file);
+    return lines;
+}
+
+// As the file is read: from the first line of the chain at or after the time, the chain's
+// lines up to a blank line or a later time.
+float cSplit::BreakLengthFromLines(const std::vector<FileLengthLine>& lines, float BreakTime) const {
+    std::size_t first = 0;
+    while (first < lines.size() &&
+           (lines[first].Blank || !lines[first].InChain || lines[first].Time < BreakTime)) {
+        ++first;
+    }
+    float sum = 0;
+    for (std::size_t n = first; n < lines.size(); ++n) {
+        if (lines[n].Blank || lines[n].Time > BreakTime) {
+            break;
+        }
+        if (lines[n].InChain) {
+            sum += lines[n].Length;
+        }
+    }
     return sum;
 }
 

@@ -386,4 +386,35 @@ TEST_F(cSplitBreaksTest, AChainCodeSetInLowerCaseStillTakesItsChainsLines) {
     EXPECT_EQ(first->Count(), 1);
 }
 
+TEST_F(cSplitBreaksTest, ABatchOfLengthsFromTheFileAnswersAsReadingTheFileEachTime) {
+    AddCart("1", "One", 8000 * 20);
+    AddCart("2", "Two", 8000 * 10);
+    m_split.TXChainCode = "CH1";
+    // Out of order, other chains' lines, a blank line inside a break, a cart without audio.
+    const std::string text = Line(36000, "1", "A", "CH1") + Line(36000, "2", "B", "CH2") +
+                             Line(36000, "2", "B", "CH1") + "\r\n" + Line(36000, "1", "A", "CH1") +
+                             Line(39600, "2", "B", "CH1") + Line(37800, "1", "A", "CH1") +
+                             Line(39600, "9", "X", "CH1") + Line(41400, "1", "A", "CH2");
+    WriteFile("src/AD250314.log", text);
+    const std::vector<float> times = {0, 35999, 36000, 36000.5f, 37000, 37800, 39600, 40000, 41400, 86399};
+    std::vector<float> fromFile;
+    for (float time : times) {
+        SDate date{kDay, time};
+        fromFile.push_back(m_split.GetBreakLengthFromFile(date));
+    }
+    m_split.BeginFileLengthsBatch();
+    const std::vector<float> expected = fromFile;
+    for (std::size_t n = 0; n < times.size(); ++n) {
+        SDate date{kDay, times[n]};
+        EXPECT_EQ(m_split.GetBreakLengthFromFile(date), expected[n]) << "at " << times[n];
+    }
+    m_split.EndFileLengthsBatch();
+    EXPECT_EQ(fromFile[2], 30);
+
+    // After the batch the file is read again.
+    WriteFile("src/AD250314.log", Line(36000, "2", "B", "CH1"));
+    SDate date{kDay, 36000};
+    EXPECT_EQ(m_split.GetBreakLengthFromFile(date), 10);
+}
+
 } // namespace
