@@ -68,8 +68,16 @@ protected:
         LoadProfile();
         NetworkControl->AllowTCPControl = true;
         MessageService::SetBackend(&Messages);
-        Window = std::make_unique<SplitDisplayController>(View, BaseFor(1), BaseFor(1));
-        Window->SetSplit(&SplitAt(1));
+        // A port found free may be taken by another program before the window listens on it:
+        // then another is tried.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Window.reset();
+            Window = std::make_unique<SplitDisplayController>(View, BaseFor(1), BaseFor(1));
+            Window->SetSplit(&SplitAt(1));
+            if (Window->RemoteListener().IsListening()) {
+                break;
+            }
+        }
         ASSERT_TRUE(Window->RemoteListener().IsListening());
     }
     // Files a fixture adds to the profile before it is loaded.
