@@ -382,8 +382,13 @@ TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) 
             return Occurrences(asker->Received, "SET LOG BLSRXML,") == 32;
         });
     });
-    std::printf("while they were answered the time was answered within %.3f s\n", whileAsked);
-    EXPECT_LT(whileAsked, kAnswerBoundSeconds);
+    // Each asker's turn ends after one such question, so the time waits for about two rounds
+    // of one question from each asker at the most, never for their 192 questions.
+    const double roundsBound =
+        kAnswerBoundSeconds + 2.0 * static_cast<double>(askers.size() + 1) * yearSeconds;
+    std::printf("while they were answered the time was answered within %.3f s (bound %.3f s)\n", whileAsked,
+                roundsBound);
+    EXPECT_LT(whileAsked, roundsBound);
     askers.clear();
     EXPECT_LT(TimeAnswerSeconds(), kAnswerBoundSeconds);
 
@@ -439,7 +444,10 @@ TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) 
     QElapsedTimer stopping;
     stopping.start();
     EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
-    std::printf("the program ended %.3f s after the stop signal\n", stopping.elapsed() / 1000.0);
+    const double stopSeconds = static_cast<double>(stopping.elapsed()) / 1000.0;
+    std::printf("the program ended %.3f s after the stop signal\n", stopSeconds);
+    // The backlog is not worked through first: the stop is heard within a turn or two.
+    EXPECT_LT(stopSeconds, 5 * kAnswerBoundSeconds);
     ExpectLogsSmall();
     ExpectRecordedWhole(target);
 }

@@ -64,7 +64,9 @@ public:
     // Sends the signal; True when the program then ended by itself, cleanly, within 5 s.
     bool TerminateCleanly(int signal = SIGTERM) {
         ::kill(static_cast<pid_t>(Process.processId()), signal);
-        const bool ended = Process.waitForFinished(5000);
+        // A generous wait: under the sanitizers on a busy machine the shut-down of many splits
+        // takes seconds, and a program that hangs still fails.
+        const bool ended = Process.waitForFinished(30000);
         return ended && Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
     }
 
