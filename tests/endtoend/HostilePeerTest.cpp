@@ -316,7 +316,9 @@ protected:
 // in one write on the remote-control port. The break due meanwhile starts on time and plays
 // whole, and a stop signal ends the program with a backlog of four mebibytes still unread.
 TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) {
-    StartStation(4);
+    // The questions before the floods take a minute and more on a loaded machine under the
+    // sanitizers: breaks go on long enough for one to be left ahead of them.
+    StartStation(10);
 
     Peer stranger;
     Peer slave;
