@@ -10,7 +10,6 @@
 #include "network/cNetworkControl.h"
 #include "network/cNetworkManager.h"
 #include "platform/DateTimeHelper.h"
-#include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "support/scenario/BroadcastDay.h"
 #include "support/scenario/DayMaster.h"
@@ -118,7 +117,12 @@ public:
             const std::string folder = m_folder.path().toStdString() + "/src" + std::to_string(split) + "/";
             const std::string logs[2] = {m_plan.SourceLog(split, kDay), m_plan.SourceLog(split, kDay + 1)};
             for (int32_t day = kDay + 2; day < kDay + kLogDays; ++day) {
-                if (!FileHelper::WriteWholeFile(folder + BroadcastDay::LogName(day, "log"), logs[day % 2])) {
+                // Plainly written: a year of files each made safe on disk would take minutes.
+                const std::string& text = logs[day % 2];
+                std::FILE* file = std::fopen((folder + BroadcastDay::LogName(day, "log")).c_str(), "wb");
+                const bool written =
+                    file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+                if (file == nullptr || std::fclose(file) != 0 || !written) {
                     std::fprintf(stderr, "The log of day %d could not be written\n", day);
                     return;
                 }
