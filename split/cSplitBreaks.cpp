@@ -543,6 +543,7 @@ void cSplit::EndFileLengthsBatch() {
     m_fileLengthsBatch = false;
     m_fileLengths.clear();
     m_fileLengthPaths.clear();
+    m_fileLengthCarts.clear();
 }
 
 const std::vector<cSplit::FileLengthLine>& cSplit::FileLengthLines(const std::string& path) {
@@ -564,9 +565,16 @@ const std::vector<cSplit::FileLengthLine>& cSplit::FileLengthLines(const std::st
                 read.Time = AdvertLog_FN::GetLogLineTime(line);
                 read.InChain = BelongsToChain(line);
                 if (read.InChain) {
-                    const HDItemPtr media = LookUp(AdvertLog_FN::GetLogLineCart(line, AudioHDOffset));
-                    if (media != nullptr && media->TotalLength(1) > 0) {
-                        read.Length = media->AudioLength(1);
+                    const std::string cart = AdvertLog_FN::GetLogLineCart(line, AudioHDOffset);
+                    const auto known = m_fileLengthCarts.find(cart);
+                    if (known != m_fileLengthCarts.end()) {
+                        read.Length = known->second;
+                    } else {
+                        const HDItemPtr media = LookUp(cart);
+                        if (media != nullptr && media->TotalLength(1) > 0) {
+                            read.Length = media->AudioLength(1);
+                        }
+                        m_fileLengthCarts[cart] = read.Length;
                     }
                 }
             }
