@@ -13,6 +13,9 @@
 #include "platform/GeneralHelper.h"
 #include "split/cSplit.h"
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 constexpr int16_t kNumberGroups = 400;
@@ -335,10 +338,16 @@ bool cNetworkManager::ProcessGetCartGroupCommand(const std::string& strMessage, 
             }
         }
         std::string answer = command.Argument(0).size() == 3 ? "SET CG INS" : "SET CARTGROUP INFOS";
+        // A line may name the same groups thousands of times: each is looked up once.
+        std::vector<std::optional<std::string>> known(static_cast<std::size_t>(kNumberGroups) + 1);
         for (const int16_t group : groups) {
-            const GroupLengths lengths = LengthsOfGroup(group);
-            answer += "," + GeneralHelper::LongToText(group) + "|" + Length(lengths.Shortest) + "|" +
-                      Length(lengths.Longest) + "|" + GroupName(group) + "|" + Length(lengths.Priority);
+            std::optional<std::string>& entry = known[static_cast<std::size_t>(group)];
+            if (!entry) {
+                const GroupLengths lengths = LengthsOfGroup(group);
+                entry = "," + GeneralHelper::LongToText(group) + "|" + Length(lengths.Shortest) + "|" +
+                        Length(lengths.Longest) + "|" + GroupName(group) + "|" + Length(lengths.Priority);
+            }
+            answer += *entry;
         }
         return SendMessageToNetwork(answer, SourceReference, true);
     }

@@ -133,6 +133,9 @@ TEST_F(cNetworkManagerGetTest, EveryQuestionIsAnsweredInTheFormItWasAsked) {
         {"GET CG IN,INUSE", "SET CG IN,5,0,0,News%2C%20Sport,-1\r\nSET CG IN,7,0,0,Traffic,-1\r\n"},
         {"GET CG INS,5,401,7", "SET CG INS,5|0|0|News%2C%20Sport|-1,7|0|0|Traffic|-1\r\n"},
         {"GET CARTGROUP INFOS,INUSE", "SET CARTGROUP INFOS,5|0|0|News%2C%20Sport|-1,7|0|0|Traffic|-1\r\n"},
+        {"GET CG INS,7,5,7,0,5",
+         "SET CG "
+         "INS,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1\r\n"},
         {"GET CG INS,401", "SET CG INS\r\n"},
         {"GET CG INS", "+FAIL GET CG INS\r\n"},
         {"GET CGR INS,INUSE", "SET CGR INS,1|Morning,3|Drive%20%26%20Ads\r\n"},
