@@ -1,16 +1,38 @@
 // What the worst single piece of a peer's input costs the one thread that plays the breaks:
 // the longest line the line layer takes, one event-loop turn's share of a full buffer of short
-// lines, and a serial buffer of given-up packets before one end code. Each case is one piece as
-// the socket component hands it over; its time is the worst a peer can make a turn wait.
+// lines, a serial buffer of given-up packets before one end code, and the heaviest questions
+// a line may ask of a station of twelve splits with a year of day logs (the widest break-length
+// ranges, the longest list of break dates, the longest list of split groups). Each case is
+// one piece as the socket component hands it over; its time is the worst a peer can make a
+// turn wait. The goal is 5 ms a line.
 #include "network/cGenericPacketParser.h"
 #include "network/cLineFramer.h"
+#include "network/cNetworkControl.h"
+#include "network/cNetworkManager.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/GeneralHelper.h"
+#include "support/scenario/BroadcastDay.h"
+#include "support/scenario/DayMaster.h"
+#include "support/scenario/DayStation.h"
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
+
+using Scenario::BroadcastDay;
+using Scenario::DayMaster;
+using Scenario::DayStation;
 
 // The longest line the line layer keeps, ended.
 void BM_LongestLine(benchmark::State& state) {
@@ -68,6 +90,201 @@ void BM_StartCodeFlood(benchmark::State& state) {
 }
 BENCHMARK(BM_StartCodeFlood)->Unit(benchmark::kMicrosecond);
 
+// ---- The heaviest questions of a station's peer ----
+
+// 14 July 2026, the station's day; the year of logs runs from it.
+const int32_t kDay = DateTimeHelper::DayFromYMD(2026, 7, 14);
+constexpr int32_t kLogDays = 367;
+constexpr double kGoalMs = 5;
+
+// Twelve splits, each with a log for every day of a year and a day (the planned day and the
+// next, in the split's own layout, alternately), the day open on every split, the trace off
+// as the program runs by default, and a network manager whose peer index 3 has no connection
+// (the answer is built in full and then finds nobody to take it).
+class YearStation {
+public:
+    YearStation() : m_plan(kDay) {
+        setenv("LUMORA_HOME", m_folder.path().toStdString().c_str(), 1);
+        m_station = std::make_unique<DayStation>(m_folder.path().toStdString());
+        GeneralHelper::SetDebugLevel(0);
+        DayMaster::SetClock(SDate{kDay, 0});
+        std::string error;
+        if (!m_station->Load(m_plan, error)) {
+            std::fprintf(stderr, "The station could not be loaded: %s\n", error.c_str());
+            return;
+        }
+        for (int16_t split = 1; split <= BroadcastDay::kSplits; ++split) {
+            const std::string folder = m_folder.path().toStdString() + "/src" + std::to_string(split) + "/";
+            const std::string logs[2] = {m_plan.SourceLog(split, kDay), m_plan.SourceLog(split, kDay + 1)};
+            for (int32_t day = kDay + 2; day < kDay + kLogDays; ++day) {
+                // Plainly written: a year of files each made safe on disk would take minutes.
+                const std::string& text = logs[day % 2];
+                std::FILE* file = std::fopen((folder + BroadcastDay::LogName(day, "log")).c_str(), "wb");
+                const bool written =
+                    file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+                if (file == nullptr || std::fclose(file) != 0 || !written) {
+                    std::fprintf(stderr, "The log of day %d could not be written\n", day);
+                    return;
+                }
+            }
+        }
+        m_manager = std::make_unique<cNetworkManager>(m_control);
+        m_loaded = true;
+    }
+    ~YearStation() {
+        m_manager.reset();
+        m_station.reset();
+        unsetenv("LUMORA_HOME");
+    }
+
+    bool Loaded() const { return m_loaded; }
+    cNetworkManager& Manager() { return *m_manager; }
+
+private:
+    QTemporaryDir m_folder;
+    BroadcastDay m_plan;
+    std::unique_ptr<DayStation> m_station;
+    cNetworkControl m_control;
+    std::unique_ptr<cNetworkManager> m_manager;
+    bool m_loaded = false;
+};
+
+// Built on first use and taken down before the application object goes.
+std::unique_ptr<YearStation>& StationHolder() {
+    static std::unique_ptr<YearStation> station;
+    return station;
+}
+
+YearStation& Station() {
+    if (StationHolder() == nullptr) {
+        StationHolder() = std::make_unique<YearStation>();
+    }
+    return *StationHolder();
+}
+
+// "YYYY-MM-DDTHH:MM:SS" (with "Z" for UTC) of the local day serial and seconds.
+std::string DateText(int32_t day, int32_t seconds, bool utc) {
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t dayOfMonth = 0;
+    DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%s", year, month, dayOfMonth,
+                  seconds / 3600, seconds / 60 % 60, seconds % 60, utc ? "Z" : "");
+    return text;
+}
+
+// As many break dates as the longest line holds, each a break time of the logs (the minutes
+// past the hour every split's breaks stand at) on a day of the year, every date different
+// and the days visited in turn, so every split reads every day's log.
+std::string LongestDateList(const std::string& start, bool utc) {
+    std::string line = start;
+    for (int32_t n = 0;; ++n) {
+        const int32_t day = kDay + n % (kLogDays - 1);
+        const int32_t hour = n / (kLogDays - 1) % 24;
+        const int32_t minute = BroadcastDay::kBreakMinutes[n / (kLogDays - 1) / 24 % 4];
+        const std::string date = DateText(day, hour * 3600 + minute * 60, utc);
+        if (line.size() + 1 + date.size() > cLineFramer::MaxLineBytes) {
+            return line;
+        }
+        line += "," + date;
+    }
+}
+
+// As many split-group numbers as the longest line holds, the highest first.
+std::string LongestGroupList(const std::string& start) {
+    std::string line = start;
+    for (int32_t n = 0;; ++n) {
+        const std::string group = std::to_string(400 - n % 400);
+        if (line.size() + 1 + group.size() > cLineFramer::MaxLineBytes) {
+            return line;
+        }
+        line += "," + group;
+    }
+}
+
+// The question lines, by name.
+const std::map<std::string, std::string>& Questions() {
+    static const std::map<std::string, std::string> questions = [] {
+        std::map<std::string, std::string> table;
+        const std::string from = DateText(kDay, 0, false);
+        const std::string to = DateText(kDay + 366, 0, false);
+        table["BLSRXML, 1 day"] =
+            "GET LOG BLSRXML," + DateText(kDay + 10, 0, false) + "," + DateText(kDay + 11, 0, false);
+        table["BLSRXML, 366 days"] = "GET LOG BLSRXML," + from + "," + to;
+        table["BLSR, 366 days"] = "GET LOG BLSR," + from + "," + to;
+        table["BREAKLENGTHSRANGEXML, 366 days (UTC)"] =
+            "GET LOG BREAKLENGTHSRANGEXML," + DateText(kDay, 0, true) + "," + DateText(kDay + 366, 0, true);
+        table["BLS, longest line of UTC dates"] = LongestDateList("GET LOG BLS", true);
+        table["BLS, longest line of local dates"] = LongestDateList("GET LOG BLS", false);
+        table["CG INS, longest line of groups"] = LongestGroupList("GET CG INS");
+        table["CG IN,INUSE"] = "GET CG IN,INUSE";
+        table["CG INFOXML"] = "GET CG INFOXML";
+        table["STATUSXML"] = "GET STATUSXML";
+        return table;
+    }();
+    return questions;
+}
+
+// The worst single line of each question over the runs, for the summary at the end.
+std::map<std::string, double>& WorstMs() {
+    static std::map<std::string, double> worst;
+    return worst;
+}
+
+// One question line handled as the line layer hands it over, from the interpreter to the
+// answer queued for the peer.
+void BM_HeaviestQuestion(benchmark::State& state, const std::string& name) {
+    YearStation& station = Station();
+    if (!station.Loaded()) {
+        state.SkipWithError("the station could not be loaded");
+        return;
+    }
+    const std::string& line = Questions().at(name);
+    double worst = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool handled = station.Manager().ProcessMessage("bench", line, true, 3, false);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(handled);
+        worst = std::max(worst, took.count());
+    }
+    WorstMs()[name] = std::max(WorstMs()[name], worst);
+    state.counters["worst_ms"] = worst;
+    state.counters["goal_ms"] = kGoalMs;
+    state.counters["line_bytes"] = static_cast<double>(line.size());
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The station's local times are London's, whatever the machine's zone; no sound card and
+    // no display are touched.
+    setenv("TZ", "Europe/London", 1);
+    tzset();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LUMORA_AUDIO_DEVICES", "null", 1);
+    QCoreApplication app(argc, argv);
+    for (const auto& [name, line] : Questions()) {
+        benchmark::RegisterBenchmark(("BM_HeaviestQuestion/" + name).c_str(), BM_HeaviestQuestion, name)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    StationHolder().reset();
+    if (!WorstMs().empty()) {
+        double worst = 0;
+        std::printf("\nWorst single line per question (goal %.0f ms):\n", kGoalMs);
+        for (const auto& [name, ms] : WorstMs()) {
+            std::printf("  %-40s %9.3f ms\n", name.c_str(), ms);
+            worst = std::max(worst, ms);
+        }
+        std::printf("  %-40s %9.3f ms\n", "worst of all", worst);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -118,10 +118,10 @@ public:
     // For each day, whether a split has it open or a log file to read for it: on any other day
     // GetBreakLengths finds every length 0. Each split's folders are listed once for them all.
     std::vector<bool> DaysWithBreaks(const std::vector<int32_t>& Days);
-    // Between Begin and End each split reads a log that is not loaded at most once for the
-    // lengths of its breaks (a question of thousands of dates on one day).
-    void BeginFileLengthsBatch();
-    void EndFileLengthsBatch();
+    // GetBreakLengths of each date (0, 0 and -1 where it finds none), for a question of
+    // thousands of dates: each split's folders are listed once, each log that is not loaded
+    // read once, and each cart's files looked at once, however many dates share them.
+    std::vector<BreakLengthRangeEntry> GetBreakLengthsOfDates(std::vector<SDate>& Dates);
     BreakLengthRangePtr GetBreakLengthsRange(SDate& sdStart, SDate& sdEnd);
     std::string GetBreakLengthsRangeXML(SDate& sdStart, SDate& sdEnd);
     ItemListPtr GetLargestBreak(float& BreakTime);

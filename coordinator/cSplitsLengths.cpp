@@ -4,11 +4,13 @@
 #include "coordinator/cSplits.h"
 
 #include "coordinator/cSplitsShared.h"
+#include "foundation/FoundationGlobals.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/TextCodec.h"
+#include "playout/MediaLibrary.h"
 #include "split/LogFileAccess.h"
 #include "split/cSplit.h"
 
@@ -116,20 +118,33 @@ bool cSplits::GetBreakLengths(SDate& sdBreak, float& ShortestLength, float& Long
     return true;
 }
 
-void cSplits::BeginFileLengthsBatch() {
+std::vector<BreakLengthRangeEntry> cSplits::GetBreakLengthsOfDates(std::vector<SDate>& Dates) {
+    std::vector<BreakLengthRangeEntry> lengths(Dates.size(), BreakLengthRangeEntry{0, 0, 0, -1});
+    std::vector<int32_t> days;
+    days.reserve(Dates.size());
+    for (const SDate& date : Dates) {
+        days.push_back(date.Day);
+    }
+    // The days no split has a log for are known from one look at each split's folders.
+    const std::vector<bool> withBreaks = DaysWithBreaks(days);
+    const MediaLibrary::Batch lookups(MediaDatabase.get());
     for (int16_t index = 1; index <= m_numberSplits; ++index) {
         if (cSplit* split = Split(index)) {
             split->BeginFileLengthsBatch();
         }
     }
-}
-
-void cSplits::EndFileLengthsBatch() {
+    for (std::size_t n = 0; n < Dates.size(); ++n) {
+        if (withBreaks[n]) {
+            BreakLengthRangeEntry& entry = lengths[n];
+            GetBreakLengths(Dates[n], entry.ShortestLength, entry.LongestLength, entry.PriorityLength);
+        }
+    }
     for (int16_t index = 1; index <= m_numberSplits; ++index) {
         if (cSplit* split = Split(index)) {
             split->EndFileLengthsBatch();
         }
     }
+    return lengths;
 }
 
 std::vector<bool> cSplits::DaysWithBreaks(const std::vector<int32_t>& Days) {
@@ -167,6 +182,8 @@ BreakLengthRangePtr cSplits::GetBreakLengthsRange(SDate& sdStart, SDate& sdEnd) 
         return nullptr;
     }
 
+    // A year of logs names the same carts thousands of times.
+    const MediaLibrary::Batch lookups(MediaDatabase.get());
     std::vector<std::vector<SplitBreakLength>> splitBreaks(static_cast<std::size_t>(m_numberSplits));
     std::vector<int32_t> days;
     for (int32_t day = sdStart.Day; day <= sdEnd.Day; ++day) {

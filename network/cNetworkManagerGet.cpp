@@ -13,6 +13,9 @@
 #include "platform/GeneralHelper.h"
 #include "split/cSplit.h"
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 constexpr int16_t kNumberGroups = 400;
@@ -217,28 +220,23 @@ bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_
         if (!command.HasArgument(1)) {
             return false;
         }
-        // A line of thousands of dates must not look for a log file thousands of times: the
-        // days no split has a log for are known from one look at each split's folders.
-        std::vector<int32_t> days;
+        // Each date is read once; a line of thousands of them is answered from one reading of
+        // each log and each cart (see GetBreakLengthsOfDates).
+        std::vector<SDate> dates;
+        dates.reserve(command.Arguments().size() - 1);
         for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
-            days.push_back(DateTimeHelper::ParseSD(command.Argument(n)).Day);
+            dates.push_back(DateTimeHelper::ParseSD(command.Argument(n)));
         }
-        const std::vector<bool> withBreaks =
-            Splits != nullptr ? Splits->DaysWithBreaks(days) : std::vector<bool>(days.size(), false);
+        const std::vector<BreakLengthRangeEntry> lengths =
+            Splits != nullptr
+                ? Splits->GetBreakLengthsOfDates(dates)
+                : std::vector<BreakLengthRangeEntry>(dates.size(), BreakLengthRangeEntry{0, 0, 0, -1});
         std::string answer = shortForm3 ? "SET LOG BLS" : "SET LOG BREAKLENGTHS";
-        // Nor read a day's log again for each of its dates.
-        if (Splits != nullptr) {
-            Splits->BeginFileLengthsBatch();
-        }
         for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
-            const BreakLengths lengths =
-                withBreaks[n - 1] ? LengthsOfBreak(command.Argument(n)) : BreakLengths{};
+            const BreakLengthRangeEntry& entry = lengths[n - 1];
             // The date goes back as it was asked, so the asker finds its own question in it.
-            answer += "," + command.Argument(n) + "|" + Length(lengths.Shortest) + "|" +
-                      Length(lengths.Longest) + "|" + Length(lengths.Priority);
-        }
-        if (Splits != nullptr) {
-            Splits->EndFileLengthsBatch();
+            answer += "," + command.Argument(n) + "|" + Length(entry.ShortestLength) + "|" +
+                      Length(entry.LongestLength) + "|" + Length(entry.PriorityLength);
         }
         return SendMessageToNetwork(answer, SourceReference, true);
     }
@@ -340,10 +338,16 @@ bool cNetworkManager::ProcessGetCartGroupCommand(const std::string& strMessage, 
             }
         }
         std::string answer = command.Argument(0).size() == 3 ? "SET CG INS" : "SET CARTGROUP INFOS";
+        // A line may name the same groups thousands of times: each is looked up once.
+        std::vector<std::optional<std::string>> known(static_cast<std::size_t>(kNumberGroups) + 1);
         for (const int16_t group : groups) {
-            const GroupLengths lengths = LengthsOfGroup(group);
-            answer += "," + GeneralHelper::LongToText(group) + "|" + Length(lengths.Shortest) + "|" +
-                      Length(lengths.Longest) + "|" + GroupName(group) + "|" + Length(lengths.Priority);
+            std::optional<std::string>& entry = known[static_cast<std::size_t>(group)];
+            if (!entry) {
+                const GroupLengths lengths = LengthsOfGroup(group);
+                entry = "," + GeneralHelper::LongToText(group) + "|" + Length(lengths.Shortest) + "|" +
+                        Length(lengths.Longest) + "|" + GroupName(group) + "|" + Length(lengths.Priority);
+            }
+            answer += *entry;
         }
         return SendMessageToNetwork(answer, SourceReference, true);
     }

@@ -270,6 +270,11 @@ private:
     float BreakLengthFromLines(const std::vector<FileLengthLine>& lines, float BreakTime) const;
     bool m_fileLengthsBatch = false;
     std::map<std::string, std::vector<FileLengthLine>> m_fileLengths;
+    // In a batch, the log file each day's lengths come from ("" for none), found once.
+    std::map<int32_t, std::string> m_fileLengthPaths;
+    // In a batch, each cart's length as the library first gave it: a year of logs names the
+    // same carts thousands of times.
+    std::map<std::string, float> m_fileLengthCarts;
 
     struct BreakEntry {
         std::string Key;

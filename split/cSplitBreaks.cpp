@@ -8,8 +8,8 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
-#include "playout/MediaLibrary.h"
 #include "platform/TextCodec.h"
+#include "playout/MediaLibrary.h"
 #include "split/AdvertLog_FN.h"
 #include "split/ISplitsServices.h"
 #include "split/LogFileAccess.h"
@@ -485,14 +485,27 @@ ItemListPtr cSplit::GetFirstBreakFromFile(int32_t LogDate, float& AdBreakTime) {
 }
 
 float cSplit::GetBreakLengthFromFile(SDate& sdBreakDate) {
+    // In a batch the day's file is looked for once, not once for each of its dates.
+    if (m_fileLengthsBatch) {
+        const auto known = m_fileLengthPaths.find(sdBreakDate.Day);
+        if (known != m_fileLengthPaths.end()) {
+            return known->second.empty()
+                       ? 0
+                       : BreakLengthFromLines(FileLengthLines(known->second), sdBreakDate.Seconds);
+        }
+    }
     std::string path = GetDestLogFileName(sdBreakDate.Day, false);
     if (!(FileHelper::FileLength(path) > 0)) {
         path = FindSourceFile(GetSourceLogFileName(sdBreakDate.Day, false));
         if (!(FileHelper::FileLength(path) > 0)) {
+            if (m_fileLengthsBatch) {
+                m_fileLengthPaths[sdBreakDate.Day].clear();
+            }
             return 0;
         }
     }
     if (m_fileLengthsBatch) {
+        m_fileLengthPaths[sdBreakDate.Day] = path;
         return BreakLengthFromLines(FileLengthLines(path), sdBreakDate.Seconds);
     }
     std::FILE* file = OpenForReading(path);
@@ -529,6 +542,8 @@ void cSplit::BeginFileLengthsBatch() {
 void cSplit::EndFileLengthsBatch() {
     m_fileLengthsBatch = false;
     m_fileLengths.clear();
+    m_fileLengthPaths.clear();
+    m_fileLengthCarts.clear();
 }
 
 const std::vector<cSplit::FileLengthLine>& cSplit::FileLengthLines(const std::string& path) {
@@ -550,9 +565,16 @@ const std::vector<cSplit::FileLengthLine>& cSplit::FileLengthLines(const std::st
                 read.Time = AdvertLog_FN::GetLogLineTime(line);
                 read.InChain = BelongsToChain(line);
                 if (read.InChain) {
-                    const HDItemPtr media = LookUp(AdvertLog_FN::GetLogLineCart(line, AudioHDOffset));
-                    if (media != nullptr && media->TotalLength(1) > 0) {
-                        read.Length = media->AudioLength(1);
+                    const std::string cart = AdvertLog_FN::GetLogLineCart(line, AudioHDOffset);
+                    const auto known = m_fileLengthCarts.find(cart);
+                    if (known != m_fileLengthCarts.end()) {
+                        read.Length = known->second;
+                    } else {
+                        const HDItemPtr media = LookUp(cart);
+                        if (media != nullptr && media->TotalLength(1) > 0) {
+                            read.Length = media->AudioLength(1);
+                        }
+                        m_fileLengthCarts[cart] = read.Length;
                     }
                 }
             }

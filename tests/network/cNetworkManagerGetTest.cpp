@@ -133,6 +133,9 @@ TEST_F(cNetworkManagerGetTest, EveryQuestionIsAnsweredInTheFormItWasAsked) {
         {"GET CG IN,INUSE", "SET CG IN,5,0,0,News%2C%20Sport,-1\r\nSET CG IN,7,0,0,Traffic,-1\r\n"},
         {"GET CG INS,5,401,7", "SET CG INS,5|0|0|News%2C%20Sport|-1,7|0|0|Traffic|-1\r\n"},
         {"GET CARTGROUP INFOS,INUSE", "SET CARTGROUP INFOS,5|0|0|News%2C%20Sport|-1,7|0|0|Traffic|-1\r\n"},
+        {"GET CG INS,7,5,7,0,5",
+         "SET CG "
+         "INS,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1\r\n"},
         {"GET CG INS,401", "SET CG INS\r\n"},
         {"GET CG INS", "+FAIL GET CG INS\r\n"},
         {"GET CGR INS,INUSE", "SET CGR INS,1|Morning,3|Drive%20%26%20Ads\r\n"},
@@ -191,6 +194,74 @@ TEST_F(cNetworkManagerGetTest, WithoutAProfileTheQuestionsGetTheEmptyValues) {
     EXPECT_EQ(Ask("GET LOG BLSR,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z"),
               "+FAIL GET LOG BLSR,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z\r\n");
     EXPECT_EQ(Ask("GET CG IN,INUSE"), "+FAIL GET CG IN,INUSE\r\n");
+}
+
+// The answers of the break-length questions over several days, as the program gave them before
+// a question of many dates read each log and each cart once: the open day, the next day's log
+// (read from the file), a day only one split has a log for, a day without logs, a date asked
+// twice, dates between breaks, local and UTC texts, and texts that are no date.
+TEST_F(cNetworkManagerGetTest, BreakLengthsOfManyDaysAnswerAsTheyAlwaysHave) {
+    LoadStation();
+    const auto logOf = [](const std::vector<std::pair<float, std::string>>& items) {
+        std::string text;
+        for (const auto& [time, cart] : items) {
+            text +=
+                AdvertLog_FN::MakeLogLineAtTime(time, "", cart, "Advert", "REF", 30, false, "", 0) + "\r\n";
+        }
+        return text;
+    };
+    WriteFile("src1/AD261215.log", logOf({{kTenThirty, "A10"}, {kEleven, "A20"}, {kEleven, "C15"}}));
+    WriteFile("src2/AD261215.log", logOf({{kTenThirty, "A20"}, {kEleven, "B12"}}));
+    WriteFile("src2/AD261217.log", logOf({{kEleven, "C15"}, {kEleven, "A10"}}));
+    Connect();
+
+    struct Case {
+        std::string question;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"GET LOG BLS,2026-12-14T10:30:00,2026-12-15T10:30:00,2026-12-15T11:00:00Z,2026-12-14T11:00:00Z,"
+         "2026-12-15T10:30:00,2026-12-15T10:45:00,2026-12-16T10:30:00,2026-12-17T11:00:00,"
+         "2026-12-17T11:00:00Z,2026-12-17T10:30:00,never,2026-02-30T10:30:00",
+         "SET LOG "
+         "BLS,2026-12-14T10:30:00|12.5|30|-1,2026-12-15T10:30:00|10|20|-1,2026-12-15T11:00:00Z|12.5|35|-1,"
+         "2026-12-14T11:00:00Z|15|15|-1,2026-12-15T10:30:00|10|20|-1,2026-12-15T10:45:00|0|0|-1,2026-12-"
+         "16T10:30:00|0|0|-1,2026-12-17T11:00:00|0|25|-1,2026-12-17T11:00:00Z|0|25|-1,2026-12-17T10:30:00|0|"
+         "0|-1,never|0|0|-1,2026-02-30T10:30:00|0|0|-1\r\n"},
+        {"GET LOG BREAKLENGTHS,2026-12-15T11:00:00,2026-12-17T11:00:00",
+         "SET LOG BREAKLENGTHS,2026-12-15T11:00:00|12.5|35|-1,2026-12-17T11:00:00|0|25|-1\r\n"},
+        {"GET LOG BLSR,2026-12-14T00:00:00,2026-12-18T00:00:00",
+         "SET LOG "
+         "BLS,2026-12-14T10:30:00Z|12.5|30|30,2026-12-14T11:00:00Z|15|15|15,2026-12-15T10:30:00Z|10|20|20,"
+         "2026-12-15T11:00:00Z|12.5|35|35,2026-12-17T11:00:00Z|0|25|25\r\n"},
+        {"GET LOG BLSR,2026-12-15T10:45:00Z,2026-12-17T10:59:59Z",
+         "SET LOG BLS,2026-12-15T11:00:00Z|12.5|35|35\r\n"},
+        {"GET LOG BREAKLENGTHSRANGE,2026-12-14T10:30:00,2026-12-17T11:00:00",
+         "SET LOG "
+         "BREAKLENGTHS,2026-12-14T10:30:00Z|12.5|30|30,2026-12-14T11:00:00Z|15|15|15,2026-12-15T10:30:00Z|10|"
+         "20|20,2026-12-15T11:00:00Z|12.5|35|35,2026-12-17T11:00:00Z|0|25|25\r\n"},
+        {"GET LOG BLSRXML,2026-12-14T00:00:00,2026-12-18T00:00:00",
+         "SET LOG BLSRXML,<logBreaksRange start=\"2026-12-14T00:00:00Z\" "
+         "end=\"2026-12-18T00:00:00Z\"><break><itemDate>2026-12-14T10:30:00Z</"
+         "itemDate><itemLength><shortest>12.5</shortest><longest>30</longest></itemLength></"
+         "break><break><itemDate>2026-12-14T11:00:00Z</itemDate><itemLength><shortest>15</shortest></"
+         "itemLength></break><break><itemDate>2026-12-15T10:30:00Z</itemDate><itemLength><shortest>10</"
+         "shortest><longest>20</longest></itemLength></break><break><itemDate>2026-12-15T11:00:00Z</"
+         "itemDate><itemLength><shortest>12.5</shortest><longest>35</longest></itemLength></"
+         "break><break><itemDate>2026-12-17T11:00:00Z</itemDate><itemLength><shortest>0</"
+         "shortest><longest>25</longest></itemLength></break></logBreaksRange>\r\n"},
+        {"GET LOG BREAKLENGTHSRANGEXML,2026-12-15T10:30:00Z,2026-12-17T11:00:00Z",
+         "SET LOG BLSRXML,<logBreaksRange start=\"2026-12-15T10:30:00Z\" "
+         "end=\"2026-12-17T11:00:00Z\"><break><itemDate>2026-12-15T10:30:00Z</"
+         "itemDate><itemLength><shortest>10</shortest><longest>20</longest></itemLength></"
+         "break><break><itemDate>2026-12-15T11:00:00Z</itemDate><itemLength><shortest>12.5</"
+         "shortest><longest>35</longest></itemLength></break><break><itemDate>2026-12-17T11:00:00Z</"
+         "itemDate><itemLength><shortest>0</shortest><longest>25</longest></itemLength></break></"
+         "logBreaksRange>\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ask(c.question), c.answer) << c.question;
+    }
 }
 
 } // namespace
