@@ -36,6 +36,86 @@ float Dot(const float* a, const float* b, int32_t count) {
     return total;
 }
 
+// A block of offsets of the search at once: scores[j] = sum over k of window[j + k] x tail[k]
+// for j below 4 x the vector's width, reading window[0 .. 4 x width - 1 + count - 1]. Four
+// vectors of offsets, each summing the tail's even and odd frames apart: one tail frame
+// serves every offset of the block, and eight independent sums keep the adder busy.
+template <typename Vector, typename Unaligned>
+__attribute__((always_inline)) inline void CorrelateBlock(const float* window, const float* tail,
+                                                          int32_t count, float* scores) {
+    Vector even0{}, even1{}, even2{}, even3{};
+    Vector odd0{}, odd1{}, odd2{}, odd3{};
+    int32_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const Vector t0 = Vector{} + tail[k];
+        const Vector t1 = Vector{} + tail[k + 1];
+        const auto* at = reinterpret_cast<const Unaligned*>(window + k);
+        const auto* next = reinterpret_cast<const Unaligned*>(window + k + 1);
+        even0 += at[0] * t0;
+        even1 += at[1] * t0;
+        even2 += at[2] * t0;
+        even3 += at[3] * t0;
+        odd0 += next[0] * t1;
+        odd1 += next[1] * t1;
+        odd2 += next[2] * t1;
+        odd3 += next[3] * t1;
+    }
+    if (k < count) {
+        const Vector t0 = Vector{} + tail[k];
+        const auto* at = reinterpret_cast<const Unaligned*>(window + k);
+        even0 += at[0] * t0;
+        even1 += at[1] * t0;
+        even2 += at[2] * t0;
+        even3 += at[3] * t0;
+    }
+    const Vector sums[4] = {even0 + odd0, even1 + odd1, even2 + odd2, even3 + odd3};
+    std::memcpy(scores, sums, sizeof sums);
+}
+
+// The window is read from every frame: its loads are unaligned.
+using Vector4 = float __attribute__((vector_size(16)));
+using Unaligned4 = float __attribute__((vector_size(16), aligned(4), may_alias));
+using Vector8 = float __attribute__((vector_size(32)));
+using Unaligned8 = float __attribute__((vector_size(32), aligned(4), may_alias));
+constexpr int32_t BlockOf4 = 16;
+constexpr int32_t BlockOf8 = 32;
+
+void CorrelateBlock4(const float* window, const float* tail, int32_t count, float* scores) {
+    CorrelateBlock<Vector4, Unaligned4>(window, tail, count, scores);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Twice the width where the processor has AVX2 and FMA: the search is nearly all of a
+// stretched player's cost.
+__attribute__((target("avx2,fma"))) void CorrelateBlock8(const float* window, const float* tail,
+                                                         int32_t count, float* scores) {
+    CorrelateBlock<Vector8, Unaligned8>(window, tail, count, scores);
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+#endif
+
+// scores[j] for j below offsets: the whole search's products, in blocks where they fit.
+void Correlate(const float* window, const float* tail, int32_t count, int32_t offsets, float* scores) {
+    int32_t offset = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2()) {
+        for (; offset + BlockOf8 <= offsets; offset += BlockOf8) {
+            CorrelateBlock8(window + offset, tail, count, scores + offset);
+        }
+    }
+#endif
+    for (; offset + BlockOf4 <= offsets; offset += BlockOf4) {
+        CorrelateBlock4(window + offset, tail, count, scores + offset);
+    }
+    for (; offset < offsets; ++offset) {
+        scores[offset] = Dot(window + offset, tail, count);
+    }
+}
+
 int32_t Frames(double milliseconds, int32_t sampleRate) {
     return static_cast<int32_t>(std::lround(milliseconds * sampleRate / 1000));
 }
@@ -95,8 +175,10 @@ int32_t AudioStretcher::BestOffset(int64_t start) {
         energy += static_cast<double>(m_sum[static_cast<std::size_t>(frame)]) *
                   m_sum[static_cast<std::size_t>(frame)];
     }
-    const auto score = [&](int32_t offset, double windowEnergy) {
-        return 2.0 * Dot(m_sum.data() + offset, m_tailSum.data(), m_overlap) - windowEnergy;
+    m_products.resize(static_cast<std::size_t>(m_seek));
+    Correlate(m_sum.data(), m_tailSum.data(), m_overlap, m_seek, m_products.data());
+    const auto score = [&](int32_t at, double windowEnergy) {
+        return 2.0 * m_products[static_cast<std::size_t>(at)] - windowEnergy;
     };
     energies[0] = energy;
     for (int32_t offset = 1; offset < m_seek; ++offset) {
