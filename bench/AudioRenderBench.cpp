@@ -278,11 +278,14 @@ void MemoryOfPlayingPlayers(benchmark::State& state) {
     state.counters["resident_MB"] = playing;
     state.counters["players_MB"] = playing - before;
     state.counters["per_player_MB"] = (playing - before) / count;
-    // Where a player's memory goes: the rendered blocks between the engine and the card (its
-    // look-ahead; the ring's room for a dump's stale blocks is taken only while they are there).
+    state.counters["before_players_MB"] = before;
+    // Where the memory goes: with few players most of it is the process itself (libraries,
+    // the carts' pages); of a player's, the rendered blocks between the engine and the card
+    // (its look-ahead; the ring's room for a dump's stale blocks is taken only while they are there).
     char label[200];
-    std::snprintf(label, sizeof label, "of each player's: %.0f kB its rendered 10 ms blocks (the look-ahead)",
-                  ringBytes / 1e3);
+    std::snprintf(label, sizeof label,
+                  "%.1f MB the process before its players; of each player's, %.0f kB its rendered 10 ms blocks",
+                  before, ringBytes / 1e3);
     state.SetLabel(label);
 }
 
