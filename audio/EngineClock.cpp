@@ -29,12 +29,17 @@ QEvent::Type PassEvent() {
     return type;
 }
 
-// First what is due now, on every output: the look-ahead of one split (a stretched one costs
-// about a millisecond) must not hold back the first frames of the next. Then each collection's
-// tick. A report of a failed output may pump events, and a handler of a tick may drop a
+// Each collection's tick, in turn. A pass that follows plays first hands every output what
+// is due now: the look-ahead of one split (a stretched one costs about a millisecond) must
+// not hold back the first frames of the next. The timer's tick does without that: each
+// recording would otherwise be written twice a tick, the second time a millisecond's worth.
+// A report of a failed output may pump events, and a handler of a tick may drop a
 // collection, so each is looked for again before its turn.
-void RunPass(std::vector<Players*> collections) {
-    std::vector<Players*> toCatchUp = collections;
+void RunPass(std::vector<Players*> collections, bool catchUpFirst) {
+    std::vector<Players*> toCatchUp;
+    if (catchUpFirst) {
+        toCatchUp = collections;
+    }
     g_passesRunning.push_back(&toCatchUp);
     g_passesRunning.push_back(&collections);
     while (!toCatchUp.empty()) {
@@ -108,7 +113,7 @@ public:
         g_inPass = true;
         std::vector<Players*> wanted = std::move(g_passWanted);
         g_passWanted.clear();
-        RunPass(std::move(wanted));
+        RunPass(std::move(wanted), true);
         g_inPass = false;
         Reschedule();
         if (!g_passWanted.empty()) {
@@ -172,7 +177,7 @@ void PassSoon(Players* players) {
 }
 
 void Tick() {
-    RunPass(g_joined);
+    RunPass(g_joined, false);
     Reschedule();
 }
 

@@ -6,10 +6,9 @@
 
 class Players;
 
-// Every collection the program starts (one a split) joins the clock. Its tick first hands
-// every output what the clock passed, so that each recording takes the same frames in the
-// same pass, and then ticks every collection: twelve splits wake the program once a tick, not
-// twelve times. While no player plays and no output has anything left to render, the clock
+// Every collection the program starts (one a split) joins the clock, and its tick ticks
+// every collection in one pass: twelve splits wake the program once a tick, not twelve
+// times. While no player plays and no output has anything left to render, the clock
 // ticks only as often as an idle output needs it, and stops where none does: a recording is
 // written up to the clock and a failed device is noticed once a second (what the clock passed
 // is written in full at the next tick or play, so the file has no gap and is never ahead of
