@@ -151,7 +151,7 @@ TEST_F(EngineClockTest, ARecordingWrittenOnlyAtTheSlowTicksHasNoGapAndIsNeverAhe
         Tick();
     }
     ASSERT_EQ(EngineClock::Interval(), EngineClock::IdleTickMs);
-    // Idle ticks a second apart, the last one late.
+    // Idle ticks, the last one late.
     Clock::Advance(1);
     EngineClock::Tick();
     EXPECT_EQ(recording->Consumed(), 30 * TickFrames + Rate);
