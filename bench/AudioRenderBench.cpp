@@ -283,9 +283,10 @@ void MemoryOfPlayingPlayers(benchmark::State& state) {
     // the carts' pages); of a player's, the rendered blocks between the engine and the card
     // (its look-ahead; the ring's room for a dump's stale blocks is taken only while they are there).
     char label[200];
-    std::snprintf(label, sizeof label,
-                  "%.1f MB the process before its players; of each player's, %.0f kB its rendered 10 ms blocks",
-                  before, ringBytes / 1e3);
+    std::snprintf(
+        label, sizeof label,
+        "%.1f MB the process before its players; of each player's, %.0f kB its rendered 10 ms blocks", before,
+        ringBytes / 1e3);
     state.SetLabel(label);
 }
 
