@@ -36,6 +36,9 @@ public:
     bool IsRunning() const { return m_running; }
     // True when the sound goes nowhere: the null output, or a device or file that failed.
     bool PlaysToNull() const;
+    // True while some of the play is still to be rendered for the output: the engine's
+    // ticks are needed until it is.
+    bool Rendering() const { return m_running && !m_renderer.Finished() && !PlaysToNull(); }
 
     // The player plays the parts and stands, now, at the real time seconds into them. From
     // the output's next buffer on, that is what is heard; a play that goes on exactly as

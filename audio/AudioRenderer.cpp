@@ -12,10 +12,12 @@ constexpr int32_t Channels = 2;
 constexpr int32_t FeedFrames = 1024;
 // Input frames handed to the stretcher at a time: few until its first output, so that it
 // works out no more of its sequences than the first block needs (a play's first block costs
-// one sequence, and starting twelve breaks stays within a millisecond); then more, since
-// each hand-over moves what the stretcher holds.
+// one sequence, and starting twelve breaks stays within a millisecond), the first output's
+// input at once, and then about a sequence at a time: more would only make every player's
+// buffers larger (the stretcher holds what it is handed until it is spliced).
 constexpr int32_t FirstStretchFeedFrames = 256;
-constexpr int32_t StretchFeedFrames = 4096;
+constexpr int32_t FirstOutputMaxFeedFrames = 4096;
+constexpr int32_t StretchFeedFrames = 1024;
 // Below this a ratio plays as recorded: the stretcher is left out altogether.
 constexpr double UnityTolerance = 1e-9;
 // The stretcher gives output after a few thousand frames of input; far more without any
@@ -242,7 +244,7 @@ void AudioRenderer::FillPending(int64_t frame) {
         // The stretcher's first output takes a known amount of input, handed over at once.
         int32_t feed = PendingEnd() > m_passFirstFrame ? StretchFeedFrames : FirstStretchFeedFrames;
         if (m_inputFed == 0 && PendingEnd() == m_passFirstFrame) {
-            feed = std::clamp(m_stretcher.FirstInput(), FirstStretchFeedFrames, StretchFeedFrames);
+            feed = std::clamp(m_stretcher.FirstInput(), FirstStretchFeedFrames, FirstOutputMaxFeedFrames);
         }
         m_input.resize(static_cast<std::size_t>(feed) * Channels);
         const int32_t read = ReadInput(m_input.data(), feed);

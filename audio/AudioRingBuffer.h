@@ -18,6 +18,11 @@
 // only marks every block written so far as stale; the consumer skips them when it next looks.
 // A new play cuts instead: what was written is heard up to the frame the new play starts
 // at, so the buffer a device is mixing and the end of an item that just finished still play.
+//
+// The ring has room for a dump's stale blocks beside a new play's look-ahead, but that room
+// is needed only for a moment after a dump: a block's memory is taken when the producer
+// writes it and comes back once the consumer has passed it, so a player holds about its
+// look-ahead's worth of blocks (and a few spare), not the whole ring.
 class AudioRingBuffer {
 public:
     static constexpr int32_t Channels = 2;
@@ -35,10 +40,16 @@ public:
     static constexpr int64_t NoCut = INT64_MAX;
 
     explicit AudioRingBuffer(std::size_t capacityBlocks);
+    ~AudioRingBuffer();
     AudioRingBuffer(const AudioRingBuffer&) = delete;
     AudioRingBuffer& operator=(const AudioRingBuffer&) = delete;
 
-    std::size_t Capacity() const { return m_blocks.size(); }
+    // Blocks the ring can hold at once.
+    std::size_t Capacity() const { return m_slots.size(); }
+    // Producer: blocks whose memory the ring holds now, written or spare.
+    std::size_t AllocatedBlocks() const { return m_allocated; }
+    // Spare blocks kept for the next writes; the rest go back to the allocator.
+    static constexpr std::size_t SpareBlocks = 4;
 
     // Producer: the block to fill next, null while the ring is full; Publish hands it over.
     Block* WriteSlot();
@@ -54,7 +65,15 @@ public:
     void PopFront();
 
 private:
-    std::vector<Block> m_blocks;
+    // Producer: the blocks of every slot the consumer has passed go back to the spares.
+    void Reclaim();
+
+    // The block each slot holds, from the write that fills it until the producer reclaims it.
+    std::vector<std::atomic<Block*>> m_slots;
+    // The producer's own: spare blocks, the first write not yet reclaimed, and the count.
+    std::vector<Block*> m_spare;
+    uint64_t m_reclaimed = 0;
+    std::size_t m_allocated = 0;
     // Counters only grow; a block's place is its counter modulo the capacity.
     alignas(64) std::atomic<uint64_t> m_write{0};
     alignas(64) std::atomic<uint64_t> m_read{0};

@@ -9,31 +9,82 @@ namespace {
 
 constexpr int32_t Channels = 2;
 
-// The search's inner product, in four-wide vectors with two sums: the search is nearly all
-// of a stretched player's cost, and the compiler keeps a float sum in order otherwise.
-float Dot(const float* a, const float* b, int32_t count) {
-    using Vector = float __attribute__((vector_size(16)));
-    Vector sum0{};
-    Vector sum1{};
-    int32_t index = 0;
-    for (; index + 8 <= count; index += 8) {
-        Vector a0;
-        Vector a1;
-        Vector b0;
-        Vector b1;
-        std::memcpy(&a0, a + index, sizeof a0);
-        std::memcpy(&a1, a + index + 4, sizeof a1);
-        std::memcpy(&b0, b + index, sizeof b0);
-        std::memcpy(&b1, b + index + 4, sizeof b1);
-        sum0 += a0 * b0;
-        sum1 += a1 * b1;
+// A block of offsets of the search at once: scores[j] = sum over k of window[j + k] x tail[k]
+// for j below 4 x the vector's width, reading window[0 .. 4 x width - 1 + count - 1]; count
+// is even. Four vectors of offsets, each summing the tail's even and odd frames apart: one
+// tail frame serves every offset of the block, and eight independent sums keep the adder busy.
+template <typename Vector, typename Unaligned>
+__attribute__((always_inline)) inline void CorrelateBlock(const float* window, const float* tail,
+                                                          int32_t count, float* scores) {
+    Vector even0{}, even1{}, even2{}, even3{};
+    Vector odd0{}, odd1{}, odd2{}, odd3{};
+    for (int32_t k = 0; k + 2 <= count; k += 2) {
+        const Vector t0 = Vector{} + tail[k];
+        const Vector t1 = Vector{} + tail[k + 1];
+        const auto* at = reinterpret_cast<const Unaligned*>(window + k);
+        const auto* next = reinterpret_cast<const Unaligned*>(window + k + 1);
+        even0 += at[0] * t0;
+        even1 += at[1] * t0;
+        even2 += at[2] * t0;
+        even3 += at[3] * t0;
+        odd0 += next[0] * t1;
+        odd1 += next[1] * t1;
+        odd2 += next[2] * t1;
+        odd3 += next[3] * t1;
     }
-    const Vector sum = sum0 + sum1;
-    float total = sum[0] + sum[1] + sum[2] + sum[3];
-    for (; index < count; ++index) {
-        total += a[index] * b[index];
+    const Vector sums[4] = {even0 + odd0, even1 + odd1, even2 + odd2, even3 + odd3};
+    std::memcpy(scores, sums, sizeof sums);
+}
+
+// The window is read from every frame: its loads are unaligned.
+using Vector4 = float __attribute__((vector_size(16)));
+using Unaligned4 = float __attribute__((vector_size(16), aligned(4), may_alias));
+using Vector8 = float __attribute__((vector_size(32)));
+using Unaligned8 = float __attribute__((vector_size(32), aligned(4), may_alias));
+constexpr int32_t BlockOf4 = 16;
+constexpr int32_t BlockOf8 = 32;
+
+void CorrelateBlock4(const float* window, const float* tail, int32_t count, float* scores) {
+    CorrelateBlock<Vector4, Unaligned4>(window, tail, count, scores);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Twice the width where the processor has AVX2 and FMA: the search is nearly all of a
+// stretched player's cost.
+__attribute__((target("avx2,fma"))) void CorrelateBlock8(const float* window, const float* tail,
+                                                         int32_t count, float* scores) {
+    CorrelateBlock<Vector8, Unaligned8>(window, tail, count, scores);
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+#endif
+
+// scores[j] for j below offsets, a whole number of the widest block; count is even.
+void Correlate(const float* window, const float* tail, int32_t count, int32_t offsets, float* scores) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2()) {
+        for (int32_t offset = 0; offset + BlockOf8 <= offsets; offset += BlockOf8) {
+            CorrelateBlock8(window + offset, tail, count, scores + offset);
+        }
+        return;
     }
-    return total;
+#endif
+    for (int32_t offset = 0; offset + BlockOf4 <= offsets; offset += BlockOf4) {
+        CorrelateBlock4(window + offset, tail, count, scores + offset);
+    }
+}
+
+// The search's offsets and overlap frames, rounded up to what Correlate takes: the frames
+// added are silence, and the offsets added are not looked at.
+int32_t SearchedOffsets(int32_t seek) {
+    return (seek + BlockOf8 - 1) / BlockOf8 * BlockOf8;
+}
+
+int32_t SearchedFrames(int32_t overlap) {
+    return overlap + overlap % 2;
 }
 
 int32_t Frames(double milliseconds, int32_t sampleRate) {
@@ -81,7 +132,8 @@ const float* AudioStretcher::InputAt(int64_t frame) const {
 int32_t AudioStretcher::BestOffset(int64_t start) {
     const float* input = InputAt(start);
     const int32_t span = m_seek - 1 + m_overlap;
-    m_sum.resize(static_cast<std::size_t>(span));
+    const int32_t offsets = SearchedOffsets(m_seek);
+    m_sum.assign(static_cast<std::size_t>(offsets - 1 + SearchedFrames(m_overlap)), 0.0f);
     for (int32_t frame = 0; frame < span; ++frame) {
         m_sum[static_cast<std::size_t>(frame)] =
             input[frame * Channels] + m_sign * input[frame * Channels + 1];
@@ -95,8 +147,10 @@ int32_t AudioStretcher::BestOffset(int64_t start) {
         energy += static_cast<double>(m_sum[static_cast<std::size_t>(frame)]) *
                   m_sum[static_cast<std::size_t>(frame)];
     }
-    const auto score = [&](int32_t offset, double windowEnergy) {
-        return 2.0 * Dot(m_sum.data() + offset, m_tailSum.data(), m_overlap) - windowEnergy;
+    m_products.resize(static_cast<std::size_t>(offsets));
+    Correlate(m_sum.data(), m_tailSum.data(), SearchedFrames(m_overlap), offsets, m_products.data());
+    const auto score = [&](int32_t at, double windowEnergy) {
+        return 2.0 * m_products[static_cast<std::size_t>(at)] - windowEnergy;
     };
     energies[0] = energy;
     for (int32_t offset = 1; offset < m_seek; ++offset) {
@@ -153,7 +207,7 @@ bool AudioStretcher::Splice() {
         differenceEnergy += (left - right) * (left - right);
     }
     m_sign = sumEnergy >= differenceEnergy ? 1.0f : -1.0f;
-    m_tailSum.resize(static_cast<std::size_t>(m_overlap));
+    m_tailSum.assign(static_cast<std::size_t>(SearchedFrames(m_overlap)), 0.0f);
     for (int32_t frame = 0; frame < m_overlap; ++frame) {
         m_tailSum[static_cast<std::size_t>(frame)] =
             m_tail[static_cast<std::size_t>(frame * Channels)] +

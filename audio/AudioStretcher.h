@@ -81,4 +81,5 @@ private:
     // The channels' sum over the seek window and overlap, reused by every search.
     std::vector<float> m_sum;
     std::vector<double> m_energies;
+    std::vector<float> m_products;
 };

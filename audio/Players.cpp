@@ -2,71 +2,12 @@
 // profile, raising the one PlayerEvent for all its players.
 #include "audio/Players.h"
 
+#include "audio/EngineClock.h"
 #include "platform/Clock.h"
-#include "platform/NestedEventLoops.h"
-
-#include <QCoreApplication>
-#include <QEvent>
-#include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <limits>
 #include <vector>
-
-namespace {
-
-constexpr int32_t EngineTickMs = 20;
-
-// The collections whose players started since the last render pass was posted, in the
-// order they asked; those the running pass has still to tick; whether a pass is posted;
-// whether one is running.
-std::vector<Players*> g_passWanted;
-std::vector<Players*> g_passRunning;
-bool g_passPosted = false;
-bool g_inPass = false;
-
-QEvent::Type RenderPassEvent() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-} // namespace
-
-// Receives the posted event of the render pass. A posted event of high priority rather than
-// a zero-time timer: it is delivered before the other events waiting (the repaints a play
-// command leaves behind), without waiting for the timers, so the pass follows the command
-// at once.
-class PlayersRenderPass final : public QObject {
-public:
-    bool event(QEvent* event) override {
-        if (event->type() != RenderPassEvent()) {
-            return QObject::event(event);
-        }
-        Players::RunRenderPass();
-        return true;
-    }
-};
-
-namespace {
-
-// Made with the application (and gone with it), so a pass posted to it never outlives it.
-QPointer<PlayersRenderPass> g_passReceiver;
-
-void PostRenderPass() {
-    if (g_passReceiver.isNull()) {
-        g_passReceiver = new PlayersRenderPass();
-        g_passReceiver->setParent(QCoreApplication::instance());
-        // A pass posted to an earlier application went with it.
-        g_passPosted = false;
-    }
-    if (!g_passPosted) {
-        g_passPosted = true;
-        QCoreApplication::postEvent(g_passReceiver, new QEvent(RenderPassEvent()), Qt::HighEventPriority);
-    }
-}
-
-} // namespace
 
 bool PlayersEngine::Close(int32_t) {
     if (m_owner != nullptr) {
@@ -109,7 +50,7 @@ bool Players::Initialise(const AudioSettingsPtr& settings) {
     m_engine = std::make_shared<PlayersEngine>(this);
     // On the manual clock the caller moves time and ticks; a timer would tick on the wall clock.
     if (!Clock::IsManual()) {
-        StartTimer(EngineTickMs);
+        StartTimer();
     }
     return !m_players.empty();
 }
@@ -184,59 +125,15 @@ void Players::Tick() {
     }
 }
 
-void Players::StartTimer(int32_t intervalMs) {
-    if (QCoreApplication::instance() == nullptr) {
-        return;
-    }
-    if (m_timer == nullptr) {
-        m_timer = new QTimer();
-        m_timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(m_timer, &QTimer::timeout, [this] { Tick(); });
-    }
-    m_timer->start(intervalMs > 0 ? intervalMs : EngineTickMs);
+bool Players::Busy() const {
+    return std::any_of(m_players.begin(), m_players.end(), [](const PlayerPtr& player) {
+        return player->Status() == PlayerStatus::Playing || player->m_output->Rendering();
+    });
 }
 
-void Players::TickSoon() {
-    if (!TimerRunning()) {
-        return;
-    }
-    if (std::find(g_passWanted.begin(), g_passWanted.end(), this) == g_passWanted.end()) {
-        g_passWanted.push_back(this);
-    }
-    if (!g_inPass) {
-        PostRenderPass();
-    }
-}
-
-void Players::RunRenderPass() {
-    g_passPosted = false;
-    if (g_inPass) {
-        // Delivered in a loop that a handler of the pass runs: the pass posts again when done.
-        return;
-    }
-    g_inPass = true;
-    g_passRunning = std::move(g_passWanted);
-    g_passWanted.clear();
-    // First what is due now, on every output: the look-ahead of one split (a stretched one
-    // costs about a millisecond) must not hold back the first frames of the next.
-    const std::vector<Players*> running = g_passRunning;
-    for (Players* players : running) {
-        // A report of a failed output may pump events, in which a collection may go.
-        if (std::find(g_passRunning.begin(), g_passRunning.end(), players) != g_passRunning.end()) {
-            players->CatchUpOutputs();
-        }
-    }
-    // A handler may drop a collection as the ticks go; one that starts players asks for the
-    // next pass.
-    while (!g_passRunning.empty()) {
-        Players* players = g_passRunning.front();
-        g_passRunning.erase(g_passRunning.begin());
-        players->Tick();
-    }
-    g_inPass = false;
-    if (!g_passWanted.empty()) {
-        PostRenderPass();
-    }
+bool Players::IdleOutputsNeedTicks() const {
+    return std::any_of(m_players.begin(), m_players.end(),
+                       [](const PlayerPtr& player) { return !player->m_output->PlaysToNull(); });
 }
 
 void Players::CatchUpOutputs() {
@@ -246,18 +143,19 @@ void Players::CatchUpOutputs() {
     }
 }
 
+void Players::StartTimer() {
+    EngineClock::Join(this);
+}
+
 void Players::StopTimer() {
-    if (m_timer != nullptr) {
-        m_timer->stop();
-        // The collection may be going away inside the timer's own tick.
-        NestedEventLoops::DeleteAtTopLevel(m_timer);
-        m_timer = nullptr;
-    }
-    // Without its timer the collection is ticked by its caller; a pass no longer ticks it.
-    std::erase(g_passWanted, this);
-    std::erase(g_passRunning, this);
+    // Without the clock the collection is ticked by its caller; a pass no longer ticks it.
+    EngineClock::Leave(this);
 }
 
 bool Players::TimerRunning() const {
-    return m_timer != nullptr && m_timer->isActive();
+    return EngineClock::Drives(this);
+}
+
+void Players::TickSoon() {
+    EngineClock::PassSoon(this);
 }

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class QTimer;
 class Players;
 using PlayersPtr = std::shared_ptr<Players>;
 class PlayersEngine;
@@ -42,8 +41,8 @@ public:
     Players& operator=(const Players&) = delete;
 
     // Creates the players the settings name (their number, each one's output and volume),
-    // replacing any there were (closing their items first). In the program the engine is
-    // then ticked every 20 ms; on the manual clock the caller ticks it. False without
+    // replacing any there were (closing their items first). In the program the engine's
+    // clock then ticks it; on the manual clock the caller ticks it. False without
     // settings or when the settings name no player.
     bool Initialise(const AudioSettingsPtr& settings);
     // Closes every player's item and releases the players; the collection is then empty.
@@ -69,8 +68,17 @@ public:
 
     // Ticks every player (Player::Tick).
     void Tick();
-    // Ticks the engine from a platform timer every interval; StopTimer ends it.
-    void StartTimer(int32_t intervalMs = 20);
+    // Every player's output takes what the clock passed, without rendering ahead.
+    void CatchUpOutputs();
+    // True while a player plays or an output has some of a play still to render: the
+    // engine's clock then ticks at its full rate.
+    bool Busy() const;
+    // True when an output needs the clock while nothing plays: a recording (written up to
+    // the clock) or a device (whose failure is noticed); not the null output.
+    bool IdleOutputsNeedTicks() const;
+    // The collection is ticked by the engine's one clock (EngineClock) from now on, every
+    // 20 ms while anything plays; StopTimer ends it.
+    void StartTimer();
     void StopTimer();
     bool TimerRunning() const;
     // A player started or moved: with the timer running, the engine renders for it as soon as
@@ -84,7 +92,6 @@ public:
 private:
     friend class Player;
     friend class PlayersEngine;
-    friend class PlayersRenderPass;
 
     struct HandlerSlot {
         int32_t Id = 0;
@@ -92,10 +99,6 @@ private:
         PlayerEventHandler Handler;
     };
 
-    // The pass that TickSoon asks for (see there).
-    static void RunRenderPass();
-    // Every player's output takes what the clock passed, without rendering ahead.
-    void CatchUpOutputs();
     void RaisePlayerEvent(PlayerEventArgs& args);
     void CloseAll();
     void ReleasePlayers();
@@ -107,5 +110,4 @@ private:
     bool m_displayErrors = false;
     std::vector<std::shared_ptr<HandlerSlot>> m_handlers;
     int32_t m_nextHandlerId = 1;
-    QTimer* m_timer = nullptr;
 };

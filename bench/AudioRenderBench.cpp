@@ -271,20 +271,21 @@ void MemoryOfPlayingPlayers(benchmark::State& state) {
         }
         playing = ResidentMB();
         ringBytes =
-            static_cast<double>(devices.front()->Ring(0)->Capacity() * sizeof(AudioRingBuffer::Block));
+            static_cast<double>(devices.front()->Ring(0)->AllocatedBlocks() * sizeof(AudioRingBuffer::Block));
         players->Terminate();
         devices.clear();
     }
     state.counters["resident_MB"] = playing;
     state.counters["players_MB"] = playing - before;
     state.counters["per_player_MB"] = (playing - before) / count;
-    // Where a player's memory goes: the ring of rendered blocks between the engine and the
-    // card is most of it, sized for a dump's stale blocks beside a new play's look-ahead.
+    state.counters["before_players_MB"] = before;
+    // Where the memory goes: with few players most of it is the process itself (libraries,
+    // the carts' pages); of a player's, the rendered blocks between the engine and the card
+    // (its look-ahead; the ring's room for a dump's stale blocks is taken only while they are there).
     char label[200];
     std::snprintf(
         label, sizeof label,
-        "of each player's: %.0f kB its ring of 10 ms blocks (a new play's look-ahead beside a dump's stale "
-        "blocks)",
+        "%.1f MB the process before its players; of each player's, %.0f kB its rendered 10 ms blocks", before,
         ringBytes / 1e3);
     state.SetLabel(label);
 }

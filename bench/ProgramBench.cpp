@@ -137,7 +137,10 @@ public:
         for (int16_t split = 1; split <= kSplits; ++split) {
             m_watches.emplace_back(Scenario::WavPath(options.WavFolder, split) + ".part");
         }
-        if (!m_program.Start(LUMORA_PROGRAM, m_root.path().toStdString(), {"/Profile=Demo"})) {
+        // LUMORA_BENCH_PROGRAM names another build of the program, to compare two trees in one run.
+        const char* program = std::getenv("LUMORA_BENCH_PROGRAM");
+        if (!m_program.Start(program != nullptr && *program != '\0' ? program : LUMORA_PROGRAM,
+                             m_root.path().toStdString(), {"/Profile=Demo"})) {
             std::fprintf(stderr, "The program did not start\n");
             return;
         }

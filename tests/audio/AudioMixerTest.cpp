@@ -173,6 +173,36 @@ TEST_F(AudioMixerTest, ADumpAndAVolumeChangeAreHeardInTheNextBufferNotAfterTheQu
     EXPECT_EQ(PeakOf(Take(*mixer)), 0.0f);
 }
 
+TEST_F(AudioMixerTest, APlayerHoldsOnlyItsLookAheadYetADumpsStaleBlocksLeaveRoomForTheNextPlay) {
+    PlayersPtr players = Start("hw:0,0");
+    AudioMixerPtr mixer = AudioMixer::ForName("hw:0,0");
+    PlayerPtr player = players->Item(1);
+    const AudioRingBuffer& ring = *mixer->Ring(0);
+    constexpr std::size_t LookAheadBlocks = AudioMixer::LookAheadFrames / Block;
+    constexpr std::size_t Held = LookAheadBlocks + 2 + AudioRingBuffer::SpareBlocks;
+    ASSERT_TRUE(player->PlayItem(Cart()));
+    for (int32_t tick = 0; tick < 50; ++tick) {
+        Clock::Advance(0.02);
+        players->Tick();
+        Take(*mixer);
+        Take(*mixer);
+        EXPECT_LE(ring.AllocatedBlocks(), Held) << "tick " << tick;
+    }
+    // A dump, and at once a new play, before the device has taken a buffer: the stale
+    // look-ahead is still in the ring beside the new one.
+    ASSERT_TRUE(player->CloseItem(0));
+    ASSERT_TRUE(player->PlayItem(Cart()));
+    players->Tick();
+    EXPECT_EQ(PeakOf(Take(*mixer)), 0.0f);
+    for (int64_t buffer = 0; buffer < static_cast<int64_t>(LookAheadBlocks) - 1; ++buffer) {
+        ExpectCart(Take(*mixer), buffer * Block);
+    }
+    // Once the device has passed them, the stale blocks' memory goes back.
+    Clock::Advance(0.02);
+    players->Tick();
+    EXPECT_LE(ring.AllocatedBlocks(), Held);
+}
+
 TEST_F(AudioMixerTest, ADeviceThatFailsIsReportedOnceAndThePlayerKeepsItsTime) {
     PlayersPtr players = Start("hw:0,0");
     PlayerPtr player = players->Item(1);

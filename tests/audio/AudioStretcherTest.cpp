@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
+#include <random>
 #include <vector>
 
 namespace {
@@ -45,14 +47,26 @@ std::vector<float> Stretch(AudioStretcher& stretcher, const std::vector<float>& 
     return output;
 }
 
-class AudioStretcherRatioTest : public ::testing::TestWithParam<double> {};
+// A stretch at the ratio and with the shape (a seek window and an overlap of any length: the
+// search takes its offsets in blocks, and the frames left over one by one).
+struct Stretching {
+    double Ratio;
+    AudioStretcher::Shape Shape;
+};
+
+std::ostream& operator<<(std::ostream& out, const Stretching& stretching) {
+    return out << "ratio " << stretching.Ratio << ", seek " << stretching.Shape.SeekWindowMs
+               << " ms, overlap " << stretching.Shape.OverlapMs << " ms";
+}
+
+class AudioStretcherRatioTest : public ::testing::TestWithParam<Stretching> {};
 
 TEST_P(AudioStretcherRatioTest, ATonePlaysOnUnbrokenFromTheFirstFrameForItsStretchedLength) {
-    const double ratio = GetParam();
+    const double ratio = GetParam().Ratio;
     const double frequency = 997;
     const int64_t frames = 3 * Rate;
     AudioStretcher stretcher;
-    stretcher.Configure(Rate, ratio);
+    stretcher.Configure(Rate, ratio, GetParam().Shape);
     const std::vector<float> output = Stretch(stretcher, StereoTone(frequency, frames));
     const auto made = static_cast<int64_t>(output.size() / 2);
 
@@ -79,7 +93,39 @@ TEST_P(AudioStretcherRatioTest, ATonePlaysOnUnbrokenFromTheFirstFrameForItsStret
     EXPECT_LT(worst, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ratios, AudioStretcherRatioTest, ::testing::Values(0.8, 0.9, 1.1, 1.37));
+constexpr AudioStretcher::Shape Engine = AudioStretcher::DefaultShape;
+// 504 offsets and 385 overlap frames: neither a whole number of blocks nor of pairs.
+constexpr AudioStretcher::Shape Uneven{60, 10.5, 385.0 / 48};
+
+INSTANTIATE_TEST_SUITE_P(Ratios, AudioStretcherRatioTest,
+                         ::testing::Values(Stretching{0.8, Engine}, Stretching{0.9, Engine},
+                                           Stretching{1.1, Engine}, Stretching{1.37, Engine},
+                                           Stretching{0.9, Uneven}, Stretching{1.1, Uneven}));
+
+// At a ratio of 1 each sequence's exact continuation lies in the middle of its seek window,
+// and in noise no other offset comes near it: the search must find it every time, and the
+// output is then the input itself. The windows put that middle offset in each quarter of
+// the search's blocks.
+class AudioStretcherSearchTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(AudioStretcherSearchTest, AtTheRecordedLengthNoiseComesOutAsItWentIn) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> input(static_cast<std::size_t>(Rate) * 2);
+    for (float& sample : input) {
+        sample = noise(random);
+    }
+    AudioStretcher stretcher;
+    stretcher.Configure(Rate, 1.0, {60, GetParam(), 8});
+    const std::vector<float> output = Stretch(stretcher, input);
+    ASSERT_GT(output.size(), input.size() / 2);
+    for (std::size_t sample = 0; sample < output.size(); ++sample) {
+        ASSERT_NEAR(output[sample], input[sample], 1e-6) << "frame " << sample / 2;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SeekWindows, AudioStretcherSearchTest,
+                         ::testing::Values(448.0 / 48, 464.0 / 48, 10, 10.5));
 
 TEST(AudioStretcherTest, ClearStartsAgainFromTheNextInputsFirstFrame) {
     AudioStretcher stretcher;

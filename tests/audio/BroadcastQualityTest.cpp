@@ -412,7 +412,7 @@ TEST_F(BroadcastQualityTest, EveryPlayOfOneCommandIsRecordedOnceTheCommandIsHand
         const std::string output = "wav:" + Path("split" + std::to_string(split) + ".wav");
         splits.push_back(Start(output));
         recordings.push_back(AudioMixer::ForName(output));
-        splits.back()->StartTimer(3'600'000);
+        splits.back()->StartTimer();
         splits.back()->Item(1)->SetTimeStretchRatio(1.05f);
     }
     // One command: every split plays, and the third is let go before the command ends.

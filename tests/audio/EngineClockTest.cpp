@@ -1,0 +1,177 @@
+// The engine's one clock on the manual clock: one tick drives every collection that joined,
+// collections may come and go in the middle of a tick, and the clock rests while nothing
+// plays (unless a recording must be kept up to the clock).
+#include "audio/EngineClock.h"
+#include "audio/AudioMixer.h"
+#include "audio/Players.h"
+#include "platform/Clock.h"
+#include "platform/FileHelper.h"
+#include "playout/MediaLibrary.h"
+
+#include "AudioTestSignals.h"
+#include "support/TestDataRoot.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Rate = AudioMixer::SampleRate;
+constexpr int64_t TickFrames = int64_t{Rate} * EngineClock::TickMs / 1000;
+
+class EngineClockTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        ASSERT_TRUE(FileHelper::CreateFolderPath(Path("Media")));
+        ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/TONE.wav"), 440, 0.3, Rate, 2));
+    }
+
+    HDItemPtr Tone() const { return MediaLibrary(Path("Media")).GetItem("TONE"); }
+
+    std::string Recording(int32_t split) const {
+        return "wav:" + Path("split" + std::to_string(split) + ".wav");
+    }
+
+    // A split's collection, one player on the output, driven by the engine's clock as the
+    // program's are.
+    static PlayersPtr Join(const std::string& output) {
+        auto settings = std::make_shared<AudioSettings>();
+        settings->SetNumberPlayers(1);
+        settings->SetPlayerOutput(1, output);
+        auto players = std::make_shared<Players>();
+        EXPECT_TRUE(players->Initialise(settings));
+        players->StartTimer();
+        return players;
+    }
+
+    // The clock moves one tick and the timer's tick runs (on the manual clock it never fires).
+    static void Tick() {
+        Clock::Advance(EngineClock::TickMs / 1000.0);
+        EngineClock::Tick();
+    }
+};
+
+TEST_F(EngineClockTest, OneTickDrivesEveryJoinedCollectionAndNoOther) {
+    std::vector<PlayersPtr> splits;
+    std::vector<AudioMixerPtr> recordings;
+    for (int32_t split = 1; split <= 3; ++split) {
+        splits.push_back(Join(Recording(split)));
+        recordings.push_back(AudioMixer::ForName(Recording(split)));
+        ASSERT_TRUE(splits.back()->Item(1)->PlayItem(Tone()));
+    }
+    // The third is ticked by its caller only.
+    splits[2]->StopTimer();
+    QCoreApplication::sendPostedEvents();
+    Tick();
+    Tick();
+    EXPECT_EQ(recordings[0]->Consumed(), 2 * TickFrames);
+    EXPECT_EQ(recordings[1]->Consumed(), 2 * TickFrames);
+    EXPECT_EQ(recordings[2]->Consumed(), 0);
+    EXPECT_GT(splits[0]->Item(1)->Position(), 0.039);
+    EXPECT_GT(splits[1]->Item(1)->Position(), 0.039);
+}
+
+TEST_F(EngineClockTest, ACollectionDroppedOrStartedDuringATickIsTickedOnlyWhileItIsJoined) {
+    PlayersPtr first = Join(Recording(1));
+    PlayersPtr second = Join(Recording(2));
+    PlayersPtr third;
+    AudioMixerPtr secondRecording = AudioMixer::ForName(Recording(2));
+    ASSERT_TRUE(first->Item(1)->PlayItem(Tone()));
+    ASSERT_TRUE(second->Item(1)->PlayItem(Tone()));
+    QCoreApplication::sendPostedEvents();
+    // The first split's handler, ticked first, drops the second split and starts a third.
+    bool done = false;
+    first->AddPlayerEventHandler([&](PlayerEventArgs& args) {
+        if (args.EventReference != PlayerEventCode::Tick || done) {
+            return;
+        }
+        done = true;
+        second.reset();
+        third = Join(Recording(3));
+        ASSERT_TRUE(third->Item(1)->PlayItem(Tone()));
+    });
+    for (int32_t tick = 0; tick < 5 && !done; ++tick) {
+        Tick();
+    }
+    ASSERT_TRUE(done);
+    // The second split's output let go of its recording, which stopped where the clock was.
+    const int64_t stoppedAt = secondRecording->Consumed();
+    secondRecording.reset();
+    EXPECT_EQ(AudioTestSignals::ReadRecording(Path("split2.wav")).Frames(), stoppedAt);
+    QCoreApplication::sendPostedEvents();
+    Tick();
+    EXPECT_EQ(AudioMixer::ForName(Recording(3))->Consumed(), TickFrames);
+    EXPECT_GT(third->Item(1)->Position(), 0.019);
+}
+
+// While nothing plays, the clock ticks only for outputs that need it.
+struct Resting {
+    const char* Output;
+    int32_t IntervalAfterThePlay;
+};
+
+class EngineClockRestTest : public EngineClockTest, public ::testing::WithParamInterface<Resting> {};
+
+TEST_P(EngineClockRestTest, TheClockTicksWhilePlayingAndRestsAfterAsTheOutputNeeds) {
+    const std::string output = GetParam().Output[0] == '\0' ? Recording(1) : GetParam().Output;
+    PlayersPtr players = Join(output);
+    // A recording that has not begun needs nothing yet.
+    EXPECT_EQ(EngineClock::Interval(), 0);
+    ASSERT_TRUE(players->Item(1)->PlayItem(Tone()));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(EngineClock::Interval(), EngineClock::TickMs);
+    // The tone lasts 0.3 s; its end is rendered and played out well within 0.6 s.
+    for (int32_t tick = 0; tick < 30; ++tick) {
+        Tick();
+    }
+    EXPECT_NE(players->Item(1)->Status(), PlayerStatus::Playing);
+    EXPECT_EQ(EngineClock::Interval(), GetParam().IntervalAfterThePlay);
+    // A second play sets the ticks going again.
+    ASSERT_TRUE(players->Item(1)->PlayItem(Tone()));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(EngineClock::Interval(), EngineClock::TickMs);
+    players->Terminate();
+    EXPECT_EQ(EngineClock::Interval(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, EngineClockRestTest,
+                         ::testing::Values(Resting{"null", 0}, Resting{"", EngineClock::IdleTickMs}));
+
+TEST_F(EngineClockTest, ARecordingWrittenOnlyAtTheSlowTicksHasNoGapAndIsNeverAheadOfTheClock) {
+    PlayersPtr players = Join(Recording(1));
+    AudioMixerPtr recording = AudioMixer::ForName(Recording(1));
+    ASSERT_TRUE(players->Item(1)->PlayItem(Tone()));
+    QCoreApplication::sendPostedEvents();
+    for (int32_t tick = 0; tick < 30; ++tick) {
+        Tick();
+    }
+    ASSERT_EQ(EngineClock::Interval(), EngineClock::IdleTickMs);
+    // Idle ticks, the last one late.
+    Clock::Advance(1);
+    EngineClock::Tick();
+    EXPECT_EQ(recording->Consumed(), 30 * TickFrames + Rate);
+    Clock::Advance(2.5);
+    EngineClock::Tick();
+    EXPECT_EQ(recording->Consumed(), 30 * TickFrames + Rate * 7 / 2);
+    // The next play follows on the frame.
+    ASSERT_TRUE(players->Item(1)->PlayItem(Tone()));
+    QCoreApplication::sendPostedEvents();
+    for (int32_t tick = 0; tick < 10; ++tick) {
+        Tick();
+    }
+    players->Terminate();
+    recording.reset();
+    const AudioTestSignals::Recording written = AudioTestSignals::ReadRecording(Path("split1.wav"));
+    ASSERT_EQ(written.Frames(), 40 * TickFrames + Rate * 7 / 2);
+    // Each play's tone is where the clock put it, and only silence between them.
+    EXPECT_GT(AudioTestSignals::Peak(written, 0, 0.29), 0.4f);
+    EXPECT_EQ(AudioTestSignals::Peak(written, 0.31, 0.6 + 3.5), 0.0f);
+    EXPECT_GT(AudioTestSignals::Peak(written, 0.6 + 3.5, 0.6 + 3.5 + 0.19), 0.4f);
+}
+
+} // namespace
