@@ -61,8 +61,11 @@ function(lumora_folder_tests name)
   # Line tables are all a failing test or a sanitizer report needs; full debug information
   # for every test program would double the link and compile work.
   target_compile_options(${name} PRIVATE -g1)
-  if(LUMORA_TEST_OPT)
-    target_compile_options(${name} PRIVATE ${LUMORA_TEST_OPT})
+  # The test programs' own sources are compiled without optimisation in the optimised builds
+  # (the libraries they test keep theirs): a fifth less processor time for a whole build, and
+  # the tests spend their time in the libraries.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+    target_compile_options(${name} PRIVATE -O0)
   endif()
   lumora_unity(${name})
   set(environment "QT_QPA_PLATFORM=offscreen;TZ=Europe/London")
