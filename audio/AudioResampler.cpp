@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t Channels = 2;
+constexpr int32_t kResamplerChannels = 2;
 
 } // namespace
 
@@ -36,7 +36,7 @@ bool AudioResampler::Configure(int32_t inputRate, int32_t outputRate) {
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
     // One thread: the engine renders on the UI thread and must not wake others for a block.
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-    m_soxr = soxr_create(inputRate, outputRate, Channels, &error, &io, &quality, &runtime);
+    m_soxr = soxr_create(inputRate, outputRate, kResamplerChannels, &error, &io, &quality, &runtime);
     if (m_soxr == nullptr || error != nullptr) {
         if (m_soxr != nullptr) {
             soxr_delete(m_soxr);
@@ -62,14 +62,14 @@ void AudioResampler::Drain(const float* frames, int32_t count) {
         static_cast<double>(count) * m_outputRate / m_inputRate + 1024);
     while (true) {
         const std::size_t used = m_ready.size();
-        m_ready.resize(used + room * Channels);
+        m_ready.resize(used + room * kResamplerChannels);
         std::size_t taken = 0;
         std::size_t made = 0;
         soxr_process(m_soxr, frames, frames != nullptr ? static_cast<std::size_t>(count) : 0,
                      frames != nullptr ? &taken : nullptr, m_ready.data() + used, room, &made);
-        m_ready.resize(used + made * Channels);
+        m_ready.resize(used + made * kResamplerChannels);
         if (frames != nullptr) {
-            frames += taken * Channels;
+            frames += taken * kResamplerChannels;
             count -= static_cast<int32_t>(taken);
             if (count <= 0) {
                 return;
@@ -98,7 +98,7 @@ int32_t AudioResampler::Receive(float* out, int32_t count) {
     if (frames <= 0) {
         return 0;
     }
-    const auto samples = static_cast<std::ptrdiff_t>(frames) * Channels;
+    const auto samples = static_cast<std::ptrdiff_t>(frames) * kResamplerChannels;
     std::copy(m_ready.begin() + static_cast<std::ptrdiff_t>(m_readyFrom),
               m_ready.begin() + static_cast<std::ptrdiff_t>(m_readyFrom) + samples, out);
     m_readyFrom += static_cast<std::size_t>(samples);

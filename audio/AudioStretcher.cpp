@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t Channels = 2;
+constexpr int32_t kStretcherChannels = 2;
 
 // A block of offsets of the search at once: scores[j] = sum over k of window[j + k] x tail[k]
 // for j below 4 x the vector's width, reading window[0 .. 4 x width - 1 + count - 1]; count
@@ -126,7 +126,7 @@ int64_t AudioStretcher::SearchStart(int64_t sequence) const {
 }
 
 const float* AudioStretcher::InputAt(int64_t frame) const {
-    return m_input.data() + m_inputFrom + static_cast<std::size_t>(frame - m_inputBase) * Channels;
+    return m_input.data() + m_inputFrom + static_cast<std::size_t>(frame - m_inputBase) * kStretcherChannels;
 }
 
 int32_t AudioStretcher::BestOffset(int64_t start) {
@@ -136,7 +136,7 @@ int32_t AudioStretcher::BestOffset(int64_t start) {
     m_sum.assign(static_cast<std::size_t>(offsets - 1 + SearchedFrames(m_overlap)), 0.0f);
     for (int32_t frame = 0; frame < span; ++frame) {
         m_sum[static_cast<std::size_t>(frame)] =
-            input[frame * Channels] + m_sign * input[frame * Channels + 1];
+            input[frame * kStretcherChannels] + m_sign * input[frame * kStretcherChannels + 1];
     }
     // The squared difference less the tail's own energy, which every offset shares:
     // energy(offset) - 2 x product(offset). The energy slides along with the offset.
@@ -175,19 +175,20 @@ int32_t AudioStretcher::BestOffset(int64_t start) {
 bool AudioStretcher::Splice() {
     const int64_t start = SearchStart(m_sequences);
     const int32_t seek = m_sequences == 0 ? 1 : m_seek;
-    const int64_t available = m_inputBase + static_cast<int64_t>((m_input.size() - m_inputFrom) / Channels);
+    const int64_t available =
+        m_inputBase + static_cast<int64_t>((m_input.size() - m_inputFrom) / kStretcherChannels);
     if (available < start + seek - 1 + m_sequence) {
         return false;
     }
     const int64_t from = m_sequences == 0 ? 0 : start + BestOffset(start);
     const float* input = InputAt(from);
-    const auto overlapSamples = static_cast<std::ptrdiff_t>(m_overlap) * Channels;
-    const auto sequenceSamples = static_cast<std::ptrdiff_t>(m_sequence) * Channels;
+    const auto overlapSamples = static_cast<std::ptrdiff_t>(m_overlap) * kStretcherChannels;
+    const auto sequenceSamples = static_cast<std::ptrdiff_t>(m_sequence) * kStretcherChannels;
     if (m_sequences > 0) {
         for (int32_t frame = 0; frame < m_overlap; ++frame) {
             const float weight = (static_cast<float>(frame) + 0.5f) / static_cast<float>(m_overlap);
-            for (int32_t channel = 0; channel < Channels; ++channel) {
-                const auto sample = static_cast<std::size_t>(frame * Channels + channel);
+            for (int32_t channel = 0; channel < kStretcherChannels; ++channel) {
+                const auto sample = static_cast<std::size_t>(frame * kStretcherChannels + channel);
                 m_output.push_back(m_tail[sample] * (1 - weight) + input[sample] * weight);
             }
         }
@@ -201,8 +202,8 @@ bool AudioStretcher::Splice() {
     double sumEnergy = 0;
     double differenceEnergy = 0;
     for (int32_t frame = 0; frame < m_overlap; ++frame) {
-        const double left = m_tail[static_cast<std::size_t>(frame * Channels)];
-        const double right = m_tail[static_cast<std::size_t>(frame * Channels + 1)];
+        const double left = m_tail[static_cast<std::size_t>(frame * kStretcherChannels)];
+        const double right = m_tail[static_cast<std::size_t>(frame * kStretcherChannels + 1)];
         sumEnergy += (left + right) * (left + right);
         differenceEnergy += (left - right) * (left - right);
     }
@@ -210,14 +211,14 @@ bool AudioStretcher::Splice() {
     m_tailSum.assign(static_cast<std::size_t>(SearchedFrames(m_overlap)), 0.0f);
     for (int32_t frame = 0; frame < m_overlap; ++frame) {
         m_tailSum[static_cast<std::size_t>(frame)] =
-            m_tail[static_cast<std::size_t>(frame * Channels)] +
-            m_sign * m_tail[static_cast<std::size_t>(frame * Channels + 1)];
+            m_tail[static_cast<std::size_t>(frame * kStretcherChannels)] +
+            m_sign * m_tail[static_cast<std::size_t>(frame * kStretcherChannels + 1)];
     }
     ++m_sequences;
     // What the next search no longer reaches is let go.
     const int64_t keep = std::min(SearchStart(m_sequences), available);
     if (keep > m_inputBase) {
-        m_inputFrom += static_cast<std::size_t>(keep - m_inputBase) * Channels;
+        m_inputFrom += static_cast<std::size_t>(keep - m_inputBase) * kStretcherChannels;
         m_inputBase = keep;
     }
     return true;
@@ -231,18 +232,18 @@ void AudioStretcher::Put(const float* frames, int32_t count) {
         m_input.erase(m_input.begin(), m_input.begin() + static_cast<std::ptrdiff_t>(m_inputFrom));
         m_inputFrom = 0;
     }
-    m_input.insert(m_input.end(), frames, frames + static_cast<std::ptrdiff_t>(count) * Channels);
+    m_input.insert(m_input.end(), frames, frames + static_cast<std::ptrdiff_t>(count) * kStretcherChannels);
     while (Splice()) {
     }
 }
 
 int32_t AudioStretcher::Receive(float* out, int32_t count) {
-    const auto ready = static_cast<int32_t>((m_output.size() - m_outputFrom) / Channels);
+    const auto ready = static_cast<int32_t>((m_output.size() - m_outputFrom) / kStretcherChannels);
     const int32_t frames = std::min(count, ready);
     if (frames <= 0) {
         return 0;
     }
-    const auto samples = static_cast<std::ptrdiff_t>(frames) * Channels;
+    const auto samples = static_cast<std::ptrdiff_t>(frames) * kStretcherChannels;
     std::copy_n(m_output.begin() + static_cast<std::ptrdiff_t>(m_outputFrom), samples, out);
     m_outputFrom += static_cast<std::size_t>(samples);
     if (m_outputFrom == m_output.size()) {

@@ -21,7 +21,7 @@ constexpr const char* kCompany = "Quillmarsh";
 const std::string kClosingLines = "\n\nFor more information, please contact Quillmarsh Technical Support\n\n"
                                   "You will now be able to save the file to your local system";
 
-void Warn(const std::string& text) {
+void WarnOperator(const std::string& text) {
     MessageService::Show(text, Buttons::OK, Icon::Exclamation);
 }
 
@@ -82,7 +82,7 @@ void cSupportFileController::cmdMakeFile_Click() {
         return;
     }
     if (!ReasonGiven()) {
-        Warn("You must give a reason for this sending this Support File");
+        WarnOperator("You must give a reason for this sending this Support File");
         m_state.FocusRequest = Focus::Reason;
         Notify();
         return;
@@ -117,7 +117,7 @@ void cSupportFileController::cmdMakeFile_Click() {
             OfferUpload();
         } else if (result != ISupportFileGenerator::CreateNeedsPersonalDetails && !m_createErrorSeen) {
             // A generator that fails without saying why must not leave the user guessing.
-            Warn("Support File could not be created");
+            WarnOperator("Support File could not be created");
         }
     } catch (const std::exception& error) {
         twGeneral::ReportProblem("making the Support File", error.what(), false);
@@ -190,27 +190,30 @@ void cSupportFileController::OfferUpload() {
             SetPointer(false);
             return;
         case 1:
-            Warn(
+            WarnOperator(
                 "You can not upload a support file because a connection to the Internet could not be found." +
                 kClosingLines);
             break;
         case 6:
-            Warn("You can not upload a support file because the information could not be read to determine "
-                 "where "
-                 "to upload the Support File to." +
-                 kClosingLines);
+            WarnOperator(
+                "You can not upload a support file because the information could not be read to determine "
+                "where "
+                "to upload the Support File to." +
+                kClosingLines);
             break;
         case 9:
-            Warn(std::string("You must enter a valid email address to send the support file to ") + kCompany);
+            WarnOperator(std::string("You must enter a valid email address to send the support file to ") +
+                         kCompany);
             askDetails = true;
             break;
         case 13:
-            Warn("You can not upload a support file because your email address has been blocked." +
-                 kClosingLines);
+            WarnOperator("You can not upload a support file because your email address has been blocked." +
+                         kClosingLines);
             askDetails = true;
             break;
         case 14:
-            Warn("You can not upload a support file because your TWLUID has been blocked." + kClosingLines);
+            WarnOperator("You can not upload a support file because your TWLUID has been blocked." +
+                         kClosingLines);
             break;
         default:
             break;
@@ -237,7 +240,7 @@ void cSupportFileController::cmdEditPerson_Click() {
 
 bool cSupportFileController::QueryUnload(bool sessionEnding) {
     if (m_isGenerating && !sessionEnding) {
-        Warn("You cannot close this window while a support file is being generated/uploaded");
+        WarnOperator("You cannot close this window while a support file is being generated/uploaded");
         return false;
     }
     return true;

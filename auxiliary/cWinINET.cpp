@@ -39,11 +39,11 @@ constexpr const char* kOldSuffix = ".old";
 
 thread_local std::string g_lastResponse;
 
-void Trace(const std::string& text) {
+void InternetTrace(const std::string& text) {
     twGeneral::DebugLog(text, 10, 0);
 }
 
-std::string Lower(std::string text) {
+std::string LowerCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -207,7 +207,8 @@ public:
         const CURLcode code = curl_easy_perform(m_curl);
         curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
         if (code != CURLE_OK) {
-            Trace(std::string("UploadFile: ") + curl_easy_strerror(code) + " (" + g_lastResponse + ")");
+            InternetTrace(std::string("UploadFile: ") + curl_easy_strerror(code) + " (" + g_lastResponse +
+                          ")");
         }
         return code == CURLE_OK;
     }
@@ -233,7 +234,7 @@ int16_t cWinINET::UploadPercent(int64_t count, int64_t length) {
 }
 
 bool cWinINET::IsLoopbackHost(const std::string& host) {
-    if (Lower(host) == "localhost") {
+    if (LowerCased(host) == "localhost") {
         return true;
     }
     const QHostAddress address(QString::fromStdString(host));
@@ -244,10 +245,10 @@ int32_t cWinINET::UploadFile(const std::string& fName, const std::string& Destin
                              const std::string& UserName, const std::string& Password, bool PassiveUpload) {
     std::string destination = Destination;
     bool plain = false;
-    if (Lower(destination.substr(0, 6)) == "ftp://") {
+    if (LowerCased(destination.substr(0, 6)) == "ftp://") {
         plain = true;
         destination = destination.substr(6);
-    } else if (Lower(destination.substr(0, 7)) == "ftps://") {
+    } else if (LowerCased(destination.substr(0, 7)) == "ftps://") {
         destination = destination.substr(7);
     }
     if (destination.find('/') == std::string::npos) {
@@ -259,12 +260,12 @@ int32_t cWinINET::UploadFile(const std::string& fName, const std::string& Destin
     std::string host;
     long port = 0;
     if (!SplitServer(server, host, port, 21)) {
-        Trace("UploadFile: no server in the destination");
+        InternetTrace("UploadFile: no server in the destination");
         return UnableToConnect;
     }
     if (plain && !IsLoopbackHost(host)) {
-        Trace("UploadFile: plain FTP refused to " + host +
-              ": the password and the file would cross the network unencrypted");
+        InternetTrace("UploadFile: plain FTP refused to " + host +
+                      ": the password and the file would cross the network unencrypted");
         return UnableToConnect;
     }
     if (remotePath.find_first_of("\r\n") != std::string::npos) {
@@ -331,7 +332,8 @@ int32_t cWinINET::UploadFile(const std::string& fName, const std::string& Destin
     }
     if (source.ReadFailed || sent != CURLE_OK) {
         if (sent != CURLE_OK && !source.ReadFailed) {
-            Trace(std::string("UploadFile: ") + curl_easy_strerror(sent) + " (" + g_lastResponse + ")");
+            InternetTrace(std::string("UploadFile: ") + curl_easy_strerror(sent) + " (" + g_lastResponse +
+                          ")");
         }
         ftp.Commands({"DELE " + writeName});
         return source.ReadFailed ? UnableToReadSource : UnableToWriteDestination;
@@ -379,10 +381,10 @@ size_t OnDownloadWrite(char* data, size_t size, size_t count, void* user) {
 
 int32_t cWinINET::DownloadFile(const std::string& Address, const std::string& fName, bool PeriodicDoevents) {
     const std::string scheme =
-        Lower(Address.substr(0, Address.find("://") == std::string::npos ? 0 : Address.find("://")));
+        LowerCased(Address.substr(0, Address.find("://") == std::string::npos ? 0 : Address.find("://")));
     const bool secure = scheme == "https";
     if (!secure && scheme != "http") {
-        Trace("DownloadFile: only https addresses are fetched: " + Address);
+        InternetTrace("DownloadFile: only https addresses are fetched: " + Address);
         return UnableToReadSource;
     }
     const std::string rest = Address.substr(scheme.size() + 3);
@@ -394,7 +396,8 @@ int32_t cWinINET::DownloadFile(const std::string& Address, const std::string& fN
         return UnableToReadSource;
     }
     if (!secure && !IsLoopbackHost(host)) {
-        Trace("DownloadFile: plain http refused to " + host + ": the answer could be changed on its way");
+        InternetTrace("DownloadFile: plain http refused to " + host +
+                      ": the answer could be changed on its way");
         return UnableToReadSource;
     }
 
@@ -429,8 +432,8 @@ int32_t cWinINET::DownloadFile(const std::string& Address, const std::string& fN
         return UnableToWriteDestination;
     }
     if (code != CURLE_OK || status < 200 || status > 299) {
-        Trace("DownloadFile: " + std::string(curl_easy_strerror(code)) + ", status " +
-              std::to_string(status));
+        InternetTrace("DownloadFile: " + std::string(curl_easy_strerror(code)) + ", status " +
+                      std::to_string(status));
         file.cancelWriting();
         return UnableToReadSource;
     }
@@ -467,7 +470,7 @@ int32_t cWinINET::PingComputer(const std::string& strComputerName) {
     hints.ai_family = AF_INET;
     addrinfo* found = nullptr;
     if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
-        Trace("PingComputer: " + name + " could not be resolved");
+        InternetTrace("PingComputer: " + name + " could not be resolved");
         return -1;
     }
     sockaddr_in target{};
@@ -477,8 +480,8 @@ int32_t cWinINET::PingComputer(const std::string& strComputerName) {
     // A datagram echo socket needs no privilege where the system's ping group range allows it.
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd < 0) {
-        Trace(std::string("PingComputer: no echo socket: ") + std::strerror(errno) +
-              " (net.ipv4.ping_group_range does not hold this user's group)");
+        InternetTrace(std::string("PingComputer: no echo socket: ") + std::strerror(errno) +
+                      " (net.ipv4.ping_group_range does not hold this user's group)");
         return -1;
     }
     const int ttl = 255;
@@ -492,7 +495,7 @@ int32_t cWinINET::PingComputer(const std::string& strComputerName) {
     int32_t result = -1;
     if (::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&target),
                  sizeof(target)) < 0) {
-        Trace(std::string("PingComputer: the echo could not be sent: ") + std::strerror(errno));
+        InternetTrace(std::string("PingComputer: the echo could not be sent: ") + std::strerror(errno));
     } else {
         pollfd wait{fd, POLLIN, 0};
         if (::poll(&wait, 1, 2000) <= 0) {

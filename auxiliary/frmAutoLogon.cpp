@@ -65,7 +65,7 @@ frmAutoLogon::frmAutoLogon(AutoLogonStore store, QWidget* owner) : QDialog(owner
     layout->addLayout(bottom);
 
     connect(m_automatic, &QCheckBox::clicked, this, [this] { ApplyTick(); });
-    connect(m_showAgain, &QCheckBox::clicked, this, [this](bool ticked) {
+    connect(m_showAgain, &QCheckBox::clicked, this, [](bool ticked) {
         // The reminder flag is kept at once, whatever happens to the window afterwards.
         if (!AutoLogonStore::SetNoReminder(ticked)) {
             twGeneral::ReportProblem("saving the reminder setting", "the machine store could not be written",

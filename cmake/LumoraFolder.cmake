@@ -1,3 +1,20 @@
+# With LUMORA_UNITY the target's sources are compiled in batches of at most LUMORA_UNITY_BATCH
+# files each (in the order of their names). A file that cannot share its batch says so with
+# SKIP_UNITY_BUILD_INCLUSION and a comment; a file with compile definitions of its own is
+# compiled alone anyway.
+set(LUMORA_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity batch")
+function(lumora_unity target)
+  if(LUMORA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMORA_UNITY_BATCH})
+    # GCC warns when a class with linkage (a test of a fixture) derives from a class of an
+    # unnamed namespace declared outside the main file, as every source of a batch is; each
+    # source is still in one batch only, so the warning does not hold there.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # One static library per subsystem folder, made from every source file in it.
 function(lumora_folder_library name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
@@ -5,6 +22,7 @@ function(lumora_folder_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  lumora_unity(${name})
 endfunction()
 
 # One test program per folder: every *.cpp under tests/<folder>, with the shared
@@ -43,6 +61,13 @@ function(lumora_folder_tests name)
   # Line tables are all a failing test or a sanitizer report needs; full debug information
   # for every test program would double the link and compile work.
   target_compile_options(${name} PRIVATE -g1)
+  # The test programs' own sources are compiled without optimisation in the optimised builds
+  # (the libraries they test keep theirs): a fifth less processor time for a whole build, and
+  # the tests spend their time in the libraries.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+  lumora_unity(${name})
   set(environment "QT_QPA_PLATFORM=offscreen;TZ=Europe/London")
   if(ARG_WIDGETS AND ARG_PRIVATE_NETWORK)
     message(FATAL_ERROR "${name}: no test main has both widgets and a private network yet")

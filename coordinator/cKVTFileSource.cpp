@@ -14,7 +14,7 @@
 
 namespace {
 
-void Trace(const std::string& text, int32_t indentCode) {
+void KVTTrace(const std::string& text, int32_t indentCode) {
     twGeneral::DebugLog(text, 5, indentCode);
 }
 
@@ -66,34 +66,34 @@ bool cKVTFileSource::ReadFromConfigFile(const std::string& path) {
 }
 
 bool cKVTFileSource::CheckSource(bool PreviewMode) {
-    Trace(std::string("Start CheckSource PreviewMode=") + (PreviewMode ? "True" : "False"), 1);
+    KVTTrace(std::string("Start CheckSource PreviewMode=") + (PreviewMode ? "True" : "False"), 1);
     if (SourceLocation.empty()) {
-        Trace("Exit CheckSource as no SourceLocation", 2);
+        KVTTrace("Exit CheckSource as no SourceLocation", 2);
         return false;
     }
-    Trace("SourceLocation=" + SourceLocation, 0);
+    KVTTrace("SourceLocation=" + SourceLocation, 0);
 
     // Every location is read as a file path ("\" a separator too); one that names no
     // readable file is not found, and the items stay as they were.
     if (!FileHelper::FileExists(SourceLocation)) {
-        Trace("Exit CheckSource as file not found", 2);
+        KVTTrace("Exit CheckSource as file not found", 2);
         return false;
     }
-    Trace("Reading FileDateTime of " + SourceLocation, 0);
+    KVTTrace("Reading FileDateTime of " + SourceLocation, 0);
     errno = 0;
     const FileHelper::FileTimes times = FileHelper::FileTime(SourceLocation);
     if (!times.Valid) {
         const int error = errno;
-        Trace("Exit CheckSource as failed to read FileDateTime of file. Error:" +
-                  GeneralHelper::LongToText(error) + ", " + std::strerror(error),
-              2);
+        KVTTrace("Exit CheckSource as failed to read FileDateTime of file. Error:" +
+                     GeneralHelper::LongToText(error) + ", " + std::strerror(error),
+                 2);
         return false;
     }
     const PlatformDate lastModified = DateTimeHelper::FileTimeToSD(times.LastWriteTime);
-    Trace("LastModified=" + DateTimeHelper::FormatDate(lastModified, 0), 0);
+    KVTTrace("LastModified=" + DateTimeHelper::FormatDate(lastModified, 0), 0);
     if (!PreviewMode) {
         if (lastModified == SourceLastModified) {
-            Trace("Exit CheckSource as file has not changed", 2);
+            KVTTrace("Exit CheckSource as file has not changed", 2);
             return false;
         }
         // Stored before the contents are read: a file that cannot be read is not tried again
@@ -105,9 +105,9 @@ bool cKVTFileSource::CheckSource(bool PreviewMode) {
     errno = 0;
     if (!FileHelper::ReadWholeFile(SourceLocation, contents, &description)) {
         const int error = errno;
-        Trace("Exit CheckSource as failed to read contents of file. Error:" +
-                  GeneralHelper::LongToText(error) + ", " + description,
-              2);
+        KVTTrace("Exit CheckSource as failed to read contents of file. Error:" +
+                     GeneralHelper::LongToText(error) + ", " + description,
+                 2);
         return false;
     }
 
@@ -147,9 +147,9 @@ bool cKVTFileSource::CheckSource(bool PreviewMode) {
 
     m_logItems->Clear();
     const int64_t last = first + static_cast<int64_t>(texts.size()) - 1;
-    Trace("Min=" + GeneralHelper::LongToText(first) + " Max=" + GeneralHelper::LongToText(last), 0);
+    KVTTrace("Min=" + GeneralHelper::LongToText(first) + " Max=" + GeneralHelper::LongToText(last), 0);
     for (std::size_t index = 0; index < texts.size(); ++index) {
-        Trace("Process item " + GeneralHelper::LongToText(first + static_cast<int64_t>(index)), 0);
+        KVTTrace("Process item " + GeneralHelper::LongToText(first + static_cast<int64_t>(index)), 0);
         const std::string& text = texts[index];
         KVTItemDefinition& definition = *definitions[index];
         const bool cued =
@@ -173,12 +173,13 @@ bool cKVTFileSource::CheckSource(bool PreviewMode) {
             m_logItems->Add(std::make_shared<LogItem>());
         }
         if (m_logItems->Add(item) == 0) {
-            Trace("CheckSource: the item list is full at " + GeneralHelper::LongToText(ItemList::MaxItems) +
-                      " items; the rest of the file is left out",
-                  0);
+            KVTTrace("CheckSource: the item list is full at " +
+                         GeneralHelper::LongToText(ItemList::MaxItems) +
+                         " items; the rest of the file is left out",
+                     0);
             break;
         }
     }
-    Trace("Finished CheckSource", 2);
+    KVTTrace("Finished CheckSource", 2);
     return true;
 }

@@ -23,7 +23,7 @@ using namespace cSplitsShared;
 
 namespace {
 
-constexpr int16_t kButtonsOnPage = 20;
+constexpr int16_t kCartButtonsOnPage = 20;
 
 void SetGroupActive(int16_t GroupNo, int32_t value) {
     if (HardwareServices != nullptr) {
@@ -245,8 +245,8 @@ bool cSplits::CartGroupPlay(int16_t GroupNo, int32_t /*CommReference*/) {
 
     if (MainWindowServices != nullptr) {
         const int16_t base = MainWindowServices->DisplayCartGroupRangeBase();
-        if (GroupNo >= base + 1 && GroupNo <= base + kButtonsOnPage) {
-            const auto button = static_cast<int16_t>((GroupNo - 1) % kButtonsOnPage + 1);
+        if (GroupNo >= base + 1 && GroupNo <= base + kCartButtonsOnPage) {
+            const auto button = static_cast<int16_t>((GroupNo - 1) % kCartButtonsOnPage + 1);
             MainWindowServices->SetCartGroupButtonHighlighted(button, true);
             DateTimeHelper::WaitSeconds(0.25);
             // The wait handles events: the main window may have gone meanwhile.

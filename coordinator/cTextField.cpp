@@ -335,7 +335,7 @@ constexpr std::array<const char*, 12> kMonthNames = {"January",   "February", "M
 constexpr std::array<const char*, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                   "Thursday", "Friday", "Saturday"};
 
-std::string TwoDigits(int32_t value) {
+std::string TwoDigitText(int32_t value) {
     return GeneralHelper::PadLeft(GeneralHelper::LongToText(value), 2, '0');
 }
 
@@ -398,26 +398,26 @@ bool FormatDatePicture(PlatformDate value, const std::string& picture, std::stri
         }
         if (letter == 'y') {
             result += run >= 3 ? GeneralHelper::PadLeft(GeneralHelper::LongToText(year), 4, '0')
-                               : TwoDigits(year % 100);
+                               : TwoDigitText(year % 100);
         } else if (minutes) {
-            result += run >= 2 ? TwoDigits(minute) : GeneralHelper::LongToText(minute);
+            result += run >= 2 ? TwoDigitText(minute) : GeneralHelper::LongToText(minute);
         } else if (letter == 'm') {
             const char* name = kMonthNames[static_cast<std::size_t>(std::clamp(month, 1, 12) - 1)];
             result += run == 1   ? GeneralHelper::LongToText(month)
-                      : run == 2 ? TwoDigits(month)
+                      : run == 2 ? TwoDigitText(month)
                       : run == 3 ? std::string(name, 3)
                                  : std::string(name);
         } else if (letter == 'd') {
             const char* name =
                 kDayNames[static_cast<std::size_t>(DateTimeHelper::WeekdayOfDay(date.Day) - 1)];
             result += run == 1   ? GeneralHelper::LongToText(day)
-                      : run == 2 ? TwoDigits(day)
+                      : run == 2 ? TwoDigitText(day)
                       : run == 3 ? std::string(name, 3)
                                  : std::string(name);
         } else if (letter == 'h') {
-            result += run >= 2 ? TwoDigits(hour) : GeneralHelper::LongToText(hour);
+            result += run >= 2 ? TwoDigitText(hour) : GeneralHelper::LongToText(hour);
         } else {
-            result += run >= 2 ? TwoDigits(second) : GeneralHelper::LongToText(second);
+            result += run >= 2 ? TwoDigitText(second) : GeneralHelper::LongToText(second);
         }
         lastWasHour = letter == 'h';
         pos += run;

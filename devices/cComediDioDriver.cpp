@@ -11,10 +11,6 @@ namespace {
 
 constexpr int kChannelsPerPort = 8;
 
-std::string Number(int64_t value) {
-    return GeneralHelper::LongToText(value);
-}
-
 // The bits of the port's channels that exist: a last port may have fewer than eight.
 unsigned int PresentBits(int channels, int16_t port) {
     const int present = channels - port * kChannelsPerPort;
@@ -35,7 +31,7 @@ cComediDioDriver::~cComediDioDriver() {
 }
 
 std::string cComediDioDriver::DevicePath(int32_t deviceNumber) {
-    return "/dev/comedi" + Number(deviceNumber);
+    return "/dev/comedi" + GeneralHelper::LongToText(deviceNumber);
 }
 
 cComediDioDriver::Device* cComediDioDriver::Find(int32_t handle) {
@@ -97,15 +93,17 @@ int32_t cComediDioDriver::DRV_DeviceOpen(int32_t deviceNumber, int32_t& handle) 
     const char* board = m_calls.BoardName(device.Handle);
     if (device.ConfiguredPorts) {
         DeviceTrace::Trace("comedi: " + device.Path + " (" + (board ? board : "") +
-                               "): configurable digital I/O on subdevice " + Number(device.Inputs.Number) +
-                               " (" + Number(device.Inputs.Channels) + " channels)",
+                               "): configurable digital I/O on subdevice " +
+                               GeneralHelper::LongToText(device.Inputs.Number) + " (" +
+                               GeneralHelper::LongToText(device.Inputs.Channels) + " channels)",
                            10);
     } else {
         DeviceTrace::Trace("comedi: " + device.Path + " (" + (board ? board : "") +
-                               "): inputs on subdevice " + Number(device.Inputs.Number) + " (" +
-                               Number(device.Inputs.Channels) + " channels), outputs on subdevice " +
-                               Number(device.Outputs.Number) + " (" + Number(device.Outputs.Channels) +
-                               " channels)",
+                               "): inputs on subdevice " + GeneralHelper::LongToText(device.Inputs.Number) +
+                               " (" + GeneralHelper::LongToText(device.Inputs.Channels) +
+                               " channels), outputs on subdevice " +
+                               GeneralHelper::LongToText(device.Outputs.Number) + " (" +
+                               GeneralHelper::LongToText(device.Outputs.Channels) + " channels)",
                            10);
     }
     while (m_nextHandle == 0 || m_open.count(m_nextHandle) != 0) {
@@ -290,5 +288,7 @@ std::string cComediDioDriver::DRV_GetErrorMessage(int32_t errorCode) {
     }
     const char* text = m_calls.StrError(errorCode - LegacyDriverErrors::ComediBase);
     return std::string("comedi: ") +
-           (text != nullptr ? text : "error " + Number(errorCode - LegacyDriverErrors::ComediBase));
+           (text != nullptr
+                ? text
+                : "error " + GeneralHelper::LongToText(errorCode - LegacyDriverErrors::ComediBase));
 }

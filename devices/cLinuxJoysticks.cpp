@@ -20,10 +20,6 @@ namespace {
 constexpr int32_t kMaxButtons = 32;
 constexpr std::size_t kMaxAxes = 6;
 
-std::string Number(int64_t value) {
-    return GeneralHelper::LongToText(value);
-}
-
 bool IsHat(uint8_t code) {
     return code >= ABS_HAT0X && code <= ABS_HAT3Y;
 }
@@ -57,7 +53,7 @@ uint32_t PointOfView(int x, int y) {
 JoystickCalls JoystickCalls::System() {
     JoystickCalls calls;
     calls.Open = [](int32_t joystickNumber) {
-        const std::string path = "/dev/input/js" + Number(joystickNumber);
+        const std::string path = "/dev/input/js" + GeneralHelper::LongToText(joystickNumber);
         return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     };
     calls.ReadLayout = [](int descriptor, JoystickLayout& layout) {
@@ -127,16 +123,17 @@ int32_t cLinuxJoysticks::Opened(int32_t joystickNumber, Joystick*& joystick) {
         return JoystickCodes::Unplugged;
     }
     if (!m_calls.ReadLayout(opened.Descriptor, opened.Layout)) {
-        DeviceTrace::Trace("joystick " + Number(joystickNumber) + ": not a joystick device (" +
-                               std::strerror(errno) + ")",
+        DeviceTrace::Trace("joystick " + GeneralHelper::LongToText(joystickNumber) +
+                               ": not a joystick device (" + std::strerror(errno) + ")",
                            5);
         m_calls.Close(opened.Descriptor);
         return JoystickCodes::Unplugged;
     }
     opened.Buttons.assign(static_cast<std::size_t>(opened.Layout.Buttons), false);
     opened.Axes.assign(opened.Layout.AxisCodes.size(), 0);
-    DeviceTrace::Trace("joystick " + Number(joystickNumber) + ": " + Number(opened.Layout.Buttons) +
-                           " buttons, " + Number(static_cast<int64_t>(opened.Layout.AxisCodes.size())) +
+    DeviceTrace::Trace("joystick " + GeneralHelper::LongToText(joystickNumber) + ": " +
+                           GeneralHelper::LongToText(opened.Layout.Buttons) + " buttons, " +
+                           GeneralHelper::LongToText(static_cast<int64_t>(opened.Layout.AxisCodes.size())) +
                            " axes",
                        10);
     joystick = &(m_joysticks[joystickNumber] = std::move(opened));
@@ -157,7 +154,8 @@ int32_t cLinuxJoysticks::ReadEvents(int32_t joystickNumber, Joystick& joystick) 
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 return JoystickCodes::NoError;
             }
-            DeviceTrace::Trace("joystick " + Number(joystickNumber) + ": " + std::strerror(errno), 5);
+            DeviceTrace::Trace(
+                "joystick " + GeneralHelper::LongToText(joystickNumber) + ": " + std::strerror(errno), 5);
             Forget(joystickNumber);
             return JoystickCodes::Unplugged;
         }

@@ -8,14 +8,6 @@
 
 #include <cerrno>
 
-namespace {
-
-std::string Number(int64_t value) {
-    return GeneralHelper::LongToText(value);
-}
-
-} // namespace
-
 cSerialPort::cSerialPort() : m_comm(std::make_unique<uComm3>()) {
     m_comm->DataArrival = [this](const std::string& text, int32_t) {
         // A copy: the handler may replace itself or close the port.
@@ -30,13 +22,14 @@ cSerialPort::~cSerialPort() = default;
 
 std::string cSerialPort::LineSettings(int32_t comPort) {
     const std::string file = FileHelper::JoinPath(FileHelper::SpecialFolder(35), "SerialPorts.ini");
-    return IniRegistryHelper::ReadIniString("Settings", "COM" + Number(comPort), "9600,n,8,1", file);
+    return IniRegistryHelper::ReadIniString("Settings", "COM" + GeneralHelper::LongToText(comPort),
+                                            "9600,n,8,1", file);
 }
 
 int32_t cSerialPort::Open(int32_t comPort) {
     m_comm->Disconnect();
     m_errorText.clear();
-    m_comm->RemoteHost = Number(comPort);
+    m_comm->RemoteHost = GeneralHelper::LongToText(comPort);
     m_comm->CommSettings = LineSettings(comPort);
     m_comm->Handshaking = 0;
     if (!m_comm->Connect()) {

@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string Number(int64_t value) {
-    return GeneralHelper::LongToText(value);
-}
-
 std::string Lower(std::string text) {
     for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -91,8 +87,9 @@ public:
         int64_t number = 0;
         if (!ReadNumber(found->second, number) || number < low || number > high) {
             DeviceTrace::Trace("SimulatedCards.ini: [" + m_section + "] " + key + "=" + found->second +
-                                   " is not a number from " + Number(low) + " to " + Number(high) +
-                                   "; taken as " + Number(defaultValue),
+                                   " is not a number from " + GeneralHelper::LongToText(low) + " to " +
+                                   GeneralHelper::LongToText(high) + "; taken as " +
+                                   GeneralHelper::LongToText(defaultValue),
                                5);
             return defaultValue;
         }
@@ -200,7 +197,8 @@ void cSimulatedCards::Load(const IniFile& file) {
         SimulatedCard card;
         card.DeviceNumber = deviceNumber;
         card.BoardId = reader.Int("BoardId", 0, INT32_MIN, UINT32_MAX);
-        card.Description = reader.Text("Description", "Simulated card " + Number(deviceNumber));
+        card.Description =
+            reader.Text("Description", "Simulated card " + GeneralHelper::LongToText(deviceNumber));
         card.InputChannels = reader.Int("InputChannels", 16, 0, 32767);
         card.OutputChannels = reader.Int("OutputChannels", 16, 0, 32767);
         card.PortConfigurations = ReadPortConfigurations(reader, card, section);
@@ -210,14 +208,15 @@ void cSimulatedCards::Load(const IniFile& file) {
         const int32_t rest = card.ActiveLow ? 255 : 0;
         const int16_t inputPorts = static_cast<int16_t>((card.InputChannels + 7) / 8);
         for (int16_t port = 0; port < SimulatedCard::MaxPorts; ++port) {
-            const std::string key = "Input" + Number(port);
+            const std::string key = "Input" + GeneralHelper::LongToText(port);
             if (port < inputPorts && reader.Text(key, "").empty()) {
                 DeviceTrace::Trace("SimulatedCards.ini: [" + section + "] " + key +
-                                       " has no level; taken as " + Number(rest),
+                                       " has no level; taken as " + GeneralHelper::LongToText(rest),
                                    5);
             }
             card.Inputs[port] = static_cast<uint8_t>(reader.Int(key, rest, 0, 255));
-            card.Outputs[port] = static_cast<uint8_t>(reader.Int("Output" + Number(port), 0, 0, 255));
+            card.Outputs[port] =
+                static_cast<uint8_t>(reader.Int("Output" + GeneralHelper::LongToText(port), 0, 0, 255));
         }
         card.DriverError = reader.Int("DriverError", 0, INT32_MIN, UINT32_MAX);
         card.OpenError = reader.Int("OpenError", 0, INT32_MIN, UINT32_MAX);
@@ -254,9 +253,10 @@ bool cSimulatedCards::WriteOutput(int32_t deviceNumber, int16_t port, uint8_t va
         return false;
     }
     const std::string& section = m_sections[deviceNumber];
-    if (!IniRegistryHelper::WriteIniString(section, "Output" + Number(port), Number(value), m_path)) {
-        DeviceTrace::Trace("SimulatedCards.ini: Output" + Number(port) + " of [" + section +
-                               "] could not be written to " + m_path,
+    if (!IniRegistryHelper::WriteIniString(section, "Output" + GeneralHelper::LongToText(port),
+                                           GeneralHelper::LongToText(value), m_path)) {
+        DeviceTrace::Trace("SimulatedCards.ini: Output" + GeneralHelper::LongToText(port) + " of [" +
+                               section + "] could not be written to " + m_path,
                            5);
         return false;
     }

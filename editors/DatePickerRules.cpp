@@ -17,7 +17,7 @@ const char* const HoursWarning = "You must enter a time from 0 to 23";
 
 namespace {
 
-QDate ToQDate(int32_t day) {
+QDate DayToQDate(int32_t day) {
     int32_t year = 0, month = 0, dayOfMonth = 0;
     DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
     return QDate(year, month, dayOfMonth);
@@ -120,7 +120,7 @@ std::string DateText(int32_t day) {
 }
 
 std::string DayName(int32_t day) {
-    return TextCodec::FromQString(QLocale().toString(ToQDate(day), QStringLiteral("ddd")));
+    return TextCodec::FromQString(QLocale().toString(DayToQDate(day), QStringLiteral("ddd")));
 }
 
 bool ParseDateText(const std::string& text, int32_t& day) {

@@ -204,7 +204,7 @@ std::string FirstSetVariable(std::initializer_list<const char*> names) {
 }
 
 // The leading whole number of a text (blanks and a sign allowed before it), 0 when none.
-int64_t LeadingWholeNumber(const std::string& text) {
+int64_t LeadingWholeNumberOf(const std::string& text) {
     std::size_t i = text.find_first_not_of(" \t");
     if (i == std::string::npos) {
         return 0;
@@ -235,7 +235,7 @@ int32_t TextIdOf(const std::string& firstColumn) {
     if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
         return 0;
     }
-    const int64_t id = LeadingWholeNumber(digits);
+    const int64_t id = LeadingWholeNumberOf(digits);
     return id > MaxTextId ? 0 : static_cast<int32_t>(id);
 }
 
@@ -315,14 +315,14 @@ std::vector<LanguageFile> FindLanguageFiles() {
 // prefix ")" before the title and before the name "(", so it looks for ")(" and a title
 // such as "English (44)" gets no code and so code 1.
 int16_t CodeFromTitle(const std::string& title) {
-    return UsableCode(LeadingWholeNumber(twGeneral::GetParameter(title, "(", "", false, ")")));
+    return UsableCode(LeadingWholeNumberOf(twGeneral::GetParameter(title, "(", "", false, ")")));
 }
 
 int16_t CodeFromFileName(const std::string& path) {
     int32_t position = 0;
     const std::string token =
         GeneralHelper::GetToken(FileHelper::FileTitleOf(path), 6, "-", position, true, true);
-    return UsableCode(LeadingWholeNumber(token));
+    return UsableCode(LeadingWholeNumberOf(token));
 }
 
 // Adds the languages of one file; False when the file could not be read, which ends loading.

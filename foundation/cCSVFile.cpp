@@ -29,7 +29,7 @@ int OpenForAppending(const std::string& filename) {
     return ::open(OsPath(filename).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
-std::string TwoDigits(int64_t value) {
+std::string TwoDigitField(int64_t value) {
     return (value < 10 ? "0" : "") + GeneralHelper::LongToText(value);
 }
 
@@ -47,8 +47,9 @@ std::string DateTimeText(PlatformDate date) {
     int32_t month = 0;
     int32_t dayOfMonth = 0;
     DateTimeHelper::YMDFromDay(static_cast<int32_t>(day), year, month, dayOfMonth);
-    return GeneralHelper::LongToText(year) + "-" + TwoDigits(month) + "-" + TwoDigits(dayOfMonth) + " " +
-           TwoDigits(second / 3600) + ":" + TwoDigits(second / 60 % 60) + ":" + TwoDigits(second % 60);
+    return GeneralHelper::LongToText(year) + "-" + TwoDigitField(month) + "-" + TwoDigitField(dayOfMonth) +
+           " " + TwoDigitField(second / 3600) + ":" + TwoDigitField(second / 60 % 60) + ":" +
+           TwoDigitField(second % 60);
 }
 
 // The leading number of a text, 0 when it has none; a point is the decimal separator

@@ -7,22 +7,15 @@
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 
-#include <charconv>
-
 namespace {
 
-std::string NumberText(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string DefaultRangeName(int16_t range) {
-    return "Groups " + NumberText(20 * range - 19) + " to " + NumberText(20 * range);
+    return "Groups " + GeneralHelper::LongToText(20 * range - 19) + " to " +
+           GeneralHelper::LongToText(20 * range);
 }
 
 std::string GroupSection(int16_t group) {
-    return "CartGroup" + NumberText(group);
+    return "CartGroup" + GeneralHelper::LongToText(group);
 }
 
 // One sequence for every instance, so that a profile loaded afresh never repeats a stamp.
@@ -40,7 +33,7 @@ bool cCartGroups::ReadCartGroupInfo() {
     IniRegistryHelper::IniBatch readOnce(source);
     for (int16_t range = 1; range <= NumberRanges; ++range) {
         m_rangeNames[range - 1] = IniRegistryHelper::ReadIniString(
-            "CartGroupRanges", "Name" + NumberText(range), DefaultRangeName(range), source);
+            "CartGroupRanges", "Name" + GeneralHelper::LongToText(range), DefaultRangeName(range), source);
     }
     for (int16_t group = 1; group <= NumberGroups; ++group) {
         const std::string section = GroupSection(group);
@@ -68,7 +61,7 @@ bool cCartGroups::WriteCartGroupInfo(bool markReloadNeeded) {
     bool written =
         twGeneral::WriteINIValue("General", "ReloadNeeded", markReloadNeeded ? "1" : "0", file, "");
     for (int16_t range = 1; range <= NumberRanges; ++range) {
-        written &= twGeneral::WriteINIValue("CartGroupRanges", "Name" + NumberText(range),
+        written &= twGeneral::WriteINIValue("CartGroupRanges", "Name" + GeneralHelper::LongToText(range),
                                             m_rangeNames[range - 1], file, DefaultRangeName(range));
     }
     for (int16_t group = 1; group <= NumberGroups; ++group) {
@@ -79,7 +72,8 @@ bool cCartGroups::WriteCartGroupInfo(bool markReloadNeeded) {
             written &= IniRegistryHelper::WriteIniString(section, "Name", record.GroupName, file);
         }
         if (record.Mute != 0) {
-            written &= IniRegistryHelper::WriteIniString(section, "Mute", NumberText(record.Mute), file);
+            written &= IniRegistryHelper::WriteIniString(section, "Mute",
+                                                         GeneralHelper::LongToText(record.Mute), file);
         }
         // Any mode but 1 is left out, so it reads back as 0.
         if (record.SelectionMode == 1) {

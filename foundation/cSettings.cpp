@@ -34,15 +34,9 @@ std::string DefaultLogWarningDays() {
     return table;
 }
 
-std::string NumberText(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
-}
-
 // The intervals hold whole seconds and are stored as whole numbers.
-std::string WholeText(float value) {
-    return NumberText(static_cast<int64_t>(std::nearbyint(value)));
+std::string FloatText(float value) {
+    return GeneralHelper::LongToText(static_cast<int64_t>(std::nearbyint(value)));
 }
 
 const char* Flag(bool value) {
@@ -81,9 +75,10 @@ public:
         if (value >= lowest && value <= highest) {
             return value;
         }
-        twGeneral::DebugLog("ReadSettings: " + section + " " + key + "=" + NumberText(value) +
-                                " is not within " + NumberText(lowest) + " to " + NumberText(highest) + "; " +
-                                NumberText(defaultValue) + " used",
+        twGeneral::DebugLog("ReadSettings: " + section + " " + key + "=" + GeneralHelper::LongToText(value) +
+                                " is not within " + GeneralHelper::LongToText(lowest) + " to " +
+                                GeneralHelper::LongToText(highest) + "; " +
+                                GeneralHelper::LongToText(defaultValue) + " used",
                             5, 0);
         return defaultValue;
     }
@@ -273,20 +268,23 @@ bool cSettings::WriteSettings() {
         IniRegistryHelper::IniBatch batch(IniFileGeneral);
         Writer ini(IniFileGeneral);
         ini.Always("General", "AppLogFilesLocal", Flag(AppLogFilesLocal));
-        ini.Always("General", "NumberSplits", NumberText(m_numberSplits));
-        ini.UnlessDefault("General", "TimeStretchAdjustMS", NumberText(TimeStretchAdjustMS), "0");
-        ini.UnlessDefault("General", "TimeStretchMaxPercentage", NumberText(TimeStretchMaxPercentage), "10");
+        ini.Always("General", "NumberSplits", GeneralHelper::LongToText(m_numberSplits));
+        ini.UnlessDefault("General", "TimeStretchAdjustMS", GeneralHelper::LongToText(TimeStretchAdjustMS),
+                          "0");
+        ini.UnlessDefault("General", "TimeStretchMaxPercentage",
+                          GeneralHelper::LongToText(TimeStretchMaxPercentage), "10");
         if (LogFeature) {
-            ini.UnlessDefault("LogFiles", "CheckMode", NumberText(LogFilesCheckMode), "1");
-            ini.UnlessDefault("LogFiles", "CheckInterval", WholeText(LogFilesCheckInterval), "20");
-            ini.UnlessDefault("LogFiles", "ResyncMode", NumberText(LogResyncMode), "0");
-            ini.UnlessDefault("LogFiles", "ResyncInterval", WholeText(LogReSyncInterval), "300");
-            ini.Always("LogFiles", "RecInDestDirectory", NumberText(LogFilesRecInDestDirectory));
+            ini.UnlessDefault("LogFiles", "CheckMode", GeneralHelper::LongToText(LogFilesCheckMode), "1");
+            ini.UnlessDefault("LogFiles", "CheckInterval", FloatText(LogFilesCheckInterval), "20");
+            ini.UnlessDefault("LogFiles", "ResyncMode", GeneralHelper::LongToText(LogResyncMode), "0");
+            ini.UnlessDefault("LogFiles", "ResyncInterval", FloatText(LogReSyncInterval), "300");
+            ini.Always("LogFiles", "RecInDestDirectory",
+                       GeneralHelper::LongToText(LogFilesRecInDestDirectory));
             ini.UnlessDefault("LogFiles", "RecAudioStartRef", twGeneral::TrimBlanks(LogFilesRecAudioStartRef),
                               "");
             ini.UnlessDefault("LogFiles", "RecAudioEndRef", twGeneral::TrimBlanks(LogFilesRecAudioEndRef),
                               "");
-            ini.Always("General", "DropLateLogItems", NumberText(DropLateLogItems));
+            ini.Always("General", "DropLateLogItems", GeneralHelper::LongToText(DropLateLogItems));
             ini.Always("General", "AutoPlayLogItems", Flag(AutoPlayLogItems));
             ini.Always("General", "CueLogItemsImmediately", Flag(CueLogItemsImmediately));
             ini.Always("General", "IgnorePlayLogIfAlreadyPlaying", Flag(IgnorePlayLogIfAlreadyPlaying));
@@ -307,7 +305,7 @@ bool cSettings::WriteSettings() {
         ini.UnlessDefault("Audio", "AudioLengthMismatchThreshold",
                           GeneralHelper::SingleToText(AudioLengthMismatchThreshold), "0.5");
         ini.UnlessDefault("Audio", "DisplayErrors", Flag(AudioDisplayErrors), "1");
-        ini.Always("General", "SourceLine", NumberText(SourceLine));
+        ini.Always("General", "SourceLine", GeneralHelper::LongToText(SourceLine));
         if (LogFeature) {
             ini.Always("General", "SourceMuteDuringLogPlay", Flag(SourceMuteDuringLogPlay));
         }

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -23,12 +22,6 @@ namespace Hardware3_FN {
 namespace {
 
 using IniRegistryHelper::Hive;
-
-std::string NumberText(int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 std::string BooleanText(bool value) {
     return value ? "True" : "False";
@@ -51,11 +44,11 @@ bool DefaultActiveLow(int32_t cardType) {
 }
 
 std::string CardKey(const std::string& registryKey, int32_t cardNumber) {
-    return registryKey + "\\Card" + NumberText(cardNumber);
+    return registryKey + "\\Card" + GeneralHelper::LongToText(cardNumber);
 }
 
 std::string LineKey(const std::string& registryKey, int32_t cardNumber, int32_t lineNumber) {
-    return CardKey(registryKey, cardNumber) + "\\Line" + NumberText(lineNumber);
+    return CardKey(registryKey, cardNumber) + "\\Line" + GeneralHelper::LongToText(lineNumber);
 }
 
 // A line beyond the card's count holds no configuration; its run-time state stays.
@@ -85,7 +78,7 @@ void ReadLineRecord(const std::string& key, const HardwareCard& card, int16_t li
     line.Colour = IniRegistryHelper::ReadRegistryDword(Hive::LocalMachine, key, "Colour", 0);
     line.Action = IniRegistryHelper::ReadRegistryDword(Hive::LocalMachine, key, "Action", 0);
     for (std::size_t k = 1; k <= 4; ++k) {
-        const std::string number = NumberText(static_cast<int64_t>(k));
+        const std::string number = GeneralHelper::LongToText(static_cast<int64_t>(k));
         line.ActionData(k) =
             IniRegistryHelper::ReadRegistryDword(Hive::LocalMachine, key, "ActionData" + number, 0);
         line.StringData(k) =
@@ -111,7 +104,7 @@ void WriteLine(const std::string& key, const HardwareLine& line) {
     IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, key, "Colour", line.Colour);
     IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, key, "Action", line.Action);
     for (std::size_t k = 1; k <= 4; ++k) {
-        const std::string number = NumberText(static_cast<int64_t>(k));
+        const std::string number = GeneralHelper::LongToText(static_cast<int64_t>(k));
         IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, key, "ActionData" + number,
                                               line.ActionData(k));
         IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, key, "StringData" + number,
@@ -202,11 +195,13 @@ void ClampToTables(HardwareCard& card, int32_t boardId) {
     if (!countsClamped && lines == card.NumberOfLines) {
         return;
     }
-    twGeneral::DebugLog(
-        "Line counts cut back to the line table and six output ports: " + NumberText(card.NumberOfLines) +
-            "," + NumberText(card.NumberOfInputs) + "," + NumberText(card.NumberOfOutputs) + " to " +
-            NumberText(lines) + "," + NumberText(inputs) + "," + NumberText(outputs),
-        5, 0);
+    twGeneral::DebugLog("Line counts cut back to the line table and six output ports: " +
+                            GeneralHelper::LongToText(card.NumberOfLines) + "," +
+                            GeneralHelper::LongToText(card.NumberOfInputs) + "," +
+                            GeneralHelper::LongToText(card.NumberOfOutputs) + " to " +
+                            GeneralHelper::LongToText(lines) + "," + GeneralHelper::LongToText(inputs) + "," +
+                            GeneralHelper::LongToText(outputs),
+                        5, 0);
     card.NumberOfLines = static_cast<int16_t>(lines);
     card.NumberOfInputs = static_cast<int16_t>(inputs);
     card.NumberOfOutputs = static_cast<int16_t>(outputs);
@@ -306,7 +301,7 @@ void CountJoystickLines(HardwareCard& card) {
 void WarnDAQNaviUnavailable(const HardwareCard& card, const std::string& direction, bool silent) {
     const std::string message = "There was a problem connecting to the Advantech DAQNavi Card for " +
                                 direction + ", and the error message was:\n\nDAQNavi device " +
-                                NumberText(card.Reference) + " is unavailable.";
+                                GeneralHelper::LongToText(card.Reference) + " is unavailable.";
     twGeneral::DebugLog(message, 5, 0);
     if (!silent) {
         MessageService::Show(message, MessageService::Buttons::OK, MessageService::Icon::Exclamation,
@@ -614,8 +609,9 @@ bool ReadHardwareSettings(const std::string& registryKey, bool silent) {
         const std::string cardKey = CardKey(registryKey, n);
         card.Type = IniRegistryHelper::ReadRegistryDword(Hive::LocalMachine, cardKey, "Type", 0);
         card.Reference = IniRegistryHelper::ReadRegistryDword(Hive::LocalMachine, cardKey, "Reference", 0);
-        twGeneral::DebugLog("HWCard " + NumberText(n) + ": " + NumberText(card.Type) + "," +
-                                NumberText(card.Reference),
+        twGeneral::DebugLog("HWCard " + GeneralHelper::LongToText(n) + ": " +
+                                GeneralHelper::LongToText(card.Type) + "," +
+                                GeneralHelper::LongToText(card.Reference),
                             5, 0);
         // A device that does not answer has been reported; its lines are read under the
         // counts it left.
@@ -657,13 +653,14 @@ bool WriteHardwareSettings(const std::string& registryKey) {
         HardwareCard& card = Cards(n);
         const std::string cardKey = CardKey(registryKey, n);
         if (card.Type == CardTypeDisabled) {
-            twGeneral::DebugLog("HWCard " + NumberText(n) + ": Disabled", 5, 0);
+            twGeneral::DebugLog("HWCard " + GeneralHelper::LongToText(n) + ": Disabled", 5, 0);
             // The line keys below go too; nothing reads them while the card is disabled.
             IniRegistryHelper::DeleteRegistryKey(Hive::LocalMachine, cardKey);
             continue;
         }
-        twGeneral::DebugLog("HWCard " + NumberText(n) + ": " + NumberText(card.Type) + "," +
-                                NumberText(card.Reference),
+        twGeneral::DebugLog("HWCard " + GeneralHelper::LongToText(n) + ": " +
+                                GeneralHelper::LongToText(card.Type) + "," +
+                                GeneralHelper::LongToText(card.Reference),
                             5, 0);
         IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, cardKey, "Type", card.Type);
         IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, cardKey, "Reference", card.Reference);
@@ -695,7 +692,9 @@ bool WriteHardwareSettings(const std::string& registryKey) {
 }
 
 bool SetHardware(int16_t hardwareNo, int32_t newValue) {
-    twGeneral::DebugLog("Start SetHardware: " + NumberText(hardwareNo) + "," + NumberText(newValue), 5, 1);
+    twGeneral::DebugLog("Start SetHardware: " + GeneralHelper::LongToText(hardwareNo) + "," +
+                            GeneralHelper::LongToText(newValue),
+                        5, 1);
     int16_t cardNumber = 0;
     int16_t lineNumber = 0;
     if (!SplitHardwareNo(hardwareNo, cardNumber, lineNumber)) {
@@ -747,8 +746,8 @@ void SetHardwareItem(int16_t action, int32_t newValue, int16_t actionData1, int1
             if (line.Action != action) {
                 continue;
             }
-            twGeneral::DebugLog("SetHardwareItem:Found Line (Check Params): " + NumberText(n) + "-" +
-                                    GeneralHelper::PadLeft(NumberText(m), 3, '0'),
+            twGeneral::DebugLog("SetHardwareItem:Found Line (Check Params): " + GeneralHelper::LongToText(n) +
+                                    "-" + GeneralHelper::PadLeft(GeneralHelper::LongToText(m), 3, '0'),
                                 10, 0);
             bool matches = !(outputsOnly && line.Type == LineTypeInput);
             for (std::size_t k = 1; k <= 4 && matches; ++k) {

@@ -16,16 +16,12 @@ namespace {
 
 using namespace Hardware3_FN;
 
-std::string Number(int64_t value) {
-    return GeneralHelper::LongToText(value);
-}
-
 std::string CardDescription(int32_t type, int32_t reference) {
     switch (type) {
     case CardTypeDisabled:
         return "(Not in use)";
     case CardTypeSerial:
-        return "(Serial interface card: Port " + Number(reference) + ")";
+        return "(Serial interface card: Port " + GeneralHelper::LongToText(reference) + ")";
     case CardTypeAdvantech:
         return "(Advantech Card)";
     case CardTypeJoystick:
@@ -41,7 +37,7 @@ std::string CardDescription(int32_t type, int32_t reference) {
 // itself when it has no text, so that a report never ends in nothing.
 std::string DAQNaviErrorMessage(int32_t code) {
     const std::string text = GetDAQNaviErrorText(code).substr(0, 80);
-    return text.empty() ? "Error code " + Number(static_cast<uint32_t>(code)) : text;
+    return text.empty() ? "Error code " + GeneralHelper::LongToText(static_cast<uint32_t>(code)) : text;
 }
 
 } // namespace
@@ -116,7 +112,8 @@ int32_t cHardwareManager3::CardListBase(int16_t card) const {
 std::string cHardwareManager3::ReportState(int16_t card, const std::string& report) const {
     // The card's type and reference are part of the state: the same fault on another device
     // is news.
-    return Number(Cards(card).Type) + "," + Number(Cards(card).Reference) + ":" + report;
+    return GeneralHelper::LongToText(Cards(card).Type) + "," +
+           GeneralHelper::LongToText(Cards(card).Reference) + ":" + report;
 }
 
 bool cHardwareManager3::Reported(int16_t card, const std::string& report) const {
@@ -138,7 +135,7 @@ void cHardwareManager3::ReportCardProblem(int16_t card, const std::string& conte
 }
 
 void cHardwareManager3::ShowCardError(int16_t card, const std::string& context, int32_t errorNumber) {
-    const bool first = FirstReport(card, context + "\n#" + Number(errorNumber));
+    const bool first = FirstReport(card, context + "\n#" + GeneralHelper::LongToText(errorNumber));
     twGeneral::ShowError(context, errorNumber, m_silent || !first);
 }
 
@@ -155,7 +152,9 @@ void cHardwareManager3::CloseLegacyHandle(int16_t card) {
     }
     const int32_t code = DeviceDrivers::LegacyDriver().DRV_DeviceClose(record.DriverHandle);
     if (code != 0) {
-        ReportCardProblem(card, "disconnecting from the Advantech Card for Hardware Card " + Number(card),
+        ReportCardProblem(card,
+                          "disconnecting from the Advantech Card for Hardware Card " +
+                              GeneralHelper::LongToText(card),
                           AdvantechDriverMessage(code));
     }
     record.DriverHandle = 0;
@@ -186,10 +185,10 @@ void cHardwareManager3::LoadSettings(bool enableChecking) {
         CloseLegacyHandle(c);
 
         HardwareListRow cardRow;
-        cardRow.Key = "c" + Number(c);
+        cardRow.Key = "c" + GeneralHelper::LongToText(c);
         cardRow.Text = "---";
         cardRow.TextColour = HardwareListRow::Colour::GreyText;
-        cardRow.Status = "(Card " + Number(c) + ")";
+        cardRow.Status = "(Card " + GeneralHelper::LongToText(c) + ")";
         cardRow.Description = CardDescription(card.Type, card.Reference);
         m_rows.push_back(cardRow);
         const std::size_t cardRowIndex = m_rows.size() - 1;
@@ -231,8 +230,8 @@ void cHardwareManager3::AddRows(int16_t c) {
         const HardwareLine& line = card.Lines(m);
         const int32_t hardwareNo = (c - 1) * LinesPerCard + m;
         HardwareListRow row;
-        row.Key = "l" + Number(hardwareNo);
-        row.Text = Number(hardwareNo);
+        row.Key = "l" + GeneralHelper::LongToText(hardwareNo);
+        row.Text = GeneralHelper::LongToText(hardwareNo);
         row.TextColour = line.Type == LineTypeInput    ? HardwareListRow::Colour::Input
                          : line.Type == LineTypeOutput ? HardwareListRow::Colour::Output
                                                        : HardwareListRow::Colour::ListDefault;
@@ -266,7 +265,9 @@ bool cHardwareManager3::OpenSerialCard(int16_t c) {
     ISerialPort& port = SerialPort(c);
     if (const int32_t error = port.Open(card.Reference); error != 0) {
         twGeneral::DebugLog(port.LastErrorText(), 5, 0);
-        ShowCardError(c, "opening Serial Port " + Number(card.Reference) + " for serial I/O card", error);
+        ShowCardError(
+            c, "opening Serial Port " + GeneralHelper::LongToText(card.Reference) + " for serial I/O card",
+            error);
         return true;
     }
     int32_t mask = 0;
@@ -284,16 +285,18 @@ bool cHardwareManager3::OpenAdvantechCard(int16_t c) {
     ILegacyDioDriver& driver = DeviceDrivers::LegacyDriver();
     card.DriverHandle = 0;
     if (const int32_t callError = driver.DriverLoadError(card.Reference); callError != 0) {
-        ShowCardError(
-            c, "trying to load the Advantech Driver to 'open' the hardware card " + Number(c) + " to use",
-            callError);
+        ShowCardError(c,
+                      "trying to load the Advantech Driver to 'open' the hardware card " +
+                          GeneralHelper::LongToText(c) + " to use",
+                      callError);
         return false;
     }
     int32_t handle = 0;
     int32_t code = driver.DRV_DeviceOpen(card.Reference, handle);
     if (code != 0) {
-        ReportCardProblem(c, "connecting to the Advantech Card for Hardware Card " + Number(c),
-                          AdvantechDriverMessage(code));
+        ReportCardProblem(
+            c, "connecting to the Advantech Card for Hardware Card " + GeneralHelper::LongToText(c),
+            AdvantechDriverMessage(code));
         return false;
     }
     card.DriverHandle = handle;
@@ -301,7 +304,9 @@ bool cHardwareManager3::OpenAdvantechCard(int16_t c) {
     code = driver.DRV_DeviceGetFeatures(card.DriverHandle, features);
     if (code != 0) {
         // The device stays open; the next opening closes it.
-        ReportCardProblem(c, "getting information about the Advantech Card for Hardware Card " + Number(c),
+        ReportCardProblem(c,
+                          "getting information about the Advantech Card for Hardware Card " +
+                              GeneralHelper::LongToText(c),
                           AdvantechDriverMessage(code));
         return false;
     }
@@ -319,8 +324,9 @@ void cHardwareManager3::ReadBackOutputs(int16_t c) {
         int16_t value = 0;
         const int32_t code = driver.DRV_DioGetCurrentDOByte(card.DriverHandle, p, value);
         if (code != 0) {
-            ReportCardProblem(c, "reading data from the Advantech Card for Hardware Card " + Number(c),
-                              AdvantechDriverMessage(code));
+            ReportCardProblem(
+                c, "reading data from the Advantech Card for Hardware Card " + GeneralHelper::LongToText(c),
+                AdvantechDriverMessage(code));
             continue;
         }
         for (int16_t b = 0; b < 8; ++b) {
@@ -358,9 +364,10 @@ bool cHardwareManager3::OpenDAQNaviCard(int16_t c) {
             continue;
         }
         if (const int32_t raised = side.Control->SelectDevice(card.Reference, side.Mode); raised != 0) {
-            ShowCardError(
-                c, "initialising the Advantech DAQ Device (" + Number(card.Reference) + ") for " + side.Name,
-                raised);
+            ShowCardError(c,
+                          "initialising the Advantech DAQ Device (" +
+                              GeneralHelper::LongToText(card.Reference) + ") for " + side.Name,
+                          raised);
         }
         opened = true;
     }
@@ -409,7 +416,8 @@ void cHardwareManager3::PassFault(int16_t card, const std::string& operation, co
 void cHardwareManager3::DAQNaviWriteFault(int16_t card, const std::string& operation,
                                           const std::string& errorText) {
     // The card number stands in the box: it is the number the user knows the card by.
-    const std::string context = "updating the outputs on the Advantech DAQNavi card " + Number(card);
+    const std::string context =
+        "updating the outputs on the Advantech DAQNavi card " + GeneralHelper::LongToText(card);
     if (!NewPassFault(card, operation, context, errorText)) {
         return;
     }
@@ -565,10 +573,12 @@ void cHardwareManager3::PollLegacyCard(int16_t c, int32_t whatToUpdate) {
         // A callback of an earlier port may have closed the card.
         for (int16_t p = 0; p < ports && Cards(c).DriverHandle != 0; ++p) {
             int16_t value = 0;
-            const std::string operation = "read " + Number(p);
+            const std::string operation = "read " + GeneralHelper::LongToText(p);
             if (const int32_t code = driver.DRV_DioReadPortByte(Cards(c).DriverHandle, p, value); code != 0) {
                 // The port's lines keep their states: a failed read is no change of input.
-                PassFault(c, operation, "reading data from the Advantech Card for Hardware Card " + Number(c),
+                PassFault(c, operation,
+                          "reading data from the Advantech Card for Hardware Card " +
+                              GeneralHelper::LongToText(c),
                           AdvantechDriverMessage(code));
                 continue;
             }
@@ -594,11 +604,12 @@ void cHardwareManager3::PollLegacyCard(int16_t c, int32_t whatToUpdate) {
         // Its error is of no interest: a port that cannot be read back is simply written.
         driver.DRV_DioGetCurrentDOByte(Cards(c).DriverHandle, p, current);
         if (current != mask || LastOutputByte(c, static_cast<int16_t>(q + 1)) != mask) {
-            const std::string operation = "write " + Number(q);
+            const std::string operation = "write " + GeneralHelper::LongToText(q);
             if (const int32_t code = driver.DRV_DioWritePortByte(Cards(c).DriverHandle, q, 0xFF, mask);
                 code != 0) {
                 PassFault(c, operation,
-                          "updating the outputs on the Advantech Card for Hardware Card " + Number(c),
+                          "updating the outputs on the Advantech Card for Hardware Card " +
+                              GeneralHelper::LongToText(c),
                           AdvantechDriverMessage(code));
             } else {
                 PassSuccess(c, operation);
@@ -646,12 +657,13 @@ void cHardwareManager3::PollDAQNaviCard(int16_t c, int32_t whatToUpdate) {
         const int16_t ports = PortCount(Cards(c).NumberOfInputs);
         for (int16_t p = 0; p < ports; ++p) {
             uint8_t data = 0;
-            const std::string operation = "read " + Number(p);
+            const std::string operation = "read " + GeneralHelper::LongToText(p);
             if (const int32_t code = ReadDAQNaviInputPort(c, p, data); code != 0) {
                 // Nothing was read: taking the lines from the empty byte would switch every
                 // active-low input on.
                 PassFault(c, operation,
-                          "reading data from the Advantech DAQNavi card for Hardware Card " + Number(c),
+                          "reading data from the Advantech DAQNavi card for Hardware Card " +
+                              GeneralHelper::LongToText(c),
                           DAQNaviErrorMessage(code));
                 continue;
             }
@@ -673,7 +685,7 @@ void cHardwareManager3::PollDAQNaviCard(int16_t c, int32_t whatToUpdate) {
         }
         const int16_t mask = OutputPortByte(c, Cards(c).NumberOfInputs + 8 * p + 1);
         if (mask != LastOutputByte(c, static_cast<int16_t>(q + 1))) {
-            const std::string operation = "write " + Number(q);
+            const std::string operation = "write " + GeneralHelper::LongToText(q);
             if (const int32_t code = WriteDAQNaviOutputPort(c, q, static_cast<uint8_t>(mask)); code != 0) {
                 DAQNaviWriteFault(c, operation, DAQNaviErrorMessage(code));
             } else {
@@ -713,8 +725,8 @@ void cHardwareManager3::ActOnSerialLine(int16_t card, const std::string& line) {
     }
     int32_t mask = 0;
     if (!cSerialControllerBuffer::ParseInputMask(line, mask)) {
-        twGeneral::DebugLog("Serial I/O Card " + Number(card) + ": Ignored the input answer \"" +
-                                GeneralHelper::EscapeText(line) +
+        twGeneral::DebugLog("Serial I/O Card " + GeneralHelper::LongToText(card) +
+                                ": Ignored the input answer \"" + GeneralHelper::EscapeText(line) +
                                 "\", its mask is not a number from 0 to 255",
                             5, 0);
         return;

@@ -6,10 +6,6 @@
 
 namespace {
 
-std::string Number(int64_t value) {
-    return GeneralHelper::LongToText(value);
-}
-
 bool IsLineEnd(char character) {
     return character == '\r' || character == '\n';
 }
@@ -17,11 +13,11 @@ bool IsLineEnd(char character) {
 } // namespace
 
 std::string cSerialControllerBuffer::ConfigureMessage(int32_t inputMask) {
-    return "!C" + Number(inputMask) + "\r";
+    return "!C" + GeneralHelper::LongToText(inputMask) + "\r";
 }
 
 std::string cSerialControllerBuffer::WriteMessage(int32_t outputMask) {
-    return "!W" + Number(outputMask) + "\r";
+    return "!W" + GeneralHelper::LongToText(outputMask) + "\r";
 }
 
 std::string cSerialControllerBuffer::ReadRequest() {
@@ -59,7 +55,7 @@ bool cSerialControllerBuffer::ParseInputMask(const std::string& line, int32_t& m
 cSerialControllerBuffer::cSerialControllerBuffer(int16_t cardNumber) : m_cardNumber(cardNumber) {}
 
 void cSerialControllerBuffer::Trace(const std::string& text) const {
-    twGeneral::DebugLog("Serial I/O Card " + Number(m_cardNumber) + ": " + text, 5, 0);
+    twGeneral::DebugLog("Serial I/O Card " + GeneralHelper::LongToText(m_cardNumber) + ": " + text, 5, 0);
 }
 
 void cSerialControllerBuffer::Append(const std::string& text) {
@@ -82,13 +78,13 @@ void cSerialControllerBuffer::Append(const std::string& text) {
             m_partial.clear();
             if (m_lines.size() > MaxWaitingLines) {
                 m_lines.pop_front();
-                Trace("Dropped the oldest waiting line, more than " + Number(MaxWaitingLines) +
-                      " were waiting");
+                Trace("Dropped the oldest waiting line, more than " +
+                      GeneralHelper::LongToText(MaxWaitingLines) + " were waiting");
             }
             continue;
         }
         if (m_partial.size() >= MaxLineLength) {
-            Trace("Dropped a line longer than " + Number(MaxLineLength) + " characters");
+            Trace("Dropped a line longer than " + GeneralHelper::LongToText(MaxLineLength) + " characters");
             m_partial.clear();
             m_skippingLongLine = true;
             continue;
@@ -96,7 +92,8 @@ void cSerialControllerBuffer::Append(const std::string& text) {
         m_partial += character;
     }
     if (noise > 0) {
-        Trace("Dropped " + Number(static_cast<int64_t>(noise)) + " characters received outside a line");
+        Trace("Dropped " + GeneralHelper::LongToText(static_cast<int64_t>(noise)) +
+              " characters received outside a line");
     }
 }
 

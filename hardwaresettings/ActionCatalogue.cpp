@@ -1,7 +1,6 @@
 // The built-in actions of hardware lines as the hardware settings dialog offers them.
 #include "hardwaresettings/ActionCatalogue.h"
-
-#include <charconv>
+#include "platform/GeneralHelper.h"
 
 namespace {
 
@@ -57,17 +56,11 @@ bool Offered(Gate gate, const ActionSwitches& switches) {
     return true;
 }
 
-std::string NumberText(int32_t value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::vector<ActionListEntry> Numbered(const std::string& prefix, int32_t last) {
     std::vector<ActionListEntry> entries;
     entries.reserve(static_cast<std::size_t>(last));
     for (int32_t n = 1; n <= last; ++n) {
-        entries.push_back({prefix + NumberText(n), n});
+        entries.push_back({prefix + GeneralHelper::LongToText(n), n});
     }
     return entries;
 }

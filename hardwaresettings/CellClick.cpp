@@ -1,17 +1,11 @@
 // Which editor a click on the line grid opens, and the direction and active-low toggles.
 #include "hardwaresettings/CellClick.h"
+#include "platform/GeneralHelper.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 namespace {
-
-std::string NumberText(int32_t value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -25,7 +19,7 @@ int32_t IndexOfValue(const std::vector<ActionListEntry>& entries, int32_t value)
     return found == entries.end() ? 0 : static_cast<int32_t>(found - entries.begin());
 }
 
-CellEditor List(std::vector<ActionListEntry> entries, int32_t index, int32_t marker) {
+CellEditor ListCell(std::vector<ActionListEntry> entries, int32_t index, int32_t marker) {
     CellEditor editor;
     editor.EditorKind = CellEditor::Kind::List;
     editor.Entries = std::move(entries);
@@ -44,8 +38,8 @@ CellEditor ParameterBox(int32_t marker, std::string text) {
     return editor;
 }
 
-CellEditor FirstParameter(const HardwareLine& line, const ActionSwitches& switches,
-                          const std::vector<std::string>& commandNames) {
+CellEditor FirstParameterCell(const HardwareLine& line, const ActionSwitches& switches,
+                              const std::vector<std::string>& commandNames) {
     const bool input = line.Type == Hardware3_FN::LineTypeInput;
     switch (line.Action) {
     case 0:
@@ -55,7 +49,7 @@ CellEditor FirstParameter(const HardwareLine& line, const ActionSwitches& switch
     case 150:
         return CellEditor{};
     case 6:
-        return ParameterBox(GridSelection::NumberParameter, NumberText(line.ActionData(1)));
+        return ParameterBox(GridSelection::NumberParameter, GeneralHelper::LongToText(line.ActionData(1)));
     case ActionCatalogue::SelectMaster:
         return ParameterBox(GridSelection::TextParameter, line.StringData(1));
     default:
@@ -75,10 +69,10 @@ CellEditor FirstParameter(const HardwareLine& line, const ActionSwitches& switch
     } else if (line.Action != 101) {
         index = IndexOfValue(entries, line.ActionData(1));
     }
-    return List(std::move(entries), index, 1);
+    return ListCell(std::move(entries), index, 1);
 }
 
-CellEditor SecondParameter(const HardwareLine& line, const ActionSwitches& switches) {
+CellEditor SecondParameterCell(const HardwareLine& line, const ActionSwitches& switches) {
     switch (line.Action) {
     case 0:
     case 1:
@@ -100,7 +94,7 @@ CellEditor SecondParameter(const HardwareLine& line, const ActionSwitches& switc
         return CellEditor{};
     case 64:
     case ActionCatalogue::Accessibility:
-        return ParameterBox(GridSelection::NumberParameter, NumberText(line.ActionData(2)));
+        return ParameterBox(GridSelection::NumberParameter, GeneralHelper::LongToText(line.ActionData(2)));
     default:
         break;
     }
@@ -113,7 +107,7 @@ CellEditor SecondParameter(const HardwareLine& line, const ActionSwitches& switc
     } else {
         index = IndexOfValue(entries, line.ActionData(2));
     }
-    return List(std::move(entries), index, 2);
+    return ListCell(std::move(entries), index, 2);
 }
 
 } // namespace
@@ -184,12 +178,12 @@ CellEditor CellClick::MouseUp(HardwareCard& card, int32_t cardTypeCode, GridSele
         std::vector<ActionListEntry> groups =
             ActionCatalogue::Groups(line.Type == Hardware3_FN::LineTypeInput, switches);
         const int32_t index = IndexOfValue(groups, line.Action);
-        return List(std::move(groups), index, GridSelection::ListActions);
+        return ListCell(std::move(groups), index, GridSelection::ListActions);
     }
     case GridColumns::Info1:
-        return FirstParameter(line, switches, commandNames);
+        return FirstParameterCell(line, switches, commandNames);
     case GridColumns::Info2:
-        return SecondParameter(line, switches);
+        return SecondParameterCell(line, switches);
     default:
         editor.Redraw = true;
         return editor;

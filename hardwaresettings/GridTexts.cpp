@@ -2,19 +2,13 @@
 // places from the menus of the action catalogue ("Log - Go", "Heartbeat Pulse"); stations know
 // both, so each keeps its own.
 #include "hardwaresettings/GridTexts.h"
+#include "platform/GeneralHelper.h"
 
-#include <charconv>
 #include <initializer_list>
 #include <optional>
 #include <utility>
 
 namespace {
-
-std::string NumberText(int32_t value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 // The text of a value in a table of values; empty for a value the table does not list.
 std::string TextOf(int32_t value, std::initializer_list<std::pair<int32_t, const char*>> table) {
@@ -76,15 +70,15 @@ std::optional<std::string> ActionTexts(HardwareLine& line, const ActionSwitches&
     switch (line.Action) {
     case 1:
         row.BuiltInAction = "IC Trigger";
-        row.Info1 = "Instant Cart " + NumberText(first);
-        return "IC Trigger " + NumberText(first);
+        row.Info1 = "Instant Cart " + GeneralHelper::LongToText(first);
+        return "IC Trigger " + GeneralHelper::LongToText(first);
     case 2:
         row.BuiltInAction = "IC Display";
-        row.Info1 = "Instant Cart " + NumberText(first);
-        return "IC Display " + NumberText(first);
+        row.Info1 = "Instant Cart " + GeneralHelper::LongToText(first);
+        return "IC Display " + GeneralHelper::LongToText(first);
     case 3:
         row.BuiltInAction = "Player Control";
-        row.Info1 = "Cart Player " + NumberText(first);
+        row.Info1 = "Cart Player " + GeneralHelper::LongToText(first);
         row.Info2 = TextOf(second, {{0, "Play"},
                                     {1, "Pause"},
                                     {2, "Cue"},
@@ -92,10 +86,10 @@ std::optional<std::string> ActionTexts(HardwareLine& line, const ActionSwitches&
                                     {4, "Forward"},
                                     {5, "Rewind"},
                                     {240, "Preview Mode"}});
-        return row.Info2 + " Player " + NumberText(first);
+        return row.Info2 + " Player " + GeneralHelper::LongToText(first);
     case 4:
         row.BuiltInAction = "Player Display";
-        row.Info1 = "Cart Player " + NumberText(first);
+        row.Info1 = "Cart Player " + GeneralHelper::LongToText(first);
         row.Info2 = TextOf(second, {{0, "Playing"},
                                     {1, "Cued/Paused"},
                                     {2, "During Intro"},
@@ -103,7 +97,7 @@ std::optional<std::string> ActionTexts(HardwareLine& line, const ActionSwitches&
                                     {4, "Cued/Paused/Extro flashing"},
                                     {5, "Playing/Extro flashing"},
                                     {6, "Preview Mode"}});
-        return "Player " + NumberText(first) + " " + row.Info2;
+        return "Player " + GeneralHelper::LongToText(first) + " " + row.Info2;
     case 5:
         if (switches.EnableLumoraSettings) {
             row.BuiltInAction = "Log - Other";
@@ -114,7 +108,7 @@ std::optional<std::string> ActionTexts(HardwareLine& line, const ActionSwitches&
         return row.Info1;
     case 6:
         row.BuiltInAction = "Set Time";
-        row.Info1 = "offset: " + NumberText(first);
+        row.Info1 = "offset: " + GeneralHelper::LongToText(first);
         row.Info2 = second != 0 ? "Set on Clear" : "Set on Activate";
         return row.BuiltInAction;
     case 7:
@@ -142,8 +136,8 @@ std::optional<std::string> ActionTexts(HardwareLine& line, const ActionSwitches&
     case 64:
         row.BuiltInAction = "Cart Control";
         row.Info1 = TextOf(first, {{0, "Play Cart"}, {2, "Cue Cart"}});
-        row.Info2 = "Cart: " + NumberText(second);
-        return row.Info1 + " " + NumberText(second);
+        row.Info2 = "Cart: " + GeneralHelper::LongToText(second);
+        return row.Info1 + " " + GeneralHelper::LongToText(second);
     case 80:
         row.BuiltInAction = "On-Air Control";
         if (input) {
@@ -179,7 +173,7 @@ std::optional<std::string> ActionTexts(HardwareLine& line, const ActionSwitches&
                                   {5, "Vuvavirez Step Forward"},
                                   {6, "Vuvavirez Step Backward"}});
         if (mode == 1 || mode == 2 || mode == 3) {
-            row.Info2 = NumberText(line.ActionData(2)) + " ms";
+            row.Info2 = GeneralHelper::LongToText(line.ActionData(2)) + " ms";
         }
         return row.Info1;
     }
@@ -208,12 +202,12 @@ std::optional<std::string> ActionTexts(HardwareLine& line, const ActionSwitches&
         return row.Info1;
     case 257:
         row.BuiltInAction = "LumNet:Play Group";
-        row.Info1 = "Group : " + NumberText(first);
-        return "LumNet:Play Group " + NumberText(first);
+        row.Info1 = "Group : " + GeneralHelper::LongToText(first);
+        return "LumNet:Play Group " + GeneralHelper::LongToText(first);
     case 258:
         row.BuiltInAction = "LumNet:Group Active";
-        row.Info1 = "Group : " + NumberText(first);
-        return "LumNet:Group " + NumberText(first) + " Active";
+        row.Info1 = "Group : " + GeneralHelper::LongToText(first);
+        return "LumNet:Group " + GeneralHelper::LongToText(first) + " Active";
     case 272:
         row.BuiltInAction = "LumNet:Kill all Audio";
         return row.BuiltInAction;

@@ -13,7 +13,7 @@ namespace {
 
 using namespace Hardware3_FN;
 
-std::string TrimBlanks(const std::string& text) {
+std::string TrimmedBlanks(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) {
         return "";
@@ -47,7 +47,7 @@ bool ParseHex(const std::string& text, uint32_t& value) {
 // The device number a reference text counts as: its hexadecimal value, 0 when it is not one.
 int32_t HexReference(const std::string& text) {
     uint32_t value = 0;
-    return ParseHex(TrimBlanks(text), value) ? static_cast<int32_t>(value) : 0;
+    return ParseHex(TrimmedBlanks(text), value) ? static_cast<int32_t>(value) : 0;
 }
 
 // The leading whole number of a text (blanks before it and a sign allowed), 0 when there is
@@ -356,7 +356,7 @@ bool HardwareSettingsModel::CardAccepted(int16_t card) {
         }
         break;
     case CardTypeAdvantech: {
-        const std::string text = TrimBlanks(controls.ReferenceText);
+        const std::string text = TrimmedBlanks(controls.ReferenceText);
         if (text.empty()) {
             return Refused("You must enter the Device Number to use", true);
         }

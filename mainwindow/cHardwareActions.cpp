@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t kGeneratePlayLogs = 2;
 constexpr int32_t kIgnoreSerialCommands = 3;
 
-void Trace(const std::string& text) {
+void HardwareTrace(const std::string& text) {
     twGeneral::DebugLog(text, 5, 0);
 }
 
@@ -102,7 +102,7 @@ void cHardwareActions::PlayCurrentBreak() {
     // "play your own current break": with nothing current here, nothing starts anywhere.
     const SDate current = m_splits->GetCurrentBreakDate();
     if (current.Day <= 0) {
-        Trace("ProcessHardware : No current break, nothing sent or played");
+        HardwareTrace("ProcessHardware : No current break, nothing sent or played");
         return;
     }
     if (m_networkControl.SendPlayFromHardware) {
@@ -113,8 +113,8 @@ void cHardwareActions::PlayCurrentBreak() {
 
 void cHardwareActions::PlayGroup(int32_t GroupNumber) {
     if (!FitsSixteenBits(GroupNumber)) {
-        Trace("ProcessHardware : Group " + GeneralHelper::LongToText(GroupNumber) +
-              " out of range, not played");
+        HardwareTrace("ProcessHardware : Group " + GeneralHelper::LongToText(GroupNumber) +
+                      " out of range, not played");
         return;
     }
     const auto group = static_cast<int16_t>(GroupNumber);
@@ -165,8 +165,8 @@ void cHardwareActions::SelectMaster(const std::string& Name) {
 
 void cHardwareActions::SetTime(int32_t Offset) {
     if (!FitsSixteenBits(Offset)) {
-        Trace("ProcessHardware : Set Time offset " + GeneralHelper::LongToText(Offset) +
-              " out of range, clock not set");
+        HardwareTrace("ProcessHardware : Set Time offset " + GeneralHelper::LongToText(Offset) +
+                      " out of range, clock not set");
         return;
     }
     const int error = DateTimeHelper::SetTime(static_cast<int16_t>(Offset));
@@ -176,7 +176,7 @@ void cHardwareActions::SetTime(int32_t Offset) {
     const std::string reason =
         error == EPERM ? "this program may not set the clock (it needs the CAP_SYS_TIME capability)"
                        : std::string(std::strerror(error));
-    Trace("ProcessHardware : Set Time: the computer's clock was not set: " + reason);
+    HardwareTrace("ProcessHardware : Set Time: the computer's clock was not set: " + reason);
     if (!m_clockRefusalReported) {
         m_clockRefusalReported = true;
         MessageService::Show("A hardware line asked to set the computer's clock, but it was not set: " +

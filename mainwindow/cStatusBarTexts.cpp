@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kStateListening = 1;
 constexpr int32_t kStateClientInControl = 2;
 
-const cNetworkControl* NetworkSettings() {
+const cNetworkControl* ProfileNetworkControl() {
     if (Settings == nullptr) {
         return nullptr;
     }
@@ -118,7 +118,7 @@ std::string cStatusBarTexts::SlaveList(const IMainWindowNetwork* Links) {
 }
 
 void cStatusBarTexts::UpdateNetMasterCaption() {
-    const cNetworkControl* settings = NetworkSettings();
+    const cNetworkControl* settings = ProfileNetworkControl();
     if (Splits == nullptr || settings == nullptr) {
         return;
     }

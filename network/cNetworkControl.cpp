@@ -18,10 +18,6 @@ namespace {
 constexpr int32_t kSelectorAction = 150;
 constexpr int32_t kInputLine = 1;
 
-std::string Number(int64_t value) {
-    return GeneralHelper::LongToText(value);
-}
-
 const char* Flag(bool value) {
     return value ? "1" : "0";
 }
@@ -45,7 +41,9 @@ int64_t LeadingDigits(const std::string& text, bool skipBlanks) {
 // A stored number that must fit 16 bits; one that does not is a damaged file, read as 0 (none).
 int16_t SixteenBit(int32_t value, const std::string& what, const std::string& file) {
     if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) {
-        twGeneral::DebugLog(what + " " + Number(value) + " in " + file + " is out of range; 0 is used", 5, 0);
+        twGeneral::DebugLog(what + " " + GeneralHelper::LongToText(value) + " in " + file +
+                                " is out of range; 0 is used",
+                            5, 0);
         return 0;
     }
     return static_cast<int16_t>(value);
@@ -115,9 +113,9 @@ bool cNetworkControl::ReadSettings(const std::string& profileName) {
     SendPlayFromHardware = flag("Network", "SendPlayFromHardware", 0);
     for (int16_t i = 1; i <= NumberPresets; ++i) {
         Preset& preset = m_presets[static_cast<std::size_t>(i)];
-        preset.Address = text("Network", "MasterHWBCDAddress" + Number(i), "");
-        preset.Mode = whole("Network", "MasterHWBCDMode" + Number(i), 0);
-        preset.KVTSource = text("Network", "MasterHWBCDKVTSource" + Number(i), "");
+        preset.Address = text("Network", "MasterHWBCDAddress" + GeneralHelper::LongToText(i), "");
+        preset.Mode = whole("Network", "MasterHWBCDMode" + GeneralHelper::LongToText(i), 0);
+        preset.KVTSource = text("Network", "MasterHWBCDKVTSource" + GeneralHelper::LongToText(i), "");
     }
     MasterAddress = text("Network", "MasterAddress", "");
     MasterLumoraControlPort = whole("Network", "MasterLumoraControlPort", 6969);
@@ -193,24 +191,26 @@ bool cNetworkControl::WriteSettings(const std::string& profileName) {
     IniRegistryHelper::IniBatch batch(IniFile);
     for (int16_t i = 1; i <= NumberPresets; ++i) {
         const Preset& preset = m_presets[static_cast<std::size_t>(i)];
-        twGeneral::WriteINIValue("Network", "MasterHWBCDAddress" + Number(i), preset.Address, IniFile, "");
-        twGeneral::WriteINIValue("Network", "MasterHWBCDMode" + Number(i), Number(preset.Mode), IniFile, "0");
-        twGeneral::WriteINIValue("Network", "MasterHWBCDKVTSource" + Number(i), preset.KVTSource, IniFile,
-                                 "");
+        twGeneral::WriteINIValue("Network", "MasterHWBCDAddress" + GeneralHelper::LongToText(i),
+                                 preset.Address, IniFile, "");
+        twGeneral::WriteINIValue("Network", "MasterHWBCDMode" + GeneralHelper::LongToText(i),
+                                 GeneralHelper::LongToText(preset.Mode), IniFile, "0");
+        twGeneral::WriteINIValue("Network", "MasterHWBCDKVTSource" + GeneralHelper::LongToText(i),
+                                 preset.KVTSource, IniFile, "");
     }
     const auto write = [this](const char* section, const char* key, const std::string& value) {
         IniRegistryHelper::WriteIniString(section, key, value, IniFile);
     };
     write("Network", "MasterAddress", MasterAddress);
-    write("Network", "MasterLumoraControlPort", Number(MasterLumoraControlPort));
-    write("Network", "MasterMode", Number(m_masterMode));
+    write("Network", "MasterLumoraControlPort", GeneralHelper::LongToText(MasterLumoraControlPort));
+    write("Network", "MasterMode", GeneralHelper::LongToText(m_masterMode));
     write("Network", "LumoraControlAllowedHosts", LumoraControlAllowedHosts);
     write("Network", "AllowSlaveConnections", Flag(AllowSlaveConnections));
     write("Network", "AllowRemoteConfig", Flag(AllowRemoteConfig));
-    write("Network", "SlaveConnectionPort", Number(SlaveConnectionPort));
+    write("Network", "SlaveConnectionPort", GeneralHelper::LongToText(SlaveConnectionPort));
     write("Network", "SlaveAllowedHosts", SlaveAllowedHosts);
-    write("Network", "MaxConnectionsPerHost", Number(MaxConnectionsPerHost));
-    write("Network", "MaxConnections", Number(MaxConnections));
+    write("Network", "MaxConnectionsPerHost", GeneralHelper::LongToText(MaxConnectionsPerHost));
+    write("Network", "MaxConnections", GeneralHelper::LongToText(MaxConnections));
     write("Network", "AllowTCPControl", Flag(AllowTCPControl));
     write("Network", "SplitConnAllowedHosts", SplitConnAllowedHosts);
     write("Network", "RespondSlavePlayCommands", Flag(RespondSlavePlayCommands));
@@ -227,11 +227,11 @@ bool cNetworkControl::WriteSettings(const std::string& profileName) {
     }
     write("KVT", "OnAirShowGroupsNow", Flag(m_showGroupsNow));
     write("Serial", "Enabled", Flag(SerialEnabled));
-    write("Serial", "Mode", Number(SerialMode));
+    write("Serial", "Mode", GeneralHelper::LongToText(SerialMode));
     write("Serial", "RemoteAddress", SerialRemoteAddress);
     write("Serial", "KVTSource", m_kvtFileSource->SourceLocation);
-    write("Serial", "PortNumber", Number(SerialPortNumber));
-    write("Serial", "CommHandshaking", Number(SerialCommHandshaking));
+    write("Serial", "PortNumber", GeneralHelper::LongToText(SerialPortNumber));
+    write("Serial", "CommHandshaking", GeneralHelper::LongToText(SerialCommHandshaking));
     write("Serial", "CommSettings", SerialCommSettings);
     write("Serial", "ProfileName", m_serialProfileName);
     write("Serial", "MonitorAllowedHosts", MonitorAllowedHosts);
@@ -275,8 +275,9 @@ bool cNetworkControl::ReadSerialProfile(const std::string& profileFileName) {
 
     int32_t ruleCount = whole("Logging", "IgnoreSectionCount", 0);
     if (ruleCount > MaxIgnoreSections) {
-        twGeneral::DebugLog("ReadSerialProfile: IgnoreSectionCount " + Number(ruleCount) + " in " +
-                                profileFileName + " is more than " + Number(MaxIgnoreSections) +
+        twGeneral::DebugLog("ReadSerialProfile: IgnoreSectionCount " + GeneralHelper::LongToText(ruleCount) +
+                                " in " + profileFileName + " is more than " +
+                                GeneralHelper::LongToText(MaxIgnoreSections) +
                                 "; only that many rules are read",
                             5, 0);
         ruleCount = MaxIgnoreSections;
@@ -284,7 +285,7 @@ bool cNetworkControl::ReadSerialProfile(const std::string& profileFileName) {
     m_ignoreSections.clear();
     for (int32_t i = 1; i <= ruleCount; ++i) {
         cTextField rule;
-        rule.ReadFromConfigFile(profileFileName, "Logging", "IgnoreSection" + Number(i));
+        rule.ReadFromConfigFile(profileFileName, "Logging", "IgnoreSection" + GeneralHelper::LongToText(i));
         m_ignoreSections.push_back(rule);
     }
 
@@ -324,7 +325,8 @@ std::string cNetworkControl::CompileCodeTable(const std::string& sectionText) {
 std::string cNetworkControl::CompileAction(const std::string& value) {
     const std::string word = twGeneral::UpperCase(value.substr(0, 4));
     const auto numberFrom = [&value](std::size_t position) {
-        return Number(LeadingDigits(position < value.size() ? value.substr(position) : "", true));
+        return GeneralHelper::LongToText(
+            LeadingDigits(position < value.size() ? value.substr(position) : "", true));
     };
     if (word == "GROU") {
         return "GR" + numberFrom(5);

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int32_t kGenericProfile = 1;
-constexpr int32_t kRcsProfile = 11;
+constexpr int32_t kSerialRcsProfile = 11;
 constexpr int16_t kGroupsPerPage = 20;
 
 // The program's coordinator, as the serial commands reach it.
@@ -116,7 +116,7 @@ void cSerialMasterLink::twcommSerial_Connected() {
         return;
     }
     ClearLastSerialData();
-    if (m_manager.NetworkControl().SerialProfileMode == kRcsProfile) {
+    if (m_manager.NetworkControl().SerialProfileMode == kSerialRcsProfile) {
         m_manager.twcommSerial().Send(cRcsProtocol::StatusQuery, cNetworkManager::MasterLink);
     }
     RefreshMasterCaption();
@@ -201,7 +201,7 @@ void cSerialMasterLink::ProcessSerialBuffer() {
     case kGenericProfile:
         ProcessSerialBufferGeneric();
         break;
-    case kRcsProfile:
+    case kSerialRcsProfile:
         ProcessSerialBufferRCS();
         break;
     default:
@@ -336,8 +336,9 @@ void cSerialMasterLink::tmrPeriodic_Timer() {
         return;
     }
     const cNetworkControl& settings = m_manager.NetworkControl();
-    if (settings.MasterMode() != cNetworkControl::MasterSerial || settings.SerialProfileMode != kRcsProfile ||
-        m_lastSerialDataSD.Day <= 0 || DateTimeHelper::SecondsSince(m_lastSerialDataSD) <= WatchdogSeconds) {
+    if (settings.MasterMode() != cNetworkControl::MasterSerial ||
+        settings.SerialProfileMode != kSerialRcsProfile || m_lastSerialDataSD.Day <= 0 ||
+        DateTimeHelper::SecondsSince(m_lastSerialDataSD) <= WatchdogSeconds) {
         return;
     }
     // Once until data arrives again: a link that cannot be reopened, or whose reopening

@@ -120,7 +120,7 @@ std::vector<std::string> SplitEntries(const std::string& entries) {
 
 // ---- Registry store ----
 
-const char kHexDigits[] = "0123456789ABCDEF";
+const char kUpperHexDigits[] = "0123456789ABCDEF";
 
 // Percent-encodes (%XX, upper-case hex, so that equal texts stay equal without regard to
 // case) every byte the predicate picks, given the byte's position.
@@ -131,8 +131,8 @@ std::string PercentEncode(const std::string& text,
         const auto byte = static_cast<unsigned char>(text[i]);
         if (unsafe(text, i)) {
             encoded += '%';
-            encoded += kHexDigits[byte >> 4];
-            encoded += kHexDigits[byte & 0x0F];
+            encoded += kUpperHexDigits[byte >> 4];
+            encoded += kUpperHexDigits[byte & 0x0F];
         } else {
             encoded += text[i];
         }

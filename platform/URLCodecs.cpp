@@ -14,7 +14,7 @@ bool IsLetter(char c) {
     return ('a' <= c && c <= 'z') || ('A' <= c && c <= 'Z');
 }
 
-bool IsDigit(char c) {
+bool IsDecimalDigit(char c) {
     return '0' <= c && c <= '9';
 }
 
@@ -37,7 +37,7 @@ std::string URLEncode(const std::string& text, bool replaceSpaces) {
 std::string URLEncode2(const std::string& text) {
     std::string result;
     for (const char c : text) {
-        if (IsLetter(c) || IsDigit(c)) {
+        if (IsLetter(c) || IsDecimalDigit(c)) {
             result += c;
         } else if (c == ' ') {
             result += '+';

@@ -163,7 +163,7 @@ bool AllDigits(const std::string& text) {
 }
 
 // A decimal number of digits only, within low..high.
-bool ReadNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+bool ReadNumberInRange(const std::string& text, int64_t low, int64_t high, int64_t& value) {
     if (!AllDigits(text) || text.size() > 10) {
         return false;
     }
@@ -193,7 +193,7 @@ bool ReadHostAndPort(const std::string& text, std::string& host, quint16& port) 
         portText = text.substr(colon + 1);
     }
     int64_t number = 0;
-    if (host.empty() || !ReadNumber(portText, 1, 65535, number)) {
+    if (host.empty() || !ReadNumberInRange(portText, 1, 65535, number)) {
         return false;
     }
     port = static_cast<quint16>(number);
@@ -225,7 +225,7 @@ bool ReadSerialSettings(const std::string& text, SerialSettings& settings) {
         field = ToText(ToBytes(field).trimmed());
     }
     int64_t number = 0;
-    if (!ReadNumber(fields[0], 1, 4000000, number)) {
+    if (!ReadNumberInRange(fields[0], 1, 4000000, number)) {
         return false;
     }
     settings.Baud = static_cast<qint32>(number);
@@ -256,7 +256,7 @@ bool ReadSerialSettings(const std::string& text, SerialSettings& settings) {
     default:
         return false;
     }
-    if (!ReadNumber(fields[2], 5, 8, number)) {
+    if (!ReadNumberInRange(fields[2], 5, 8, number)) {
         return false;
     }
     settings.DataBits = static_cast<QSerialPort::DataBits>(number);
@@ -1077,7 +1077,7 @@ bool uComm3::Connect() {
     const std::string target = GeneralHelper::UnquoteText(ToText(ToBytes(RemoteHost).trimmed()));
     if (AllDigits(target)) {
         int64_t comPort = 0;
-        if (!ReadNumber(target, 1, 255, comPort)) {
+        if (!ReadNumberInRange(target, 1, 255, comPort)) {
             m_impl->SetError(EINVAL, "COM" + target + " is not a serial port");
             return false;
         }

@@ -26,7 +26,7 @@ constexpr int64_t CoarseSettleTime = 2 * NanosecondsPerSecond;
 std::atomic<int64_t> g_listings{0};
 std::atomic<int64_t> g_fileLooks{0};
 
-std::string Lower(const std::string& text) {
+std::string LowerCased(const std::string& text) {
     std::string out = text;
     for (char& c : out) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -45,17 +45,17 @@ std::string Upper(const std::string& text) {
 // 0 for an extension all in lower case, 1 all in upper case, 2 mixed: the order the direct
 // looks try them in, so that a listing and a look pick the same file.
 int32_t CaseClass(const std::string& extension) {
-    if (extension == Lower(extension)) {
+    if (extension == LowerCased(extension)) {
         return 0;
     }
     return extension == Upper(extension) ? 1 : 2;
 }
 
 bool IsIniExtension(const std::string& extension) {
-    return Lower(extension) == "ini";
+    return LowerCased(extension) == "ini";
 }
 
-// Lower is better: the extension's rank, then its case.
+// LowerCased is better: the extension's rank, then its case.
 int32_t AudioPreference(const std::string& name) {
     const std::string extension = FileHelper::FileExtension(name);
     return MediaFolderIndex::AudioExtensionRank(extension) * 3 + CaseClass(extension);
@@ -89,7 +89,7 @@ bool Settled(int64_t stamp, int64_t now) {
 MediaFolderIndex::MediaFolderIndex(const std::string& folder) : m_folder(folder) {}
 
 int32_t MediaFolderIndex::AudioExtensionRank(const std::string& extension) {
-    const std::string lower = Lower(extension);
+    const std::string lower = LowerCased(extension);
     for (int32_t rank = 0; rank < 4; ++rank) {
         if (lower == AudioExtensions[rank]) {
             return rank;

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string Lower(const std::string& text) {
+std::string ToLowerCase(const std::string& text) {
     std::string out = text;
     for (char& c : out) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -45,7 +45,7 @@ bool ParseFloat(const std::string& text, float& value) {
 }
 
 bool IsTrueText(const std::string& text) {
-    const std::string lower = Lower(text);
+    const std::string lower = ToLowerCase(text);
     if (lower == "true" || lower == "yes") {
         return true;
     }
@@ -261,7 +261,7 @@ std::string MediaLibrary::LastReference(int32_t) const {
 }
 
 bool MediaLibrary::ImportAudioFile(int32_t mediaId, const std::string& path, bool showProgress) {
-    const std::string extension = Lower(FileHelper::FileExtension(path));
+    const std::string extension = ToLowerCase(FileHelper::FileExtension(path));
     if (m_folder.empty() || mediaId <= 0 || MediaFolderIndex::AudioExtensionRank(extension) < 0 || AudioFileLength(path) <= 0) {
         return false;
     }

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string Trim(const std::string& text) {
+std::string TrimSpaces(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) {
         return "";
@@ -14,7 +14,7 @@ std::string Trim(const std::string& text) {
 }
 
 bool ParseId(const std::string& text, int32_t& value) {
-    const std::string trimmed = Trim(text);
+    const std::string trimmed = TrimSpaces(text);
     auto [ptr, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
     return !trimmed.empty() && ec == std::errc() && ptr == trimmed.data() + trimmed.size();
 }
@@ -28,7 +28,7 @@ bool MediaRights::CanEdit(int32_t mediaId) const {
         if (comma == std::string::npos) {
             comma = m_text.size();
         }
-        const std::string part = Trim(m_text.substr(start, comma - start));
+        const std::string part = TrimSpaces(m_text.substr(start, comma - start));
         start = comma + 1;
         if (part == "*") {
             return true;

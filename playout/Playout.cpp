@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Trim(const std::string& text) {
+std::string TrimBlanks(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) {
         return "";
@@ -100,7 +100,7 @@ bool Playout::OpenDatabase(const std::string& name) {
 
 bool Playout::SelectStation(const std::string& station) {
     int32_t number = 0;
-    const std::string text = Trim(station);
+    const std::string text = TrimBlanks(station);
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || number < 0) {
         return false;
@@ -144,7 +144,7 @@ bool Playout::EditCommands() {
         if (bar == std::string::npos) {
             bar = text.size();
         }
-        const std::string name = Trim(text.substr(start, bar - start));
+        const std::string name = TrimBlanks(text.substr(start, bar - start));
         if (!name.empty() && name.find_first_of("\r\n") == std::string::npos) {
             entries += "Command" + GeneralHelper::LongToText(++count) + "=" + name + '\0';
         }

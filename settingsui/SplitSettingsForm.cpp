@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
+std::string TrimmedText(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) {
         return "";
@@ -66,10 +66,10 @@ std::string SplitSettingsForm::PlayerList(const AudioSettings* settings) {
 std::string SplitSettingsForm::SampleFilename(int32_t day) const {
     // Named by the split's own rule, so the sample is the name its log files will have.
     cSplit sample;
-    sample.LogFilePrefix = Trimmed(Prefix);
-    sample.LogFileSuffix = Trimmed(Suffix);
-    sample.LogFileDateFormat = Trimmed(Format);
-    sample.LogFileExtension = Trimmed(FileExtension);
+    sample.LogFilePrefix = TrimmedText(Prefix);
+    sample.LogFileSuffix = TrimmedText(Suffix);
+    sample.LogFileDateFormat = TrimmedText(Format);
+    sample.LogFileExtension = TrimmedText(FileExtension);
     const std::string name = sample.GetLogFileName(day, false);
     return name.empty() ? "The details are invalid" : name;
 }
@@ -120,14 +120,14 @@ SplitSettingsForm::Outcome SplitSettingsForm::Validate(int32_t numberPlayers,
         Say(text, icon);
         return Outcome::Refused;
     };
-    if (Trimmed(SplitName).empty()) {
+    if (TrimmedText(SplitName).empty()) {
         return refuse(TabGeneral, "You must give this split a name", Icon::Information);
     }
     if (LogFeatureOn) {
-        if (Trimmed(SourceDirectory).empty()) {
+        if (TrimmedText(SourceDirectory).empty()) {
             return refuse(TabGeneral, "You must enter an Incoming Log Directory", Icon::Information);
         }
-        if (Trimmed(DestinationDirectory).empty()) {
+        if (TrimmedText(DestinationDirectory).empty()) {
             return refuse(TabGeneral,
                           "You must enter an Directory for Lumora Network to copy Logs into and work from",
                           Icon::Information);
@@ -173,7 +173,7 @@ SplitSettingsForm::Outcome SplitSettingsForm::Validate(int32_t numberPlayers,
                           " Players for a Lumora Network Split",
                       Icon::Exclamation);
     }
-    if (UseKVT && Trimmed(KVTServer).empty()) {
+    if (UseKVT && TrimmedText(KVTServer).empty()) {
         return refuse(TabKVT, "You must enter the name of the computer running KVT or Brindle",
                       Icon::Exclamation);
     }
@@ -181,16 +181,16 @@ SplitSettingsForm::Outcome SplitSettingsForm::Validate(int32_t numberPlayers,
 }
 
 void SplitSettingsForm::Commit(cSplit& split) const {
-    split.SplitName = Trimmed(SplitName);
-    split.TXChainCode = Trimmed(TXChainCode);
+    split.SplitName = TrimmedText(SplitName);
+    split.TXChainCode = TrimmedText(TXChainCode);
     if (LogFeatureOn) {
         split.LogSourceDirectoryRaw = SourceDirectory;
         split.LogDestinationDirectoryRaw = DestinationDirectory;
-        split.LogFilePrefix = Trimmed(Prefix);
-        split.LogFileSuffix = Trimmed(Suffix);
-        split.LogFileDateFormat = Trimmed(Format);
-        split.LogFileExtension = Trimmed(FileExtension);
-        split.LogFileRecExtension = Trimmed(ReconcileExtension);
+        split.LogFilePrefix = TrimmedText(Prefix);
+        split.LogFileSuffix = TrimmedText(Suffix);
+        split.LogFileDateFormat = TrimmedText(Format);
+        split.LogFileExtension = TrimmedText(FileExtension);
+        split.LogFileRecExtension = TrimmedText(ReconcileExtension);
         split.AudioHDOffset = HDOffset ? GeneralSettingsForm::WholeNumber(HDOffsetText) : 0;
     }
     split.KVTServerName = UseKVT ? KVTServer : "";

@@ -24,11 +24,11 @@
 
 namespace {
 
-QString Q(const std::string& text) {
+QString ToQString(const std::string& text) {
     return TextCodec::ToQString(text);
 }
 
-std::string S(const QString& text) {
+std::string ToStdString(const QString& text) {
     return TextCodec::FromQString(text);
 }
 
@@ -39,7 +39,7 @@ frmSplitSettings::frmSplitSettings(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     setModal(true);
     ChooseFolder = [this](const std::string& title, const std::string& start) {
-        return S(QFileDialog::getExistingDirectory(this, Q(title), Q(start)));
+        return ToStdString(QFileDialog::getExistingDirectory(this, ToQString(title), ToQString(start)));
     };
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -154,7 +154,7 @@ frmSplitSettings::frmSplitSettings(QWidget* parent) : QDialog(parent) {
     m_kvtPort = new QComboBox;
     Name(m_kvtPort, "comboKVTPort");
     for (int32_t i = 0; i < SplitSettingsForm::NumberKVTPorts; ++i) {
-        m_kvtPort->addItem(Q(SplitSettingsForm::KVTPortEntry(i)));
+        m_kvtPort->addItem(ToQString(SplitSettingsForm::KVTPortEntry(i)));
     }
     details->addWidget(new QLabel("Computer/TCP-IP Address:"), 0, 0);
     details->addWidget(m_kvtServer, 0, 1);
@@ -210,24 +210,24 @@ void frmSplitSettings::Load(const cSplit& split, AudioSettings* audio) {
     Cancelled = false;
     m_form.Load(split);
     const SplitSettingsForm& f = m_form;
-    setWindowTitle(Q(SplitSettingsForm::Caption(f.SplitNumber)));
+    setWindowTitle(ToQString(SplitSettingsForm::Caption(f.SplitNumber)));
     for (QWidget* frame : std::initializer_list<QWidget*>{m_locations, m_logFile, m_cartNumbers}) {
         frame->setVisible(f.LogFeatureOn);
     }
-    m_players->setText(Q(SplitSettingsForm::PlayerList(m_audio)));
-    m_name->setText(Q(f.SplitName));
-    m_chain->setText(Q(f.TXChainCode));
-    m_extension->setText(Q(f.FileExtension));
-    m_recExtension->setText(Q(f.ReconcileExtension));
-    m_format->setText(Q(f.Format));
-    m_prefix->setText(Q(f.Prefix));
-    m_suffix->setText(Q(f.Suffix));
-    m_source->setText(Q(f.SourceDirectory));
-    m_destination->setText(Q(f.DestinationDirectory));
+    m_players->setText(ToQString(SplitSettingsForm::PlayerList(m_audio)));
+    m_name->setText(ToQString(f.SplitName));
+    m_chain->setText(ToQString(f.TXChainCode));
+    m_extension->setText(ToQString(f.FileExtension));
+    m_recExtension->setText(ToQString(f.ReconcileExtension));
+    m_format->setText(ToQString(f.Format));
+    m_prefix->setText(ToQString(f.Prefix));
+    m_suffix->setText(ToQString(f.Suffix));
+    m_source->setText(ToQString(f.SourceDirectory));
+    m_destination->setText(ToQString(f.DestinationDirectory));
     m_offset->setChecked(f.HDOffset);
-    m_offsetText->setText(Q(f.HDOffsetText));
+    m_offsetText->setText(ToQString(f.HDOffsetText));
     m_useKVT->setChecked(f.UseKVT);
-    m_kvtServer->setText(Q(f.KVTServer));
+    m_kvtServer->setText(ToQString(f.KVTServer));
     m_kvtPort->setCurrentIndex(f.KVTPortIndex);
     m_tabs->setCurrentIndex(SplitSettingsForm::TabGeneral);
     m_showing = false;
@@ -237,19 +237,19 @@ void frmSplitSettings::Load(const cSplit& split, AudioSettings* audio) {
 
 void frmSplitSettings::Gather() {
     SplitSettingsForm& f = m_form;
-    f.SplitName = S(m_name->text());
-    f.TXChainCode = S(m_chain->text());
-    f.SourceDirectory = S(m_source->text());
-    f.DestinationDirectory = S(m_destination->text());
-    f.Prefix = S(m_prefix->text());
-    f.Suffix = S(m_suffix->text());
-    f.Format = S(m_format->text());
-    f.FileExtension = S(m_extension->text());
-    f.ReconcileExtension = S(m_recExtension->text());
+    f.SplitName = ToStdString(m_name->text());
+    f.TXChainCode = ToStdString(m_chain->text());
+    f.SourceDirectory = ToStdString(m_source->text());
+    f.DestinationDirectory = ToStdString(m_destination->text());
+    f.Prefix = ToStdString(m_prefix->text());
+    f.Suffix = ToStdString(m_suffix->text());
+    f.Format = ToStdString(m_format->text());
+    f.FileExtension = ToStdString(m_extension->text());
+    f.ReconcileExtension = ToStdString(m_recExtension->text());
     f.HDOffset = m_offset->isChecked();
-    f.HDOffsetText = S(m_offsetText->text());
+    f.HDOffsetText = ToStdString(m_offsetText->text());
     f.UseKVT = m_useKVT->isChecked();
-    f.KVTServer = S(m_kvtServer->text());
+    f.KVTServer = ToStdString(m_kvtServer->text());
     f.KVTPortIndex = m_kvtPort->currentIndex();
 }
 
@@ -274,13 +274,13 @@ void frmSplitSettings::UpdateSampleFilename() {
         return;
     }
     Gather();
-    m_sample->setText(Q(m_form.SampleFilename(DateTimeHelper::NowSD().Day)));
+    m_sample->setText(ToQString(m_form.SampleFilename(DateTimeHelper::NowSD().Day)));
 }
 
 void frmSplitSettings::Browse(QLineEdit* field, const char* title) {
-    const std::string chosen = ChooseFolder ? ChooseFolder(title, S(field->text())) : "";
+    const std::string chosen = ChooseFolder ? ChooseFolder(title, ToStdString(field->text())) : "";
     if (!chosen.empty()) {
-        field->setText(Q(chosen));
+        field->setText(ToQString(chosen));
     }
 }
 
@@ -298,7 +298,7 @@ void frmSplitSettings::AdvancedAudioSettings() {
                                  " Players for a Lumora Network Split",
                              MessageService::Buttons::OK, MessageService::Icon::Exclamation);
     }
-    m_players->setText(Q(SplitSettingsForm::PlayerList(m_audio)));
+    m_players->setText(ToQString(SplitSettingsForm::PlayerList(m_audio)));
     MessageService::Show(
         "Any changes made to your Player Sound Cart Assignments will take effect the next time "
         "you start Lumora Network",
@@ -345,7 +345,7 @@ bool frmSplitSettings::eventFilter(QObject* watched, QEvent* event) {
                    (typed >= 128 || GeneralHelper::NumericKeyFilter(static_cast<char>(typed), 1) == 0);
         }
     } else if (event->type() == QEvent::FocusOut && edit == m_offsetText) {
-        edit->setText(Q(SplitSettingsForm::CorrectOffset(S(edit->text()))));
+        edit->setText(ToQString(SplitSettingsForm::CorrectOffset(ToStdString(edit->text()))));
     }
     return false;
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kStretchReference = "TSTRETCH";
 constexpr const char* kOptOutTitle = "**ALLOWOPTOUT**";
-constexpr int16_t kGroupCount = 400;
+constexpr int16_t kLogGroupCount = 400;
 
 std::string YesNo(bool value) {
     return value ? "Yes" : "No";
@@ -31,7 +31,7 @@ std::string Number(float value) {
 
 // The number a text starts with, read as the platform's number reading does: leading
 // blanks skipped, an optional sign, digits with one optional point; 0 when there is none.
-double LeadingNumber(const std::string& text) {
+double LeadingSeconds(const std::string& text) {
     std::size_t at = text.find_first_not_of(" \t");
     if (at == std::string::npos) {
         return 0;
@@ -68,8 +68,8 @@ int32_t TaggedGroup(const std::string& tag) {
     if (tag.compare(0, 4, "GRP:") != 0) {
         return 0;
     }
-    const double value = std::nearbyint(LeadingNumber(tag.substr(4)));
-    if (!(value >= 1 && value <= kGroupCount)) {
+    const double value = std::nearbyint(LeadingSeconds(tag.substr(4)));
+    if (!(value >= 1 && value <= kLogGroupCount)) {
         return 0;
     }
     return static_cast<int32_t>(value);

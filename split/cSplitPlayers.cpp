@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kSplitPlayers = 5;
+constexpr int32_t kPlayersPerSplit = 5;
 
 } // namespace
 
@@ -70,16 +70,16 @@ bool cSplit::InitialiseAudio() {
             const int32_t source = GeneralHelper::ClampLong(m_splitNumber, 1, settings->NumberPlayers());
             const std::string output = settings->PlayerOutput(source);
             settings->SetSharedOutputs(0);
-            settings->SetNumberPlayers(kSplitPlayers);
-            for (int32_t player = 1; player <= kSplitPlayers; ++player) {
+            settings->SetNumberPlayers(kPlayersPerSplit);
+            for (int32_t player = 1; player <= kPlayersPerSplit; ++player) {
                 settings->SetPlayerOutput(player, output);
             }
         }
-        if (settings->NumberPlayers() < kSplitPlayers) {
+        if (settings->NumberPlayers() < kPlayersPerSplit) {
             const int32_t last = settings->NumberPlayers();
             const std::string output = settings->PlayerOutput(last);
-            settings->SetNumberPlayers(kSplitPlayers);
-            for (int32_t player = last + 1; player <= kSplitPlayers; ++player) {
+            settings->SetNumberPlayers(kPlayersPerSplit);
+            for (int32_t player = last + 1; player <= kPlayersPerSplit; ++player) {
                 settings->SetPlayerOutput(player, output);
             }
         }

@@ -15,7 +15,7 @@
 namespace {
 
 // Nearest whole twip, halves to the even neighbour.
-int32_t Round(double value) {
+int32_t RoundToPixel(double value) {
     return static_cast<int32_t>(std::nearbyint(value));
 }
 
@@ -83,7 +83,7 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
         }
 
         const int32_t rowTop = currentY;
-        const int32_t rowHeight = Round((count + 1.0) * lineHeight + RowMargin);
+        const int32_t rowHeight = RoundToPixel((count + 1.0) * lineHeight + RowMargin);
         // A row cut at the foot hides its total; only the first row, the one the view was asked
         // for, is drawn when it does not fit.
         if (!firstRow && rowTop + rowHeight > scaleHeight) {
@@ -91,12 +91,12 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
         }
         firstRow = false;
         // The box's edges fall on whole pixels (15 twips at 96 dpi).
-        const int32_t top = Round(rowTop / 15.0);
+        const int32_t top = RoundToPixel(rowTop / 15.0);
         const int32_t rowColour = mismatch                    ? m_colours.RedBack
                                   : t == currentBreak.Seconds ? m_colours.GreenBack
                                                               : m_colours.AdvertBack;
-        AddBox(picture, 2 * 15, top * 15, Round(scaleWidth / 15.0 - 3) * 15,
-               Round(rowHeight / 15.0 + top) * 15, rowColour, RowEdge);
+        AddBox(picture, 2 * 15, top * 15, RoundToPixel(scaleWidth / 15.0 - 3) * 15,
+               RoundToPixel(rowHeight / 15.0 + top) * 15, rowColour, RowEdge);
         // Red marks the times and lengths; on a row whose own colour leaves it unreadable it
         // takes a darker red.
         const int32_t red = ControlUnits::ReadableOn(Red, rowColour);
@@ -116,7 +116,7 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
             }
         }
 
-        const int32_t totalY = Round(static_cast<double>(count) * lineHeight + rowTop + RowGap);
+        const int32_t totalY = RoundToPixel(static_cast<double>(count) * lineHeight + rowTop + RowGap);
         AddLine(picture, 1000, totalY, scaleWidth - 120, totalY, m_colours.AdvertPanel);
         std::string total;
         if (totals.Audio > 0 && (!settings.TimeStretchLogItems || totals.Log <= 0)) {
@@ -129,10 +129,10 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
         } else {
             total = "--:--";
         }
-        const int32_t totalX = Round(scaleWidth - m_view.TextWidth(total) - 120.0);
+        const int32_t totalX = RoundToPixel(scaleWidth - m_view.TextWidth(total) - 120.0);
         const double labelX = GeneralHelper::MaxDouble(
             0, GeneralHelper::MinDouble(scaleWidth - 1500.0, totalX - 120.0 - m_view.TextWidth("Total:")));
-        AddText(picture, Round(labelX), totalY, Black, "Total:");
+        AddText(picture, RoundToPixel(labelX), totalY, Black, "Total:");
         AddText(picture, totalX, totalY, Black, total);
 
         row.Bottom = rowTop + rowHeight;
@@ -190,7 +190,7 @@ void LogViewModel::DrawItem(const LogItemPtr& item, bool largeFont, float audioT
         }
         markerBox = true;
     }
-    const int32_t x = Round(scaleWidth - m_view.TextWidth(lengthText) - 120.0);
+    const int32_t x = RoundToPixel(scaleWidth - m_view.TextWidth(lengthText) - 120.0);
     int32_t lengthBack = rowColour;
     if (markerBox) {
         lengthBack = static_cast<int32_t>(GeneralHelper::ContrastColour(Red));

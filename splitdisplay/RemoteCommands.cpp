@@ -29,10 +29,6 @@ constexpr int32_t kPlayerNumbers = 5;
 // What a one-off log-item list holds at least when the remote has no subscription.
 constexpr int16_t kOneOffItems = 20;
 
-std::string Number(int64_t value) {
-    return GeneralHelper::LongToText(value);
-}
-
 std::string Upper(const std::string& text) {
     return twGeneral::UpperCase(text);
 }
@@ -146,7 +142,7 @@ void RemoteCommands::SetCoordinator(IRemoteCoordinator* coordinator) {
 
 bool RemoteCommands::ProcessRemoteMessage(const std::string& strMessage, int32_t SourceReference) {
     twGeneral::DebugLog("ProcessRemoteMessage " + RemoteControlServer::TraceText(strMessage) +
-                            ", SourceRef=" + Number(SourceReference),
+                            ", SourceRef=" + GeneralHelper::LongToText(SourceReference),
                         -1, 0);
     const Line line = Parse(strMessage);
     if (line.NoAction) {
@@ -214,7 +210,8 @@ bool RemoteCommands::Get(const Line& line, int32_t source) {
         if (split == nullptr || split->Players() == nullptr) {
             return false;
         }
-        m_server.SendMessageToRemote("SET NUMBERPLAYERS " + Number(kPlayerNumbers), source);
+        m_server.SendMessageToRemote("SET NUMBERPLAYERS " + GeneralHelper::LongToText(kPlayerNumbers),
+                                     source);
         return true;
     }
     if (line.Object == "PLAYER") {
@@ -289,7 +286,8 @@ bool RemoteCommands::GetCartGroups(const Line& line, int32_t source) {
     const auto add = [&](int16_t g, float length, const std::string& name) {
         // Lengths with a point whatever the locale: a decimal comma would shift every field.
         const std::string seconds = GeneralHelper::SingleToText(length);
-        reply += "," + Number(g) + "|" + seconds + "|" + seconds + "|" + GeneralHelper::EscapeText(name);
+        reply += "," + GeneralHelper::LongToText(g) + "|" + seconds + "|" + seconds + "|" +
+                 GeneralHelper::EscapeText(name);
     };
     const auto nameOf = [&](int16_t g) {
         const std::shared_ptr<cCartGroup> group = groups->CartGroup(g);
@@ -325,7 +323,7 @@ bool RemoteCommands::GetCartGroupRanges(const Line& line, int32_t source) {
     for (int16_t r = 1; r <= kRanges; ++r) {
         const std::string name = groups->CartGroupRangeName(r);
         if (!inUseOnly || !name.empty()) {
-            reply += "," + Number(r) + "|" + GeneralHelper::EscapeText(name);
+            reply += "," + GeneralHelper::LongToText(r) + "|" + GeneralHelper::EscapeText(name);
         }
     }
     m_server.SendMessageToRemote(reply, source);
@@ -359,9 +357,10 @@ bool RemoteCommands::GetLog(const Line& line, int32_t source) {
             return false;
         }
         const int32_t colour = MainWindowServices->RendererBackColour(IMainWindowServices::Renderer::Advert);
-        m_server.SendMessageToRemote("SET LOG ITEMCOLOURS," + GeneralHelper::AddKeyValue("", "AdvertsColour",
-                                                                                         Number(colour), "=",
-                                                                                         false, " "),
+        m_server.SendMessageToRemote("SET LOG ITEMCOLOURS," +
+                                         GeneralHelper::AddKeyValue("", "AdvertsColour",
+                                                                    GeneralHelper::LongToText(colour), "=",
+                                                                    false, " "),
                                      source);
         return true;
     }

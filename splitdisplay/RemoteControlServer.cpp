@@ -18,10 +18,6 @@
 
 namespace {
 
-std::string Number(int64_t value) {
-    return GeneralHelper::LongToText(value);
-}
-
 // The first word of the line, upper-cased; position is where the word ends (0: nothing follows).
 std::string FirstWord(const std::string& line, int32_t& position) {
     return twGeneral::UpperCase(GeneralHelper::GetToken(line, 1, " ", position, true, true));
@@ -56,7 +52,7 @@ RemoteControlServer::~RemoteControlServer() {
 
 std::string RemoteControlServer::SplitPrefix() const {
     const cSplit* split = m_window.Split();
-    return "Split " + Number(split != nullptr ? split->SplitNumber() : 0);
+    return "Split " + GeneralHelper::LongToText(split != nullptr ? split->SplitNumber() : 0);
 }
 
 int32_t RemoteControlServer::PlayerCount() const {
@@ -122,8 +118,9 @@ void RemoteControlServer::ClientConnected(int32_t index, const std::string& addr
     Row(reference)->Address = address;
     Row(reference)->Serial = ++m_lastSerial;
     SendMessageToRemote("+Connected AppName=\"" + AppInfo::ExeName() + "\" Version=\"" +
-                            Number(AppInfo::VersionMajor()) + "." + Number(AppInfo::VersionMinor()) + "." +
-                            Number(AppInfo::VersionRevision()) + "\"",
+                            GeneralHelper::LongToText(AppInfo::VersionMajor()) + "." +
+                            GeneralHelper::LongToText(AppInfo::VersionMinor()) + "." +
+                            GeneralHelper::LongToText(AppInfo::VersionRevision()) + "\"",
                         reference);
     UpdateRemoteStatus();
 }
@@ -152,10 +149,11 @@ void RemoteControlServer::DataArrival(const std::string& text, int32_t reference
     }
     RemoteConnection* row = Row(reference);
     if (row != nullptr && row->ReceiveBuffer.Full()) {
-        twGeneral::DebugLog(SplitPrefix() + " remote " + TraceText(row->Address) +
-                                " closed: " + Number(static_cast<int64_t>(row->ReceiveBuffer.Text().size())) +
-                                " bytes without a line end dropped",
-                            -1, 0);
+        twGeneral::DebugLog(
+            SplitPrefix() + " remote " + TraceText(row->Address) + " closed: " +
+                GeneralHelper::LongToText(static_cast<int64_t>(row->ReceiveBuffer.Text().size())) +
+                " bytes without a line end dropped",
+            -1, 0);
         row->ReceiveBuffer.Clear();
         m_window.RemoteListener().CloseConnection(reference);
     }
@@ -232,10 +230,11 @@ void RemoteControlServer::SendMessageToRemote(const std::string& strMessage, int
     }
     const std::string prefix = SplitPrefix();
     uComm3& listener = m_window.RemoteListener();
-    twGeneral::DebugLog(
-        prefix + " Start SendMessageToRemote " + TraceText(strMessage) + "," + Number(Destination), 10, 1);
+    twGeneral::DebugLog(prefix + " Start SendMessageToRemote " + TraceText(strMessage) + "," +
+                            GeneralHelper::LongToText(Destination),
+                        10, 1);
     const int16_t connections = listener.ConnectionCount();
-    twGeneral::DebugLog("NumberTCPConnections=" + Number(connections), 10, 0);
+    twGeneral::DebugLog("NumberTCPConnections=" + GeneralHelper::LongToText(connections), 10, 0);
     // References 0 to 2 hold no remote; the listener would read 0 as every connection.
     if (connections > 0 && Destination >= 3) {
         listener.Send(strMessage + "\r\n", Destination);
@@ -265,7 +264,8 @@ void RemoteControlServer::UpdateRemoteStatus() {
             }
         }
     } else {
-        m_view.SetPanelText(ISplitDisplayView::PanelRemoteStatus, Number(connections) + " remotes");
+        m_view.SetPanelText(ISplitDisplayView::PanelRemoteStatus,
+                            GeneralHelper::LongToText(connections) + " remotes");
     }
 }
 

@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string Number(int64_t value) {
-    return GeneralHelper::LongToText(value);
-}
-
 std::string Time(double seconds) {
     return DateTimeHelper::SecondsToText(seconds, 1);
 }
@@ -97,11 +93,13 @@ std::string RemoteFeeds::StatusLine(int32_t p, const PlayerState& state) {
         }
         pairs = GeneralHelper::AddKeyValue("", "Caption", caption, "=", true, " ");
         if (state.ListLink) {
-            pairs = GeneralHelper::AddKeyValue(pairs, "ListIndex", Number(state.ListIndex), "=", true, " ");
+            pairs = GeneralHelper::AddKeyValue(pairs, "ListIndex", GeneralHelper::LongToText(state.ListIndex),
+                                               "=", true, " ");
         }
         itemText = state.ItemText;
     }
-    std::string line = "SET PLAYER STATUS," + Number(p) + "," + Number(state.Status);
+    std::string line =
+        "SET PLAYER STATUS," + GeneralHelper::LongToText(p) + "," + GeneralHelper::LongToText(state.Status);
     if (!pairs.empty()) {
         line += "," + pairs;
     }
@@ -113,15 +111,17 @@ std::string RemoteFeeds::PositionVolumeLine(int32_t p, const PlayerState& state,
     std::string values;
     if (positionIncluded) {
         // The second value is the item's length, as the remotes have always read it.
-        values = Time(state.Position) + "," + Time(state.Length) + "," + Number(state.Volume) + "%";
+        values = Time(state.Position) + "," + Time(state.Length) + "," +
+                 GeneralHelper::LongToText(state.Volume) + "%";
     }
-    return "SET PLAYER POSITIONVOLUME," + Number(p) + "," + Number(state.Status) + "," + values;
+    return "SET PLAYER POSITIONVOLUME," + GeneralHelper::LongToText(p) + "," +
+           GeneralHelper::LongToText(state.Status) + "," + values;
 }
 
 std::string RemoteFeeds::PlayerElement(int32_t p, int32_t parts, const PlayerState& state,
                                        bool& positionIncluded) {
     positionIncluded = false;
-    std::string xml = "<player" + Attribute("index", Number(p)) + ">";
+    std::string xml = "<player" + Attribute("index", GeneralHelper::LongToText(p)) + ">";
     if ((parts & PartState) != 0) {
         xml += "<status";
         if (state.PreviewMode) {
@@ -155,7 +155,7 @@ std::string RemoteFeeds::PlayerElement(int32_t p, int32_t parts, const PlayerSta
     }
     if ((parts & PartVolume) != 0) {
         if (ReportsVolume(state.Status)) {
-            xml += "<volume" + Attribute("playVolume", Number(state.Volume) + "%") + "/>";
+            xml += "<volume" + Attribute("playVolume", GeneralHelper::LongToText(state.Volume) + "%") + "/>";
         } else {
             xml += "<volume/>";
         }
@@ -371,7 +371,8 @@ bool RemoteFeeds::SendCurrentDisplayInformation(int32_t Destination, bool ForceS
     if (MainWindowServices == nullptr) {
         return false;
     }
-    const std::string line = "SET DIS CGR," + Number(MainWindowServices->DisplayCartGroupRangeBase());
+    const std::string line =
+        "SET DIS CGR," + GeneralHelper::LongToText(MainWindowServices->DisplayCartGroupRangeBase());
     for (std::size_t r = 0; r < m_server.RemoteConnections.size(); ++r) {
         const auto row = static_cast<int32_t>(r);
         if ((Destination == 0 || Destination == row) &&

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int32_t kRed = 0x0000FF;
-constexpr int32_t kGreen = 0x00FF00;
+constexpr int32_t kStatusRed = 0x0000FF;
+constexpr int32_t kStatusGreen = 0x00FF00;
 // LogStatus at or below this: no players, or the log player locked, playing or paused.
 constexpr int32_t kLogPlayerBusy = 9;
 constexpr int32_t kLogPlayerClosed = 18;
@@ -154,7 +154,7 @@ bool SplitDisplayController::CheckForFutureLogFiles() {
     const int32_t days = Settings != nullptr ? Settings->GetLogWarningDaysForDate(now.Day, hour) : 0;
     if (days <= 0) {
         m_view.SetPanelText(ISplitDisplayView::PanelStatus, "Not checking logs");
-        m_view.SetPanelColour(ISplitDisplayView::PanelStatus, kGreen);
+        m_view.SetPanelColour(ISplitDisplayView::PanelStatus, kStatusGreen);
         return false;
     }
     const auto exists = [](const std::string& path) {
@@ -174,11 +174,11 @@ bool SplitDisplayController::CheckForFutureLogFiles() {
     }
     if (missing.empty()) {
         m_view.SetPanelText(ISplitDisplayView::PanelStatus, "All Logs available");
-        m_view.SetPanelColour(ISplitDisplayView::PanelStatus, kGreen);
+        m_view.SetPanelColour(ISplitDisplayView::PanelStatus, kStatusGreen);
     } else {
         m_view.SetPanelText(ISplitDisplayView::PanelStatus,
                             "No logs for : " + twGeneral::TrimBlanks(missing));
-        m_view.SetPanelColour(ISplitDisplayView::PanelStatus, kRed);
+        m_view.SetPanelColour(ISplitDisplayView::PanelStatus, kStatusRed);
     }
     return true;
 }

@@ -9,14 +9,14 @@ namespace SplitWindowLayout {
 namespace {
 
 // Nearest whole twip, halves to the even neighbour.
-int32_t Round(double value) {
+int32_t RoundToInt(double value) {
     return static_cast<int32_t>(std::nearbyint(value));
 }
 
 } // namespace
 
 int32_t ContentTop(int32_t splitNameTop, int32_t splitNameHeight) {
-    return Round(splitNameTop + splitNameHeight + 30.0);
+    return RoundToInt(splitNameTop + splitNameHeight + 30.0);
 }
 
 std::optional<WindowPlaces> LayOutWindow(const WindowSizes& sizes) {
@@ -57,8 +57,8 @@ std::optional<TilePlaces> LayOutTiles(const TileAreaSizes& sizes) {
     TilePlaces places;
     if (!sizes.LogFeature) {
         // Without the log the four group tiles share the area two by two.
-        const int32_t halfWidth = Round(sizes.ScaleWidth / 2.0);
-        const int32_t halfHeight = Round(sizes.ScaleHeight / 2.0);
+        const int32_t halfWidth = RoundToInt(sizes.ScaleWidth / 2.0);
+        const int32_t halfHeight = RoundToInt(sizes.ScaleHeight / 2.0);
         for (int32_t i = 1; i <= sizes.GroupTiles; ++i) {
             places.GroupPlayers.push_back(
                 {halfWidth * ((i - 1) % 2), halfHeight * ((i - 1) / 2), halfWidth, halfHeight});

@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr int32_t Rate = 48000;
+constexpr int32_t kStretchRate = 48000;
 
 std::vector<float> StereoTone(double frequency, int64_t frames) {
     std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
     for (int64_t frame = 0; frame < frames; ++frame) {
         const auto value = static_cast<float>(
-            0.5 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(frame) / Rate));
+            0.5 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(frame) / kStretchRate));
         samples[static_cast<std::size_t>(frame) * 2] = value;
         samples[static_cast<std::size_t>(frame) * 2 + 1] = -value;
     }
@@ -64,23 +64,23 @@ class AudioStretcherRatioTest : public ::testing::TestWithParam<Stretching> {};
 TEST_P(AudioStretcherRatioTest, ATonePlaysOnUnbrokenFromTheFirstFrameForItsStretchedLength) {
     const double ratio = GetParam().Ratio;
     const double frequency = 997;
-    const int64_t frames = 3 * Rate;
+    const int64_t frames = 3 * kStretchRate;
     AudioStretcher stretcher;
-    stretcher.Configure(Rate, ratio, GetParam().Shape);
+    stretcher.Configure(kStretchRate, ratio, GetParam().Shape);
     const std::vector<float> output = Stretch(stretcher, StereoTone(frequency, frames));
     const auto made = static_cast<int64_t>(output.size() / 2);
 
     // All but the last sequence and seek window is out; never more than input x ratio
     // and half a seek window.
     const double expected = static_cast<double>(frames) * ratio;
-    EXPECT_GT(static_cast<double>(made), expected - 0.2 * Rate);
-    EXPECT_LT(static_cast<double>(made), expected + 0.01 * Rate);
+    EXPECT_GT(static_cast<double>(made), expected - 0.2 * kStretchRate);
+    EXPECT_LT(static_cast<double>(made), expected + 0.01 * kStretchRate);
     // The first output frame is the first input frame.
     EXPECT_EQ(output[0], 0.0f);
-    EXPECT_NEAR(output[2], 0.5 * std::sin(2 * std::numbers::pi * frequency / Rate), 1e-6);
+    EXPECT_NEAR(output[2], 0.5 * std::sin(2 * std::numbers::pi * frequency / kStretchRate), 1e-6);
     // One sinusoid throughout: each sample follows from the two before it, so a splice that
     // jumped in phase or level would show; each side keeps its own sign.
-    const double step = 2 * std::cos(2 * std::numbers::pi * frequency / Rate);
+    const double step = 2 * std::cos(2 * std::numbers::pi * frequency / kStretchRate);
     double worst = 0;
     for (int64_t frame = 2; frame < made; ++frame) {
         const auto at = [&](int64_t index) {
@@ -111,12 +111,12 @@ class AudioStretcherSearchTest : public ::testing::TestWithParam<double> {};
 TEST_P(AudioStretcherSearchTest, AtTheRecordedLengthNoiseComesOutAsItWentIn) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    std::vector<float> input(static_cast<std::size_t>(Rate) * 2);
+    std::vector<float> input(static_cast<std::size_t>(kStretchRate) * 2);
     for (float& sample : input) {
         sample = noise(random);
     }
     AudioStretcher stretcher;
-    stretcher.Configure(Rate, 1.0, {60, GetParam(), 8});
+    stretcher.Configure(kStretchRate, 1.0, {60, GetParam(), 8});
     const std::vector<float> output = Stretch(stretcher, input);
     ASSERT_GT(output.size(), input.size() / 2);
     for (std::size_t sample = 0; sample < output.size(); ++sample) {
@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(SeekWindows, AudioStretcherSearchTest,
 
 TEST(AudioStretcherTest, ClearStartsAgainFromTheNextInputsFirstFrame) {
     AudioStretcher stretcher;
-    stretcher.Configure(Rate, 1.2);
-    Stretch(stretcher, StereoTone(440, Rate));
+    stretcher.Configure(kStretchRate, 1.2);
+    Stretch(stretcher, StereoTone(440, kStretchRate));
     stretcher.Clear();
     std::vector<float> silence(static_cast<std::size_t>(stretcher.FirstInput()) * 2, 0.0f);
     silence[0] = 0.25f;

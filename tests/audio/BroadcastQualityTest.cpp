@@ -28,8 +28,8 @@ namespace {
 using AudioTestSignals::ReadRecording;
 using AudioTestSignals::Recording;
 
-constexpr int32_t Rate = AudioMixer::SampleRate;
-constexpr int32_t Block = AudioRingBuffer::BlockFrames;
+constexpr int32_t kQualityRate = AudioMixer::SampleRate;
+constexpr int32_t kQualityBlock = AudioRingBuffer::BlockFrames;
 
 // A device the test drives: it takes a buffer whenever the clock reaches the time the
 // buffer is due, one buffer before it is heard, as a sound card with a buffer of delay.
@@ -98,7 +98,8 @@ protected:
     HDItemPtr Cart(const std::string& reference) const { return MediaLibrary(Path("Media")).GetItem(reference); }
 
     // A tone that starts at full level on its first frame and fades out over its last 5 ms.
-    HDItemPtr FadingTone(const std::string& reference, double frequency, double seconds, int32_t rate = Rate) {
+    HDItemPtr FadingTone(const std::string& reference, double frequency, double seconds,
+                         int32_t rate = kQualityRate) {
         SF_INFO info{};
         info.samplerate = rate;
         info.channels = 2;
@@ -155,14 +156,14 @@ TEST_F(BroadcastQualityTest, A441kHzCartAt48kHzHasNoSpuriousComponentAboveMinus8
     players->Terminate();
 
     const Recording recording = ReadRecording(Path("tone.wav"));
-    ASSERT_EQ(recording.SampleRate, Rate);
+    ASSERT_EQ(recording.SampleRate, kQualityRate);
     for (int32_t channel = 0; channel < 2; ++channel) {
         std::vector<float> window(32768);
         for (std::size_t frame = 0; frame < window.size(); ++frame) {
             window[frame] = recording.At(static_cast<int64_t>(frame) + 24000, channel);
         }
         const std::vector<double> spectrum = Spectrum(window);
-        const double binHz = static_cast<double>(Rate) / static_cast<double>(window.size());
+        const double binHz = static_cast<double>(kQualityRate) / static_cast<double>(window.size());
         double tone = 0;
         double spurious = 0;
         double spuriousHz = 0;
@@ -182,7 +183,7 @@ TEST_F(BroadcastQualityTest, A441kHzCartAt48kHzHasNoSpuriousComponentAboveMinus8
 }
 
 TEST_F(BroadcastQualityTest, ABreaksLastBlockIsHeardOnADeviceWhateverTheClocksPhaseAgainstTheBlock) {
-    ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/SPOT.wav"), 440, 0.5, Rate, 2, 0.5));
+    ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/SPOT.wav"), 440, 0.5, kQualityRate, 2, 0.5));
     const Recording cart = ReadRecording(Path("Media/SPOT.wav"));
     UseClockPacedDevices();
     // The device's buffers against the engine's 20 ms ticks and the play's start, a
@@ -203,8 +204,8 @@ TEST_F(BroadcastQualityTest, ABreaksLastBlockIsHeardOnADeviceWhateverTheClocksPh
                 }
                 // Buffer n is taken one buffer before it is heard, at the device's phase.
                 while ((taken - 1) * 10 + phaseMs <= std::llround(clock * 1000)) {
-                    std::vector<float> buffer(static_cast<std::size_t>(Block) * 2);
-                    device->MixNext(buffer.data(), Block);
+                    std::vector<float> buffer(static_cast<std::size_t>(kQualityBlock) * 2);
+                    device->MixNext(buffer.data(), kQualityBlock);
                     heard.insert(heard.end(), buffer.begin(), buffer.end());
                     ++taken;
                 }
@@ -265,8 +266,8 @@ TEST_F(BroadcastQualityTest, AnItemPlayedAtTheEndOfAnotherOnADeviceFollowsItsLas
             // card whose clock runs behind the machine's: its sound lags the clock further.
             const int64_t lateMs = ms > 200 ? 6 : 0;
             while ((taken - 1) * 10 + phaseMs + lateMs <= ms) {
-                std::vector<float> buffer(static_cast<std::size_t>(Block) * 2);
-                device->MixNext(buffer.data(), Block);
+                std::vector<float> buffer(static_cast<std::size_t>(kQualityBlock) * 2);
+                device->MixNext(buffer.data(), kQualityBlock);
                 heard.insert(heard.end(), buffer.begin(), buffer.end());
                 ++taken;
             }
@@ -282,7 +283,8 @@ TEST_F(BroadcastQualityTest, AnItemPlayedAtTheEndOfAnotherOnADeviceFollowsItsLas
         }
         // The next one follows within a buffer, whole.
         auto nextFrom = firstFrom + first.Frames();
-        while (nextFrom < firstFrom + first.Frames() + Block && heard[static_cast<std::size_t>(nextFrom) * 2] == 0) {
+        while (nextFrom < firstFrom + first.Frames() + kQualityBlock &&
+               heard[static_cast<std::size_t>(nextFrom) * 2] == 0) {
             ++nextFrom;
         }
         for (int64_t frame = 0; frame < next.Frames(); ++frame) {
@@ -293,7 +295,7 @@ TEST_F(BroadcastQualityTest, AnItemPlayedAtTheEndOfAnotherOnADeviceFollowsItsLas
 }
 
 TEST_F(BroadcastQualityTest, APlayerStartingAtVolume0IsSilentFromItsFirstFrame) {
-    ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/SPOT.wav"), 440, 1, Rate, 2, 0.5));
+    ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/SPOT.wav"), 440, 1, kQualityRate, 2, 0.5));
     struct Case {
         const char* how;
         int16_t settingsVolume;
@@ -340,7 +342,7 @@ TEST_F(BroadcastQualityTest, AStretchedListLosesNoFadeOutAndEachItemStartsInItsP
         players->Terminate();
 
         const Recording recording = ReadRecording(file);
-        const auto frameAt = [](double seconds) { return std::llround(seconds * Rate); };
+        const auto frameAt = [](double seconds) { return std::llround(seconds * kQualityRate); };
         double start = 0;
         for (int32_t item = 0; item < 3; ++item) {
             SCOPED_TRACE("item " + std::to_string(item + 1));
@@ -349,17 +351,17 @@ TEST_F(BroadcastQualityTest, AStretchedListLosesNoFadeOutAndEachItemStartsInItsP
             // It starts within 2 ms of its place. Its first frame is at full level; in the
             // last 2 ms before its place the item before has faded below 0.2.
             ASSERT_GE(recording.Frames(), end);
-            int64_t heardFrom = std::max<int64_t>(0, place - Rate / 500);
+            int64_t heardFrom = std::max<int64_t>(0, place - kQualityRate / 500);
             while (heardFrom < end && std::fabs(recording.At(heardFrom)) < 0.25f) {
                 ++heardFrom;
             }
             EXPECT_GE(heardFrom, place);
-            EXPECT_LE(heardFrom, place + Rate / 500);
+            EXPECT_LE(heardFrom, place + kQualityRate / 500);
             // Its sound lasts to its fade-out, which ends on its last frame.
-            const double fadeStart = static_cast<double>(end - Rate / 200) / Rate;
+            const double fadeStart = static_cast<double>(end - kQualityRate / 200) / kQualityRate;
             EXPECT_GT(AudioTestSignals::Peak(recording, fadeStart - 0.005, fadeStart), 0.45f);
-            EXPECT_LT(AudioTestSignals::Peak(recording, static_cast<double>(end - 12) / Rate,
-                                             static_cast<double>(end) / Rate),
+            EXPECT_LT(AudioTestSignals::Peak(recording, static_cast<double>(end - 12) / kQualityRate,
+                                             static_cast<double>(end) / kQualityRate),
                       0.03f);
             start += lengths[item] * ratio;
         }
@@ -369,7 +371,7 @@ TEST_F(BroadcastQualityTest, AStretchedListLosesNoFadeOutAndEachItemStartsInItsP
 }
 
 TEST_F(BroadcastQualityTest, APlayRendersItsFirstBlockAndTheEngineTickTheRest) {
-    ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/SPOT.wav"), 440, 1, Rate, 2, 0.5));
+    ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/SPOT.wav"), 440, 1, kQualityRate, 2, 0.5));
     const Recording cart = ReadRecording(Path("Media/SPOT.wav"));
     UseClockPacedDevices();
     PlayersPtr players = Start("hw:0,0");
@@ -380,9 +382,9 @@ TEST_F(BroadcastQualityTest, APlayRendersItsFirstBlockAndTheEngineTickTheRest) {
     item->SetTimeStretchRatio(0);
     ASSERT_TRUE(player->PlayItem(item));
 
-    std::vector<float> buffer(static_cast<std::size_t>(Block) * 2);
+    std::vector<float> buffer(static_cast<std::size_t>(kQualityBlock) * 2);
     const auto take = [&] {
-        device->MixNext(buffer.data(), Block);
+        device->MixNext(buffer.data(), kQualityBlock);
         float peak = 0;
         for (float sample : buffer) {
             peak = std::max(peak, std::fabs(sample));
@@ -428,7 +430,7 @@ TEST_F(BroadcastQualityTest, EveryPlayOfOneCommandIsRecordedOnceTheCommandIsHand
     QCoreApplication::sendPostedEvents();
     for (int32_t split = 0; split < 2; ++split) {
         // Exactly the frames the clock passed, never ahead of it.
-        EXPECT_EQ(recordings[static_cast<std::size_t>(split)]->Consumed(), Rate / 200)
+        EXPECT_EQ(recordings[static_cast<std::size_t>(split)]->Consumed(), kQualityRate / 200)
             << "split " << split + 1;
     }
     for (const PlayersPtr& players : splits) {
@@ -437,7 +439,7 @@ TEST_F(BroadcastQualityTest, EveryPlayOfOneCommandIsRecordedOnceTheCommandIsHand
     recordings.clear();
     for (int32_t split = 1; split <= 2; ++split) {
         const Recording recording = ReadRecording(Path("split" + std::to_string(split) + ".wav"));
-        ASSERT_EQ(recording.Frames(), Rate / 200) << "split " << split;
+        ASSERT_EQ(recording.Frames(), kQualityRate / 200) << "split " << split;
         EXPECT_GT(AudioTestSignals::Peak(recording, 0, 0.005), 0.4f) << "split " << split;
     }
 }

@@ -13,7 +13,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr float kHour = 3600;
+constexpr float kOneHour = 3600;
 
 // Records the display updates a split raises.
 class DisplayUpdateRecorder : public cSplitEvents {
@@ -33,7 +33,7 @@ protected:
         for (int16_t n = 1; n <= count; ++n) {
             std::string lines;
             for (float hour : breaks[static_cast<std::size_t>(n - 1)]) {
-                lines += Line(hour * kHour, "100");
+                lines += Line(hour * kOneHour, "100");
             }
             WriteLog(n, kDay, lines, 100);
         }
@@ -53,8 +53,8 @@ protected:
         Coordinator().SetLogRunning(true);
     }
 
-    static SDate At(float hour) { return SDate{kDay, hour * kHour}; }
-    float CurrentHour(int16_t n) { return SplitAt(n).GetCurrentBreakDate().Seconds / kHour; }
+    static SDate At(float hour) { return SDate{kDay, hour * kOneHour}; }
+    float CurrentHour(int16_t n) { return SplitAt(n).GetCurrentBreakDate().Seconds / kOneHour; }
 };
 
 TEST_F(cSplitsNotifyTest, EachStageIsReportedOnceWhenTheLastTakingPartSplitReachesIt) {
@@ -87,7 +87,7 @@ TEST_F(cSplitsNotifyTest, EachStageIsReportedOnceWhenTheLastTakingPartSplitReach
                 ElementsAre("ToMaster LOG PLAYENDING " + date + ",7.9", "ToMaster LOG PLAYED " + date,
                             "ToMaster LOG PLAYCOMPLETE " + date));
     EXPECT_FALSE(Coordinator().LogRunning());
-    EXPECT_EQ(Coordinator().GetLastLogFileCheckSD().Seconds, 10 * kHour + 60);
+    EXPECT_EQ(Coordinator().GetLastLogFileCheckSD().Seconds, 10 * kOneHour + 60);
     // Then the next break is cued on every split.
     EXPECT_EQ(CurrentHour(1), 11);
     EXPECT_EQ(CurrentHour(3), 11);
@@ -186,9 +186,10 @@ TEST_F(cSplitsNotifyTest, TwoSplitsPlayingABreakReportItsEndOnce) {
     ConfigureSplits(3);
     AddCart("100", "Two", 2.0);
     AddCart("200", "Three", 3.0);
-    WriteLog(1, kDay, Line(10 * kHour, "100") + Line(10 * kHour, "100") + Line(11 * kHour, "100"), 100);
-    WriteLog(2, kDay, Line(10 * kHour, "200") + Line(11 * kHour, "100"), 100);
-    WriteLog(3, kDay, Line(11 * kHour, "200") + Line(12 * kHour, "100"), 100);
+    WriteLog(1, kDay, Line(10 * kOneHour, "100") + Line(10 * kOneHour, "100") + Line(11 * kOneHour, "100"),
+             100);
+    WriteLog(2, kDay, Line(10 * kOneHour, "200") + Line(11 * kOneHour, "100"), 100);
+    WriteLog(3, kDay, Line(11 * kOneHour, "200") + Line(12 * kOneHour, "100"), 100);
     LoadProfile();
     const std::string date = DateText(kDay, 10, 0);
 
@@ -212,7 +213,7 @@ TEST_F(cSplitsNotifyTest, TwoSplitsPlayingABreakReportItsEndOnce) {
     EXPECT_FALSE(LineOn(kBreakRunningLine));
     EXPECT_THAT(HardwareSets(), Contains("2,3"));
     // The next break stands cued on every split.
-    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 11 * kHour);
+    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 11 * kOneHour);
     EXPECT_EQ(CurrentHour(1), 11);
     EXPECT_EQ(CurrentHour(2), 11);
     EXPECT_EQ(CurrentHour(3), 11);

@@ -11,8 +11,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr int32_t kDay = 46370;
-constexpr float kTen = 36000;
+constexpr int32_t kEditDay = 46370;
+constexpr float kTenOClock = 36000;
 
 // ---- Geometry ----
 
@@ -73,12 +73,12 @@ protected:
     // Split 1 holds breaks at 10:00:00 (two carts) and 11:00; split 2 one at 10:00:00 that
     // ends with a time-stretch item; split 3 only one at 10:30.
     void SetUp() override {
-        Spy.Add("North", kDay).Breaks = {
-            Spy.Break({Spy.Item(kTen, "100", "Alpha", 30), Spy.Item(kTen, "0200", "Beta", 20)}),
+        Spy.Add("North", kEditDay).Breaks = {
+            Spy.Break({Spy.Item(kTenOClock, "100", "Alpha", 30), Spy.Item(kTenOClock, "0200", "Beta", 20)}),
             Spy.Break({Spy.Item(39600, "300", "Gamma", 10)})};
-        Spy.Add("South", kDay).Breaks = {
-            Spy.Break({Spy.Item(kTen, "400", "Delta", 40), Spy.Item(kTen, "TSTRETCH", "", 0, 75)})};
-        Spy.Add("East", kDay).Breaks = {Spy.Break({Spy.Item(37800, "500", "Eps", 15)})};
+        Spy.Add("South", kEditDay).Breaks = {Spy.Break(
+            {Spy.Item(kTenOClock, "400", "Delta", 40), Spy.Item(kTenOClock, "TSTRETCH", "", 0, 75)})};
+        Spy.Add("East", kEditDay).Breaks = {Spy.Break({Spy.Item(37800, "500", "Eps", 15)})};
         Spy.AddMedia("77", "Known Cart", 12.5);
     }
 
@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_F(BreakEditModelTest, OnlyABreakAtExactlyTheTimeIsLoadedAndTheStretchGoesToTheLengthBox) {
-    Model.LoadBreak(SDate{kDay, kTen});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
     EXPECT_EQ(Model.NumberSplits(), 3);
     EXPECT_EQ(Model.ColumnOf(1).Name, "North");
     EXPECT_THAT(Carts(1), ElementsAre("100", "0200"));
@@ -110,7 +110,7 @@ TEST_F(BreakEditModelTest, OnlyABreakAtExactlyTheTimeIsLoadedAndTheStretchGoesTo
     EXPECT_EQ(Model.BreakTimeText(), "10:00:00");
 
     // One second later no split has a break; the length box keeps its prompt.
-    Model.LoadBreak(SDate{kDay, kTen + 1});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock + 1});
     for (int16_t i = 1; i <= 3; ++i) {
         EXPECT_THAT(Carts(i), IsEmpty()) << i;
     }
@@ -121,7 +121,7 @@ TEST_F(BreakEditModelTest, OnlyABreakAtExactlyTheTimeIsLoadedAndTheStretchGoesTo
 TEST_F(BreakEditModelTest, WithoutAStretchTheLengthBoxShowsTheFirstSplitsTotalLength) {
     Spy.SplitList[1].Breaks[0]->Remove(2);
     Spy.Stretch = false;
-    Model.LoadBreak(SDate{kDay, kTen});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
     EXPECT_FALSE(Model.Checked());
     EXPECT_EQ(Model.LengthText(), "00:50");
     EXPECT_FALSE(Model.CheckEnabled());
@@ -129,9 +129,9 @@ TEST_F(BreakEditModelTest, WithoutAStretchTheLengthBoxShowsTheFirstSplitsTotalLe
 }
 
 TEST_F(BreakEditModelTest, ASplitOnAnotherDaysLogIsShownReadOnlyAndNeverSaved) {
-    Spy.SplitList[1].Day = kDay + 1;
+    Spy.SplitList[1].Day = kEditDay + 1;
     Spy.SplitList[2].Day = 0;
-    Model.LoadBreak(SDate{kDay, kTen});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
     EXPECT_TRUE(Model.ColumnOf(2).ReadOnly);
     EXPECT_EQ(Model.ColumnOf(2).Note, "Holds the log of 15 Dec 2026");
     EXPECT_EQ(Model.ColumnOf(3).Note, "No log loaded");
@@ -147,7 +147,7 @@ TEST_F(BreakEditModelTest, ASplitOnAnotherDaysLogIsShownReadOnlyAndNeverSaved) {
 // ---- Adding and removing ----
 
 TEST_F(BreakEditModelTest, OnlyACartNumberAboveZeroOfDigitsIsAdded) {
-    Model.LoadBreak(SDate{kDay, kTen});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
     for (const char* text : {"", "0", "00000", "12|34", "12\r\n", "1.5", "123456", " 12"}) {
         EXPECT_FALSE(Model.AddCart(3, text)) << text;
     }
@@ -166,8 +166,8 @@ TEST_F(BreakEditModelTest, OnlyACartNumberAboveZeroOfDigitsIsAdded) {
     EXPECT_EQ(known->LogLength(), known->AudioLength());
     EXPECT_THAT(BreakEditModel::RowTexts(*known), ElementsAre("77", "Known Cart", "12.5", "0:13"));
     // Every item made here carries the break's day and time and the values a log line gives.
-    EXPECT_EQ(known->BreakTime(), kTen);
-    EXPECT_EQ(known->LogDate(), kDay);
+    EXPECT_EQ(known->BreakTime(), kTenOClock);
+    EXPECT_EQ(known->LogDate(), kEditDay);
     EXPECT_EQ(known->ItemKind(), 4);
     EXPECT_EQ(known->SubKind(), 2);
     EXPECT_EQ(known->EngineFieldA(), 50);
@@ -187,7 +187,7 @@ TEST_F(BreakEditModelTest, OnlyACartNumberAboveZeroOfDigitsIsAdded) {
 }
 
 TEST_F(BreakEditModelTest, RemovingTheLastRowSelectsTheNewLastRow) {
-    Model.LoadBreak(SDate{kDay, kTen});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
     Model.Select(1, 2);
     std::string cart;
     ASSERT_TRUE(Model.RemoveSelected(1, cart));
@@ -214,7 +214,7 @@ TEST(BreakEditButtonRuleTest, RemoveWithARowDownBeforeTheLastUpAfterTheFirst) {
 }
 
 TEST_F(BreakEditModelTest, MovingKeepsTheSelectionOnTheItemAndStopsAtTheEnds) {
-    Model.LoadBreak(SDate{kDay, kTen});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
     ASSERT_TRUE(Model.AddCart(1, "77"));
     Model.Select(1, 1);
     EXPECT_FALSE(Model.MoveUp(1));
@@ -232,7 +232,7 @@ TEST_F(BreakEditModelTest, MovingKeepsTheSelectionOnTheItemAndStopsAtTheEnds) {
 // ---- Saving ----
 
 TEST_F(BreakEditModelTest, AStretchLengthThatIsNotCompleteOrIsZeroIsRefusedAndNothingSaved) {
-    Model.LoadBreak(SDate{kDay, kTen});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
     for (const char* length : {"__:__", "1_:30", "01:3_", "00:00"}) {
         Model.SetLengthText(length);
         const BreakEditModel::SaveOutcome outcome = Model.Save();
@@ -247,7 +247,7 @@ TEST_F(BreakEditModelTest, AStretchLengthThatIsNotCompleteOrIsZeroIsRefusedAndNo
 }
 
 TEST_F(BreakEditModelTest, EachSplitGetsItsBreakWithTheStretchLastThenTheMasterIsToldOnce) {
-    Model.LoadBreak(SDate{kDay, kTen});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
     ASSERT_TRUE(Model.AddCart(3, "77"));
     Model.SetLengthText("02:05");
     const BreakEditModel::SaveOutcome outcome = Model.Save();
@@ -261,7 +261,7 @@ TEST_F(BreakEditModelTest, EachSplitGetsItsBreakWithTheStretchLastThenTheMasterI
 }
 
 TEST_F(BreakEditModelTest, EmptySplitsGetNoBreakOfTheStretchAloneAndAnEmptiedBreakIsDeleted) {
-    Model.LoadBreak(SDate{kDay, kTen});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
     std::string cart;
     Model.Select(2, 1);
     ASSERT_TRUE(Model.RemoveSelected(2, cart));
@@ -271,14 +271,14 @@ TEST_F(BreakEditModelTest, EmptySplitsGetNoBreakOfTheStretchAloneAndAnEmptiedBre
 }
 
 TEST_F(BreakEditModelTest, UncheckingTheStretchSavesTheBreakWithoutOne) {
-    Model.LoadBreak(SDate{kDay, kTen});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
     Model.SetChecked(false);
     ASSERT_TRUE(Model.Save().Close);
     EXPECT_THAT(Spy.Journal, ElementsAre("Save 1 36000 100,0200", "Save 2 36000 400", "LOG EDITED"));
 }
 
 TEST_F(BreakEditModelTest, ASplitThatCannotSaveIsNamedKeepsItsEditsAndLosesTheBreakItWasGiven) {
-    Model.LoadBreak(SDate{kDay, kTen});
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
     ASSERT_TRUE(Model.AddCart(3, "77"));
     Spy.SplitList[2].SaveResult = false;
     BreakEditModel::SaveOutcome outcome = Model.Save();

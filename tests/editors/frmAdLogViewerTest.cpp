@@ -33,7 +33,7 @@ using ::testing::ElementsAre;
 const int32_t kToday = DateTimeHelper::DayFromYMD(2026, 12, 14);
 const int32_t kTomorrow = kToday + 1;
 
-std::string Line(float seconds, const std::string& cart) {
+std::string ViewerLine(float seconds, const std::string& cart) {
     return AdvertLog_FN::MakeLogLineAtTime(seconds, "", cart, "Advert " + cart, "REF-" + cart, 30, false, "",
                                            1);
 }
@@ -96,7 +96,8 @@ protected:
         Split.LogFileDateFormat = "yymmdd";
         Split.LogFileExtension = "log";
         // Tomorrow: a break at 06:00 of two items, a break at 07:00, a break at 08:00.
-        WriteLog(kTomorrow, {Line(21600, "1"), Line(21600, "2"), "", Line(25200, "3"), "", Line(28800, "4")});
+        WriteLog(kTomorrow, {ViewerLine(21600, "1"), ViewerLine(21600, "2"), "", ViewerLine(25200, "3"), "",
+                             ViewerLine(28800, "4")});
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
@@ -189,7 +190,7 @@ TEST_F(frmAdLogViewerTest, ADisplayFillsTheListSelectsTheStartAndANullSplitChang
 }
 
 TEST_F(frmAdLogViewerTest, ViewShowsTheTypedDayFromTheTypedHourOrRefusesADateItCannotRead) {
-    WriteLog(kToday, {Line(36000, "9"), "", Line(39600, "8")});
+    WriteLog(kToday, {ViewerLine(36000, "9"), "", ViewerLine(39600, "8")});
     frmAdLogViewer viewer;
     viewer.DisplayLog(&Split, kTomorrow, 0);
 
@@ -331,7 +332,7 @@ TEST_F(frmAdLogViewerTest, TheServicesKeepOneViewerThatEscapeClosesAndTheNextDis
     other.LogFilePrefix = "NO";
     other.LogFileDateFormat = "yymmdd";
     other.LogFileExtension = "log";
-    WriteFile("work/" + other.GetLogFileName(kTomorrow, false), Line(43200, "55") + "\r\n");
+    WriteFile("work/" + other.GetLogFileName(kTomorrow, false), ViewerLine(43200, "55") + "\r\n");
 
     cEditorsServices services;
     services.DisplayLog(&Split, kTomorrow, 0);

@@ -25,8 +25,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr int32_t kDay = 46370;
-constexpr float kTen = 36000;
+constexpr int32_t kFormDay = 46370;
+constexpr float kFormTenOClock = 36000;
 
 class FakeMediaBrowser : public IAuxiliaryServices {
 public:
@@ -46,14 +46,15 @@ protected:
         for (int16_t n = 1; n <= count; ++n) {
             const std::string first = std::to_string(n) + "01";
             const std::string second = std::to_string(n) + "02";
-            Spy.Add("Split " + std::to_string(n), kDay).Breaks = {
-                Spy.Break({Spy.Item(kTen, first, "First", 30), Spy.Item(kTen, second, "Second", 20)})};
+            Spy.Add("Split " + std::to_string(n), kFormDay).Breaks = {
+                Spy.Break({Spy.Item(kFormTenOClock, first, "First", 30),
+                           Spy.Item(kFormTenOClock, second, "Second", 20)})};
         }
     }
     std::unique_ptr<frmBreakEdit> Open(IAuxiliaryServices* browser = nullptr) {
         auto dialog = std::make_unique<frmBreakEdit>(Spy);
         dialog->Auxiliary = browser;
-        dialog->LoadBreak(SDate{kDay, kTen});
+        dialog->LoadBreak(SDate{kFormDay, kFormTenOClock});
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
         return dialog;
@@ -117,8 +118,9 @@ TEST_F(frmBreakEditTest, APasteOfAnythingButDigitsNeverReachesTheCartBox) {
 }
 
 TEST_F(frmBreakEditTest, TheButtonsFollowTheSelectionAndRemovingGivesTheCartBack) {
-    Spy.Add("Only", kDay).Breaks = {Spy.Break(
-        {Spy.Item(kTen, "0012", "A", 30), Spy.Item(kTen, "34", "B", 20), Spy.Item(kTen, "56", "C", 10)})};
+    Spy.Add("Only", kFormDay).Breaks = {
+        Spy.Break({Spy.Item(kFormTenOClock, "0012", "A", 30), Spy.Item(kFormTenOClock, "34", "B", 20),
+                   Spy.Item(kFormTenOClock, "56", "C", 10)})};
     const auto dialog = Open();
     const frmBreakEdit::SplitColumn& column = dialog->Columns[0];
     EXPECT_FALSE(column.cmdRemoveHD->isEnabled());
@@ -189,7 +191,7 @@ TEST_F(frmBreakEditTest, BrowseIsThereOnlyWithAMediaBrowserAndAddsTheChosenCart)
 
 TEST_F(frmBreakEditTest, OkWithAnIncompleteStretchLengthWarnsAndStaysOpen) {
     Splits(1);
-    Spy.SplitList[0].Breaks[0]->Add(Spy.Item(kTen, "TSTRETCH", "", 0, 75));
+    Spy.SplitList[0].Breaks[0]->Add(Spy.Item(kFormTenOClock, "TSTRETCH", "", 0, 75));
     const auto dialog = Open();
     EXPECT_TRUE(dialog->chkBreakLength->isChecked());
     EXPECT_TRUE(dialog->mskBreakLength->isEnabled());

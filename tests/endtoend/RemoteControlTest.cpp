@@ -23,7 +23,7 @@ using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 using namespace EndToEnd;
 
-constexpr int32_t kSplitOnePort = 6951;
+constexpr int32_t kSplitOneControlPort = 6951;
 
 class RemoteControlTest : public ProgramTest {};
 
@@ -33,9 +33,9 @@ TEST_F(RemoteControlTest, AnAllowedRemotePlaysABreakAndFollowsItAndAnotherHostIs
         // the machine gave it none and something else holds the port, the check cannot be made,
         // and that is a failure to mend, not a pass.
         QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::Any, kSplitOnePort))
-            << "port " << kSplitOnePort << " is in use, and this test has no network of its own: "
-            << PrivateNetwork::WhyNot();
+        ASSERT_TRUE(probe.listen(QHostAddress::Any, kSplitOneControlPort))
+            << "port " << kSplitOneControlPort
+            << " is in use, and this test has no network of its own: " << PrivateNetwork::WhyNot();
     }
     Scenario::ProgramStationOptions options;
     options.Splits = kSplits;
@@ -56,7 +56,7 @@ TEST_F(RemoteControlTest, AnAllowedRemotePlaysABreakAndFollowsItAndAnotherHostIs
     ASSERT_TRUE(ProgramProcess::Connect(slave, options.SlavePort));
     ASSERT_TRUE(slave.WaitFor("+Connected"));
     Peer remote;
-    ASSERT_TRUE(ProgramProcess::Connect(remote, kSplitOnePort));
+    ASSERT_TRUE(ProgramProcess::Connect(remote, kSplitOneControlPort));
     ASSERT_TRUE(WaitUntil(
         [&] { return remote.Received.find("+Connected AppName=\"LumoraNetwork4\"") != std::string::npos; },
         kLongWaitMs))
@@ -65,7 +65,7 @@ TEST_F(RemoteControlTest, AnAllowedRemotePlaysABreakAndFollowsItAndAnotherHostIs
     // 127.0.0.2 is this computer too, but not in the default allow-list (127.0.0.1, ::1).
     Peer outsider;
     ASSERT_TRUE(outsider.Socket.bind(QHostAddress("127.0.0.2")));
-    outsider.Socket.connectToHost(QHostAddress::LocalHost, kSplitOnePort);
+    outsider.Socket.connectToHost(QHostAddress::LocalHost, kSplitOneControlPort);
     EXPECT_TRUE(
         WaitUntil([&] { return outsider.Socket.state() == QAbstractSocket::UnconnectedState; }, kLongWaitMs));
     EXPECT_EQ(outsider.Received, "");

@@ -10,16 +10,16 @@
 
 namespace {
 
-using Record = std::vector<std::string>;
+using Fields = std::vector<std::string>;
 
 class CSVFileTest : public PlatformTest {
 protected:
     // Reads every record of a file through OpenFile and ReadRecord.
-    std::vector<Record> ReadAll(const std::string& relative, const std::string& separator = "") {
+    std::vector<Fields> ReadAll(const std::string& relative, const std::string& separator = "") {
         cCSVFile file;
         EXPECT_EQ(file.OpenFile(Path(relative), separator), cCSVFile::ErrNone);
-        std::vector<Record> records;
-        Record record;
+        std::vector<Fields> records;
+        Fields record;
         while (file.ReadRecord(record) == cCSVFile::ErrNone) {
             records.push_back(record);
         }
@@ -59,15 +59,15 @@ TEST_F(CSVFileTest, WritesTheHeaderLinesAndRecordsAsTheyAreReadBack) {
     EXPECT_EQ(reader.FormatVersion(), "1.0");
     EXPECT_EQ(reader.DateCreated(), "2026-12-14 10:00:00");
     EXPECT_EQ(reader.Separator(), ",");
-    EXPECT_EQ(reader.Fields(), (Record{"Time", "Title", "Artist"}));
+    EXPECT_EQ(reader.Fields(), (Fields{"Time", "Title", "Artist"}));
     EXPECT_EQ(reader.FieldName(2), "Artist");
     EXPECT_EQ(reader.FieldName(3), "");
-    EXPECT_EQ(reader.UnknownHeaders(), (Record{"Station: North  West"}));
-    Record record;
+    EXPECT_EQ(reader.UnknownHeaders(), (Fields{"Station: North  West"}));
+    Fields record;
     ASSERT_EQ(reader.ReadRecord(record), cCSVFile::ErrNone);
-    EXPECT_EQ(record, (Record{"10:00:00", "Song, Part 2", "The \"Band\""}));
+    EXPECT_EQ(record, (Fields{"10:00:00", "Song, Part 2", "The \"Band\""}));
     ASSERT_EQ(reader.ReadRecord(record), cCSVFile::ErrNone);
-    EXPECT_EQ(record, (Record{"10:03:00", "Jingle", ""}));
+    EXPECT_EQ(record, (Fields{"10:03:00", "Jingle", ""}));
     EXPECT_EQ(reader.ReadRecord(record), cCSVFile::ErrEndOfFile);
     EXPECT_TRUE(record.empty());
 }
@@ -98,17 +98,17 @@ TEST_F(CSVFileTest, QuotesValuesOnWritingAndReadsThemBack) {
     file.CloseFile();
     EXPECT_EQ(ReadFile("q.csv"), expected);
 
-    const std::vector<Record> records = ReadAll("q.csv");
+    const std::vector<Fields> records = ReadAll("q.csv");
     ASSERT_EQ(records.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(records[i], (Record{cases[i].readBack, "z"})) << cases[i].value;
+        EXPECT_EQ(records[i], (Fields{cases[i].readBack, "z"})) << cases[i].value;
     }
 }
 
 TEST_F(CSVFileTest, QuotesWhatTheReaderWouldMisread) {
     struct Case {
         std::string separator;
-        Record record;
+        Fields record;
         std::string written;
     };
     const std::vector<Case> cases = {
@@ -136,12 +136,12 @@ TEST_F(CSVFileTest, QuotesWhatTheReaderWouldMisread) {
         file.CloseFile();
         const std::string text = ReadFile("m.txt");
         EXPECT_EQ(text.substr(text.rfind("\r\n", text.size() - 3) + 2), c.written + "\r\n") << c.written;
-        Record expected = c.record;
+        Fields expected = c.record;
         for (std::string& field : expected) {
             std::replace(field.begin(), field.end(), '\r', ' ');
             std::erase(field, '\f');
         }
-        const std::vector<Record> records = ReadAll("m.txt", c.separator);
+        const std::vector<Fields> records = ReadAll("m.txt", c.separator);
         ASSERT_EQ(records.size(), 1u) << c.written;
         EXPECT_EQ(records[0], expected) << c.written;
     }
@@ -159,13 +159,13 @@ TEST_F(CSVFileTest, AFullDiskLeavesNoHalfRecordAndTheNextRecordStandsOnItsOwn) {
     EXPECT_EQ(ReadFile("full/plays.csv"), "#Fields: A,B\r\nfirst,1\r\n");
     ASSERT_EQ(file.WriteRecord({"third", "3"}), cCSVFile::ErrNone);
     file.CloseFile();
-    EXPECT_EQ(ReadAll("full/plays.csv"), (std::vector<Record>{{"first", "1"}, {"third", "3"}}));
+    EXPECT_EQ(ReadAll("full/plays.csv"), (std::vector<Fields>{{"first", "1"}, {"third", "3"}}));
 }
 
 TEST_F(CSVFileTest, SplitsRecordLinesIntoFields) {
     struct Case {
         std::string line;
-        Record fields;
+        Fields fields;
     };
     const std::vector<Case> cases = {
         {"a,b,c", {"a", "b", "c"}},
@@ -185,7 +185,7 @@ TEST_F(CSVFileTest, SplitsRecordLinesIntoFields) {
         text += c.line + "\r\n";
     }
     WriteFile("in.csv", text);
-    const std::vector<Record> records = ReadAll("in.csv");
+    const std::vector<Fields> records = ReadAll("in.csv");
     ASSERT_EQ(records.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(records[i], cases[i].fields) << cases[i].line;
@@ -197,17 +197,17 @@ TEST_F(CSVFileTest, FirstOrdinaryLineNamesTheFieldsOnlyWithoutAFieldsHeader) {
     cCSVFile file;
     ASSERT_EQ(file.OpenFile(Path("named.csv"), ""), cCSVFile::ErrNone);
     // Quotes go only from a name that begins with one; every name is trimmed.
-    EXPECT_EQ(file.Fields(), (Record{"Name", "\"Len\"", "X"}));
-    EXPECT_EQ(file.UnknownHeaders(), (Record{"Remark: hand made", "NoColon"}));
-    Record record;
+    EXPECT_EQ(file.Fields(), (Fields{"Name", "\"Len\"", "X"}));
+    EXPECT_EQ(file.UnknownHeaders(), (Fields{"Remark: hand made", "NoColon"}));
+    Fields record;
     ASSERT_EQ(file.ReadRecord(record), cCSVFile::ErrNone);
-    EXPECT_EQ(record, (Record{"1", "2", "3"}));
+    EXPECT_EQ(record, (Fields{"1", "2", "3"}));
     EXPECT_EQ(file.ReadRecord(record), cCSVFile::ErrEndOfFile);
     file.CloseFile();
 
     // Directive names are matched without regard to case.
     WriteFile("fields.csv", "#fields: A,B\nx,y\n");
-    EXPECT_EQ(ReadAll("fields.csv"), (std::vector<Record>{{"x", "y"}}));
+    EXPECT_EQ(ReadAll("fields.csv"), (std::vector<Fields>{{"x", "y"}}));
 
     WriteFile("headers-only.csv", "#Version: 2\r\n");
     ASSERT_EQ(file.OpenFile(Path("headers-only.csv"), ""), cCSVFile::ErrNone);
@@ -227,7 +227,7 @@ TEST_F(CSVFileTest, TabSeparatedFiles) {
     const std::string text = ReadFile("plays.TSV");
     EXPECT_NE(text.find("#Separator: \t\r\n#Date: "), std::string::npos);
     EXPECT_NE(text.find("#Fields: A\tB\r\nx,y\t\"tab\there\"\r\n"), std::string::npos);
-    EXPECT_EQ(ReadAll("plays.TSV"), (std::vector<Record>{{"x,y", "tab\there"}}));
+    EXPECT_EQ(ReadAll("plays.TSV"), (std::vector<Fields>{{"x,y", "tab\there"}}));
 
     // "#Separator: " keeps a tab, as only blanks are trimmed from a directive's value.
     WriteFile("sep.txt", "#Separator: \t\r\n#Fields: A\tB\r\n1,5\t2\r\n");
@@ -235,13 +235,13 @@ TEST_F(CSVFileTest, TabSeparatedFiles) {
     EXPECT_EQ(file.Separator(), "\t");
     EXPECT_EQ(file.NumberFields(), 2);
     file.CloseFile();
-    EXPECT_EQ(ReadAll("sep.txt"), (std::vector<Record>{{"1,5", "2"}}));
+    EXPECT_EQ(ReadAll("sep.txt"), (std::vector<Fields>{{"1,5", "2"}}));
 
     // Neither extension nor directive: the first ordinary line decides.
     WriteFile("guess.txt", "A\tB\r\n1,5\t2\r\n");
-    EXPECT_EQ(ReadAll("guess.txt"), (std::vector<Record>{{"1,5", "2"}}));
+    EXPECT_EQ(ReadAll("guess.txt"), (std::vector<Fields>{{"1,5", "2"}}));
     WriteFile("guess2.txt", "A,B\r\n1\t5,2\r\n");
-    EXPECT_EQ(ReadAll("guess2.txt"), (std::vector<Record>{{"1\t5", "2"}}));
+    EXPECT_EQ(ReadAll("guess2.txt"), (std::vector<Fields>{{"1\t5", "2"}}));
 }
 
 TEST_F(CSVFileTest, FindsFieldsByNameWithTheOptionalSuffix) {
@@ -331,7 +331,7 @@ TEST_F(CSVFileTest, OperationsReturnTheirErrorCodes) {
     WriteFile("old.csv", "old,content\r\n");
     WriteFile("plain-file", "x");
     cCSVFile file;
-    Record record;
+    Fields record;
 
     EXPECT_EQ(file.WriteRecord({"a"}), cCSVFile::ErrWrongMode);
     EXPECT_EQ(file.ReadRecord(record), cCSVFile::ErrWrongMode);
@@ -411,14 +411,14 @@ TEST_F(CSVFileTest, AReaderAtTheEndSeesRecordsAppendedLater) {
     ASSERT_EQ(reader.OpenFile(Path("live.csv"), ""), cCSVFile::ErrNone);
     EXPECT_EQ(reader.ReadRecordAsString(), "one");
     EXPECT_EQ(reader.ReadRecordAsString(), "");
-    Record record;
+    Fields record;
     EXPECT_EQ(reader.ReadRecord(record), cCSVFile::ErrEndOfFile);
 
     cCSVFile writer;
     ASSERT_EQ(writer.AppendFile(Path("live.csv"), "1", ","), cCSVFile::ErrNone);
     ASSERT_EQ(writer.WriteRecord({"two", "2"}), cCSVFile::ErrNone);
     ASSERT_EQ(reader.ReadRecord(record), cCSVFile::ErrNone);
-    EXPECT_EQ(record, (Record{"two", "2"}));
+    EXPECT_EQ(record, (Fields{"two", "2"}));
 }
 
 TEST_F(CSVFileTest, ClosingResetsTheFileButKeepsTheOptionalSuffix) {
@@ -432,7 +432,7 @@ TEST_F(CSVFileTest, ClosingResetsTheFileButKeepsTheOptionalSuffix) {
     EXPECT_EQ(file.Separator(), ",");
     EXPECT_EQ(file.Software(), "");
     EXPECT_EQ(file.NumberFields(), 0);
-    EXPECT_EQ(file.Fields(), (Record{""}));
+    EXPECT_EQ(file.Fields(), (Fields{""}));
     EXPECT_TRUE(file.UnknownHeaders().empty());
     EXPECT_EQ(file.OptionalFieldSuffix(), "-");
 }

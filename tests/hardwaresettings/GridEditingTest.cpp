@@ -11,7 +11,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr ActionSwitches NetworkOnly{false, true};
+constexpr ActionSwitches kEditingNetworkOnly{false, true};
 
 GridSelection Block(int32_t row, int32_t rowSel, int32_t col, int32_t colSel = -1) {
     return GridSelection{row, col, rowSel, colSel < 0 ? col : colSel};
@@ -103,21 +103,21 @@ TEST(GridEditingTest, AnEmptiedDescriptionGetsTheDefaultAtTheRedrawAndATypedOneS
     card.Lines(1).Type = 1;
     const ActionListEntry group{"LumNet:Play Group", 257};
     Block(1, 1, 4).ApplyList(card, GridSelection::ListActions, &group);
-    GridTexts::GetGridinfo(card.Lines(1), NetworkOnly);
+    GridTexts::GetGridinfo(card.Lines(1), kEditingNetworkOnly);
     EXPECT_EQ(card.Lines(1).Description, "LumNet:Play Group 1");
 
     Block(1, 1, 3).ApplyDescriptionBox(card, "Studio door ");
-    GridTexts::GetGridinfo(card.Lines(1), NetworkOnly);
+    GridTexts::GetGridinfo(card.Lines(1), kEditingNetworkOnly);
     EXPECT_EQ(card.Lines(1).Description, "Studio door ");
     Block(1, 1, 3).ApplyDescriptionBox(card, "");
-    GridTexts::GetGridinfo(card.Lines(1), NetworkOnly);
+    GridTexts::GetGridinfo(card.Lines(1), kEditingNetworkOnly);
     EXPECT_EQ(card.Lines(1).Description, "LumNet:Play Group 1");
 
     // The typed description lasts until the next parameter change.
     Block(1, 1, 3).ApplyDescriptionBox(card, "Studio door");
     const ActionListEntry twelve{"Group : 12", 12};
     Block(1, 1, 5).ApplyList(card, 1, &twelve);
-    GridTexts::GetGridinfo(card.Lines(1), NetworkOnly);
+    GridTexts::GetGridinfo(card.Lines(1), kEditingNetworkOnly);
     EXPECT_EQ(card.Lines(1).Description, "LumNet:Play Group 12");
 }
 
@@ -125,7 +125,7 @@ CellEditor ClickOn(HardwareLine line, int32_t col, std::vector<std::string> comm
     HardwareCard card;
     card.Lines(1) = line;
     GridSelection selection = Block(1, 1, col);
-    return CellClick::MouseUp(card, Hardware3_FN::CardTypeSerial, selection, NetworkOnly, commands);
+    return CellClick::MouseUp(card, Hardware3_FN::CardTypeSerial, selection, kEditingNetworkOnly, commands);
 }
 
 HardwareLine WithAction(int32_t action, int32_t first = 0, int32_t second = 0) {
@@ -205,21 +205,21 @@ TEST(GridEditingTest, TheTypeAndActiveLowToggles) {
     for (const int32_t type : {4, 5, 6}) {
         HardwareCard advantech = card();
         GridSelection selection = Block(3, 7, 1);
-        const CellEditor editor = CellClick::MouseUp(advantech, type, selection, NetworkOnly, {});
+        const CellEditor editor = CellClick::MouseUp(advantech, type, selection, kEditingNetworkOnly, {});
         EXPECT_FALSE(editor.Redraw) << type;
         EXPECT_EQ(advantech.Lines(3).Type, 1) << type;
     }
 
     HardwareCard down = card();
     GridSelection selection = Block(3, 7, 1, 4);
-    EXPECT_TRUE(CellClick::MouseUp(down, 3, selection, NetworkOnly, {}).Redraw);
+    EXPECT_TRUE(CellClick::MouseUp(down, 3, selection, kEditingNetworkOnly, {}).Redraw);
     EXPECT_EQ(selection.ColSel, 1);
     for (int16_t m = 3; m <= 7; ++m) {
         EXPECT_EQ(down.Lines(m).Type, 2) << m;
     }
     HardwareCard up = card();
     selection = Block(7, 3, 1);
-    CellClick::MouseUp(up, 3, selection, NetworkOnly, {});
+    CellClick::MouseUp(up, 3, selection, kEditingNetworkOnly, {});
     for (int16_t m = 3; m <= 7; ++m) {
         EXPECT_EQ(up.Lines(m).Type, 1) << m;
     }
@@ -227,7 +227,7 @@ TEST(GridEditingTest, TheTypeAndActiveLowToggles) {
 
     HardwareCard flags = card();
     selection = Block(3, 5, 2);
-    CellClick::MouseUp(flags, 3, selection, NetworkOnly, {});
+    CellClick::MouseUp(flags, 3, selection, kEditingNetworkOnly, {});
     EXPECT_TRUE(flags.Lines(3).ActiveLow);
     EXPECT_FALSE(flags.Lines(4).ActiveLow);
     EXPECT_TRUE(flags.Lines(5).ActiveLow);

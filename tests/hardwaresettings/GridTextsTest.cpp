@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr ActionSwitches NetworkOnly{false, true};
+constexpr ActionSwitches kTextsNetworkOnly{false, true};
 
 HardwareLine Line(int32_t action, int32_t first, int32_t second, int32_t type = 1) {
     HardwareLine line;
@@ -28,79 +28,82 @@ TEST(GridTextsTest, CellsAndDefaultDescriptionsByAction) {
     command.StringData(1) = "  Fire  ";
     const Case cases[] = {
         {Line(1, 7, 0),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"IC Trigger 7", "IC Trigger", "Instant Cart 7", "", "", ""},
          "IC Trigger 7"},
         {Line(3, 2, 240),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"Preview Mode Player 2", "Player Control", "Cart Player 2", "Preview Mode", "", ""},
          "Preview Mode Player 2"},
         {Line(3, 2, 9),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"Player 2", "Player Control", "Cart Player 2", "", "", ""},
          " Player 2"},
         {Line(4, 1, 4),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"Player 1 Cued/Paused/Extro flashing", "Player Display", "Cart Player 1",
           "Cued/Paused/Extro flashing", "", ""},
          "Player 1 Cued/Paused/Extro flashing"},
         {Line(64, 2, 1234),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"Cue Cart 1234", "Cart Control", "Cue Cart", "Cart: 1234", "", ""},
          "Cue Cart 1234"},
-        {Line(64, 1, 1234), NetworkOnly, {"1234", "Cart Control", "", "Cart: 1234", "", ""}, " 1234"},
+        {Line(64, 1, 1234), kTextsNetworkOnly, {"1234", "Cart Control", "", "Cart: 1234", "", ""}, " 1234"},
         {Line(80, 1, 0, 1),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"Take Control", "On-Air Control", "Take Control", "", "", ""},
          "Take Control"},
         {Line(80, 1, 0, 2),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"Has Control", "On-Air Control", "Has Control", "", "", ""},
          "Has Control"},
-        {Line(80, 2, 0, 2), NetworkOnly, {"", "On-Air Control", "", "", "", ""}, ""},
+        {Line(80, 2, 0, 2), kTextsNetworkOnly, {"", "On-Air Control", "", "", "", ""}, ""},
         {Line(96, 255, 0, 1),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"Log - Use Log Mode", "Log - Set Mode", "Use Log Mode", "", "", ""},
          "Log - Use Log Mode"},
         {Line(96, 255, 0, 2),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"Log - Running", "Disp Log Mode", "Running", "", "", ""},
          "Log - Running"},
         {Line(5, 1, 0),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"LumNet:Play Adverts", "LumNet:Adverts", "LumNet:Play Adverts", "", "", ""},
          "LumNet:Play Adverts"},
-        {Line(5, 6, 0), NetworkOnly, {"", "LumNet:Adverts", "", "", "", ""}, ""},
+        {Line(5, 6, 0), kTextsNetworkOnly, {"", "LumNet:Adverts", "", "", "", ""}, ""},
         {Line(5, 6, 0),
          ActionSwitches{true, true},
          {"Log - Dump", "Log - Other", "Log - Dump", "", "", ""},
          "Log - Dump"},
         {Line(5, 1, 0), ActionSwitches{false, false}, {"", "", "", "", "", ""}, ""},
         {Line(6, -30, 3),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"Set Time", "Set Time", "offset: -30", "Set on Clear", "", ""},
          "Set Time"},
         {Line(8, 0, 1),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"Waiting for Level", "Recorder Display", "", "Waiting for Level", "", ""},
          "Waiting for Level"},
         {Line(151, 1, 0, 2),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"Heartbeat Pulse", "Miscellaneous", "Heartbeat Pulse", "", "", ""},
          "Heartbeat Pulse"},
-        {command, NetworkOnly, {"Command:   Fire", "Command", "  Fire  ", "", "", ""}, "Command:   Fire  "},
-        {Line(149, 0, 0), NetworkOnly, {"Master:", "LumNet:Sel Master", "", "", "", ""}, "Master: "},
+        {command,
+         kTextsNetworkOnly,
+         {"Command:   Fire", "Command", "  Fire  ", "", "", ""},
+         "Command:   Fire  "},
+        {Line(149, 0, 0), kTextsNetworkOnly, {"Master:", "LumNet:Sel Master", "", "", "", ""}, "Master: "},
         {Line(257, 12, 0),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"LumNet:Play Group 12", "LumNet:Play Group", "Group : 12", "", "", ""},
          "LumNet:Play Group 12"},
         {Line(258, 12, 0, 2),
-         NetworkOnly,
+         kTextsNetworkOnly,
          {"LumNet:Group 12 Active", "LumNet:Group Active", "Group : 12", "", "", ""},
          "LumNet:Group 12 Active"},
-        {Line(148, 0, 0), NetworkOnly, {"", "LumNet:Lumora Master", "", "", "", ""}, ""},
-        {Line(0, 3, 4), NetworkOnly, {"", "(Not assigned)", "", "", "", ""}, ""},
-        {Line(13, 3, 4), NetworkOnly, {"", "(Not assigned)", "", "", "", ""}, ""},
+        {Line(148, 0, 0), kTextsNetworkOnly, {"", "LumNet:Lumora Master", "", "", "", ""}, ""},
+        {Line(0, 3, 4), kTextsNetworkOnly, {"", "(Not assigned)", "", "", "", ""}, ""},
+        {Line(13, 3, 4), kTextsNetworkOnly, {"", "(Not assigned)", "", "", "", ""}, ""},
     };
     for (const Case& c : cases) {
         HardwareLine line = c.Line;
@@ -126,7 +129,7 @@ TEST(GridTextsTest, AccessibilityTimeIsBroughtIntoRangeInTheLine) {
     };
     for (const Case& c : cases) {
         HardwareLine line = Line(128, c.Mode, c.Time);
-        const GridRowTexts row = GridTexts::GetGridinfo(line, NetworkOnly);
+        const GridRowTexts row = GridTexts::GetGridinfo(line, kTextsNetworkOnly);
         EXPECT_EQ(line.ActionData(2), c.Stored) << c.Mode << "," << c.Time;
         EXPECT_EQ(row.Info2, c.Info2) << c.Mode << "," << c.Time;
     }
@@ -138,14 +141,14 @@ TEST(GridTextsTest, OnlyABlankDescriptionGetsTheDefault) {
     for (const auto& [description, stored] : cases) {
         HardwareLine line = Line(1, 3, 0);
         line.Description = description;
-        const GridRowTexts row = GridTexts::GetGridinfo(line, NetworkOnly);
+        const GridRowTexts row = GridTexts::GetGridinfo(line, kTextsNetworkOnly);
         EXPECT_EQ(line.Description, stored) << "'" << description << "'";
         EXPECT_EQ(row.Description, stored == " Studio door " ? "Studio door" : stored);
     }
     // A description kept while the line has no default is shown trimmed.
     HardwareLine unassigned = Line(0, 0, 0);
     unassigned.Description = "  spare  ";
-    EXPECT_EQ(GridTexts::GetGridinfo(unassigned, NetworkOnly).Description, "spare");
+    EXPECT_EQ(GridTexts::GetGridinfo(unassigned, kTextsNetworkOnly).Description, "spare");
     EXPECT_EQ(unassigned.Description, "  spare  ");
 }
 

@@ -32,7 +32,7 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr int32_t kSerial = 1, kAdvantech = 2; // positions in the card-type list
+constexpr int32_t kSerialPosition = 1, kAdvantechPosition = 2; // positions in the card-type list
 
 class HardwareSettingsRoundTripTest : public PlatformTest {
 protected:
@@ -84,7 +84,7 @@ TEST_F(HardwareSettingsRoundTripTest, AnAppliedProfileReadBackDrivesTheSimulated
     model.SetEnableLumoraNetworkSettings(true);
 
     // Card 1: the Advantech card, device 1, inputs 1-8 and outputs 9-16.
-    model.SelectCardType(1, kAdvantech);
+    model.SelectCardType(1, kAdvantechPosition);
     model.SetReferenceText(1, "1");
     ASSERT_EQ(model.Controls(1).RowCount, 16);
     HardwareCard& advantech = model.WorkingCard(1);
@@ -97,7 +97,7 @@ TEST_F(HardwareSettingsRoundTripTest, AnAppliedProfileReadBackDrivesTheSimulated
         model.RowTexts(1, m);
     }
     // Card 2: the serial controller on COM 3, its line 3 turned into an input and nothing else.
-    model.SelectCardType(2, kSerial);
+    model.SelectCardType(2, kSerialPosition);
     model.SelectCommPort(2, 2);
     for (int16_t m = 1; m <= 8; ++m) {
         model.WorkingCard(2).Lines(m).Type = m == 3 ? 1 : 2;
@@ -150,7 +150,7 @@ TEST_F(HardwareSettingsRoundTripTest, TheDialogAsTheMenuOpensItSetsALineThatTheP
         // Driven from inside the modal loop, as the user would.
         QTimer::singleShot(0, &dialog, [&] {
             shownModally = dialog.isModal() && dialog.isVisible();
-            dialog.comboCardType(1)->setCurrentIndex(kAdvantech);
+            dialog.comboCardType(1)->setCurrentIndex(kAdvantechPosition);
             dialog.txtReference(1)->setText("1");
             emit dialog.txtReference(1)->textEdited("1");
             QTableWidget* grid = dialog.gridUsage(1);

@@ -87,10 +87,10 @@ private:
     Journal& m_journal;
 };
 
-class FakeSplitWindow : public ISplitWindow {
+class FakeControllerSplitWindow : public ISplitWindow {
 public:
-    FakeSplitWindow(Journal& journal, int16_t number) : m_journal(journal), m_number(number) {}
-    ~FakeSplitWindow() override {
+    FakeControllerSplitWindow(Journal& journal, int16_t number) : m_journal(journal), m_number(number) {}
+    ~FakeControllerSplitWindow() override {
         Note("Unload");
         // A real window lets go of its split as it unloads: the split must still be there.
         if (m_split != nullptr && (Splits == nullptr || Splits->Split(m_number) != m_split)) {
@@ -122,7 +122,7 @@ public:
     explicit FakeSplitWindowFactory(Journal& journal) : m_journal(journal) {}
     std::unique_ptr<ISplitWindow> CreateSplitWindow(int16_t number) override {
         m_journal.push_back("Create " + Number(number));
-        return std::make_unique<FakeSplitWindow>(m_journal, number);
+        return std::make_unique<FakeControllerSplitWindow>(m_journal, number);
     }
 
 private:

@@ -12,7 +12,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-constexpr float kHour = 3600;
+constexpr float kOneHour = 3600;
 
 class cPlayoutButtonsTest : public MainWindowTest {
 protected:
@@ -25,7 +25,7 @@ protected:
         for (int16_t n = 1; n <= count; ++n) {
             std::string lines;
             for (float hour : breaks[static_cast<std::size_t>(n - 1)]) {
-                lines += Line(hour * kHour, "100");
+                lines += Line(hour * kOneHour, "100");
             }
             if (!lines.empty()) {
                 WriteLog(n, kDay, lines, 100);
@@ -36,10 +36,11 @@ protected:
         Journal.clear();
     }
 
-    float CurrentHour(int16_t n) { return SplitAt(n).GetCurrentBreakDate().Seconds / kHour; }
+    float CurrentHour(int16_t n) { return SplitAt(n).GetCurrentBreakDate().Seconds / kOneHour; }
     // "LOG PLAY <day> <seconds>" as the fake network manager notes it.
     static std::string At(const std::string& verb, float hour) {
-        return verb + " " + std::to_string(kDay) + " " + std::to_string(static_cast<int32_t>(hour * kHour));
+        return verb + " " + std::to_string(kDay) + " " +
+               std::to_string(static_cast<int32_t>(hour * kOneHour));
     }
 };
 
@@ -75,7 +76,7 @@ TEST_F(cPlayoutButtonsTest, PlaySendsTheCurrentBreakBeforePlayingItHere) {
 TEST_F(cPlayoutButtonsTest, PlayIsSentEvenWhenTheLocalPlayIsThenRefused) {
     Profile({{10, 11}});
     Settings->IgnorePlayLogIfAlreadyPlaying = true;
-    ASSERT_TRUE(Coordinator().BreakPlay(SDate{kDay, 10 * kHour}, 0));
+    ASSERT_TRUE(Coordinator().BreakPlay(SDate{kDay, 10 * kOneHour}, 0));
     ClearRecords();
 
     Main.PlayoutButtons.cmdPlayBreak_Click();
@@ -87,7 +88,7 @@ TEST_F(cPlayoutButtonsTest, PlayIsSentEvenWhenTheLocalPlayIsThenRefused) {
 
 TEST_F(cPlayoutButtonsTest, DumpSendsTheCurrentBreakThenDumpsItAndCuesTheNext) {
     Profile({{10, 11}});
-    ASSERT_TRUE(Coordinator().BreakPlay(SDate{kDay, 10 * kHour}, 0));
+    ASSERT_TRUE(Coordinator().BreakPlay(SDate{kDay, 10 * kOneHour}, 0));
     ClearRecords();
 
     Main.PlayoutButtons.cmdDumpBreak_Click();
@@ -151,8 +152,8 @@ TEST_F(cPlayoutButtonsTest, ScrollingLinesEveryWindowUpOnTheBreakBeforeOrAfterTh
              {9.25f, 10, true, -1}, // nothing before the day's first break
          }) {
         SCOPED_TRACE(std::to_string(c.window1) + " " + std::to_string(c.window2) + (c.up ? " up" : " down"));
-        Windows[1].Shown = c.window1 * kHour;
-        Windows[2].Shown = c.window2 * kHour;
+        Windows[1].Shown = c.window1 * kOneHour;
+        Windows[2].Shown = c.window2 * kOneHour;
         Journal.clear();
 
         if (c.up) {
@@ -165,14 +166,15 @@ TEST_F(cPlayoutButtonsTest, ScrollingLinesEveryWindowUpOnTheBreakBeforeOrAfterTh
             EXPECT_THAT(Journal, IsEmpty());
             continue;
         }
-        const std::string shown = "DisplayBreak " + std::to_string(static_cast<int32_t>(c.expected * kHour));
+        const std::string shown =
+            "DisplayBreak " + std::to_string(static_cast<int32_t>(c.expected * kOneHour));
         EXPECT_THAT(Journal, ElementsAre("Window1 " + shown, "Window2 " + shown, "Window3 " + shown));
     }
 }
 
 TEST_F(cPlayoutButtonsTest, ScrollingWithoutAnySplitHoldingItemsChangesNothing) {
     Profile({{}, {}});
-    Windows[1].Shown = 10 * kHour;
+    Windows[1].Shown = 10 * kOneHour;
 
     Main.ScrollDisplayUp();
     Main.ScrollDisplayDown();
@@ -272,16 +274,16 @@ TEST_F(cLogScrollRepeatTest, TheTimerRunsFirstAtHalfASecondThenAtATenthInThePres
 
 TEST_F(cPlayoutButtonsTest, TheScrollPanelsMoveTheWindowsThroughTheMainWindow) {
     Profile({{9, 10, 11}});
-    Windows[1].Shown = 10 * kHour;
+    Windows[1].Shown = 10 * kOneHour;
 
     Main.ScrollRepeat.MouseDown(cLogScrollRepeat::Down);
     Main.ScrollRepeat.MouseUp(cLogScrollRepeat::Down);
     Main.ScrollRepeat.Click(cLogScrollRepeat::Down);
-    EXPECT_EQ(Windows[1].Shown, 11 * kHour);
+    EXPECT_EQ(Windows[1].Shown, 11 * kOneHour);
 
     Main.ScrollRepeat.Click(cLogScrollRepeat::Up);
     Main.ScrollRepeat.Click(cLogScrollRepeat::Up);
-    EXPECT_EQ(Windows[1].Shown, 9 * kHour);
+    EXPECT_EQ(Windows[1].Shown, 9 * kOneHour);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ struct Result {
     int32_t Dropped = 0;
 };
 
-Result Feed(const std::vector<std::string>& pieces) {
+Result FeedFramer(const std::vector<std::string>& pieces) {
     cLineFramer framer;
     Result result;
     for (const std::string& piece : pieces) {
@@ -63,7 +63,7 @@ const std::vector<Case>& Cases() {
 
 TEST(cLineFramerTest, LinesInOnePiece) {
     for (const Case& c : Cases()) {
-        const Result result = Feed({c.text});
+        const Result result = FeedFramer({c.text});
         EXPECT_EQ(result.Lines, c.lines) << c.name;
         EXPECT_EQ(result.Pending, c.pending) << c.name;
         EXPECT_EQ(result.Dropped, 0) << c.name;
@@ -87,7 +87,7 @@ TEST(cLineFramerTest, EverySplitPointGivesTheSameLines) {
             if (backspaceAfterHandledEnd) {
                 continue;
             }
-            const Result result = Feed({first, second});
+            const Result result = FeedFramer({first, second});
             EXPECT_EQ(result.Lines, c.lines) << c.name << ", cut at " << cut;
             EXPECT_EQ(result.Pending, c.pending) << c.name << ", cut at " << cut;
         }
@@ -96,7 +96,7 @@ TEST(cLineFramerTest, EverySplitPointGivesTheSameLines) {
         for (const char character : c.text) {
             bytes.emplace_back(1, character);
         }
-        const Result result = Feed(bytes);
+        const Result result = FeedFramer(bytes);
         if (c.text.find("\r\b") == std::string::npos && c.text.find("\n\b") == std::string::npos) {
             EXPECT_EQ(result.Lines, c.lines) << c.name << ", byte by byte";
         }
@@ -104,17 +104,17 @@ TEST(cLineFramerTest, EverySplitPointGivesTheSameLines) {
 }
 
 TEST(cLineFramerTest, ABackspaceAfterALineHandledInAnEarlierPieceIsRemovedAlone) {
-    const Result result = Feed({"LOG \r", "\bPLAY\r"});
+    const Result result = FeedFramer({"LOG \r", "\bPLAY\r"});
     EXPECT_EQ(result.Lines, (std::vector<std::string>{"LOG ", "PLAY"}));
 }
 
 TEST(cLineFramerTest, ACRLFCutBetweenItsTwoBytesIsOneLineEnd) {
-    EXPECT_EQ(Feed({"A\r", "\nB\r\n"}).Lines, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(FeedFramer({"A\r", "\nB\r\n"}).Lines, (std::vector<std::string>{"A", "B"}));
     // A second LF is a line end of its own.
-    EXPECT_EQ(Feed({"A\r", "\n", "\nB\r"}).Lines, (std::vector<std::string>{"A", "", "B"}));
+    EXPECT_EQ(FeedFramer({"A\r", "\n", "\nB\r"}).Lines, (std::vector<std::string>{"A", "", "B"}));
     // Only the piece right after the CR can complete it.
-    EXPECT_EQ(Feed({"A\r", "", "\nB\r"}).Lines, (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(Feed({"A\r", "B", "\nC\r"}).Lines, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(FeedFramer({"A\r", "", "\nB\r"}).Lines, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(FeedFramer({"A\r", "B", "\nC\r"}).Lines, (std::vector<std::string>{"A", "B", "C"}));
 }
 
 TEST(cLineFramerTest, AnOverlongLineIsDroppedWholeUpToItsEndAndTheNextLineCounts) {
@@ -136,7 +136,7 @@ TEST(cLineFramerTest, AnOverlongLineIsDroppedWholeUpToItsEndAndTheNextLineCounts
 
     // Ended within the piece that makes it too long.
     const std::string longest(cLineFramer::MaxLineBytes, 'y');
-    const Result result = Feed({"A\r" + longest.substr(0, 10), longest + "\rB\r", longest + "\r"});
+    const Result result = FeedFramer({"A\r" + longest.substr(0, 10), longest + "\rB\r", longest + "\r"});
     EXPECT_EQ(result.Lines, (std::vector<std::string>{"A", "B", longest}));
     EXPECT_EQ(result.Dropped, 1);
 }

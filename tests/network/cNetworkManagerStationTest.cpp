@@ -9,7 +9,7 @@ using namespace SocketTest;
 
 namespace {
 
-constexpr float kTenThirty = 37800;
+constexpr float kHalfPastTen = 37800;
 
 class cNetworkManagerStationTest : public NetworkSplitsTest {
 protected:
@@ -78,7 +78,7 @@ TEST_F(cNetworkManagerStationTest, TheStatusTextWithoutSplits) {
 
 TEST_F(cNetworkManagerStationTest, TheStatusTextOfEachSplit) {
     AddCart("A20", 20);
-    WriteLog(1, {{kTenThirty, "A20"}, {kTenThirty, "A20"}});
+    WriteLog(1, {{kHalfPastTen, "A20"}, {kHalfPastTen, "A20"}});
     LoadSplits({"North", "South"});
     Splits->Split(2)->KVTServerName = "onair-south";
     Splits->Split(2)->KVTControlPort = 5001;

@@ -170,7 +170,13 @@ TEST_F(BufferedLogWriterTest, AFailedWriteIsReportedOnceAndTheWriterGoesOn) {
 }
 
 TEST_F(BufferedLogWriterTest, HeldLinesReachTheFileWhenTheProcessExits) {
-    const std::string file = Path("exit.log");
+    // The exiting process is a fresh start of this program: a fork of this one would keep the
+    // global objects of threads that earlier tests left behind (Qt's pools) without the threads,
+    // and hang at its exit waiting for them. The fresh start has a data root of its own, so it
+    // is told in the environment where to write.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("LUMORA_TEST_EXIT_LOG", Path("exit.log").c_str(), 0);
+    const std::string file = std::getenv("LUMORA_TEST_EXIT_LOG");
     EXPECT_EXIT(
         {
             static BufferedLogWriter* const log = new BufferedLogWriter("exit log", {});
@@ -179,6 +185,7 @@ TEST_F(BufferedLogWriterTest, HeldLinesReachTheFileWhenTheProcessExits) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+    unsetenv("LUMORA_TEST_EXIT_LOG");
     EXPECT_EQ(OnDisk("exit.log"), "first\r\nlast\r\n");
 }
 

@@ -547,7 +547,7 @@ TEST_F(GeneralHelperFileTest, ProcessWideSettingsStartEmptyAndReset) {
     EXPECT_EQ(CommandLine(), "/NOPREVCHECK ");
     SetDebugPath("C:\\Trace\\");
     EXPECT_EQ(DebugPath(), "C:\\Trace\\");
-    ResetForTests();
+    GeneralHelper::ResetForTests();
     EXPECT_EQ(DebugLevel(), 0);
     EXPECT_EQ(DebugPath(), "");
     EXPECT_EQ(CommandLine(), "");
@@ -579,7 +579,7 @@ TEST_F(InstanceLockTest, FirstCallTakesTheLockAndKeepsIt) {
     EXPECT_FALSE(IsPrevInstance());
     EXPECT_FALSE(CanLock()); // another instance would now see this one
     EXPECT_FALSE(IsPrevInstance());
-    ResetForTests();
+    GeneralHelper::ResetForTests();
     EXPECT_TRUE(CanLock());
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string AllBytes() {
+std::string EveryByte() {
     std::string text;
     for (int byte = 0; byte < 256; ++byte) {
         text.push_back(static_cast<char>(byte));
@@ -38,7 +38,7 @@ TEST(TextCodec, BytesMapToTheirCharacters) {
 }
 
 TEST(TextCodec, EveryByteSurvivesBothRoundTrips) {
-    const std::string all = AllBytes();
+    const std::string all = EveryByte();
     EXPECT_EQ(TextCodec::FromQString(TextCodec::ToQString(all)), all);
     EXPECT_EQ(TextCodec::FromUtf8(TextCodec::ToUtf8(all)), all);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Form = SplitSettingsForm;
+using SplitForm = SplitSettingsForm;
 
 class SplitSettingsFormTest : public PlatformTest {
 protected:
@@ -36,15 +36,15 @@ protected:
     }
 
     // A form that passes every check.
-    Form Valid() const {
-        Form form;
+    SplitForm Valid() const {
+        SplitForm form;
         form.SplitName = "North";
         form.SourceDirectory = Path("In");
         form.DestinationDirectory = Path("Work");
         return form;
     }
 
-    Form::Outcome Check(const Form& form, int32_t players = 5) {
+    SplitForm::Outcome Check(const SplitForm& form, int32_t players = 5) {
         Tabs.clear();
         return form.Validate(players, [this](int32_t tab) { Tabs.push_back(tab); });
     }
@@ -56,27 +56,27 @@ TEST_F(SplitSettingsFormTest, EachCheckOfOkSaysItsMessageOnItsTab) {
     using Icon = MessageService::Icon;
     struct Case {
         const char* Name;
-        std::function<void(Form&)> Make;
+        std::function<void(SplitForm&)> Make;
         int32_t Players;
         std::string Message; // "" passes
         Icon IconKind;
         int32_t Tab;
     };
     const std::vector<Case> cases = {
-        {"valid", [](Form&) {}, 5, "", Icon::None, 0},
-        {"blank name", [](Form& f) { f.SplitName = "  "; }, 5, "You must give this split a name",
+        {"valid", [](SplitForm&) {}, 5, "", Icon::None, 0},
+        {"blank name", [](SplitForm& f) { f.SplitName = "  "; }, 5, "You must give this split a name",
          Icon::Information, 0},
-        {"no incoming folder", [](Form& f) { f.SourceDirectory = " "; }, 5,
+        {"no incoming folder", [](SplitForm& f) { f.SourceDirectory = " "; }, 5,
          "You must enter an Incoming Log Directory", Icon::Information, 0},
-        {"no working folder", [](Form& f) { f.DestinationDirectory = ""; }, 5,
+        {"no working folder", [](SplitForm& f) { f.DestinationDirectory = ""; }, 5,
          "You must enter an Directory for Lumora Network to copy Logs into and work from", Icon::Information,
          0},
-        {"same folder in another case", [this](Form& f) { f.DestinationDirectory = Path("IN"); }, 5,
+        {"same folder in another case", [this](SplitForm& f) { f.DestinationDirectory = Path("IN"); }, 5,
          "You cannot set Lumora Network to work from the the same directory you are checking for new Log "
          "files in",
          Icon::Exclamation, 0},
         {"same folder after expansion",
-         [this](Form& f) {
+         [this](SplitForm& f) {
              setenv("LUMORA_TEST_ROOT", Root().c_str(), 1);
              f.DestinationDirectory = "%lumora_test_root%/In/";
          },
@@ -85,43 +85,43 @@ TEST_F(SplitSettingsFormTest, EachCheckOfOkSaysItsMessageOnItsTab) {
          "files in",
          Icon::Exclamation, 0},
         {"offset empty",
-         [](Form& f) {
+         [](SplitForm& f) {
              f.HDOffset = true;
              f.HDOffsetText = "";
          },
          5, "You must enter an amount to add or subtract from the cart number", Icon::Exclamation, 0},
         {"offset sign only",
-         [](Form& f) {
+         [](SplitForm& f) {
              f.HDOffset = true;
              f.HDOffsetText = "+";
          },
          5, "You must enter an amount to add or subtract from the cart number", Icon::Exclamation, 0},
         {"offset minus zero",
-         [](Form& f) {
+         [](SplitForm& f) {
              f.HDOffset = true;
              f.HDOffsetText = "-0";
          },
          5, "You must enter an amount to add or subtract from the cart number", Icon::Exclamation, 0},
-        {"four players", [](Form&) {}, 4, "You must allocate at least 5 Players for a Lumora Network Split",
-         Icon::Exclamation, 1},
+        {"four players", [](SplitForm&) {}, 4,
+         "You must allocate at least 5 Players for a Lumora Network Split", Icon::Exclamation, 1},
         {"KVT without a server",
-         [](Form& f) {
+         [](SplitForm& f) {
              f.UseKVT = true;
              f.KVTServer = " ";
          },
          5, "You must enter the name of the computer running KVT or Brindle", Icon::Exclamation, 2},
     };
     for (const Case& c : cases) {
-        Form form = Valid();
+        SplitForm form = Valid();
         c.Make(form);
         Messages.Messages.clear();
-        const Form::Outcome outcome = Check(form, c.Players);
+        const SplitForm::Outcome outcome = Check(form, c.Players);
         if (c.Message.empty()) {
-            EXPECT_EQ(outcome, Form::Outcome::Passed) << c.Name;
+            EXPECT_EQ(outcome, SplitForm::Outcome::Passed) << c.Name;
             EXPECT_TRUE(Messages.Messages.empty()) << c.Name;
             continue;
         }
-        EXPECT_EQ(outcome, Form::Outcome::Refused) << c.Name;
+        EXPECT_EQ(outcome, SplitForm::Outcome::Refused) << c.Name;
         ASSERT_EQ(Messages.Messages.size(), 1u) << c.Name;
         EXPECT_EQ(Messages.Messages[0].Text, c.Message) << c.Name;
         EXPECT_EQ(Messages.Messages[0].IconKind, c.IconKind) << c.Name;
@@ -132,22 +132,22 @@ TEST_F(SplitSettingsFormTest, EachCheckOfOkSaysItsMessageOnItsTab) {
 
 TEST_F(SplitSettingsFormTest, WithoutTheLogFeatureTheFolderAndOffsetChecksAreSkipped) {
     LogFeature = false;
-    Form form;
+    SplitForm form;
     form.LogFeatureOn = false;
     form.SplitName = "North";
     form.HDOffset = true;
-    EXPECT_EQ(Check(form, 5), Form::Outcome::Passed);
-    EXPECT_EQ(Check(form, 3), Form::Outcome::Refused);
-    EXPECT_EQ(Tabs, std::vector<int32_t>{Form::TabAudio});
+    EXPECT_EQ(Check(form, 5), SplitForm::Outcome::Passed);
+    EXPECT_EQ(Check(form, 3), SplitForm::Outcome::Refused);
+    EXPECT_EQ(Tabs, std::vector<int32_t>{SplitForm::TabAudio});
 }
 
 TEST_F(SplitSettingsFormTest, MissingFoldersAreOfferedForCreation) {
-    Form form = Valid();
+    SplitForm form = Valid();
     form.SourceDirectory = Path("New/In");
     form.DestinationDirectory = Path("New/Work");
 
     Messages.ShowAnswers = {MessageService::Cancel};
-    EXPECT_EQ(Check(form), Form::Outcome::Stopped);
+    EXPECT_EQ(Check(form), SplitForm::Outcome::Stopped);
     EXPECT_EQ(Messages.Messages.size(), 1u);
     EXPECT_EQ(Messages.Messages[0].Text,
               "Do you want to have the Source directory '" + Path("New/In") + "' created for you?");
@@ -155,22 +155,22 @@ TEST_F(SplitSettingsFormTest, MissingFoldersAreOfferedForCreation) {
 
     Messages.Messages.clear();
     Messages.ShowAnswers = {MessageService::No, MessageService::No};
-    EXPECT_EQ(Check(form), Form::Outcome::Passed);
+    EXPECT_EQ(Check(form), SplitForm::Outcome::Passed);
     EXPECT_EQ(Messages.Messages.size(), 2u);
     EXPECT_FALSE(FileHelper::FolderExists(Path("New/In")));
 
     Messages.ShowAnswers = {MessageService::Yes, MessageService::Yes};
-    EXPECT_EQ(Check(form), Form::Outcome::Passed);
+    EXPECT_EQ(Check(form), SplitForm::Outcome::Passed);
     EXPECT_TRUE(FileHelper::FolderExists(Path("New/In")));
     EXPECT_TRUE(FileHelper::FolderExists(Path("New/Work")));
 }
 
 TEST_F(SplitSettingsFormTest, AFolderThatCannotBeCreatedIsSaidAndKeepsTheDialogOpen) {
     WriteFile("Blocked", "a file where the folder should go");
-    Form form = Valid();
+    SplitForm form = Valid();
     form.SourceDirectory = Path("Blocked/In");
     Messages.ShowAnswers = {MessageService::Yes};
-    EXPECT_EQ(Check(form), Form::Outcome::Refused);
+    EXPECT_EQ(Check(form), SplitForm::Outcome::Refused);
     ASSERT_EQ(Messages.Messages.size(), 2u);
     EXPECT_EQ(Messages.Messages[1].Text.rfind(
                   "The Source directory '" + Path("Blocked/In") + "' could not be created: ", 0),
@@ -185,7 +185,7 @@ TEST_F(SplitSettingsFormTest, LoadAndCommitKeepEachFieldsOwnForm) {
     split.AudioHDOffset = -25;
     split.KVTServerName = "";
     split.KVTControlPort = 7;
-    Form form;
+    SplitForm form;
     form.Load(split);
     EXPECT_TRUE(form.HDOffset);
     EXPECT_EQ(form.HDOffsetText, "-25");
@@ -221,7 +221,7 @@ TEST_F(SplitSettingsFormTest, WithoutTheLogFeatureTheLogFieldsAreNeitherLoadedNo
     split.SplitName = "North";
     split.LogFilePrefix = "AD";
     split.AudioHDOffset = 5;
-    Form form;
+    SplitForm form;
     form.Load(split);
     EXPECT_EQ(form.Prefix, "");
     form.Commit(split);
@@ -232,9 +232,9 @@ TEST_F(SplitSettingsFormTest, WithoutTheLogFeatureTheLogFieldsAreNeitherLoadedNo
 TEST_F(SplitSettingsFormTest, OffsetSampleNameAndPlayerList) {
     for (const auto& [typed, shown] : std::vector<std::pair<std::string, std::string>>{
              {"12", "+12"}, {"-25", "-25"}, {"0", ""}, {"", ""}, {"+", ""}}) {
-        EXPECT_EQ(Form::CorrectOffset(typed), shown) << typed;
+        EXPECT_EQ(SplitForm::CorrectOffset(typed), shown) << typed;
     }
-    Form form;
+    SplitForm form;
     form.Prefix = "AD";
     form.Format = "yymmdd";
     form.FileExtension = "log";
@@ -244,13 +244,13 @@ TEST_F(SplitSettingsFormTest, OffsetSampleNameAndPlayerList) {
 
     AudioSettings audio;
     audio.SetNumberPlayers(3);
-    const std::string list = Form::PlayerList(&audio);
+    const std::string list = SplitForm::PlayerList(&audio);
     EXPECT_EQ(list.rfind("Log Player: ", 0), 0u);
     EXPECT_NE(list.find("\r\nCG Player 1 : "), std::string::npos);
     EXPECT_NE(list.find("\r\nCG Player 2 : "), std::string::npos);
     EXPECT_EQ(list.substr(list.size() - 2), "\r\n");
-    EXPECT_EQ(Form::Caption(3), "Split Settings : Split 3");
-    EXPECT_EQ(Form::KVTPortEntry(19), "Port 20");
+    EXPECT_EQ(SplitForm::Caption(3), "Split Settings : Split 3");
+    EXPECT_EQ(SplitForm::KVTPortEntry(19), "Port 20");
 }
 
 } // namespace

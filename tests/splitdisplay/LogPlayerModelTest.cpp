@@ -20,7 +20,7 @@ struct ItemFields {
     float FileLength = 30;
 };
 
-LogItemPtr MakeItem(const ItemFields& fields) {
+LogItemPtr MakeLogItem(const ItemFields& fields) {
     auto item = std::make_shared<LogItem>();
     item->SetHDReference(fields.Reference);
     item->SetTitle(fields.Title);
@@ -40,7 +40,7 @@ LogItemPtr MakeItem(const ItemFields& fields) {
 ItemList MakeBreak(const std::vector<ItemFields>& items) {
     ItemList list;
     for (const ItemFields& fields : items) {
-        list.Add(MakeItem(fields));
+        list.Add(MakeLogItem(fields));
     }
     return list;
 }

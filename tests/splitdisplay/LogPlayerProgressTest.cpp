@@ -16,7 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 
 // A player in the play state with an item of 60 s of audio, 30 s in.
-PlayerSnapshot Playing(int32_t state, float remaining) {
+PlayerSnapshot PlayingWithRemaining(int32_t state, float remaining) {
     PlayerSnapshot player;
     player.Status = PlayerStatus::Playing;
     player.PlayState = state;
@@ -55,8 +55,8 @@ TEST(LogPlayerProgressTest, PlayedPartColourFollowsTheTimeLeft) {
         for (const Case& c : cases) {
             LogPlayerProgress progress;
             ProgressPicture picture;
-            ASSERT_TRUE(
-                progress.DrawProgress(Playing(state, c.Remaining), nullptr, false, 600, 315, false, picture));
+            ASSERT_TRUE(progress.DrawProgress(PlayingWithRemaining(state, c.Remaining), nullptr, false, 600,
+                                              315, false, picture));
             EXPECT_EQ(picture.PlayedColour, c.Colour) << state << " " << c.Remaining;
             EXPECT_EQ(picture.Played, 300) << state;
             EXPECT_TRUE(picture.Drawn);
@@ -65,7 +65,7 @@ TEST(LogPlayerProgressTest, PlayedPartColourFollowsTheTimeLeft) {
 }
 
 TEST(LogPlayerProgressTest, AfterTheExtroTheTailFillsInYellow) {
-    PlayerSnapshot player = Playing(20, 5);
+    PlayerSnapshot player = PlayingWithRemaining(20, 5);
     player.AudioLength = 50;
     player.Position = 55;
     LogPlayerProgress progress;
@@ -81,7 +81,7 @@ TEST(LogPlayerProgressTest, AfterTheExtroTheTailFillsInYellow) {
 
 TEST(LogPlayerProgressTest, APlayingStateWithoutAnItemShowsNoPlayedPart) {
     for (int32_t state : {5, 10, 15, 20}) {
-        PlayerSnapshot player = Playing(state, 3);
+        PlayerSnapshot player = PlayingWithRemaining(state, 3);
         player.HasItem = false;
         LogPlayerProgress progress;
         ProgressPicture picture;
@@ -98,7 +98,7 @@ TEST(LogPlayerProgressTest, MarksStandAfterEveryItemButTheLast) {
     ASSERT_EQ(items.TotalLength(true), 60);
     LogPlayerProgress progress;
     ProgressPicture picture;
-    ASSERT_TRUE(progress.DrawProgress(Playing(10, 20), &items, false, 600, 315, false, picture));
+    ASSERT_TRUE(progress.DrawProgress(PlayingWithRemaining(10, 20), &items, false, 600, 315, false, picture));
     EXPECT_THAT(picture.Marks, ElementsAre(100, 300));
 }
 
@@ -144,7 +144,7 @@ TEST(LogPlayerProgressTest, ItemsOfAnHourOrMoreShowHours) {
     };
     const Case cases[] = {{true, 3600, 22}, {true, 3599.5f, 23}, {false, 4000, 23}};
     for (const Case& c : cases) {
-        PlayerSnapshot player = Playing(10, 100);
+        PlayerSnapshot player = PlayingWithRemaining(10, 100);
         player.HasItem = c.HasItem;
         player.TotalLength = c.Total;
         LogPlayerProgress progress;
@@ -155,7 +155,7 @@ TEST(LogPlayerProgressTest, ItemsOfAnHourOrMoreShowHours) {
         EXPECT_EQ(picture.TextTop, 30);
     }
     // Nothing left to play: the item's length is shown.
-    PlayerSnapshot player = Playing(20, 0);
+    PlayerSnapshot player = PlayingWithRemaining(20, 0);
     LogPlayerProgress progress;
     ProgressPicture picture;
     ASSERT_TRUE(progress.DrawProgress(player, nullptr, false, 600, 315, false, picture));
@@ -166,7 +166,7 @@ TEST(LogPlayerProgressTest, RedrawsOnlyWhenWidthOrTextChange) {
     LogPlayerProgress progress;
     EXPECT_EQ(progress.LastBarWidth(), -1);
     ProgressPicture picture;
-    PlayerSnapshot player = Playing(10, 30);
+    PlayerSnapshot player = PlayingWithRemaining(10, 30);
     ASSERT_TRUE(progress.DrawProgress(player, nullptr, false, 600, 315, false, picture));
     picture.LeftText = "untouched";
     // Same width, same text.
@@ -189,7 +189,7 @@ TEST(LogPlayerProgressTest, RedrawsOnlyWhenWidthOrTextChange) {
 TEST(LogPlayerProgressTest, BarsWiderThanSixteenBitsKeepTheirWidth) {
     LogPlayerProgress progress;
     ProgressPicture picture;
-    PlayerSnapshot player = Playing(10, 30);
+    PlayerSnapshot player = PlayingWithRemaining(10, 30);
     player.Position = 60;
     ASSERT_TRUE(progress.DrawProgress(player, nullptr, false, 40000, 315, false, picture));
     EXPECT_EQ(picture.Played, 40000);
