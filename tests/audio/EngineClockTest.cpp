@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr int32_t Rate = AudioMixer::SampleRate;
-constexpr int64_t TickFrames = int64_t{Rate} * EngineClock::TickMs / 1000;
+constexpr int32_t kClockRate = AudioMixer::SampleRate;
+constexpr int64_t kClockTickFrames = int64_t{kClockRate} * EngineClock::TickMs / 1000;
 
 class EngineClockTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
         ASSERT_TRUE(FileHelper::CreateFolderPath(Path("Media")));
-        ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/TONE.wav"), 440, 0.3, Rate, 2));
+        ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/TONE.wav"), 440, 0.3, kClockRate, 2));
     }
 
     HDItemPtr Tone() const { return MediaLibrary(Path("Media")).GetItem("TONE"); }
@@ -69,8 +69,8 @@ TEST_F(EngineClockTest, OneTickDrivesEveryJoinedCollectionAndNoOther) {
     QCoreApplication::sendPostedEvents();
     Tick();
     Tick();
-    EXPECT_EQ(recordings[0]->Consumed(), 2 * TickFrames);
-    EXPECT_EQ(recordings[1]->Consumed(), 2 * TickFrames);
+    EXPECT_EQ(recordings[0]->Consumed(), 2 * kClockTickFrames);
+    EXPECT_EQ(recordings[1]->Consumed(), 2 * kClockTickFrames);
     EXPECT_EQ(recordings[2]->Consumed(), 0);
     EXPECT_GT(splits[0]->Item(1)->Position(), 0.039);
     EXPECT_GT(splits[1]->Item(1)->Position(), 0.039);
@@ -105,7 +105,7 @@ TEST_F(EngineClockTest, ACollectionDroppedOrStartedDuringATickIsTickedOnlyWhileI
     EXPECT_EQ(AudioTestSignals::ReadRecording(Path("split2.wav")).Frames(), stoppedAt);
     QCoreApplication::sendPostedEvents();
     Tick();
-    EXPECT_EQ(AudioMixer::ForName(Recording(3))->Consumed(), TickFrames);
+    EXPECT_EQ(AudioMixer::ForName(Recording(3))->Consumed(), kClockTickFrames);
     EXPECT_GT(third->Item(1)->Position(), 0.019);
 }
 
@@ -154,10 +154,10 @@ TEST_F(EngineClockTest, ARecordingWrittenOnlyAtTheSlowTicksHasNoGapAndIsNeverAhe
     // Idle ticks, the last one late.
     Clock::Advance(1);
     EngineClock::Tick();
-    EXPECT_EQ(recording->Consumed(), 30 * TickFrames + Rate);
+    EXPECT_EQ(recording->Consumed(), 30 * kClockTickFrames + kClockRate);
     Clock::Advance(2.5);
     EngineClock::Tick();
-    EXPECT_EQ(recording->Consumed(), 30 * TickFrames + Rate * 7 / 2);
+    EXPECT_EQ(recording->Consumed(), 30 * kClockTickFrames + kClockRate * 7 / 2);
     // The next play follows on the frame.
     ASSERT_TRUE(players->Item(1)->PlayItem(Tone()));
     QCoreApplication::sendPostedEvents();
@@ -167,7 +167,7 @@ TEST_F(EngineClockTest, ARecordingWrittenOnlyAtTheSlowTicksHasNoGapAndIsNeverAhe
     players->Terminate();
     recording.reset();
     const AudioTestSignals::Recording written = AudioTestSignals::ReadRecording(Path("split1.wav"));
-    ASSERT_EQ(written.Frames(), 40 * TickFrames + Rate * 7 / 2);
+    ASSERT_EQ(written.Frames(), 40 * kClockTickFrames + kClockRate * 7 / 2);
     // Each play's tone is where the clock put it, and only silence between them.
     EXPECT_GT(AudioTestSignals::Peak(written, 0, 0.29), 0.4f);
     EXPECT_EQ(AudioTestSignals::Peak(written, 0.31, 0.6 + 3.5), 0.0f);
