@@ -282,11 +282,15 @@ void MemoryOfPlayingPlayers(benchmark::State& state) {
     // Where the memory goes: with few players most of it is the process itself (libraries,
     // the carts' pages); of a player's, the rendered blocks between the engine and the card
     // (its look-ahead; the ring's room for a dump's stale blocks is taken only while they are there).
-    char label[200];
-    std::snprintf(
-        label, sizeof label,
-        "%.1f MB the process before its players; of each player's, %.0f kB its rendered 10 ms blocks", before,
-        ringBytes / 1e3);
+    // The goal was set for the whole process (16 MB with 12 players, 37 MB with 60) when the
+    // process itself was smaller; the players' own share is what they can give back.
+    const double goal = count <= 12 ? 16.0 : 37.0;
+    char label[300];
+    std::snprintf(label, sizeof label,
+                  "goal %.0f MB: %s %.1f MB before its players (its libraries, the carts' pages); "
+                  "%.2f MB its %d players, %.0f kB each their rendered 10 ms blocks",
+                  goal, playing <= goal ? "met; the process" : "out of the players' reach, the process alone is",
+                  before, playing - before, static_cast<int>(count), ringBytes / 1e3);
     state.SetLabel(label);
 }
 

@@ -451,7 +451,8 @@ Samples SoxStretch(const Samples& input, double ratio) {
         sf_close(file);
         char tempo[32];
         std::snprintf(tempo, sizeof tempo, "%.9f", 1.0 / ratio);
-        const std::string command = "sox '" + in + "' -e floating-point '" + out + "' tempo " + tempo;
+        // -V1: only errors; sox warns of every float file libsndfile writes (its fmt chunk is short).
+        const std::string command = "sox -V1 '" + in + "' -e floating-point '" + out + "' tempo " + tempo;
         if (std::system(command.c_str()) == 0) {
             SF_INFO readInfo{};
             SNDFILE* result = sf_open(out.c_str(), SFM_READ, &readInfo);
