@@ -124,6 +124,11 @@ public:
     std::vector<BreakLengthRangeEntry> GetBreakLengthsOfDates(std::vector<SDate>& Dates);
     BreakLengthRangePtr GetBreakLengthsRange(SDate& sdStart, SDate& sdEnd);
     std::string GetBreakLengthsRangeXML(SDate& sdStart, SDate& sdEnd);
+    // The logBreaksRange document of GetBreakLengthsRangeXML in its three parts, for an answer
+    // built a piece at a time (BreakLengthsJob).
+    static std::string BreakLengthsRangeXMLStart(const SDate& sdStart, const SDate& sdEnd);
+    static void AppendBreakLengthsRangeXMLEntry(std::string& xml, const BreakLengthRangeEntry& entry);
+    static std::string BreakLengthsRangeXMLEnd();
     ItemListPtr GetLargestBreak(float& BreakTime);
 
     // ---- Now-playing ----

@@ -307,6 +307,8 @@ public:
         bool Condemned = false;
         // Runs while the peer leaves its queue full.
         QTimer* StallTimer = nullptr;
+        // The owner holds its input (HoldInput).
+        bool InputHeld = false;
     };
 
     QTcpServer* Server = nullptr;
@@ -324,6 +326,8 @@ public:
     std::string OutgoingHost;
     quint16 OutgoingPort = 0;
     int32_t ComPort = 0;
+    // The owner holds the outgoing link's input (HoldInput); ends with the link.
+    bool OutgoingHeld = false;
     int32_t ErrorNumber = 0;
     std::string ErrorText;
     // Devices with a delivery waiting for the next event-loop turn.
@@ -422,6 +426,7 @@ public:
 
     void CloseOutgoing() {
         ++LinkGeneration;
+        OutgoingHeld = false;
         RetryTimer->stop();
         if (Outgoing != nullptr) {
             QTcpSocket* socket = std::exchange(Outgoing, nullptr);
@@ -468,12 +473,23 @@ public:
 
     enum class Delivery { Gone, Done, More, Held };
 
+    bool InputHeld(int32_t index) {
+        if (index == 2) {
+            return OutgoingHeld;
+        }
+        const Accepted* accepted = AcceptedAt(index);
+        return accepted != nullptr && accepted->InputHeld;
+    }
+
     // Hands the owner one turn's share of what waits on the device: up to kLineEndsPerTurn
     // line ends. A peer that leaves its queue full has its input held until it takes it, so
     // its questions cannot pile up answers.
     Delivery DeliverTurn(QIODevice* device, int32_t index) {
         if (Owner == nullptr || !IsCurrent(device, index)) {
             return Delivery::Gone;
+        }
+        if (InputHeld(index)) {
+            return Delivery::Held;
         }
         if (const Accepted* accepted = AcceptedAt(index);
             accepted != nullptr && !accepted->Down && accepted->Socket->bytesToWrite() >= kMaxUnsentBytes) {
@@ -520,8 +536,8 @@ public:
                 return Delivery::Gone;
             }
             // A handler's own wait may have handed over more of the input: what was looked at
-            // is no longer what waits.
-            if (Reads != readsBefore) {
+            // is no longer what waits. A handler may have held the input.
+            if (Reads != readsBefore || InputHeld(index)) {
                 break;
             }
             if (const Accepted* accepted = AcceptedAt(index);
@@ -819,6 +835,7 @@ public:
         }
         const bool wasUp = State == LinkState::Connected;
         Outgoing = nullptr;
+        OutgoingHeld = false;
         RetireSocket(socket);
         const uint64_t generation = ++LinkGeneration;
         State = LinkState::Waiting;
@@ -1103,6 +1120,28 @@ bool uComm3::Connect() {
     // event and never inside this call.
     m_impl->RetryTimer->start(0);
     return true;
+}
+
+void uComm3::HoldInput(int32_t index, bool hold) {
+    QIODevice* device = nullptr;
+    if (index == 2) {
+        device = m_impl->Outgoing != nullptr ? static_cast<QIODevice*>(m_impl->Outgoing)
+                                             : static_cast<QIODevice*>(m_impl->Serial);
+        if (device == nullptr) {
+            return;
+        }
+        m_impl->OutgoingHeld = hold;
+    } else if (Impl::Accepted* accepted = m_impl->AcceptedAt(index)) {
+        device = accepted->Socket;
+        accepted->InputHeld = hold;
+    } else {
+        return;
+    }
+    // Let go, what waited goes on from the next turn (and a peer that left meanwhile is
+    // closed once it has all been handed over).
+    if (!hold) {
+        m_impl->QueueDelivery(device, index);
+    }
 }
 
 void uComm3::Disconnect() {

@@ -114,6 +114,12 @@ public:
     // instead of leaving a hole in what it receives. The outgoing link gets nothing more past
     // 4 MiB; the dropped text is traced.
     bool Send(const std::string& text, int32_t index = 0, int32_t exceptIndex = 0);
+    // Holds the input of a connection (n + 2 an accepted one, 2 the outgoing link): nothing
+    // more of it reaches DataArrival until it is let go, and past 64 KiB waiting the peer is
+    // slowed. For a line whose answer takes several turns of the event loop, so that the
+    // peer's next lines wait for it. A hold ends with its connection; a peer that closes
+    // while held is reported closed only once its input has been let go and handed over.
+    void HoldInput(int32_t index, bool hold);
 
     // ---- Events ----
 

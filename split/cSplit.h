@@ -166,14 +166,28 @@ public:
     std::vector<bool> DaysWithLogFile(const std::vector<int32_t>& Days) const;
     double GetFirstBreakFromFileNo(std::FILE* LogFNo, float& AdBreakTime);
     ItemListPtr GetFirstBreakFromFile(int32_t LogDate, float& AdBreakTime);
-    float GetBreakLengthFromFile(SDate& sdBreakDate);
+    // A line of a log file as GetBreakLengthFromFile reads it.
+    struct FileLengthLine {
+        bool Blank = false;
+        bool InChain = false;
+        float Time = 0;
+        float Length = 0;
+    };
+    // What GetBreakLengthFromFile keeps for a question of the lengths of many breaks in logs
+    // that are not loaded, so each log is read once and each cart's length taken once: the
+    // same result as reading the files again, as they were when first read. Its owner keeps
+    // it for one question and one split, and nobody else sees it.
+    struct FileLengthsCache {
+        // The lines of each file read; empty when it could not be opened.
+        std::map<std::string, std::vector<FileLengthLine>> Lines;
+        // The log file each day's lengths come from ("" for none), found once.
+        std::map<int32_t, std::string> Paths;
+        // Each cart's length as the library first gave it: a year of logs names the same
+        // carts thousands of times.
+        std::map<std::string, float> Carts;
+    };
+    float GetBreakLengthFromFile(SDate& sdBreakDate, FileLengthsCache* cache = nullptr);
     ItemListPtr GetBreakFromFile(SDate& sdBreakDate);
-    // While one question asks for the lengths of many breaks in logs that are not loaded,
-    // each log is read once: from Begin to End, GetBreakLengthFromFile answers from the lines
-    // it kept of each file, with the same result as reading the file again. Nothing else runs
-    // between the two, so the files cannot change in between.
-    void BeginFileLengthsBatch();
-    void EndFileLengthsBatch();
 
     // ---- Players (engine player 1 is the log player, 2 to 5 the split-group players) ----
     // True when the players are set up from the audio profile "<profile>-LumNetSplitNN".
@@ -258,23 +272,9 @@ private:
     static constexpr int16_t kCartGroupCount = 400;
     static constexpr int16_t kCartGroupPlayers = 4;
 
-    // A line of a log file as GetBreakLengthFromFile reads it.
-    struct FileLengthLine {
-        bool Blank = false;
-        bool InChain = false;
-        float Time = 0;
-        float Length = 0;
-    };
-    // The lines of the file, read once per batch; empty when it cannot be opened.
-    const std::vector<FileLengthLine>& FileLengthLines(const std::string& path);
+    // The lines of the file, read once for the cache; empty when it cannot be opened.
+    const std::vector<FileLengthLine>& FileLengthLines(const std::string& path, FileLengthsCache& cache);
     float BreakLengthFromLines(const std::vector<FileLengthLine>& lines, float BreakTime) const;
-    bool m_fileLengthsBatch = false;
-    std::map<std::string, std::vector<FileLengthLine>> m_fileLengths;
-    // In a batch, the log file each day's lengths come from ("" for none), found once.
-    std::map<int32_t, std::string> m_fileLengthPaths;
-    // In a batch, each cart's length as the library first gave it: a year of logs names the
-    // same carts thousands of times.
-    std::map<std::string, float> m_fileLengthCarts;
 
     struct BreakEntry {
         std::string Key;

@@ -484,29 +484,29 @@ ItemListPtr cSplit::GetFirstBreakFromFile(int32_t LogDate, float& AdBreakTime) {
     return items;
 }
 
-float cSplit::GetBreakLengthFromFile(SDate& sdBreakDate) {
-    // In a batch the day's file is looked for once, not once for each of its dates.
-    if (m_fileLengthsBatch) {
-        const auto known = m_fileLengthPaths.find(sdBreakDate.Day);
-        if (known != m_fileLengthPaths.end()) {
+float cSplit::GetBreakLengthFromFile(SDate& sdBreakDate, FileLengthsCache* cache) {
+    // With a cache the day's file is looked for once, not once for each of its dates.
+    if (cache != nullptr) {
+        const auto known = cache->Paths.find(sdBreakDate.Day);
+        if (known != cache->Paths.end()) {
             return known->second.empty()
                        ? 0
-                       : BreakLengthFromLines(FileLengthLines(known->second), sdBreakDate.Seconds);
+                       : BreakLengthFromLines(FileLengthLines(known->second, *cache), sdBreakDate.Seconds);
         }
     }
     std::string path = GetDestLogFileName(sdBreakDate.Day, false);
     if (!(FileHelper::FileLength(path) > 0)) {
         path = FindSourceFile(GetSourceLogFileName(sdBreakDate.Day, false));
         if (!(FileHelper::FileLength(path) > 0)) {
-            if (m_fileLengthsBatch) {
-                m_fileLengthPaths[sdBreakDate.Day].clear();
+            if (cache != nullptr) {
+                cache->Paths[sdBreakDate.Day].clear();
             }
             return 0;
         }
     }
-    if (m_fileLengthsBatch) {
-        m_fileLengthPaths[sdBreakDate.Day] = path;
-        return BreakLengthFromLines(FileLengthLines(path), sdBreakDate.Seconds);
+    if (cache != nullptr) {
+        cache->Paths[sdBreakDate.Day] = path;
+        return BreakLengthFromLines(FileLengthLines(path, *cache), sdBreakDate.Seconds);
     }
     std::FILE* file = OpenForReading(path);
     if (file == nullptr) {
@@ -535,23 +535,13 @@ float cSplit::GetBreakLengthFromFile(SDate& sdBreakDate) {
     return sum;
 }
 
-void cSplit::BeginFileLengthsBatch() {
-    m_fileLengthsBatch = true;
-}
-
-void cSplit::EndFileLengthsBatch() {
-    m_fileLengthsBatch = false;
-    m_fileLengths.clear();
-    m_fileLengthPaths.clear();
-    m_fileLengthCarts.clear();
-}
-
-const std::vector<cSplit::FileLengthLine>& cSplit::FileLengthLines(const std::string& path) {
-    const auto known = m_fileLengths.find(path);
-    if (known != m_fileLengths.end()) {
+const std::vector<cSplit::FileLengthLine>& cSplit::FileLengthLines(const std::string& path,
+                                                                   FileLengthsCache& cache) {
+    const auto known = cache.Lines.find(path);
+    if (known != cache.Lines.end()) {
         return known->second;
     }
-    std::vector<FileLengthLine>& lines = m_fileLengths[path];
+    std::vector<FileLengthLine>& lines = cache.Lines[path];
     std::FILE* file = OpenForReading(path);
     if (file == nullptr) {
         return lines;
@@ -566,15 +556,15 @@ const std::vector<cSplit::FileLengthLine>& cSplit::FileLengthLines(const std::st
                 read.InChain = BelongsToChain(line);
                 if (read.InChain) {
                     const std::string cart = AdvertLog_FN::GetLogLineCart(line, AudioHDOffset);
-                    const auto known = m_fileLengthCarts.find(cart);
-                    if (known != m_fileLengthCarts.end()) {
+                    const auto known = cache.Carts.find(cart);
+                    if (known != cache.Carts.end()) {
                         read.Length = known->second;
                     } else {
                         const HDItemPtr media = LookUp(cart);
                         if (media != nullptr && media->TotalLength(1) > 0) {
                             read.Length = media->AudioLength(1);
                         }
-                        m_fileLengthCarts[cart] = read.Length;
+                        cache.Carts[cart] = read.Length;
                     }
                 }
             }

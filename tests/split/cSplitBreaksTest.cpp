@@ -386,7 +386,7 @@ TEST_F(cSplitBreaksTest, AChainCodeSetInLowerCaseStillTakesItsChainsLines) {
     EXPECT_EQ(first->Count(), 1);
 }
 
-TEST_F(cSplitBreaksTest, ABatchOfLengthsFromTheFileAnswersAsReadingTheFileEachTime) {
+TEST_F(cSplitBreaksTest, CachedLengthsFromTheFileAnswerAsReadingTheFileEachTime) {
     AddCart("1", "One", 8000 * 20);
     AddCart("2", "Two", 8000 * 10);
     m_split.TXChainCode = "CH1";
@@ -402,17 +402,18 @@ TEST_F(cSplitBreaksTest, ABatchOfLengthsFromTheFileAnswersAsReadingTheFileEachTi
         SDate date{kDay, time};
         fromFile.push_back(m_split.GetBreakLengthFromFile(date));
     }
-    m_split.BeginFileLengthsBatch();
+    cSplit::FileLengthsCache cache;
     const std::vector<float> expected = fromFile;
     for (std::size_t n = 0; n < times.size(); ++n) {
         SDate date{kDay, times[n]};
-        EXPECT_EQ(m_split.GetBreakLengthFromFile(date), expected[n]) << "at " << times[n];
+        EXPECT_EQ(m_split.GetBreakLengthFromFile(date, &cache), expected[n]) << "at " << times[n];
     }
-    m_split.EndFileLengthsBatch();
     EXPECT_EQ(fromFile[2], 30);
 
-    // After the batch the file is read again.
+    // The cache answers as the file was; without it the file is read again.
     WriteFile("src/AD250314.log", Line(36000, "2", "B", "CH1"));
+    SDate cached{kDay, 36000};
+    EXPECT_EQ(m_split.GetBreakLengthFromFile(cached, &cache), 30);
     SDate date{kDay, 36000};
     EXPECT_EQ(m_split.GetBreakLengthFromFile(date), 10);
 }
