@@ -2,8 +2,11 @@
 // its counts, and the events of the master/slave socket other than received data.
 #include "network/cNetworkManager.h"
 
+#include "network/BreakLengthsAnswer.h"
+
 #include "coordinator/cSplits.h"
 #include "foundation/twGeneral.h"
+#include "network/BreakLengthsAnswer.h"
 #include "network/INetworkMainWindow.h"
 #include "network/cMonitorPort.h"
 #include "network/cNetworkControl.h"
@@ -47,6 +50,7 @@ cNetworkManager::~cNetworkManager() {
 // ---- Links ----
 
 void cNetworkManager::CloseLinks() {
+    DropPendingAnswers(0);
     m_netControl.StopServer();
     if (m_remote.IsActive()) {
         m_remote.Disconnect();
@@ -349,6 +353,7 @@ void cNetworkManager::twCommRemote_Connected() {
 }
 
 void cNetworkManager::twCommRemote_Closed() {
+    DropPendingAnswers(MasterLink);
     m_masterUsesXML = false;
     RefreshStatusBar();
 }
@@ -378,6 +383,7 @@ void cNetworkManager::twCommRemote_ConnectionOpened(int32_t ordinal, const std::
 
 void cNetworkManager::twCommRemote_ConnectionClosed(int32_t ordinal) {
     const int32_t index = ordinal + 2;
+    DropPendingAnswers(index);
     GrowConnections(index);
     ConnectionInfo& record = m_connections[static_cast<std::size_t>(index)];
     const bool wasIdentified = record.ProtocolVersion != 0;

@@ -14,10 +14,13 @@
 #include "foundation/INetworkServices.h"
 #include "network/ConnectionInfo.h"
 #include "network/cCommLogText.h"
+#include "platform/NextTurnTimer.h"
 #include "platform/uComm3.h"
 #include "platform/uNetControlServer.h"
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +32,7 @@ class INetworkCommandTarget;
 class INetworkMainWindow;
 class cCommandLine;
 class cMonitorPort;
+class BreakLengthsAnswer;
 class cNetworkControl;
 class cSerialMasterLink;
 
@@ -157,6 +161,17 @@ public:
     bool RangeIsAnswerable(const SDate& start, const SDate& end, const std::string& strMessage,
                            int32_t SourceReference);
     bool ProcessGetCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
+    // A break-length question's answer: sent now when it takes one slice of the thread's
+    // time at most (False when it is refused); otherwise worked out a slice a turn of the
+    // event loop while the program plays, the asking connection's further lines waiting for
+    // it, and sent (or refused) when complete. A connection that closes meanwhile loses its
+    // answer. True when sent or on its way.
+    bool AnswerInSlices(std::unique_ptr<BreakLengthsAnswer> answer, const std::string& strMessage,
+                        int32_t SourceReference);
+    // How long a slice of an answer may hold the thread (tests cut answers finer).
+    std::chrono::nanoseconds AnswerSlice{std::chrono::milliseconds(2)};
+    // Answers being worked out; the benchmarks and tests turn the event loop until none is.
+    bool AnswersPending() const { return !m_pendingAnswers.empty(); }
     bool ProcessLogCommand(const std::string& strMessage, int32_t SourceReference);
     bool ProcessCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
 
@@ -237,8 +252,27 @@ private:
     void twCommRemote_ConnectionClosed(int32_t ordinal);
     void twCommRemote_DataArrival(const std::string& Text, int32_t Index);
 
+    // Handles the complete lines waiting for connection Index, up to one whose answer is
+    // still being worked out.
+    void TakeLines(int32_t Index);
     // Handles one complete line of connection Index.
     void HandleLine(int32_t Index, const std::string& line);
+
+    // ---- Answers worked out over several turns ----
+    struct PendingAnswer {
+        int32_t Index = 0;
+        // The connection was open when asked: its close drops the answer.
+        bool HadConnection = false;
+        std::string Question;
+        std::unique_ptr<BreakLengthsAnswer> Answer;
+    };
+    // One slice of the answers, in turn; sends those complete.
+    void StepPendingAnswers();
+    bool AnswerPending(int32_t Index) const;
+    // The connection (2 the master link) is up and its peer has not closed.
+    bool ConnectionAlive(int32_t Index) const;
+    // Forgets the answers of the connection (0: of every connection).
+    void DropPendingAnswers(int32_t Index);
     // Takes the peer's identity from its "+Connected" line.
     void IdentifyPeer(int32_t Index, const std::string& line);
     // Closes the other connections at 3 and up from the same host that greeted with this GUID;
@@ -271,6 +305,8 @@ private:
     // Expires when the manager is destroyed, which a command handled in a socket event may
     // cause; the line loop stops then.
     std::shared_ptr<bool> m_life = std::make_shared<bool>(true);
+    std::deque<PendingAnswer> m_pendingAnswers;
+    NextTurnTimer m_answerTimer{[this] { StepPendingAnswers(); }};
     // Last, so they go first: nothing they do on the way out finds the table gone.
     uComm3 m_remote;
     uComm3 m_serial;

@@ -8,6 +8,7 @@
 #include "foundation/cCartGroup.h"
 #include "foundation/cCartGroups.h"
 #include "foundation/twGeneral.h"
+#include "network/BreakLengthsAnswer.h"
 #include "network/cCommandLine.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
@@ -220,25 +221,14 @@ bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_
         if (!command.HasArgument(1)) {
             return false;
         }
-        // Each date is read once; a line of thousands of them is answered from one reading of
-        // each log and each cart (see GetBreakLengthsOfDates).
-        std::vector<SDate> dates;
+        std::vector<std::string> dates;
         dates.reserve(command.Arguments().size() - 1);
         for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
-            dates.push_back(DateTimeHelper::ParseSD(command.Argument(n)));
+            dates.push_back(command.Argument(n));
         }
-        const std::vector<BreakLengthRangeEntry> lengths =
-            Splits != nullptr
-                ? Splits->GetBreakLengthsOfDates(dates)
-                : std::vector<BreakLengthRangeEntry>(dates.size(), BreakLengthRangeEntry{0, 0, 0, -1});
-        std::string answer = shortForm3 ? "SET LOG BLS" : "SET LOG BREAKLENGTHS";
-        for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
-            const BreakLengthRangeEntry& entry = lengths[n - 1];
-            // The date goes back as it was asked, so the asker finds its own question in it.
-            answer += "," + command.Argument(n) + "|" + Length(entry.ShortestLength) + "|" +
-                      Length(entry.LongestLength) + "|" + Length(entry.PriorityLength);
-        }
-        return SendMessageToNetwork(answer, SourceReference, true);
+        return AnswerInSlices(BreakLengthsAnswer::OfDates(shortForm3 ? "SET LOG BLS" : "SET LOG BREAKLENGTHS",
+                                                          std::move(dates), Splits),
+                              strMessage, SourceReference);
     }
     if (command.ArgumentIs(0, "BREAKLENGTHSRANGEXML") || command.ArgumentIs(0, "BLSRXML")) {
         if (!command.HasArgument(2)) {
@@ -249,10 +239,8 @@ bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_
         if (!RangeIsAnswerable(start, end, strMessage, SourceReference)) {
             return false;
         }
-        return SendMessageToNetwork("SET LOG BLSRXML," + (Splits != nullptr
-                                                              ? Splits->GetBreakLengthsRangeXML(start, end)
-                                                              : std::string()),
-                                    SourceReference, true);
+        return AnswerInSlices(BreakLengthsAnswer::OfRangeXML("SET LOG BLSRXML,", start, end, Splits), strMessage,
+                              SourceReference);
     }
     if (command.ArgumentIs(0, "BREAKLENGTHSRANGE") || command.ArgumentIs(0, "BLSR")) {
         if (!command.HasArgument(2) || Splits == nullptr) {
@@ -263,17 +251,10 @@ bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_
         if (!RangeIsAnswerable(start, end, strMessage, SourceReference)) {
             return false;
         }
-        const BreakLengthRangePtr range = Splits->GetBreakLengthsRange(start, end);
-        if (!range) {
-            return false;
-        }
-        std::string answer = command.Argument(0).size() == 4 ? "SET LOG BLS" : "SET LOG BREAKLENGTHS";
-        for (const BreakLengthRangeEntry& entry : *range) {
-            answer += "," + NetworkDate(DateTimeHelper::DateToSD(entry.BreakDate)) + "|" +
-                      Length(entry.ShortestLength) + "|" + Length(entry.LongestLength) + "|" +
-                      Length(entry.PriorityLength);
-        }
-        return SendMessageToNetwork(answer, SourceReference, true);
+        return AnswerInSlices(BreakLengthsAnswer::OfRange(command.Argument(0).size() == 4 ? "SET LOG BLS"
+                                                                                         : "SET LOG BREAKLENGTHS",
+                                                          start, end, Splits),
+                              strMessage, SourceReference);
     }
     return false;
 }

@@ -70,11 +70,16 @@ void cNetworkManager::twCommRemote_DataArrival(const std::string& Text, int32_t 
                             5, 0);
     }
 
+    TakeLines(Index);
+}
+
+void cNetworkManager::TakeLines(int32_t Index) {
     // A line's handler may close this connection (its record is then cleared), re-open every
-    // link, or let other events run; each line is taken afresh from the table.
+    // link, or let other events run; each line is taken afresh from the table. A line whose
+    // answer is still being worked out holds back the lines after it.
     const std::shared_ptr<bool> life = m_life;
     std::string line;
-    while (HasConnection(Index) &&
+    while (HasConnection(Index) && !AnswerPending(Index) &&
            m_connections[static_cast<std::size_t>(Index)].ReceiveBuffer.TakeLine(line)) {
         HandleLine(Index, line);
         if (!*life) {

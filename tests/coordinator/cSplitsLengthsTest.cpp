@@ -3,6 +3,7 @@
 #include "coordinator/cSplits.h"
 
 #include "CoordinatorTest.h"
+#include "coordinator/BreakLengthsJob.h"
 #include "foundation/twGeneral.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,29 @@ TEST_F(cSplitsLengthsTest, RangeMergesTheSplitsBreaksUpToTheEndOfTheWindow) {
     }
     EXPECT_TRUE(Traced("Start GetBreakLengthsRange:2026-12-14 10:00:00 to 2026-12-14 12:00:00"));
     EXPECT_TRUE(Traced("Finish GetBreakLengthsRange"));
+}
+
+// Worked out a step at a time, as a peer's question is, the range reads a log that changed
+// under a half-read day again from its start: the answer is the new file's, nothing of the old.
+TEST_F(cSplitsLengthsTest, ARangeInStepsReadsALogThatChangedMidwayAgain) {
+    ConfigureSplits(1);
+    WriteRangeLogs();
+    LoadProfile();
+    SDate start = DateTimeHelper::MakeSD(kDay + 1, kTen);
+    SDate end = DateTimeHelper::MakeSD(kDay + 1, kNoon);
+
+    const std::unique_ptr<BreakLengthsJob> job = BreakLengthsJob::OfRange(Coordinator(), start, end);
+    EXPECT_FALSE(job->Step(std::chrono::nanoseconds(0))); // the folders
+    EXPECT_FALSE(job->Step(std::chrono::nanoseconds(0))); // the first break of the day's file
+    // The next day's working copy, made when the profile was loaded, is what is read.
+    WriteFile(WorkingLog(1, kDay + 1), Line(kTen, "L15") + Line(kEleven, "L25") + Line(kEleven, "L10"));
+    job->RunToEnd();
+    ASSERT_NE(job->Result(), nullptr);
+    EXPECT_EQ(Texts(job->Result()), (std::vector<std::string>{
+                                        "2026-12-15T10:00:00Z 15 15 15",
+                                        "2026-12-15T11:00:00Z 35 35 35",
+                                    }));
+    EXPECT_EQ(Texts(job->Result()), Texts(Coordinator().GetBreakLengthsRange(start, end)));
 }
 
 TEST_F(cSplitsLengthsTest, RangeOverTwoDaysStartsAndEndsWithinTheirDays) {

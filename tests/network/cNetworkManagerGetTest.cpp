@@ -8,6 +8,7 @@
 #include "network/cCommandLine.h"
 #include "platform/DateTimeHelper.h"
 
+#include <chrono>
 #include <clocale>
 #include <locale>
 
@@ -262,6 +263,43 @@ TEST_F(cNetworkManagerGetTest, BreakLengthsOfManyDaysAnswerAsTheyAlwaysHave) {
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(c.question), c.answer) << c.question;
     }
+    // Worked out in the smallest slices, a turn of the event loop for each log, break or date,
+    // every answer is the same line.
+    Manager->AnswerSlice = std::chrono::nanoseconds(0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ask(c.question), c.answer) << "in slices: " << c.question;
+    }
+}
+
+// A year of break lengths worked out a slice a turn: the asking peer's next question is
+// answered after it, another peer is answered meanwhile, and a peer that leaves before its
+// answer is complete loses it and nothing else.
+TEST_F(cNetworkManagerGetTest, ALongAnswerLetsTheOtherPeersBeHeardAndKeepsItsPeersOrder) {
+    LoadStation();
+    Connect();
+    Manager->AnswerSlice = std::chrono::nanoseconds(0);
+    const std::string year = "GET LOG BLSR,2026-01-01T00:00:00Z,2027-01-01T00:00:00Z";
+    const std::string lengths = "SET LOG BLS,2026-12-14T10:30:00Z|12.5|30|30,2026-12-14T11:00:00Z|15|15|15\r\n";
+
+    std::unique_ptr<Peer> other = ConnectPeer();
+    Sync(*other);
+    const std::size_t before = m_peer->Received.size();
+    m_peer->Write(year + "\r\nGET LOG TIME\r\n");
+    ASSERT_TRUE(WaitUntil([this] { return Manager->AnswersPending(); }));
+    other->Write("GET LOG TIME\r\n");
+    ASSERT_TRUE(other->WaitFor("SET LOG TIME"));
+    EXPECT_TRUE(Manager->AnswersPending()) << "the year was answered before the other peer was heard";
+    ASSERT_TRUE(m_peer->WaitFor("SET LOG TIME"));
+    const std::string answers = m_peer->Received.substr(before);
+    EXPECT_EQ(answers.find(lengths), 0u) << answers;
+    EXPECT_NE(answers.find("SET LOG TIME", lengths.size()), std::string::npos) << answers;
+
+    other->Write(year + "\r\n");
+    ASSERT_TRUE(WaitUntil([this] { return Manager->AnswersPending(); }));
+    other->Socket.disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([this] { return !Manager->AnswersPending(); }));
+    EXPECT_TRUE(TracedContaining("closed before its answer to \"" + year + "\" was complete"));
+    EXPECT_EQ(Ask("GET LOG BLSR,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z"), lengths);
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+// A break-length question's answer line, in slices: first the lengths (BreakLengthsJob), then
+// the line, a few hundred entries at a time.
+#include "network/BreakLengthsAnswer.h"
+
+#include "coordinator/BreakLengthsJob.h"
+#include "coordinator/cSplits.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/GeneralHelper.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Entries written between two looks at the clock.
+constexpr std::size_t kEntriesBetweenLooks = 64;
+
+std::string Length(float seconds) {
+    return GeneralHelper::SingleToText(seconds);
+}
+
+} // namespace
+
+BreakLengthsAnswer::BreakLengthsAnswer(Form form, const std::string& prefix) : m_form(form), m_line(prefix) {}
+
+BreakLengthsAnswer::~BreakLengthsAnswer() = default;
+
+std::unique_ptr<BreakLengthsAnswer> BreakLengthsAnswer::OfDates(const std::string& prefix,
+                                                                std::vector<std::string> dateTexts,
+                                                                cSplits* splits) {
+    std::unique_ptr<BreakLengthsAnswer> answer(new BreakLengthsAnswer(Form::Dates, prefix));
+    std::vector<SDate> dates;
+    dates.reserve(dateTexts.size());
+    for (const std::string& text : dateTexts) {
+        dates.push_back(DateTimeHelper::ParseSD(text));
+    }
+    answer->m_dateTexts = std::move(dateTexts);
+    if (splits != nullptr) {
+        answer->m_job = BreakLengthsJob::OfDates(*splits, std::move(dates));
+    }
+    return answer;
+}
+
+std::unique_ptr<BreakLengthsAnswer> BreakLengthsAnswer::OfRange(const std::string& prefix, const SDate& start,
+                                                                const SDate& end, cSplits* splits) {
+    std::unique_ptr<BreakLengthsAnswer> answer(new BreakLengthsAnswer(Form::Range, prefix));
+    if (splits == nullptr) {
+        answer->m_refused = true;
+        answer->m_complete = true;
+        return answer;
+    }
+    answer->m_job = BreakLengthsJob::OfRange(*splits, start, end);
+    return answer;
+}
+
+std::unique_ptr<BreakLengthsAnswer> BreakLengthsAnswer::OfRangeXML(const std::string& prefix, const SDate& start,
+                                                                   const SDate& end, cSplits* splits) {
+    std::unique_ptr<BreakLengthsAnswer> answer(new BreakLengthsAnswer(Form::RangeXML, prefix));
+    answer->m_start = start;
+    answer->m_end = end;
+    if (splits == nullptr) {
+        answer->m_complete = true;
+        return answer;
+    }
+    answer->m_job = BreakLengthsJob::OfRange(*splits, start, end);
+    return answer;
+}
+
+bool BreakLengthsAnswer::Step(std::chrono::nanoseconds budget) {
+    if (m_complete) {
+        return true;
+    }
+    const Clock::time_point deadline = Clock::now() + budget;
+    if (m_job != nullptr && !m_lengthsKnown) {
+        if (!m_job->Step(budget)) {
+            return false;
+        }
+        m_lengthsKnown = true;
+        if (m_job->Result() == nullptr) {
+            // A range that cannot be answered: refused, or an empty document.
+            m_refused = m_form == Form::Range;
+            m_complete = true;
+            return true;
+        }
+        if (m_form == Form::RangeXML) {
+            m_line += cSplits::BreakLengthsRangeXMLStart(m_start, m_end);
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+    }
+    const std::size_t count = m_form == Form::Dates ? m_dateTexts.size() : m_job->Result()->size();
+    while (m_written < count) {
+        const std::size_t last = std::min(count, m_written + kEntriesBetweenLooks);
+        for (; m_written < last; ++m_written) {
+            AppendEntry(m_written);
+        }
+        if (m_written < count && Clock::now() >= deadline) {
+            return false;
+        }
+    }
+    if (m_form == Form::RangeXML) {
+        m_line += cSplits::BreakLengthsRangeXMLEnd();
+    }
+    m_complete = true;
+    return true;
+}
+
+void BreakLengthsAnswer::AppendEntry(std::size_t n) {
+    if (m_form == Form::RangeXML) {
+        cSplits::AppendBreakLengthsRangeXMLEntry(m_line, (*m_job->Result())[n]);
+        return;
+    }
+    if (m_form == Form::Dates) {
+        // The date goes back as it was asked, so the asker finds its own question in it.
+        const BreakLengthRangeEntry entry =
+            m_job != nullptr ? (*m_job->Result())[n] : BreakLengthRangeEntry{0, 0, 0, -1};
+        m_line += "," + m_dateTexts[n] + "|" + Length(entry.ShortestLength) + "|" + Length(entry.LongestLength) +
+                  "|" + Length(entry.PriorityLength);
+        return;
+    }
+    const BreakLengthRangeEntry& entry = (*m_job->Result())[n];
+    m_line += "," + twGeneral::FormatISODateTime(DateTimeHelper::DateToSD(entry.BreakDate), true, true) + "|" +
+              Length(entry.ShortestLength) + "|" + Length(entry.LongestLength) + "|" +
+              Length(entry.PriorityLength);
+}

@@ -1,0 +1,59 @@
+// The answer line of a break-length question (GET LOG BLS, BLSR, BLSRXML and their long
+// forms), worked out and written in slices: over a year of logs it takes seconds, and between
+// two slices the program plays, and hears its other peers. The line is the same, byte for
+// byte, however it was cut up.
+#pragma once
+
+#include "platform/SDate.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BreakLengthsJob;
+class cSplits;
+
+class BreakLengthsAnswer {
+public:
+    // The lengths of each date: the prefix, then ",<date as asked>|<shortest>|<longest>|
+    // <priority>" for each; every date 0, 0 and -1 without splits.
+    static std::unique_ptr<BreakLengthsAnswer> OfDates(const std::string& prefix,
+                                                       std::vector<std::string> dateTexts, cSplits* splits);
+    // The lengths of every break of the range, each with its network date; refused when the
+    // range cannot be answered (no splits, no profile, a reversed range).
+    static std::unique_ptr<BreakLengthsAnswer> OfRange(const std::string& prefix, const SDate& start,
+                                                       const SDate& end, cSplits* splits);
+    // The same as the logBreaksRange document after the prefix; nothing after it when the
+    // range cannot be answered.
+    static std::unique_ptr<BreakLengthsAnswer> OfRangeXML(const std::string& prefix, const SDate& start,
+                                                          const SDate& end, cSplits* splits);
+    ~BreakLengthsAnswer();
+    BreakLengthsAnswer(const BreakLengthsAnswer&) = delete;
+    BreakLengthsAnswer& operator=(const BreakLengthsAnswer&) = delete;
+
+    // Works until the budget is spent or the line is complete; True once it is.
+    bool Step(std::chrono::nanoseconds budget);
+    // Once complete: the line, or that the question is to be refused.
+    const std::string& Line() const { return m_line; }
+    bool Refused() const { return m_refused; }
+
+private:
+    enum class Form { Dates, Range, RangeXML };
+    BreakLengthsAnswer(Form form, const std::string& prefix);
+    void AppendEntry(std::size_t n);
+
+    Form m_form;
+    std::string m_line;
+    bool m_refused = false;
+    bool m_complete = false;
+    std::unique_ptr<BreakLengthsJob> m_job;
+    std::vector<std::string> m_dateTexts;
+    SDate m_start;
+    SDate m_end;
+    // The job is done and what comes before the entries written.
+    bool m_lengthsKnown = false;
+    // The entries written so far.
+    std::size_t m_written = 0;
+};
