@@ -9,43 +9,58 @@ namespace {
 
 constexpr int32_t kStretcherChannels = 2;
 
+// The window is read from every frame, so its loads are unaligned: through memcpy, which the
+// compilers turn into one unaligned load (a cast to a less aligned vector type is not kept
+// through a template by every compiler).
+template <typename Vector>
+__attribute__((always_inline)) inline void LoadUnaligned(Vector& value, const float* from) {
+    std::memcpy(&value, from, sizeof value);
+}
+
 // A block of offsets of the search at once: scores[j] = sum over k of window[j + k] x tail[k]
 // for j below 4 x the vector's width, reading window[0 .. 4 x width - 1 + count - 1]; count
 // is even. Four vectors of offsets, each summing the tail's even and odd frames apart: one
 // tail frame serves every offset of the block, and eight independent sums keep the adder busy.
-template <typename Vector, typename Unaligned>
+template <typename Vector>
 __attribute__((always_inline)) inline void CorrelateBlock(const float* window, const float* tail,
                                                           int32_t count, float* scores) {
+    constexpr int32_t Width = sizeof(Vector) / sizeof(float);
     Vector even0{}, even1{}, even2{}, even3{};
     Vector odd0{}, odd1{}, odd2{}, odd3{};
     for (int32_t k = 0; k + 2 <= count; k += 2) {
         const Vector t0 = Vector{} + tail[k];
         const Vector t1 = Vector{} + tail[k + 1];
-        const auto* at = reinterpret_cast<const Unaligned*>(window + k);
-        const auto* next = reinterpret_cast<const Unaligned*>(window + k + 1);
-        even0 += at[0] * t0;
-        even1 += at[1] * t0;
-        even2 += at[2] * t0;
-        even3 += at[3] * t0;
-        odd0 += next[0] * t1;
-        odd1 += next[1] * t1;
-        odd2 += next[2] * t1;
-        odd3 += next[3] * t1;
+        const float* at = window + k;
+        const float* next = window + k + 1;
+        Vector a0, a1, a2, a3, n0, n1, n2, n3;
+        LoadUnaligned(a0, at);
+        LoadUnaligned(a1, at + Width);
+        LoadUnaligned(a2, at + 2 * Width);
+        LoadUnaligned(a3, at + 3 * Width);
+        LoadUnaligned(n0, next);
+        LoadUnaligned(n1, next + Width);
+        LoadUnaligned(n2, next + 2 * Width);
+        LoadUnaligned(n3, next + 3 * Width);
+        even0 += a0 * t0;
+        even1 += a1 * t0;
+        even2 += a2 * t0;
+        even3 += a3 * t0;
+        odd0 += n0 * t1;
+        odd1 += n1 * t1;
+        odd2 += n2 * t1;
+        odd3 += n3 * t1;
     }
     const Vector sums[4] = {even0 + odd0, even1 + odd1, even2 + odd2, even3 + odd3};
     std::memcpy(scores, sums, sizeof sums);
 }
 
-// The window is read from every frame: its loads are unaligned.
 using Vector4 = float __attribute__((vector_size(16)));
-using Unaligned4 = float __attribute__((vector_size(16), aligned(4), may_alias));
 using Vector8 = float __attribute__((vector_size(32)));
-using Unaligned8 = float __attribute__((vector_size(32), aligned(4), may_alias));
 constexpr int32_t BlockOf4 = 16;
 constexpr int32_t BlockOf8 = 32;
 
 void CorrelateBlock4(const float* window, const float* tail, int32_t count, float* scores) {
-    CorrelateBlock<Vector4, Unaligned4>(window, tail, count, scores);
+    CorrelateBlock<Vector4>(window, tail, count, scores);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -53,7 +68,7 @@ void CorrelateBlock4(const float* window, const float* tail, int32_t count, floa
 // stretched player's cost.
 __attribute__((target("avx2,fma"))) void CorrelateBlock8(const float* window, const float* tail,
                                                          int32_t count, float* scores) {
-    CorrelateBlock<Vector8, Unaligned8>(window, tail, count, scores);
+    CorrelateBlock<Vector8>(window, tail, count, scores);
 }
 
 bool HasAvx2() {

@@ -233,7 +233,9 @@ std::map<std::string, double>& WorstMs() {
 }
 
 // One question line handled as the line layer hands it over, from the interpreter to the
-// answer queued for the peer.
+// answer queued for the peer. An answer worked out over several turns of the event loop holds
+// the thread for the line's own handling and then for each turn: the worst of them is what
+// the playout waits at most. The whole answer's time is reported beside it.
 void BM_HeaviestQuestion(benchmark::State& state, const std::string& name) {
     YearStation& station = Station();
     if (!station.Loaded()) {
@@ -242,16 +244,29 @@ void BM_HeaviestQuestion(benchmark::State& state, const std::string& name) {
     }
     const std::string& line = Questions().at(name);
     double worst = 0;
+    double answerMs = 0;
+    double turns = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const bool handled = station.Manager().ProcessMessage("bench", line, true, 3, false);
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         benchmark::DoNotOptimize(handled);
         worst = std::max(worst, took.count());
+        turns = 0;
+        while (station.Manager().AnswersPending()) {
+            const auto turn = std::chrono::steady_clock::now();
+            QCoreApplication::processEvents();
+            took = std::chrono::steady_clock::now() - turn;
+            worst = std::max(worst, took.count());
+            ++turns;
+        }
+        answerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     WorstMs()[name] = std::max(WorstMs()[name], worst);
     state.counters["worst_ms"] = worst;
     state.counters["goal_ms"] = kGoalMs;
+    state.counters["answer_ms"] = answerMs;
+    state.counters["turns"] = turns;
     state.counters["line_bytes"] = static_cast<double>(line.size());
 }
 

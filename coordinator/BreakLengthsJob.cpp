@@ -138,6 +138,7 @@ void BreakLengthsJob::NextSplit() {
     m_withFile.clear();
     m_day = m_start.Day;
     m_place = {};
+    m_openTime = -1;
 }
 
 // Dates: which days any split has a log for, a split a step (one look at its folders).
@@ -149,15 +150,21 @@ void BreakLengthsJob::StepDays() {
         return;
     }
     if (const cSplit* split = m_splits.Split(m_split)) {
+        // Each day once, however many dates it has (the dates are visited in day order).
         std::vector<int32_t> days;
-        days.reserve(m_dates.size());
-        for (const SDate& date : m_dates) {
-            days.push_back(date.Day);
+        for (const std::size_t n : m_order) {
+            if (days.empty() || days.back() != m_dates[n].Day) {
+                days.push_back(m_dates[n].Day);
+            }
         }
         const std::vector<bool> withFile = split->DaysWithLogFile(days);
         const int32_t open = split->GetCurrentBreakDate().Day;
-        for (std::size_t n = 0; n < days.size(); ++n) {
-            m_withBreaks[n] = m_withBreaks[n] || withFile[n] || open == days[n];
+        std::size_t day = 0;
+        for (const std::size_t n : m_order) {
+            while (days[day] != m_dates[n].Day) {
+                ++day;
+            }
+            m_withBreaks[n] = m_withBreaks[n] || withFile[day] || open == days[day];
         }
     }
     ++m_split;
@@ -224,28 +231,28 @@ void BreakLengthsJob::StepCollect(Clock::time_point deadline) {
     const float to = day == m_end.Day ? m_end.Seconds : kLastSecondOfDay;
     bool dayDone = true;
     if (split->GetCurrentBreakDate().Day == day) {
-        CollectOpenDay(*split, day, from, to);
+        dayDone = CollectOpenDay(*split, day, from, to);
     } else if (m_withFile[static_cast<std::size_t>(day - m_start.Day)]) {
         dayDone = CollectFromFile(*split, day, from, to, deadline);
     }
     if (dayDone) {
         m_place = {};
+        m_openTime = -1;
         ++m_day;
     }
 }
 
-// The breaks of the open day with a time in from..to.
-void BreakLengthsJob::CollectOpenDay(cSplit& split, int32_t day, float from, float to) {
-    std::vector<SplitBreak>& breaks = m_splitBreaks[static_cast<std::size_t>(m_split - 1)];
-    float time = from;
-    for (;;) {
-        if (split.GetFirstBreakIndexByTime(time) == 0 || time > to) {
-            return;
-        }
-        const double date = DateTimeHelper::SDToDate(DateTimeHelper::MakeSD(day, time));
-        breaks.push_back({date, split.GetBreakLength(time)});
-        time += 0.01f;
+// One break of the open day with a time in from..to (a break's length looks up each of its
+// carts); True when there is none left.
+bool BreakLengthsJob::CollectOpenDay(cSplit& split, int32_t day, float from, float to) {
+    float time = m_openTime < 0 ? from : m_openTime;
+    if (split.GetFirstBreakIndexByTime(time) == 0 || time > to) {
+        return true;
     }
+    const double date = DateTimeHelper::SDToDate(DateTimeHelper::MakeSD(day, time));
+    m_splitBreaks[static_cast<std::size_t>(m_split - 1)].push_back({date, split.GetBreakLength(time)});
+    m_openTime = time + 0.01f;
+    return false;
 }
 
 // The breaks of a day the split does not have open, read from that day's log file: the

@@ -56,7 +56,7 @@ private:
     void StepDays();
     void StepLengths();
     void StepCollect(std::chrono::steady_clock::time_point deadline);
-    void CollectOpenDay(cSplit& split, int32_t day, float from, float to);
+    bool CollectOpenDay(cSplit& split, int32_t day, float from, float to);
     bool CollectFromFile(cSplit& split, int32_t day, float from, float to,
                          std::chrono::steady_clock::time_point deadline);
     void StepMerge();
@@ -83,5 +83,7 @@ private:
     std::vector<bool> m_withFile;
     int32_t m_day = 0;
     FilePlace m_place;
+    // The open day: the time from which its next break is looked for; -1 before its first.
+    float m_openTime = -1;
     std::vector<std::size_t> m_cursors;
 };

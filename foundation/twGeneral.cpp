@@ -181,16 +181,14 @@ BufferedLogWriter& TraceWriter() {
 
 } // namespace
 
-void DebugLog(const std::string& text, int32_t level, int32_t indentCode) {
+bool DebugLogWrites(int32_t level) {
     const int32_t currentLevel = GeneralHelper::DebugLevel();
-    if (currentLevel == 0) {
+    return currentLevel != 0 && (currentLevel == -1 || (level == -1 ? 5 : level) <= currentLevel);
+}
+
+void DebugLog(const std::string& text, int32_t level, int32_t indentCode) {
+    if (!DebugLogWrites(level)) {
         return;
-    }
-    if (currentLevel != -1) {
-        const int32_t messageLevel = level == -1 ? 5 : level;
-        if (messageLevel > currentLevel) {
-            return;
-        }
     }
     if (indentCode == 2) {
         g_indentLevel = g_indentLevel > 0 ? g_indentLevel - 1 : 0;

@@ -18,6 +18,9 @@ namespace twGeneral {
 // Writes one line to the daily trace file when the level passes the current trace level.
 // Message levels: 5 normal, 10 detailed, -1 counts as 5. Indent codes: 0 a plain step,
 // 1 indents after the line (Start), 2 outdents before it (Exit, Finish), 3 resets first.
+// Whether DebugLog writes a line of that level now: a caller whose line is costly to build
+// (a long protocol text) asks first.
+bool DebugLogWrites(int32_t level);
 void DebugLog(const std::string& text, int32_t level, int32_t indentCode);
 
 // Sets the process-wide trace level once: from "/DEBUG" on the command line, else from the

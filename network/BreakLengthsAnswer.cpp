@@ -29,15 +29,9 @@ std::unique_ptr<BreakLengthsAnswer> BreakLengthsAnswer::OfDates(const std::strin
                                                                 std::vector<std::string> dateTexts,
                                                                 cSplits* splits) {
     std::unique_ptr<BreakLengthsAnswer> answer(new BreakLengthsAnswer(Form::Dates, prefix));
-    std::vector<SDate> dates;
-    dates.reserve(dateTexts.size());
-    for (const std::string& text : dateTexts) {
-        dates.push_back(DateTimeHelper::ParseSD(text));
-    }
     answer->m_dateTexts = std::move(dateTexts);
-    if (splits != nullptr) {
-        answer->m_job = BreakLengthsJob::OfDates(*splits, std::move(dates));
-    }
+    answer->m_splits = splits;
+    answer->m_dates.reserve(answer->m_dateTexts.size());
     return answer;
 }
 
@@ -71,6 +65,22 @@ bool BreakLengthsAnswer::Step(std::chrono::nanoseconds budget) {
         return true;
     }
     const Clock::time_point deadline = Clock::now() + budget;
+    // Dates: read the texts first (a date in UTC takes the time zone's rules), then the job.
+    if (m_form == Form::Dates && m_splits != nullptr && m_job == nullptr) {
+        while (m_dates.size() < m_dateTexts.size()) {
+            const std::size_t last = std::min(m_dateTexts.size(), m_dates.size() + kEntriesBetweenLooks);
+            while (m_dates.size() < last) {
+                m_dates.push_back(DateTimeHelper::ParseSD(m_dateTexts[m_dates.size()]));
+            }
+            if (m_dates.size() < m_dateTexts.size() && Clock::now() >= deadline) {
+                return false;
+            }
+        }
+        m_job = BreakLengthsJob::OfDates(*m_splits, std::move(m_dates));
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+    }
     if (m_job != nullptr && !m_lengthsKnown) {
         if (!m_job->Step(budget)) {
             return false;
@@ -85,6 +95,9 @@ bool BreakLengthsAnswer::Step(std::chrono::nanoseconds budget) {
         if (m_form == Form::RangeXML) {
             m_line += cSplits::BreakLengthsRangeXMLStart(m_start, m_end);
         }
+        // One piece of memory for the whole line, rather than a copy each time it doubles.
+        const std::size_t entries = m_form == Form::Dates ? m_dateTexts.size() : m_job->Result()->size();
+        m_line.reserve(m_line.size() + entries * (m_form == Form::RangeXML ? 150 : 60) + 32);
         if (Clock::now() >= deadline) {
             return false;
         }

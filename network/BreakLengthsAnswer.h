@@ -37,6 +37,7 @@ public:
     bool Step(std::chrono::nanoseconds budget);
     // Once complete: the line, or that the question is to be refused.
     const std::string& Line() const { return m_line; }
+    std::string TakeLine() { return std::move(m_line); }
     bool Refused() const { return m_refused; }
 
 private:
@@ -50,6 +51,9 @@ private:
     bool m_complete = false;
     std::unique_ptr<BreakLengthsJob> m_job;
     std::vector<std::string> m_dateTexts;
+    // Dates: the splits asked and the dates read so far.
+    cSplits* m_splits = nullptr;
+    std::vector<SDate> m_dates;
     SDate m_start;
     SDate m_end;
     // The job is done and what comes before the entries written.

@@ -168,8 +168,9 @@ public:
     // answer. True when sent or on its way.
     bool AnswerInSlices(std::unique_ptr<BreakLengthsAnswer> answer, const std::string& strMessage,
                         int32_t SourceReference);
-    // How long a slice of an answer may hold the thread (tests cut answers finer).
-    std::chrono::nanoseconds AnswerSlice{std::chrono::milliseconds(2)};
+    // How long a slice of an answer may hold the thread; its last piece of work (a day's log
+    // of one split at most) may take it past that. Tests cut answers finer.
+    std::chrono::nanoseconds AnswerSlice{std::chrono::milliseconds(1)};
     // Answers being worked out; the benchmarks and tests turn the event loop until none is.
     bool AnswersPending() const { return !m_pendingAnswers.empty(); }
     bool ProcessLogCommand(const std::string& strMessage, int32_t SourceReference);
@@ -181,6 +182,7 @@ public:
     // link, 3 and up that connection; CR LF added on the socket), written to the communication
     // log when AddToLog. Always True: whether the destination is connected is not checked.
     bool SendMessageToNetwork(const std::string& strMessage, int32_t Destination, bool AddToLog);
+    bool SendMessageToNetwork(std::string&& strMessage, int32_t Destination, bool AddToLog);
     bool SendMessageToMaster(const std::string& strMessage) override;
     // "SET SPLITS COUNTALL," with the splits and slaves here and behind, to the master and to
     // every network director; then "SET SLAVES GUIDS," with the peers' GUIDs to the master.
@@ -202,6 +204,8 @@ public:
     // Writes the message to the application log under "COMMLog" (to the trace log before the
     // coordinator exists), escaped, and adds it with the time of day to the window text.
     void AddToCommLog(const std::string& RawMessage) override;
+    // The same for the line head + text, without putting a long text's line together.
+    void AddToCommLog(const std::string& head, const std::string& text);
     const std::string& CommLogText() const { return m_commLog.Text(); }
 
     // ---- The command interpreter's coordinator and the fixed commands ----

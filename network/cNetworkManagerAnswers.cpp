@@ -32,7 +32,7 @@ bool cNetworkManager::AnswerInSlices(std::unique_ptr<BreakLengthsAnswer> answer,
     if (answer->Refused()) {
         return false;
     }
-    return SendMessageToNetwork(answer->Line(), SourceReference, true);
+    return SendMessageToNetwork(answer->TakeLine(), SourceReference, true);
 }
 
 void cNetworkManager::StepPendingAnswers() {
@@ -71,7 +71,7 @@ void cNetworkManager::StepPendingAnswers() {
         if (pending.Answer->Refused()) {
             SendMessageToNetwork("+FAIL " + pending.Question, pending.Index, true);
         } else {
-            SendMessageToNetwork(pending.Answer->Line(), pending.Index, true);
+            SendMessageToNetwork(pending.Answer->TakeLine(), pending.Index, true);
         }
         if (!*life) {
             return;

@@ -10,12 +10,19 @@
 
 bool cNetworkManager::SendMessageToNetwork(const std::string& strMessage, int32_t Destination,
                                            bool AddToLog) {
-    twGeneral::DebugLog("Start frmNetworkManager:SendMessageToNetwork " + strMessage + "," +
-                            GeneralHelper::LongToText(Destination) + "," + (AddToLog ? "True" : "False"),
-                        10, 1);
+    return SendMessageToNetwork(std::string(strMessage), Destination, AddToLog);
+}
+
+bool cNetworkManager::SendMessageToNetwork(std::string&& strMessage, int32_t Destination, bool AddToLog) {
+    // An answer can run to megabytes: nothing copies it that does not have to.
+    if (twGeneral::DebugLogWrites(10)) {
+        twGeneral::DebugLog("Start frmNetworkManager:SendMessageToNetwork " + strMessage + "," +
+                                GeneralHelper::LongToText(Destination) + "," + (AddToLog ? "True" : "False"),
+                            10, 1);
+    }
     if (Destination == StationPlayout) {
         if (AddToLog) {
-            AddToCommLog("MsgOut:[T:Lumora]:" + strMessage);
+            AddToCommLog("MsgOut:[T:Lumora]:", strMessage);
         }
         m_netControl.SendCommand(strMessage);
     } else {
@@ -28,9 +35,11 @@ bool cNetworkManager::SendMessageToNetwork(const std::string& strMessage, int32_
             target = HostText(Destination);
         }
         if (AddToLog) {
-            AddToCommLog("MsgOut:[T:" + target + "]:" + strMessage);
+            AddToCommLog("MsgOut:[T:" + target + "]:", strMessage);
         }
-        m_remote.Send(strMessage + "\r\n", Destination);
+        // The line end goes on the text itself: a long answer is not copied for it.
+        strMessage += "\r\n";
+        m_remote.Send(strMessage, Destination);
     }
     twGeneral::DebugLog("Finish frmNetworkManager:SendMessageToNetwork", 10, 2);
     return true;

@@ -1175,8 +1175,14 @@ bool uComm3::CloseConnection(int32_t index) {
 }
 
 bool uComm3::Send(const std::string& text, int32_t index, int32_t exceptIndex) {
-    const QByteArray bytes = ToBytes(text);
     bool sent = false;
+    // Converted only for a connection that is there: an answer can run to megabytes.
+    QByteArray bytes;
+    const bool there = index == 0 || (index == 2 && m_impl->OutgoingDevice() != nullptr) ||
+                       (index >= 3 && m_impl->Connections.count(index - 2) > 0);
+    if (there) {
+        bytes = ToBytes(text);
+    }
     if (index == 0) {
         if (QIODevice* device = m_impl->OutgoingDevice(); device != nullptr && exceptIndex != 2) {
             m_impl->WriteTo(device, bytes, 2);
