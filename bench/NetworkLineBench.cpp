@@ -244,6 +244,8 @@ void BM_HeaviestQuestion(benchmark::State& state, const std::string& name) {
     }
     const std::string& line = Questions().at(name);
     double worst = 0;
+    double worstLine = 0;
+    double worstTurn = 0;
     double answerMs = 0;
     double turns = 0;
     for (auto _ : state) {
@@ -251,21 +253,24 @@ void BM_HeaviestQuestion(benchmark::State& state, const std::string& name) {
         const bool handled = station.Manager().ProcessMessage("bench", line, true, 3, false);
         std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         benchmark::DoNotOptimize(handled);
-        worst = std::max(worst, took.count());
+        worstLine = std::max(worstLine, took.count());
         turns = 0;
         while (station.Manager().AnswersPending()) {
             const auto turn = std::chrono::steady_clock::now();
             QCoreApplication::processEvents();
             took = std::chrono::steady_clock::now() - turn;
-            worst = std::max(worst, took.count());
+            worstTurn = std::max(worstTurn, took.count());
             ++turns;
         }
+        worst = std::max(worstLine, worstTurn);
         answerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     WorstMs()[name] = std::max(WorstMs()[name], worst);
     state.counters["worst_ms"] = worst;
     state.counters["goal_ms"] = kGoalMs;
     state.counters["answer_ms"] = answerMs;
+    state.counters["line_ms"] = worstLine;
+    state.counters["turn_ms"] = worstTurn;
     state.counters["turns"] = turns;
     state.counters["line_bytes"] = static_cast<double>(line.size());
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr float kLastSecondOfDay = 86399.99f;
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // A file's size and change time, to tell whether it changed between two steps; -1 when it
 // cannot be read.
@@ -103,7 +103,7 @@ bool BreakLengthsJob::Step(std::chrono::nanoseconds budget) {
     if (m_phase == Phase::Done) {
         return true;
     }
-    const Clock::time_point deadline = Clock::now() + budget;
+    const SteadyClock::time_point deadline = SteadyClock::now() + budget;
     // The library's lookups answer from one look at the folder for this step only: between
     // steps an import may change it, and the playout must see that at once.
     const MediaLibrary::Batch lookups(MediaDatabase.get());
@@ -127,7 +127,7 @@ bool BreakLengthsJob::Step(std::chrono::nanoseconds budget) {
         case Phase::Done:
             break;
         }
-    } while (m_phase != Phase::Done && Clock::now() < deadline);
+    } while (m_phase != Phase::Done && SteadyClock::now() < deadline);
     return m_phase == Phase::Done;
 }
 
@@ -206,7 +206,7 @@ void BreakLengthsJob::StepLengths() {
 }
 
 // Range: one split's breaks of one day, or as many of a day's log as the step has time for.
-void BreakLengthsJob::StepCollect(Clock::time_point deadline) {
+void BreakLengthsJob::StepCollect(SteadyClock::time_point deadline) {
     if (m_split > m_numberSplits) {
         m_phase = Phase::Merge;
         m_cursors.assign(m_splitBreaks.size(), 0);
@@ -260,7 +260,7 @@ bool BreakLengthsJob::CollectOpenDay(cSplit& split, int32_t day, float from, flo
 // Reads until the deadline and keeps its place; True when the day is read. A file that
 // changed since the place was kept is read again from its start.
 bool BreakLengthsJob::CollectFromFile(cSplit& split, int32_t day, float from, float to,
-                                      Clock::time_point deadline) {
+                                      SteadyClock::time_point deadline) {
     std::vector<SplitBreak>& breaks = m_splitBreaks[static_cast<std::size_t>(m_split - 1)];
     std::FILE* file = nullptr;
     if (m_place.Position != 0) {
@@ -312,7 +312,7 @@ bool BreakLengthsJob::CollectFromFile(cSplit& split, int32_t day, float from, fl
                               LumoraNet4ZE_FN::GetBreakListLength(items)});
         }
         // (a break holding only lines of other chains adds nothing)
-        if (Clock::now() >= deadline) {
+        if (SteadyClock::now() >= deadline) {
             break;
         }
     }

@@ -10,14 +10,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // Entries written between two looks at the clock.
 constexpr std::size_t kEntriesBetweenLooks = 64;
-
-std::string Length(float seconds) {
-    return GeneralHelper::SingleToText(seconds);
-}
 
 } // namespace
 
@@ -64,7 +60,7 @@ bool BreakLengthsAnswer::Step(std::chrono::nanoseconds budget) {
     if (m_complete) {
         return true;
     }
-    const Clock::time_point deadline = Clock::now() + budget;
+    const SteadyClock::time_point deadline = SteadyClock::now() + budget;
     // Dates: read the texts first (a date in UTC takes the time zone's rules), then the job.
     if (m_form == Form::Dates && m_splits != nullptr && m_job == nullptr) {
         while (m_dates.size() < m_dateTexts.size()) {
@@ -72,12 +68,12 @@ bool BreakLengthsAnswer::Step(std::chrono::nanoseconds budget) {
             while (m_dates.size() < last) {
                 m_dates.push_back(DateTimeHelper::ParseSD(m_dateTexts[m_dates.size()]));
             }
-            if (m_dates.size() < m_dateTexts.size() && Clock::now() >= deadline) {
+            if (m_dates.size() < m_dateTexts.size() && SteadyClock::now() >= deadline) {
                 return false;
             }
         }
         m_job = BreakLengthsJob::OfDates(*m_splits, std::move(m_dates));
-        if (Clock::now() >= deadline) {
+        if (SteadyClock::now() >= deadline) {
             return false;
         }
     }
@@ -98,7 +94,7 @@ bool BreakLengthsAnswer::Step(std::chrono::nanoseconds budget) {
         // One piece of memory for the whole line, rather than a copy each time it doubles.
         const std::size_t entries = m_form == Form::Dates ? m_dateTexts.size() : m_job->Result()->size();
         m_line.reserve(m_line.size() + entries * (m_form == Form::RangeXML ? 150 : 60) + 32);
-        if (Clock::now() >= deadline) {
+        if (SteadyClock::now() >= deadline) {
             return false;
         }
     }
@@ -108,7 +104,7 @@ bool BreakLengthsAnswer::Step(std::chrono::nanoseconds budget) {
         for (; m_written < last; ++m_written) {
             AppendEntry(m_written);
         }
-        if (m_written < count && Clock::now() >= deadline) {
+        if (m_written < count && SteadyClock::now() >= deadline) {
             return false;
         }
     }
@@ -128,12 +124,12 @@ void BreakLengthsAnswer::AppendEntry(std::size_t n) {
         // The date goes back as it was asked, so the asker finds its own question in it.
         const BreakLengthRangeEntry entry =
             m_job != nullptr ? (*m_job->Result())[n] : BreakLengthRangeEntry{0, 0, 0, -1};
-        m_line += "," + m_dateTexts[n] + "|" + Length(entry.ShortestLength) + "|" + Length(entry.LongestLength) +
-                  "|" + Length(entry.PriorityLength);
+        m_line += "," + m_dateTexts[n] + "|" + GeneralHelper::SingleToText(entry.ShortestLength) + "|" + GeneralHelper::SingleToText(entry.LongestLength) +
+                  "|" + GeneralHelper::SingleToText(entry.PriorityLength);
         return;
     }
     const BreakLengthRangeEntry& entry = (*m_job->Result())[n];
     m_line += "," + twGeneral::FormatISODateTime(DateTimeHelper::DateToSD(entry.BreakDate), true, true) + "|" +
-              Length(entry.ShortestLength) + "|" + Length(entry.LongestLength) + "|" +
-              Length(entry.PriorityLength);
+              GeneralHelper::SingleToText(entry.ShortestLength) + "|" + GeneralHelper::SingleToText(entry.LongestLength) + "|" +
+              GeneralHelper::SingleToText(entry.PriorityLength);
 }

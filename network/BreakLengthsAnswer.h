@@ -4,6 +4,7 @@
 // byte, however it was cut up.
 #pragma once
 
+#include "network/SlicedAnswer.h"
 #include "platform/SDate.h"
 
 #include <chrono>
@@ -15,7 +16,7 @@
 class BreakLengthsJob;
 class cSplits;
 
-class BreakLengthsAnswer {
+class BreakLengthsAnswer : public SlicedAnswer {
 public:
     // The lengths of each date: the prefix, then ",<date as asked>|<shortest>|<longest>|
     // <priority>" for each; every date 0, 0 and -1 without splits.
@@ -34,11 +35,9 @@ public:
     BreakLengthsAnswer& operator=(const BreakLengthsAnswer&) = delete;
 
     // Works until the budget is spent or the line is complete; True once it is.
-    bool Step(std::chrono::nanoseconds budget);
-    // Once complete: the line, or that the question is to be refused.
-    const std::string& Line() const { return m_line; }
-    std::string TakeLine() { return std::move(m_line); }
-    bool Refused() const { return m_refused; }
+    bool Step(std::chrono::nanoseconds budget) override;
+    bool Refused() const override { return m_refused; }
+    std::string TakeLine() override { return std::move(m_line); }
 
 private:
     enum class Form { Dates, Range, RangeXML };

@@ -2,11 +2,11 @@
 // its counts, and the events of the master/slave socket other than received data.
 #include "network/cNetworkManager.h"
 
-#include "network/BreakLengthsAnswer.h"
+#include "network/SlicedAnswer.h"
 
 #include "coordinator/cSplits.h"
 #include "foundation/twGeneral.h"
-#include "network/BreakLengthsAnswer.h"
+#include "network/SlicedAnswer.h"
 #include "network/INetworkMainWindow.h"
 #include "network/cMonitorPort.h"
 #include "network/cNetworkControl.h"

@@ -32,7 +32,7 @@ class INetworkCommandTarget;
 class INetworkMainWindow;
 class cCommandLine;
 class cMonitorPort;
-class BreakLengthsAnswer;
+class SlicedAnswer;
 class cNetworkControl;
 class cSerialMasterLink;
 
@@ -161,12 +161,12 @@ public:
     bool RangeIsAnswerable(const SDate& start, const SDate& end, const std::string& strMessage,
                            int32_t SourceReference);
     bool ProcessGetCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
-    // A break-length question's answer: sent now when it takes one slice of the thread's
-    // time at most (False when it is refused); otherwise worked out a slice a turn of the
-    // event loop while the program plays, the asking connection's further lines waiting for
-    // it, and sent (or refused) when complete. A connection that closes meanwhile loses its
-    // answer. True when sent or on its way.
-    bool AnswerInSlices(std::unique_ptr<BreakLengthsAnswer> answer, const std::string& strMessage,
+    // A long question's answer: sent now when it takes one piece of work (False when it is
+    // refused); otherwise worked out a slice a turn of the event loop while the program plays,
+    // the asking connection's further lines waiting for it, and sent (or refused) when
+    // complete. A connection that closes meanwhile loses its answer. True when sent or on its
+    // way.
+    bool AnswerInSlices(std::unique_ptr<SlicedAnswer> answer, const std::string& strMessage,
                         int32_t SourceReference);
     // How long a slice of an answer may hold the thread; its last piece of work (a day's log
     // of one split at most) may take it past that. Tests cut answers finer.
@@ -268,7 +268,7 @@ private:
         // The connection was open when asked: its close drops the answer.
         bool HadConnection = false;
         std::string Question;
-        std::unique_ptr<BreakLengthsAnswer> Answer;
+        std::unique_ptr<SlicedAnswer> Answer;
     };
     // One slice of the answers, in turn; sends those complete.
     void StepPendingAnswers();

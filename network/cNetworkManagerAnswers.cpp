@@ -5,16 +5,17 @@
 #include "network/cNetworkManager.h"
 
 #include "foundation/twGeneral.h"
-#include "network/BreakLengthsAnswer.h"
+#include "network/SlicedAnswer.h"
 
 #include <algorithm>
 
-bool cNetworkManager::AnswerInSlices(std::unique_ptr<BreakLengthsAnswer> answer, const std::string& strMessage,
+bool cNetworkManager::AnswerInSlices(std::unique_ptr<SlicedAnswer> answer, const std::string& strMessage,
                                      int32_t SourceReference) {
     // Only the connections of the master/slave socket can wait for their answer; the station
-    // playout's link and the local callers get it at once, as they always have.
+    // playout's link and the local callers get it at once, as they always have. The line's
+    // own handling does one piece of work: the rest waits for the turns that follow.
     const bool canWait = SourceReference >= MasterLink;
-    if (!answer->Step(AnswerSlice)) {
+    if (!answer->Step(std::chrono::nanoseconds(0))) {
         if (canWait) {
             PendingAnswer pending;
             pending.Index = SourceReference;

@@ -9,6 +9,7 @@
 #include "foundation/cCartGroups.h"
 #include "foundation/twGeneral.h"
 #include "network/BreakLengthsAnswer.h"
+#include "network/CartGroupInfosAnswer.h"
 #include "network/cCommandLine.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
@@ -30,29 +31,6 @@ std::string Length(float seconds) {
 
 std::string NetworkDate(const SDate& date) {
     return twGeneral::FormatISODateTime(date, true, true);
-}
-
-std::string GroupName(int16_t group) {
-    if (Splits == nullptr || Splits->CartGroups() == nullptr) {
-        return "";
-    }
-    const std::shared_ptr<cCartGroup> record = Splits->CartGroups()->CartGroup(group);
-    return record ? GeneralHelper::EscapeText(record->GroupName) : "";
-}
-
-// Shortest, longest and priority length of the group (0, 0 and -1 when none is known).
-struct GroupLengths {
-    float Shortest = 0;
-    float Longest = 0;
-    float Priority = -1;
-};
-
-GroupLengths LengthsOfGroup(int16_t group) {
-    GroupLengths lengths;
-    if (Splits != nullptr) {
-        Splits->GetCartGroupLength(group, lengths.Shortest, lengths.Longest, lengths.Priority, false);
-    }
-    return lengths;
 }
 
 // Shortest, longest and priority length of the break at the date-time text, over all splits;
@@ -288,10 +266,11 @@ bool cNetworkManager::ProcessGetCartGroupCommand(const std::string& strMessage, 
         }
         const std::string word = command.Argument(0).size() == 2 ? "SET CG IN" : "SET CARTGROUP INFO";
         const auto send = [&](int16_t group) {
-            const GroupLengths lengths = LengthsOfGroup(group);
+            const CartGroupInfosAnswer::Lengths lengths = CartGroupInfosAnswer::LengthsOfGroup(Splits, group);
             return SendMessageToNetwork(word + "," + GeneralHelper::LongToText(group) + "," +
                                             Length(lengths.Shortest) + "," + Length(lengths.Longest) + "," +
-                                            GroupName(group) + "," + Length(lengths.Priority),
+                                            CartGroupInfosAnswer::GroupName(Splits, group) + "," +
+                                            Length(lengths.Priority),
                                         SourceReference, true);
         };
         if (command.ArgumentIs(1, "INUSE")) {
@@ -318,19 +297,11 @@ bool cNetworkManager::ProcessGetCartGroupCommand(const std::string& strMessage, 
                 }
             }
         }
-        std::string answer = command.Argument(0).size() == 3 ? "SET CG INS" : "SET CARTGROUP INFOS";
         // A line may name the same groups thousands of times: each is looked up once.
-        std::vector<std::optional<std::string>> known(static_cast<std::size_t>(kNumberGroups) + 1);
-        for (const int16_t group : groups) {
-            std::optional<std::string>& entry = known[static_cast<std::size_t>(group)];
-            if (!entry) {
-                const GroupLengths lengths = LengthsOfGroup(group);
-                entry = "," + GeneralHelper::LongToText(group) + "|" + Length(lengths.Shortest) + "|" +
-                        Length(lengths.Longest) + "|" + GroupName(group) + "|" + Length(lengths.Priority);
-            }
-            answer += *entry;
-        }
-        return SendMessageToNetwork(answer, SourceReference, true);
+        return AnswerInSlices(std::make_unique<CartGroupInfosAnswer>(
+                                  command.Argument(0).size() == 3 ? "SET CG INS" : "SET CARTGROUP INFOS",
+                                  std::move(groups), Splits),
+                              strMessage, SourceReference);
     }
     return false;
 }
