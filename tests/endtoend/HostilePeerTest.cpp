@@ -384,13 +384,11 @@ TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) 
             return Occurrences(asker->Received, "SET LOG BLSRXML,") == 32;
         });
     });
-    // Each asker's turn ends after one such question, so the time waits for about two rounds
-    // of one question from each asker at the most, never for their 192 questions.
-    const double roundsBound =
-        kAnswerBoundSeconds + 2.0 * static_cast<double>(askers.size() + 1) * yearSeconds;
-    std::printf("while they were answered the time was answered within %.3f s (bound %.3f s)\n", whileAsked,
-                roundsBound);
-    EXPECT_LT(whileAsked, roundsBound);
+    // Each asker's questions wait while its answer is worked out a slice a turn, and the
+    // askers' answers take turns: the time waits for a slice of each at the most, never for
+    // a whole answer, let alone their 192.
+    std::printf("while they were answered the time was answered within %.3f s\n", whileAsked);
+    EXPECT_LT(whileAsked, kAnswerBoundSeconds);
     askers.clear();
     EXPECT_LT(TimeAnswerSeconds(), kAnswerBoundSeconds);
 
