@@ -289,7 +289,8 @@ void MemoryOfPlayingPlayers(benchmark::State& state) {
     std::snprintf(label, sizeof label,
                   "goal %.0f MB: %s %.1f MB before its players (its libraries, the carts' pages); "
                   "%.2f MB its %d players, %.0f kB each their rendered 10 ms blocks",
-                  goal, playing <= goal ? "met; the process" : "out of the players' reach, the process alone is",
+                  goal,
+                  playing <= goal ? "met; the process" : "out of the players' reach, the process alone is",
                   before, playing - before, static_cast<int>(count), ringBytes / 1e3);
     state.SetLabel(label);
 }

@@ -263,7 +263,8 @@ void BM_HeaviestQuestion(benchmark::State& state, const std::string& name) {
             ++turns;
         }
         worst = std::max(worstLine, worstTurn);
-        answerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        answerMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     WorstMs()[name] = std::max(WorstMs()[name], worst);
     state.counters["worst_ms"] = worst;

@@ -55,7 +55,8 @@ std::unique_ptr<BreakLengthsJob> BreakLengthsJob::OfDates(cSplits& splits, std::
     job->m_order.resize(dates.size());
     std::iota(job->m_order.begin(), job->m_order.end(), std::size_t{0});
     std::stable_sort(job->m_order.begin(), job->m_order.end(), [&dates](std::size_t a, std::size_t b) {
-        return dates[a].Day != dates[b].Day ? dates[a].Day < dates[b].Day : dates[a].Seconds < dates[b].Seconds;
+        return dates[a].Day != dates[b].Day ? dates[a].Day < dates[b].Day
+                                            : dates[a].Seconds < dates[b].Seconds;
     });
     job->m_dates = std::move(dates);
     job->m_numberSplits = splits.NumberSplits();
@@ -64,7 +65,8 @@ std::unique_ptr<BreakLengthsJob> BreakLengthsJob::OfDates(cSplits& splits, std::
     return job;
 }
 
-std::unique_ptr<BreakLengthsJob> BreakLengthsJob::OfRange(cSplits& splits, const SDate& start, const SDate& end) {
+std::unique_ptr<BreakLengthsJob> BreakLengthsJob::OfRange(cSplits& splits, const SDate& start,
+                                                          const SDate& end) {
     std::unique_ptr<BreakLengthsJob> job(new BreakLengthsJob(splits, Kind::Range));
     job->m_start = start;
     job->m_end = end;
@@ -284,7 +286,8 @@ bool BreakLengthsJob::CollectFromFile(cSplit& split, int32_t day, float from, fl
             return true;
         }
         float first = from;
-        m_place = {path, stamp.Size, stamp.Modified, split.GetFirstBreakFromFileNo(file, first), breaks.size()};
+        m_place = {path, stamp.Size, stamp.Modified, split.GetFirstBreakFromFileNo(file, first),
+                   breaks.size()};
     }
     // The reader moves to each position itself, so the end of the file shows as a position
     // past its end (no break, no next position) rather than through the end-of-file flag.

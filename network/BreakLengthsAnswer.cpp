@@ -21,9 +21,8 @@ BreakLengthsAnswer::BreakLengthsAnswer(Form form, const std::string& prefix) : m
 
 BreakLengthsAnswer::~BreakLengthsAnswer() = default;
 
-std::unique_ptr<BreakLengthsAnswer> BreakLengthsAnswer::OfDates(const std::string& prefix,
-                                                                std::vector<std::string> dateTexts,
-                                                                cSplits* splits) {
+std::unique_ptr<BreakLengthsAnswer>
+BreakLengthsAnswer::OfDates(const std::string& prefix, std::vector<std::string> dateTexts, cSplits* splits) {
     std::unique_ptr<BreakLengthsAnswer> answer(new BreakLengthsAnswer(Form::Dates, prefix));
     answer->m_dateTexts = std::move(dateTexts);
     answer->m_splits = splits;
@@ -43,8 +42,9 @@ std::unique_ptr<BreakLengthsAnswer> BreakLengthsAnswer::OfRange(const std::strin
     return answer;
 }
 
-std::unique_ptr<BreakLengthsAnswer> BreakLengthsAnswer::OfRangeXML(const std::string& prefix, const SDate& start,
-                                                                   const SDate& end, cSplits* splits) {
+std::unique_ptr<BreakLengthsAnswer> BreakLengthsAnswer::OfRangeXML(const std::string& prefix,
+                                                                   const SDate& start, const SDate& end,
+                                                                   cSplits* splits) {
     std::unique_ptr<BreakLengthsAnswer> answer(new BreakLengthsAnswer(Form::RangeXML, prefix));
     answer->m_start = start;
     answer->m_end = end;
@@ -124,12 +124,14 @@ void BreakLengthsAnswer::AppendEntry(std::size_t n) {
         // The date goes back as it was asked, so the asker finds its own question in it.
         const BreakLengthRangeEntry entry =
             m_job != nullptr ? (*m_job->Result())[n] : BreakLengthRangeEntry{0, 0, 0, -1};
-        m_line += "," + m_dateTexts[n] + "|" + GeneralHelper::SingleToText(entry.ShortestLength) + "|" + GeneralHelper::SingleToText(entry.LongestLength) +
-                  "|" + GeneralHelper::SingleToText(entry.PriorityLength);
+        m_line += "," + m_dateTexts[n] + "|" + GeneralHelper::SingleToText(entry.ShortestLength) + "|" +
+                  GeneralHelper::SingleToText(entry.LongestLength) + "|" +
+                  GeneralHelper::SingleToText(entry.PriorityLength);
         return;
     }
     const BreakLengthRangeEntry& entry = (*m_job->Result())[n];
-    m_line += "," + twGeneral::FormatISODateTime(DateTimeHelper::DateToSD(entry.BreakDate), true, true) + "|" +
-              GeneralHelper::SingleToText(entry.ShortestLength) + "|" + GeneralHelper::SingleToText(entry.LongestLength) + "|" +
+    m_line += "," + twGeneral::FormatISODateTime(DateTimeHelper::DateToSD(entry.BreakDate), true, true) +
+              "|" + GeneralHelper::SingleToText(entry.ShortestLength) + "|" +
+              GeneralHelper::SingleToText(entry.LongestLength) + "|" +
               GeneralHelper::SingleToText(entry.PriorityLength);
 }

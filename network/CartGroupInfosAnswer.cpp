@@ -17,7 +17,8 @@ constexpr std::size_t kGroupsBetweenLooks = 8;
 
 } // namespace
 
-CartGroupInfosAnswer::CartGroupInfosAnswer(const std::string& prefix, std::vector<int16_t> groups, cSplits* splits)
+CartGroupInfosAnswer::CartGroupInfosAnswer(const std::string& prefix, std::vector<int16_t> groups,
+                                           cSplits* splits)
     : m_line(prefix), m_groups(std::move(groups)), m_splits(splits),
       m_known(static_cast<std::size_t>(kHighestGroup) + 1) {}
 
@@ -46,9 +47,10 @@ bool CartGroupInfosAnswer::Step(std::chrono::nanoseconds budget) {
             std::optional<std::string>& entry = m_known[static_cast<std::size_t>(group)];
             if (!entry) {
                 const Lengths lengths = LengthsOfGroup(m_splits, group);
-                entry = "," + GeneralHelper::LongToText(group) + "|" + GeneralHelper::SingleToText(lengths.Shortest) + "|" +
-                        GeneralHelper::SingleToText(lengths.Longest) + "|" + GroupName(m_splits, group) + "|" +
-                        GeneralHelper::SingleToText(lengths.Priority);
+                entry = "," + GeneralHelper::LongToText(group) + "|" +
+                        GeneralHelper::SingleToText(lengths.Shortest) + "|" +
+                        GeneralHelper::SingleToText(lengths.Longest) + "|" + GroupName(m_splits, group) +
+                        "|" + GeneralHelper::SingleToText(lengths.Priority);
             }
             m_line += *entry;
         }

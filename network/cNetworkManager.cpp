@@ -6,8 +6,8 @@
 
 #include "coordinator/cSplits.h"
 #include "foundation/twGeneral.h"
-#include "network/SlicedAnswer.h"
 #include "network/INetworkMainWindow.h"
+#include "network/SlicedAnswer.h"
 #include "network/cMonitorPort.h"
 #include "network/cNetworkControl.h"
 #include "network/cSerialMasterLink.h"

@@ -57,7 +57,8 @@ void cNetworkManager::StepPendingAnswers() {
             }
             continue;
         }
-        const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+        const auto left = std::max(deadline - std::chrono::steady_clock::now(),
+                                   std::chrono::steady_clock::duration::zero());
         if (stepped && left == std::chrono::steady_clock::duration::zero()) {
             break;
         }

@@ -217,8 +217,8 @@ bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_
         if (!RangeIsAnswerable(start, end, strMessage, SourceReference)) {
             return false;
         }
-        return AnswerInSlices(BreakLengthsAnswer::OfRangeXML("SET LOG BLSRXML,", start, end, Splits), strMessage,
-                              SourceReference);
+        return AnswerInSlices(BreakLengthsAnswer::OfRangeXML("SET LOG BLSRXML,", start, end, Splits),
+                              strMessage, SourceReference);
     }
     if (command.ArgumentIs(0, "BREAKLENGTHSRANGE") || command.ArgumentIs(0, "BLSR")) {
         if (!command.HasArgument(2) || Splits == nullptr) {
@@ -229,10 +229,10 @@ bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_
         if (!RangeIsAnswerable(start, end, strMessage, SourceReference)) {
             return false;
         }
-        return AnswerInSlices(BreakLengthsAnswer::OfRange(command.Argument(0).size() == 4 ? "SET LOG BLS"
-                                                                                         : "SET LOG BREAKLENGTHS",
-                                                          start, end, Splits),
-                              strMessage, SourceReference);
+        return AnswerInSlices(
+            BreakLengthsAnswer::OfRange(
+                command.Argument(0).size() == 4 ? "SET LOG BLS" : "SET LOG BREAKLENGTHS", start, end, Splits),
+            strMessage, SourceReference);
     }
     return false;
 }

@@ -139,10 +139,11 @@ TEST_F(cNetworkManagerGetTest, EveryQuestionIsAnsweredInTheFormItWasAsked) {
          "INS,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1\r\n"},
         {"GET CG INS,401", "SET CG INS\r\n"},
         // More groups than one piece of work takes: the line comes whole, in the order asked.
-        {"GET CG INS,7,5,1,2,3,4,6,8,9,10,7,5,7", "SET CG INS,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1,1|0|0||-1,"
-                                                "2|0|0||-1,3|0|0||-1,4|0|0||-1,6|0|0||-1,8|0|0||-1,9|0|0||-1,"
-                                                "10|0|0||-1,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1,"
-                                                "7|0|0|Traffic|-1\r\n"},
+        {"GET CG INS,7,5,1,2,3,4,6,8,9,10,7,5,7",
+         "SET CG INS,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1,1|0|0||-1,"
+         "2|0|0||-1,3|0|0||-1,4|0|0||-1,6|0|0||-1,8|0|0||-1,9|0|0||-1,"
+         "10|0|0||-1,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1,"
+         "7|0|0|Traffic|-1\r\n"},
         {"GET CG INS", "+FAIL GET CG INS\r\n"},
         {"GET CGR INS,INUSE", "SET CGR INS,1|Morning,3|Drive%20%26%20Ads\r\n"},
         {"GET CARTGROUPRANGE INFOS", allRanges + "\r\n"},
@@ -284,7 +285,8 @@ TEST_F(cNetworkManagerGetTest, ALongAnswerLetsTheOtherPeersBeHeardAndKeepsItsPee
     Connect();
     Manager->AnswerSlice = std::chrono::nanoseconds(0);
     const std::string year = "GET LOG BLSR,2026-01-01T00:00:00Z,2027-01-01T00:00:00Z";
-    const std::string lengths = "SET LOG BLS,2026-12-14T10:30:00Z|12.5|30|30,2026-12-14T11:00:00Z|15|15|15\r\n";
+    const std::string lengths =
+        "SET LOG BLS,2026-12-14T10:30:00Z|12.5|30|30,2026-12-14T11:00:00Z|15|15|15\r\n";
 
     std::unique_ptr<Peer> other = ConnectPeer();
     Sync(*other);
