@@ -264,6 +264,39 @@ TEST_F(uComm3Test, APeersLastBytesArriveBeforeItsConnectionCloses) {
     EXPECT_EQ(order, (std::vector<std::string>{"data 3 last words", "closed 1"}));
 }
 
+// A handler that holds a connection's input gets nothing more of it, however much waits, until
+// it lets go; then the rest comes in order, and a peer that left meanwhile is reported closed
+// only after its last lines. Other connections are handed over as ever.
+TEST_F(uComm3Test, HeldInputWaitsUntilLetGoAndThenComesInOrder) {
+    uComm3 comm;
+    std::vector<std::string> order;
+    comm.DataArrival = [&](const std::string& text, int32_t index) {
+        order.push_back("data " + std::to_string(index) + " " + text);
+        if (text == "long question\n") {
+            comm.HoldInput(index, true);
+        }
+    };
+    comm.ConnectionClosed = [&](int32_t ordinal) { order.push_back("closed " + std::to_string(ordinal)); };
+    ASSERT_TRUE(comm.Listen());
+    Peer asker;
+    Peer other;
+    ASSERT_TRUE(asker.ConnectTo(comm.ListeningPort()));
+    ASSERT_TRUE(other.ConnectTo(comm.ListeningPort()));
+    ASSERT_TRUE(WaitUntil([&] { return comm.ConnectionCount() == 2; }));
+    asker.Write("long question\nnext\nlast\n");
+    ASSERT_TRUE(WaitUntil([&] { return !order.empty(); }));
+    other.Write("meanwhile\n");
+    ASSERT_TRUE(WaitUntil([&] { return order.size() == 2; }));
+    asker.Socket.disconnectFromHost();
+    Settle(100);
+    EXPECT_EQ(order, (std::vector<std::string>{"data 3 long question\n", "data 4 meanwhile\n"}));
+
+    comm.HoldInput(3, false);
+    ASSERT_TRUE(WaitUntil([&] { return order.back() == "closed 1"; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"data 3 long question\n", "data 4 meanwhile\n",
+                                               "data 3 next\n", "data 3 last\n", "closed 1"}));
+}
+
 TEST_F(uComm3Test, EveryLinkCanBeClosedAndReopenedInsideItsOwnDataEvent) {
     Master master;
     ASSERT_TRUE(master.Listen());
