@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -248,6 +249,9 @@ void BM_HeaviestQuestion(benchmark::State& state, const std::string& name) {
     double worstTurn = 0;
     double answerMs = 0;
     double turns = 0;
+    // Every turn of every run: on a shared machine the worst can be a turn the system took
+    // away from the program, so the 99.9th percentile is given beside it.
+    std::vector<double> turnMs;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const bool handled = station.Manager().ProcessMessage("bench", line, true, 3, false);
@@ -260,6 +264,7 @@ void BM_HeaviestQuestion(benchmark::State& state, const std::string& name) {
             QCoreApplication::processEvents();
             took = std::chrono::steady_clock::now() - turn;
             worstTurn = std::max(worstTurn, took.count());
+            turnMs.push_back(took.count());
             ++turns;
         }
         worst = std::max(worstLine, worstTurn);
@@ -272,6 +277,10 @@ void BM_HeaviestQuestion(benchmark::State& state, const std::string& name) {
     state.counters["answer_ms"] = answerMs;
     state.counters["line_ms"] = worstLine;
     state.counters["turn_ms"] = worstTurn;
+    if (!turnMs.empty()) {
+        std::sort(turnMs.begin(), turnMs.end());
+        state.counters["turn_p999_ms"] = turnMs[turnMs.size() * 999 / 1000];
+    }
     state.counters["turns"] = turns;
     state.counters["line_bytes"] = static_cast<double>(line.size());
 }

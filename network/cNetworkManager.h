@@ -155,12 +155,13 @@ public:
     bool ProcessSetCommand(const std::string& strMessage, int32_t SourceReference);
     // The GET and REQUEST objects; ProcessMessage calls it for both verbs.
     bool ProcessGetCommand(const std::string& strMessage, int32_t SourceReference);
-    bool ProcessGetLogCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessGetCommand(const cCommandLine& command, int32_t SourceReference);
+    bool ProcessGetLogCommand(const cCommandLine& command, int32_t SourceReference);
     // True for two readable dates at most a year and a day apart; otherwise traced with the
     // reason, and the question is refused.
     bool RangeIsAnswerable(const SDate& start, const SDate& end, const std::string& strMessage,
                            int32_t SourceReference);
-    bool ProcessGetCartGroupCommand(const std::string& strMessage, int32_t SourceReference);
+    bool ProcessGetCartGroupCommand(const cCommandLine& command, int32_t SourceReference);
     // A long question's answer: sent now when it takes one piece of work (False when it is
     // refused); otherwise worked out a slice a turn of the event loop while the program plays,
     // the asking connection's further lines waiting for it, and sent (or refused) when

@@ -75,7 +75,11 @@ std::optional<int16_t> ValidGroup(const std::string& field) {
 } // namespace
 
 bool cNetworkManager::ProcessGetCommand(const std::string& strMessage, int32_t SourceReference) {
-    const cCommandLine command(strMessage);
+    return ProcessGetCommand(cCommandLine(strMessage), SourceReference);
+}
+
+// The line is read once: a 64 KiB line of thousands of dates or groups is worth reading once.
+bool cNetworkManager::ProcessGetCommand(const cCommandLine& command, int32_t SourceReference) {
     if (command.ObjectIs("TIME")) {
         // Masters poll the time; the communication log would fill with it.
         return SendMessageToNetwork("SET TIME " + NetworkDate(DateTimeHelper::NowSD()), SourceReference,
@@ -119,10 +123,10 @@ bool cNetworkManager::ProcessGetCommand(const std::string& strMessage, int32_t S
         return false;
     }
     if (command.ObjectIs("LOG")) {
-        return ProcessGetLogCommand(strMessage, SourceReference);
+        return ProcessGetLogCommand(command, SourceReference);
     }
     if (command.ObjectIs("CARTGROUP") || command.ObjectIs("CG")) {
-        return ProcessGetCartGroupCommand(strMessage, SourceReference);
+        return ProcessGetCartGroupCommand(command, SourceReference);
     }
     if (command.ObjectIs("CARTGROUPRANGE") || command.ObjectIs("CGR")) {
         if (command.ArgumentIs(0, "INFOXML")) {
@@ -164,8 +168,8 @@ bool cNetworkManager::RangeIsAnswerable(const SDate& start, const SDate& end, co
     return false;
 }
 
-bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_t SourceReference) {
-    const cCommandLine command(strMessage);
+bool cNetworkManager::ProcessGetLogCommand(const cCommandLine& command, int32_t SourceReference) {
+    const std::string& strMessage = command.Line();
     if (command.ArgumentsText().empty()) {
         return false;
     }
@@ -237,8 +241,8 @@ bool cNetworkManager::ProcessGetLogCommand(const std::string& strMessage, int32_
     return false;
 }
 
-bool cNetworkManager::ProcessGetCartGroupCommand(const std::string& strMessage, int32_t SourceReference) {
-    const cCommandLine command(strMessage);
+bool cNetworkManager::ProcessGetCartGroupCommand(const cCommandLine& command, int32_t SourceReference) {
+    const std::string& strMessage = command.Line();
     if (command.ArgumentsText().empty()) {
         return false;
     }

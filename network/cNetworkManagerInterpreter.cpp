@@ -82,7 +82,7 @@ bool cNetworkManager::DispatchCommand(const cCommandLine& command, int32_t Sourc
          }},
         {"GET", "REQUEST", false,
          [](cNetworkManager& m, const cCommandLine& c, int32_t source, bool) {
-             return m.ProcessGetCommand(c.Line(), source);
+             return m.ProcessGetCommand(c, source);
          }},
         // A SET line is a report from a peer; refusing it would only bounce it back.
         {"SET", nullptr, false,
