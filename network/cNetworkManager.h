@@ -270,6 +270,8 @@ private:
         bool HadConnection = false;
         std::string Question;
         std::unique_ptr<SlicedAnswer> Answer;
+        // The coordinator it reads: one that is replaced or gone meanwhile ends the answer.
+        const void* Coordinator = nullptr;
     };
     // One slice of the answers, in turn; sends those complete.
     void StepPendingAnswers();

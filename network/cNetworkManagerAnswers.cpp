@@ -4,6 +4,7 @@
 // order of its questions.
 #include "network/cNetworkManager.h"
 
+#include "coordinator/cSplits.h"
 #include "foundation/twGeneral.h"
 #include "network/SlicedAnswer.h"
 
@@ -22,6 +23,7 @@ bool cNetworkManager::AnswerInSlices(std::unique_ptr<SlicedAnswer> answer, const
             pending.HadConnection = ConnectionAlive(SourceReference);
             pending.Question = strMessage;
             pending.Answer = std::move(answer);
+            pending.Coordinator = Splits;
             m_pendingAnswers.push_back(std::move(pending));
             m_remote.HoldInput(SourceReference, true);
             m_answerTimer.Schedule();
@@ -42,49 +44,49 @@ void cNetworkManager::StepPendingAnswers() {
     // Every turn moves an answer on, however small the slice.
     bool stepped = false;
     while (!m_pendingAnswers.empty()) {
-        if (m_pendingAnswers.front().HadConnection && !ConnectionAlive(m_pendingAnswers.front().Index)) {
-            const int32_t index = m_pendingAnswers.front().Index;
-            twGeneral::DebugLog("StepPendingAnswers: " + SourceTag(index) +
-                                    " closed before its answer to \"" +
-                                    m_pendingAnswers.front().Question.substr(0, 200) + "\" was complete",
-                                5, 0);
-            m_pendingAnswers.pop_front();
-            // What it sent after the question is still handled, and its close completed.
-            m_remote.HoldInput(index, false);
-            TakeLines(index);
-            if (!*life) {
-                return;
-            }
-            continue;
-        }
-        const auto left = std::max(deadline - std::chrono::steady_clock::now(),
-                                   std::chrono::steady_clock::duration::zero());
-        if (stepped && left == std::chrono::steady_clock::duration::zero()) {
-            break;
-        }
-        stepped = true;
         PendingAnswer pending = std::move(m_pendingAnswers.front());
         m_pendingAnswers.pop_front();
-        if (!pending.Answer->Step(std::chrono::duration_cast<std::chrono::nanoseconds>(left))) {
-            // The others' turn next: each connection's answer moves on a slice at a time.
-            m_pendingAnswers.push_back(std::move(pending));
-            break;
-        }
-        if (pending.Answer->Refused()) {
+        const std::string question = pending.Question.substr(0, 200);
+        if (pending.HadConnection && !ConnectionAlive(pending.Index)) {
+            twGeneral::DebugLog("StepPendingAnswers: " + SourceTag(pending.Index) +
+                                    " closed before its answer to \"" + question + "\" was complete",
+                                5, 0);
+        } else if (pending.Coordinator != Splits) {
+            twGeneral::DebugLog("StepPendingAnswers: the splits were replaced before the answer to \"" +
+                                    question + "\" was complete; it is refused",
+                                5, 0);
             SendMessageToNetwork("+FAIL " + pending.Question, pending.Index, true);
         } else {
-            SendMessageToNetwork(pending.Answer->TakeLine(), pending.Index, true);
+            const auto left = std::max(deadline - std::chrono::steady_clock::now(),
+                                       std::chrono::steady_clock::duration::zero());
+            if (stepped && left == std::chrono::steady_clock::duration::zero()) {
+                m_pendingAnswers.push_front(std::move(pending));
+                break;
+            }
+            stepped = true;
+            if (!pending.Answer->Step(std::chrono::duration_cast<std::chrono::nanoseconds>(left))) {
+                // The others' turn next: each connection's answer moves on a slice at a time.
+                m_pendingAnswers.push_back(std::move(pending));
+                break;
+            }
+            SendMessageToNetwork(pending.Answer->Refused() ? "+FAIL " + pending.Question
+                                                           : pending.Answer->TakeLine(),
+                                 pending.Index, true);
         }
         if (!*life) {
             return;
         }
+        // The connection's further lines go on: those it sent after the question (and, for a
+        // peer that left, its close once they are handled).
         m_remote.HoldInput(pending.Index, false);
         TakeLines(pending.Index);
         if (!*life) {
             return;
         }
         // The lines taken may have started another answer: one complete answer a turn.
-        break;
+        if (stepped) {
+            break;
+        }
     }
     if (!m_pendingAnswers.empty()) {
         m_answerTimer.Schedule();

@@ -306,6 +306,16 @@ TEST_F(cNetworkManagerGetTest, ALongAnswerLetsTheOtherPeersBeHeardAndKeepsItsPee
     other->Socket.disconnectFromHost();
     ASSERT_TRUE(WaitUntil([this] { return !Manager->AnswersPending(); }));
     EXPECT_TRUE(TracedContaining("closed before its answer to \"" + year + "\" was complete"));
+
+    // Splits replaced while an answer reads them: it is refused rather than read from the old.
+    m_peer->Write(year + "\r\n");
+    ASSERT_TRUE(WaitUntil([this] { return Manager->AnswersPending(); }));
+    cSplits* const splits = Splits;
+    Splits = nullptr;
+    const bool ended = WaitUntil([this] { return !Manager->AnswersPending(); });
+    Splits = splits;
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(m_peer->WaitFor("+FAIL " + year + "\r\n"));
     EXPECT_EQ(Ask("GET LOG BLSR,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z"), lengths);
 }
 
