@@ -78,7 +78,9 @@ bool BreakLengthsAnswer::Step(std::chrono::nanoseconds budget) {
         }
     }
     if (m_job != nullptr && !m_lengthsKnown) {
-        if (!m_job->Step(budget)) {
+        const auto left =
+            std::max<SteadyClock::duration>(deadline - SteadyClock::now(), SteadyClock::duration::zero());
+        if (!m_job->Step(std::chrono::duration_cast<std::chrono::nanoseconds>(left))) {
             return false;
         }
         m_lengthsKnown = true;
