@@ -189,15 +189,8 @@ void BreakLengthsJob::StepLengths() {
     if (!m_withBreaks[n] || date.Day <= 0) {
         return;
     }
-    float length = 0;
-    if (cSplit* split = m_splits.Split(m_split)) {
-        if (split->GetCurrentBreakDate().Day == date.Day) {
-            float time = date.Seconds;
-            length = split->GetBreakLength(time);
-        } else {
-            length = split->GetBreakLengthFromFile(date, &m_cache);
-        }
-    }
+    cSplit* split = m_splits.Split(m_split);
+    const float length = split != nullptr ? split->GetBreakLengthOfDate(date, &m_cache) : 0;
     BreakLengthRangeEntry& entry = (*m_result)[n];
     if (length > entry.LongestLength) {
         entry.LongestLength = length;

@@ -115,9 +115,6 @@ public:
 
     // ---- Break lengths ----
     bool GetBreakLengths(SDate& sdBreak, float& ShortestLength, float& LongestLength, float& PriorityLength);
-    // For each day, whether a split has it open or a log file to read for it: on any other day
-    // GetBreakLengths finds every length 0. Each split's folders are listed once for them all.
-    std::vector<bool> DaysWithBreaks(const std::vector<int32_t>& Days);
     // GetBreakLengths of each date (0, 0 and -1 where it finds none), for a question of
     // thousands of dates: each split's folders are listed once, each log that is not loaded
     // read once, and each cart's files looked at once, however many dates share them.

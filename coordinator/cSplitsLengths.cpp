@@ -30,15 +30,7 @@ bool cSplits::GetBreakLengths(SDate& sdBreak, float& ShortestLength, float& Long
     // the answer neither depends on the order of the splits nor disagrees with the range query.
     for (int16_t index = 1; index <= m_numberSplits; ++index) {
         cSplit* split = Split(index);
-        float length = 0;
-        if (split != nullptr) {
-            if (split->GetCurrentBreakDate().Day == sdBreak.Day) {
-                float time = sdBreak.Seconds;
-                length = split->GetBreakLength(time);
-            } else {
-                length = split->GetBreakLengthFromFile(sdBreak);
-            }
-        }
+        const float length = split != nullptr ? split->GetBreakLengthOfDate(sdBreak) : 0;
         if (length > LongestLength) {
             LongestLength = length;
         }
@@ -54,24 +46,6 @@ std::vector<BreakLengthRangeEntry> cSplits::GetBreakLengthsOfDates(std::vector<S
     const std::unique_ptr<BreakLengthsJob> job = BreakLengthsJob::OfDates(*this, Dates);
     job->RunToEnd();
     return *job->Result();
-}
-
-std::vector<bool> cSplits::DaysWithBreaks(const std::vector<int32_t>& Days) {
-    std::vector<bool> found(Days.size(), false);
-    if (!m_profileLoaded) {
-        return found;
-    }
-    for (int16_t index = 1; index <= m_numberSplits; ++index) {
-        const cSplit* split = Split(index);
-        if (split == nullptr) {
-            continue;
-        }
-        const std::vector<bool> withFile = split->DaysWithLogFile(Days);
-        for (std::size_t n = 0; n < Days.size(); ++n) {
-            found[n] = found[n] || withFile[n] || split->GetCurrentBreakDate().Day == Days[n];
-        }
-    }
-    return found;
 }
 
 BreakLengthRangePtr cSplits::GetBreakLengthsRange(SDate& sdStart, SDate& sdEnd) {

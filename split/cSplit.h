@@ -187,6 +187,9 @@ public:
         std::map<std::string, float> Carts;
     };
     float GetBreakLengthFromFile(SDate& sdBreakDate, FileLengthsCache* cache = nullptr);
+    // The break's length: from the loaded breaks on the day the split has open, else from
+    // that day's log file (through the cache when one is given).
+    float GetBreakLengthOfDate(SDate& sdBreakDate, FileLengthsCache* cache = nullptr);
     ItemListPtr GetBreakFromFile(SDate& sdBreakDate);
 
     // ---- Players (engine player 1 is the log player, 2 to 5 the split-group players) ----

@@ -535,6 +535,14 @@ float cSplit::GetBreakLengthFromFile(SDate& sdBreakDate, FileLengthsCache* cache
     return sum;
 }
 
+float cSplit::GetBreakLengthOfDate(SDate& sdBreakDate, FileLengthsCache* cache) {
+    if (GetCurrentBreakDate().Day == sdBreakDate.Day) {
+        float time = sdBreakDate.Seconds;
+        return GetBreakLength(time);
+    }
+    return GetBreakLengthFromFile(sdBreakDate, cache);
+}
+
 const std::vector<cSplit::FileLengthLine>& cSplit::FileLengthLines(const std::string& path,
                                                                    FileLengthsCache& cache) {
     const auto known = cache.Lines.find(path);
