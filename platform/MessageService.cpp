@@ -10,6 +10,7 @@ namespace MessageService {
 namespace {
 
 Backend* g_backend = nullptr;
+std::string g_lastShownText;
 
 std::string TitleOrProgram(const std::string& title) {
     return title.empty() ? AppInfo::Title() : title;
@@ -61,6 +62,7 @@ int32_t Show(const std::string& text, Buttons buttons, Icon icon, const std::str
     message.IconKind = icon;
     message.ButtonSet = buttons;
     message.DefaultButton = defaultButton;
+    g_lastShownText = text;
     if (g_backend != nullptr) {
         return g_backend->Show(message);
     }
@@ -89,6 +91,11 @@ bool Input(const std::string& title, const std::string& prompt, std::string& tex
 
 void ResetForTests() {
     g_backend = nullptr;
+    g_lastShownText.clear();
+}
+
+const std::string& LastShownText() {
+    return g_lastShownText;
 }
 
 int32_t RecordingBackend::Show(const Message& message) {

@@ -60,6 +60,10 @@ bool Input(const std::string& title, const std::string& prompt, std::string& tex
 
 void ResetForTests();
 
+// The text of the latest message shown through any backend (empty after ResetForTests), so
+// that whoever finds a dialog stuck open can say what it last told the user.
+const std::string& LastShownText();
+
 struct InputRequest {
     std::string Title;
     std::string Prompt;

@@ -7,6 +7,7 @@
 #include "split/AdvertLog_FN.h"
 #include "split/cSplit.h"
 #include "support/TestDataRoot.h"
+#include "support/Unprivileged.h"
 
 #include <QLocale>
 
@@ -186,14 +187,15 @@ TEST_F(AdLogReaderTest, ALogThatCannotBeOpenedOrReadShowsNoRowAndSaysWhy) {
 }
 
 TEST_F(AdLogReaderTest, ALogWithoutReadPermissionIsReportedAsSuch) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "the superuser reads any file";
-    }
     WriteLog("work", {Line(36000, "1")});
     ASSERT_EQ(::chmod(Path("work/AD261215.log").c_str(), 0), 0);
-    const AdLogReader::Display display = Reader.Read(Split, kDay, 0);
-    EXPECT_TRUE(display.ReadFailed);
-    EXPECT_EQ(display.Error, "Permission denied");
+    const std::string outcome = RunUnprivileged(
+        [this] {
+            const AdLogReader::Display display = Reader.Read(Split, kDay, 0);
+            return std::string(display.ReadFailed ? "failed: " : "read: ") + display.Error;
+        },
+        Root());
+    EXPECT_EQ(outcome, "failed: Permission denied");
 }
 
 TEST_F(AdLogReaderTest, TheDateBoxShowsDayAndFullMonthAndTakesAFixedListOfForms) {

@@ -8,6 +8,7 @@
 #include "platform/FileHelper.h"
 #include "settingsui/cSettingsDialogs.h"
 #include "split/cSplit.h"
+#include "support/ModalDialogWatchdog.h"
 #include "support/TestDataRoot.h"
 
 #include <QApplication>
@@ -20,11 +21,15 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 
 #include <memory>
 
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 class frmSplitSettingsTest : public PlatformTest {
 protected:
@@ -140,6 +145,34 @@ TEST_F(frmSplitSettingsTest, TheServiceStoresOnlyAConfirmedDialog) {
     press("cmdOK");
     EXPECT_TRUE(dialogs.ShowSplitSettings(Split));
     EXPECT_EQ(Split.SplitName, "South");
+}
+
+// A dialog driven from a timer whose OK is refused would keep the test in the dialog's own
+// loop for ever: the watchdog closes it after its bound and fails naming it and its message.
+TEST_F(frmSplitSettingsTest, ADialogLeftOpenByARefusedOKIsClosedAndNamed) {
+    cSettingsDialogs dialogs;
+    const auto previous = ModalDialogWatchdog::SetBound(std::chrono::milliseconds(300));
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<frmSplitSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        qobject_cast<QLineEdit*>(dialog->Field("txtSplitName"))->setText("  ");
+        qobject_cast<QPushButton*>(dialog->Field("cmdOK"))->click();
+    });
+    bool stored = true;
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        stored = dialogs.ShowSplitSettings(Split);
+    }
+    ModalDialogWatchdog::SetBound(previous);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_THAT(failures.GetTestPartResult(0).message(),
+                AllOf(HasSubstr("The modal dialog frmSplitSettings"), HasSubstr("Split Settings"),
+                      HasSubstr("\"You must give this split a name\"")));
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(Split.SplitName, "North");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

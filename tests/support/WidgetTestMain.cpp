@@ -1,4 +1,6 @@
 // Test main of the programs that drive widgets: one QApplication, offscreen, in a fixed time zone.
+#include "support/ModalDialogWatchdog.h"
+
 #include <QApplication>
 #include <QString>
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     setenv("QT_FONT_DPI", "96", 0);
     g_defaultHandler = qInstallMessageHandler(QuietOffscreenNotices);
     QApplication app(argc, argv);
+    ModalDialogWatchdog::Install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
