@@ -4,6 +4,7 @@
 
 #include "RecordingGenerator.h"
 #include "controls/uHoverButton.h"
+#include "foundation/Tools45_Common.h"
 #include "support/TestDataRoot.h"
 
 #include <QApplication>
@@ -122,6 +123,53 @@ TEST_F(frmSupportFileTest, StopAsksTheMakeToStop) {
     window.cmdMakeFile->click();
     EXPECT_TRUE(cancel);
     EXPECT_TRUE(window.cmdStop->isEnabled());
+}
+
+// The days picked in the window are the days whose logs go into the file: the first, the
+// last and those between, none outside, whichever picker was set first.
+TEST_F(frmSupportFileTest, TheChosenDatesReachTheMakeAsChosen) {
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), Tools45_Common::AppLogDaily));
+    for (int day = 5; day <= 14; ++day) {
+        WriteFile("AppLogs/2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ".log", "x\r\n");
+    }
+    const struct {
+        QDate Start;
+        QDate End;
+        bool EndFirst;
+        std::vector<int> Days;
+    } cases[] = {{QDate(2026, 12, 7), QDate(2026, 12, 9), false, {7, 8, 9}},
+                 {QDate(2026, 12, 6), QDate(2026, 12, 11), true, {6, 7, 8, 9, 10, 11}},
+                 {QDate(2026, 12, 12), QDate(2026, 12, 12), false, {12}}};
+    for (const auto& c : cases) {
+        RecordingGenerator generator;
+        frmSupportFile window(generator);
+        window.show();
+        window.txtReason->setPlainText("The log did not load");
+        Type(window.txtSupportID, "12");
+        if (c.EndFirst) {
+            window.dtpAdLogsEndDate->setDate(c.End);
+            window.dtpAdLogsStartDate->setDate(c.Start);
+        } else {
+            window.dtpAdLogsStartDate->setDate(c.Start);
+            window.dtpAdLogsEndDate->setDate(c.End);
+        }
+        Messages.ShowAnswers = {MessageService::No};
+        window.cmdMakeFile->click();
+        std::vector<std::string> added;
+        for (const std::string& call : generator.Calls) {
+            if (call.rfind("AddFile ", 0) == 0) {
+                added.push_back(call);
+            }
+        }
+        std::vector<std::string> expected;
+        for (const int day : c.Days) {
+            expected.push_back("AddFile " + Path("AppLogs") + "/2026-12-" + (day < 10 ? "0" : "") +
+                               std::to_string(day) + ".log");
+        }
+        EXPECT_EQ(added, expected) << c.Start.toString().toStdString() << " to " << c.End.toString().toStdString();
+        window.close();
+    }
+    Tools45_Common::ResetForTests();
 }
 
 TEST_F(frmSupportFileTest, TheZipProgressWindow) {
