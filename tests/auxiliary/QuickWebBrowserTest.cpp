@@ -324,4 +324,39 @@ TEST_F(QuickWebBrowserWindowTest, EscapeClosesTheWindowAlsoWithCtrlHeldAndFromTh
     }
 }
 
+// Cancel in the question on closing keeps the window, its page and the user's edits, whether
+// the close box or Escape asked; the file on disk is not touched.
+TEST_F(QuickWebBrowserWindowTest, CancelInTheSaveQuestionKeepsTheWindowOpenWithItsEdits) {
+    for (const bool byEscape : {false, true}) {
+        WriteFile("notes.txt", "first line");
+        frmQuickWebBrowser window;
+        window.SetEditable(true);
+        window.show();
+        window.Navigate("Notes", Path("notes.txt"), "");
+        ASSERT_TRUE(window.View().PageReady);
+        window.EditButton()->setChecked(true);
+        window.View().moveCursor(QTextCursor::End);
+        window.View().insertPlainText(" and more");
+        Messages.ShowAnswers = {MessageService::Cancel};
+        if (byEscape) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&window.View(), &escape);
+        } else {
+            window.close();
+        }
+        ASSERT_FALSE(Messages.Messages.empty()) << byEscape;
+        EXPECT_EQ(Messages.Messages.back().Text, "Do you want to save your changes?");
+        EXPECT_TRUE(window.isVisible()) << byEscape;
+        EXPECT_TRUE(window.Browser().Loaded()) << byEscape;
+        EXPECT_EQ(window.View().DocumentText(), "first line and more") << byEscape;
+        EXPECT_TRUE(window.EditSaveButton()->isEnabled()) << byEscape;
+        EXPECT_EQ(ReadFile("notes.txt"), "first line");
+        Messages.Messages.clear();
+        Messages.ShowAnswers = {MessageService::No};
+        window.close();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(ReadFile("notes.txt"), "first line");
+    }
+}
+
 } // namespace
