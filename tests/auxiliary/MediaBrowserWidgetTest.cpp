@@ -13,6 +13,8 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 
@@ -96,6 +98,33 @@ TEST_F(MediaBrowserWidgetTest, TypingNarrowsTheTableAndColumnsSortByTheirValues)
     browser.SetHDReference("3010");
     EXPECT_EQ(browser.HDReference(), "3010");
     EXPECT_EQ(browser.ShownReferences().size(), 5u);
+}
+
+// The operator types part of a title and goes down into what was found: the first cart found
+// is selected, and the next Down moves on from it.
+TEST_F(MediaBrowserWidgetTest, DownFromTheSearchBoxSelectsTheFirstCartFound) {
+    MediaPreview preview("null");
+    MediaBrowserWidget browser(&preview);
+    browser.SetMediaLibrary(MediaDatabase);
+    browser.Initialise();
+    browser.SetHDReference("20");
+    browser.show();
+    auto* search = browser.findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    for (const QChar c : QStringLiteral("jin")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(search, &press);
+    }
+    ASSERT_EQ(browser.ShownReferences(), std::vector<std::string>({"300", "3001"}));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(search, &down);
+    EXPECT_EQ(browser.HDReference(), "300");
+    QKeyEvent next(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget() != nullptr
+                                    ? QApplication::focusWidget()
+                                    : static_cast<QWidget*>(&browser.Table()),
+                                &next);
+    EXPECT_EQ(browser.HDReference(), "3001");
 }
 
 TEST_F(MediaBrowserWidgetTest, APreviewPlaysTheCartToThePreviewOutput) {

@@ -130,7 +130,8 @@ TEST_F(frmSupportFileTest, StopAsksTheMakeToStop) {
 TEST_F(frmSupportFileTest, TheChosenDatesReachTheMakeAsChosen) {
     ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), Tools45_Common::AppLogDaily));
     for (int day = 5; day <= 14; ++day) {
-        WriteFile("AppLogs/2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ".log", "x\r\n");
+        WriteFile("AppLogs/2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ".log",
+                  "x\r\n");
     }
     const struct {
         QDate Start;
@@ -166,7 +167,8 @@ TEST_F(frmSupportFileTest, TheChosenDatesReachTheMakeAsChosen) {
             expected.push_back("AddFile " + Path("AppLogs") + "/2026-12-" + (day < 10 ? "0" : "") +
                                std::to_string(day) + ".log");
         }
-        EXPECT_EQ(added, expected) << c.Start.toString().toStdString() << " to " << c.End.toString().toStdString();
+        EXPECT_EQ(added, expected) << c.Start.toString().toStdString() << " to "
+                                   << c.End.toString().toStdString();
         window.close();
     }
     Tools45_Common::ResetForTests();
