@@ -9,6 +9,7 @@
 #include "platform/IniRegistryHelper.h"
 #include "splitdisplay/LogView.h"
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -16,7 +17,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 
 using IniRegistryHelper::Hive;
 
@@ -127,6 +130,26 @@ TEST_F(MediaBrowserWidgetTest, DownFromTheSearchBoxSelectsTheFirstCartFound) {
     EXPECT_EQ(browser.HDReference(), "3001");
 }
 
+// A click on another cart of the pad while one previews plays the clicked one; a click on the
+// cart that previews stops it.
+TEST_F(MediaBrowserWidgetTest, ClickingASecondPadCartWhileOnePreviewsPlaysTheClickedOne) {
+    MediaPreview preview("null");
+    PadWidget pad(&preview);
+    pad.AddItem(MediaDatabase->GetItem("3001"), true);
+    pad.AddItem(MediaDatabase->GetItem("20"), true);
+    pad.show();
+    auto click = [&pad](int32_t position) { static_cast<QPushButton&>(pad.Button(position)).click(); };
+    click(0);
+    ASSERT_TRUE(preview.Playing());
+    EXPECT_EQ(preview.Reference(), "3001");
+    click(1);
+    EXPECT_TRUE(preview.Playing());
+    EXPECT_EQ(preview.Reference(), "20");
+    EXPECT_EQ(pad.MarkedReference(), "20");
+    click(1);
+    EXPECT_FALSE(preview.Playing());
+}
+
 TEST_F(MediaBrowserWidgetTest, APreviewPlaysTheCartToThePreviewOutput) {
     ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/500.wav"), 1000, 1.0));
     const std::string recording = Path("preview.wav");
@@ -203,10 +226,27 @@ TEST_F(MediaBrowserWidgetTest, ACartDraggedFromTheBrowserOrThePadGoesIntoTheBrea
     ASSERT_EQ(items->Count(), 2);
     EXPECT_EQ(items->Item(1)->HDReference(), "3001");
 
+    // From the pad by a real drag: the mouse pressed on the cart and moved away starts the
+    // toolkit's drag (which the offscreen platform ends at once, unaccepted); the data it
+    // carried is then dropped on the break.
     PadWidget pad;
     pad.AddItem(MediaDatabase->GetItem("3010"), true);
+    pad.show();
+    QWidget& cart = pad.Button(0);
+    const QPointF start(10, 10);
+    const QPointF away = start + QPointF(QApplication::startDragDistance() + 5, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, start, cart.mapToGlobal(start), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&cart, &press);
+    QMouseEvent move(QEvent::MouseMove, away, cart.mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&cart, &move);
+    const QDrag* drag = cart.findChild<QDrag*>();
+    ASSERT_NE(drag, nullptr);
+    ASSERT_NE(drag->mimeData(), nullptr);
+    EXPECT_EQ(drag->mimeData()->text().toStdString(), MediaDatabase->GetItem("3010")->ToText());
     QMimeData fromPad;
-    fromPad.setText(QString::fromStdString(pad.DragText(0)));
+    fromPad.setText(drag->mimeData()->text());
     ASSERT_TRUE(drop(fromPad));
     items = SplitAt(1).GetBreak(1, 1, true);
     ASSERT_EQ(items->Count(), 3);

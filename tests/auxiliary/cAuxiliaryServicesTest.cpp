@@ -298,6 +298,34 @@ TEST_F(CartPadTest, ThePadKeepsItsMarginAndIsLeftAloneWhileMinimised) {
     EXPECT_EQ(pad.Pad().geometry(), QRect(4, 4, pad.widget()->width() - 8, pad.widget()->height() - 8));
 }
 
+// The pad takes only the keys that are shortcuts: a plain key still reaches the button that
+// has the focus (Space marks the second cart), while Ctrl+1 on that button fires the group.
+TEST_F(CartPadTest, APlainKeyReachesThePadsButtonsWhileShortcutsAreTakenByThePad) {
+    auto items = std::make_shared<MediaItemList>();
+    items->Add(MediaDatabase->GetItem("1300"));
+    items->Add(MediaDatabase->GetItem("1400"));
+    Services.SendToPad(items);
+    frmPad& pad = *Services.Pad();
+    ASSERT_EQ(pad.Pad().MarkedReference(), "1300");
+    QApplication::setActiveWindow(pad.window());
+    QWidget& second = pad.Pad().Button(1);
+    second.setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &second)
+        << (QApplication::focusWidget() != nullptr ? typeid(*QApplication::focusWidget()).name() : "none");
+
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(&second, &space);
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(&second, &spaceUp);
+    EXPECT_EQ(pad.Pad().MarkedReference(), "1400");
+    EXPECT_TRUE(MainWindow.Calls.empty());
+
+    Type(pad, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(MainWindow.Calls, std::vector<std::string>({"hovCartGroup_Click 1"}));
+    EXPECT_EQ(pad.Pad().MarkedReference(), "1400");
+}
+
 TEST_F(CartPadTest, CtrlShortcutsWorkInTheBrowserAndThePadAndOnlyEscapeClosesTheBrowser) {
     Services.SendToPad(std::make_shared<MediaItemList>());
     frmPad& pad = *Services.Pad();
