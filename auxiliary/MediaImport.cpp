@@ -66,8 +66,8 @@ bool DecodeAndImport(MediaLibrary& library, int32_t mediaId, const std::string& 
     AudioTranscoder::Decoded decoded;
     std::string reason;
     if (!AudioTranscoder::DecodeToWav(path, decodedFile, decoded, reason)) {
-        Warn("'" + shownName + "' cannot be imported into Media ID " + id +
-             " because it cannot be decoded: " + reason);
+        Warn("'" + shownName + "' cannot be imported into Media ID " + id + " because " +
+             (decoded.Damaged ? "it is damaged: " : "it cannot be decoded: ") + reason);
         return false;
     }
     if (!library.ImportAudioFile(mediaId, decodedFile, false)) {
