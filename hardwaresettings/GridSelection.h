@@ -33,7 +33,7 @@ struct GridSelection {
     // The description box takes at most this many characters.
     static constexpr std::size_t DescriptionLength = 20;
 
-    int32_t Row = 0; // the current cell, where the selection started
+    int32_t Row = 0; // the cell the selection started from
     int32_t Col = 0;
     int32_t RowSel = 0; // the far corner of the selected block
     int32_t ColSel = 0;
