@@ -190,7 +190,6 @@ void frmHardwareSettings3::BuildTab(int16_t card) {
     // The in-grid editors stand on the page over the grid, so a scroll does not carry them.
     tab.Options = new QComboBox(tab.Page);
     tab.Description = new QLineEdit(tab.Page);
-    tab.Description->setMaxLength(static_cast<int>(GridSelection::DescriptionLength));
     tab.Info = new QLineEdit(tab.Page);
     for (QWidget* editor : std::initializer_list<QWidget*>{tab.Options, tab.Description, tab.Info}) {
         editor->hide();

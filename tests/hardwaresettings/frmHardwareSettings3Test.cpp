@@ -182,6 +182,35 @@ TEST_F(frmHardwareSettings3Test, EscapeFirstHidesTheOpenEditorThenCancels) {
     EXPECT_TRUE(Layer.Calls.empty() || Layer.Calls.back().rfind("Write", 0) != 0);
 }
 
+TEST_F(frmHardwareSettings3Test, EscapeOverTheParameterBoxOrTheActionListHidesItAndKeepsTheDialog) {
+    const struct {
+        const char* name;
+        int column;
+    } editors[] = {{"parameter box", GridColumns::Info1}, {"action list", GridColumns::BuiltInAction}};
+    for (const auto& c : editors) {
+        SCOPED_TRACE(c.name);
+        StoreCard(1, 3, 1);
+        Layer.Cards(1).Lines(2).Action = 6; // a parameter of its own in Info 1
+        Layer.Cards(1).Lines(2).ActionData(1) = 5;
+        Open();
+        Click(1, 2, c.column);
+        QWidget* editor = c.column == GridColumns::Info1 ? static_cast<QWidget*>(Dialog.txtInfo(1))
+                                                         : static_cast<QWidget*>(Dialog.comboOptions(1));
+        ASSERT_TRUE(editor->isVisible());
+        if (c.column == GridColumns::BuiltInAction) {
+            Dialog.comboOptions(1)->hidePopup();
+        }
+        // The key lands on the editor itself (the list's drop-down, closed, no longer takes it).
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_TRUE(Dialog.isVisible()) << "the first Escape only closes the editor";
+        EXPECT_EQ(Model.WorkingCard(1).Lines(2).Action, 6);
+        EXPECT_EQ(Model.WorkingCard(1).Lines(2).ActionData(1), 5);
+        Dialog.hide();
+    }
+}
+
 TEST_F(frmHardwareSettings3Test, AGroupChosenInTheGridUpdatesTheRowAndItsDefault) {
     StoreCard(1, 3, 1);
     Layer.Cards(1).Lines(3).Type = 1;
@@ -272,6 +301,26 @@ TEST_F(frmHardwareSettings3Test, ADragOverTheTypeColumnTogglesEveryRowAsTheFirst
         EXPECT_EQ(Model.WorkingCard(1).Lines(m).Type, 2) << m;
         EXPECT_EQ(Dialog.gridUsage(1)->item(m - 1, GridColumns::Type)->text(), "Output") << m;
     }
+}
+
+TEST_F(frmHardwareSettings3Test, TheDescriptionBoxShowsAndKeepsALongDescriptionWhole) {
+    StoreCard(1, 3, 1);
+    Layer.Cards(1).Lines(2).Description = "Player 1 Cued/Paused/Extro flashing";
+    Open();
+    QTest::mouseClick(Dialog.gridUsage(1)->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      CellCentre(1, 2, GridColumns::Description));
+    QApplication::processEvents();
+    QLineEdit* box = Dialog.txtDescription(1);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text().toStdString(), "Player 1 Cued/Paused/Extro flashing");
+    EXPECT_EQ(box->selectedText().toStdString(), "Player 1 Cued/Paused")
+        << "the first 20 characters are selected";
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_S);
+    EXPECT_EQ(Model.WorkingCard(1).Lines(2).Description, "Player 1 Cued/Paused/Extro flashings");
+    EXPECT_EQ(Dialog.gridUsage(1)->item(1, GridColumns::Description)->text().toStdString(),
+              "Player 1 Cued/Paused/Extro flashings");
 }
 
 TEST_F(frmHardwareSettings3Test, AScrollHidesTheListAndTheDescriptionBoxButNotTheParameterBox) {
