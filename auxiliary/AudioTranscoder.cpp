@@ -1,6 +1,7 @@
 // Decodes an audio file of any type FFmpeg reads into a WAV file written with libsndfile.
 #include "auxiliary/AudioTranscoder.h"
 
+#include "auxiliary/AudioContainerCheck.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@ extern "C" {
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace AudioTranscoder {
@@ -88,11 +90,18 @@ public:
                 return Fail(AvError(read));
             }
             const bool ours = m_session.Packet->stream_index == m_stream;
-            // A damaged packet is skipped, as players skip it; only a file from which nothing
-            // at all can be decoded is refused.
+            // A cart must air whole: a damaged packet, skipped, would make it short without a
+            // word, so the file is refused instead.
+            if (ours && (m_session.Packet->flags & AV_PKT_FLAG_CORRUPT) != 0) {
+                av_packet_unref(m_session.Packet);
+                return Damaged("a part of its audio is cut off or corrupt");
+            }
             const int sent = ours ? avcodec_send_packet(m_session.Codec, m_session.Packet) : 0;
             av_packet_unref(m_session.Packet);
-            if (sent < 0 && sent != AVERROR_INVALIDDATA) {
+            if (sent == AVERROR_INVALIDDATA) {
+                return Damaged("a part of its audio cannot be decoded (" + AvError(sent) + ")");
+            }
+            if (sent < 0) {
                 return Fail(AvError(sent));
             }
             if (ours && !Receive()) {
@@ -104,8 +113,10 @@ public:
             return false;
         }
         if (m_decoded.Frames <= 0) {
-            return Fail(m_lastDecodeError.empty() ? "it holds no audio that can be decoded"
-                                                  : m_lastDecodeError);
+            return Fail("it holds no audio that can be decoded");
+        }
+        if (!IsWhole(source)) {
+            return false;
         }
         const int closed = sf_close(m_session.Output);
         m_session.Output = nullptr;
@@ -125,6 +136,40 @@ private:
     bool Fail(const std::string& reason) {
         m_error = reason;
         return false;
+    }
+    bool Damaged(const std::string& reason) {
+        m_decoded.Damaged = true;
+        return Fail(reason);
+    }
+
+    // The decoded audio reaches the end the file declares: the container's own word where it
+    // keeps one (a WAV header's size, an Ogg stream's last page), and the length the demuxer
+    // read from the file (an MP3 frame count, an MP4 or Ogg time) unless that is only a guess
+    // from the bit rate. A codec's delay and padding make a whole file differ a little.
+    bool IsWhole(const std::string& source) {
+        const std::string why = AudioContainerCheck::WhyIncomplete(source, m_session.Format->iformat->name);
+        if (!why.empty()) {
+            return Damaged(why);
+        }
+        if (m_session.Format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
+            return true;
+        }
+        const AVStream* stream = m_session.Format->streams[m_stream];
+        double declared = -1;
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+            declared = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+        } else if (m_session.Format->duration != AV_NOPTS_VALUE && m_session.Format->duration > 0) {
+            declared = static_cast<double>(m_session.Format->duration) / AV_TIME_BASE;
+        }
+        const double decoded = static_cast<double>(m_decoded.Frames) / m_decoded.SampleRate;
+        constexpr double kCodecSlack = 0.1;
+        if (declared > 0 && decoded + kCodecSlack < declared) {
+            char text[128];
+            std::snprintf(text, sizeof text, "its audio ends after %.2f s of the %.2f s the file declares",
+                          decoded, declared);
+            return Damaged(text);
+        }
+        return true;
     }
 
     bool Open(const std::string& source) {
@@ -178,11 +223,15 @@ private:
                 return true;
             }
             if (received == AVERROR_INVALIDDATA) {
-                m_lastDecodeError = AvError(received);
-                continue;
+                return Damaged("a part of its audio cannot be decoded (" + AvError(received) + ")");
             }
             if (received < 0) {
                 return Fail(AvError(received));
+            }
+            if (m_session.Frame->decode_error_flags != 0 ||
+                (m_session.Frame->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
+                av_frame_unref(m_session.Frame);
+                return Damaged("a part of its audio is corrupt");
             }
             const bool written = WriteFrame(*m_session.Frame);
             av_frame_unref(m_session.Frame);
@@ -269,7 +318,6 @@ private:
     Session m_session;
     int m_stream = -1;
     int m_format = -1;
-    std::string m_lastDecodeError;
 };
 
 } // namespace

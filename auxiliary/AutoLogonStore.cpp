@@ -1,5 +1,6 @@
 #include "auxiliary/AutoLogonStore.h"
 
+#include "auxiliary/KeyFileText.h"
 #include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "platform/TextCodec.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace {
 
@@ -20,17 +22,55 @@ bool IsTrue(std::string text) {
     return text == "true" || text == "1" || text == "yes";
 }
 
+// "gdm3", "gdm3.service", "lightdm" and the like: the manager a program or service name is of.
+AutoLogonStore::Manager ManagerOf(const std::string& name) {
+    const std::string base = FileHelper::FileNameOf(name);
+    if (base.rfind("gdm", 0) == 0) {
+        return AutoLogonStore::Manager::Gdm;
+    }
+    if (base.rfind("lightdm", 0) == 0) {
+        return AutoLogonStore::Manager::LightDm;
+    }
+    return AutoLogonStore::Manager::None;
+}
+
 } // namespace
 
-AutoLogonStore::AutoLogonStore(std::string gdmFile, std::string lightDmFile)
-    : m_gdmFile(std::move(gdmFile)), m_lightDmFile(std::move(lightDmFile)) {}
+AutoLogonStore::AutoLogonStore(std::string gdmFile, std::string lightDmFile, std::string displayManagerFile,
+                               std::string displayManagerService)
+    : m_gdmFile(std::move(gdmFile)), m_lightDmFile(std::move(lightDmFile)),
+      m_displayManagerFile(std::move(displayManagerFile)),
+      m_displayManagerService(std::move(displayManagerService)) {}
+
+// What the system names, through its display-manager file or its service link. Another
+// manager than these two counts as none; nothing named at all as unknown.
+std::optional<AutoLogonStore::Manager> AutoLogonStore::Named() const {
+    std::string text;
+    if (FileHelper::FileExists(m_displayManagerFile) &&
+        FileHelper::ReadWholeFile(m_displayManagerFile, text)) {
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string program = text.substr(0, end);
+        if (!program.empty()) {
+            return ManagerOf(program);
+        }
+    }
+    const QFileInfo link(TextCodec::ToQString(m_displayManagerService));
+    if (link.isSymLink()) {
+        return ManagerOf(TextCodec::FromQString(link.symLinkTarget()));
+    }
+    return std::nullopt;
+}
 
 AutoLogonStore::Manager AutoLogonStore::Which() const {
-    if (FileHelper::FileExists(m_gdmFile)) {
-        return Manager::Gdm;
-    }
-    if (FileHelper::FileExists(m_lightDmFile)) {
-        return Manager::LightDm;
+    const bool gdm = FileHelper::FileExists(m_gdmFile);
+    const bool lightDm = FileHelper::FileExists(m_lightDmFile);
+    switch (Named().value_or(gdm != lightDm ? (gdm ? Manager::Gdm : Manager::LightDm) : Manager::None)) {
+    case Manager::Gdm:
+        return gdm ? Manager::Gdm : Manager::None;
+    case Manager::LightDm:
+        return lightDm ? Manager::LightDm : Manager::None;
+    case Manager::None:
+        break;
     }
     return Manager::None;
 }
@@ -89,21 +129,26 @@ bool AutoLogonStore::Write(bool enabled, const std::string& user, std::string& e
         error = "permission denied: only the system administrator (root) may change " + file;
         return false;
     }
-    bool written = false;
+    std::string text;
+    std::string reason;
+    if (!FileHelper::ReadWholeFile(file, text, &reason)) {
+        error = "the file " + file + " could not be read: " + reason;
+        return false;
+    }
     if (Which() == Manager::Gdm) {
-        written = IniRegistryHelper::WriteIniString(GdmSection, "AutomaticLoginEnable",
-                                                    enabled ? "true" : "false", file) &&
-                  IniRegistryHelper::WriteIniString(GdmSection, "AutomaticLogin", user, file);
+        KeyFileText::SetValue(text, GdmSection, "AutomaticLoginEnable", enabled ? "true" : "false");
+        KeyFileText::SetValue(text, GdmSection, "AutomaticLogin", user);
     } else {
         IniRegistryHelper::WriteRegistryString(IniRegistryHelper::Hive::LocalMachine, ReminderKey,
                                                "DefaultUserName", user);
-        written =
-            IniRegistryHelper::WriteIniString(LightDmSection, "autologin-user", enabled ? user : "", file);
+        KeyFileText::SetValue(text, LightDmSection, "autologin-user", enabled ? user : "");
     }
-    if (!written) {
+    // One rename of a whole new file: the display manager never reads half of one.
+    if (!FileHelper::WriteWholeFile(file, text, &reason)) {
         error = "the file " + file + " could not be written";
+        return false;
     }
-    return written;
+    return true;
 }
 
 int32_t AutoLogonStore::NoReminder() {

@@ -19,6 +19,9 @@ public:
     // The shown document as plain text, and the inner HTML of its body.
     virtual std::string DocumentText() const = 0;
     virtual std::string BodyHtml() const = 0;
+    // The shown HTML file as it is to be saved: as it was read, in its own encoding, with the
+    // body's HTML as shown now.
+    virtual std::string PageToSave() const = 0;
     virtual void SetEditMode(bool on) = 0;
     // Prints the shown document, asking for the printer when prompt is on; False when
     // nothing was printed.

@@ -130,6 +130,7 @@ MediaBrowserWidget::MediaBrowserWidget(MediaPreview* preview, QWidget* parent)
 }
 
 MediaBrowserWidget::~MediaBrowserWidget() {
+    StopFollowingLibrary();
     if (m_preview != nullptr) {
         m_preview->RemoveChangedHandler(m_previewHandler);
     }
@@ -239,14 +240,32 @@ void MediaBrowserWidget::SaveSettings(const std::string& application, const std:
 }
 
 void MediaBrowserWidget::Initialise() {
+    StopFollowingLibrary();
     m_model.Load(m_library.get());
+    if (m_library) {
+        // An import or an external edit tells the library; the table then shows the cart's
+        // audio as it is now, and a preview plays that.
+        m_followedLibrary = m_library;
+        m_libraryHandler = m_library->AddItemChangedHandler(
+            [this](int32_t, const std::string& reference, const std::string&, const std::string&, bool) {
+                m_model.Reload(*m_followedLibrary, reference);
+            });
+    }
     if (!m_pendingReference.empty()) {
         SetHDReference(m_pendingReference);
     }
 }
 
+void MediaBrowserWidget::StopFollowingLibrary() {
+    if (m_followedLibrary) {
+        m_followedLibrary->RemoveItemChangedHandler(m_libraryHandler);
+        m_followedLibrary.reset();
+    }
+}
+
 void MediaBrowserWidget::Terminate() {
     EndBusy();
+    StopFollowingLibrary();
     m_model.Clear();
 }
 

@@ -55,7 +55,8 @@ public:
     // Restores and stores the column widths, the sort and the display mode (SettingsKey).
     void LoadSettings(const std::string& application, const std::string& section);
     void SaveSettings(const std::string& application, const std::string& section) const;
-    // Reads the library into the table; Terminate ends a preview and empties it.
+    // Reads the library into the table and follows its change notifications from then on,
+    // each changed cart read afresh; Terminate ends a preview, stops following and empties it.
     void Initialise();
     void Terminate();
     // Puts the focus in the search box.
@@ -98,6 +99,7 @@ private:
     void ShowContextMenu(const QPoint& where);
     void ShowPreviewState();
     void ApplyModeToColumns();
+    void StopFollowingLibrary();
 
     MediaPreview* m_preview;
     std::shared_ptr<MediaLibrary> m_library;
@@ -106,6 +108,9 @@ private:
     MediaSearchFilter m_filter;
     int32_t m_displayMode = 2;
     int32_t m_previewHandler = 0;
+    // The library whose changes the table follows, and the id of its handler.
+    std::shared_ptr<MediaLibrary> m_followedLibrary;
+    int32_t m_libraryHandler = 0;
     bool m_optionA = false;
     bool m_optionB = false;
     std::string m_pendingReference;

@@ -26,6 +26,10 @@
 namespace MediaImport {
 namespace {
 
+// The change kind the library's handlers are told for a cart whose audio was replaced; the
+// external editor tells the same.
+constexpr int32_t kCartReplaced = 2;
+
 void Warn(const std::string& text) {
     twGeneral::DebugLog(text, 10, 0);
     MessageService::Show(text, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
@@ -66,8 +70,8 @@ bool DecodeAndImport(MediaLibrary& library, int32_t mediaId, const std::string& 
     AudioTranscoder::Decoded decoded;
     std::string reason;
     if (!AudioTranscoder::DecodeToWav(path, decodedFile, decoded, reason)) {
-        Warn("'" + shownName + "' cannot be imported into Media ID " + id +
-             " because it cannot be decoded: " + reason);
+        Warn("'" + shownName + "' cannot be imported into Media ID " + id + " because " +
+             (decoded.Damaged ? "it is damaged: " : "it cannot be decoded: ") + reason);
         return false;
     }
     if (!library.ImportAudioFile(mediaId, decodedFile, false)) {
@@ -94,6 +98,11 @@ void TakeTitle(const MediaLibrary& library, int32_t mediaId, const std::string& 
         twGeneral::DebugLog(
             "The title of Media ID " + GeneralHelper::LongToText(mediaId) + " could not be written", 10, 0);
     }
+}
+
+// Those showing the library (a media browser) read the cart again, as after an external edit.
+void TellChanged(const MediaLibrary& library, int32_t mediaId) {
+    library.NotifyItemChanged(kCartReplaced, GeneralHelper::LongToText(mediaId), "", "", false);
 }
 
 // ---- Transport files ----
@@ -177,6 +186,7 @@ bool ImportAudioFile(MediaLibrary& library, int32_t mediaId, const std::string& 
         return false;
     }
     TakeTitle(library, mediaId, title);
+    TellChanged(library, mediaId);
     return true;
 }
 
@@ -280,6 +290,7 @@ bool ImportTransportFile(MediaLibrary& library, int32_t mediaId, const std::stri
         }
     }
     TakeTitle(library, mediaId, title);
+    TellChanged(library, mediaId);
     return true;
 }
 

@@ -17,7 +17,8 @@ constexpr uint64_t kTransportSizeLimit = uint64_t{1} << 30;
 // stays; when it has no title, the file's title tag becomes the title. The cart's old audio
 // is replaced whole by a rename only once the new audio is complete, so a failed import
 // leaves it as it was, and a player that holds the old file plays it to its end. A file that
-// cannot be decoded is refused with a warning naming it and the decoder's reason. False for a
+// cannot be decoded, or is damaged (see AudioTranscoder), is refused with a warning naming it
+// and the reason. False for a
 // media id of 0 or below, without a media folder, or when the file was refused.
 bool ImportAudioFile(MediaLibrary& library, int32_t mediaId, const std::string& path);
 

@@ -36,6 +36,28 @@ void MediaTableModel::Load(const MediaLibrary* library) {
     endResetModel();
 }
 
+void MediaTableModel::Reload(const MediaLibrary& library, const std::string& reference) {
+    const int32_t row = RowOf(reference);
+    HDItemPtr item = library.Exists(reference) ? library.GetItem(reference, 3, 0) : nullptr;
+    if (row >= 0 && item != nullptr) {
+        m_items[static_cast<std::size_t>(row)] = std::move(item);
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    } else if (row >= 0) {
+        beginRemoveRows(QModelIndex(), row, row);
+        m_items.erase(m_items.begin() + row);
+        endRemoveRows();
+    } else if (item != nullptr) {
+        const auto at = std::lower_bound(
+            m_items.begin(), m_items.end(), reference, [](const HDItemPtr& shown, const std::string& wanted) {
+                return MediaLibrary::CompareReferences(shown->Reference(), wanted) < 0;
+            });
+        const auto newRow = static_cast<int>(at - m_items.begin());
+        beginInsertRows(QModelIndex(), newRow, newRow);
+        m_items.insert(at, std::move(item));
+        endInsertRows();
+    }
+}
+
 void MediaTableModel::Clear() {
     beginResetModel();
     m_items.clear();

@@ -24,6 +24,9 @@ public:
 
     // Reads every cart of the library afresh, in reference order; an empty table for none.
     void Load(const MediaLibrary* library);
+    // Reads one cart afresh after the library told of a change to it: its row shows the
+    // cart as it is now, a new cart gets its row in reference order, a cart gone loses it.
+    void Reload(const MediaLibrary& library, const std::string& reference);
     void Clear();
 
     int32_t Count() const { return static_cast<int32_t>(m_items.size()); }

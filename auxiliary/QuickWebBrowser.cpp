@@ -140,7 +140,7 @@ bool QuickWebBrowser::SaveEditedPage() {
     if (extension == "txt") {
         content = m_view.DocumentText();
     } else if (extension == "html" || extension == "htm") {
-        content = m_view.BodyHtml();
+        content = m_view.PageToSave();
     } else {
         m_bars.EditSaveEnabled = false;
         return true;

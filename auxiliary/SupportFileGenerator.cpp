@@ -10,6 +10,7 @@
 #include "platform/TextCodec.h"
 
 #include <QDate>
+#include <QFile>
 #include <QSaveFile>
 
 #include <zip.h>
@@ -197,11 +198,12 @@ int32_t SupportFileGenerator::Create(bool) {
         zip_error_fini(&reason);
         return Fail("the zip file could not be made: " + text);
     }
-    // libzip reads each buffer when the archive is closed.
-    std::deque<std::string> contents;
-    const auto add = [&](const std::string& name, std::string bytes) {
-        contents.push_back(std::move(bytes));
-        zip_source_t* source = zip_source_buffer(archive, contents.back().data(), contents.back().size(), 0);
+    // The texts are small and held until the archive is closed, when libzip reads them. The
+    // files are not held at all: each is copied into the private folder as it is taken (a log
+    // written meanwhile cannot change what was taken) and libzip reads the copy while it
+    // writes the archive, so however many days a make covers, memory holds one block.
+    std::deque<std::string> texts;
+    const auto addSource = [&](const std::string& name, zip_source_t* source) {
         if (source == nullptr) {
             return false;
         }
@@ -210,6 +212,10 @@ int32_t SupportFileGenerator::Create(bool) {
             return false;
         }
         return true;
+    };
+    const auto addText = [&](const std::string& name, std::string bytes) {
+        texts.push_back(std::move(bytes));
+        return addSource(name, zip_source_buffer(archive, texts.back().data(), texts.back().size(), 0));
     };
 
     std::string text = "Tag: " + m_tag + m_lineBreak + "Title: " + m_title + m_lineBreak;
@@ -231,22 +237,27 @@ int32_t SupportFileGenerator::Create(bool) {
         registry += ExportRegistryKey(hive, key, m_lineBreak);
     }
 
+    // Taking the files is the first half of the progress, writing the archive the second.
     const size_t total = 2 + m_files.size();
     size_t done = 0;
     bool cancel = false;
-    const auto progress = [&] {
-        ++done;
+    const auto report = [&](double percent) {
         if (m_events != nullptr) {
-            m_events->CreateProgress(
-                static_cast<float>(100.0 * static_cast<double>(done) / static_cast<double>(total)), cancel);
+            m_events->CreateProgress(static_cast<float>(percent), cancel);
         }
         return !cancel;
     };
-    bool ok = add("support.txt", text) && progress() && add("registry.ini", registry) && progress();
+    const auto progress = [&] {
+        ++done;
+        return report(50.0 * static_cast<double>(done) / static_cast<double>(total));
+    };
+    bool ok = addText("support.txt", text) && progress() && addText("registry.ini", registry) && progress();
+    const std::string folder = TextCodec::FromUtf8(m_folder->path().toStdString());
     for (size_t i = 0; ok && i < m_files.size(); ++i) {
-        std::string bytes;
-        if (FileHelper::ReadWholeFile(m_files[i], bytes)) {
-            ok = add(EntryName(m_files[i]), std::move(bytes));
+        const std::string copy = folder + "/taken-" + std::to_string(i);
+        if (QFile::copy(TextCodec::ToQString(m_files[i]), TextCodec::ToQString(copy))) {
+            ok = addSource(EntryName(m_files[i]), zip_source_file(archive, TextCodec::ToUtf8(copy).c_str(), 0,
+                                                                  -1)); // -1: to its end
         } else {
             Trace("SupportFileGenerator: not read, left out: " + m_files[i]);
         }
@@ -257,10 +268,29 @@ int32_t SupportFileGenerator::Create(bool) {
         zip_discard(archive);
         return Fail(why);
     }
+    // The archive is written as it closes: its progress goes on reaching the window, whose
+    // Stop ends the write.
+    using Report = decltype(report);
+    struct Closing {
+        const Report* Progress;
+        bool* Cancelled;
+    } closing{&report, &cancel};
+    zip_register_progress_callback_with_state(
+        archive, 0.01,
+        [](zip_t*, double part, void* state) {
+            const auto& c = *static_cast<Closing*>(state);
+            (*c.Progress)(50.0 + 50.0 * part);
+        },
+        nullptr, &closing);
+    zip_register_cancel_callback_with_state(
+        archive, [](zip_t*, void* state) { return *static_cast<Closing*>(state)->Cancelled ? 1 : 0; },
+        nullptr, &closing);
     if (zip_close(archive) != 0) {
-        const std::string why = zip_strerror(archive);
+        const std::string why =
+            cancel ? std::string("it was stopped by the user")
+                   : "the zip file could not be written: " + std::string(zip_strerror(archive));
         zip_discard(archive);
-        return Fail("the zip file could not be written: " + why);
+        return Fail(why);
     }
     if (m_events != nullptr) {
         m_events->CreateFinished();

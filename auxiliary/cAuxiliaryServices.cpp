@@ -45,7 +45,12 @@ std::string cAuxiliaryServices::BrowseForCart(std::string& InitialHDRef, int32_t
                             ",ShowModal=" + std::to_string(ShowModal),
                         10, 1);
     InitialHDRef = Trimmed(InitialHDRef);
-    frmMediaBrowser window(m_preview.get());
+    // Opened from a modal dialog (the break editor), the browser belongs to that dialog and is
+    // modal over it: a window of its own would open behind the main window with every click
+    // on it swallowed by the dialog's modality. The dialog outlives this call, which returns
+    // before the dialog's own loop can end.
+    QWidget* modalOwner = QApplication::activeModalWidget();
+    frmMediaBrowser window(m_preview.get(), modalOwner);
     window.SendToPad = [this](const MediaItemListPtr& items) { SendToPad(items); };
     window.EditAudioExternally = EditAudioExternally;
     window.ImportFileToMediaId = ImportFileToMediaId;
@@ -62,7 +67,7 @@ std::string cAuxiliaryServices::BrowseForCart(std::string& InitialHDRef, int32_t
     // and a second browse started meanwhile waits in its own loop and returns first.
     QEventLoop wait;
     window.Hidden = [&wait] { wait.quit(); };
-    window.setWindowModality(ShowModal == 1 ? Qt::ApplicationModal : Qt::NonModal);
+    window.setWindowModality(ShowModal == 1 || modalOwner != nullptr ? Qt::ApplicationModal : Qt::NonModal);
     window.show();
     if (BrowserShown) {
         BrowserShown(window);

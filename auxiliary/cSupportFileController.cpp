@@ -87,6 +87,13 @@ void cSupportFileController::cmdMakeFile_Click() {
         Notify();
         return;
     }
+    // Every day's logs of every split go into the file: a range without end would make the
+    // make run for minutes and the file too big to send.
+    if (m_state.AppLogFiles && m_state.EndDate - m_state.StartDate + 1 > kMostDays) {
+        WarnOperator(std::string(kMostDaysText) + ": choose an End Date at most " +
+                     std::to_string(kMostDays - 1) + " days after the Start Date");
+        return;
+    }
     if (twGeneral::TrimBlanks(m_state.SupportID).empty()) {
         const std::string question =
             std::string("You should enter a Support ID from ") + kCompany +
@@ -289,6 +296,9 @@ void cSupportFileController::CreateStarted() {
 }
 
 void cSupportFileController::CreateProgress(float Value, bool& Cancel) {
+    if (ProcessEvents) {
+        ProcessEvents();
+    }
     m_state.Progress = Value;
     Cancel = m_stopRequested;
     Notify();

@@ -17,6 +17,9 @@ public:
     static constexpr const char* kReasonPlaceholder =
         "<Enter the reason you are sending this file to Quillmarsh>";
     static constexpr const char* kCfgFileSection = "lumoranetv3";
+    // The most days of logs one Support File carries, and what the window says of it.
+    static constexpr int32_t kMostDays = 31;
+    static constexpr const char* kMostDaysText = "A Support File carries the logs of at most 31 days";
 
     enum class Focus { None, Reason, SupportID };
 
@@ -68,7 +71,8 @@ public:
 
     // Told after each change of State.
     std::function<void()> Changed;
-    // Lets pending window events run (during an upload, so Stop and the close box answer).
+    // Lets pending window events run (during a make and an upload, so the window redraws and
+    // Stop and the close box answer).
     std::function<void()> ProcessEvents;
     // The hourglass pointer on or off.
     std::function<void(bool)> Hourglass;

@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 int Px(double twips, const QWidget& widget) {
@@ -140,8 +142,11 @@ void frmQuickWebBrowser::Refresh() {
     const QuickWebBrowserBars& bars = m_browser->Bars();
     m_caption->setText(TextCodec::ToQString(bars.Caption));
     m_documentBar->setVisible(bars.DocumentBarVisible);
-    m_documentBar->setFixedWidth(Px(bars.DocumentBarWidth, *this));
     m_print->setVisible(bars.PrintVisible);
+    // Never narrower than its buttons: one left in the bar's overflow menu is one the user
+    // does not see.
+    m_documentBar->setFixedWidth(
+        std::max(Px(bars.DocumentBarWidth, *this), m_documentBar->sizeHint().width()));
     m_email->setEnabled(bars.EmailEnabled);
     m_documentSave->setEnabled(bars.DocumentSaveEnabled);
     m_editBar->setVisible(bars.EditBarVisible && bars.Band2Visible);

@@ -90,6 +90,9 @@ frmSupportFile::frmSupportFile(ISupportFileGenerator& generator, QWidget* parent
     lblAdLogsEndDateDesc = new QLabel(QStringLiteral("End Date:"), fraInformation);
     dtpAdLogsEndDate = new QDateEdit(fraInformation);
     dtpAdLogsEndDate->setCalendarPopup(true);
+    for (QDateEdit* box : {dtpAdLogsStartDate, dtpAdLogsEndDate}) {
+        box->setToolTip(QString::fromLatin1(cSupportFileController::kMostDaysText));
+    }
     information->addWidget(chkAppLogFiles, 0, 0, 1, 4);
     information->addWidget(lblAdLogsStartDateDesc, 1, 0);
     information->addWidget(dtpAdLogsStartDate, 1, 1);

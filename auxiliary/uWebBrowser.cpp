@@ -1,5 +1,6 @@
 #include "auxiliary/uWebBrowser.h"
 
+#include "auxiliary/HtmlPageText.h"
 #include "auxiliary/QuickWebBrowser.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
@@ -102,12 +103,17 @@ void uWebBrowser::ShowLocalFile(const QString& path, const std::string& address)
     m_loading = true;
     m_webPage = false;
     m_base = QUrl::fromLocalFile(path);
+    m_pageBytes.clear();
     document()->setBaseUrl(m_base);
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (!file.isOpen()) {
         setPlainText(QStringLiteral("This file cannot be read: ") + path);
     } else if (suffix == "htm" || suffix == "html") {
-        setHtml(QString::fromUtf8(content));
+        // Kept as read, so that a save writes back the same encoding and what lies outside
+        // the body (head, title, charset, style) untouched.
+        m_pageBytes = content;
+        m_pageEncoding = HtmlPageText::DeclaredEncoding(content);
+        setHtml(HtmlPageText::Decode(content, m_pageEncoding));
     } else {
         setPlainText(
             TextCodec::ToQString(std::string(content.constData(), static_cast<std::size_t>(content.size()))));
@@ -161,13 +167,22 @@ std::string uWebBrowser::DocumentText() const {
     return TextCodec::FromQString(toPlainText());
 }
 
-std::string uWebBrowser::BodyHtml() const {
+QString uWebBrowser::BodyInnerHtml() const {
     const QString html = toHtml();
     static const QRegularExpression body(QStringLiteral("<body[^>]*>(.*)</body>"),
                                          QRegularExpression::DotMatchesEverythingOption |
                                              QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = body.match(html);
-    return TextCodec::FromQString(match.hasMatch() ? match.captured(1) : html);
+    return match.hasMatch() ? match.captured(1) : html;
+}
+
+std::string uWebBrowser::BodyHtml() const {
+    return TextCodec::FromQString(BodyInnerHtml());
+}
+
+std::string uWebBrowser::PageToSave() const {
+    const QByteArray page = HtmlPageText::WithBody(m_pageBytes, m_pageEncoding, BodyInnerHtml());
+    return std::string(page.constData(), static_cast<std::size_t>(page.size()));
 }
 
 void uWebBrowser::SetEditMode(bool on) {
@@ -199,6 +214,7 @@ void uWebBrowser::Reset() {
     m_loading = false;
     m_webPage = false;
     m_base = QUrl();
+    m_pageBytes.clear();
     PageReady = false;
     SetEditMode(false);
 }

@@ -29,6 +29,7 @@ public:
     void ShowNothing(const std::string& address, const std::string& text) override;
     std::string DocumentText() const override;
     std::string BodyHtml() const override;
+    std::string PageToSave() const override;
     void SetEditMode(bool on) override;
     bool PrintDocument(bool prompt) override;
     void Reset() override;
@@ -42,6 +43,7 @@ private:
     void Complete(const std::string& address);
     void FollowLink(const QUrl& link);
     void AbortPending();
+    QString BodyInnerHtml() const;
 
     QNetworkAccessManager* m_network = nullptr;
     QNetworkReply* m_pending = nullptr;
@@ -50,4 +52,7 @@ private:
     bool m_loading = false;
     bool m_webPage = false;
     QUrl m_base;
+    // The local HTML file as read and the encoding it declares.
+    QByteArray m_pageBytes;
+    QString m_pageEncoding = QStringLiteral("UTF-8");
 };

@@ -43,6 +43,20 @@ bool DefaultActiveLow(int32_t cardType) {
     return HasDirectionByPosition(cardType);
 }
 
+// The types whose lines this program counts. A profile may hold another (written by another
+// version of the program): its lines cannot be counted here, so they are kept as stored.
+bool CountsLinesOf(int32_t cardType) {
+    switch (cardType) {
+    case CardTypeSerial:
+    case CardTypeAdvantech:
+    case CardTypeJoystick:
+    case CardTypeDAQNavi:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string CardKey(const std::string& registryKey, int32_t cardNumber) {
     return registryKey + "\\Card" + GeneralHelper::LongToText(cardNumber);
 }
@@ -664,6 +678,9 @@ bool WriteHardwareSettings(const std::string& registryKey) {
                             5, 0);
         IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, cardKey, "Type", card.Type);
         IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, cardKey, "Reference", card.Reference);
+        if (!CountsLinesOf(card.Type)) {
+            continue; // its line keys stay as they are stored
+        }
         // The counts must match the device, or lines it has would not be stored.
         GetNumberHardwareLines(card, false);
         for (int16_t m = 1; m <= LinesPerCard; ++m) {

@@ -30,10 +30,11 @@ struct GridSelection {
     // The parameter box's markers.
     static constexpr int32_t NumberParameter = 0;
     static constexpr int32_t TextParameter = 1;
-    // The description box takes at most this many characters.
+    // The description box opens with this many characters selected; it shows and keeps the
+    // whole description, however long.
     static constexpr std::size_t DescriptionLength = 20;
 
-    int32_t Row = 0; // the current cell, where the selection started
+    int32_t Row = 0; // the cell the selection started from
     int32_t Col = 0;
     int32_t RowSel = 0; // the far corner of the selected block
     int32_t ColSel = 0;

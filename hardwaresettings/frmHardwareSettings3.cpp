@@ -190,7 +190,6 @@ void frmHardwareSettings3::BuildTab(int16_t card) {
     // The in-grid editors stand on the page over the grid, so a scroll does not carry them.
     tab.Options = new QComboBox(tab.Page);
     tab.Description = new QLineEdit(tab.Page);
-    tab.Description->setMaxLength(static_cast<int>(GridSelection::DescriptionLength));
     tab.Info = new QLineEdit(tab.Page);
     for (QWidget* editor : std::initializer_list<QWidget*>{tab.Options, tab.Description, tab.Info}) {
         editor->hide();
@@ -312,21 +311,24 @@ void frmHardwareSettings3::UpdateGridDisplay(int16_t card) {
     }
 }
 
+// Qt's current cell is the moving end of a drag or of Shift+arrows; the selection started at
+// the corner of the block across from it, and that corner is the first row and column.
 GridSelection frmHardwareSettings3::Selection(int16_t card) const {
     const QTableWidget* grid = Tab(card).Grid;
+    const int32_t currentRow = grid->currentRow() + 1;
+    const int32_t currentColumn = grid->currentColumn();
     GridSelection selection;
-    selection.Row = grid->currentRow() + 1;
-    selection.Col = grid->currentColumn();
-    selection.RowSel = selection.Row;
-    selection.ColSel = selection.Col;
+    selection.Row = currentRow;
+    selection.Col = currentColumn;
     for (const QTableWidgetSelectionRange& range : grid->selectedRanges()) {
-        if (range.topRow() + 1 <= selection.Row && selection.Row <= range.bottomRow() + 1 &&
-            range.leftColumn() <= selection.Col && selection.Col <= range.rightColumn()) {
-            selection.RowSel =
-                range.topRow() + 1 == selection.Row ? range.bottomRow() + 1 : range.topRow() + 1;
-            selection.ColSel = range.leftColumn() == selection.Col ? range.rightColumn() : range.leftColumn();
+        if (range.topRow() + 1 <= currentRow && currentRow <= range.bottomRow() + 1 &&
+            range.leftColumn() <= currentColumn && currentColumn <= range.rightColumn()) {
+            selection.Row = range.topRow() + 1 == currentRow ? range.bottomRow() + 1 : range.topRow() + 1;
+            selection.Col = range.leftColumn() == currentColumn ? range.rightColumn() : range.leftColumn();
         }
     }
+    selection.RowSel = currentRow;
+    selection.ColSel = currentColumn;
     return selection;
 }
 
@@ -345,7 +347,9 @@ void frmHardwareSettings3::HideEditors(int16_t card) {
 void frmHardwareSettings3::PlaceEditor(int16_t card, QWidget* editor, bool cellHeight) {
     CardTab& tab = Tab(card);
     QTableWidget* grid = tab.Grid;
-    const QRect cell = grid->visualRect(grid->model()->index(grid->currentRow(), grid->currentColumn()));
+    // Over the cell the selection started from, which the editor's choice applies to first.
+    const GridSelection selection = Selection(card);
+    const QRect cell = grid->visualRect(grid->model()->index(selection.Row - 1, selection.Col));
     const QPoint topLeft = grid->viewport()->mapTo(tab.Page, cell.topLeft());
     const int height = cellHeight ? cell.height() : editor->sizeHint().height();
     editor->setGeometry(topLeft.x(), topLeft.y(), cell.width(), height);

@@ -326,6 +326,68 @@ TEST_F(AudioImportTest, AnUnreadableFileLeavesTheCartAsItWas) {
     EXPECT_TRUE(FileHelper::ListFiles(TempFolder(), "*").empty()); // nothing left behind
 }
 
+TEST_F(AudioImportTest, ADamagedFileIsRefusedAndTheCartKeepsEveryByte) {
+    ASSERT_TRUE(MakeTone("Media/4242.wav", "pcm_s16le", 440, 0.5));
+    WriteFile("Media/4242.ini", "[Item]\r\nTitle=Good Advert\r\n");
+    const auto before = MediaFolder();
+    const struct {
+        const char* file;
+        const char* codec;
+        double kept;  // the part of the file left
+        bool evenCut; // cut on a whole 16-bit sample, so no packet is left half
+    } cases[] = {
+        {"In/cut.mp3", "libmp3lame", 0.4, false}, {"In/cut.mp3", "libmp3lame", 0.8, false},
+        {"In/cut.ogg", "libvorbis", 0.8, false},  {"In/cut.ogg", "libvorbis", 0.95, false},
+        {"In/cut.wav", "pcm_s16le", 0.4, false},  {"In/cut.wav", "pcm_s16le", 0.8, true},
+        {"In/cut.wma", "wmav2", 0.8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " kept " + std::to_string(c.kept));
+        ASSERT_TRUE(MakeTone(c.file, c.codec, 1000, 2.0));
+        const std::string whole = ReadFile(c.file);
+        auto keep = static_cast<std::size_t>(static_cast<double>(whole.size()) * c.kept);
+        if (c.evenCut) {
+            keep -= (keep - 44) % 2;
+        }
+        WriteFile(c.file, whole.substr(0, keep));
+        Messages.Messages.clear();
+        EXPECT_FALSE(ImportFileToMediaId(4242, Path(c.file)));
+        ASSERT_EQ(Messages.Messages.size(), 1u);
+        const std::string& text = Messages.Messages[0].Text;
+        EXPECT_EQ(text.find("'" + FileHelper::FileNameOf(c.file) +
+                            "' cannot be imported into Media ID 4242 because it is damaged: "),
+                  0u)
+            << text;
+        EXPECT_GT(text.size(), text.find("damaged: ") + 9) << "the reason follows: " << text;
+        EXPECT_EQ(MediaFolder(), before);
+    }
+    EXPECT_TRUE(FileHelper::ListFiles(TempFolder(), "*").empty()); // nothing left behind
+}
+
+TEST_F(AudioImportTest, WholeFilesOfEveryKindAndAnyCaseOfExtensionImportAtTheirLength) {
+    const struct {
+        const char* file;
+        const char* codec;
+    } cases[] = {{"In/Spot.wma", "wmav2"},
+                 {"In/Jingle.WAV", "pcm_s16le"},
+                 {"In/Jingle.MP3", "libmp3lame"},
+                 {"In/Jingle.OGG", "libvorbis"}};
+    double frequency = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        frequency += 50;
+        ASSERT_TRUE(MakeTone(c.file, c.codec, frequency, 2.0));
+        Messages.Messages.clear();
+        ASSERT_TRUE(ImportFileToMediaId(4242, Path(c.file)));
+        EXPECT_TRUE(Messages.Messages.empty());
+        const HDItemPtr item = MediaDatabase->GetItem("4242");
+        ASSERT_TRUE(item);
+        EXPECT_NEAR(item->FileLength(), 2.0, 0.05);
+        const Heard heard = PlayCart("4242", "heard.wav");
+        EXPECT_NEAR(PreciseFrequency(heard, 0.1, 1.4), frequency, 1.0);
+    }
+}
+
 TEST_F(AudioImportTest, APlayerHoldingTheOldAudioPlaysItToItsEnd) {
     ASSERT_TRUE(MakeTone("Media/4242.wav", "pcm_s16le", 400, 1.0));
     ASSERT_TRUE(MakeTone("In/new.mp3", "libmp3lame", 1000, 1.0));

@@ -3,9 +3,11 @@
 #include "AuxiliaryTest.h"
 
 #include "audio/AudioTestSignals.h"
+#include "auxiliary/MediaImport.h"
 #include "auxiliary/MediaPreview.h"
 #include "auxiliary/MediaSearchFilter.h"
 #include "platform/Clock.h"
+#include "platform/DateTimeHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "splitdisplay/LogView.h"
 
@@ -190,6 +192,50 @@ TEST_F(MediaBrowserWidgetTest, APreviewPlaysTheCartToThePreviewOutput) {
     EXPECT_TRUE(preview.Playing());
     Press(browser.Table(), Qt::Key_Space);
     EXPECT_FALSE(preview.Playing());
+}
+
+TEST_F(MediaBrowserWidgetTest, TheTableFollowsAnImportAndAnExternalEditOfTheLibrary) {
+    AddCart("3020", "Advert", 8);
+    MediaPreview preview("null");
+    MediaBrowserWidget browser(&preview);
+    browser.SetMediaLibrary(MediaDatabase);
+    browser.Initialise();
+    browser.show();
+    const auto lengthShown = [&](const std::string& reference) {
+        const QAbstractItemModel& model = *browser.Table().model();
+        for (int r = 0; r < model.rowCount(); ++r) {
+            if (model.index(r, MediaTableModel::CartColumn).data().toString().toStdString() == reference) {
+                return model.index(r, MediaTableModel::LengthColumn).data().toString().toStdString();
+            }
+        }
+        return std::string("<no row>");
+    };
+    const std::string eight = lengthShown("3020");
+    browser.SetHDReference("3020");
+
+    // The browser's own import path: the real import into the library.
+    ASSERT_TRUE(AudioTestSignals::WriteTone(Path("new.wav"), 440, 9.0));
+    ASSERT_TRUE(MediaImport::ImportAudioFile(*MediaDatabase, 3020, Path("new.wav")));
+    const std::string nine = lengthShown("3020");
+    EXPECT_NE(nine, eight);
+    EXPECT_EQ(nine, DateTimeHelper::SecondsToText(9.0, 203));
+    EXPECT_EQ(browser.HDReference(), "3020") << "the selection stays";
+    browser.TogglePreview();
+    EXPECT_NEAR(preview.Length(), 9.0, 0.05) << "a preview plays the cart as it is now";
+    browser.EndBusy();
+
+    // A cart new to the library gets its row; an external edit is read again.
+    ASSERT_TRUE(MediaImport::ImportAudioFile(*MediaDatabase, 3015, Path("new.wav")));
+    EXPECT_EQ(browser.ShownReferences(),
+              std::vector<std::string>({"20", "300", "1300", "3001", "3010", "3015", "3020"}));
+    AddCart("3001", "Jingle long", 2);
+    MediaDatabase->NotifyItemChanged(2, "3001", "", "", false);
+    EXPECT_EQ(lengthShown("3001"), DateTimeHelper::SecondsToText(2.0, 203));
+
+    // A terminated browser no longer listens.
+    browser.Terminate();
+    EXPECT_TRUE(MediaDatabase->NotifyItemChanged(2, "3001", "", "", false));
+    EXPECT_TRUE(browser.ShownReferences().empty());
 }
 
 TEST_F(MediaBrowserWidgetTest, ACartDraggedFromTheBrowserOrThePadGoesIntoTheBreakItIsDroppedOn) {

@@ -8,6 +8,7 @@
 #include "support/TestDataRoot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTcpServer>
@@ -38,6 +39,7 @@ public:
     }
     std::string DocumentText() const override { return Text; }
     std::string BodyHtml() const override { return Body; }
+    std::string PageToSave() const override { return Body; }
     void SetEditMode(bool on) override { EditMode = on; }
     bool PrintDocument(bool) override {
         ++Prints;
@@ -299,6 +301,61 @@ TEST_F(QuickWebBrowserWindowTest, ALocalFileIsShownEditedAndSavedThroughTheWindo
     window.EditSaveButton()->trigger();
     EXPECT_EQ(ReadFile("notes.txt"), "first line and more");
     EXPECT_FALSE(window.EditSaveButton()->isEnabled());
+}
+
+TEST_F(QuickWebBrowserWindowTest, AnEditedPageIsSavedInItsOwnEncodingWithItsHeadAsItWas) {
+    const std::string head =
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"%CHARSET%\">\n"
+        "<title>Caf\u00e9 notes</title>\n<style>h1 { color: #336; }</style>\n</head>\n<body>\n";
+    const struct {
+        const char* name;
+        const char* charset;
+        std::string heading; // in the page's own encoding
+        std::string added;   // " Łódź" as the page's encoding writes it
+    } cases[] = {
+        {"UTF-8", "utf-8", "Caf\u00e9 \u20ac 5 \u2014 \u0141\u00f3d\u017a", " \u0141\u00f3d\u017a"},
+        {"Windows-1252", "windows-1252", "Caf\xe9 \x80 5 \x97 Lodz",
+         " &#321;\xf3"
+         "d&#378;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string top = head;
+        top.replace(top.find("%CHARSET%"), 9, c.charset);
+        WriteFile("page.html", top + "<h1>" + c.heading + "</h1>\n</body>\n</html>\n");
+        frmQuickWebBrowser window;
+        window.SetEditable(true);
+        window.Navigate("Page", Path("page.html"), "");
+        ASSERT_TRUE(window.View().PageReady);
+        window.EditButton()->setChecked(true);
+        window.View().moveCursor(QTextCursor::End);
+        window.View().insertPlainText(QString::fromUtf8(" \u0141\u00f3d\u017a"));
+        ASSERT_TRUE(window.EditSaveButton()->isEnabled());
+        window.EditSaveButton()->trigger();
+
+        const std::string saved = ReadFile("page.html");
+        EXPECT_EQ(saved.rfind(top, 0), 0u) << "everything up to the body's content as it was:\n" << saved;
+        EXPECT_NE(saved.find(c.heading), std::string::npos) << saved;
+        EXPECT_NE(saved.find(c.added), std::string::npos) << saved;
+        EXPECT_EQ(saved.substr(saved.size() - 16), "</body>\n</html>\n") << saved;
+        EXPECT_EQ(saved.find('?'), std::string::npos) << "no character lost: " << saved;
+        EXPECT_FALSE(window.EditSaveButton()->isEnabled());
+    }
+}
+
+TEST_F(QuickWebBrowserWindowTest, EveryButtonOfTheDocumentBarStandsOnTheBar) {
+    frmQuickWebBrowser window;
+    window.show();
+    window.SetPrintable(true);
+    window.SetEmailable(true);
+    QApplication::processEvents();
+    for (QAction* action : window.DocumentBar()->actions()) {
+        SCOPED_TRACE(action->text().toStdString());
+        QWidget* button = window.DocumentBar()->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << "not in the bar's overflow menu";
+        EXPECT_TRUE(window.DocumentBar()->rect().contains(button->geometry()));
+    }
 }
 
 TEST_F(QuickWebBrowserWindowTest, PrintableShowsThePrintButtonOnTheDocumentBar) {

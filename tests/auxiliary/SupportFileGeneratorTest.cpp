@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -176,6 +177,61 @@ TEST_F(SupportFileGeneratorTest, StopEndsTheMakeAtItsFirstProgressEvent) {
     EXPECT_EQ(events.Seen, (std::vector<std::string>{"CreateStarted", "CreateProgress",
                                                      "CreateError it was stopped by the user"}));
     EXPECT_EQ(Generator.SupportFileName(), "");
+    Generator.SetEvents(Controller.get());
+}
+
+// Notes every progress value and answers Stop once the archive is being written.
+class WritingEvents : public StoppingEvents {
+public:
+    std::vector<float> Values;
+    bool StopWhileWriting = false;
+    void CreateProgress(float Value, bool& Cancel) override {
+        Values.push_back(Value);
+        Cancel = StopWhileWriting && Value > 50;
+    }
+};
+
+TEST_F(SupportFileGeneratorTest, TheArchiveIsWrittenFromCopiesWithItsProgressReportedAndStopEndsIt) {
+    // Two megabytes that do not compress, so the archive's write takes a while.
+    std::string noise(2 << 20, '\0');
+    uint32_t state = 12345;
+    for (char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    WriteFile("big.log", noise);
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "whole");
+        WritingEvents events;
+        events.StopWhileWriting = stop;
+        Generator.SetEvents(&events);
+        Generator.Initialise();
+        Generator.Begin();
+        Generator.AddFile(Path("big.log"));
+        const int32_t made = Generator.Create(true);
+        ASSERT_FALSE(events.Values.empty());
+        EXPECT_TRUE(std::is_sorted(events.Values.begin(), events.Values.end()));
+        // Taking the text, the registry and the file is the first half; the write goes on
+        // reporting after it, so the window keeps redrawing and Stop answers meanwhile.
+        EXPECT_NE(std::find(events.Values.begin(), events.Values.end(), 50.0f), events.Values.end());
+        EXPECT_GT(events.Values.size(), 3u);
+        EXPECT_GT(events.Values.back(), 50);
+        if (stop) {
+            EXPECT_EQ(made, ISupportFileGenerator::CreateFailed);
+            EXPECT_EQ(events.Seen.back(), "CreateError it was stopped by the user");
+            EXPECT_EQ(Generator.SupportFileName(), "");
+        } else {
+            ASSERT_EQ(made, ISupportFileGenerator::CreateMade);
+            EXPECT_FLOAT_EQ(events.Values.back(), 100);
+            const auto entries = ReadZip(Generator.SupportFileName());
+            const auto entry = std::find_if(entries.begin(), entries.end(), [](const auto& named) {
+                return named.first.size() > 8 && named.first.rfind("/big.log") == named.first.size() - 8;
+            });
+            ASSERT_NE(entry, entries.end());
+            EXPECT_TRUE(entry->second == noise);
+        }
+        Generator.Finish();
+    }
     Generator.SetEvents(Controller.get());
 }
 

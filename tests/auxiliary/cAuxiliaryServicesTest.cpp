@@ -4,13 +4,19 @@
 
 #include "auxiliary/MediaBrowserModes.h"
 #include "controls/uHWndGrab.h"
+#include "controls/uHoverButton.h"
+#include "editors/cEditorsServices.h"
+#include "editors/frmBreakEdit.h"
 
 #include "foundation/FoundationGlobals.h"
 #include "platform/IniRegistryHelper.h"
 #include "playout/Directory.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTimer>
+#include <QTreeWidget>
 
 using IniRegistryHelper::Hive;
 
@@ -25,6 +31,41 @@ protected:
         AddCart("abc", "No number", 1);
     }
 };
+
+TEST_F(BrowseForCartTest, FromTheModalBreakEditorTheBrowserIsModalOverItAndItsChoiceIsAdded) {
+    ConfigureSplits(1);
+    WriteLog(1, kDay, Line(10 * 3600, "1234", "Jingle one"));
+    LoadProfile();
+    cEditorsServices editors;
+    editors.Auxiliary = &Services;
+    bool browserOnTop = false;
+    bool browserOwnedByEditor = false;
+    bool browserModal = false;
+    std::vector<std::string> rows;
+    editors.BreakEditorLoaded = [&](frmBreakEdit& editor) {
+        // Driven from inside the editor's modal loop, as the operator would.
+        QTimer::singleShot(0, &editor, [&] {
+            Services.BrowserShown = [&](frmMediaBrowser& window) {
+                browserOnTop = QApplication::activeModalWidget() == &window;
+                browserOwnedByEditor = window.parentWidget() == &editor;
+                browserModal = window.windowModality() == Qt::ApplicationModal;
+                window.SetHDReference("1400");
+                Press(window.Browser().Table(), Qt::Key_Return);
+            };
+            editor.Columns[0].cmdBrowse->click();
+            QTreeWidget* list = editor.Columns[0].lvwSplit;
+            for (int r = 0; r < list->topLevelItemCount(); ++r) {
+                rows.push_back(list->topLevelItem(r)->text(0).toStdString());
+            }
+            editor.reject();
+        });
+    };
+    editors.EditBreak(SDate{kDay, 10 * 3600});
+    EXPECT_TRUE(browserOnTop) << "the editor's modality must not swallow the browser's input";
+    EXPECT_TRUE(browserOwnedByEditor) << "the browser stands over the editor, not behind the main window";
+    EXPECT_TRUE(browserModal);
+    EXPECT_EQ(rows, std::vector<std::string>({"1234", "1400"}));
+}
 
 TEST_F(BrowseForCartTest, OpensAtTheTrimmedReferenceAndHandsBackExactlyTheChoice) {
     std::string reference = "  1234 ";

@@ -278,6 +278,31 @@ TEST_F(cSupportFileControllerTest, TheUploadTable) {
     EXPECT_EQ(Generator.From("Create"), (std::vector<std::string>{"Create True", "Save", "Finish"}));
 }
 
+TEST_F(cSupportFileControllerTest, TheLogsOfAtMost31DaysGoIntoOneFile) {
+    const struct {
+        double days;
+        bool logs;
+        bool made;
+    } cases[] = {{31, true, true}, {32, true, false}, {366, true, false}, {366, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.days) + (c.logs ? " days with logs" : " days without logs"));
+        Messages.Messages.clear();
+        Generator.Calls.clear();
+        Controller->chkAppLogFiles_Click(c.logs);
+        Controller->SetDates(kDay - c.days + 1, kDay);
+        Messages.ShowAnswers = {MessageService::No};
+        Controller->cmdMakeFile_Click();
+        EXPECT_EQ(!Generator.Calls.empty(), c.made);
+        if (!c.made) {
+            ASSERT_EQ(Messages.Messages.size(), 1u);
+            EXPECT_EQ(Messages.Messages[0].Text,
+                      "A Support File carries the logs of at most 31 days: choose an "
+                      "End Date at most 30 days after the Start Date");
+            EXPECT_EQ(Messages.Messages[0].IconKind, Icon::Exclamation);
+        }
+    }
+}
+
 TEST_F(cSupportFileControllerTest, BusyRulesAndStop) {
     bool closedWhileBusy = true;
     bool closedAtShutdown = false;
@@ -313,7 +338,7 @@ TEST_F(cSupportFileControllerTest, BusyRulesAndStop) {
     EXPECT_FALSE(closedWhileBusy);
     EXPECT_TRUE(closedAtShutdown);
     EXPECT_TRUE(uploadCancelled);
-    EXPECT_EQ(pumped, 1);
+    EXPECT_EQ(pumped, 2) << "the make's progress and the upload's each let the window's events run";
     ASSERT_GE(Messages.Messages.size(), 1u);
     EXPECT_EQ(Messages.Messages[0].Text,
               "You cannot close this window while a support file is being generated/uploaded");

@@ -214,6 +214,22 @@ TEST_F(cWinINETTransfer, DownloadsWholeAndPumpsEventsEveryTenthBlock) {
     EXPECT_EQ(pumps, 0);
 }
 
+TEST_F(cWinINETTransfer, ADownloadOfUnderTenBlocksLetsTheWindowsRedrawOnceAfterItsFirstBlock) {
+    StartHttp(true);
+    const std::string address = "https://127.0.0.1:" + std::to_string(Http.Port()) + "/small.bin";
+    for (const std::size_t size : {std::size_t{1}, std::size_t{3000}}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = Pattern(size);
+        WriteFile("server/small.bin", bytes);
+        int32_t pumps = 0;
+        Transfer.DoEvents = [&] { ++pumps; };
+        ASSERT_EQ(Transfer.DownloadFile(address, Path("small.bin"), true), cWinINET::UploadSuccessful);
+        EXPECT_EQ(ReadFile("small.bin"), bytes);
+        // At most 1,024 bytes a block: one to three blocks, so one chance to redraw, at the first.
+        EXPECT_EQ(pumps, 1);
+    }
+}
+
 TEST_F(cWinINETTransfer, AFailedDownloadLeavesTheFileAsItWas) {
     StartHttp(false);
     WriteFile("data.bin", "the old copy");

@@ -124,8 +124,9 @@ TEST(GridTextsTest, AccessibilityTimeIsBroughtIntoRangeInTheLine) {
         std::string Info2;
     };
     const Case cases[] = {
-        {2, 0, 1000, "1000 ms"},       {5, 45000, 30000, ""}, {1, -5, -5, "-5 ms"},
-        {3, 30001, 30000, "30000 ms"}, {4, 0, 0, ""},         {1, 250, 250, "250 ms"},
+        {2, 0, 1000, "1000 ms"},       {5, 45000, 30000, ""},   {1, -5, -5, "-5 ms"},
+        {3, 30001, 30000, "30000 ms"}, {4, 0, 0, ""},           {1, 250, 250, "250 ms"},
+        {1, 0, 1000, "1000 ms"},       {3, 0, 1000, "1000 ms"},
     };
     for (const Case& c : cases) {
         HardwareLine line = Line(128, c.Mode, c.Time);

@@ -9,6 +9,7 @@
 #include "devices/cLegacyDioDriver.h"
 #include "foundation/twGeneral.h"
 #include "hardware/cHardwareManager3.h"
+#include "platform/IniRegistryHelper.h"
 #include "support/TestDataRoot.h"
 #include "support/fakes/FakeComedi.h"
 #include "support/fakes/FakeJoysticks.h"
@@ -187,6 +188,96 @@ TEST_F(HardwareSettingsRoundTripTest, TheDialogAsTheMenuOpensItSetsALineThatTheP
     Manager->UpdateHardware(3);
     EXPECT_THAT(Callback.Calls, Contains("Process 1,3"));
     EXPECT_TRUE(Cards(1).Lines(3).State);
+}
+
+TEST_F(HardwareSettingsRoundTripTest, TheLinesOfACardOfATypeThisProgramCannotCountSurviveAnApply) {
+    using IniRegistryHelper::Hive;
+    const std::string profile = Hardware3_FN::ProfileRegistryKey("Studio A");
+    const auto put = [&](const std::string& key, const std::string& name, uint32_t value) {
+        ASSERT_TRUE(IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, profile + key, name, value));
+    };
+    put("\\Card1", "Type", Hardware3_FN::CardTypeSerial);
+    put("\\Card1", "Reference", 3);
+    put("\\Card2", "Type", 9);
+    put("\\Card2", "Reference", 7);
+    for (const int line : {1, 2}) {
+        const std::string key = profile + "\\Card2\\Line" + std::to_string(line);
+        ASSERT_TRUE(IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, key, "Description",
+                                                           "Newer line " + std::to_string(line)));
+        put("\\Card2\\Line" + std::to_string(line), "Action", 100 + line);
+        put("\\Card2\\Line" + std::to_string(line), "ActionData1", 40 + line);
+    }
+
+    // The program's start-up read, then the dialog's Apply of a change to card 1 alone.
+    Cards = NumberedArray<HardwareCard, 3>{};
+    ASSERT_TRUE(Hardware3_FN::ReadHardwareSettings(profile, true));
+    cHardwareSettingsLayer layer(Manager.get());
+    HardwareSettingsModel model(layer, "Studio A");
+    model.Load();
+    model.WorkingCard(1).Lines(2).Type = 1;
+    model.WorkingCard(1).Lines(2).Description = "Studio door";
+    ASSERT_TRUE(model.Apply());
+
+    EXPECT_EQ(IniRegistryHelper::ReadRegistryString(Hive::LocalMachine, profile + "\\Card1\\Line2",
+                                                    "Description", ""),
+              "Studio door");
+    EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(Hive::LocalMachine, profile + "\\Card2", "Type", 0), 9);
+    EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(Hive::LocalMachine, profile + "\\Card2", "Reference", 0),
+              7);
+    for (const int line : {1, 2}) {
+        SCOPED_TRACE(line);
+        const std::string key = profile + "\\Card2\\Line" + std::to_string(line);
+        EXPECT_EQ(IniRegistryHelper::ReadRegistryString(Hive::LocalMachine, key, "Description", ""),
+                  "Newer line " + std::to_string(line));
+        EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(Hive::LocalMachine, key, "Action", 0), 100 + line);
+        EXPECT_EQ(IniRegistryHelper::ReadRegistryDword(Hive::LocalMachine, key, "ActionData1", 0), 40 + line);
+    }
+}
+
+TEST_F(HardwareSettingsRoundTripTest, AStoreWithGarbageAndACutSectionIsOpenedAndAppliedThroughTheDialog) {
+    using IniRegistryHelper::Hive;
+    const std::string profile = Hardware3_FN::ProfileRegistryKey("Studio A");
+    ASSERT_TRUE(IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, profile + "\\Card1", "Type",
+                                                      Hardware3_FN::CardTypeSerial));
+    ASSERT_TRUE(
+        IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, profile + "\\Card1", "Reference", 3));
+    ASSERT_TRUE(IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, profile + "\\Card1\\Line4",
+                                                       "Description", "Fader 4"));
+    ASSERT_TRUE(
+        IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, profile + "\\Card1\\Line4", "Type", 1));
+    // Bytes no writer of ours leaves: a line of binary garbage, a name without a value, a
+    // header never closed, and a file cut in the middle of a section's header.
+    const std::string store = "Registry/HKEY_LOCAL_MACHINE.ini";
+    WriteFile(store, ReadFile(store) + std::string("\x01\xFF\xFEgarbage \x00 bytes\r\n") +
+                         "=no name\r\nno value at all\r\n[" + profile + "\\Card3\r\nType=dword:x\r\n[" +
+                         profile + "\\Car");
+
+    Cards = NumberedArray<HardwareCard, 3>{};
+    ASSERT_TRUE(Hardware3_FN::ReadHardwareSettings(profile, true));
+    ASSERT_EQ(Cards(1).Lines(4).Description, "Fader 4");
+    cHardwareSettingsServices services(Manager.get(), nullptr);
+    services.DialogLoaded = [&](frmHardwareSettings3& dialog) {
+        QTimer::singleShot(0, &dialog, [&] {
+            EXPECT_EQ(dialog.comboCardType(1)->currentIndex(), kSerialPosition);
+            EXPECT_EQ(dialog.gridUsage(1)->item(3, GridColumns::Description)->text(), "Fader 4");
+            dialog.cmdOK()->click();
+            if (dialog.isVisible()) {
+                dialog.reject();
+            }
+        });
+    };
+    services.ShowHardwareSettings(false, true);
+    EXPECT_TRUE(Messages.Messages.empty()) << Messages.Messages.front().Text;
+
+    // Applied and read back: card 1 as stored, the others as they read.
+    EXPECT_EQ(Cards(1).Type, Hardware3_FN::CardTypeSerial);
+    EXPECT_EQ(Cards(1).Reference, 3);
+    EXPECT_EQ(Cards(1).Lines(4).Description, "Fader 4");
+    EXPECT_EQ(Cards(1).Lines(4).Type, 1);
+    EXPECT_EQ(Cards(3).Type, Hardware3_FN::CardTypeDisabled);
+    Cards = NumberedArray<HardwareCard, 3>{};
+    ASSERT_TRUE(Hardware3_FN::ReadHardwareSettings(profile, true));
+    EXPECT_EQ(Cards(1).Lines(4).Description, "Fader 4");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +58,34 @@ protected:
                             Qt::NoModifier);
         QApplication::sendEvent(grid->viewport(), &release);
         QApplication::processEvents();
+    }
+    QPoint CellCentre(int16_t card, int row, int column) const {
+        QTableWidget* grid = Dialog.gridUsage(card);
+        return grid->visualRect(grid->model()->index(row - 1, column)).center();
+    }
+    // Where the cell's top left corner stands on the card's page, as the editors are placed.
+    QPoint CellOnPage(int16_t card, int row, int column) const {
+        QTableWidget* grid = Dialog.gridUsage(card);
+        const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
+        return grid->viewport()->mapTo(Dialog.comboOptions(card)->parentWidget(), cell.topLeft());
+    }
+    // A left-button drag in one column from one row to another, through every row between.
+    void Drag(int16_t card, int column, int fromRow, int toRow) {
+        QWidget* viewport = Dialog.gridUsage(card)->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, CellCentre(card, fromRow, column));
+        const int step = toRow > fromRow ? 1 : -1;
+        for (int row = fromRow + step; row != toRow + step; row += step) {
+            QTest::mouseMove(viewport, CellCentre(card, row, column));
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, CellCentre(card, toRow, column));
+        QApplication::processEvents();
+    }
+    void ChooseInList(int16_t card, const char* text) {
+        QComboBox* list = Dialog.comboOptions(card);
+        list->hidePopup();
+        const int index = list->findText(text);
+        ASSERT_GE(index, 0) << text;
+        emit list->activated(index);
     }
     void PressEscape() {
         QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &Dialog;
@@ -153,6 +182,35 @@ TEST_F(frmHardwareSettings3Test, EscapeFirstHidesTheOpenEditorThenCancels) {
     EXPECT_TRUE(Layer.Calls.empty() || Layer.Calls.back().rfind("Write", 0) != 0);
 }
 
+TEST_F(frmHardwareSettings3Test, EscapeOverTheParameterBoxOrTheActionListHidesItAndKeepsTheDialog) {
+    const struct {
+        const char* name;
+        int column;
+    } editors[] = {{"parameter box", GridColumns::Info1}, {"action list", GridColumns::BuiltInAction}};
+    for (const auto& c : editors) {
+        SCOPED_TRACE(c.name);
+        StoreCard(1, 3, 1);
+        Layer.Cards(1).Lines(2).Action = 6; // a parameter of its own in Info 1
+        Layer.Cards(1).Lines(2).ActionData(1) = 5;
+        Open();
+        Click(1, 2, c.column);
+        QWidget* editor = c.column == GridColumns::Info1 ? static_cast<QWidget*>(Dialog.txtInfo(1))
+                                                         : static_cast<QWidget*>(Dialog.comboOptions(1));
+        ASSERT_TRUE(editor->isVisible());
+        if (c.column == GridColumns::BuiltInAction) {
+            Dialog.comboOptions(1)->hidePopup();
+        }
+        // The key lands on the editor itself (the list's drop-down, closed, no longer takes it).
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_TRUE(Dialog.isVisible()) << "the first Escape only closes the editor";
+        EXPECT_EQ(Model.WorkingCard(1).Lines(2).Action, 6);
+        EXPECT_EQ(Model.WorkingCard(1).Lines(2).ActionData(1), 5);
+        Dialog.hide();
+    }
+}
+
 TEST_F(frmHardwareSettings3Test, AGroupChosenInTheGridUpdatesTheRowAndItsDefault) {
     StoreCard(1, 3, 1);
     Layer.Cards(1).Lines(3).Type = 1;
@@ -173,6 +231,96 @@ TEST_F(frmHardwareSettings3Test, AGroupChosenInTheGridUpdatesTheRowAndItsDefault
     EXPECT_EQ(grid->item(2, 3)->text(), "LumNet:Play Group 12");
     EXPECT_EQ(Model.WorkingCard(1).Lines(3).ActionData(1), 12);
     EXPECT_EQ(Layer.Cards(1).Lines(3).ActionData(1), 7) << "the cards in force wait for Apply";
+}
+
+TEST_F(frmHardwareSettings3Test, ADraggedSelectionIsNumberedFromTheRowTheDragStartedAt) {
+    const struct {
+        int from;
+        int to;
+    } drags[] = {{3, 6}, {6, 3}};
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(std::to_string(drag.from) + " to " + std::to_string(drag.to));
+        StoreCard(1, 3, 1);
+        for (int16_t m = 3; m <= 6; ++m) {
+            Layer.Cards(1).Lines(m).Type = 1;
+        }
+        Open();
+        Drag(1, GridColumns::BuiltInAction, drag.from, drag.to);
+        QComboBox* list = Dialog.comboOptions(1);
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_EQ(list->geometry().topLeft(), CellOnPage(1, drag.from, GridColumns::BuiltInAction))
+            << "the list opens over the cell the drag started from";
+        ChooseInList(1, "LumNet:Play Group");
+        const int step = drag.to > drag.from ? 1 : -1;
+        int group = 1;
+        for (int row = drag.from; row != drag.to + step; row += step, ++group) {
+            EXPECT_EQ(Model.WorkingCard(1).Lines(static_cast<int16_t>(row)).Action, 257) << row;
+            EXPECT_EQ(Model.WorkingCard(1).Lines(static_cast<int16_t>(row)).ActionData(1), group) << row;
+        }
+        Dialog.hide();
+    }
+}
+
+TEST_F(frmHardwareSettings3Test, ASelectionMadeWithShiftAndArrowsIsNumberedFromWhereItStarted) {
+    StoreCard(1, 3, 1);
+    for (int16_t m = 3; m <= 6; ++m) {
+        Layer.Cards(1).Lines(m).Type = 1;
+    }
+    Open();
+    QTableWidget* grid = Dialog.gridUsage(1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      CellCentre(1, 3, GridColumns::BuiltInAction));
+    QApplication::processEvents();
+    ASSERT_TRUE(Dialog.comboOptions(1)->isVisible());
+    Dialog.comboOptions(1)->hidePopup();
+    PressEscape();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+    }
+    ASSERT_EQ(grid->selectedRanges().size(), 1);
+    ASSERT_EQ(grid->selectedRanges()[0].rowCount(), 4);
+    Dialog.GridMouseUp(1);
+    ASSERT_TRUE(Dialog.comboOptions(1)->isVisible());
+    EXPECT_EQ(Dialog.comboOptions(1)->geometry().topLeft(), CellOnPage(1, 3, GridColumns::BuiltInAction));
+    ChooseInList(1, "LumNet:Play Group");
+    for (int16_t m = 3; m <= 6; ++m) {
+        EXPECT_EQ(Model.WorkingCard(1).Lines(m).ActionData(1), m - 2) << m;
+    }
+}
+
+TEST_F(frmHardwareSettings3Test, ADragOverTheTypeColumnTogglesEveryRowAsTheFirstRowToggles) {
+    StoreCard(1, 3, 1);
+    Layer.Cards(1).Lines(3).Type = 1;
+    for (int16_t m = 4; m <= 7; ++m) {
+        Layer.Cards(1).Lines(m).Type = 2;
+    }
+    Open();
+    Drag(1, GridColumns::Type, 3, 7);
+    for (int16_t m = 3; m <= 7; ++m) {
+        EXPECT_EQ(Model.WorkingCard(1).Lines(m).Type, 2) << m;
+        EXPECT_EQ(Dialog.gridUsage(1)->item(m - 1, GridColumns::Type)->text(), "Output") << m;
+    }
+}
+
+TEST_F(frmHardwareSettings3Test, TheDescriptionBoxShowsAndKeepsALongDescriptionWhole) {
+    StoreCard(1, 3, 1);
+    Layer.Cards(1).Lines(2).Description = "Player 1 Cued/Paused/Extro flashing";
+    Open();
+    QTest::mouseClick(Dialog.gridUsage(1)->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      CellCentre(1, 2, GridColumns::Description));
+    QApplication::processEvents();
+    QLineEdit* box = Dialog.txtDescription(1);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text().toStdString(), "Player 1 Cued/Paused/Extro flashing");
+    EXPECT_EQ(box->selectedText().toStdString(), "Player 1 Cued/Paused")
+        << "the first 20 characters are selected";
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_S);
+    EXPECT_EQ(Model.WorkingCard(1).Lines(2).Description, "Player 1 Cued/Paused/Extro flashings");
+    EXPECT_EQ(Dialog.gridUsage(1)->item(1, GridColumns::Description)->text().toStdString(),
+              "Player 1 Cued/Paused/Extro flashings");
 }
 
 TEST_F(frmHardwareSettings3Test, AScrollHidesTheListAndTheDescriptionBoxButNotTheParameterBox) {
