@@ -260,7 +260,7 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
     EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
     // The notice is a box under the program's title beside the main window; Enter closes it.
     std::string notice;
-    ASSERT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             for (const std::string& window : Windows("^Lumora Network ZE by")) {
                 if (window != main) {
@@ -271,7 +271,9 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
         },
         kWindowMs))
         << m_output;
-    Press(notice, {"Return"});
+    if (!notice.empty()) {
+        Press(notice, {"Return"});
+    }
 
     // Split 1's adverts of the break by their scheduler references (the sixth field), the
     // stretch marker aside; the reconcile file holds one line for each advert played, at the
