@@ -407,6 +407,8 @@ int main(int argc, char** argv) {
         }
         SayWindowCount();
     };
+    // Settings confirmed during a break are applied once it has ended.
+    controller.WaitingSettingsApplied = [] { SayWindowCount(); };
 
     // The start-up waits with events handled (the splash, the links opening): a stop signal
     // then is held until the start-up is over, so that the shut-down never runs inside it.

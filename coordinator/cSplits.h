@@ -57,6 +57,9 @@ public:
     SDate GetCurrentBreakDate() const override;
     // LumoraNet4_CommonFN::GetFirstBreak, for a split that cannot reach the module.
     SDate GetFirstBreak(const SDate& start) const override;
+    // Every split's log view drawn again from its current break, so all show the same
+    // breaks on the same rows after one split's break changed.
+    void LogBreaksChanged(int16_t SplitNumber) override;
     bool LogCopyInProgress() const;
     bool CheckForUpdatedLogFile(bool ImportAndRead);
     SDate GetLastLogFileCheckSD() const { return m_lastLogFileCheckSD; }

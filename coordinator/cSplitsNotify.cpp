@@ -7,6 +7,7 @@
 #include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/INetworkServices.h"
+#include "foundation/ISplitDisplayServices.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
@@ -20,6 +21,15 @@ bool cSplits::NotifyMasterBreaksChanged(int16_t SplitNumber) {
         return false;
     }
     return NetworkServices->SendMessageToMaster("LOG EDITED");
+}
+
+void cSplits::LogBreaksChanged(int16_t SplitNumber) {
+    Trace("LogBreaksChanged: " + GeneralHelper::LongToText(SplitNumber));
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        if (SplitDisplays[n] != nullptr) {
+            SplitDisplays[n]->UpdateLogDisplay(true);
+        }
+    }
 }
 
 void cSplits::NotifyBreakNearEnd(int16_t SplitNumber, float SecondsRemaining) {

@@ -1,6 +1,7 @@
 // The main window's life: start-up, quit question, shut-down, applying the settings, tiling.
 #include "mainwindow/cApplicationController.h"
 
+#include "audio/Player.h"
 #include "coordinator/LumoraNet4ZE_FN.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
@@ -146,6 +147,7 @@ bool cApplicationController::MDIForm_Load() {
 
     Trace("Pre-Display main window");
     m_parts.PeriodicTimer->Start(PeriodicIntervalMs, [this] {
+        ApplyWaitingSettings();
         if (PeriodicTick) {
             PeriodicTick();
         }
@@ -267,8 +269,47 @@ void cApplicationController::MDIForm_Unload() {
     Trace("Finish MDIForm_Unload");
 }
 
+bool cApplicationController::BreakOnAir() const {
+    if (m_splits == nullptr) {
+        return false;
+    }
+    if (m_splits->LogRunning()) {
+        return true;
+    }
+    for (int16_t i = 1; i <= m_splits->NumberSplits(); ++i) {
+        const cSplit* split = m_splits->Split(i);
+        const int32_t status = split != nullptr ? split->LogStatus() : 0;
+        if (status >= PlayerStatus::Locked && status <= PlayerStatus::Paused) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void cApplicationController::ApplyWaitingSettings() {
+    if (!m_settingsWaiting || BreakOnAir()) {
+        return;
+    }
+    Trace("LoadSettings: the break has ended, applying the settings that waited for it");
+    LoadSettings();
+    if (WaitingSettingsApplied) {
+        WaitingSettingsApplied();
+    }
+}
+
 bool cApplicationController::LoadSettings() {
     m_parts.KeepAwake->KeepAwake();
+    if (BreakOnAir()) {
+        m_settingsWaiting = true;
+        Trace("LoadSettings: a break is playing, the settings wait for its end");
+        // The operator has just confirmed the dialog. The box's own loop keeps the break
+        // playing; should it end meanwhile, the timer applies the settings from within the
+        // box, which touches nothing on this call's stack (only this flag, read no more).
+        MessageService::Show(SettingsWaitMessage, MessageService::Buttons::OK,
+                             MessageService::Icon::Information, AppInfo::Title());
+        return true;
+    }
+    m_settingsWaiting = false;
     if (SettingsApplied) {
         SettingsApplied();
     }

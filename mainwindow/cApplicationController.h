@@ -66,6 +66,10 @@ public:
     // The unload mode of a close from the window's control menu or close box.
     static constexpr int16_t UnloadModeUser = 0;
     static constexpr int16_t UnloadModeProgram = 1;
+    // Said when the settings are confirmed while a break is on air.
+    static constexpr const char* SettingsWaitMessage =
+        "A break is playing. The settings will be applied as soon as it has ended, so that every "
+        "item of the break plays and is recorded.";
 
     explicit cApplicationController(const ApplicationParts& parts);
     // Runs the shut-down when the program did not.
@@ -84,7 +88,14 @@ public:
     // Applies the settings: the profile into the coordinator, the links, the split windows
     // and their menu items, today's logs, the first cue and the feature parts. False when the
     // profile cannot be loaded, with nothing after that done.
+    // While a break is on air (a log player locked, playing or paused, or the coordinator's
+    // break play running) nothing is applied: reloading the profile closes every split's
+    // players and reopening the links drops the master's, so the break would stop mid-advert
+    // and its remaining items would be neither played nor recorded. The operator is told,
+    // and the settings are applied by the first timer tick after the break has ended (True).
     bool LoadSettings();
+    // True while confirmed settings wait for the break on air to end.
+    bool SettingsWaiting() const { return m_settingsWaiting; }
     // Tiles the split windows over the tiling area.
     void MDIForm_Resize();
 
@@ -104,6 +115,8 @@ public:
     // Told each time the settings are applied, before the profile loads: the automation loop
     // starts its hourly checks, resync and split-group check afresh from now.
     std::function<void()> SettingsApplied;
+    // Told when settings that waited for a break to end have been applied.
+    std::function<void()> WaitingSettingsApplied;
 
     // ---- State ----
 
@@ -120,6 +133,10 @@ private:
     bool ReadSettings();
     void OpenAppLog();
     void CueFirstBreak();
+    // A break is on air on some split (see LoadSettings).
+    bool BreakOnAir() const;
+    // The timer's first step: settings that waited are applied once no break is on air.
+    void ApplyWaitingSettings();
     void CloseSplitWindow(int16_t Index);
 
     ApplicationParts m_parts;
@@ -133,4 +150,5 @@ private:
     bool m_hardwareLoaded = false;
     bool m_running = false;
     bool m_shutDown = false;
+    bool m_settingsWaiting = false;
 };

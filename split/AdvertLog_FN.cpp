@@ -196,7 +196,11 @@ std::string GetLogLineSchedulerRef(const std::string& line) {
     if (line.empty()) {
         return {};
     }
-    return Mid(NormaliseLogLine(line), 60, 34);
+    // The fixed layout pads the reference with blanks up to the number and notes columns;
+    // the reference itself is what the scheduler wrote, without that padding.
+    std::string reference = Mid(NormaliseLogLine(line), 60, 34);
+    reference.erase(reference.find_last_not_of(' ') + 1);
+    return reference;
 }
 
 std::string GetLogLineNotes(const std::string& line) {

@@ -32,7 +32,9 @@ std::string GetLogLineCart(const std::string& line, int32_t cartOffset);
 std::string GetLogLineTitle(const std::string& line);
 // Seconds; -1 for an empty line.
 float GetLogLineLength(const std::string& line);
-// The 34 characters from column 60 as they stand; "" for an empty line.
+// The 34 characters from column 60 without the blanks that pad them on the right, so the
+// reference reads back exactly as the scheduler wrote it however the line was laid out
+// (a break saved again adds the number column, which pads it); "" for an empty line.
 std::string GetLogLineSchedulerRef(const std::string& line);
 // The notes after column 100, trimmed and URL-decoded; "" when there are none.
 std::string GetLogLineNotes(const std::string& line);

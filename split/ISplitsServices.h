@@ -34,6 +34,10 @@ public:
     // Day 0 where there is none.
     virtual SDate GetCurrentBreakDate() const { return SDate{}; }
     virtual SDate GetFirstBreak(const SDate& /*start*/) const { return SDate{0, 0.0f}; }
+    // The split's log was rewritten with a break changed (an edit saved, items dropped on a
+    // break). Each log view draws its rows to the height of the largest break over all
+    // splits, so every split's view is drawn again, not only this split's.
+    virtual void LogBreaksChanged(int16_t /*SplitNumber*/) {}
 };
 
 // Set by the coordinator for its lifetime; null otherwise.

@@ -13,6 +13,7 @@
 #include "platform/TextCodec.h"
 #include "playout/MediaLibrary.h"
 #include "split/AdvertLog_FN.h"
+#include "split/ISplitsServices.h"
 #include "split/LogFileAccess.h"
 
 #include <algorithm>
@@ -359,6 +360,9 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     const int16_t index = GetFirstBreakIndexByTime(currentBreakTime);
     if (index > 0) {
         BreakCueIndex(index, true, true);
+    }
+    if (SplitsServices != nullptr) {
+        SplitsServices->LogBreaksChanged(m_splitNumber);
     }
     return true;
 }

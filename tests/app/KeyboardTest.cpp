@@ -3,11 +3,15 @@
 // opens it, Escape closes it again, and nothing an operator only looked at changes a settings
 // file; the general settings change the number of splits from the keyboard alone.
 #include "DemoStation.h"
+#include "demo/DemoProfile.h"
+#include "demo/StationFiles.h"
+#include "platform/DateTimeHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,9 +66,10 @@ protected:
         PlatformTest::TearDown();
     }
 
-    // Starts the program on the demo station on the display; True once its start-up is over.
-    bool StartProgram() {
-        BuildDemoStation(Root(), 900);
+    // Starts the program on the demo station on the display, its first break that many seconds
+    // away; True once its start-up is over.
+    bool StartProgram(int32_t firstBreakSeconds = 900) {
+        BuildDemoStation(Root(), firstBreakSeconds);
         // On a real display Qt talks to D-Bus, whose library keeps a buffer to the end that the
         // leak checker of a sanitizer build would count against the program.
         const std::string suppressions = Path("lsan.supp");
@@ -230,6 +236,92 @@ TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
         ASSERT_TRUE(WaitForWindow(title, false));
     }
     EXPECT_TRUE(WaitForOutput("6 split windows open.", kWindowMs)) << m_output;
+    EXPECT_TRUE(m_program.TerminateCleanly());
+}
+
+// Settings > Lumora (Network) Settings and OK with nothing changed while the first break plays:
+// the operator is told that the settings wait, the break plays on to its end with every advert
+// of split 1 recorded, and the settings are applied once it has ended.
+TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysWhole) {
+    ASSERT_TRUE(StartProgram(45)) << m_output;
+    const std::string main = Window("^Lumora Network ZE by");
+    ASSERT_TRUE(WaitForOutput("Playing the break of ", kStartMs)) << m_output;
+    // "Playing the break of <date>T<hh:mm:ss>": the time of the break's log lines.
+    const std::size_t at = m_output.find("Playing the break of ");
+    const std::size_t t = m_output.find('T', at + 21);
+    ASSERT_NE(t, std::string::npos) << m_output;
+    const std::string breakTime = m_output.substr(t + 1, 8) + "|";
+    const QDate today = QDate::currentDate();
+    const int32_t day = DateTimeHelper::DayFromYMD(today.year(), today.month(), today.day());
+
+    Press(main, {"alt+g", "l"});
+    ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
+    Press(Window("^General Settings:$"), {"Return"});
+    EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
+    // The notice is a box under the program's title beside the main window; Enter closes it.
+    std::string notice;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& window : Windows("^Lumora Network ZE by")) {
+                if (window != main) {
+                    notice = window;
+                }
+            }
+            return !notice.empty();
+        },
+        kWindowMs))
+        << m_output;
+    if (!notice.empty()) {
+        Press(notice, {"Return"});
+    }
+
+    // Split 1's adverts of the break by their scheduler references (the sixth field), the
+    // stretch marker aside; the reconcile file holds one line for each advert played, at the
+    // time it began.
+    const auto references = [](const std::string& file, const std::string& timePrefix) {
+        std::vector<std::string> found;
+        QFile text(QString::fromStdString(file));
+        if (!text.open(QIODevice::ReadOnly)) {
+            return found;
+        }
+        for (const QByteArray& line : text.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split('|');
+            if (fields.size() >= 6 && line.startsWith(QByteArray::fromStdString(timePrefix)) &&
+                !line.contains("TSTRETCH")) {
+                found.push_back(fields[5].trimmed().toStdString());
+            }
+        }
+        return found;
+    };
+    const std::vector<std::string> breakReferences =
+        references(DemoProfile::SourceFolder(1) + "/" + StationFiles::LogName(day, "log"), breakTime);
+    const auto linesOfTheBreak = [&](const std::string& file) {
+        int32_t count = 0;
+        for (const std::string& reference : references(file, "")) {
+            count +=
+                static_cast<int32_t>(std::count(breakReferences.begin(), breakReferences.end(), reference));
+        }
+        return count;
+    };
+    const auto adverts = static_cast<int32_t>(breakReferences.size());
+    ASSERT_GT(adverts, 0);
+    EXPECT_TRUE(
+        WaitUntil([&] { return linesOfTheBreak(DemoProfile::ReconcileFile(1, day)) >= adverts; }, 240000))
+        << linesOfTheBreak(DemoProfile::ReconcileFile(1, day)) << " of " << adverts;
+    // The settings are applied after the break: the split windows are counted once more.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            m_output += m_program.Output();
+            std::size_t count = 0;
+            for (std::size_t found = m_output.find("4 split windows open."); found != std::string::npos;
+                 found = m_output.find("4 split windows open.", found + 1)) {
+                ++count;
+            }
+            return count >= 3;
+        },
+        kWindowMs))
+        << m_output;
+    EXPECT_EQ(linesOfTheBreak(DemoProfile::ReconcileFile(1, day)), adverts);
     EXPECT_TRUE(m_program.TerminateCleanly());
 }
 

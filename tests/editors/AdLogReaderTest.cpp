@@ -144,9 +144,9 @@ TEST_F(AdLogReaderTest, TheCellsComeFromTheLinesFieldsWithTheSplitsCartOffset) {
         EXPECT_EQ(display.Rows[0].Cart, c.Shown) << c.Cart << " offset " << c.Offset;
         EXPECT_EQ(display.Rows[0].Title, "Spring Sale");
         EXPECT_EQ(display.Rows[0].Notes, "Read live! +10%");
-        // The scheduler's reference keeps its whole column, blanks included.
-        EXPECT_EQ(display.Rows[0].SchedulerRef.size(), 34u);
-        EXPECT_EQ(display.Rows[0].SchedulerRef.rfind("REF-", 0), 0u);
+        // The scheduler's reference as it wrote it, without the blanks that pad it to the
+        // notes column on disk.
+        EXPECT_EQ(display.Rows[0].SchedulerRef, "REF-" + c.Cart);
     }
 }
 

@@ -140,6 +140,27 @@ TEST_F(BreakEditFilesTest, ASplitWhoseLogPlaysKeepsItsLogAndLosesTheAddedBreakWh
     EXPECT_THAT(Model.ColumnOf(2).Items->Count(), 1);
 }
 
+TEST_F(BreakEditFilesTest, ASavedBreakRedrawsEverySplitsLogViewAndKeepsTheSchedulersReferences) {
+    ClearRecords();
+    Model.LoadBreak(SDate{kDay, kTen});
+    ASSERT_TRUE(Model.AddCart(1, "77"));
+    const BreakEditModel::SaveOutcome outcome = Model.Save();
+    ASSERT_TRUE(outcome.Close) << outcome.Message;
+
+    // Only split 1's log changed, yet both views draw their rows again, in line.
+    for (int16_t split = 1; split <= 2; ++split) {
+        EXPECT_THAT(Displays[split].Calls, Contains("UpdateLogDisplay 1")) << split;
+    }
+    // The save writes the break with its numbers, which pad the references on disk; they read
+    // back as the scheduler wrote them, and the cart added has none.
+    EXPECT_NE(ReadFile(WorkingLog(1, kDay)).find("|REF" + std::string(32, ' ') + "|1"), std::string::npos);
+    const ItemListPtr items = SplitAt(1).GetBreak(SplitAt(1).GetBreakIndexByTime(kTen), 0, true);
+    ASSERT_EQ(items->Count(), 3);
+    EXPECT_EQ(items->Item(1)->SchedulerReference(), "REF");
+    EXPECT_EQ(items->Item(2)->SchedulerReference(), "REF");
+    EXPECT_EQ(items->Item(3)->SchedulerReference(), "");
+}
+
 TEST_F(BreakEditFilesTest, NothingSavedTellsTheMasterNothing) {
     Model.LoadBreak(SDate{kDay, kTen});
     ASSERT_TRUE(Model.AddCart(2, "77"));

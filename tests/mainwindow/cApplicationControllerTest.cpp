@@ -3,6 +3,7 @@
 // with every window, manager, timer and the keep-awake request recorded in one journal.
 #include "mainwindow/cApplicationController.h"
 
+#include "audio/Player.h"
 #include "coordinator/cSplits.h"
 #include "demo/DemoProfile.h"
 #include "demo/StationFiles.h"
@@ -15,10 +16,14 @@
 #include "foundation/cSettings.h"
 #include "hardware/Hardware3_FN.h"
 #include "platform/AppInfo.h"
+#include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "playout/PlayLog.h"
+#include "playout/PlayLogWriter.h"
+#include "playout/Playout.h"
 #include "split/cSplit.h"
 #include "support/TestDataRoot.h"
 #include "support/fakes/FakeNetworkControl.h"
@@ -728,6 +733,84 @@ TEST_F(ApplicationControllerTest, AnEmptyLogCuesNothingAndStillStarts) {
     }
     ASSERT_TRUE(Start());
     EXPECT_LE(Splits->GetCurrentBreakDate().Day, 0);
+}
+
+// The plays the splits hand the play log, kept in memory.
+class RecordingPlayLogWriter : public PlayLogWriter {
+public:
+    std::vector<PlayLogRecord> Records;
+    bool Write(const PlayLogRecord& record) override {
+        Records.push_back(record);
+        return true;
+    }
+};
+
+// A tenth of a second on the manual clock: the players, then the automation timer.
+void TickTenth(FakeTimer& timer) {
+    Clock::Advance(0.1);
+    for (int16_t n = 1; Splits != nullptr && n <= Splits->NumberSplits(); ++n) {
+        if (Splits->Split(n) != nullptr && Splits->Split(n)->Players() != nullptr) {
+            Splits->Split(n)->Players()->Tick();
+        }
+    }
+    if (timer.Tick) {
+        timer.Tick();
+    }
+}
+
+TEST_F(ApplicationControllerTest, SettingsConfirmedDuringABreakWaitForItsEndAndEveryItemPlays) {
+    BuildStation(2);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(PlayoutSystem, nullptr);
+    ASSERT_NE(PlayoutSystem->PlayLog(), nullptr);
+    const auto records = std::make_shared<RecordingPlayLogWriter>();
+    PlayoutSystem->PlayLog()->SetWriter(records);
+
+    ASSERT_TRUE(Splits->BreakPlay(Splits->GetCurrentBreakDate(), 0));
+    std::size_t items = 0;
+    for (int16_t n = 1; n <= 2; ++n) {
+        items += static_cast<std::size_t>(Splits->Split(n)->Players()->Item(1)->List().Count());
+    }
+    ASSERT_GE(Splits->Split(1)->Players()->Item(1)->List().Count(), 2);
+    const PlayersPtr players = Splits->Split(1)->Players();
+    for (int step = 0; step < 10; ++step) {
+        TickTenth(Timer);
+    }
+    ASSERT_EQ(Splits->Split(1)->LogStatus(), PlayerStatus::Playing);
+    Log.clear();
+    Messages.Messages.clear();
+
+    // OK in the settings dialog with nothing changed, mid-advert: nothing is applied yet, the
+    // operator is told why, and the break plays on with the same players.
+    EXPECT_TRUE(Controller->LoadSettings());
+    EXPECT_TRUE(Controller->SettingsWaiting());
+    EXPECT_EQ(Messages.Messages.size(), 1u);
+    for (const MessageService::Message& message : Messages.Messages) {
+        EXPECT_EQ(message.Text, cApplicationController::SettingsWaitMessage);
+        EXPECT_EQ(message.IconKind, MessageService::Icon::Information);
+    }
+    EXPECT_FALSE(Journaled("Network LoadSettings"));
+    EXPECT_EQ(Splits->Split(1)->Players(), players);
+    EXPECT_EQ(Splits->Split(1)->LogStatus(), PlayerStatus::Playing);
+    // A second OK while it plays waits alike.
+    EXPECT_TRUE(Controller->LoadSettings());
+    EXPECT_FALSE(Journaled("Network LoadSettings"));
+
+    // The break plays to its end and every item of it is recorded; the first tick after the
+    // end applies the settings, once.
+    for (int step = 0; step < 600 && Splits->LogRunning(); ++step) {
+        TickTenth(Timer);
+        if (Splits->LogRunning()) {
+            ASSERT_FALSE(Journaled("Network LoadSettings")) << "applied while the break played";
+        }
+    }
+    ASSERT_FALSE(Splits->LogRunning());
+    TickTenth(Timer);
+    TickTenth(Timer);
+    EXPECT_FALSE(Controller->SettingsWaiting());
+    EXPECT_EQ(Starting("Network LoadSettings").size(), 1u);
+    EXPECT_EQ(records->Records.size(), items);
+    EXPECT_EQ(Messages.Messages.size(), 2u);
 }
 
 TEST_F(ApplicationControllerTest, MinimisedNothingIsTiled) {

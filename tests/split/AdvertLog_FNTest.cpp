@@ -50,6 +50,27 @@ TEST(AdvertLog_FNTest, NumberAndNotesColumns) {
     EXPECT_EQ(longRef.size(), 96u);
 }
 
+TEST(AdvertLog_FNTest, TheSchedulerReferenceReadsBackWithoutTheLayoutsPadding) {
+    // The same reference as the scheduler wrote it (the line ends with it) and as a saved
+    // break writes it again (number or notes columns after it pad it to column 94).
+    const std::string reference = "D1-225-0001 A";
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"scheduler's", MakeLogLine("10:00:00", "", "1", "T", reference, 10, false, "", 0)},
+        {"numbered", MakeLogLine("10:00:00", "", "1", "T", reference, 10, false, "", 3)},
+        {"noted", MakeLogLine("10:00:00", "", "1", "T", reference, 10, false, "a note", 0)},
+        {"padded by hand", MakeLogLine("10:00:00", "", "1", "T", reference, 10, false, "", 0) + Blanks(40)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetLogLineSchedulerRef(c.line), reference) << c.name;
+    }
+    // Blanks the scheduler put before its reference are its own; a column of blanks is none.
+    EXPECT_EQ(GetLogLineSchedulerRef(MakeLogLine("10:00:00", "", "1", "T", "  R", 10, false, "", 3)), "  R");
+    EXPECT_EQ(GetLogLineSchedulerRef(MakeLogLine("10:00:00", "", "1", "T", "", 10, false, "", 3)), "");
+}
+
 TEST(AdvertLog_FNTest, ShortLayoutOnRequest) {
     const std::string line = MakeLogLine("10:00", "AB", "123", "Title", "REF", 29.5f, true, "notes", 5);
     EXPECT_EQ(line, "10:00|AB  | 123|Title" + Blanks(25) + "| 30|REF");

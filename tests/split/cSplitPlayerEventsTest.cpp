@@ -336,6 +336,35 @@ TEST_F(cSplitPlayerEventsTest, EachFinishedAdvertOfABreakGoesToThePlayLogAndTheR
     EXPECT_TRUE(Traced("Split 1 : PlayerListItemFinished - Add To Rec OK"));
 }
 
+TEST_F(cSplitPlayerEventsTest, ABreakSavedAgainPlaysWithTheSchedulersExactReferences) {
+    Cart("101", 1);
+    Cart("102", 1);
+    const std::vector<std::string> references = {"D1-225-0001", "D1-225-0002 B"};
+    WriteFile(
+        "work/AD261214.log",
+        AdvertLog_FN::MakeLogLineAtTime(36000, "", "101", "Log 101", references[0], 1, false, "", 0) +
+            "\r\n" +
+            AdvertLog_FN::MakeLogLineAtTime(36000, "", "102", "Log 102", references[1], 1, false, "", 0) +
+            "\r\n");
+    // Saved as the break editor saves it: a copy of the break, written back with its numbers,
+    // which pad each reference to the number column on disk.
+    ASSERT_TRUE(m_split.BreakCueSD(SDate{m_today, 36000}, true, false));
+    ASSERT_TRUE(m_split.SaveBreakIntoLog(36000, m_split.GetBreak(1, -1, false)));
+    EXPECT_NE(ReadFile("work/AD261214.log").find(references[0] + std::string(24, ' ') + "|1"),
+              std::string::npos);
+
+    const ItemListPtr reread = m_split.GetBreak(1, 0, true);
+    ASSERT_EQ(reread->Count(), 2);
+    EXPECT_EQ(reread->Item(1)->SchedulerReference(), references[0]);
+    EXPECT_EQ(reread->Item(2)->SchedulerReference(), references[1]);
+
+    ASSERT_TRUE(CueAndPlayBreak());
+    Run(m_split, 2.5);
+    ASSERT_EQ(m_playLog->Records.size(), 2u);
+    EXPECT_EQ(m_playLog->Records[0].Description, references[0]);
+    EXPECT_EQ(m_playLog->Records[1].Description, references[1]);
+}
+
 // A full disk while a break plays: each play the play log could not store is traced, the outage
 // is said once where it can still be written (the error file, else the application log), and
 // the play log and the reconcile file hold only whole lines when space returns.

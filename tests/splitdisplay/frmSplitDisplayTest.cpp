@@ -34,6 +34,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using ::testing::ElementsAre;
 
 class frmSplitDisplayTest : public SplitDisplayTest {
@@ -518,4 +520,106 @@ TEST_F(frmSplitDisplayTest, AGroupTileTooSmallGrowsToItsLeastSize) {
         tile.resize(c.given);
         EXPECT_EQ(tile.size(), c.grown) << c.given.width() << " x " << c.given.height();
     }
+}
+
+// Three split windows side by side, registered as the program's split displays: the rows of
+// their log views line up break for break, whichever split's break changed.
+class frmSplitDisplayRowsTest : public SplitDisplayTest {
+protected:
+    static constexpr float kTen = 10 * 3600;
+    static constexpr float kHalfPast = kTen + 1800;
+
+    // Every split has a 10:00 and a 10:30 break of one advert each.
+    void SetUp() override {
+        SplitDisplayTest::SetUp();
+        ConfigureSplits(3);
+        AddCart("101", "Advert", 20);
+        AddCart("102", "Dropped", 10);
+        for (int16_t n = 1; n <= 3; ++n) {
+            WriteLog(n, kDay, Line(kTen, "101", "Advert", 20) + Line(kHalfPast, "101", "Advert", 20));
+        }
+        LoadProfile();
+        for (int16_t n = 1; n <= 3; ++n) {
+            Windows.push_back(std::make_unique<frmSplitDisplay>(n, nullptr, BaseFor(n), BaseFor(n)));
+            frmSplitDisplay& window = *Windows.back();
+            window.resize(600, 500);
+            window.show();
+            window.SetSplit(&SplitAt(n));
+            SplitDisplays[n] = window.Services();
+        }
+        for (auto& window : Windows) {
+            window->UpdateLogDisplay(true);
+        }
+    }
+    void TearDown() override {
+        for (int16_t n = 1; n <= 3; ++n) {
+            SplitDisplays[n] = nullptr;
+        }
+        Windows.clear();
+        SplitDisplayTest::TearDown();
+    }
+
+    // What a log view shows of its rows: each row box's top and bottom, and the break times
+    // (the lengths, which differ from split to split, are left out).
+    static std::vector<std::string> RowsShown(const frmSplitDisplay& window) {
+        std::vector<std::string> rows;
+        for (const LogDrawing& d : window.Log().Picture().Drawings) {
+            if (d.What == LogDrawing::Kind::Box && d.Edge == LogViewModel::RowEdge) {
+                rows.push_back("box " + std::to_string(d.Y1) + "-" + std::to_string(d.Y2));
+            } else if (d.What == LogDrawing::Kind::Text && d.Text.size() == 5 && d.Text[0] != ' ' &&
+                       d.Text[2] == ':') {
+                rows.push_back(d.Text);
+            }
+        }
+        return rows;
+    }
+
+    // A cart dropped from the pad on the row of window n that shows the break at index.
+    void DropCart(int16_t n, int16_t breakIndex, const std::string& cart) {
+        frmSplitDisplay& window = *Windows[static_cast<std::size_t>(n - 1)];
+        int32_t top = -1;
+        for (const DisplayRow& row : window.Controller().DisplayRows) {
+            if (row.BreakIndex == breakIndex) {
+                top = row.Top;
+            }
+        }
+        ASSERT_GE(top, 0);
+        LogView& view = window.Log();
+        QMimeData data;
+        data.setText(QString::fromStdString("!TWHardDiskItem Reference=" + cart + " Title=Dropped"));
+        const QPointF point(20, view.ToPixels(top) + 2);
+        QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &enter);
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &drop);
+        ASSERT_TRUE(drop.isAccepted());
+    }
+
+    void ExpectTheSameRowsEverywhere(const std::string& when) {
+        const std::vector<std::string> first = RowsShown(*Windows[0]);
+        EXPECT_EQ(std::count(first.begin(), first.end(), "10:00"), 1) << when;
+        EXPECT_EQ(std::count(first.begin(), first.end(), "10:30"), 1) << when;
+        for (std::size_t w = 1; w < Windows.size(); ++w) {
+            EXPECT_EQ(RowsShown(*Windows[w]), first) << when << ": window " << w + 1;
+        }
+    }
+
+    std::vector<std::unique_ptr<frmSplitDisplay>> Windows;
+};
+
+TEST_F(frmSplitDisplayRowsTest, ADropOnOneSplitsBreakRedrawsEverySplitsRowsInLine) {
+    ExpectTheSameRowsEverywhere("before the drops");
+    const std::vector<std::string> before = RowsShown(*Windows[0]);
+
+    // The 10:00 break of split 3 grows by one advert: its row, and every split's 10:00 row
+    // with it, grows by a line, and the 10:30 rows move down alike.
+    DropCart(3, 1, "102");
+    ExpectTheSameRowsEverywhere("after the first drop");
+    EXPECT_NE(RowsShown(*Windows[0]), before);
+    EXPECT_EQ(SplitAt(3).GetBreak(1, 1, true)->Count(), 2);
+
+    // A second drop, on split 2's 10:30 break, keeps them in line too.
+    DropCart(2, 2, "102");
+    ExpectTheSameRowsEverywhere("after the second drop");
+    EXPECT_EQ(SplitAt(2).GetBreak(2, 1, true)->Count(), 2);
 }
