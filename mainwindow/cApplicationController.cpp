@@ -4,6 +4,7 @@
 #include "audio/Player.h"
 #include "coordinator/LumoraNet4ZE_FN.h"
 #include "coordinator/cSplits.h"
+#include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IHardwareServices.h"
 #include "foundation/INetworkControl.h"
@@ -269,28 +270,39 @@ void cApplicationController::MDIForm_Unload() {
     Trace("Finish MDIForm_Unload");
 }
 
-bool cApplicationController::BreakOnAir() const {
+bool cApplicationController::SomethingOnAir() const {
     if (m_splits == nullptr) {
         return false;
     }
     if (m_splits->LogRunning()) {
         return true;
     }
+    const auto onAir = [](int32_t status) {
+        return status >= PlayerStatus::Locked && status <= PlayerStatus::Paused;
+    };
     for (int16_t i = 1; i <= m_splits->NumberSplits(); ++i) {
         const cSplit* split = m_splits->Split(i);
-        const int32_t status = split != nullptr ? split->LogStatus() : 0;
-        if (status >= PlayerStatus::Locked && status <= PlayerStatus::Paused) {
+        if (split == nullptr) {
+            continue;
+        }
+        if (onAir(split->LogStatus())) {
             return true;
+        }
+        // Reloading the profile replaces every player, the split groups' too.
+        for (int16_t player = 1; player <= cSplitsShared::kCartGroupPlayers; ++player) {
+            if (onAir(split->CGStatus(player))) {
+                return true;
+            }
         }
     }
     return false;
 }
 
 void cApplicationController::ApplyWaitingSettings() {
-    if (!m_settingsWaiting || BreakOnAir()) {
+    if (!m_settingsWaiting || SomethingOnAir()) {
         return;
     }
-    Trace("LoadSettings: the break has ended, applying the settings that waited for it");
+    Trace("LoadSettings: nothing is playing any more, applying the settings that waited for it");
     LoadSettings();
     if (WaitingSettingsApplied) {
         WaitingSettingsApplied();
@@ -299,9 +311,9 @@ void cApplicationController::ApplyWaitingSettings() {
 
 bool cApplicationController::LoadSettings() {
     m_parts.KeepAwake->KeepAwake();
-    if (BreakOnAir()) {
+    if (SomethingOnAir()) {
         m_settingsWaiting = true;
-        Trace("LoadSettings: a break is playing, the settings wait for its end");
+        Trace("LoadSettings: a break or split group is playing, the settings wait for its end");
         // The operator has just confirmed the dialog. The box's own loop keeps the break
         // playing; should it end meanwhile, the timer applies the settings from within the
         // box, which touches nothing on this call's stack (only this flag, read no more).

@@ -66,10 +66,10 @@ public:
     // The unload mode of a close from the window's control menu or close box.
     static constexpr int16_t UnloadModeUser = 0;
     static constexpr int16_t UnloadModeProgram = 1;
-    // Said when the settings are confirmed while a break is on air.
+    // Said when the settings are confirmed while a break or a split group is on air.
     static constexpr const char* SettingsWaitMessage =
-        "A break is playing. The settings will be applied as soon as it has ended, so that every "
-        "item of the break plays and is recorded.";
+        "A break or split group is playing. The settings will be applied as soon as it has ended, so "
+        "that every item of it plays and is recorded.";
 
     explicit cApplicationController(const ApplicationParts& parts);
     // Runs the shut-down when the program did not.
@@ -133,9 +133,9 @@ private:
     bool ReadSettings();
     void OpenAppLog();
     void CueFirstBreak();
-    // A break is on air on some split (see LoadSettings).
-    bool BreakOnAir() const;
-    // The timer's first step: settings that waited are applied once no break is on air.
+    // A break or a split group is on air on some split (see LoadSettings).
+    bool SomethingOnAir() const;
+    // The timer's first step: settings that waited are applied once nothing is on air.
     void ApplyWaitingSettings();
     void CloseSplitWindow(int16_t Index);
 

@@ -813,6 +813,46 @@ TEST_F(ApplicationControllerTest, SettingsConfirmedDuringABreakWaitForItsEndAndE
     EXPECT_EQ(Messages.Messages.size(), 2u);
 }
 
+// A split group on air is kept whole alike: reloading the profile would replace its player.
+TEST_F(ApplicationControllerTest, SettingsConfirmedDuringASplitGroupWaitForItsEnd) {
+    BuildStation(2);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Splits->CartGroupPlay(1, 0));
+    const PlayersPtr players = Splits->Split(1)->Players();
+    for (int step = 0; step < 10; ++step) {
+        TickTenth(Timer);
+    }
+    int16_t playing = 0;
+    for (int16_t player = 1; player <= 4; ++player) {
+        if (Splits->Split(1)->CGStatus(player) == PlayerStatus::Playing) {
+            playing = player;
+        }
+    }
+    ASSERT_NE(playing, 0);
+    ASSERT_FALSE(Splits->LogRunning());
+    Log.clear();
+    Messages.Messages.clear();
+
+    EXPECT_TRUE(Controller->LoadSettings());
+    EXPECT_TRUE(Controller->SettingsWaiting());
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, cApplicationController::SettingsWaitMessage);
+    EXPECT_FALSE(Journaled("Network LoadSettings"));
+    EXPECT_EQ(Splits->Split(1)->Players(), players);
+
+    for (int step = 0; step < 1200 && Splits->Split(1)->CGStatus(playing) == PlayerStatus::Playing; ++step) {
+        TickTenth(Timer);
+        if (Splits->Split(1)->CGStatus(playing) == PlayerStatus::Playing) {
+            ASSERT_FALSE(Journaled("Network LoadSettings")) << "applied while the split group played";
+        }
+    }
+    ASSERT_NE(Splits->Split(1)->CGStatus(playing), PlayerStatus::Playing);
+    TickTenth(Timer);
+    TickTenth(Timer);
+    EXPECT_FALSE(Controller->SettingsWaiting());
+    EXPECT_EQ(Starting("Network LoadSettings").size(), 1u);
+}
+
 TEST_F(ApplicationControllerTest, MinimisedNothingIsTiled) {
     BuildStation(2);
     ASSERT_TRUE(Start());
