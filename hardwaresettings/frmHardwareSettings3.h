@@ -37,6 +37,7 @@ public:
     QComboBox* comboCardType(int16_t card) const { return Tab(card).CardType; }
     QLabel* lblReferenceDesc(int16_t card) const { return Tab(card).ReferenceDesc; }
     QLineEdit* txtReference(int16_t card) const { return Tab(card).Reference; }
+    QLabel* lblCommPortDesc(int16_t card) const { return Tab(card).CommPortDesc; }
     QComboBox* comboCommPort(int16_t card) const { return Tab(card).CommPort; }
     QComboBox* comboCardName(int16_t card) const { return Tab(card).CardName; }
     QTableWidget* gridUsage(int16_t card) const { return Tab(card).Grid; }

@@ -7,6 +7,7 @@
 
 #include "devices/DeviceDrivers.h"
 #include "devices/cLegacyDioDriver.h"
+#include "foundation/FoundationGlobals.h"
 #include "foundation/twGeneral.h"
 #include "hardware/cHardwareManager3.h"
 #include "platform/IniRegistryHelper.h"
@@ -54,6 +55,7 @@ protected:
         HardwareCallback = &Callback;
     }
     void TearDown() override {
+        ProfileName.clear();
         Manager.reset();
         Hardware3_FN::ResetForTests();
         DeviceDrivers::ResetForTests();
@@ -188,6 +190,66 @@ TEST_F(HardwareSettingsRoundTripTest, TheDialogAsTheMenuOpensItSetsALineThatTheP
     Manager->UpdateHardware(3);
     EXPECT_THAT(Callback.Calls, Contains("Process 1,3"));
     EXPECT_TRUE(Cards(1).Lines(3).State);
+}
+
+TEST_F(HardwareSettingsRoundTripTest, ApplyAloneWritesTheProfileAndLeavesTheDialogOpenAsItWas) {
+    using IniRegistryHelper::Hive;
+    WriteFile("ProgramData/SimulatedCards.ini", "[Device0]\r\nInputChannels=8\r\nOutputChannels=8\r\n"
+                                                "[Device1]\r\nInputChannels=8\r\nOutputChannels=8\r\n");
+    ProfileName = "Studio B"; // the profile the program runs, which the menu's dialog writes
+    const std::string profile = Hardware3_FN::ProfileRegistryKey("Studio B");
+    const auto stored = [&](const std::string& key, const std::string& name) {
+        return IniRegistryHelper::ReadRegistryDword(Hive::LocalMachine, profile + key, name, 99);
+    };
+    cHardwareSettingsServices services(Manager.get(), nullptr);
+    bool ran = false;
+    services.DialogLoaded = [&](frmHardwareSettings3& dialog) {
+        // Driven from inside the modal loop, as the user would.
+        QTimer::singleShot(0, &dialog, [&] {
+            ran = true;
+            dialog.tbsSettings()->setCurrentIndex(1);
+            dialog.comboCardType(2)->setCurrentIndex(kSerialPosition);
+            dialog.comboCommPort(2)->setCurrentIndex(2);
+            dialog.gridUsage(2)->setCurrentCell(1, GridColumns::ActiveLow);
+            dialog.GridMouseUp(2);
+            dialog.cmdApply()->click();
+            EXPECT_TRUE(Messages.Messages.empty()) << Messages.Messages.front().Text;
+            EXPECT_TRUE(dialog.isVisible()) << "Apply leaves the dialog open";
+            EXPECT_EQ(dialog.tbsSettings()->currentIndex(), 1);
+            EXPECT_EQ(dialog.comboCardType(2)->currentIndex(), kSerialPosition);
+            EXPECT_EQ(dialog.gridUsage(2)->item(1, GridColumns::ActiveLow)->text(), "Y");
+            EXPECT_EQ(stored("\\Card2", "Type"), Hardware3_FN::CardTypeSerial);
+            EXPECT_EQ(stored("\\Card2", "Reference"), 3);
+            EXPECT_EQ(stored("\\Card2\\Line2", "ActiveLow"), 1);
+            EXPECT_EQ(Cards(2).Reference, 3) << "the cards in force are those applied";
+            EXPECT_TRUE(Cards(2).Lines(2).ActiveLow);
+            EXPECT_TRUE(Manager->CheckingEnabled());
+
+            // A second change in the same opening: Apply writes it too, and still stays.
+            dialog.tbsSettings()->setCurrentIndex(0);
+            dialog.comboCardType(1)->setCurrentIndex(kAdvantechPosition);
+            dialog.txtReference(1)->setText("1");
+            emit dialog.txtReference(1)->textEdited("1");
+            dialog.cmdApply()->click();
+            EXPECT_TRUE(dialog.isVisible()) << "Apply leaves the dialog open";
+            EXPECT_EQ(stored("\\Card1", "Type"), Hardware3_FN::CardTypeAdvantech);
+            EXPECT_EQ(stored("\\Card1", "Reference"), 1);
+            EXPECT_EQ(stored("\\Card2", "Reference"), 3);
+            EXPECT_EQ(Cards(1).Type, Hardware3_FN::CardTypeAdvantech);
+
+            // Cancel then closes without undoing what Apply did.
+            dialog.cmdCancel()->click();
+            if (dialog.isVisible()) {
+                dialog.reject();
+            }
+        });
+    };
+    services.ShowHardwareSettings(false, true);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(stored("\\Card1", "Type"), Hardware3_FN::CardTypeAdvantech);
+    EXPECT_EQ(stored("\\Card2", "Type"), Hardware3_FN::CardTypeSerial);
+    EXPECT_EQ(Cards(1).Type, Hardware3_FN::CardTypeAdvantech);
+    EXPECT_EQ(Cards(2).Reference, 3);
 }
 
 TEST_F(HardwareSettingsRoundTripTest, TheLinesOfACardOfATypeThisProgramCannotCountSurviveAnApply) {

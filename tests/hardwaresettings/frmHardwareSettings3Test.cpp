@@ -1,7 +1,9 @@
-// Offscreen tests of the hardware settings dialog: the card tabs as loaded, Escape over an open
-// editor, a list choice in the grid, and what a scroll hides.
+// Offscreen tests of the hardware settings dialog: the card tabs as loaded, the reference
+// controls each card type enables, the cells of the line rows, Escape over an open editor, a
+// list choice in the grid, and what a scroll hides.
 #include "RecordingHardwareSettingsLayer.h"
 
+#include "controls/ControlUnits.h"
 #include "hardwaresettings/frmHardwareSettings3.h"
 #include "support/TestDataRoot.h"
 
@@ -17,6 +19,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <string>
 
 namespace {
 
@@ -128,6 +133,157 @@ TEST_F(frmHardwareSettings3Test, ADisabledAndAnRs232CardAsLoaded) {
     Dialog.comboCardType(2)->setCurrentIndex(4);
     EXPECT_EQ(Dialog.lblReferenceDesc(2)->text(), "Joystick Number");
     EXPECT_EQ(grid->rowCount(), 4);
+}
+
+TEST_F(frmHardwareSettings3Test, TheAddressBoxAndTheComListAreEnabledByCardType) {
+    Layer.DeviceNames = {{0, "PCI-1750,BID#0"}};
+    struct Type {
+        const char* Name;
+        int32_t Code;
+        int32_t Reference;   // as stored, where the card is loaded with this type
+        const char* Caption; // nullptr: not checked (a disabled card keeps the one it had)
+        bool CaptionOn;
+        bool AddressOn;
+        bool ComOn;
+        bool DeviceList; // the device list stands in place of both
+        bool GridOn;
+    };
+    const Type types[] = {
+        {"Disabled", 0, 0, nullptr, false, false, false, false, false},
+        {"RS232", 3, 2, "Not Used", false, false, true, false, true},
+        {"Advantech", 4, 1, "Device Number(Hex)", true, true, false, false, true},
+        {"DAQNavi", 6, 0, nullptr, false, false, false, true, true},
+        {"Joystick", 5, 0, "Joystick Number", false, true, false, false, true},
+    };
+    const QColor on = ControlUnits::ToQColor(ControlUnits::SystemWindow);
+    const QColor off = ControlUnits::ToQColor(ControlUnits::SystemButtonFace);
+    // Card 2, so that a tab showing another card's controls shows card 1's disabled ones.
+    const auto expect = [&](const Type& type) {
+        QLineEdit* address = Dialog.txtReference(2);
+        QComboBox* com = Dialog.comboCommPort(2);
+        EXPECT_EQ(Dialog.comboCardName(2)->isVisible(), type.DeviceList);
+        EXPECT_EQ(address->isVisible(), !type.DeviceList);
+        EXPECT_EQ(com->isVisible(), !type.DeviceList);
+        EXPECT_EQ(Dialog.gridUsage(2)->isEnabled(), type.GridOn);
+        if (type.DeviceList) {
+            return;
+        }
+        EXPECT_EQ(address->isEnabled(), type.AddressOn) << "address box";
+        EXPECT_EQ(address->palette().color(QPalette::Base), type.AddressOn ? on : off) << "address box";
+        EXPECT_EQ(com->isEnabled(), type.ComOn) << "COM list";
+        EXPECT_EQ(com->palette().color(QPalette::Base), type.ComOn ? on : off) << "COM list";
+        EXPECT_EQ(Dialog.lblCommPortDesc(2)->isEnabled(), type.ComOn) << "COM caption";
+        EXPECT_EQ(Dialog.lblReferenceDesc(2)->isEnabled(), type.CaptionOn) << "address caption";
+        if (type.Caption != nullptr) {
+            EXPECT_EQ(Dialog.lblReferenceDesc(2)->text().toStdString(), type.Caption);
+        }
+    };
+    // Each type as loaded, and as chosen over each of the others.
+    for (int to = 0; to < 5; ++to) {
+        for (int from = 0; from < 5; ++from) {
+            SCOPED_TRACE(std::string(types[to].Name) + (from == to ? " as loaded" : " chosen over ") +
+                         (from == to ? "" : types[from].Name));
+            StoreCard(2, types[from].Code, types[from].Reference);
+            Open();
+            Dialog.tbsSettings()->setCurrentIndex(1);
+            QApplication::processEvents();
+            if (from != to) {
+                Dialog.comboCardType(2)->setCurrentIndex(to);
+            }
+            ASSERT_EQ(Dialog.comboCardType(2)->currentData().toInt(), types[to].Code);
+            expect(types[to]);
+            Dialog.hide();
+        }
+    }
+    EXPECT_TRUE(Messages.Messages.empty()) << Messages.Messages.front().Text;
+}
+
+TEST_F(frmHardwareSettings3Test, EachRowShowsItsOwnLineInEveryColumn) {
+    struct Row {
+        int16_t Type;
+        bool ActiveLow;
+        int32_t Action;
+        int32_t First;
+        int32_t Second;
+        const char* Description;
+        // "Line" to "Info 4".
+        std::array<const char*, GridColumns::Count> Cells;
+    };
+    // Inputs and outputs each both active-low and not, and every text in a row its own.
+    const Row rows[] = {
+        {1,
+         true,
+         3,
+         2,
+         240,
+         "",
+         {"1", "Input", "Y", "Preview Mode Player 2", "Player Control", "Cart Player 2", "Preview Mode", "",
+          ""}},
+        {2,
+         false,
+         64,
+         2,
+         1234,
+         "Studio door",
+         {"2", "Output", "", "Studio door", "Cart Control", "Cue Cart", "Cart: 1234", "", ""}},
+        {1,
+         false,
+         6,
+         -30,
+         5,
+         "Clock",
+         {"3", "Input", "", "Clock", "Set Time", "offset: -30", "Set on Clear", "", ""}},
+        {2,
+         true,
+         7,
+         0,
+         2,
+         "",
+         {"4", "Output", "Y", "Record LevelTrigger", "Recorder Control", "", "Record LevelTrigger", "", ""}},
+        {2,
+         false,
+         257,
+         12,
+         0,
+         "",
+         {"5", "Output", "", "LumNet:Play Group 12", "LumNet:Play Group", "Group : 12", "", "", ""}},
+    };
+    StoreCard(1, 3, 1);
+    for (int16_t m = 1; m <= 5; ++m) {
+        const Row& row = rows[m - 1];
+        HardwareLine& line = Layer.Cards(1).Lines(m);
+        line.Type = row.Type;
+        line.ActiveLow = row.ActiveLow;
+        line.Action = row.Action;
+        line.ActionData(1) = row.First;
+        line.ActionData(2) = row.Second;
+        line.Description = row.Description;
+    }
+    Open();
+    QTableWidget* grid = Dialog.gridUsage(1);
+    const auto expectRow = [&](int m, const std::array<const char*, GridColumns::Count>& cells) {
+        for (int column = 0; column < GridColumns::Count; ++column) {
+            EXPECT_EQ(grid->item(m - 1, column)->text().toStdString(),
+                      cells[static_cast<std::size_t>(column)])
+                << "line " << m << ", column \"" << CellClick::Captions[column] << '"';
+        }
+    };
+    for (int m = 1; m <= 5; ++m) {
+        expectRow(m, rows[m - 1].Cells);
+    }
+
+    // A click on a line's "L" cell flips that line alone, and the cell shows it at once.
+    std::array<const char*, GridColumns::Count> flipped = rows[1].Cells;
+    flipped[GridColumns::ActiveLow] = "Y";
+    for (const bool activeLow : {true, false}) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          CellCentre(1, 2, GridColumns::ActiveLow));
+        QApplication::processEvents();
+        EXPECT_EQ(Model.WorkingCard(1).Lines(2).ActiveLow, activeLow);
+        expectRow(2, activeLow ? flipped : rows[1].Cells);
+        expectRow(1, rows[0].Cells);
+        expectRow(3, rows[2].Cells);
+    }
 }
 
 TEST_F(frmHardwareSettings3Test, ChoosingDAQNaviFillsTheDeviceListOfEveryCard) {
