@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
@@ -224,6 +226,19 @@ TEST_F(DemoProgramTest, AStopSignalAtAnyMomentOfTheStartEndsItNormally) {
     }
 }
 
+// The lines of the program's output that hold the text.
+std::vector<std::string> LinesWith(const std::string& output, const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find(text) != std::string::npos) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
 // More than a blank window: a picture whose pixels hold at least a few colours (a blank
 // window holds one, a frame around nothing two).
 bool ShowsSomething(const QImage& picture) {
@@ -289,6 +304,13 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
         EXPECT_TRUE(ShowsSomething(picture));
     }
     EXPECT_EQ(output.find("No window opened for"), std::string::npos) << output;
+    // Every text of every window and tab fits where it is drawn; each that does not is named
+    // with its window and widget.
+    std::string unfit;
+    for (const std::string& line : LinesWith(output, "Does not fit in ")) {
+        unfit += line + "\n";
+    }
+    EXPECT_EQ(unfit, "");
 
     // The media browser lists the demo's twenty carts and sends two to the pad in the main window.
     EXPECT_NE(output.find("The media browser shows 20 carts."), std::string::npos) << output;
