@@ -269,6 +269,11 @@ void LayoutCheck::InspectView(const QAbstractItemView& view, std::vector<Finding
             }
         }
     }
+    const QScrollBar* upright = view.verticalScrollBar();
+    if (view.property(ShowsAllRows).toBool() && upright != nullptr &&
+        upright->maximum() > upright->minimum()) {
+        findings.push_back({NameOf(view), "", "needs a vertical scroll bar to show all its rows"});
+    }
     const QScrollBar* sideways = view.horizontalScrollBar();
     if (sideways != nullptr && sideways->maximum() > sideways->minimum() && !cutAtEdge) {
         findings.push_back({NameOf(view), "", "needs a horizontal scroll bar to show its columns"});

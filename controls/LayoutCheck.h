@@ -31,6 +31,10 @@ public:
         bool operator==(const Finding& other) const = default;
     };
 
+    // The property of a view that must show all its rows at once (a grid of fixed size, such as
+    // the days of a week by their hours); without it a view may scroll its rows.
+    static constexpr const char* ShowsAllRows = "showsAllRows";
+
     // Every finding in the window's shown widgets, in the order of the widget tree.
     std::vector<Finding> Inspect(QWidget& window) const;
 

@@ -13,6 +13,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -148,20 +149,33 @@ TEST(LayoutCheckTest, CutCellsAndHeadersAndAColumnBehindAScrollBarAreFound) {
     window.setColumnWidth(1, 300);
     EXPECT_THAT(Described(window),
                 UnorderedElementsAre(
-                    "QHeaderView: \"Type\" is cut in its header",
+                    "QHeaderView in QTableView lvwLog: \"Type\" is cut in its header",
                     "QTableView lvwLog: \"Output\" is cut in its cell",
                     "QTableView lvwLog: \"Tone advert 3018 (Monday)\" is cut at the view's right edge"));
     window.setColumnWidth(0, 80);
     window.setColumnWidth(1, 40);
-    EXPECT_THAT(Described(window),
-                UnorderedElementsAre("QHeaderView: \"Scheduler Ref\" is cut in its header",
-                                     "QTableView lvwLog: \"Tone advert 3018 (Monday)\" is cut in its cell"));
+    EXPECT_THAT(
+        Described(window),
+        UnorderedElementsAre("QHeaderView in QTableView lvwLog: \"Scheduler Ref\" is cut in its header",
+                             "QTableView lvwLog: \"Tone advert 3018 (Monday)\" is cut in its cell"));
     window.resize(500, 200);
     window.resizeColumnsToContents();
     EXPECT_THAT(Described(window), IsEmpty());
     window.setColumnWidth(1, 600);
     EXPECT_THAT(Described(window),
                 ElementsAre("QTableView lvwLog needs a horizontal scroll bar to show its columns"));
+}
+
+// A grid of fixed size shows all its rows; a list may scroll them.
+TEST(LayoutCheckTest, AGridThatMustShowAllItsRowsMayNotScrollThem) {
+    QTableWidget window(7, 2);
+    window.resize(300, 120);
+    EXPECT_THAT(Described(window), IsEmpty());
+    window.setProperty(LayoutCheck::ShowsAllRows, true);
+    EXPECT_THAT(Described(window),
+                ElementsAre("QTableWidget needs a vertical scroll bar to show all its rows"));
+    window.resize(300, 400);
+    EXPECT_THAT(Described(window), IsEmpty());
 }
 
 // A tree's cells are measured beside the tree's indentation, on the rows that are open.
