@@ -175,13 +175,13 @@ TEST_F(KeyboardTest, EveryMenuWindowOpensAndClosesFromTheKeyboardAndNoSettingCha
 
     const std::vector<MenuCase> cases = {
         {{"alt+f", "j"}, "^Select Date$"},
-        {{"alt+v", "Return"}, "^Media Browser"},
+        {{"alt+v", "m"}, "^Media Browser"},
         {{"alt+v", "v", "1"}, "^View Advert Log"},
-        {{"alt+v", "Up", "Return"}, "^Lumora Network Manager$"},
-        {{"alt+g", "Return"}, "^Split Groups$"},
+        {{"alt+v", "n"}, "^Lumora Network Manager$"},
+        {{"alt+g", "s"}, "^Split Groups$"},
         {{"alt+g", "h"}, "^Hardware Settings$"},
         {{"alt+g", "l"}, "^General Settings:$"},
-        {{"alt+g", "Up", "Right", "1"}, "^Split Settings : Split 1$"},
+        {{"alt+g", "t", "1"}, "^Split Settings : Split 1$"},
         {{"alt+h", "s"}, "^Create Support File$"},
         {{"alt+h", "a"}, "^About "},
     };
