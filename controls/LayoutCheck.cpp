@@ -28,6 +28,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -135,6 +136,12 @@ void LayoutCheck::InspectLabel(const QLabel& label, std::vector<Finding>& findin
         }
     } else if (label.sizeHint().width() > label.width()) {
         findings.push_back({NameOf(label), Text(label.text()), "is cut"});
+    } else if (label.frameWidth() > 0 && !Qt::mightBeRichText(label.text())) {
+        // A text in a box keeps two pixels of air from it on each side.
+        const int needed = label.fontMetrics().size(0, label.text()).width() + 2 * label.frameWidth() + 2 * 2;
+        if (needed > label.width()) {
+            findings.push_back({NameOf(label), Text(label.text()), "touches its frame"});
+        }
     }
 }
 

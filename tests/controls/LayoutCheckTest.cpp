@@ -82,6 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "QLabel: \"One line of words. Another line of words. And a third one.\" is cut at its foot",
                   QSize(120, 200)},
+        OneWidget{"BoxedLabel",
+                  [](QWidget& window) {
+                      auto* label = new QLabel("Tuesday, 15 December 2026", &window);
+                      label->setFrameShape(QFrame::Box);
+                      label->setAlignment(Qt::AlignCenter);
+                      label->resize(label->sizeHint().width(), 20);
+                      return label;
+                  },
+                  "QLabel: \"Tuesday, 15 December 2026\" touches its frame", QSize(300, 20)},
         OneWidget{"Button",
                   [](QWidget& window) {
                       auto* button = new QPushButton("&Print the whole log", &window);
