@@ -184,9 +184,10 @@ void frmHardwareSettings3::BuildTab(int16_t card) {
     const auto widths = CellClick::ColumnWidths(GridWidth);
     const QFontMetrics cells(grid->font());
     const QFontMetrics captions(grid->horizontalHeader()->font());
-    // A cell's text stands between the view's focus margins, left of the grid's line.
+    // A cell's text stands between the view's focus margins, left of the grid's line, with a
+    // little air for the font the grid is finally drawn in.
     const int cellMargins =
-        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2;
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1 + 4;
     const int captionMargins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 2;
     const int frame = 2 * grid->frameWidth();
     // A narrow column keeps its width: the header's own minimum would widen it unseen.
