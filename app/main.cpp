@@ -52,7 +52,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QIcon>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
@@ -125,6 +128,28 @@ void AnnounceRunning(bool offscreen) {
     }
     SayWindowCount();
     Say("Ctrl+C ends the program cleanly.");
+}
+
+// The program's icon in every title bar and the task bar: a mast sending to three regions.
+QIcon ProgramIcon() {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1f, 0x4e, 0x8c));
+    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+    painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(16, 8), QPointF(10, 27));
+    painter.drawLine(QPointF(16, 8), QPointF(22, 27));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(16, 8), 2.5, 2.5);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0xff, 0xc8, 0x3d), 2.0, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(8, 1, 16, 14), 30 * 16, 120 * 16);
+    painter.drawArc(QRectF(4, -2, 24, 20), 40 * 16, 100 * 16);
+    painter.end();
+    return QIcon(picture);
 }
 
 // The program's windows as scripts/screenshot and the tests picture them, in the order an
@@ -290,6 +315,7 @@ int main(int argc, char** argv) {
     // of the start ends the program through its own shut-down, never by the signal itself.
     const bool signalsCaught = CatchStopSignals();
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(ProgramIcon());
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
     // Without a display nobody could answer a dialog, so messages go to the terminal instead.
     cQtMessageBackend messages;
