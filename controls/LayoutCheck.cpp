@@ -68,6 +68,12 @@ bool PlacesItsOwnChildren(const QWidget& parent) {
            qobject_cast<const QTabBar*>(&parent) != nullptr || IsViewport(parent);
 }
 
+// A picture may lie under a text or over a background: its clear parts show what is below.
+bool IsPicture(const QWidget& widget) {
+    const auto* label = qobject_cast<const QLabel*>(&widget);
+    return label != nullptr && !label->pixmap().isNull();
+}
+
 bool Decoration(const QWidget& widget) {
     return qobject_cast<const QFocusFrame*>(&widget) != nullptr ||
            qobject_cast<const QSizeGrip*>(&widget) != nullptr ||
@@ -358,8 +364,12 @@ void LayoutCheck::InspectPlace(const QWidget& widget, std::vector<Finding>& find
             Decoration(*sibling)) {
             continue;
         }
-        const QRect common = place.intersected(sibling->geometry());
-        if (common.width() > 1 && common.height() > 1) {
+        // One wholly inside the other is a panel behind its parts, drawn so on purpose; a
+        // partial overlap hides a part of one of them.
+        const QRect other = sibling->geometry();
+        const QRect common = place.intersected(other);
+        if (common.width() > 1 && common.height() > 1 && !place.contains(other) && !other.contains(place) &&
+            !IsPicture(widget) && !IsPicture(*sibling)) {
             findings.push_back({NameOf(widget), "", "overlaps " + NameOf(*sibling)});
         }
     }

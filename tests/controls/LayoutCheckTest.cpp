@@ -218,6 +218,11 @@ TEST(LayoutCheckTest, OverlappingSiblingsAndAWidgetOutsideItsParentAreFound) {
     green->move(120, 10);
     address->move(150, 50);
     EXPECT_THAT(Described(window), IsEmpty());
+    // A panel behind a label, the label wholly inside it, is drawn so on purpose.
+    auto* panel = new QWidget(&window);
+    panel->setGeometry(0, 0, 300, 100);
+    panel->lower();
+    EXPECT_THAT(Described(window), IsEmpty());
 }
 
 } // namespace
