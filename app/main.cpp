@@ -217,6 +217,8 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
          nullptr, nullptr, nullptr},
         {"hardware-settings", choose("hardware-settings", named("mnuHardwareSettings")), nullptr, nullptr,
          nullptr},
+        // The main window as an operator first sees it, before the pad holds any cart.
+        {"main", nullptr, [&window]() -> QWidget* { return &window; }, nullptr, [](QWidget&) {}},
         {"media-browser", choose("media-browser", named("mnuAudioBrowser")), nullptr,
          [](QWidget& shown) {
              // Its first two carts go to the pad, which the next pictures show.
@@ -257,7 +259,6 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
              Say("The pad has no Browse button.");
          },
          nullptr, nullptr, nullptr},
-        {"main", nullptr, [&window]() -> QWidget* { return &window; }, nullptr, [](QWidget&) {}},
         {"support-file", choose("support-file", named("mnuCreateSupportFile")), nullptr, nullptr, nullptr},
         {"zip-progress", show([] {
              auto* progress = new frmZipStatus;

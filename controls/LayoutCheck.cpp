@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRubberBand>
@@ -341,6 +342,10 @@ void LayoutCheck::InspectField(const QWidget& field, std::vector<Finding>& findi
 
 void LayoutCheck::InspectPlace(const QWidget& widget, std::vector<Finding>& findings) const {
     const QWidget* parent = widget.parentWidget();
+    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(&widget); sub != nullptr && parent != nullptr) {
+        InspectSubWindow(*sub, findings);
+        return;
+    }
     if (parent == nullptr || PlacesItsOwnChildren(*parent)) {
         return;
     }
@@ -371,6 +376,27 @@ void LayoutCheck::InspectPlace(const QWidget& widget, std::vector<Finding>& find
         if (common.width() > 1 && common.height() > 1 && !place.contains(other) && !other.contains(place) &&
             !IsPicture(widget) && !IsPicture(*sibling)) {
             findings.push_back({NameOf(widget), "", "overlaps " + NameOf(*sibling)});
+        }
+    }
+}
+
+void LayoutCheck::InspectSubWindow(const QMdiSubWindow& window, std::vector<Finding>& findings) const {
+    // A window inside the main window that covers part of another hides what that one shows.
+    const QList<QMdiSubWindow*> others =
+        window.parentWidget()->findChildren<QMdiSubWindow*>(Qt::FindDirectChildrenOnly);
+    bool after = false;
+    for (const QMdiSubWindow* other : others) {
+        if (other == &window) {
+            after = true;
+            continue;
+        }
+        if (!after || !other->isVisible() || other->isMinimized() || window.isMinimized()) {
+            continue;
+        }
+        const QRect common = window.geometry().intersected(other->geometry());
+        if (common.width() > 1 && common.height() > 1) {
+            findings.push_back({NameOf(window), Text(window.windowTitle()),
+                                "overlaps " + NameOf(*other) + " \"" + Text(other->windowTitle()) + "\""});
         }
     }
 }

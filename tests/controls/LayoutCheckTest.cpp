@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -222,6 +224,22 @@ TEST(LayoutCheckTest, OverlappingSiblingsAndAWidgetOutsideItsParentAreFound) {
     auto* panel = new QWidget(&window);
     panel->setGeometry(0, 0, 300, 100);
     panel->lower();
+    EXPECT_THAT(Described(window), IsEmpty());
+}
+
+// A window inside the main window's area that lies over another hides the other's texts.
+TEST(LayoutCheckTest, AWindowOverAnotherInTheWindowAreaIsFound) {
+    QMdiArea window;
+    window.resize(600, 400);
+    QMdiSubWindow* split = window.addSubWindow(new QLabel("Split 2"));
+    split->setWindowTitle("Demo split 2 : 15 Dec 2026");
+    split->setGeometry(0, 0, 300, 200);
+    QMdiSubWindow* pad = window.addSubWindow(new QLabel("Carts"));
+    pad->setWindowTitle("Pad");
+    pad->setGeometry(250, 50, 200, 300);
+    EXPECT_THAT(Described(window),
+                ElementsAre("QMdiSubWindow: \"Demo split 2 : 15 Dec 2026\" overlaps QMdiSubWindow \"Pad\""));
+    pad->move(320, 50);
     EXPECT_THAT(Described(window), IsEmpty());
 }
 
