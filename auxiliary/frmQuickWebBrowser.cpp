@@ -19,6 +19,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 int Px(double twips, const QWidget& widget) {
@@ -53,6 +55,10 @@ frmQuickWebBrowser::frmQuickWebBrowser(QWidget* owner)
     m_edit = m_editBar->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                   QStringLiteral("Edit"));
     m_edit->setCheckable(true);
+    // The small pictures of the program's other bars.
+    for (QToolBar* bar : {m_documentBar, m_editBar}) {
+        bar->setIconSize(QSize(16, 16));
+    }
     stripLayout->addWidget(m_documentBar);
     stripLayout->addWidget(m_caption, 1);
     stripLayout->addWidget(m_editBar);
@@ -145,7 +151,9 @@ void frmQuickWebBrowser::Refresh() {
     const QuickWebBrowserBars& bars = m_browser->Bars();
     m_caption->setText(TextCodec::ToQString(bars.Caption));
     m_documentBar->setVisible(bars.DocumentBarVisible);
-    m_documentBar->setFixedWidth(Px(bars.DocumentBarWidth, *this));
+    // Never narrower than its buttons: a narrower bar hides them behind its extension button.
+    m_documentBar->setFixedWidth(
+        std::max(Px(bars.DocumentBarWidth, *this), m_documentBar->sizeHint().width()));
     m_print->setVisible(bars.PrintVisible);
     m_email->setEnabled(bars.EmailEnabled);
     m_documentSave->setEnabled(bars.DocumentSaveEnabled);

@@ -30,6 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -121,6 +122,12 @@ std::vector<LayoutCheck::Finding> LayoutCheck::Inspect(QWidget& window) const {
             InspectTabs(*tabs, findings);
         } else if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
             InspectHeader(*header, findings);
+        } else if (const auto* bar = qobject_cast<const QToolBar*>(widget)) {
+            // Buttons that do not fit a tool bar go behind its extension button, unseen.
+            const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            if (more != nullptr && more->isVisibleTo(bar)) {
+                findings.push_back({NameOf(*bar), "", "hides buttons behind its extension button"});
+            }
         } else if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
             InspectView(*view, findings);
         } else {

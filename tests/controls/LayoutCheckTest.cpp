@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -224,6 +225,21 @@ TEST(LayoutCheckTest, OverlappingSiblingsAndAWidgetOutsideItsParentAreFound) {
     auto* panel = new QWidget(&window);
     panel->setGeometry(0, 0, 300, 100);
     panel->lower();
+    EXPECT_THAT(Described(window), IsEmpty());
+}
+
+TEST(LayoutCheckTest, AToolBarTooNarrowForItsButtonsIsFound) {
+    QWidget window;
+    window.resize(300, 100);
+    auto* bar = new QToolBar(&window);
+    bar->setObjectName("tlbDocument");
+    for (const char* name : {"Save", "Email", "Print"}) {
+        bar->addAction(QIcon(), QString::fromLatin1(name));
+    }
+    bar->setGeometry(0, 0, 40, 30);
+    EXPECT_THAT(Described(window),
+                ElementsAre("QToolBar tlbDocument hides buttons behind its extension button"));
+    bar->setGeometry(0, 0, 280, 30);
     EXPECT_THAT(Described(window), IsEmpty());
 }
 
