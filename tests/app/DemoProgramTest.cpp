@@ -326,6 +326,32 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
     EXPECT_TRUE(selected);
 }
 
+// The main window at 1366 x 768, as an operator first sees it: every text of every split fits.
+TEST_F(DemoProgramTest, TheMainWindowAt1366By768ShowsEveryTextWhole) {
+    BuildDemo(600);
+    // The window's place as the program stores it.
+    QFile registry(QString::fromStdString(Path("Registry/HKEY_CURRENT_USER.ini")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("Registry"))));
+    ASSERT_TRUE(registry.open(QIODevice::Append));
+    registry.write("\r\n[Software\\Tarnwell\\Lumora Network v4]\r\nLeft=dword:0\r\nTop=dword:0\r\n"
+                   "Width=dword:1366\r\nHeight=dword:768\r\nMaximised=dword:0\r\n");
+    registry.close();
+    const QString folder = QString::fromStdString(Path("pictures"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(m_runner.Start(
+        LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1366,
+        {{"LUMORA_WINDOWS", "main"}, {"LUMORA_WINDOWS_DELAY", "500"}, {"LUMORA_PICTURES", folder}}));
+    ASSERT_TRUE(m_program.waitForFinished(120000));
+    const std::string output = Output();
+    EXPECT_EQ(m_program.exitCode(), 0) << output;
+    EXPECT_EQ(QImage(folder + "/main.png").width(), 1366) << output;
+    std::string unfit;
+    for (const std::string& line : LinesWith(output, "Does not fit in ")) {
+        unfit += line + "\n";
+    }
+    EXPECT_EQ(unfit, "");
+}
+
 // A peer that has not greeted may still ask for the whole status.
 TEST_F(DemoProgramTest, AnswersStatusXml) {
     const int32_t port = BuildDemo(20);
