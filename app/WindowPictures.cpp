@@ -3,6 +3,8 @@
 // returned, so that no step runs inside another's modal loop.
 #include "app/WindowPictures.h"
 
+#include "controls/LayoutCheck.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -150,17 +152,38 @@ void WindowPictures::Picture(QWidget& window) {
     const QString stem = m_folder + '/' + QString::fromStdString(m_steps[m_next].Name);
     // A window with tabs is pictured on each of them, then left on the tab it opened on.
     auto* tabs = window.findChild<QTabWidget*>();
+    m_reported.clear();
     if (tabs == nullptr || tabs->count() < 2) {
         Save(window, stem + ".png");
+        Check(window, m_steps[m_next].Name);
         return;
     }
     const int opened = tabs->currentIndex();
+    const QSize first = window.size();
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         QApplication::processEvents();
-        Save(window, stem + '-' + FileWord(tabs->tabText(i)) + ".png");
+        const QString word = FileWord(tabs->tabText(i));
+        Save(window, stem + '-' + word + ".png");
+        const std::string picture = m_steps[m_next].Name + (word.isEmpty() ? "" : "-" + word.toStdString());
+        Check(window, picture);
+        // A window keeps its size from tab to tab: a dialog that jumps is no place to read in.
+        if (window.size() != first) {
+            Say("Does not fit in " + picture + ": the window is " + std::to_string(window.width()) + " x " +
+                std::to_string(window.height()) + " here but " + std::to_string(first.width()) + " x " +
+                std::to_string(first.height()) + " on its first tab");
+        }
     }
     tabs->setCurrentIndex(opened);
+}
+
+void WindowPictures::Check(QWidget& window, const std::string& picture) {
+    for (const LayoutCheck::Finding& finding : LayoutCheck().Inspect(window)) {
+        const std::string text = finding.Describe();
+        if (m_reported.insert(text).second) {
+            Say("Does not fit in " + picture + " (\"" + window.windowTitle().toStdString() + "\"): " + text);
+        }
+    }
 }
 
 void WindowPictures::Save(QWidget& window, const QString& file) {

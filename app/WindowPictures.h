@@ -1,8 +1,9 @@
 // Pictures of the program's windows, each opened the way an operator reaches it (its menu item,
 // the break menu, the tray) and closed again unconfirmed: what scripts/screenshot puts under
-// docs/windows/ and what the program's own tests check opens. The windows no menu opens
-// (splash, zip progress, input box, print preview, web browser, logon) are made as their
-// callers make them.
+// docs/windows/ and what the program's own tests check opens. Each text of a pictured window
+// that does not fit where it is drawn is reported ("Does not fit in <picture> ..."). The windows
+// no menu opens (splash, zip progress, input box, print preview, web browser, logon) are made
+// as their callers make them.
 #pragma once
 
 #include <QPointer>
@@ -45,6 +46,8 @@ private:
     void Poll();
     void Picture(QWidget& window);
     void Save(QWidget& window, const QString& file);
+    // Reports each text of the window that does not fit, once for all its tabs.
+    void Check(QWidget& window, const std::string& picture);
     void StepOver();
 
     std::vector<Step> m_steps;
@@ -54,6 +57,7 @@ private:
     std::size_t m_next = 0;
     QTimer m_poll;
     std::set<QWidget*> m_before;
+    std::set<std::string> m_reported;
     QPointer<QWidget> m_window;
     int m_polls = 0;
     int m_shownPolls = 0;

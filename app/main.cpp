@@ -52,7 +52,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QIcon>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
@@ -127,6 +130,28 @@ void AnnounceRunning(bool offscreen) {
     Say("Ctrl+C ends the program cleanly.");
 }
 
+// The program's icon in every title bar and the task bar: a mast sending to three regions.
+QIcon ProgramIcon() {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1f, 0x4e, 0x8c));
+    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+    painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(16, 8), QPointF(10, 27));
+    painter.drawLine(QPointF(16, 8), QPointF(22, 27));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(16, 8), 2.5, 2.5);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0xff, 0xc8, 0x3d), 2.0, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(8, 1, 16, 14), 30 * 16, 120 * 16);
+    painter.drawArc(QRectF(4, -2, 24, 20), 40 * 16, 100 * 16);
+    painter.end();
+    return QIcon(picture);
+}
+
 // The program's windows as scripts/screenshot and the tests picture them, in the order an
 // operator would meet them; each opens through the menu item, break menu or tray that opens
 // it in use, or, where nothing in the program opens it, as its callers make it.
@@ -192,6 +217,8 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
          nullptr, nullptr, nullptr},
         {"hardware-settings", choose("hardware-settings", named("mnuHardwareSettings")), nullptr, nullptr,
          nullptr},
+        // The main window as an operator first sees it, before the pad holds any cart.
+        {"main", nullptr, [&window]() -> QWidget* { return &window; }, nullptr, [](QWidget&) {}},
         {"media-browser", choose("media-browser", named("mnuAudioBrowser")), nullptr,
          [](QWidget& shown) {
              // Its first two carts go to the pad, which the next pictures show.
@@ -232,7 +259,6 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
              Say("The pad has no Browse button.");
          },
          nullptr, nullptr, nullptr},
-        {"main", nullptr, [&window]() -> QWidget* { return &window; }, nullptr, [](QWidget&) {}},
         {"support-file", choose("support-file", named("mnuCreateSupportFile")), nullptr, nullptr, nullptr},
         {"zip-progress", show([] {
              auto* progress = new frmZipStatus;
@@ -290,6 +316,7 @@ int main(int argc, char** argv) {
     // of the start ends the program through its own shut-down, never by the signal itself.
     const bool signalsCaught = CatchStopSignals();
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(ProgramIcon());
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
     // Without a display nobody could answer a dialog, so messages go to the terminal instead.
     cQtMessageBackend messages;

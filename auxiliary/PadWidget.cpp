@@ -60,6 +60,15 @@ private:
     QPoint m_pressAt;
 };
 
+namespace {
+
+// The preview bar's text while no cart is previewed.
+QString IdlePreviewText() {
+    return QStringLiteral("Preview: none playing");
+}
+
+} // namespace
+
 PadWidget::PadWidget(MediaPreview* preview, QWidget* parent) : QWidget(parent), m_preview(preview) {
     m_browse = new QPushButton(QStringLiteral("&Browse..."), this);
     m_browse->setAutoDefault(false);
@@ -78,7 +87,11 @@ PadWidget::PadWidget(MediaPreview* preview, QWidget* parent) : QWidget(parent), 
     m_previewBar = new QProgressBar(this);
     m_previewBar->setRange(0, 1000);
     m_previewBar->setValue(0);
-    m_previewBar->setFormat(QString());
+    // Says what it shows, also while nothing plays: never an empty field.
+    m_previewBar->setFormat(IdlePreviewText());
+    m_previewBar->setTextVisible(true);
+    m_previewBar->setAlignment(Qt::AlignCenter);
+    m_previewBar->setToolTip(QStringLiteral("How far the preview of the chosen cart has played"));
     m_previewBar->setVisible(m_preview != nullptr);
 
     auto* layout = new QVBoxLayout(this);
@@ -202,5 +215,5 @@ void PadWidget::ShowPreviewState() {
     m_previewBar->setFormat(
         playing ? TextCodec::ToQString(m_preview->Reference() + "  " +
                                        DateTimeHelper::SecondsToText(m_preview->Position(), 203))
-                : QString());
+                : IdlePreviewText());
 }

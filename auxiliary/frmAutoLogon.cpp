@@ -26,9 +26,9 @@ frmAutoLogon::frmAutoLogon(AutoLogonStore store, QWidget* owner) : QDialog(owner
 
     auto* intro = new QLabel(
         QStringLiteral(
-            "It has been detected that this PC is not setup to automatically logon to Windows(tm) when it "
-            "starts. If this is because you are using a Novell logon client then you can ignore this "
-            "message.  Otherwise please enter the details below."),
+            "This computer does not log an account on by itself when it starts. To have the display "
+            "manager log on the account that runs Lumora Network at every start, tick Automatically "
+            "Logon and enter the account's user name below."),
         this);
     intro->setWordWrap(true);
     intro->setAlignment(Qt::AlignCenter);

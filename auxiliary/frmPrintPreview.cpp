@@ -2,6 +2,7 @@
 #include "auxiliary/frmPrintPreview.h"
 
 #include "auxiliary/RtfText.h"
+#include "controls/ButtonGlyphs.h"
 #include "controls/ControlUnits.h"
 #include "foundation/twGeneral.h"
 #include "platform/FileHelper.h"
@@ -75,7 +76,8 @@ frmPrintPreview::frmPrintPreview(QWidget* parent) : QDialog(parent) {
     add("save", "Save this information", style()->standardIcon(QStyle::SP_DialogSaveButton));
     add("refresh", "Refresh this Information", style()->standardIcon(QStyle::SP_BrowserReload));
     add("print", "Print this information",
-        QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
+        QIcon::fromTheme(QStringLiteral("document-print"),
+                         ButtonGlyphs::Draw(ButtonGlyphs::Glyph::Print, QColor(0x30, 0x30, 0x30))));
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setDefault(true);

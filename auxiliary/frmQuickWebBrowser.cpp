@@ -1,6 +1,7 @@
 #include "auxiliary/frmQuickWebBrowser.h"
 
 #include "auxiliary/uWebBrowser.h"
+#include "controls/ButtonGlyphs.h"
 #include "controls/ControlUnits.h"
 #include "controls/VirtualKeys.h"
 #include "controls/uHWndGrab.h"
@@ -31,7 +32,7 @@ int Px(double twips, const QWidget& widget) {
 frmQuickWebBrowser::frmQuickWebBrowser(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Quick Web Browser"));
-    setFont(ControlUnits::MakeFont("Arial", 8));
+    // The program's own font, as in its other windows.
     setAttribute(Qt::WA_ShowWithoutActivating);
 
     m_strip = new QWidget(this);
@@ -42,14 +43,22 @@ frmQuickWebBrowser::frmQuickWebBrowser(QWidget* owner)
         m_documentBar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save"));
     m_email = m_documentBar->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                        QStringLiteral("Email document"));
-    m_print = m_documentBar->addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Print"));
+    m_print = m_documentBar->addAction(
+        QIcon::fromTheme(QStringLiteral("document-print"),
+                         ButtonGlyphs::Draw(ButtonGlyphs::Glyph::Print, QColor(0x30, 0x30, 0x30))),
+        QStringLiteral("Print"));
     m_caption = new QLabel(m_strip);
     m_editBar = new QToolBar(m_strip);
-    m_editSave = m_editBar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+    // Saving the edited page is told from saving the document by its own picture.
+    m_editSave = m_editBar->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton),
                                       QStringLiteral("Save the edited page"));
     m_edit = m_editBar->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                   QStringLiteral("Edit"));
     m_edit->setCheckable(true);
+    // The small pictures of the program's other bars.
+    for (QToolBar* bar : {m_documentBar, m_editBar}) {
+        bar->setIconSize(QSize(16, 16));
+    }
     stripLayout->addWidget(m_documentBar);
     stripLayout->addWidget(m_caption, 1);
     stripLayout->addWidget(m_editBar);

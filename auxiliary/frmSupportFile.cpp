@@ -90,8 +90,10 @@ frmSupportFile::frmSupportFile(ISupportFileGenerator& generator, QWidget* parent
     lblAdLogsEndDateDesc = new QLabel(QStringLiteral("End Date:"), fraInformation);
     dtpAdLogsEndDate = new QDateEdit(fraInformation);
     dtpAdLogsEndDate->setCalendarPopup(true);
+    // Air between the date and the box's edge and button.
     for (QDateEdit* box : {dtpAdLogsStartDate, dtpAdLogsEndDate}) {
         box->setToolTip(QString::fromLatin1(cSupportFileController::kMostDaysText));
+        box->setMinimumWidth(box->sizeHint().width() + 8);
     }
     information->addWidget(chkAppLogFiles, 0, 0, 1, 4);
     information->addWidget(lblAdLogsStartDateDesc, 1, 0);

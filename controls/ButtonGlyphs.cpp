@@ -36,6 +36,17 @@ QIcon Draw(Glyph glyph, const QColor& colour) {
         painter.setPen(Qt::NoPen);
         painter.drawPolygon(QPolygonF({QPointF(2, 4), QPointF(14, 4), QPointF(8, 13)}));
         break;
+    case Glyph::Print:
+        // The printer's body, the sheet going in at the top and the printed one coming out.
+        painter.setPen(QPen(colour, 1.0));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(4.5, 1.5, 7, 5));
+        painter.setBrush(colour);
+        painter.drawRoundedRect(QRectF(1.5, 6.5, 13, 5), 1, 1);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(4.5, 9.5, 7, 5));
+        painter.drawLine(QPointF(6, 12), QPointF(10, 12));
+        break;
     }
     painter.end();
     return QIcon(picture);

@@ -1,4 +1,5 @@
-// The small pictures of the list editors' buttons (browse, add, remove, move up, move down),
+// The small pictures of the list editors' buttons (browse, add, remove, move up, move down)
+// and of the print buttons (a printer with its page),
 // drawn rather than shipped, so that they need no file and take the colour asked for.
 #pragma once
 
@@ -7,7 +8,7 @@
 
 namespace ButtonGlyphs {
 
-enum class Glyph { Browse, Add, Remove, Up, Down };
+enum class Glyph { Browse, Add, Remove, Up, Down, Print };
 
 QIcon Draw(Glyph glyph, const QColor& colour);
 

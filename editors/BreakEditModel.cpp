@@ -26,18 +26,20 @@ int32_t RoundTwips(double value) {
 
 // ---- Geometry ----
 
-BreakEditModel::Layout BreakEditModel::LayoutFor(int16_t NumberSplits, int32_t BorderWidth) {
+BreakEditModel::Layout BreakEditModel::LayoutFor(int16_t NumberSplits, int32_t BorderWidth,
+                                                 int32_t DescriptionWidth) {
     const int16_t count = static_cast<int16_t>(std::clamp<int32_t>(NumberSplits, 1, MostSplits));
+    const int32_t wider = std::max(0, DescriptionWidth - ListColumnWidths[1]);
     Layout layout;
     ColumnPlaces first;
     first.NameLeft = 60;
     first.CartBoxLeft = 60;
-    first.CartBoxWidth = 2055;
-    first.BrowseLeft = 2160;
-    first.AddLeft = 2580;
+    first.CartBoxWidth = 2055 + wider;
+    first.BrowseLeft = 2160 + wider;
+    first.AddLeft = 2580 + wider;
     first.ListLeft = 60;
-    first.ListWidth = 2475;
-    first.ButtonsLeft = 2580;
+    first.ListWidth = 2475 + wider;
+    first.ButtonsLeft = 2580 + wider;
     layout.Columns.push_back(first);
     for (int16_t i = 2; i <= count; ++i) {
         const ColumnPlaces& before = layout.Columns.back();
@@ -50,7 +52,7 @@ BreakEditModel::Layout BreakEditModel::LayoutFor(int16_t NumberSplits, int32_t B
         column.ButtonsLeft = column.AddLeft;
         layout.Columns.push_back(column);
     }
-    layout.DescriptionWidth = ListColumnWidths[1];
+    layout.DescriptionWidth = ListColumnWidths[1] + wider;
     if (count == 1) {
         // The one column takes the room of two.
         ColumnPlaces& only = layout.Columns.front();

@@ -84,8 +84,11 @@ public:
     static constexpr std::array<int32_t, 4> ListColumnWidths = {550, 1350, 0, 500};
 
     // The layout for NumberSplits columns (1..12); BorderWidth is what a single border adds to
-    // the viewport's width (outer minus inner).
-    static Layout LayoutFor(int16_t NumberSplits, int32_t BorderWidth);
+    // the viewport's width (outer minus inner). DescriptionWidth, when wider than designed (a
+    // font that needs more room), widens each column's list and cart box by as much and moves
+    // everything after them on.
+    static Layout LayoutFor(int16_t NumberSplits, int32_t BorderWidth,
+                            int32_t DescriptionWidth = ListColumnWidths[1]);
 
     // ---- The break ----
 

@@ -22,8 +22,9 @@ TwipsBox At(const TwipsBox& design, int32_t left) {
 
 } // namespace
 
-CartStripGeometry::CartStripGeometry(int16_t numberSplits)
-    : m_numberSplits(std::max<int16_t>(numberSplits, 1)) {}
+CartStripGeometry::CartStripGeometry(int16_t numberSplits, int32_t columnWidth)
+    : m_numberSplits(std::max<int16_t>(numberSplits, 1)),
+      m_wider(std::max(0, columnWidth - DesignColumnWidth)) {}
 
 int32_t CartStripGeometry::CartBoxLeft(int16_t s) const {
     if (s <= 1) {
@@ -35,17 +36,18 @@ int32_t CartStripGeometry::CartBoxLeft(int16_t s) const {
 int32_t CartStripGeometry::AddButtonLeft(int16_t s) const {
     // Column 1 stands as designed; each later one is laid out from its cart box.
     if (s <= 1) {
-        return kAddButton.Left;
+        return kAddButton.Left + m_wider;
     }
-    return CartBoxLeft(s) + kCartBox.Width + 60;
+    return CartBoxLeft(s) + kCartBox.Width + m_wider + 60;
 }
 
 TwipsBox CartStripGeometry::Label(int16_t s) const {
-    return s <= 1 ? kLabel : At(kLabel, CartBoxLeft(s) + 60);
+    const TwipsBox label = s <= 1 ? kLabel : At(kLabel, CartBoxLeft(s) + 60);
+    return TwipsBox{label.Left, label.Top, label.Width + m_wider, label.Height};
 }
 
 TwipsBox CartStripGeometry::CartBox(int16_t s) const {
-    return At(kCartBox, CartBoxLeft(s));
+    return TwipsBox{CartBoxLeft(s), kCartBox.Top, kCartBox.Width + m_wider, kCartBox.Height};
 }
 
 TwipsBox CartStripGeometry::AddButton(int16_t s) const {
@@ -53,7 +55,7 @@ TwipsBox CartStripGeometry::AddButton(int16_t s) const {
 }
 
 TwipsBox CartStripGeometry::List(int16_t s) const {
-    return At(kList, CartBoxLeft(s));
+    return TwipsBox{CartBoxLeft(s), kList.Top, kList.Width + m_wider, kList.Height};
 }
 
 TwipsBox CartStripGeometry::RemoveButton(int16_t s) const {
@@ -80,7 +82,7 @@ int32_t CartStripGeometry::ViewportWidth() const {
     if (!Scrolls()) {
         // Room for two columns at least, so one split's column does not stand alone in a
         // narrow dialog.
-        return (kAddButton.Right() + 120) * std::max<int32_t>(2, m_numberSplits);
+        return (kAddButton.Right() + m_wider + 120) * std::max<int32_t>(2, m_numberSplits);
     }
     // Three columns and half of the fourth in view: the cut column shows there is more.
     const TwipsBox fourth = List(4);
@@ -107,7 +109,7 @@ int32_t CartStripGeometry::ScrollMaximum() const {
 }
 
 int32_t CartStripGeometry::ScrollLargeChange() const {
-    return kAddButton.Right();
+    return kAddButton.Right() + m_wider;
 }
 
 int32_t CartStripGeometry::ScrollSmallChange() const {

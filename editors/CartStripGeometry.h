@@ -26,7 +26,10 @@ public:
     static constexpr int32_t BorderWidth = 60;
     static constexpr int32_t ScrollBarHeight = 255;
 
-    explicit CartStripGeometry(int16_t numberSplits);
+    // The design's cart box and list are 2,055 twips wide; a wider font takes a wider column,
+    // and every column, button and the viewport after it moves by as much.
+    static constexpr int32_t DesignColumnWidth = 2055;
+    explicit CartStripGeometry(int16_t numberSplits, int32_t columnWidth = DesignColumnWidth);
 
     int16_t NumberSplits() const { return m_numberSplits; }
 
@@ -68,4 +71,6 @@ private:
     int32_t AddButtonLeft(int16_t s) const;
 
     int16_t m_numberSplits;
+    // How much wider than designed the cart box and the list of each column are.
+    int32_t m_wider = 0;
 };

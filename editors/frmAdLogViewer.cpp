@@ -205,9 +205,16 @@ void frmAdLogViewer::BuildColumns() {
         std::max(600, Twips(metrics.horizontalAdvance(QStringLiteral("00:00:00"))) + padding);
     const int32_t cartWidth =
         std::max(600, Twips(metrics.horizontalAdvance(QStringLiteral("TSTRETCH"))) + padding);
-    const int32_t widths[] = {timeWidth, cartWidth, 3000, 1000};
+    int32_t widths[] = {timeWidth, cartWidth, 3000, 1000};
     int32_t fixed = FixedColumnsWidth - (600 + 600 + 3000 + 1000);
+    // Nor is a column narrower than its caption ("Scheduler Ref").
+    const QFontMetrics headerMetrics(lViewLog->header()->font());
+    const int32_t headerPadding =
+        Twips(2 * lViewLog->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, lViewLog->header()) + 8);
     for (int column = 0; column < 4; ++column) {
+        const QString caption = lViewLog->headerItem()->text(column);
+        widths[column] =
+            std::max(widths[column], Twips(headerMetrics.horizontalAdvance(caption)) + headerPadding);
         lViewLog->setColumnWidth(column, Px(widths[column]));
         fixed += widths[column];
     }

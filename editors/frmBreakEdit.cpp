@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -78,6 +80,8 @@ frmBreakEdit::frmBreakEdit(IBreakEditSplits& splits, QWidget* parent) : QDialog(
     for (QLabel* label : {lblBreakDate, lblBreakTime}) {
         label->setFrameShape(QFrame::Box);
         label->setAlignment(Qt::AlignCenter);
+        // Air between the text and its box, which widens the box to fit.
+        label->setMargin(3);
     }
     chkBreakLength = new QCheckBox(QStringLiteral("Time Stretch Break to :"), info);
     mskBreakLength = new QLineEdit(info);
@@ -87,7 +91,7 @@ frmBreakEdit::frmBreakEdit(IBreakEditSplits& splits, QWidget* parent) : QDialog(
 
     tbsBreaks = new QTabWidget(this);
     auto* breaks = new QWidget;
-    tbsBreaks->addTab(breaks, QStringLiteral(" "));
+    tbsBreaks->addTab(breaks, QStringLiteral("Split Items:"));
     picSplitsScroller = new QFrame(breaks);
     picSplits = new QWidget(picSplitsScroller);
     SetBack(picSplits, ControlUnits::SystemButtonFace);
@@ -149,7 +153,14 @@ void frmBreakEdit::BuildColumns(int16_t count) {
     const int16_t shown = std::max<int16_t>(count, 1);
     picSplitsScroller->setFrameStyle(shown >= 5 ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
     const int border = picSplitsScroller->frameWidth();
-    const Model::Layout layout = Model::LayoutFor(shown, Twips(2 * border));
+    // The description column as wide as a title of sixteen letters in this font, and as its
+    // caption; the design's width where that is enough.
+    const int32_t margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const int32_t description =
+        Twips(std::max(fontMetrics().horizontalAdvance(QStringLiteral("Noise advert 0000")) + margins + 2,
+                       fontMetrics().horizontalAdvance(QStringLiteral("Description")) +
+                           2 * style()->pixelMetric(QStyle::PM_HeaderMargin)));
+    const Model::Layout layout = Model::LayoutFor(shown, Twips(2 * border), description);
     for (int16_t i = 1; i <= count; ++i) {
         const Model::ColumnPlaces& at = layout.Columns[static_cast<std::size_t>(i - 1)];
         SplitColumn column;
@@ -223,8 +234,17 @@ void frmBreakEdit::BuildColumns(int16_t count) {
     Place(cmdCancel, layout.CancelLeft, Model::CommandTop, Model::CommandWidth, Model::CommandHeight);
     Place(cmdOK, layout.OkLeft, Model::CommandTop, Model::CommandWidth, Model::CommandHeight);
     const double dpi = logicalDpiX();
+    // This style's tab caption is taller than the design's: the tab, the buttons below it and
+    // the dialog grow by as much, so that the splits' area and its scroll bar show whole.
+    const int page = tbsBreaks->height() - tbsBreaks->tabBar()->sizeHint().height() -
+                     2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int grow =
+        std::max(0, picSplitsScroller->geometry().bottom() + 1 + ControlUnits::TwipsToPixels(60, dpi) - page);
+    tbsBreaks->resize(tbsBreaks->width(), tbsBreaks->height() + grow);
+    cmdCancel->move(cmdCancel->x(), cmdCancel->y() + grow);
+    cmdOK->move(cmdOK->x(), cmdOK->y() + grow);
     setFixedSize(ControlUnits::TwipsToPixels(layout.DialogInnerWidth, dpi),
-                 ControlUnits::TwipsToPixels(Model::DialogHeight, dpi));
+                 ControlUnits::TwipsToPixels(Model::DialogHeight, dpi) + grow);
 }
 
 void frmBreakEdit::LoadBreak(const SDate& date) {

@@ -25,10 +25,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -75,7 +77,15 @@ frmCartGroups::frmCartGroups(cSplits& splits, const cSettings& settings, QWidget
     setFont(ControlUnits::MakeFont("Tahoma", kDesignFontPoints));
 
     m_model.Load();
-    m_geometry = CartStripGeometry(m_model.NumberSplits());
+    // A column as wide as a cart number, a title of sixteen letters and its length, beside the
+    // list's frame and scroll bar, in this font.
+    const int listPixels = fontMetrics().horizontalAdvance(QStringLiteral("0000-Tone advert 0000 (00:00)")) +
+                           2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) +
+                           2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                           style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_geometry = CartStripGeometry(m_model.NumberSplits(),
+                                   std::max(CartStripGeometry::DesignColumnWidth,
+                                            ControlUnits::PixelsToTwips(listPixels, logicalDpiX())));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName("tbsOptions");

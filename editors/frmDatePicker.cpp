@@ -10,6 +10,7 @@
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -116,11 +117,12 @@ frmDatePicker::frmDatePicker(QWidget* parent) : QDialog(parent) {
     Place(pnlInner, 180, 120, 8595, 3525);
     Place(dtMonth, MonthLeft, 120, MonthWidth, 3270);
     Place(picTime, TimePanelLeft, 120, TimePanelWidth, 3375);
-    Place(lblDay, 0, 0, 1170, 615);
+    // The day, the hours' colon and the fields beside them edge to edge, none over another.
+    Place(lblDay, 0, 0, 1140, 615);
     Place(txtDate, 1140, 0, 3015, 615);
     Place(cmdHourUp, 1200, 780, 855, 435);
     Place(txtHours, 1200, 1260, 855, 675);
-    Place(lblColon, 1980, 1320, 390, 555);
+    Place(lblColon, 2055, 1320, 225, 555);
     Place(txtMinutes, 2280, 1260, 855, 675);
     Place(cmdMinuteUp, 2280, 780, 855, 435);
     Place(cmdHourDown, 1200, 2040, 855, 435);
@@ -155,6 +157,12 @@ frmDatePicker::frmDatePicker(QWidget* parent) : QDialog(parent) {
     };
     for (QLineEdit* field : {txtDate, txtHours, txtMinutes}) {
         field->installEventFilter(this);
+    }
+    // The month view takes Enter for itself: after a click on a day it reaches OK, the default
+    // button, as it does from every other field.
+    m_monthDays = dtMonth->findChild<QAbstractItemView*>();
+    if (m_monthDays != nullptr) {
+        m_monthDays->installEventFilter(this);
     }
 }
 
@@ -233,6 +241,13 @@ void frmDatePicker::closeEvent(QCloseEvent* event) {
 }
 
 bool frmDatePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_monthDays && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            cmdOK->click();
+            return true;
+        }
+    }
     auto* field = qobject_cast<QLineEdit*>(watched);
     if (field == nullptr) {
         return QDialog::eventFilter(watched, event);

@@ -71,6 +71,8 @@ private:
     void ShowDate(int32_t day);
 
     int32_t m_displayFields = DatePickerRules::FieldDate;
+    // The month view's grid of days, which Enter in it leads to OK.
+    QWidget* m_monthDays = nullptr;
     // The three guards that stop the date field, the hour field and the hour bar from updating
     // one another in a loop; a guard that is set makes its control's change handler do nothing.
     bool m_dateGuard = false;

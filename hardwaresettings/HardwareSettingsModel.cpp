@@ -209,7 +209,7 @@ void HardwareSettingsModel::CardTypeChange(int16_t card) {
         break;
     case CardTypeAdvantech:
     case CardTypeDAQNavi:
-        controls.ReferenceCaption = "Device Number(Hex)";
+        controls.ReferenceCaption = "Device Number (Hex)";
         controls.ReferenceCaptionEnabled = true;
         controls.ReferenceBoxEnabled = true;
         break;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -29,6 +30,8 @@ namespace {
 constexpr int32_t DialogWidth = 10650;
 constexpr int32_t DialogHeight = 7440;
 constexpr int32_t GridWidth = 10155;
+// The lines of a card the grid shows without scrolling: all of an Advantech card's.
+constexpr int kLinesShown = 16;
 
 QString Text(const std::string& text) {
     return TextCodec::ToQString(text);
@@ -69,7 +72,6 @@ frmHardwareSettings3::frmHardwareSettings3(HardwareSettingsModel& model,
       m_model(model), m_commandNames(std::move(commandNames)) {
     setWindowTitle("Hardware Settings");
     setModal(true);
-    setFixedSize(Pixels(DialogWidth), Pixels(DialogHeight));
 
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
@@ -110,6 +112,10 @@ frmHardwareSettings3::frmHardwareSettings3(HardwareSettingsModel& model,
     });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_apply, &QPushButton::clicked, this, [this] { m_model.Apply(); });
+    // As large as its grid of sixteen lines needs in this font and style, at least as designed.
+    ensurePolished();
+    setFixedSize(std::max(Pixels(DialogWidth), layout->sizeHint().width()),
+                 std::max(Pixels(DialogHeight), layout->sizeHint().height()));
 
     m_model.GridRedraw = [this](int16_t card) {
         UpdateGridDisplay(card);
@@ -173,13 +179,49 @@ void frmHardwareSettings3::BuildTab(int16_t card) {
     for (int column = 0; column < GridColumns::Count; ++column) {
         grid->setHorizontalHeaderItem(column, new QTableWidgetItem(CellClick::Captions[column]));
     }
+    // The design's widths, each widened to its caption and its widest text in this font ("Output"
+    // in Type); the description gives up the difference. A card's sixteen lines show at once.
     const auto widths = CellClick::ColumnWidths(GridWidth);
-    for (int column = 0; column < GridColumns::Count; ++column) {
-        grid->setColumnWidth(column, Pixels(widths[static_cast<std::size_t>(column)]));
-    }
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const QFontMetrics cells(grid->font());
+    const QFontMetrics captions(grid->horizontalHeader()->font());
+    // A cell's text stands between the view's focus margins, left of the grid's line, with a
+    // little air for the font the grid is finally drawn in.
+    const int cellMargins =
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1 + 4;
+    const int captionMargins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 2;
+    const int frame = 2 * grid->frameWidth();
+    // A narrow column keeps its width: the header's own minimum would widen it unseen.
     grid->horizontalHeader()->setMinimumSectionSize(0);
+    int others = 0;
+    for (int column = 0; column < GridColumns::Count; ++column) {
+        const int32_t designed = widths[static_cast<std::size_t>(column)];
+        if (designed == 0 || column == GridColumns::Description) {
+            grid->setColumnWidth(column, 0);
+            continue;
+        }
+        int wanted = std::max(Pixels(designed),
+                              captions.horizontalAdvance(QString::fromLatin1(CellClick::Captions[column])) +
+                                  captionMargins);
+        // The widest text each narrow column holds.
+        const char* widest = column == GridColumns::Line        ? "100"
+                             : column == GridColumns::Type      ? "Output"
+                             : column == GridColumns::ActiveLow ? "Y"
+                                                                : "";
+        wanted = std::max(wanted, cells.horizontalAdvance(QString::fromLatin1(widest)) + cellMargins);
+        grid->setColumnWidth(column, wanted);
+        others += wanted;
+    }
+    // Room is kept for the vertical scroll bar of a card with more lines than show.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    grid->setColumnWidth(GridColumns::Description, std::max(Pixels(GridWidth) - frame - bar - others, 0));
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(cells.height() + 6);
+    grid->ensurePolished();
+    grid->horizontalHeader()->ensurePolished();
+    grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() +
+                         kLinesShown * grid->verticalHeader()->defaultSectionSize() + frame);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->setFixedWidth(Pixels(GridWidth));

@@ -4,6 +4,8 @@
 #include "settingsui/WeekGridModel.h"
 #include "settingsui/frmGoodInputBox.h"
 
+#include "controls/ControlUnits.h"
+#include "controls/LayoutCheck.h"
 #include "foundation/cSettings.h"
 #include "network/cNetworkControl.h"
 #include "platform/GeneralHelper.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -57,6 +60,18 @@ QLabel* Label(const char* text, QWidget* parent = nullptr) {
     return new QLabel(QString::fromLatin1(text), parent);
 }
 
+// The week grid's figures, one a cell, in the middle of their cells.
+class CentredCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+    }
+};
+
 } // namespace
 
 frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
@@ -77,6 +92,9 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     BuildNetworkTab();
     BuildAudioTab();
     BuildLogTab();
+    // Every page measured in the style and fonts it is drawn in, so that the dialog has the
+    // one size of its largest page on every tab.
+    m_tabs->ensurePolished();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -449,7 +467,17 @@ void frmSettings::BuildLogTab() {
         m_week->setHorizontalHeaderItem(hour, new QTableWidgetItem(QString::number(hour)));
         m_week->setColumnWidth(hour, 24);
     }
-    m_week->setMinimumHeight(190);
+    // The whole week at once, a row of 300 twips for each day and its figures in the middle of
+    // their cells: the grid is as large as its cells, never scrolled.
+    m_week->setItemDelegate(new CentredCells(m_week));
+    m_week->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_week->verticalHeader()->setDefaultSectionSize(ControlUnits::TwipsToPixels(300, logicalDpiY()));
+    m_week->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_week->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_week->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_week->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_week->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_week->setProperty(LayoutCheck::ShowsAllRows, true);
     check->addWidget(m_week, 3, 0, 1, 3);
     layout->addWidget(m_checkFrame);
 

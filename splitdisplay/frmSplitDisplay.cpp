@@ -257,6 +257,8 @@ void frmSplitDisplay::SetPanelText(const std::string& panel, const std::string& 
     found->second->setText(TextCodec::ToQString(text));
     if (panel == PanelKVTControl) {
         m_pnlKVTStatus->SetCaption(text);
+        // Its width follows its text.
+        LayOutWindow();
     } else if (panel == PanelStatus) {
         m_pnlFutureLogStatus->SetCaption(text);
     }
@@ -358,7 +360,9 @@ void frmSplitDisplay::LayOutWindow() {
     // the rest.
     const int barHeight = ToPixels(StatusBarHeight);
     m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
-    const int kvtWidth = std::min(ToPixels(KVTPanelWidth), width());
+    // The content-server panel as wide as its text in this font, at least as designed.
+    const int kvtWidth = std::min(
+        std::max(ToPixels(KVTPanelWidth), m_panels.at(PanelKVTControl)->sizeHint().width()), width());
     const int remoteWidth = std::min(ToPixels(RemotePanelWidth), width() - kvtWidth);
     const int statusWidth = std::max(0, width() - kvtWidth - remoteWidth);
     m_panels.at(PanelKVTControl)->setGeometry(0, 0, kvtWidth, barHeight);

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -57,10 +58,15 @@ cHardwareManagerLayout::TrayReason ReasonOf(QSystemTrayIcon::ActivationReason re
     }
 }
 
+// The lines' numbers in the legend's colours: dark enough to read on the list's white.
+const QColor kInputColour(192, 0, 0);
+const QColor kOutputColour(0, 128, 0);
+
 } // namespace
 
 frmHardwareManager3::frmHardwareManager3(cHardwareManager3& manager, bool trayAvailable, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_manager(manager), m_trayAvailable(trayAvailable) {
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_manager(manager),
+      m_trayAvailable(trayAvailable) {
     setWindowTitle(QStringLiteral("Tarnwell Hardware Manager v3"));
     // The program ends with its main window, whatever this window is doing.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -74,19 +80,20 @@ frmHardwareManager3::frmHardwareManager3(cHardwareManager3& manager, bool trayAv
 
     m_lblInput = new QLabel(QStringLiteral("Red=Input"), this);
     QPalette inputPalette = m_lblInput->palette();
-    inputPalette.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    inputPalette.setColor(QPalette::WindowText, kInputColour);
     m_lblInput->setPalette(inputPalette);
     m_lblInput->adjustSize();
     m_lblOutput = new QLabel(QStringLiteral("Green=Output"), this);
     QPalette outputPalette = m_lblOutput->palette();
-    outputPalette.setColor(QPalette::WindowText, QColor(0, 128, 0));
+    outputPalette.setColor(QPalette::WindowText, kOutputColour);
     m_lblOutput->setPalette(outputPalette);
     m_lblOutput->adjustSize();
 
     m_popup = new QMenu(QStringLiteral("&SysTray"), this);
     m_popup->addAction(QStringLiteral("&Restore"), this, [this] { Restore(); });
 
-    setMinimumSize(ToPixels(cHardwareManagerLayout::MinimumWidth), ToPixels(cHardwareManagerLayout::MinimumHeight));
+    setMinimumSize(ToPixels(cHardwareManagerLayout::MinimumWidth),
+                   ToPixels(cHardwareManagerLayout::MinimumHeight));
     resize(ToPixels(cHardwareManagerLayout::WindowWidth), ToPixels(cHardwareManagerLayout::WindowHeight));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();
@@ -130,8 +137,8 @@ void frmHardwareManager3::Load() {
     }
     GoToTray();
     m_list->setColumnCount(4);
-    m_list->setHeaderLabels(
-        {QStringLiteral("Ref"), QStringLiteral("Status"), QStringLiteral("Description"), QStringLiteral("Assigned")});
+    m_list->setHeaderLabels({QStringLiteral("Ref"), QStringLiteral("Status"), QStringLiteral("Description"),
+                             QStringLiteral("Assigned")});
     LayOut();
     m_viewEnabled = true;
 }
@@ -260,14 +267,42 @@ void frmHardwareManager3::LayOut() {
     const cHardwareManagerLayout::Places places =
         cHardwareManagerLayout::LayOut(ToTwips(width()), ToTwips(height()), ToTwips(m_lblInput->height()));
     m_lblInput->move(ToPixels(places.InputLeft), ToPixels(places.LabelTop));
-    m_lblOutput->move(ToPixels(places.OutputLeft), ToPixels(places.LabelTop));
+    // The legend's second half keeps clear of the first, whose text runs wider in this font.
+    m_lblOutput->move(
+        std::max(ToPixels(places.OutputLeft), m_lblInput->geometry().right() + 1 + ToPixels(240)),
+        ToPixels(places.LabelTop));
     m_list->setGeometry(ToPixels(places.ListLeft), ToPixels(places.ListTop), ToPixels(places.ListWidth),
                         ToPixels(places.ListHeight));
     if (m_list->columnCount() == 4) {
-        for (int column = 0; column < 4; ++column) {
-            m_list->setColumnWidth(column, ToPixels(places.ColumnWidths[static_cast<std::size_t>(column)]));
-        }
+        FitColumns(places);
     }
+}
+
+void frmHardwareManager3::FitColumns(const cHardwareManagerLayout::Places& places) {
+    // Each narrow column as wide as its caption and its widest text in this font ("(Card 1)"),
+    // at least as designed; the description gives up the difference.
+    int extra = 0;
+    for (const int column : {0, 1, 3}) {
+        const int designed = ToPixels(places.ColumnWidths[static_cast<std::size_t>(column)]);
+        int widest = 0;
+        bool checks = false;
+        for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = m_list->topLevelItem(row);
+            widest = std::max(widest, QFontMetrics(item->font(column)).horizontalAdvance(item->text(column)));
+            checks = checks || item->data(column, Qt::CheckStateRole).isValid();
+        }
+        const int margins =
+            2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1);
+        if (checks) {
+            widest += m_list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_list) + margins;
+        }
+        const int wanted =
+            std::max({designed, widest + margins + 2, m_list->header()->sectionSizeHint(column)});
+        m_list->setColumnWidth(column, wanted);
+        extra += wanted - designed;
+    }
+    m_list->setColumnWidth(
+        2, std::max(ToPixels(places.ColumnWidths[2]) - extra, m_list->header()->sectionSizeHint(2)));
 }
 
 void frmHardwareManager3::RebuildList() {
@@ -290,16 +325,18 @@ void frmHardwareManager3::RebuildList() {
             }
             break;
         case HardwareListRow::Colour::Input:
-            item->setForeground(0, QColor(255, 0, 0));
+            item->setForeground(0, kInputColour);
             break;
         case HardwareListRow::Colour::Output:
-            item->setForeground(0, QColor(0, 255, 0));
+            item->setForeground(0, kOutputColour);
             break;
         case HardwareListRow::Colour::ListDefault:
             break;
         }
     }
     m_filling = false;
+    // The columns follow the texts the list now holds.
+    LayOut();
 }
 
 void frmHardwareManager3::RefreshList() {

@@ -3,6 +3,8 @@
 // run; the poll and the serial input of the manager keep working whether it is shown or not.
 #pragma once
 
+#include "hardware/ui/cHardwareManagerLayout.h"
+
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -62,6 +64,7 @@ protected:
 
 private:
     void LayOut();
+    void FitColumns(const cHardwareManagerLayout::Places& places);
     // Whether the manager's poll and serial handling are to refresh the list: only while the
     // window is shown in its normal state.
     void UpdateRefreshOnPoll();

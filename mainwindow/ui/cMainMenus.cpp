@@ -48,7 +48,7 @@ cMainMenus::cMainMenus(QMenuBar& bar, QWidget& owner) : m_owner(owner) {
         displayCartGroups->setChecked(m_commands != nullptr && m_commands->DisplayCartGroupsChecked);
     });
     AddSeparator(*view, "mnuViewNetMasterSep");
-    Bind(Add(*view, "mnuViewNetManager", "View Network &Manager Status"),
+    Bind(Add(*view, "mnuViewNetManager", "View &Network Manager Status"),
          &cMenuCommands::mnuViewNetManager_Click);
 
     QMenu* settings = AddMenu(bar, "mnuSettings", "Settin&gs");
@@ -63,7 +63,7 @@ cMainMenus::cMainMenus(QMenuBar& bar, QWidget& owner) : m_owner(owner) {
     AddSeparator(*settings, "mnuStationDBSettingsSep");
     Bind(Add(*settings, "mnuLumoraSettings", "&Lumora (Network) Settings"),
          &cMenuCommands::mnuLumoraSettings_Click);
-    m_splitSettings = AddSubmenu(*settings, "mnuSplitSettingsPop", "&Split Settings");
+    m_splitSettings = AddSubmenu(*settings, "mnuSplitSettingsPop", "Split Se&ttings");
 
     QMenu* help = AddMenu(bar, "mnuHelp", "&Help");
     Bind(Add(*help, "mnuCreateSupportFile", "Create &Support File"),

@@ -99,8 +99,8 @@ void frmAbout::Form_Load() {
     m_lblWarning->resize(Px(4575), Px(3885 - 1320 - 120));
 
     // The etched line: grey, with a white line two pixels high below it.
-    NewLine(this, ControlUnits::System3DShadow)->setGeometry(Px(660), Px(3885), Px(5700 - 660), 1);
-    NewLine(this, 0xFFFFFF)->setGeometry(Px(660), Px(3900), Px(5700 - 660), 2);
+    NewLine(this, ControlUnits::System3DShadow)->setGeometry(Px(660), Px(3885), Px(RightMargin - 660), 1);
+    NewLine(this, 0xFFFFFF)->setGeometry(Px(660), Px(3900), Px(RightMargin - 660), 2);
 
     const QLabel* webCaption = NewLabel(QStringLiteral("Support Website:"), 660, 4020, 0);
     const QLabel* emailCaption = NewLabel(QStringLiteral("Support e-mail:"), 660, 4260, 0);
@@ -128,7 +128,7 @@ void frmAbout::Form_Load() {
 
     m_cmdOK = new uHoverButton(this);
     m_cmdOK->SetCaption("OK");
-    m_cmdOK->setGeometry(Px(4440), Px(4920), Px(1275), Px(375));
+    m_cmdOK->setGeometry(Px(RightMargin - 1275), Px(4920), Px(1275), Px(375));
     QObject::connect(m_cmdOK, &QAbstractButton::clicked, this, [this] { accept(); });
 }
 

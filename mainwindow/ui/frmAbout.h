@@ -13,7 +13,10 @@ class uHoverButton;
 class frmAbout : public QDialog {
 public:
     // Designed size, in twips.
-    static constexpr int32_t DesignWidth = 5850;
+    // Wider than the design's 5,850 twips: the support address runs wider in this font.
+    static constexpr int32_t DesignWidth = 6300;
+    // Where the etched line and the OK button end, as far from the right edge as designed.
+    static constexpr int32_t RightMargin = DesignWidth - 150;
     static constexpr int32_t DesignHeight = 5430;
     // The link labels' colour, &HBBGGRR.
     static constexpr int32_t LinkColour = 0xFF0000;

@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
@@ -224,6 +226,19 @@ TEST_F(DemoProgramTest, AStopSignalAtAnyMomentOfTheStartEndsItNormally) {
     }
 }
 
+// The lines of the program's output that hold the text.
+std::vector<std::string> LinesWith(const std::string& output, const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find(text) != std::string::npos) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
 // More than a blank window: a picture whose pixels hold at least a few colours (a blank
 // window holds one, a frame around nothing two).
 bool ShowsSomething(const QImage& picture) {
@@ -289,6 +304,13 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
         EXPECT_TRUE(ShowsSomething(picture));
     }
     EXPECT_EQ(output.find("No window opened for"), std::string::npos) << output;
+    // Every text of every window and tab fits where it is drawn; each that does not is named
+    // with its window and widget.
+    std::string unfit;
+    for (const std::string& line : LinesWith(output, "Does not fit in ")) {
+        unfit += line + "\n";
+    }
+    EXPECT_EQ(unfit, "");
 
     // The media browser lists the demo's twenty carts and sends two to the pad in the main window.
     EXPECT_NE(output.find("The media browser shows 20 carts."), std::string::npos) << output;
@@ -302,6 +324,32 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
         selected = colour.blue() - colour.red() > 60;
     }
     EXPECT_TRUE(selected);
+}
+
+// The main window at 1366 x 768, as an operator first sees it: every text of every split fits.
+TEST_F(DemoProgramTest, TheMainWindowAt1366By768ShowsEveryTextWhole) {
+    BuildDemo(600);
+    // The window's place as the program stores it.
+    QFile registry(QString::fromStdString(Path("Registry/HKEY_CURRENT_USER.ini")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("Registry"))));
+    ASSERT_TRUE(registry.open(QIODevice::Append));
+    registry.write("\r\n[Software\\Tarnwell\\Lumora Network v4]\r\nLeft=dword:0\r\nTop=dword:0\r\n"
+                   "Width=dword:1366\r\nHeight=dword:768\r\nMaximised=dword:0\r\n");
+    registry.close();
+    const QString folder = QString::fromStdString(Path("pictures"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(m_runner.Start(
+        LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1366,
+        {{"LUMORA_WINDOWS", "main"}, {"LUMORA_WINDOWS_DELAY", "500"}, {"LUMORA_PICTURES", folder}}));
+    ASSERT_TRUE(m_program.waitForFinished(120000));
+    const std::string output = Output();
+    EXPECT_EQ(m_program.exitCode(), 0) << output;
+    EXPECT_EQ(QImage(folder + "/main.png").width(), 1366) << output;
+    std::string unfit;
+    for (const std::string& line : LinesWith(output, "Does not fit in ")) {
+        unfit += line + "\n";
+    }
+    EXPECT_EQ(unfit, "");
 }
 
 // A peer that has not greeted may still ask for the whole status.

@@ -180,16 +180,11 @@ TEST_F(KeyboardTest, EveryMenuWindowOpensAndClosesFromTheKeyboardAndNoSettingCha
     ASSERT_FALSE(before.empty());
 
     const std::vector<MenuCase> cases = {
-        {{"alt+f", "j"}, "^Select Date$"},
-        {{"alt+v", "Return"}, "^Media Browser"},
-        {{"alt+v", "v", "1"}, "^View Advert Log"},
-        {{"alt+v", "Up", "Return"}, "^Lumora Network Manager$"},
-        {{"alt+g", "Return"}, "^Split Groups$"},
-        {{"alt+g", "h"}, "^Hardware Settings$"},
-        {{"alt+g", "l"}, "^General Settings:$"},
-        {{"alt+g", "Up", "Right", "1"}, "^Split Settings : Split 1$"},
-        {{"alt+h", "s"}, "^Create Support File$"},
-        {{"alt+h", "a"}, "^About "},
+        {{"alt+f", "j"}, "^Select Date$"},         {{"alt+v", "m"}, "^Media Browser"},
+        {{"alt+v", "v", "1"}, "^View Advert Log"}, {{"alt+v", "n"}, "^Lumora Network Manager$"},
+        {{"alt+g", "s"}, "^Split Groups$"},        {{"alt+g", "h"}, "^Hardware Settings$"},
+        {{"alt+g", "l"}, "^General Settings:$"},   {{"alt+g", "t", "1"}, "^Split Settings : Split 1$"},
+        {{"alt+h", "s"}, "^Create Support File$"}, {{"alt+h", "a"}, "^About "},
     };
     for (const MenuCase& step : cases) {
         SCOPED_TRACE(step.Keys.join(' ').toStdString());

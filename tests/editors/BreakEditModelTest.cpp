@@ -29,6 +29,27 @@ TEST(BreakEditLayoutTest, OneSplitGetsOneWideColumn) {
     EXPECT_FALSE(layout.ScrollBarVisible);
 }
 
+// A font that needs a wider description widens every column by as much, and moves what
+// follows each column on.
+TEST(BreakEditLayoutTest, AWiderDescriptionWidensEveryColumn) {
+    const BreakEditModel::Layout design = BreakEditModel::LayoutFor(4, 30);
+    const BreakEditModel::Layout wider = BreakEditModel::LayoutFor(4, 30, 1350 + 450);
+    EXPECT_EQ(wider.DescriptionWidth, 1800);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(wider.Columns[i].ListWidth, design.Columns[i].ListWidth + 450);
+        EXPECT_EQ(wider.Columns[i].CartBoxWidth, design.Columns[i].CartBoxWidth + 450);
+        EXPECT_EQ(wider.Columns[i].CartBoxLeft,
+                  design.Columns[i].CartBoxLeft + static_cast<int32_t>(i) * 450);
+        EXPECT_EQ(wider.Columns[i].AddLeft, design.Columns[i].AddLeft + static_cast<int32_t>(i + 1) * 450);
+    }
+    EXPECT_EQ(wider.ViewportWidth, design.ViewportWidth + 4 * 450);
+    EXPECT_EQ(wider.DialogInnerWidth, design.DialogInnerWidth + 4 * 450);
+    // One split's one wide column gives its description all the room it has.
+    EXPECT_EQ(BreakEditModel::LayoutFor(1, 30, 1800).DescriptionWidth,
+              BreakEditModel::LayoutFor(1, 30, 1800).Columns[0].ListWidth - 90 - 225 - 550 - 500);
+}
+
 TEST(BreakEditLayoutTest, UpToFourSplitsShowWholeAndFiveOrMoreScroll) {
     for (int16_t n = 2; n <= 12; ++n) {
         const BreakEditModel::Layout layout = BreakEditModel::LayoutFor(n, 30);

@@ -68,6 +68,27 @@ TEST(CartStripGeometryTest, FromFiveSplitsThreeColumnsAndHalfTheFourthAreInViewA
     }
 }
 
+// A font that needs wider lists widens each column's box, list and caption; everything after
+// them moves along, and four splits still show without a scroll bar.
+TEST(CartStripGeometryTest, AWiderColumnMovesEverythingAfterIt) {
+    const CartStripGeometry design(4);
+    const CartStripGeometry wider(4, CartStripGeometry::DesignColumnWidth + 600);
+    EXPECT_EQ(wider.CartBox(1), (TwipsBox{0, 360, 2655, 375}));
+    EXPECT_EQ(wider.AddButton(1), (TwipsBox{2700, 360, 375, 375}));
+    EXPECT_EQ(wider.Label(1).Width, 2955);
+    for (int16_t column = 1; column <= 4; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(wider.List(column).Left, design.List(column).Left + (column - 1) * 600);
+        EXPECT_EQ(wider.List(column).Width, 2655);
+        EXPECT_EQ(wider.RemoveButton(column).Left, design.RemoveButton(column).Left + column * 600);
+    }
+    EXPECT_FALSE(wider.Scrolls());
+    EXPECT_EQ(wider.ViewportWidth(), design.ViewportWidth() + 4 * 600);
+    EXPECT_GE(wider.ViewportWidth(), wider.StripWidth());
+    // Narrower than designed is never asked for: the design stands.
+    EXPECT_EQ(CartStripGeometry(4, 1000).List(2), design.List(2));
+}
+
 TEST(CartStripGeometryTest, TheDialogWidensWithTheViewport) {
     const CartStripGeometry two(2);
     const CartStripGeometry four(4);

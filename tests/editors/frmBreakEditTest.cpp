@@ -150,14 +150,23 @@ TEST_F(frmBreakEditTest, FiveSplitsScrollByOneColumnAndFourShowWhole) {
         EXPECT_EQ(dialog->Columns[4 - 1].lblSplitName->text(), QStringLiteral("Split 4"));
         if (count == 4) {
             EXPECT_TRUE(dialog->hscrSplits->isHidden());
-            EXPECT_EQ(dialog->Twips(dialog->picSplitsScroller->width()), 4 * 3075);
+            EXPECT_GE(dialog->Twips(dialog->picSplitsScroller->width()), 4 * 3075);
+            EXPECT_GE(dialog->picSplitsScroller->width(), dialog->picSplits->width());
             continue;
         }
         ASSERT_FALSE(dialog->hscrSplits->isHidden());
-        EXPECT_EQ(dialog->hscrSplits->pageStep(), 2955);
+        // A step of one column, as wide as this font needs: from one column's cart box to the
+        // next one's, less the room before the first.
+        const int32_t column =
+            dialog->Twips(dialog->Columns[1].txtAddHDRef->x() - dialog->Columns[0].txtAddHDRef->x()) - 60;
+        EXPECT_GE(dialog->hscrSplits->pageStep(), 2955);
+        EXPECT_NEAR(dialog->hscrSplits->pageStep(), column, 15);
         const int before = dialog->picSplits->x();
         dialog->hscrSplits->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        EXPECT_EQ(dialog->Twips(before - dialog->picSplits->x()), 2955);
+        EXPECT_NEAR(dialog->Twips(before - dialog->picSplits->x()), dialog->hscrSplits->pageStep(), 15);
+        // The bar shows whole inside its tab.
+        const QWidget* page = dialog->picSplitsScroller->parentWidget();
+        EXPECT_LE(dialog->picSplitsScroller->geometry().bottom(), page->height());
         // The last column can be scrolled fully into view.
         dialog->hscrSplits->setValue(dialog->hscrSplits->maximum());
         const QWidget* lastAdd = dialog->Columns.back().cmdAddHD;

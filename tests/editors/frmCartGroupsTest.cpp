@@ -254,8 +254,10 @@ TEST_F(frmCartGroupsTest, FromFiveSplitsTheScrollBarMovesTheStrip) {
     QScrollBar* bar = dialog.hscrollCartGroups();
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->maximum(), dialog.Geometry().ScrollMaximum());
-    EXPECT_EQ(bar->pageStep(), 2475);
-    EXPECT_EQ(bar->singleStep(), 248);
+    // A step of one column, as wide as this font needs.
+    EXPECT_EQ(bar->pageStep(), dialog.Geometry().ScrollLargeChange());
+    EXPECT_EQ(bar->singleStep(), dialog.Geometry().ScrollSmallChange());
+    EXPECT_GE(bar->pageStep(), 2475);
     EXPECT_EQ(dialog.picCartGroups()->x(), 0);
     bar->setValue(bar->maximum());
     EXPECT_EQ(dialog.picCartGroups()->x(),

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "support/TestDataRoot.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFocusEvent>
@@ -234,6 +235,20 @@ TEST_F(frmDatePickerTest, TheDateFieldSteersTheMonthView) {
     EXPECT_EQ(form.txtDate->text(), "31 Feb 2010");
     form.cmdOK->click();
     EXPECT_EQ(form.Answer().Day, 40533);
+}
+
+// Enter in the month view, after a click on a day, answers as OK does, with every set of fields.
+TEST_F(frmDatePickerTest, EnterAfterAClickOnADayIsOk) {
+    for (const int32_t fields : {1, 3, 7}) {
+        frmDatePicker form;
+        form.Start(Start, fields);
+        form.dtMonth->setSelectedDate(QDate(2010, 12, 14));
+        QWidget* days = form.dtMonth->findChild<QAbstractItemView*>();
+        ASSERT_NE(days, nullptr);
+        Key(days, Qt::Key_Return);
+        EXPECT_EQ(form.result(), QDialog::Accepted) << fields;
+        EXPECT_EQ(form.Answer().Day, 40526) << fields;
+    }
 }
 
 TEST_F(frmDatePickerTest, TheModalCallReturnsWhenThePickerIsConfirmed) {

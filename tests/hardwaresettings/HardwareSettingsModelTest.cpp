@@ -78,7 +78,7 @@ TEST_F(HardwareSettingsModelTest, LoadShowsEachStoredCard) {
 
     const CardControls& advantech = Model.Controls(3);
     EXPECT_EQ(advantech.ReferenceText, "FF");
-    EXPECT_EQ(advantech.ReferenceCaption, "Device Number(Hex)");
+    EXPECT_EQ(advantech.ReferenceCaption, "Device Number (Hex)");
     EXPECT_TRUE(advantech.ReferenceBoxEnabled);
     EXPECT_EQ(advantech.RowCount, 32);
     // The working copy is what was in force, the type change's directions aside.

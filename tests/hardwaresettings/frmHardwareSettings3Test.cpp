@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -127,7 +128,16 @@ TEST_F(frmHardwareSettings3Test, ADisabledAndAnRs232CardAsLoaded) {
     EXPECT_EQ(grid->item(2, 1)->text(), "Output");
     EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Built-in Action");
     EXPECT_EQ(grid->columnWidth(7), 0);
-    EXPECT_EQ(grid->columnWidth(3), 2780 / 15);
+    // "Output" fits its column in this font; the description gives up what the others took, so
+    // that the columns fit beside a vertical scroll bar and the grid never scrolls sideways.
+    EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance("Output") + 6);
+    int columns = 0;
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        columns += grid->columnWidth(column);
+    }
+    EXPECT_LE(columns + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+              grid->width() - 2 * grid->frameWidth());
+    EXPECT_LT(grid->columnWidth(3), 2780 / 15);
 
     // Choosing the type recounts: a joystick shows its default four inputs.
     Dialog.comboCardType(2)->setCurrentIndex(4);

@@ -11,10 +11,14 @@
 #include "split/cSplit.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -112,14 +116,14 @@ TEST_F(cMainMenusTest, EveryItemStandsInItsMenuWithItsCaption) {
         {"mnuViewLog", "&View Log"},
         {"mnuSplitUpdateFutureWarning", "Update Future Log Warning"},
         {"mnuDisplayCartGroups", "Display Split &Groups"},
-        {"mnuViewNetManager", "View Network &Manager Status"},
+        {"mnuViewNetManager", "View &Network Manager Status"},
         {"mnuSettings", "Settin&gs"},
         {"mnuCartGroupSettings", "&Split Groups"},
         {"mnuLumoraFileLocations", "Lumora &File Locations"},
         {"mnuEditCommands", "&Edit Commands"},
         {"mnuHardwareSettings", "&Hardware Card Settings"},
         {"mnuLumoraSettings", "&Lumora (Network) Settings"},
-        {"mnuSplitSettingsPop", "&Split Settings"},
+        {"mnuSplitSettingsPop", "Split Se&ttings"},
         {"mnuHelp", "&Help"},
         {"mnuCreateSupportFile", "Create &Support File"},
         {"mnuVersionHistory", "&Version History"},
@@ -138,6 +142,36 @@ TEST_F(cMainMenusTest, EveryItemStandsInItsMenuWithItsCaption) {
         bar.push_back(item->objectName().toStdString());
     }
     EXPECT_THAT(bar, ElementsAre("mnuFile", "mnuView", "mnuSettings", "mnuHelp"));
+}
+
+// The access letters of one menu's items; a second item with the same letter is never reached
+// by it (Alt, the menu's letter, the item's letter).
+void ExpectUniqueAccessLetters(const QList<QAction*>& items, const std::string& path) {
+    std::map<QString, QString> taken;
+    for (const QAction* item : items) {
+        if (item->isSeparator()) {
+            continue;
+        }
+        const QKeySequence letter = QKeySequence::mnemonic(item->text());
+        if (!letter.isEmpty()) {
+            const QString key = letter.toString();
+            const auto [other, fresh] = taken.emplace(key, item->text());
+            EXPECT_TRUE(fresh) << path << ": \"" << item->text().toStdString() << "\" and \""
+                               << other->second.toStdString() << "\" share " << key.toStdString();
+        }
+        if (item->menu() != nullptr) {
+            ExpectUniqueAccessLetters(item->menu()->actions(), path + " > " + item->text().toStdString());
+        }
+    }
+}
+
+// The whole tree, the split items of four splits in their submenus, and the break pop-up.
+TEST_F(cMainMenusTest, EveryMenusAccessLettersAreUnique) {
+    for (int16_t split = 1; split <= 4; ++split) {
+        Window->Menus().SetSplitItems(split, "Split " + std::to_string(split));
+    }
+    ExpectUniqueAccessLetters(Window->menuBar()->actions(), "the menu bar");
+    ExpectUniqueAccessLetters(Item("mnuEditLog").menu()->actions(), "the break menu");
 }
 
 TEST_F(cMainMenusTest, TheFeaturesAndNoSettingsHideTheirItems) {

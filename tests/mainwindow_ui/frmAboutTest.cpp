@@ -64,7 +64,10 @@ TEST_F(frmAboutTest, ShowsTheProductAndTheVersionLineWithTheBuildDate) {
               version + " (Build Date: " + AppInfo::BuildDateText() + ")");
     EXPECT_FALSE(AppInfo::BuildDateText().empty());
     EXPECT_FALSE(About->CopyrightLabel().text().isEmpty());
-    EXPECT_EQ(About->size(), QSize(About->Px(5850), About->Px(5430)));
+    // Wider than designed, so that the support address in this font keeps clear of the edge.
+    EXPECT_EQ(About->size(), QSize(About->Px(6300), About->Px(5430)));
+    EXPECT_LE(About->SupportWebLabel().geometry().right(), About->width() - About->Px(240));
+    EXPECT_LE(About->OKButton().geometry().right(), About->width() - About->Px(120));
     EXPECT_EQ(About->OKButton().Caption(), "OK");
 
     // The links are blue and underlined and open the browser and the mail client.

@@ -85,11 +85,12 @@ TEST_F(frmHardwareManager3Test, TheListShowsTheModelsRowsInTheirColours) {
 
     QTreeWidgetItem* input = LineRow(1);
     EXPECT_EQ(input->text(0), QStringLiteral("1"));
-    EXPECT_EQ(input->foreground(0).color(), QColor(255, 0, 0));
+    // The lines' numbers in the legend's colours, dark enough to read on white.
+    EXPECT_EQ(input->foreground(0).color(), QColor(192, 0, 0));
     EXPECT_EQ(input->text(3), QStringLiteral("No"));
     QTreeWidgetItem* output = LineRow(17);
     EXPECT_EQ(output->text(0), QStringLiteral("17"));
-    EXPECT_EQ(output->foreground(0).color(), QColor(0, 255, 0));
+    EXPECT_EQ(output->foreground(0).color(), QColor(0, 128, 0));
     EXPECT_EQ(output->text(2), QStringLiteral("On air light"));
     EXPECT_EQ(output->text(3), QStringLiteral("Yes"));
     EXPECT_EQ(output->checkState(0), Qt::Unchecked);
@@ -98,6 +99,9 @@ TEST_F(frmHardwareManager3Test, TheListShowsTheModelsRowsInTheirColours) {
     EXPECT_EQ(Window->lblInput()->palette().color(QPalette::WindowText), QColor(192, 0, 0));
     EXPECT_EQ(Window->lblOutput()->text(), QStringLiteral("Green=Output"));
     EXPECT_EQ(Window->lblOutput()->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    // The legend's halves keep clear of each other; the card's "(Card 1)" shows whole.
+    EXPECT_GT(Window->lblOutput()->x(), Window->lblInput()->geometry().right() + 8);
+    EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(QStringLiteral("(Card 1)")) + 6);
 }
 
 TEST_F(frmHardwareManager3Test, TickingALineSwitchesItAndACardRowStaysUnticked) {
