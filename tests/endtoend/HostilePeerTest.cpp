@@ -134,7 +134,7 @@ protected:
     // Builds the station with the program's own automation playing its breaks at their times
     // and split 1's remote-control port open, then starts the program (with at most that many
     // open files when given) and waits until it greets the watcher on its slave port.
-    void StartStation(int32_t breakCount, rlim_t openFiles = 0) {
+    void StartStation(int32_t breakCount, rlim_t openFiles = 0, const QStringList& switches = {}) {
         {
             // The remote-control port is fixed: the test needs a network of its own.
             QTcpServer probe;
@@ -166,7 +166,7 @@ protected:
                 ::setrlimit(RLIMIT_NOFILE, &limit);
             });
         }
-        ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+        ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), QStringList{"/Profile=Demo"} + switches));
         ASSERT_TRUE(ProgramProcess::Connect(m_watcher, m_slavePort));
         ASSERT_TRUE(WaitUntil([&] { return m_watcher.Received.find("+Connected") != std::string::npos; },
                               kLongWaitMs))
@@ -278,6 +278,16 @@ protected:
             if (file.suffix().compare("log", Qt::CaseInsensitive) == 0) {
                 bytes += file.size();
             }
+        }
+        return bytes;
+    }
+
+    // The bytes of the program's trace files.
+    int64_t TraceBytes() const {
+        int64_t bytes = 0;
+        QDirIterator files(QString::fromStdString(Path("Windows/DebugFiles")), QDir::Files);
+        while (files.hasNext()) {
+            bytes += QFileInfo(files.next()).size();
         }
         return bytes;
     }
@@ -508,6 +518,65 @@ TEST_F(HostilePeerTest, IdleConnectionsPastTheCapsAreRefusedAndTheBreakPlaysWhol
 
     EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
     ExpectLogsSmall();
+    ExpectRecordedWhole(target);
+}
+
+// With tracing at its most detailed, floods from peers on two hosts that ask for the whole status
+// thousands of times and never read, and a mebibyte of bare line feeds: the lines the program
+// writes while it handles them count against each host's bound and a long line goes to the trace
+// as its start, so the trace grows by a few megabytes a minute at most, a watcher's question is
+// still answered at once and the break due meanwhile starts on time and plays whole.
+TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrace) {
+    StartStation(4, 0, {"/DEBUG"});
+    const std::size_t target = NextBreak(8);
+    WaitUntilSecondsBefore(m_station.Breaks[target], 3);
+    const int64_t traceBefore = TraceBytes();
+    const int64_t logsBefore = LogBytes();
+    QElapsedTimer flooding;
+    flooding.start();
+    Peer feeder;
+    ASSERT_TRUE(ProgramProcess::Connect(feeder, m_slavePort));
+    feeder.Write(std::string(1024 * 1024, '\n'));
+    // Ten from each host: within the connections one host may hold.
+    std::vector<std::unique_ptr<IdleConnection>> hoarders;
+    for (int n = 0; n < 20; ++n) {
+        hoarders.push_back(
+            std::make_unique<IdleConnection>(m_slavePort, n % 2 == 0 ? "127.0.0.1" : "127.0.0.2"));
+    }
+    const std::string statusQuestions = Repeated("GET STATUSXML\r\n", 4000);
+    std::vector<std::size_t> hoarded(hoarders.size(), 0);
+    const auto hoard = [&] {
+        for (std::size_t n = 0; n < hoarders.size(); ++n) {
+            if (hoarded[n] < statusQuestions.size()) {
+                hoarded[n] += hoarders[n]->SendSome(statusQuestions.substr(hoarded[n]));
+            }
+        }
+    };
+    const double longest = AskTheTimeUntil([&] {
+        hoard();
+        return SecondsUntil(m_station.Breaks[target]) < -1.0 && Reconciled(target);
+    });
+    const double minutes = static_cast<double>(flooding.elapsed()) / 60000.0;
+    // What the program holds in memory reaches the files within a fraction of a second.
+    WaitUntil([] { return false; }, 500);
+    const double traceMiBPerMinute =
+        static_cast<double>(TraceBytes() - traceBefore) / (1024.0 * 1024.0) / minutes;
+    const double logsMiBPerMinute =
+        static_cast<double>(LogBytes() - logsBefore) / (1024.0 * 1024.0) / minutes;
+    std::size_t sent = 0;
+    for (const std::size_t bytes : hoarded) {
+        sent += bytes;
+    }
+    std::printf("with /DEBUG, %zu status questions sent by 20 peers that never read and a mebibyte of line "
+                "feeds over %.2f minutes: the time was answered within %.3f s, the trace grew by %.2f MiB a "
+                "minute, all logs by %.2f MiB a minute\n",
+                sent / 15, minutes, longest, traceMiBPerMinute, logsMiBPerMinute);
+    EXPECT_LT(longest, kAnswerBoundSeconds);
+    EXPECT_LT(traceMiBPerMinute, 8.0);
+    ASSERT_TRUE(Reconciled(target));
+    ExpectPlayedOnTime(target);
+    hoarders.clear();
+    EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
     ExpectRecordedWhole(target);
 }
 
