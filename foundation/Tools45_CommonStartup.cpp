@@ -7,18 +7,18 @@
 #include "foundation/Tools45_Common.h"
 #include "foundation/twGeneral.h"
 
-#include "audio/AudioMixer.h"
 #include "platform/AppInfo.h"
+#include "audio/AudioMixer.h"
+#include "platform/uComm3.h"
 #include "platform/DateTimeHelper.h"
+#include "playout/Directory.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
-#include "platform/SystemInfoHelper.h"
-#include "platform/uComm3.h"
-#include "playout/Directory.h"
 #include "playout/MediaLibrary.h"
 #include "playout/Playout.h"
 #include "playout/ProfileLibrary.h"
+#include "platform/SystemInfoHelper.h"
 
 #include <charconv>
 #include <optional>
@@ -257,8 +257,7 @@ bool InitialiseTool(const std::string& toolFolderName, int32_t flags, bool showS
     // the trace, not only in a message box.
     AudioMixer::SetTraceHandler([](const std::string& line) { twGeneral::DebugLog(line, -1, 0); });
     // Link failures and dropped peer data are traced at the link's own level.
-    uComm3::SetTraceHandler(
-        [](const std::string& line, int32_t level) { twGeneral::DebugLog(line, level, 0); });
+    uComm3::SetTraceHandler([](const std::string& line, int32_t level) { twGeneral::DebugLog(line, level, 0); });
     Trace("Started InitialiseTool", 1);
 
     if (!CommandLineHas("/NOPREVCHECK")) {

@@ -202,8 +202,8 @@ std::string QuoteValue(std::string text, const std::string& separator, bool firs
     ReplaceAll(text, "\"", "\"\"");
     const bool misread = (!separator.empty() && (text.find(separator) != std::string::npos ||
                                                  EndOverlapsSeparator(text, separator))) ||
-                         text.find('"') != std::string::npos ||
-                         (firstField && !text.empty() && text[0] == '#') || (onlyField && text.empty());
+                         text.find('"') != std::string::npos || (firstField && !text.empty() && text[0] == '#') ||
+                         (onlyField && text.empty());
     if (misread) {
         text = "\"" + text + "\"";
     }

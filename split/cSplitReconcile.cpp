@@ -184,13 +184,13 @@ bool cSplit::AppendToReconcile(const PlayLogRecordPtr& PlayLog) {
         return false;
     }
     if (m_heldReconcile == nullptr) {
-        m_heldReconcile =
-            std::make_unique<cHeldRecords>("the reconcile file of split " + GeneralHelper::LongToText(m_splitNumber));
+        m_heldReconcile = std::make_unique<cHeldRecords>("the reconcile file of split " +
+                                                         GeneralHelper::LongToText(m_splitNumber));
     }
     // A line the file does not take now is held and written, after those held before it, as
     // soon as the file takes lines again.
-    const cHeldRecords::Outcome outcome =
-        m_heldReconcile->Write(file, line, [file, line] { return GeneralHelper::AppendLineToFile(file, false, line); });
+    const cHeldRecords::Outcome outcome = m_heldReconcile->Write(
+        file, line, [file, line] { return GeneralHelper::AppendLineToFile(file, false, line); });
     if (outcome != cHeldRecords::Outcome::Written) {
         const int32_t error = m_heldReconcile->LastError();
         twGeneral::DebugLog(prefix + " : Exit: Failed to open REC file " + ErrorText(error) +
