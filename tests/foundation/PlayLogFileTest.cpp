@@ -27,6 +27,11 @@ constexpr const char* kFieldsLine = "#Fields: RecordType\tKind\tOrigin\tSourceId
 
 class PlayLogFileTest : public PlatformTest {
 protected:
+    void TearDown() override {
+        cHeldRecords::SetErrorSinkForTests(nullptr);
+        PlatformTest::TearDown();
+    }
+
     PlayLogRecord Record(const std::string& reference, const std::string& title) {
         PlayLogRecord record;
         record.RecordType = 25;

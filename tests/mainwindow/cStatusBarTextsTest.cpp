@@ -206,7 +206,14 @@ TEST_F(cStatusBarTextsTest, TheLoggingPanelIsEmptyWithoutTheLogFeature) {
 
 // Records a full disk holds are shown on the main window's logging panel, whatever it said
 // before, until they are written.
-class LoggingPanelOutageTest : public MainWindowTest {};
+class LoggingPanelOutageTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        MainWindowServices = nullptr;
+        cHeldRecords::SetErrorSinkForTests(nullptr);
+        MainWindowTest::TearDown();
+    }
+};
 
 TEST_F(LoggingPanelOutageTest, HeldRecordsShowOnTheLoggingPanelUntilTheyAreWritten) {
     std::vector<std::string> errors;

@@ -343,6 +343,11 @@ TEST_F(cSplitPlayerEventsTest, EachFinishedAdvertOfABreakGoesToThePlayLogAndTheR
 // order and whole, with one line that none was lost.
 class cSplitPlayLogOutageTest : public cSplitPlayerEventsTest {
 protected:
+    void TearDown() override {
+        cHeldRecords::SetErrorSinkForTests(nullptr);
+        cSplitPlayerEventsTest::TearDown();
+    }
+
     // Plays a break of three one-second adverts; the paths holding full cannot be written
     // while the first two play.
     void PlayABreakThroughAnOutage(const std::string& playLogFolder, const std::string& full,
