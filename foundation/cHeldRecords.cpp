@@ -16,14 +16,16 @@
 
 namespace {
 
+// Kept to the end of the process: a writer owned by a global may go after every static of this
+// file has been destroyed.
 std::vector<cHeldRecords*>& Writers() {
-    static std::vector<cHeldRecords*> writers;
-    return writers;
+    static auto* const writers = new std::vector<cHeldRecords*>();
+    return *writers;
 }
 
 std::function<void(const std::string&)>& ErrorSink() {
-    static std::function<void(const std::string&)> sink;
-    return sink;
+    static auto* const sink = new std::function<void(const std::string&)>();
+    return *sink;
 }
 
 void ToStandardError(const std::string& line) {
