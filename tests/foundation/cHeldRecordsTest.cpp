@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,9 @@ TEST_F(cHeldRecordsTest, OnARealFileSystemThatFillsUpNoRecordIsLost) {
                     std::strerror(errno));
         return;
     }
+    // Unmounted whatever the test meets, before the temporary folder goes.
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> unmount(
+        &mountPoint, [](const std::string* point) { ::umount2(point->c_str(), MNT_DETACH); });
     {
         PlayLogFile playLog(mountPoint + "/Logs");
         cHeldRecords reconcile("the reconcile file of split 1");
@@ -249,7 +253,6 @@ TEST_F(cHeldRecordsTest, OnARealFileSystemThatFillsUpNoRecordIsLost) {
         EXPECT_THAT(Errors,
                     ::testing::Contains(HasSubstr("the reconcile file of split 1 is written again: ")));
     }
-    ::umount2(mountPoint.c_str(), MNT_DETACH);
 }
 
 } // namespace
