@@ -27,6 +27,7 @@
 #include "editors/frmCartGroups.h"
 #include "editors/frmDatePicker.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/cHeldRecords.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "hardware/ui/frmHardwareManager3.h"
@@ -516,7 +517,10 @@ int main(int argc, char** argv) {
     const int result = app.exec();
     breakWatch.stop();
     releaseAll();
-    // The logs hold their last lines in memory; the shut-down writes them and the last counts.
+    // Play and reconcile records a full disk held go to their files now if they can, else whole
+    // to standard error; then the logs, which hold their last lines in memory, are written with
+    // the last counts.
+    cHeldRecords::ReleaseAllAtEnd();
     BufferedLogWriter::FlushAll(true);
     Say("Lumora Network ZE has shut down.");
     return result;

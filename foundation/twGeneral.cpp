@@ -198,11 +198,18 @@ void DebugLog(const std::string& text, int32_t level, int32_t indentCode) {
     // A line left out by the rate bound still moves the indent, so the lines after the flood
     // stand where they belong.
     if (TraceWriter().Admits("")) {
-        WriteTraceLine(text);
+        WriteTraceLine(text.size() > TraceLineCharacters ? TraceExcerpt(text) : text);
     }
     if (indentCode == 1) {
         ++g_indentLevel;
     }
+}
+
+std::string TraceExcerpt(const std::string& text) {
+    if (text.size() <= TraceLineCharacters) {
+        return text;
+    }
+    return text.substr(0, TraceLineCharacters) + "... (" + std::to_string(text.size()) + " characters)";
 }
 
 void InitialiseDebugMode() {

@@ -21,7 +21,14 @@ namespace twGeneral {
 // Whether DebugLog writes a line of that level now: a caller whose line is costly to build
 // (a long protocol text) asks first.
 bool DebugLogWrites(int32_t level);
+// A line longer than TraceLineCharacters goes to the trace as its start and its length (see
+// TraceExcerpt): a peer's 64 KiB line or a megabyte answer is never written whole.
 void DebugLog(const std::string& text, int32_t level, int32_t indentCode);
+constexpr std::size_t TraceLineCharacters = 1000;
+// The text as the trace keeps it: whole up to TraceLineCharacters, else its first
+// TraceLineCharacters characters, "... (", its length and " characters)". A caller that puts a
+// long text into a trace line builds the line from this, so the whole text is never copied.
+std::string TraceExcerpt(const std::string& text);
 
 // Sets the process-wide trace level once: from "/DEBUG" on the command line, else from the
 // registry DWORD DebugMode under HKLM "SOFTWARE\Tarnwell". Does nothing once a level is set.

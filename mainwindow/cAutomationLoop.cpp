@@ -8,6 +8,7 @@
 #include "foundation/INetworkControl.h"
 #include "foundation/Tools45_Common.h"
 #include "foundation/cCartGroups.h"
+#include "foundation/cHeldRecords.h"
 #include "foundation/cSettings.h"
 #include "mainwindow/IMainWindowNetwork.h"
 #include "mainwindow/cMainWindow.h"
@@ -52,6 +53,8 @@ void cAutomationLoop::SettingsApplied() {
 }
 
 void cAutomationLoop::tmrPeriodic_Timer() {
+    // Records a full disk held are written as soon as it takes them, not only with the next play.
+    cHeldRecords::RetryAll();
     CheckKVTSource();
     if (!AutomationWanted()) {
         return;

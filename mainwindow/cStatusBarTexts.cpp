@@ -3,6 +3,7 @@
 
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/cHeldRecords.h"
 #include "foundation/cSettings.h"
 #include "mainwindow/IMainWindowNetwork.h"
 #include "mainwindow/IStatusBarView.h"
@@ -89,7 +90,13 @@ std::string cStatusBarTexts::SlavesPanel(const cNetworkControl& NetworkSettings,
     return "Slaves: " + std::to_string(slaves) + "  (Splits: " + std::to_string(splits) + ")";
 }
 
-std::string cStatusBarTexts::LoggingPanel(bool LogFeatureOn, bool GenerateLogFiles) {
+std::string cStatusBarTexts::LoggingPanel(bool LogFeatureOn, bool GenerateLogFiles, std::size_t HeldRecords) {
+    // Records a file did not take are told whatever else the panel would say: they are waiting
+    // for someone to free the disk.
+    if (HeldRecords > 0) {
+        return "Logging FAILED! " + std::to_string(HeldRecords) +
+               (HeldRecords == 1 ? " record" : " records") + " held";
+    }
     if (!LogFeatureOn) {
         return "";
     }
@@ -147,7 +154,8 @@ void cStatusBarTexts::UpdateNetMasterCaption() {
 }
 
 void cStatusBarTexts::UpdateLoggingCaption() {
-    const std::string text = LoggingPanel(LogFeature, Settings != nullptr && Settings->GenerateLogFiles);
+    const std::string text = LoggingPanel(LogFeature, Settings != nullptr && Settings->GenerateLogFiles,
+                                          cHeldRecords::HeldInAll());
     m_loggingText = text;
     if (View != nullptr) {
         View->SetPanelText("logging", m_loggingText);

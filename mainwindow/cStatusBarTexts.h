@@ -3,6 +3,7 @@
 // written, and the list of connected slaves shown on a click.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +32,8 @@ public:
     // Recomputes the master panel and the slaves panel from the network settings of the
     // settings store and the links; nothing before the coordinator exists.
     void UpdateNetMasterCaption();
-    // Sets the logging panel from the log feature and the settings' GenerateLogFiles.
+    // Sets the logging panel from the log feature, the settings' GenerateLogFiles and the play
+    // and reconcile records held because their files did not take them.
     void UpdateLoggingCaption();
     // A click on the panel keyed PanelKey: "netslaves" lists the connected slaves in an
     // information box.
@@ -45,7 +47,7 @@ public:
     // The rules themselves, from the settings and the links.
     static MasterState MasterPanel(const cNetworkControl& NetworkSettings, const IMainWindowNetwork* Links);
     static std::string SlavesPanel(const cNetworkControl& NetworkSettings, const IMainWindowNetwork* Links);
-    static std::string LoggingPanel(bool LogFeatureOn, bool GenerateLogFiles);
+    static std::string LoggingPanel(bool LogFeatureOn, bool GenerateLogFiles, std::size_t HeldRecords = 0);
     static std::string SlaveList(const IMainWindowNetwork* Links);
 
 private:

@@ -88,6 +88,7 @@ bool cNetworkManager::InitialiseNetworkSockets() {
     m_remote.DebugLevel = GeneralHelper::DebugLevel();
     m_masterUsesXML = false;
     LoopDetected = false;
+    m_loopSource = 0;
     if (ShowLoopPanel) {
         ShowLoopPanel(false);
     }
@@ -354,6 +355,7 @@ void cNetworkManager::twCommRemote_Connected() {
 
 void cNetworkManager::twCommRemote_Closed() {
     DropPendingAnswers(MasterLink);
+    LoopSourceEnded(MasterLink);
     m_masterUsesXML = false;
     RefreshStatusBar();
 }
@@ -384,6 +386,7 @@ void cNetworkManager::twCommRemote_ConnectionOpened(int32_t ordinal, const std::
 void cNetworkManager::twCommRemote_ConnectionClosed(int32_t ordinal) {
     const int32_t index = ordinal + 2;
     DropPendingAnswers(index);
+    LoopSourceEnded(index);
     GrowConnections(index);
     ConnectionInfo& record = m_connections[static_cast<std::size_t>(index)];
     const bool wasIdentified = record.ProtocolVersion != 0;

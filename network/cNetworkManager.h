@@ -72,7 +72,7 @@ public:
     // ---- Public state ----
 
     // A network loop was found; while set nothing is sent to the master. Cleared by every
-    // re-initialisation of the links.
+    // re-initialisation of the links and when the connection that revealed it ends.
     bool LoopDetected = false;
     // The network master at index 2 greeted as a version 4 network master.
     bool MasterUsesXML() const override { return m_masterUsesXML; }
@@ -307,6 +307,8 @@ private:
     cCommLogText m_commLog;
     bool m_masterUsesXML = false;
     bool m_periodicTimerEnabled = false;
+    // The connection whose GUID list revealed the loop (0 while no loop is detected).
+    int32_t m_loopSource = 0;
     // "context|error number" of each failure already shown to the operator.
     std::set<std::string> m_reportedFailures;
     // Expires when the manager is destroyed, which a command handled in a socket event may
@@ -352,6 +354,11 @@ private:
     void lumNetControl_CommandReceived(const std::string& command);
     // A slave's GUID list holds this system's own GUID.
     void NetworkLoopDetected(int32_t SourceReference);
+    // Whether the connection is the master link's own peer come back to this system: it comes
+    // from the address the master link is connected to and greeted with the master's GUID.
+    bool IsOwnMastersPeer(int32_t SourceReference) const;
+    // The connection that revealed the loop ended: the loop it showed is gone with it.
+    void LoopSourceEnded(int32_t SourceReference);
     // A warning that a peer's line raised: traced and written to the communication log every
     // time; shown to the operator only once for its cause (until ForgetWarning) and never
     // while a box of the same cause is still open.

@@ -195,9 +195,9 @@ bool cNetworkManager::ProcessSetCommand(const std::string& strMessage, int32_t S
         const std::string ownGUID = Settings != nullptr ? Settings->GUID : "";
         if (!ownGUID.empty() && twGeneral::FindNoCase(command.Argument(1), ownGUID) != std::string::npos) {
             // Only our own master's instance, connected back as a slave, closes a loop; anyone
-            // else naming our GUID (it is in our greeting) would stop every network command.
-            const std::string masterGUID = GetConnection(MasterLink).GUID;
-            if (masterGUID.empty() || !GeneralHelper::SameTextNoCase(source->GUID, masterGUID)) {
+            // else naming our GUID (it is in our greeting, and the master's GUID is in the
+            // master's) would stop every network command.
+            if (!IsOwnMastersPeer(SourceReference)) {
                 twGeneral::DebugLog(
                     "SET SLAVES GUIDS: " + SourceTag(SourceReference) +
                         " listed this system's GUID but is not its master; the list is refused",
@@ -217,9 +217,40 @@ bool cNetworkManager::ProcessSetCommand(const std::string& strMessage, int32_t S
 
 // ---- The network loop and the warnings remote input raises ----
 
+bool cNetworkManager::IsOwnMastersPeer(int32_t SourceReference) const {
+    const std::string masterGUID = GetConnection(MasterLink).GUID;
+    const ConnectionInfo source = GetConnection(SourceReference);
+    if (masterGUID.empty() || !GeneralHelper::SameTextNoCase(source.GUID, masterGUID)) {
+        return false;
+    }
+    // A GUID is only a claim; the master link's peer is where the link is connected. Its
+    // instance connects back from another port than the one it listens on, so the address
+    // is what the two connections share.
+    const std::string masterAddress = m_remote.ConnectionAddress(MasterLink);
+    return !masterAddress.empty() &&
+           (SourceReference == MasterLink || m_remote.ConnectionAddress(SourceReference) == masterAddress);
+}
+
+void cNetworkManager::LoopSourceEnded(int32_t SourceReference) {
+    if (!LoopDetected || m_loopSource == 0 ||
+        (SourceReference != m_loopSource && SourceReference != MasterLink)) {
+        return;
+    }
+    LoopDetected = false;
+    m_loopSource = 0;
+    if (ShowLoopPanel) {
+        ShowLoopPanel(false);
+    }
+    ForgetWarning(kLoopWarningCause);
+    twGeneral::DebugLog("Network loop: the connection that showed it has ended; network commands are taken "
+                        "again",
+                        5, 0);
+}
+
 void cNetworkManager::NetworkLoopDetected(int32_t SourceReference) {
     const bool newState = !LoopDetected;
     LoopDetected = true;
+    m_loopSource = SourceReference;
     if (ShowLoopPanel) {
         ShowLoopPanel(true);
     }

@@ -16,7 +16,8 @@ bool cNetworkManager::SendMessageToNetwork(const std::string& strMessage, int32_
 bool cNetworkManager::SendMessageToNetwork(std::string&& strMessage, int32_t Destination, bool AddToLog) {
     // An answer can run to megabytes: nothing copies it that does not have to.
     if (twGeneral::DebugLogWrites(10)) {
-        twGeneral::DebugLog("Start frmNetworkManager:SendMessageToNetwork " + strMessage + "," +
+        twGeneral::DebugLog("Start frmNetworkManager:SendMessageToNetwork " +
+                                twGeneral::TraceExcerpt(strMessage) + "," +
                                 GeneralHelper::LongToText(Destination) + "," + (AddToLog ? "True" : "False"),
                             10, 1);
     }

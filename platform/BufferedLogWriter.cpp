@@ -55,7 +55,29 @@ BufferedLogWriter::~BufferedLogWriter() {
     std::erase(Writers(), this);
 }
 
-bool BufferedLogWriter::Admits(const std::string& peer, const std::string& label) {
+namespace {
+
+std::string& HandledPeer() {
+    static std::string peer;
+    return peer;
+}
+
+} // namespace
+
+BufferedLogWriter::PeerScope::PeerScope(std::string peer) : m_outer(std::move(HandledPeer())) {
+    HandledPeer() = std::move(peer);
+}
+
+BufferedLogWriter::PeerScope::~PeerScope() {
+    HandledPeer() = std::move(m_outer);
+}
+
+const std::string& BufferedLogWriter::CurrentPeer() {
+    return HandledPeer();
+}
+
+bool BufferedLogWriter::Admits(const std::string& source, const std::string& label) {
+    const std::string& peer = source.empty() ? HandledPeer() : source;
     const int64_t second = CurrentSecond();
     Rate& rate = m_rates[peer];
     if (rate.Second != second) {

@@ -34,9 +34,27 @@ public:
     BufferedLogWriter(const BufferedLogWriter&) = delete;
     BufferedLogWriter& operator=(const BufferedLogWriter&) = delete;
 
+    // While one lives, the program's own lines count against that peer's bound (its "[...]"
+    // tag): they are written while its input is handled, and a peer that floods the program
+    // must not flood its logs through the program's lines either. The outer peer comes back
+    // when it ends.
+    class PeerScope {
+    public:
+        explicit PeerScope(std::string peer);
+        ~PeerScope();
+        PeerScope(const PeerScope&) = delete;
+        PeerScope& operator=(const PeerScope&) = delete;
+
+    private:
+        std::string m_outer;
+    };
+    // The peer whose input is being handled now ("" when none).
+    static const std::string& CurrentPeer();
+
     // True when one more line from the peer (its "[...]" tag; empty for the program's own
-    // lines) may be written in this second of the clock. The first line of a new second
-    // first writes how many lines the source lost in its last second.
+    // lines, which count against the peer whose input is being handled, if any) may be written
+    // in this second of the clock. The first line of a new second first writes how many lines
+    // the source lost in its last second.
     bool Admits(const std::string& peer, const std::string& label = "");
     // Holds the line (without its line end) for the file; a line for another file first
     // writes what is held for the previous one, so the order of the lines is kept.

@@ -1,6 +1,7 @@
 // The socket component over Qt Network (listener, outgoing TCP link) and Qt SerialPort.
 #include "platform/uComm3.h"
 
+#include "platform/BufferedLogWriter.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
@@ -359,6 +360,13 @@ public:
         return Owner != nullptr;
     }
 
+    // Received bytes to the owner; what the program logs meanwhile counts against the peer.
+    bool RaiseData(const QByteArray& bytes, int32_t index) {
+        const std::string address = Owner != nullptr ? Owner->ConnectionAddress(index) : "";
+        const BufferedLogWriter::PeerScope peer(address.empty() ? "" : "[F:" + address + "]");
+        return Raise(&uComm3::DataArrival, ToText(bytes), index);
+    }
+
     void Detail(const std::string& line) const {
         if (Owner != nullptr && Owner->DebugLevel != 0) {
             uComm3::Trace(line, 10);
@@ -532,7 +540,7 @@ public:
                 break;
             }
             from = end;
-            if (!Raise(&uComm3::DataArrival, ToText(piece), index) || !IsCurrent(device, index)) {
+            if (!RaiseData(piece, index) || !IsCurrent(device, index)) {
                 return Delivery::Gone;
             }
             // A handler's own wait may have handed over more of the input: what was looked at
@@ -570,7 +578,7 @@ public:
             if (chunk.isEmpty()) {
                 break;
             }
-            if (!Raise(&uComm3::DataArrival, ToText(chunk), index)) {
+            if (!RaiseData(chunk, index)) {
                 return false;
             }
         }

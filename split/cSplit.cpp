@@ -2,6 +2,7 @@
 #include "split/cSplit.h"
 
 #include "foundation/FoundationGlobals.h"
+#include "foundation/cHeldRecords.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"

@@ -3,10 +3,10 @@
 // time, date and index, and breaks read straight from a day's log file.
 #pragma once
 
-#include "playout/ItemList.h"
-#include "playout/PlayLogRecord.h"
 #include "audio/Players.h"
 #include "platform/SDate.h"
+#include "playout/ItemList.h"
+#include "playout/PlayLogRecord.h"
 #include "split/cCartGroupSplit.h"
 
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+class cHeldRecords;
 
 namespace LogFileAccess {
 class LineReader;
@@ -215,7 +217,8 @@ public:
     int32_t LogStatus() const;
 
     // ---- Reconcile file and break saving ----
-    // One reconcile line for a finished play; True when it was written.
+    // One reconcile line for a finished play; True when it was written, or held to be written
+    // (in order, after the lines held before it) as soon as the file takes lines again.
     bool AppendToReconcile(const PlayLogRecordPtr& PlayLog);
     // Puts the edited break back into the working log; True when the working log was replaced.
     // Only the lines the saved break was read from are replaced: the break whose own list
@@ -374,6 +377,8 @@ private:
     bool m_cgExtroReached[kCartGroupPlayers + 1] = {};
     // Plays are being lost since the play log last failed to store one, and that was said.
     bool m_playLogOutage = false;
+    // The reconcile lines the file did not take yet (made with the first line).
+    std::unique_ptr<cHeldRecords> m_heldReconcile;
 };
 
 namespace LumoraNet4ZE_FN {

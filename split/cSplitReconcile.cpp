@@ -4,6 +4,7 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/Tools45_Common.h"
+#include "foundation/cHeldRecords.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
@@ -80,8 +81,8 @@ void cSplit::WriteToErrorLog(const std::string& ErrorDesc) {
     const std::string errorFile = ErrorFileName();
     const int32_t error = errorFile.empty() ? EINVAL : LastError();
     const bool warned = !WarnedErrorFiles().insert(errorFile).second;
-    twGeneral::ShowError("writing to the error file of split " + GeneralHelper::LongToText(m_splitNumber) + " ('" +
-                             errorFile + "')",
+    twGeneral::ShowError("writing to the error file of split " + GeneralHelper::LongToText(m_splitNumber) +
+                             " ('" + errorFile + "')",
                          error, warned);
 }
 
@@ -177,15 +178,29 @@ bool cSplit::AppendToReconcile(const PlayLogRecordPtr& PlayLog) {
     const std::string line = AdvertLog_FN::MakeLogLineAtTime(
         PlayLog->StartTime, TXChainCode, reference, PlayLog->HDItem->ReconcileTitle(), PlayLog->Description,
         PlayLog->Duration, false, "", PlayLog->Number);
-    errno = 0;
-    if (file.empty() || !GeneralHelper::AppendLineToFile(file, false, line)) {
-        const int32_t error = file.empty() ? EINVAL : LastError();
-        twGeneral::DebugLog(prefix + " : Exit: Failed to open REC file " + ErrorText(error), 5, 2);
-        // A play the station's reconciliation never sees must leave a trace where the
-        // split's file errors are kept.
-        WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(error) +
+    if (file.empty()) {
+        twGeneral::DebugLog(prefix + " : Exit: Failed to open REC file " + ErrorText(EINVAL), 5, 2);
+        WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(EINVAL) +
                         "]Writing the reconcile file during AppendToReconcile (" + file + ")");
         return false;
+    }
+    if (m_heldReconcile == nullptr) {
+        m_heldReconcile = std::make_unique<cHeldRecords>("the reconcile file of split " +
+                                                         GeneralHelper::LongToText(m_splitNumber));
+    }
+    // A line the file does not take now is held and written, after those held before it, as
+    // soon as the file takes lines again.
+    const cHeldRecords::Outcome outcome = m_heldReconcile->Write(
+        file, line, [file, line] { return GeneralHelper::AppendLineToFile(file, false, line); });
+    if (outcome != cHeldRecords::Outcome::Written) {
+        const int32_t error = m_heldReconcile->LastError();
+        twGeneral::DebugLog(prefix + " : Exit: Failed to open REC file " + ErrorText(error) +
+                                (outcome == cHeldRecords::Outcome::Held ? "; the line is held" : ""),
+                            5, 2);
+        // The split's file errors are kept in its error file, where the station looks for them.
+        WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(error) +
+                        "]Writing the reconcile file during AppendToReconcile (" + file + ")");
+        return outcome == cHeldRecords::Outcome::Held;
     }
     twGeneral::DebugLog(prefix + " : Finish AppendToReconcile : Result=0", 5, 2);
     return true;
@@ -196,7 +211,8 @@ bool cSplit::AppendToReconcile(const PlayLogRecordPtr& PlayLog) {
 const cSplit::BreakEntry* cSplit::SavedBreakEntry(float BreakTime, const ItemListPtr& BreakItems) const {
     const BreakEntry* first = nullptr;
     for (const BreakEntry& entry : m_breaks) {
-        if (entry.Break == nullptr || entry.Break->Item(1) == nullptr || entry.Break->Item(1)->BreakTime() != BreakTime) {
+        if (entry.Break == nullptr || entry.Break->Item(1) == nullptr ||
+            entry.Break->Item(1)->BreakTime() != BreakTime) {
             continue;
         }
         if (entry.Break == BreakItems) {
@@ -208,7 +224,8 @@ const cSplit::BreakEntry* cSplit::SavedBreakEntry(float BreakTime, const ItemLis
     }
     // A copy carries the positions of the lines its items were read from.
     for (const BreakEntry& entry : m_breaks) {
-        if (entry.Break == nullptr || entry.Break->Item(1) == nullptr || entry.Break->Item(1)->BreakTime() != BreakTime) {
+        if (entry.Break == nullptr || entry.Break->Item(1) == nullptr ||
+            entry.Break->Item(1)->BreakTime() != BreakTime) {
             continue;
         }
         for (int32_t index = 1; index <= BreakItems->Count(); ++index) {

@@ -16,11 +16,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,9 +33,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,12 +134,72 @@ std::string Repeated(const std::string& line, int times) {
     return text;
 }
 
+// A small file system of the test's own over a folder, its files carried over: a tmpfs mounted in
+// a mount namespace of the test process (the superuser's, as in CI), which the program it starts
+// shares. Filling it makes the disk full under the program's feet.
+class SmallFileSystem {
+public:
+    // False, with the reason, where no file system can be mounted.
+    bool Mount(const std::string& folder, std::string& whyNot) {
+        static const bool privateNamespace =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (!privateNamespace) {
+            whyNot = std::strerror(errno);
+            return false;
+        }
+        QDir(QString::fromStdString(folder)).mkpath(".");
+        std::vector<std::pair<QString, QByteArray>> files;
+        QDirIterator found(QString::fromStdString(folder), QDir::Files);
+        while (found.hasNext()) {
+            QFile file(found.next());
+            file.open(QIODevice::ReadOnly);
+            files.emplace_back(file.fileName(), file.readAll());
+        }
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
+            whyNot = std::strerror(errno);
+            return false;
+        }
+        m_folder = folder;
+        for (const auto& [name, bytes] : files) {
+            QFile file(name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                whyNot = "cannot carry " + name.toStdString() + " over";
+                return false;
+            }
+        }
+        return true;
+    }
+    ~SmallFileSystem() {
+        if (!m_folder.empty()) {
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+        }
+    }
+
+    // Writes a file that takes every byte left.
+    void Fill() {
+        std::FILE* filler = std::fopen((m_folder + "/filler").c_str(), "wb");
+        const std::string block(4096, 'x');
+        while (filler != nullptr && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        if (filler != nullptr) {
+            std::fclose(filler);
+        }
+    }
+    void Free() { std::remove((m_folder + "/filler").c_str()); }
+
+private:
+    std::string m_folder;
+};
+
 class HostilePeerTest : public ProgramTest {
 protected:
     // Builds the station with the program's own automation playing its breaks at their times
     // and split 1's remote-control port open, then starts the program (with at most that many
     // open files when given) and waits until it greets the watcher on its slave port.
-    void StartStation(int32_t breakCount, rlim_t openFiles = 0) {
+    // beforeStart runs once the station is built, before the program starts.
+    void StartStation(int32_t breakCount, rlim_t openFiles = 0, const QStringList& switches = {},
+                      const std::function<void()>& beforeStart = {}) {
         {
             // The remote-control port is fixed: the test needs a network of its own.
             QTcpServer probe;
@@ -166,7 +231,10 @@ protected:
                 ::setrlimit(RLIMIT_NOFILE, &limit);
             });
         }
-        ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+        if (beforeStart) {
+            beforeStart();
+        }
+        ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), QStringList{"/Profile=Demo"} + switches));
         ASSERT_TRUE(ProgramProcess::Connect(m_watcher, m_slavePort));
         ASSERT_TRUE(WaitUntil([&] { return m_watcher.Received.find("+Connected") != std::string::npos; },
                               kLongWaitMs))
@@ -278,6 +346,16 @@ protected:
             if (file.suffix().compare("log", Qt::CaseInsensitive) == 0) {
                 bytes += file.size();
             }
+        }
+        return bytes;
+    }
+
+    // The bytes of the program's trace files.
+    int64_t TraceBytes() const {
+        int64_t bytes = 0;
+        QDirIterator files(QString::fromStdString(Path("Windows/DebugFiles")), QDir::Files);
+        while (files.hasNext()) {
+            bytes += QFileInfo(files.next()).size();
         }
         return bytes;
     }
@@ -509,6 +587,134 @@ TEST_F(HostilePeerTest, IdleConnectionsPastTheCapsAreRefusedAndTheBreakPlaysWhol
     EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
     ExpectLogsSmall();
     ExpectRecordedWhole(target);
+}
+
+// With tracing at its most detailed, floods from peers on two hosts that ask for the whole status
+// thousands of times and never read, and a mebibyte of bare line feeds: the lines the program
+// writes while it handles them count against each host's bound and a long line goes to the trace
+// as its start, so the trace grows by a few megabytes a minute at most, a watcher's question is
+// still answered at once and the break due meanwhile starts on time and plays whole.
+TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrace) {
+    StartStation(4, 0, {"/DEBUG"});
+    const std::size_t target = NextBreak(8);
+    WaitUntilSecondsBefore(m_station.Breaks[target], 3);
+    const int64_t traceBefore = TraceBytes();
+    const int64_t logsBefore = LogBytes();
+    QElapsedTimer flooding;
+    flooding.start();
+    Peer feeder;
+    ASSERT_TRUE(ProgramProcess::Connect(feeder, m_slavePort));
+    feeder.Write(std::string(1024 * 1024, '\n'));
+    // Ten from each host: within the connections one host may hold.
+    std::vector<std::unique_ptr<IdleConnection>> hoarders;
+    for (int n = 0; n < 20; ++n) {
+        hoarders.push_back(
+            std::make_unique<IdleConnection>(m_slavePort, n % 2 == 0 ? "127.0.0.1" : "127.0.0.2"));
+    }
+    const std::string statusQuestions = Repeated("GET STATUSXML\r\n", 4000);
+    std::vector<std::size_t> hoarded(hoarders.size(), 0);
+    const auto hoard = [&] {
+        for (std::size_t n = 0; n < hoarders.size(); ++n) {
+            if (hoarded[n] < statusQuestions.size()) {
+                hoarded[n] += hoarders[n]->SendSome(statusQuestions.substr(hoarded[n]));
+            }
+        }
+    };
+    const double longest = AskTheTimeUntil([&] {
+        hoard();
+        return SecondsUntil(m_station.Breaks[target]) < -1.0 && Reconciled(target);
+    });
+    const double minutes = static_cast<double>(flooding.elapsed()) / 60000.0;
+    // What the program holds in memory reaches the files within a fraction of a second.
+    WaitUntil([] { return false; }, 500);
+    const double traceMiBPerMinute =
+        static_cast<double>(TraceBytes() - traceBefore) / (1024.0 * 1024.0) / minutes;
+    const double logsMiBPerMinute =
+        static_cast<double>(LogBytes() - logsBefore) / (1024.0 * 1024.0) / minutes;
+    std::size_t sent = 0;
+    for (const std::size_t bytes : hoarded) {
+        sent += bytes;
+    }
+    std::printf("with /DEBUG, %zu status questions sent by 20 peers that never read and a mebibyte of line "
+                "feeds over %.2f minutes: the time was answered within %.3f s, the trace grew by %.2f MiB a "
+                "minute, all logs by %.2f MiB a minute\n",
+                sent / 15, minutes, longest, traceMiBPerMinute, logsMiBPerMinute);
+    EXPECT_LT(longest, kAnswerBoundSeconds);
+    EXPECT_LT(traceMiBPerMinute, 8.0);
+    ASSERT_TRUE(Reconciled(target));
+    ExpectPlayedOnTime(target);
+    hoarders.clear();
+    EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
+    ExpectRecordedWhole(target);
+}
+
+// The play log's folder and split 1's reconcile folder fill up while a break plays: the program
+// holds every record, says so on standard error, and writes them all, in order, once space is
+// freed, with a line that none was lost.
+TEST_F(HostilePeerTest, AFullDiskWhileABreakPlaysLosesNoRecordAndSaysSo) {
+    std::vector<std::unique_ptr<SmallFileSystem>> small;
+    std::string whyNot;
+    StartStation(4, 0, {}, [&] {
+        for (const std::string& folder :
+             {Path("ProgramData/Tarnwell/Playout/Logs"), DemoProfile::SourceFolder(1)}) {
+            small.push_back(std::make_unique<SmallFileSystem>());
+            if (!small.back()->Mount(folder, whyNot)) {
+                return;
+            }
+        }
+    });
+    if (!whyNot.empty()) {
+        std::printf("no small file system could be mounted here (%s); the write-failure seam tests cover "
+                    "this\n",
+                    whyNot.c_str());
+        return;
+    }
+    std::string errors;
+    const auto errorsHave = [&](const std::string& text) {
+        errors += m_program.Process.readAllStandardError().toStdString();
+        return errors.find(text) != std::string::npos;
+    };
+    const std::size_t target = NextBreak(6);
+    WaitUntilSecondsBefore(m_station.Breaks[target], 2);
+    for (const auto& fileSystem : small) {
+        fileSystem->Fill();
+    }
+    // The break plays through the outage; every split but the first reconciles it as ever.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (int16_t split = 2; split <= kSplits; ++split) {
+                const std::string reconcile =
+                    ReadWhole(DemoProfile::ReconcileFile(split, m_station.Breaks.front().Day));
+                for (const std::string& reference : Planned(split, target).SchedulerRefs) {
+                    if (ReconcileLines(reconcile, reference) != 1) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        },
+        kLongWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return errorsHave("Lumora Network ZE: the play log cannot be written ("); }))
+        << errors;
+    EXPECT_TRUE(errorsHave("Lumora Network ZE: the reconcile file of split 1 cannot be written (")) << errors;
+    const std::string duringOutage = ReadFile(PlayLogPath(m_station.Breaks.front().Day));
+    EXPECT_EQ(PlayLogRecords(duringOutage, Planned(1, target).SchedulerRefs.front()), 0);
+
+    for (const auto& fileSystem : small) {
+        fileSystem->Free();
+    }
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return errorsHave("the play log is written again: ") &&
+                   errorsHave("the reconcile file of split 1 is written again: ");
+        },
+        kLongWaitMs))
+        << errors;
+    std::printf("%s", errors.c_str());
+    EXPECT_TRUE(errorsHave("records were held and are now written, none was lost")) << errors;
+    ASSERT_TRUE(Reconciled(target));
+    ExpectPlayedOnTime(target);
+    EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
 }
 
 } // namespace

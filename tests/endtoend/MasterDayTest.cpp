@@ -5,6 +5,7 @@
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
+#include "platform/IniRegistryHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -12,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHostAddress>
 
 #include <algorithm>
 #include <cmath>
@@ -398,6 +400,52 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         ASSERT_NE(group, runs.end()) << "split " << split << Describe(runs);
         EXPECT_LT(group->Seconds, 1.6) << "split " << split << Describe(runs);
     }
+}
+
+// The master greets every slave with its GUID, and the program greets every peer with its own: a
+// peer on another allowed host that greets with the master's GUID and lists the program's GUID
+// among its slaves is no loop: the master's commands are obeyed while it is there and after it
+// has gone.
+TEST_F(MasterDayTest, APeerClaimingTheMastersGUIDCannotSilenceTheMaster) {
+    ASSERT_TRUE(BuildStation(2, 13));
+    ASSERT_TRUE(IniRegistryHelper::WriteIniString("Network", "SlaveAllowedHosts", "127.0.0.1,127.0.0.2,::1",
+                                                  m_station.ToolDataFolder + "/Settings.ini"));
+    StartProgram();
+    ASSERT_TRUE(MasterConnected(1)) << m_program.Output();
+    const std::string greeting = m_master.LastReceived();
+    const std::size_t guidAt = greeting.find("GUID=\"");
+    ASSERT_NE(guidAt, std::string::npos) << greeting;
+    const std::string programGUID = greeting.substr(guidAt + 6, greeting.find('"', guidAt + 6) - guidAt - 6);
+
+    Peer forger;
+    ASSERT_TRUE(forger.Socket.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    ASSERT_TRUE(forger.ConnectTo(m_slavePort));
+    ASSERT_TRUE(forger.WaitFor(kProgramGreeting));
+    forger.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
+                 "GUID=\"{6F1C2A10-0000-4000-8000-000000000001}\"\r\n");
+    forger.Write("SET SLAVES GUIDS," + programGUID + "\r\n");
+    forger.Write("GET TIME\r\n");
+    ASSERT_TRUE(forger.WaitFor("SET TIME ")) << forger.Received;
+
+    const auto groupPlayed = [&](const std::string& line) {
+        const std::size_t from = m_master.LastReceived().size();
+        MasterSends(line);
+        const bool played = WaitUntil(
+            [&] {
+                const std::string received = m_master.LastReceived().substr(from);
+                return received.find("SET CG PLAYERSTATUSXML,") != std::string::npos ||
+                       received.find("+FAIL " + line) != std::string::npos;
+            },
+            kLongWaitMs);
+        return played && m_master.LastReceived().find("+FAIL " + line, from) == std::string::npos;
+    };
+    EXPECT_TRUE(groupPlayed("CG PLAY 2")) << m_master.LastReceived();
+    forger.Socket.disconnectFromHost();
+    ASSERT_TRUE(forger.WaitClosed());
+    MasterSends("CG DUMPALL");
+    WaitUntil([] { return false; }, 500);
+    EXPECT_TRUE(groupPlayed("CG PLAY 2")) << m_master.LastReceived();
+    ASSERT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
 }
 
 } // namespace

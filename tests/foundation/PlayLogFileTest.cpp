@@ -1,5 +1,5 @@
 // The play log's daily TSV file: header once per file, one whole line per record, a new
-// file each day, and a failed write that reports False.
+// file each day, and records the file does not take held until it does.
 #include "foundation/PlayLogFile.h"
 
 #include "foundation/cCSVFile.h"
@@ -9,6 +9,7 @@
 
 #include "support/TestDataRoot.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ constexpr const char* kFieldsLine = "#Fields: RecordType\tKind\tOrigin\tSourceId
 
 class PlayLogFileTest : public PlatformTest {
 protected:
+    void TearDown() override {
+        cHeldRecords::SetErrorSinkForTests(nullptr);
+        PlatformTest::TearDown();
+    }
+
     PlayLogRecord Record(const std::string& reference, const std::string& title) {
         PlayLogRecord record;
         record.RecordType = 25;
@@ -96,11 +102,36 @@ TEST_F(PlayLogFileTest, NextDayStartsANewFile) {
     EXPECT_EQ(next[0][10], "1002");
 }
 
-TEST_F(PlayLogFileTest, UnwritableFolderGivesFalse) {
+// A file where the folder should be (a share gone, a folder made by hand): the records are held,
+// in order, and written once the folder can be made.
+TEST_F(PlayLogFileTest, AnUnwritableFolderHoldsTheRecordsUntilItCanBeMade) {
+    std::vector<std::string> errors;
+    cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
     WriteFile("Blocked", "a file where the folder should be");
     PlayLogFile file(Path("Blocked"));
-    EXPECT_FALSE(file.Write(Record("1001", "A")));
+    EXPECT_TRUE(file.Write(Record("1001", "A")));
+    EXPECT_TRUE(file.Write(Record("1002", "B")));
+    EXPECT_EQ(file.Held(), 2u);
     EXPECT_EQ(ReadFile("Blocked"), "a file where the folder should be");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Lumora Network ZE: the play log cannot be written (" +
+                                  Path("Blocked/PlayLog-2026-12-14.tsv") + ": ",
+                              0),
+              0u)
+        << errors[0];
+
+    ASSERT_EQ(std::remove(Path("Blocked").c_str()), 0);
+    EXPECT_TRUE(file.Write(Record("1003", "C")));
+    EXPECT_EQ(file.Held(), 0u);
+    const auto records = ReadRecords("Blocked/PlayLog-2026-12-14.tsv");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0][10], "1001");
+    EXPECT_EQ(records[1][10], "1002");
+    EXPECT_EQ(records[2][10], "1003");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1], "Lumora Network ZE: the play log is written again: 2 records were held and are now "
+                         "written, none was lost");
+    cHeldRecords::SetErrorSinkForTests(nullptr);
 }
 
 } // namespace

@@ -103,6 +103,21 @@ TEST_F(TraceLogTest, LineLayoutAndHundredths) {
     EXPECT_EQ(TodaysTrace(), expected);
 }
 
+// A peer's 64 KiB line or a megabyte answer is traced as its start and its length, at every
+// level; a line up to the bound stays whole.
+TEST_F(TraceLogTest, ALongLineIsCutToItsStartAndItsLength) {
+    GeneralHelper::SetDebugLevel(-1);
+    const std::string whole(twGeneral::TraceLineCharacters, 'w');
+    const std::string answer = "SET STATUSXML " + std::string(5 * 1024 * 1024, 'x');
+    twGeneral::DebugLog(whole, 5, 0);
+    twGeneral::DebugLog(answer, 10, 0);
+    const std::string cut = answer.substr(0, twGeneral::TraceLineCharacters) + "... (5242894 characters)";
+    EXPECT_EQ(TodaysTrace(),
+              "10:00:00.00 G:    0 U:    0 " + whole + "\r\n10:00:00.00 G:    0 U:    0 " + cut + "\r\n");
+    EXPECT_EQ(twGeneral::TraceExcerpt(whole), whole);
+    EXPECT_EQ(twGeneral::TraceExcerpt(answer), cut);
+}
+
 TEST_F(TraceLogTest, LocalTimeInSummer) {
     GeneralHelper::SetDebugLevel(5);
     SetNowLocal(2026, 7, 1, 10, 0, 0);

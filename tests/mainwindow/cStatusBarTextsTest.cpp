@@ -3,6 +3,7 @@
 // that the widgets are told only what changed.
 #include "MainWindowTest.h"
 
+#include "foundation/cHeldRecords.h"
 #include "network/cNetworkControl.h"
 
 #include <gmock/gmock.h>
@@ -201,6 +202,43 @@ TEST_F(cStatusBarTextsTest, TheLoggingPanelIsEmptyWithoutTheLogFeature) {
         EXPECT_EQ(Status.LoggingText(), c.text);
         EXPECT_EQ(Journal.back(), "logging " + c.text);
     }
+}
+
+// Records a full disk holds are shown on the main window's logging panel, whatever it said
+// before, until they are written.
+class LoggingPanelOutageTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        MainWindowServices = nullptr;
+        cHeldRecords::SetErrorSinkForTests(nullptr);
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(LoggingPanelOutageTest, HeldRecordsShowOnTheLoggingPanelUntilTheyAreWritten) {
+    std::vector<std::string> errors;
+    cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
+    MainWindowServices = &Main;
+    LogFeature = true;
+    Settings->GenerateLogFiles = true;
+    Main.UpdateLoggingCaption();
+    EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging OK");
+    {
+        bool full = true;
+        cHeldRecords records("the play log");
+        const auto append = [&] { return !full; };
+        records.Write("log.tsv", "a", append);
+        EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging FAILED! 1 record held");
+        EXPECT_EQ(Journal.back(), "logging Logging FAILED! 1 record held");
+        records.Write("log.tsv", "b", append);
+        EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging FAILED! 2 records held");
+        full = false;
+        cHeldRecords::RetryAll();
+        EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging OK");
+    }
+    EXPECT_EQ(errors.size(), 2u);
+    MainWindowServices = nullptr;
+    cHeldRecords::SetErrorSinkForTests(nullptr);
 }
 
 TEST_F(cStatusBarTextsTest, TheSlaveListNamesEachIdentifiedSlaveWithWhatStandsBehindIt) {

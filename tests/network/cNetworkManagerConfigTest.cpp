@@ -53,8 +53,18 @@ protected:
 
     // A peer on the slave port; identified when it greets as a version 4 slave.
     std::unique_ptr<Peer> Slave(bool greets,
-                                const std::string& guid = "{11111111-2222-3333-4444-555555555555}") {
-        std::unique_ptr<Peer> peer = ConnectPeer();
+                                const std::string& guid = "{11111111-2222-3333-4444-555555555555}",
+                                const char* from = nullptr) {
+        std::unique_ptr<Peer> peer;
+        if (from == nullptr) {
+            peer = ConnectPeer();
+        } else {
+            // Another address of this computer, as a second host would be.
+            peer = std::make_unique<Peer>();
+            EXPECT_TRUE(peer->Socket.bind(QHostAddress(QString::fromLatin1(from))));
+            EXPECT_TRUE(peer->ConnectTo(SlavePort()));
+            EXPECT_TRUE(peer->WaitFor("SET SYS NM,")) << peer->Received;
+        }
         if (greets) {
             peer->Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" GUID=\"" + guid + "\"\r\n");
         }
@@ -288,17 +298,29 @@ TEST_F(cNetworkManagerConfigTest, CountsFromASlaveAreKeptAndReportedUpward) {
         [&] { return master.LastReceived().find("SET SPLITS COUNTALL,4,3\r\n") != std::string::npos; }));
 }
 
-// Our GUID is in our greeting, so anyone can name it: only our own master's instance, connected
-// back to us as a slave, closes a loop.
+// Our GUID is in our greeting, so anyone can name it, and our master's GUID is in its greeting to
+// every slave: only our own master's instance, connected back to us as a slave from the address
+// our master link is connected to, closes a loop.
 TEST_F(cNetworkManagerConfigTest, OurOwnGUIDFromOurMastersInstanceDetectsTheLoopOncePerState) {
     bool panelShown = false;
     Manager->ShowLoopPanel = [&](bool shown) { panelShown = shown; };
+    Network.SlaveAllowedHosts = "127.0.0.1,::1,127.0.0.2";
+    Master master;
+    ASSERT_TRUE(master.Listen());
+    Network.MasterAddress = "127.0.0.1:" + std::to_string(master.Port());
+    Manager->InitialiseNetworkSockets();
+    ASSERT_TRUE(WaitUntil([&] { return master.LastReceived().find("+Connected") != std::string::npos; }));
     std::unique_ptr<Peer> stranger = Slave(false);
     const int32_t strangerIndex = Manager->GetConnectionCount();
     std::unique_ptr<Peer> slave = Slave(true);
     const int32_t slaveIndex = Manager->GetConnectionCount();
     const std::string ownInLowerCase = twGeneral::LowerCase(kOwnGUID);
     const std::string slaveGUID = "{11111111-2222-3333-4444-555555555555}";
+    // A slave of our master on another host, greeting with the master's GUID it heard.
+    const std::string masterGUID = "{99999999-8888-7777-6666-555555555555}";
+    std::unique_ptr<Peer> forger = Slave(true, masterGUID, "127.0.0.2");
+    const int32_t forgerIndex = Manager->GetConnectionCount();
+    ASSERT_EQ(Manager->twCommRemote().ConnectionAddress(forgerIndex), "127.0.0.2");
 
     struct Case {
         const char* name;
@@ -315,6 +337,8 @@ TEST_F(cNetworkManagerConfigTest, OurOwnGUIDFromOurMastersInstanceDetectsTheLoop
          "{A} {B}"},
         {"identified slave without a master, with our GUID", slaveIndex, ownInLowerCase, "", false,
          "{A} {B}"},
+        {"another host greeted with our master's GUID", forgerIndex, "{A} " + ownInLowerCase, masterGUID,
+         false, ""},
         {"our master's instance with our GUID in another case", slaveIndex, "{A} " + ownInLowerCase,
          twGeneral::LowerCase(slaveGUID), true, "{A} " + ownInLowerCase},
     };
@@ -327,7 +351,8 @@ TEST_F(cNetworkManagerConfigTest, OurOwnGUIDFromOurMastersInstanceDetectsTheLoop
         EXPECT_EQ(panelShown, c.loop);
         EXPECT_EQ(Manager->GetConnection(c.source).SlaveGUIDs, c.kept);
     }
-    EXPECT_TRUE(TracedContaining("listed this system's GUID but is not its master; the list is refused"));
+    EXPECT_TRUE(TracedContaining("[F:127.0.0.2] listed this system's GUID but is not its master; the list is "
+                                 "refused"));
 
     const std::string warning =
         "A 'Lumora Network Loop' has been detected:\n\n Network Slave '127.0.0.1' is attempting to connect "
@@ -350,9 +375,22 @@ TEST_F(cNetworkManagerConfigTest, OurOwnGUIDFromOurMastersInstanceDetectsTheLoop
     Manager->InitialiseNetworkSockets();
     EXPECT_FALSE(Manager->LoopDetected);
     EXPECT_FALSE(panelShown);
+    // The master link is connected anew.
+    ASSERT_TRUE(WaitUntil([&] { return !Manager->twCommRemote().ConnectionAddress(2).empty(); }));
+    Manager->Connection(2)->GUID = slaveGUID;
     Manager->ProcessSetCommand("SET SLAVES GUIDS," + ownInLowerCase, slaveIndex);
     EXPECT_TRUE(Manager->LoopDetected);
     EXPECT_EQ(Messages.Messages.size(), 2u);
+
+    // Another connection leaving ends nothing; the one that showed the loop leaving ends it.
+    forger.reset();
+    stranger->Socket.disconnectFromHost();
+    Sync(*slave);
+    EXPECT_TRUE(Manager->LoopDetected);
+    slave->Socket.disconnectFromHost();
+    EXPECT_TRUE(WaitUntil([&] { return !Manager->LoopDetected; }));
+    EXPECT_FALSE(panelShown);
+    EXPECT_TRUE(TracedContaining("Network loop: the connection that showed it has ended"));
 }
 
 TEST_F(cNetworkManagerConfigTest, OtherSetLinesChangeNothing) {

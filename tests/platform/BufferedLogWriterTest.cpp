@@ -116,6 +116,39 @@ TEST_F(BufferedLogWriterTest, AFloodFromOnePeerIsCountedAndTheCountWrittenWhenIt
     EXPECT_EQ(Count(OnDisk("log.txt"), "not logged"), 1);
 }
 
+// The program's own lines written while a peer's input is handled count against that peer: a
+// peer whose every line makes the program write hundreds costs a few hundred lines a second.
+TEST_F(BufferedLogWriterTest, TheProgramsLinesWhileAPeersInputIsHandledCountAgainstThatPeer) {
+    BufferedLogWriter log = MakeWriter();
+    writer = &log;
+    int admitted = 0;
+    {
+        const BufferedLogWriter::PeerScope peer("[F:10.0.0.5]");
+        EXPECT_EQ(BufferedLogWriter::CurrentPeer(), "[F:10.0.0.5]");
+        for (int n = 0; n < 10000; ++n) {
+            if (log.Admits("")) {
+                log.Add(Path("log.txt"), "status item");
+                ++admitted;
+            }
+        }
+        {
+            // A peer handled inside another's handling has its own bound.
+            const BufferedLogWriter::PeerScope inner("[F:10.0.0.6]");
+            EXPECT_TRUE(log.Admits(""));
+        }
+        EXPECT_EQ(BufferedLogWriter::CurrentPeer(), "[F:10.0.0.5]");
+        // A line with its own tag still counts against that tag.
+        EXPECT_TRUE(log.Admits("[I:10.0.0.7]"));
+    }
+    EXPECT_EQ(BufferedLogWriter::CurrentPeer(), "");
+    EXPECT_EQ(admitted, BufferedLogWriter::PeerLinesPerSecond);
+    // Outside the peer's handling the program's lines are its own again.
+    EXPECT_TRUE(log.Admits(""));
+    Clock::Advance(1);
+    log.Flush();
+    EXPECT_EQ(Count(OnDisk("log.txt"), "count: 9800 lines from [F:10.0.0.5] not logged\r\n"), 1);
+}
+
 TEST_F(BufferedLogWriterTest, TheCountComesBeforeTheFirstLineOfTheSourcesNextSecond) {
     BufferedLogWriter log = MakeWriter();
     writer = &log;

@@ -2,6 +2,7 @@
 // indices, the outgoing link's states and retries, failures at once, re-opening everything
 // inside its own event, many peers, and the serial link.
 #include "platform/uComm3.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
 
 #include "support/SocketTestSupport.h"
@@ -262,6 +263,36 @@ TEST_F(uComm3Test, APeersLastBytesArriveBeforeItsConnectionCloses) {
     peer.Socket.disconnectFromHost();
     ASSERT_TRUE(WaitUntil([&] { return !order.empty() && order.back() == "closed 1"; }));
     EXPECT_EQ(order, (std::vector<std::string>{"data 3 last words", "closed 1"}));
+}
+
+// What the program logs while it handles a peer's bytes counts against that peer's bound: the
+// handler runs with the peer's tag, accepted connection and outgoing link alike.
+TEST_F(uComm3Test, APeersBytesAreHandledWithThePeerAsTheSourceOfTheLogLines) {
+    uComm3 listener;
+    uComm3 link;
+    std::vector<std::string> peers;
+    const auto record = [&](const std::string& text, int32_t index) {
+        peers.push_back(std::to_string(index) + " " + text + " " + BufferedLogWriter::CurrentPeer());
+    };
+    listener.DataArrival = record;
+    link.DataArrival = record;
+    ASSERT_TRUE(listener.Listen());
+    link.RemoteHost = "127.0.0.1:" + std::to_string(listener.ListeningPort());
+    ASSERT_TRUE(link.Connect());
+    ASSERT_TRUE(WaitUntil([&] { return link.IsConnected() && listener.ConnectionCount() == 1; }));
+    Peer peer;
+    ASSERT_TRUE(peer.Socket.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    ASSERT_TRUE(peer.ConnectTo(listener.ListeningPort()));
+    ASSERT_TRUE(WaitUntil([&] { return listener.ConnectionCount() == 2; }));
+    link.Send("up\r\n", 2);
+    ASSERT_TRUE(WaitUntil([&] { return peers.size() == 1; }));
+    peer.Write("second\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return peers.size() == 2; }));
+    listener.Send("down\r\n", 3);
+    ASSERT_TRUE(WaitUntil([&] { return peers.size() == 3; }));
+    EXPECT_EQ(peers, (std::vector<std::string>{"3 up\r\n [F:127.0.0.1]", "4 second\r\n [F:127.0.0.2]",
+                                               "2 down\r\n [F:127.0.0.1]"}));
+    EXPECT_EQ(BufferedLogWriter::CurrentPeer(), "");
 }
 
 // A handler that holds a connection's input gets nothing more of it, however much waits, until

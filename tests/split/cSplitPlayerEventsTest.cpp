@@ -6,6 +6,7 @@
 
 #include "foundation/PlayLogFile.h"
 #include "foundation/Tools45_Common.h"
+#include "foundation/cHeldRecords.h"
 #include "hardware/Hardware3Services.h"
 #include "hardware/Hardware3_FN.h"
 #include "platform/Clock.h"
@@ -35,6 +36,7 @@ public:
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -365,15 +367,22 @@ TEST_F(cSplitPlayerEventsTest, ABreakSavedAgainPlaysWithTheSchedulersExactRefere
     EXPECT_EQ(m_playLog->Records[1].Description, references[1]);
 }
 
-// A full disk while a break plays: each play the play log could not store is traced, the outage
-// is said once where it can still be written (the error file, else the application log), and
-// the play log and the reconcile file hold only whole lines when space returns.
+// A full disk while a break plays: each play the play log or the reconcile file does not take is
+// held, the outage is said on standard error, and when space returns every record is written, in
+// order and whole, with one line that none was lost.
 class cSplitPlayLogOutageTest : public cSplitPlayerEventsTest {
 protected:
+    void TearDown() override {
+        cHeldRecords::SetErrorSinkForTests(nullptr);
+        cSplitPlayerEventsTest::TearDown();
+    }
+
     // Plays a break of three one-second adverts; the paths holding full cannot be written
     // while the first two play.
     void PlayABreakThroughAnOutage(const std::string& playLogFolder, const std::string& full,
                                    bool reconcileFull) {
+        std::vector<std::string> errors;
+        cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
         const auto playLog = std::make_shared<PlayLogFile>(Path(playLogFolder));
         PlayoutSystem->PlayLog()->SetWriter(playLog);
         ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), 0));
@@ -384,10 +393,19 @@ protected:
         ASSERT_TRUE(CueAndPlayBreak());
         FileHelper::FailWritesForTests(full);
         Run(m_split, 2.5);
+        EXPECT_EQ(playLog->Held(), 2u);
+        EXPECT_EQ(cHeldRecords::HeldInAll(), reconcileFull ? 4u : 2u);
+        EXPECT_EQ(ReconcileLines().size(), reconcileFull ? 0u : 2u);
+        ASSERT_EQ(errors.size(), reconcileFull ? 2u : 1u);
+        EXPECT_EQ(errors[0].rfind("Lumora Network ZE: the play log cannot be written (" +
+                                      playLog->FileForDay(m_today) + ": No space left on device)",
+                                  0),
+                  0u)
+            << errors[0];
         FileHelper::FailWritesForTests("");
         Run(m_split, 1);
 
-        // The play after the outage is in the play log, whole.
+        // Every play is in the play log, whole and in order.
         const std::string text = ReadFile(playLog->FileForDay(m_today).substr(Root().size() + 1));
         std::vector<std::string> records;
         std::ptrdiff_t fields = 0;
@@ -403,37 +421,34 @@ protected:
                 records.push_back(line);
             }
         }
-        ASSERT_EQ(records.size(), 1u);
-        EXPECT_NE(records[0].find("103"), std::string::npos);
-        EXPECT_EQ(ReconcileLines().size(), reconcileFull ? 1u : 3u);
-
-        EXPECT_TRUE(
-            Traced("Split 1 : AddToPlayLog: the play of 101 at 2026-12-14T10:00:00 is not in the play log"));
-        EXPECT_TRUE(
-            Traced("Split 1 : AddToPlayLog: the play of 102 at 2026-12-14T10:00:01 is not in the play log"));
-        EXPECT_TRUE(Traced("Split 1 : AddToPlayLog: the play log is written again"));
-        const std::string errorFile =
-            FileHelper::FileExists(Path("src/AD261214.ERR")) ? ReadFile("src/AD261214.ERR") : "";
-        const std::string appLog = ReadFile(Tools45_Common::AppLogFileName().substr(Root().size() + 1));
-        EXPECT_EQ(Occurrences(errorFile), reconcileFull ? 0 : 1) << errorFile;
-        EXPECT_EQ(Occurrences(appLog), reconcileFull ? 1 : 0) << appLog;
-    }
-
-    static int Occurrences(const std::string& where) {
-        const std::string said = "Writing the play log during AddToPlayLog";
-        int n = 0;
-        for (std::size_t at = where.find(said); at != std::string::npos; at = where.find(said, at + 1)) {
-            ++n;
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_NE(records[0].find("\t101\t"), std::string::npos);
+        EXPECT_NE(records[1].find("\t102\t"), std::string::npos);
+        EXPECT_NE(records[2].find("\t103\t"), std::string::npos);
+        const std::vector<std::string> reconciled = ReconcileLines();
+        ASSERT_EQ(reconciled.size(), 3u);
+        for (std::size_t n = 0; n < 3; ++n) {
+            EXPECT_EQ(AdvertLog_FN::GetLogLineCart(reconciled[n], 0), std::to_string(101 + n));
         }
-        return n;
+        EXPECT_EQ(cHeldRecords::HeldInAll(), 0u);
+        EXPECT_FALSE(Traced("is not in the play log"));
+        EXPECT_THAT(errors,
+                    Contains("Lumora Network ZE: the play log is written again: 2 records were held and "
+                             "are now written, none was lost"));
+        EXPECT_EQ(
+            std::count(errors.begin(), errors.end(),
+                       "Lumora Network ZE: the reconcile file of split 1 is written again: 2 records were "
+                       "held and are now written, none was lost"),
+            reconcileFull ? 1 : 0);
+        cHeldRecords::SetErrorSinkForTests(nullptr);
     }
 };
 
-TEST_F(cSplitPlayLogOutageTest, ThePlayLogsDiskFullIsSaidInTheErrorFile) {
+TEST_F(cSplitPlayLogOutageTest, APlayLogOnAFullDiskLosesNoPlay) {
     PlayABreakThroughAnOutage("PlayLogs", "PlayLogs/", false);
 }
 
-TEST_F(cSplitPlayLogOutageTest, TheSplitsDiskFullTooIsSaidInTheApplicationLog) {
+TEST_F(cSplitPlayLogOutageTest, ASplitOnAFullDiskLosesNeitherAPlayNorAReconcileLine) {
     PlayABreakThroughAnOutage("src/PlayLogs", "src/", true);
 }
 

@@ -2,6 +2,7 @@
 // edited break.
 #include "SplitTest.h"
 
+#include "foundation/cHeldRecords.h"
 #include "foundation/twGeneral.h"
 #include "platform/Clock.h"
 
@@ -146,35 +147,46 @@ TEST_F(cSplitReconcileTest, APlayWithoutSettingsRecordOrMediaItemIsNotRecorded) 
     EXPECT_FALSE(FileHelper::FileExists(Path("src/AD261214.rec")));
 }
 
-TEST_F(cSplitReconcileTest, AReconcileLineOnAFullDiskLeavesNoPartialRecord) {
+TEST_F(cSplitReconcileTest, AReconcileLineOnAFullDiskIsHeldAndLeavesNoPartialRecord) {
     WriteFile("src/AD261214.rec", "");
     ASSERT_TRUE(m_split.AppendToReconcile(Record(36000, 30, "1", 1)));
     const std::string first = ReadFile("src/AD261214.rec");
     FileHelper::FailWritesForTests("AD261214.rec");
-    EXPECT_FALSE(m_split.AppendToReconcile(Record(36030, 30, "2", 2)));
+    EXPECT_TRUE(m_split.AppendToReconcile(Record(36030, 30, "2", 2)));
     FileHelper::FailWritesForTests("");
     EXPECT_EQ(ReadFile("src/AD261214.rec"), first);
-    EXPECT_TRUE(Traced("Split 1 : Exit: Failed to open REC file No space left on device"));
-    // The next play is one whole line of its own: no two records glued together.
+    EXPECT_TRUE(Traced("Split 1 : Exit: Failed to open REC file No space left on device; the line is held"));
+    // The next play follows the held one, each a whole line of its own: no two records glued
+    // together, none lost.
     ASSERT_TRUE(m_split.AppendToReconcile(Record(36060, 30, "3", 3)));
     const std::vector<std::string> lines = LinesOf(ReadFile("src/AD261214.rec"));
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(AdvertLog_FN::GetLogLineCart(lines[1], 0), "3");
-    EXPECT_EQ(AdvertLog_FN::GetLogLineTime(lines[1]), 36060);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(AdvertLog_FN::GetLogLineCart(lines[1], 0), "2");
+    EXPECT_EQ(AdvertLog_FN::GetLogLineTime(lines[1]), 36030);
+    EXPECT_EQ(AdvertLog_FN::GetLogLineCart(lines[2], 0), "3");
+    EXPECT_EQ(AdvertLog_FN::GetLogLineTime(lines[2]), 36060);
     EXPECT_EQ(ReadFile("src/AD261214.ERR"), "[Code:E" + GeneralHelper::SingleToText(ENOSPC) +
                                                 "]Writing the reconcile file during AppendToReconcile (" +
                                                 Path("src/AD261214.rec") + ")\r\n");
 }
 
-TEST_F(cSplitReconcileTest, AReconcileLineThatCannotBeWrittenIsReportedInTheErrorFile) {
+TEST_F(cSplitReconcileTest, AReconcileLineThatCannotBeWrittenIsReportedInTheErrorFileAndHeld) {
     // A folder where the file should be: the append fails as it would on a locked share.
     ASSERT_TRUE(FileHelper::CreateFolderPath(Path("src/AD261214.rec")));
-    EXPECT_FALSE(m_split.AppendToReconcile(Record(36000, 30, "1", 0)));
-    EXPECT_TRUE(Traced("Split 1 : Exit: Failed to open REC file Is a directory"));
+    EXPECT_TRUE(m_split.AppendToReconcile(Record(36000, 30, "1", 0)));
+    EXPECT_TRUE(Traced("Split 1 : Exit: Failed to open REC file Is a directory; the line is held"));
     EXPECT_EQ(ReadFile("src/AD261214.ERR"), "[Code:E" + GeneralHelper::SingleToText(EISDIR) +
                                                 "]Writing the reconcile file during AppendToReconcile (" +
                                                 Path("src/AD261214.rec") + ")\r\n");
     EXPECT_THAT(Messages.Messages, IsEmpty());
+    // Once the file can be written the periodic retry writes the line.
+    EXPECT_EQ(cHeldRecords::HeldInAll(), 1u);
+    std::filesystem::remove_all(Path("src/AD261214.rec"));
+    cHeldRecords::RetryAll();
+    EXPECT_EQ(cHeldRecords::HeldInAll(), 0u);
+    const std::vector<std::string> lines = LinesOf(ReadFile("src/AD261214.rec"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(AdvertLog_FN::GetLogLineCart(lines[0], 0), "1");
 }
 
 // ---- The error file ----
@@ -420,9 +432,13 @@ TEST_F(cSplitSaveBreakTest, AWorkingLogThatCannotBeReplacedStaysAndTheSaveFails)
 
 TEST_F(cSplitSaveBreakTest, OnlyTheSavedBreaksOwnLinesAreRewrittenWhenATimeHasTwoBreaks) {
     // A late addition at the end of the log: a second block of 10:00 lines.
-    m_log = {LogLine(36000, "CH1", "1", "A"), LogLine(36000, "CH1", "2", "B"), "",
-             LogLine(39600, "CH1", "3", "C"), "",
-             LogLine(36000, "CH1", "4", "Late"), LogLine(36000, "CH2", "8", "Other chain")};
+    m_log = {LogLine(36000, "CH1", "1", "A"),
+             LogLine(36000, "CH1", "2", "B"),
+             "",
+             LogLine(39600, "CH1", "3", "C"),
+             "",
+             LogLine(36000, "CH1", "4", "Late"),
+             LogLine(36000, "CH2", "8", "Other chain")};
     const auto write = [&]() {
         std::string text;
         for (const std::string& line : m_log) {
@@ -433,10 +449,10 @@ TEST_F(cSplitSaveBreakTest, OnlyTheSavedBreaksOwnLinesAreRewrittenWhenATimeHasTw
         ASSERT_EQ(m_split.BreakCount(), 3);
     };
     const auto numbered = [](const std::string& line, int32_t number) {
-        return AdvertLog_FN::MakeLogLineAtTime(AdvertLog_FN::GetLogLineTime(line), "CH1",
-                                               AdvertLog_FN::GetLogLineCart(line, 0),
-                                               AdvertLog_FN::GetLogLineTitle(line),
-                                               AdvertLog_FN::GetLogLineSchedulerRef(line), 30, false, "", number);
+        return AdvertLog_FN::MakeLogLineAtTime(
+            AdvertLog_FN::GetLogLineTime(line), "CH1", AdvertLog_FN::GetLogLineCart(line, 0),
+            AdvertLog_FN::GetLogLineTitle(line), AdvertLog_FN::GetLogLineSchedulerRef(line), 30, false, "",
+            number);
     };
 
     // The first break saved unchanged, as a copy and as the collection's own list.
@@ -457,10 +473,10 @@ TEST_F(cSplitSaveBreakTest, OnlyTheSavedBreaksOwnLinesAreRewrittenWhenATimeHasTw
     const ItemListPtr edited = m_split.GetBreak(late, 0, false);
     edited->Add(NewItem("5", "Added", 20));
     ASSERT_TRUE(m_split.SaveBreakIntoLog(36000, edited));
-    EXPECT_THAT(WorkingLog(),
-                ElementsAre(m_log[0], m_log[1], "", m_log[3], "", numbered(m_log[5], 1),
-                            AdvertLog_FN::MakeLogLineAtTime(36000, "CH1", "5", "Added", "NEW-5", 20, false, "", 2),
-                            m_log[6]));
+    EXPECT_THAT(WorkingLog(), ElementsAre(m_log[0], m_log[1], "", m_log[3], "", numbered(m_log[5], 1),
+                                          AdvertLog_FN::MakeLogLineAtTime(36000, "CH1", "5", "Added", "NEW-5",
+                                                                          20, false, "", 2),
+                                          m_log[6]));
 }
 
 TEST_F(cSplitSaveBreakTest, ASavedLogThatCannotBeFlushedNeverTakesTheWorkingLogsPlace) {
