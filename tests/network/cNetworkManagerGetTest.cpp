@@ -1,6 +1,7 @@
 // The GET and REQUEST questions as a peer on the slave port asks them: each answer in the word
 // form of the question, lengths as single-precision texts, refused questions answered once.
 #include "NetworkSplitsTest.h"
+#include "RecordingCommandTarget.h"
 
 #include "foundation/cCartGroup.h"
 #include "foundation/cCartGroups.h"
@@ -317,6 +318,66 @@ TEST_F(cNetworkManagerGetTest, ALongAnswerLetsTheOtherPeersBeHeardAndKeepsItsPee
     ASSERT_TRUE(ended);
     EXPECT_TRUE(m_peer->WaitFor("+FAIL " + year + "\r\n"));
     EXPECT_EQ(Ask("GET LOG BLSR,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z"), lengths);
+}
+
+// A command that changes what plays is carried out in the turn it arrives, though the peer's
+// long questions before it are still being answered; every reply leaves in the order of the
+// lines, the command's own among them. Every form of such a command is carried out ahead.
+TEST_F(cNetworkManagerGetTest, APlayCommandBehindLongAnswersTakesEffectAtOnceAndItsReplyKeepsItsPlace) {
+    LoadStation();
+    Network.RespondSlavePlayCommands = true;
+    Network.RespondSlaveOtherCommands = true;
+    Connect();
+    m_peer->Write("+Connected AppName=\"LumoraNet4\" Version=\"4.5.0\" GUID=\"{A}\"\r\n");
+    ASSERT_TRUE(m_peer->WaitFor("GET STATUSXML\r\n"));
+    Sync(*m_peer);
+    RecordingCommandTarget target;
+    target.Result = false; // refused: the reply shows where it leaves
+    Manager->CommandTarget = &target;
+    Manager->AnswerSlice = std::chrono::nanoseconds(0);
+
+    std::string questions;
+    std::string answers;
+    for (int n = 1; n <= 4; ++n) {
+        const std::string start = "2026-01-0" + std::to_string(n) + "T00:00:00Z";
+        const std::string end = "2027-01-0" + std::to_string(n) + "T00:00:00Z";
+        questions += "GET LOG BLSRXML," + start + "," + end + "\r\n";
+        SDate from = DateTimeHelper::ParseSD(start);
+        SDate to = DateTimeHelper::ParseSD(end);
+        answers += "SET LOG BLSRXML," + Splits->GetBreakLengthsRangeXML(from, to) + "\r\n";
+    }
+    const std::string play = "LOG PLAY 2026-12-14T10:30:00Z";
+    const std::size_t before = m_peer->Received.size();
+    m_peer->Write(questions + play + "\r\nGET LOG TIME\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return !target.Calls.empty(); }));
+    EXPECT_EQ(target.Calls, std::vector<std::string>{"BreakPlay 2026-12-14T10:30:00Z 3"});
+    EXPECT_TRUE(Manager->AnswersPending()) << "the play waited for the answers before it";
+    EXPECT_EQ(m_peer->Received.find("SET LOG BLSRXML", before), std::string::npos);
+
+    ASSERT_TRUE(m_peer->WaitFor("SET LOG TIME 2026-12-14T10:30:00Z\r\n"));
+    EXPECT_EQ(m_peer->Received.substr(before),
+              answers + "+FAIL " + play + "\r\nSET LOG TIME 2026-12-14T10:30:00Z\r\n");
+
+    struct Case {
+        std::string line;
+        std::string call;
+    };
+    const std::vector<Case> cases = {
+        {"LOG CUE 2026-12-14T11:00:00Z,0", "BreakCueSD 2026-12-14T11:00:00Z force=0 display=1 3 queue=1"},
+        {"LOG DUMP", "BreakDump next=1 3"},
+        {"CG PLAY 5", "CartGroupPlay 5 3"},
+        {"CARTGROUP DUMP 5", "CartGroupDump 5 3"},
+        {"CG DUMPALL", "CartGroupDumpAll 3"},
+        {"KILL", "KillAllOutput 3"},
+    };
+    for (const Case& c : cases) {
+        target.Calls.clear();
+        m_peer->Write("GET LOG BLSR,2026-01-01T00:00:00Z,2027-01-01T00:00:00Z\r\n" + c.line + "\r\n");
+        ASSERT_TRUE(WaitUntil([&] { return !target.Calls.empty(); })) << c.line;
+        EXPECT_EQ(target.Calls.front(), c.call) << c.line;
+        EXPECT_TRUE(Manager->AnswersPending()) << c.line;
+        ASSERT_TRUE(WaitUntil([&] { return !Manager->AnswersPending(); })) << c.line;
+    }
 }
 
 } // namespace
