@@ -6,11 +6,13 @@
 #include "foundation/cCartGroup.h"
 #include "foundation/cCartGroups.h"
 #include "foundation/twGeneral.h"
+#include "network/SlicedAnswer.h"
 #include "network/cCommandLine.h"
 #include "platform/DateTimeHelper.h"
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <locale>
 
 using namespace SocketTest;
@@ -19,6 +21,26 @@ namespace {
 
 constexpr float kTenThirty = 37800;
 constexpr float kEleven = 39600;
+
+// An answer line of many megabytes built a quarter of a MiB a step, that counts what it built.
+class HugeAnswer : public SlicedAnswer {
+public:
+    explicit HugeAnswer(std::size_t total, std::size_t& built) : m_total(total), m_built(built) {}
+    bool Step(std::chrono::nanoseconds) override {
+        const std::size_t piece = std::min<std::size_t>(256 * 1024, m_total - m_built);
+        m_line.append(piece, 'x');
+        m_built += piece;
+        return m_built == m_total;
+    }
+    bool Refused() const override { return false; }
+    std::string TakeLine() override { return std::move(m_line); }
+    std::string TakeStart() override { return std::exchange(m_line, std::string()); }
+
+private:
+    std::size_t m_total;
+    std::size_t& m_built;
+    std::string m_line = "SET HUGE,";
+};
 
 class cNetworkManagerGetTest : public NetworkSplitsTest {
 protected:
@@ -378,6 +400,38 @@ TEST_F(cNetworkManagerGetTest, APlayCommandBehindLongAnswersTakesEffectAtOnceAnd
         EXPECT_TRUE(Manager->AnswersPending()) << c.line;
         ASSERT_TRUE(WaitUntil([&] { return !Manager->AnswersPending(); })) << c.line;
     }
+}
+
+// A peer that asks for a long answer and reads nothing pins no more of it than the
+// connection's output bound: the answer is built only as fast as the peer takes it.
+TEST_F(cNetworkManagerGetTest, APeerThatDoesNotReadPinsNoMoreThanTheOutputBound) {
+    Manager->InitialiseNetworkSockets();
+    const int raw = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(raw, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(SlavePort()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(raw, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(WaitUntil([this] { return !Manager->twCommRemote().ConnectionAddress(3).empty(); }));
+
+    constexpr std::size_t kTotal = 64u * 1024 * 1024;
+    std::size_t built = 0;
+    ASSERT_TRUE(Manager->AnswerInSlices(std::make_unique<HugeAnswer>(kTotal, built), "GET HUGE", 3));
+    ASSERT_TRUE(WaitUntil([this] { return Manager->twCommRemote().OutputFull(3) || !Manager->AnswersPending(); },
+                          20000));
+    Settle(500);
+    const int64_t unsent = Manager->twCommRemote().UnsentBytes(3);
+    std::printf("[ figures  ] a peer that reads nothing: %lld bytes held for it, %zu of %zu bytes of its "
+                "answer built\n",
+                static_cast<long long>(unsent), built, kTotal);
+    EXPECT_LE(unsent, 6 * 1024 * 1024);
+    EXPECT_LT(built, kTotal);
+    EXPECT_TRUE(Manager->AnswersPending());
+
+    // It leaves: its answer goes with it.
+    ::close(raw);
+    EXPECT_TRUE(WaitUntil([this] { return !Manager->AnswersPending(); }));
 }
 
 } // namespace
