@@ -280,6 +280,7 @@ private:
         bool CarriedOut = false;
         std::vector<Reply> Replies;
     };
+    static std::size_t SizeOf(const WaitingLine& line);
     // An answer of the connection is being worked out, or lines wait behind one.
     bool LinesWaitBehindAnswer(int32_t Index) const;
     // A line that arrived behind an answer: one that changes what plays is carried out now,
@@ -287,7 +288,8 @@ private:
     // connection's input is held.
     void TakeLineBehindAnswer(int32_t Index, const std::string& line);
     // The connection's answer is done: the replies and lines that waited behind it go on, up
-    // to the next answer that takes several turns.
+    // to the next answer that takes several turns; at most a turn's share of them (32 lines,
+    // 2 ms), the rest from the next turn.
     void GoOnAfterAnswer(int32_t Index);
     // Holds or lets go the input of a connection (StationPlayout: of the station playout's
     // link), and keeps a connection whose peer has closed its side open meanwhile.
@@ -355,8 +357,15 @@ private:
     std::shared_ptr<bool> m_life = std::make_shared<bool>(true);
     std::deque<PendingAnswer> m_pendingAnswers;
     NextTurnTimer m_answerTimer{[this] { StepPendingAnswers(); }};
-    // The lines waiting behind each connection's answer, by connection index.
-    std::map<int32_t, std::deque<WaitingLine>> m_waitingLines;
+    // The lines waiting behind each connection's answer, by connection index, and their text.
+    struct WaitingLines {
+        std::deque<WaitingLine> Lines;
+        std::size_t Bytes = 0;
+    };
+    std::map<int32_t, WaitingLines> m_waitingLines;
+    // Connections whose waiting lines go on from the next turn: a backlog is handled a share
+    // a turn, as the socket hands it over.
+    std::set<int32_t> m_linesToGoOn;
     // While a line that waits behind an answer is carried out: the replies to its connection
     // are kept here instead of being sent.
     int32_t m_replyIndex = 0;

@@ -21,6 +21,9 @@ constexpr std::size_t kWaitingLineBytes = 64 * 1024;
 // How long the answers wait for their peers to take what was sent of them before they look
 // again, when every one of them waits.
 constexpr int kPeerWaitMs = 20;
+// A turn's share of the lines that waited behind an answer, as the socket hands lines over.
+constexpr int kWaitingLinesPerTurn = 32;
+constexpr auto kWaitingLinesSlice = std::chrono::milliseconds(2);
 
 } // namespace
 
@@ -61,6 +64,12 @@ bool cNetworkManager::AnswerInSlices(std::unique_ptr<SlicedAnswer> answer, const
 
 void cNetworkManager::StepPendingAnswers() {
     const std::shared_ptr<bool> life = m_life;
+    for (const int32_t index : std::exchange(m_linesToGoOn, {})) {
+        GoOnAfterAnswer(index);
+        if (!*life) {
+            return;
+        }
+    }
     const auto deadline = std::chrono::steady_clock::now() + AnswerSlice;
     // Each turn moves one answer on by a slice (or ends those that are over), passing over
     // the answers whose peers have not yet taken what was sent of them.
@@ -122,10 +131,10 @@ void cNetworkManager::StepPendingAnswers() {
             return;
         }
     }
-    if (m_pendingAnswers.empty()) {
+    if (m_pendingAnswers.empty() && m_linesToGoOn.empty()) {
         return;
     }
-    if (moved) {
+    if (moved || !m_linesToGoOn.empty()) {
         m_answerTimer.Schedule();
     } else {
         m_answerTimer.ScheduleAfter(kPeerWaitMs);
@@ -168,15 +177,25 @@ void cNetworkManager::DropPendingAnswers(int32_t Index) {
                   [Index](const PendingAnswer& pending) { return Index == 0 || pending.Index == Index; });
     if (Index == 0) {
         m_waitingLines.clear();
+        m_linesToGoOn.clear();
     } else {
         m_waitingLines.erase(Index);
+        m_linesToGoOn.erase(Index);
     }
-    if (m_pendingAnswers.empty()) {
+    if (m_pendingAnswers.empty() && m_linesToGoOn.empty()) {
         m_answerTimer.Cancel();
     }
 }
 
 // ---- Lines behind an answer ----
+
+std::size_t cNetworkManager::SizeOf(const WaitingLine& line) {
+    std::size_t bytes = line.Line.size();
+    for (const Reply& reply : line.Replies) {
+        bytes += reply.Text.size();
+    }
+    return bytes;
+}
 
 bool cNetworkManager::LinesWaitBehindAnswer(int32_t Index) const {
     return AnswerPending(Index) || m_waitingLines.count(Index) > 0;
@@ -208,33 +227,42 @@ void cNetworkManager::TakeLineBehindAnswer(int32_t Index, const std::string& lin
             return;
         }
     }
-    std::deque<WaitingLine>& lines = m_waitingLines[Index];
-    lines.push_back(std::move(waiting));
-    std::size_t bytes = 0;
-    for (const WaitingLine& each : lines) {
-        bytes += each.Line.size();
-        for (const Reply& reply : each.Replies) {
-            bytes += reply.Text.size();
-        }
-    }
-    if (bytes >= kWaitingLineBytes) {
+    WaitingLines& lines = m_waitingLines[Index];
+    lines.Bytes += SizeOf(waiting);
+    lines.Lines.push_back(std::move(waiting));
+    if (lines.Bytes >= kWaitingLineBytes) {
         HoldLines(Index, true);
     }
 }
 
 void cNetworkManager::GoOnAfterAnswer(int32_t Index) {
     const std::shared_ptr<bool> life = m_life;
+    const auto started = std::chrono::steady_clock::now();
+    int taken = 0;
     while (!AnswerPending(Index)) {
         const auto found = m_waitingLines.find(Index);
         if (found == m_waitingLines.end()) {
             break;
         }
-        if (found->second.empty()) {
+        WaitingLines& lines = found->second;
+        if (lines.Lines.empty()) {
             m_waitingLines.erase(found);
             break;
         }
-        WaitingLine next = std::move(found->second.front());
-        found->second.pop_front();
+        if (taken >= kWaitingLinesPerTurn ||
+            (taken > 0 && std::chrono::steady_clock::now() - started >= kWaitingLinesSlice)) {
+            // The rest from the next turn: one connection's backlog never holds the thread.
+            m_linesToGoOn.insert(Index);
+            m_answerTimer.Schedule();
+            return;
+        }
+        ++taken;
+        WaitingLine next = std::move(lines.Lines.front());
+        lines.Lines.pop_front();
+        lines.Bytes -= SizeOf(next);
+        if (lines.Bytes < kWaitingLineBytes) {
+            HoldLines(Index, false);
+        }
         if (next.CarriedOut) {
             for (Reply& reply : next.Replies) {
                 SendMessageToNetwork(std::move(reply.Text), Index, reply.AddToLog);

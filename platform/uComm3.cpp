@@ -866,10 +866,9 @@ public:
         }
         // What the peer sent before it left still reaches the owner first, turn by turn; the
         // connection is closed when it has.
+        // A peer that has only closed its sending side may still be taking what it is sent: a
+        // stall is watched as ever.
         accepted->Down = true;
-        if (accepted->StallTimer != nullptr) {
-            accepted->StallTimer->stop();
-        }
         OnReadyRead(socket, ordinal + 2);
     }
 
