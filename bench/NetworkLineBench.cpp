@@ -350,6 +350,7 @@ public:
         return m_read;
     }
     const std::string& Tail() const { return m_tail; }
+    void ClearTail() { m_tail.clear(); }
 
 private:
     int m_fd = -1;
@@ -395,6 +396,7 @@ void BM_PlayBehindYearQuestions(benchmark::State& state) {
     for (auto _ : state) {
         clock.Played = false;
         const std::size_t before = peer.Turn();
+        peer.ClearTail();
         const auto written = std::chrono::steady_clock::now();
         peer.Write(questions + "LOG PLAY\r\nGET SYNC\r\n");
         while (!clock.Played) {
