@@ -276,7 +276,7 @@ private:
     };
     struct WaitingLine {
         std::string Line;
-        // Carried out on arrival (it changes what plays); its replies wait for their turn.
+        // Carried out on arrival (it changes what plays); its reply waits for its turn.
         bool CarriedOut = false;
         std::vector<Reply> Replies;
     };
@@ -284,7 +284,7 @@ private:
     // An answer of the connection is being worked out, or lines wait behind one.
     bool LinesWaitBehindAnswer(int32_t Index) const;
     // A line that arrived behind an answer: one that changes what plays is carried out now,
-    // its replies kept for their turn; any other waits. Past a bound of waiting text the
+    // its reply (a refusal) kept for its turn; any other waits. Past a bound of waiting text the
     // connection's input is held.
     void TakeLineBehindAnswer(int32_t Index, const std::string& line);
     // The connection's answer is done: the replies and lines that waited behind it go on, up
@@ -366,10 +366,7 @@ private:
     // Connections whose waiting lines go on from the next turn: a backlog is handled a share
     // a turn, as the socket hands it over.
     std::set<int32_t> m_linesToGoOn;
-    // While a line that waits behind an answer is carried out: the replies to its connection
-    // are kept here instead of being sent.
-    int32_t m_replyIndex = 0;
-    std::vector<Reply>* m_replies = nullptr;
+
     // Last, so they go first: nothing they do on the way out finds the table gone.
     uComm3 m_remote;
     uComm3 m_serial;

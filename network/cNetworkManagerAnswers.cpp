@@ -205,19 +205,19 @@ void cNetworkManager::TakeLineBehindAnswer(int32_t Index, const std::string& lin
     WaitingLine waiting;
     waiting.Line = line;
     if (cCommandLine(line).ChangesWhatPlays()) {
-        // It takes effect now, whatever the connection still waits for; its replies leave in
-        // the order of the lines.
+        // It takes effect now, whatever the connection still waits for. What it makes the
+        // program tell the master or the slaves goes at once; only its reply, a refusal, waits
+        // for its turn among the lines (the station playout's link gets none).
         waiting.CarriedOut = true;
-        const int32_t outerIndex = std::exchange(m_replyIndex, Index);
-        std::vector<Reply>* const outerReplies = std::exchange(m_replies, &waiting.Replies);
         const std::shared_ptr<bool> life = m_life;
-        CarryOutLine(Index, line);
+        const std::string tag = Index == StationPlayout ? std::string("[F:Lumora]") : SourceTag(Index);
+        const bool done = ProcessMessage(tag, line, true, Index, false);
         if (!*life) {
             return;
         }
-        m_replyIndex = outerIndex;
-        m_replies = outerReplies;
-        // The line itself is no longer needed; only its replies wait.
+        if (!done && Index != StationPlayout) {
+            waiting.Replies.push_back(Reply{"+FAIL " + line, true});
+        }
         waiting.Line.clear();
         if (!LinesWaitBehindAnswer(Index)) {
             // The wait ended meanwhile (the connection closed): nothing is before them.

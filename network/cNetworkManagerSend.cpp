@@ -20,11 +20,6 @@ bool cNetworkManager::SendMessageToNetwork(std::string&& strMessage, int32_t Des
                                 GeneralHelper::LongToText(Destination) + "," + (AddToLog ? "True" : "False"),
                             10, 1);
     }
-    if (m_replies != nullptr && Destination == m_replyIndex) {
-        // A reply to a line carried out ahead of its turn: it waits for the lines before it.
-        m_replies->push_back(Reply{std::move(strMessage), AddToLog});
-        return true;
-    }
     if (Destination == StationPlayout) {
         if (AddToLog) {
             AddToCommLog("MsgOut:[T:Lumora]:", strMessage);

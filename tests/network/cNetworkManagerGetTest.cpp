@@ -400,6 +400,17 @@ TEST_F(cNetworkManagerGetTest, APlayCommandBehindLongAnswersTakesEffectAtOnceAnd
         EXPECT_TRUE(Manager->AnswersPending()) << c.line;
         ASSERT_TRUE(WaitUntil([&] { return !Manager->AnswersPending(); })) << c.line;
     }
+
+    // What the command makes the program tell its peers goes at once; only its reply waits.
+    target.DuringCartGroupPlay = [this] { Manager->SendMessageToNetwork("SET CG PLAYING,5", 3, true); };
+    Sync(*m_peer);
+    const std::size_t from = m_peer->Received.size();
+    m_peer->Write("GET LOG BLSR,2026-01-01T00:00:00Z,2027-01-01T00:00:00Z\r\nCG PLAY 5\r\n");
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_peer->Received.find("+FAIL CG PLAY 5\r\n", from) != std::string::npos; }));
+    const std::string after = m_peer->Received.substr(from);
+    EXPECT_LT(after.find("SET CG PLAYING,5\r\n"), after.find("SET LOG BLS,")) << after;
+    EXPECT_LT(after.find("SET LOG BLS,"), after.find("+FAIL CG PLAY 5\r\n")) << after;
 }
 
 // A peer that asks for a long answer and reads nothing pins no more of it than the
@@ -418,8 +429,8 @@ TEST_F(cNetworkManagerGetTest, APeerThatDoesNotReadPinsNoMoreThanTheOutputBound)
     constexpr std::size_t kTotal = 64u * 1024 * 1024;
     std::size_t built = 0;
     ASSERT_TRUE(Manager->AnswerInSlices(std::make_unique<HugeAnswer>(kTotal, built), "GET HUGE", 3));
-    ASSERT_TRUE(WaitUntil([this] { return Manager->twCommRemote().OutputFull(3) || !Manager->AnswersPending(); },
-                          20000));
+    ASSERT_TRUE(WaitUntil(
+        [this] { return Manager->twCommRemote().OutputFull(3) || !Manager->AnswersPending(); }, 20000));
     Settle(500);
     const int64_t unsent = Manager->twCommRemote().UnsentBytes(3);
     std::printf("[ figures  ] a peer that reads nothing: %lld bytes held for it, %zu of %zu bytes of its "
