@@ -15,12 +15,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -293,27 +295,27 @@ QSerialPort::FlowControl FlowControlOf(int32_t handshaking) {
 // What is sent to an accepted connection, written to the socket here rather than by Qt: Qt
 // closes a socket whole once its peer has closed its sending side and drops what it still
 // held to send, yet a peer that has only stopped sending (a question followed by a
-// half-close) still reads its answers. A duplicate of the socket's descriptor keeps the
-// socket open for writing until everything queued is written.
+// half-close) still reads its answers. While the connection has something in hand (input not
+// yet handed over or answered, text not yet written) it holds a duplicate of the socket's
+// descriptor, which keeps the socket open for writing after Qt has closed its own; an idle
+// connection costs no second file handle.
 class AcceptedOutput : public QObject {
 public:
-    AcceptedOutput(int descriptor, QObject* parent)
-        : QObject(parent), m_descriptor(descriptor),
-          m_notifier(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)),
+    AcceptedOutput(int sharedDescriptor, QObject* parent)
+        : QObject(parent), m_shared(sharedDescriptor), m_descriptor(sharedDescriptor),
           m_finishTimer(new QTimer(this)) {
-        m_notifier->setEnabled(false);
-        connect(m_notifier, &QSocketNotifier::activated, this, [this] { WriteSome(); });
+        Watch();
         m_finishTimer->setSingleShot(true);
         connect(m_finishTimer, &QTimer::timeout, this, [this] { Close(); });
     }
-    ~AcceptedOutput() override { CloseDescriptor(); }
+    ~AcceptedOutput() override { CloseOwn(); }
     AcceptedOutput(const AcceptedOutput&) = delete;
     AcceptedOutput& operator=(const AcceptedOutput&) = delete;
 
     // Raised when the peer took some of the queue; not after Finish.
     std::function<void()> Taken;
 
-    // A write failed: nothing more reaches the peer.
+    // A write failed, or the socket is gone: nothing more reaches the peer.
     bool Broken() const { return m_broken || m_descriptor < 0; }
     // The peer is gone for good (a write failed, or the connection was reset).
     bool PeerGone() const {
@@ -328,19 +330,63 @@ public:
     // Bytes queued and not yet handed to the system.
     qint64 Queued() const { return m_queued; }
 
-    void Append(const QByteArray& bytes) {
-        if (m_broken || bytes.isEmpty()) {
+    // The connection has something in hand: its own handle on the socket, if one is left.
+    void Protect() {
+        if (m_owned || m_descriptor < 0) {
             return;
         }
-        // Written from the event loop, as a socket's own queue is: what is sent in one turn
-        // counts against the bound until the peer can have taken it.
-        m_queue.push_back(bytes);
-        m_queued += bytes.size();
-        m_notifier->setEnabled(true);
+        const int own = ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) {
+            // Out of file handles: the connection goes on as Qt's alone.
+            return;
+        }
+        m_descriptor = own;
+        m_owned = true;
+        Watch();
+    }
+    // Nothing in hand any more, and Qt's socket is still open: back to Qt's handle.
+    void Unprotect() {
+        if (!m_owned || m_shared < 0 || !m_queue.empty() || m_finishing) {
+            return;
+        }
+        CloseOwn();
+        m_descriptor = m_shared;
+        Watch();
+    }
+    // Qt has closed its socket (its peer closed its side, or it failed).
+    void SharedGone() {
+        m_shared = -1;
+        if (!m_owned) {
+            m_descriptor = -1;
+            m_broken = true;
+            Clear();
+            Watch();
+        }
+    }
+
+    void Append(const QByteArray& bytes) {
+        if (Broken() || bytes.isEmpty()) {
+            return;
+        }
+        // A short text goes to the system at once when nothing waits before it; anything else
+        // is written from the event loop, as a socket's own queue is, so that what is sent in
+        // one turn counts against the bound until the peer can have taken it.
+        qsizetype written = 0;
+        if (m_queue.empty() && bytes.size() <= kShortText) {
+            written = std::max<ssize_t>(0, Send(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            if (m_broken || written == bytes.size()) {
+                return;
+            }
+        }
+        Protect();
+        m_queue.push_back(written == 0 ? bytes : bytes.mid(written));
+        m_queued += m_queue.back().size();
+        Enable(true);
     }
 
     // The connection is over here: what is queued still goes out while the peer takes it
     // (a peer that takes nothing for the flush time loses the rest), then the socket closes.
+    // Runs before Qt's socket is closed.
     void Finish(int flushTimeoutMs) {
         Taken = nullptr;
         m_finishing = true;
@@ -348,10 +394,14 @@ public:
         // Handed to the system now: a program that closes its links on the way out has no
         // event loop left to write them.
         WriteSome();
-        if (m_descriptor < 0) {
-            return;
+        if (!m_queue.empty() && !m_broken) {
+            Protect();
         }
-        if (m_queue.empty() || m_broken) {
+        m_shared = -1;
+        if (!m_owned) {
+            m_descriptor = -1;
+        }
+        if (m_queue.empty() || Broken()) {
             Close();
             return;
         }
@@ -359,27 +409,37 @@ public:
     }
 
 private:
+    // Texts up to this size are handed to the system as they are sent.
+    static constexpr qsizetype kShortText = 64 * 1024;
+
+    ssize_t Send(const char* data, std::size_t size) {
+        for (;;) {
+            const ssize_t written = ::send(m_descriptor, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (written >= 0) {
+                return written;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Reset, or gone: nothing more can reach the peer.
+                m_broken = true;
+                Clear();
+            }
+            return -1;
+        }
+    }
+
     void WriteSome() {
         bool took = false;
-        while (!m_queue.empty()) {
+        while (!m_queue.empty() && !Broken()) {
             const QByteArray& front = m_queue.front();
             const ssize_t written =
-                ::send(m_descriptor, front.constData() + m_offset,
-                       static_cast<std::size_t>(front.size() - m_offset), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                    // Reset, or gone: nothing more can reach the peer.
-                    m_broken = true;
-                    m_queue.clear();
-                    m_queued = 0;
-                    m_offset = 0;
-                }
+                Send(front.constData() + m_offset, static_cast<std::size_t>(front.size() - m_offset));
+            if (written <= 0) {
                 break;
             }
-            took = took || written > 0;
+            took = true;
             m_offset += written;
             m_queued -= written;
             if (m_offset == front.size()) {
@@ -387,7 +447,7 @@ private:
                 m_offset = 0;
             }
         }
-        m_notifier->setEnabled(!m_queue.empty());
+        Enable(!m_queue.empty());
         if (m_finishing) {
             if (m_queue.empty()) {
                 Close();
@@ -402,23 +462,60 @@ private:
         }
     }
 
+    void Clear() {
+        m_queue.clear();
+        m_queued = 0;
+        m_offset = 0;
+    }
+
+    // The write notifier follows the descriptor written to.
+    void Watch() {
+        Drop(m_notifier);
+        if (m_descriptor >= 0) {
+            m_notifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
+            m_notifier->setEnabled(!m_queue.empty());
+            connect(m_notifier, &QSocketNotifier::activated, this, [this] { WriteSome(); });
+        }
+    }
+
+    // From the event loop: a notifier may be dropped inside its own signal.
+    static void Drop(QSocketNotifier*& notifier) {
+        if (notifier != nullptr) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            notifier = nullptr;
+        }
+    }
+
+    void Enable(bool enabled) {
+        if (m_notifier != nullptr) {
+            m_notifier->setEnabled(enabled);
+        }
+    }
+
     void Close() {
-        m_notifier->setEnabled(false);
+        Enable(false);
         m_finishTimer->stop();
-        CloseDescriptor();
+        CloseOwn();
+        m_descriptor = -1;
         // From the event loop: this may run inside its own slot.
         deleteLater();
     }
 
-    void CloseDescriptor() {
-        if (m_descriptor >= 0) {
+    void CloseOwn() {
+        if (m_owned) {
+            Drop(m_notifier);
             ::close(m_descriptor);
-            m_descriptor = -1;
+            m_owned = false;
         }
     }
 
+    // Qt's descriptor while its socket is open; -1 after.
+    int m_shared;
+    // The descriptor written to: Qt's, or this object's own duplicate.
     int m_descriptor;
-    QSocketNotifier* m_notifier;
+    bool m_owned = false;
+    QSocketNotifier* m_notifier = nullptr;
     QTimer* m_finishTimer;
     std::deque<QByteArray> m_queue;
     qint64 m_queued = 0;
@@ -569,13 +666,25 @@ public:
     // An accepted connection's socket goes at once; what was sent to it still goes out.
     void RetireAccepted(Accepted& accepted) {
         accepted.Socket->disconnect(this);
-        accepted.Socket->abort();
-        Release(accepted.Socket);
         if (!accepted.Deferred.isEmpty()) {
             accepted.Output->Append(accepted.Deferred);
             accepted.Deferred.clear();
         }
         accepted.Output->Finish(kFlushTimeoutMs);
+        accepted.Socket->abort();
+        Release(accepted.Socket);
+    }
+
+    // Input not yet handed over or answered, or text not yet written: the connection keeps its
+    // own handle on the socket, so that its peer's half-close loses nothing.
+    void UpdateProtection(Accepted& accepted) {
+        const bool inHand = accepted.InputHeld || accepted.KeptOpen || accepted.Output->Queued() > 0 ||
+                            (!accepted.Down && accepted.Socket->bytesAvailable() > 0);
+        if (inHand) {
+            accepted.Output->Protect();
+        } else if (!accepted.Down) {
+            accepted.Output->Unprotect();
+        }
     }
 
     void RetireSerial(QSerialPort* port) {
@@ -745,7 +854,14 @@ public:
 
     void OnReadyRead(QIODevice* device, int32_t index) {
         SlotScope scope(*this);
+        if (Accepted* accepted = AcceptedAt(index); accepted != nullptr && accepted->Socket == device) {
+            UpdateProtection(*accepted);
+        }
         const Delivery delivery = DeliverTurn(device, index);
+        if (Accepted* accepted = AcceptedAt(index);
+            accepted != nullptr && accepted->Socket == device && delivery != Delivery::Gone) {
+            UpdateProtection(*accepted);
+        }
         if (delivery == Delivery::More) {
             QueueDelivery(device, index);
         } else if (delivery == Delivery::Done) {
@@ -824,21 +940,12 @@ public:
                 Release(socket);
                 continue;
             }
-            // Its own handle on the socket, for writing what is sent to it to the end.
-            const int descriptor = ::dup(static_cast<int>(socket->socketDescriptor()));
-            if (descriptor < 0) {
-                const int error = errno;
-                TraceRefusal(address, "no file handle is left (" + std::string(strerror(error)) + ")");
-                socket->abort();
-                Release(socket);
-                continue;
-            }
             socket->setReadBufferSize(kReadBufferBytes);
             const int32_t ordinal = LowestFreeOrdinal();
             Accepted accepted;
             accepted.Socket = socket;
             accepted.Address = address;
-            accepted.Output = new AcceptedOutput(descriptor, this);
+            accepted.Output = new AcceptedOutput(static_cast<int>(socket->socketDescriptor()), this);
             accepted.Output->Taken = [this, socket, ordinal] { OnBytesTaken(socket, ordinal); };
             Connections[ordinal] = std::move(accepted);
             connect(socket, &QIODevice::readyRead, this,
@@ -869,6 +976,7 @@ public:
         // A peer that has only closed its sending side may still be taking what it is sent: a
         // stall is watched as ever.
         accepted->Down = true;
+        accepted->Output->SharedGone();
         OnReadyRead(socket, ordinal + 2);
     }
 
@@ -888,7 +996,11 @@ public:
     // the input held meanwhile goes on.
     void OnBytesTaken(QTcpSocket* socket, int32_t ordinal) {
         Accepted* accepted = AcceptedAt(ordinal + 2);
-        if (accepted == nullptr || accepted->Socket != socket || accepted->Unsent() >= kMaxUnsentBytes) {
+        if (accepted == nullptr || accepted->Socket != socket) {
+            return;
+        }
+        UpdateProtection(*accepted);
+        if (accepted->Unsent() >= kMaxUnsentBytes) {
             return;
         }
         if (accepted->StallTimer != nullptr && accepted->StallTimer->isActive()) {
@@ -1342,6 +1454,7 @@ void uComm3::HoldInput(int32_t index, bool hold) {
     } else if (Impl::Accepted* accepted = m_impl->AcceptedAt(index)) {
         device = accepted->Socket;
         accepted->InputHeld = hold;
+        m_impl->UpdateProtection(*accepted);
     } else {
         return;
     }
@@ -1358,6 +1471,7 @@ void uComm3::KeepOpen(int32_t index, bool keep) {
         return;
     }
     accepted->KeptOpen = keep;
+    m_impl->UpdateProtection(*accepted);
     // Let go, a peer that left meanwhile is closed once its input has been handed over.
     if (!keep) {
         m_impl->QueueDelivery(accepted->Socket, index);
