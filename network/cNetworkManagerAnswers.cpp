@@ -90,9 +90,9 @@ void cNetworkManager::StepPendingAnswers() {
             if (pending.SentCharacters > 0) {
                 // Part of the line is out: the peer gets no line with a hole in it.
                 m_remote.CloseConnection(pending.Index);
-                return;
+            } else {
+                SendMessageToNetwork("+FAIL " + pending.Question, pending.Index, true);
             }
-            SendMessageToNetwork("+FAIL " + pending.Question, pending.Index, true);
         } else if (pending.InPieces && m_remote.OutputFull(pending.Index)) {
             // Built no faster than the peer takes it.
             m_pendingAnswers.push_back(std::move(pending));
