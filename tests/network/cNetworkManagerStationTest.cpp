@@ -17,9 +17,7 @@ constexpr float kHalfPastTen = 37800;
 
 class cNetworkManagerStationTest : public NetworkSplitsTest {
 protected:
-    void SetUp() override {
-        NetworkSplitsTest::SetUp();
-    }
+    void SetUp() override { NetworkSplitsTest::SetUp(); }
 
     void OpenControlServer() {
         Network.SetMasterMode(cNetworkControl::MasterStationPlayout);
