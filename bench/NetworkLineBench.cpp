@@ -5,10 +5,15 @@
 // ranges, the longest list of break dates, the longest list of split groups). Each case is
 // one piece as the socket component hands it over; its time is the worst a peer can make a
 // turn wait. The goal is 5 ms a line.
+//
+// And what a peer's long questions make its own next command wait: a LOG PLAY written on a
+// real connection to the slave port behind four year-range questions takes effect within
+// 50 ms, while the answers are still being worked out.
 #include "network/cGenericPacketParser.h"
 #include "network/cLineFramer.h"
 #include "network/cNetworkControl.h"
 #include "network/cNetworkManager.h"
+#include "network/cSplitsCommandTarget.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 #include "support/scenario/BroadcastDay.h"
@@ -18,6 +23,11 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -140,6 +150,7 @@ public:
 
     bool Loaded() const { return m_loaded; }
     cNetworkManager& Manager() { return *m_manager; }
+    cNetworkControl& Control() { return m_control; }
 
 private:
     QTemporaryDir m_folder;
@@ -284,6 +295,139 @@ void BM_HeaviestQuestion(benchmark::State& state, const std::string& name) {
     state.counters["turns"] = turns;
     state.counters["line_bytes"] = static_cast<double>(line.size());
 }
+
+// The coordinator of the program, but a LOG PLAY only notes when it took effect.
+class PlayClock : public cSplitsCommandTarget {
+public:
+    bool BreakPlay(const SDate&, int32_t) override {
+        PlayedAt = std::chrono::steady_clock::now();
+        Played = true;
+        return true;
+    }
+    std::chrono::steady_clock::time_point PlayedAt;
+    bool Played = false;
+};
+
+// A peer on the slave port, greeted as a slave with play rights, made of a plain socket that
+// the event loop's turns read dry.
+class SlavePeer {
+public:
+    explicit SlavePeer(int32_t port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected =
+            m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SlavePeer() { Close(); }
+    SlavePeer(const SlavePeer&) = delete;
+    SlavePeer& operator=(const SlavePeer&) = delete;
+
+    bool Connected() const { return m_connected; }
+    void Close() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    bool Write(const std::string& text) {
+        return ::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    }
+    // One turn of the event loop, then what has come is read; the bytes read so far.
+    std::size_t Turn() {
+        QCoreApplication::processEvents();
+        char buffer[65536];
+        ssize_t got = 0;
+        while ((got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+            m_read += static_cast<std::size_t>(got);
+            m_tail.append(buffer, static_cast<std::size_t>(got));
+            if (m_tail.size() > 4096) {
+                m_tail.erase(0, m_tail.size() - 4096);
+            }
+        }
+        return m_read;
+    }
+    const std::string& Tail() const { return m_tail; }
+    void ClearTail() { m_tail.clear(); }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    std::size_t m_read = 0;
+    std::string m_tail;
+};
+
+// A LOG PLAY behind four year-range questions of the same peer: from its writing to the play
+// taking effect (the goal 50 ms), and the four answers' time beside it.
+void BM_PlayBehindYearQuestions(benchmark::State& state) {
+    YearStation& station = Station();
+    if (!station.Loaded()) {
+        state.SkipWithError("the station could not be loaded");
+        return;
+    }
+    cNetworkManager& manager = station.Manager();
+    cNetworkControl& control = station.Control();
+    control.AllowSlaveConnections = true;
+    control.SlaveConnectionPort = 0;
+    control.RespondSlavePlayCommands = true;
+    control.RespondSlaveOtherCommands = true;
+    manager.InitialiseNetworkSockets();
+    PlayClock clock;
+    manager.CommandTarget = &clock;
+    SlavePeer peer(manager.twCommRemote().ListeningPort());
+    if (!peer.Connected() ||
+        !peer.Write("+Connected AppName=\"LumoraNet4\" Version=\"4.5.0\" GUID=\"{BENCH}\"\r\n")) {
+        state.SkipWithError("no connection to the slave port");
+        return;
+    }
+    while (peer.Tail().find("GET STATUSXML\r\n") == std::string::npos) {
+        peer.Turn();
+    }
+    std::string questions;
+    for (int n = 0; n < 4; ++n) {
+        questions += "GET LOG BLSRXML," + DateText(kDay + n, 0, false) + "," +
+                     DateText(kDay + n + 366, 0, false) + "\r\n";
+    }
+    double worstPlayMs = 0;
+    double answersMs = 0;
+    double answerBytes = 0;
+    for (auto _ : state) {
+        clock.Played = false;
+        const std::size_t before = peer.Turn();
+        peer.ClearTail();
+        const auto written = std::chrono::steady_clock::now();
+        peer.Write(questions + "LOG PLAY\r\nGET SYNC\r\n");
+        while (!clock.Played) {
+            peer.Turn();
+        }
+        worstPlayMs = std::max(worstPlayMs,
+                               std::chrono::duration<double, std::milli>(clock.PlayedAt - written).count());
+        // The answers, then the refusal of the last line, which comes after them.
+        while (peer.Tail().find("+FAIL GET SYNC\r\n") == std::string::npos) {
+            peer.Turn();
+        }
+        answersMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - written).count();
+        answerBytes = static_cast<double>(peer.Turn() - before);
+        benchmark::DoNotOptimize(answerBytes);
+    }
+    manager.CommandTarget = nullptr;
+    // The other cases find index 3 without a connection, as they expect.
+    peer.Close();
+    while (!manager.twCommRemote().ConnectionAddress(3).empty()) {
+        QCoreApplication::processEvents();
+    }
+    state.counters["play_ms"] = worstPlayMs;
+    state.counters["goal_ms"] = 50;
+    state.counters["answers_ms"] = answersMs;
+    state.counters["answer_bytes"] = answerBytes;
+    std::printf("\nA LOG PLAY behind four year-range questions took effect after %.3f ms (goal 50 ms);\n"
+                "the four answers (%.0f bytes) took %.0f ms\n",
+                worstPlayMs, answerBytes, answersMs);
+}
+BENCHMARK(BM_PlayBehindYearQuestions)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -8,6 +8,8 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 
+#include <utility>
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -93,9 +95,12 @@ bool BreakLengthsAnswer::Step(std::chrono::nanoseconds budget) {
         if (m_form == Form::RangeXML) {
             m_line += cSplits::BreakLengthsRangeXMLStart(m_start, m_end);
         }
-        // One piece of memory for the whole line, rather than a copy each time it doubles.
-        const std::size_t entries = m_form == Form::Dates ? m_dateTexts.size() : m_job->Result()->size();
-        m_line.reserve(m_line.size() + entries * (m_form == Form::RangeXML ? 150 : 60) + 32);
+        // One piece of memory for the whole line, rather than a copy each time it doubles;
+        // a line taken out piece by piece is never held whole.
+        if (!m_inPieces) {
+            const std::size_t entries = m_form == Form::Dates ? m_dateTexts.size() : m_job->Result()->size();
+            m_line.reserve(m_line.size() + entries * (m_form == Form::RangeXML ? 150 : 60) + 32);
+        }
         if (SteadyClock::now() >= deadline) {
             return false;
         }
@@ -115,6 +120,14 @@ bool BreakLengthsAnswer::Step(std::chrono::nanoseconds budget) {
     }
     m_complete = true;
     return true;
+}
+
+std::string BreakLengthsAnswer::TakeStart() {
+    m_inPieces = true;
+    if (!m_lengthsKnown || m_refused) {
+        return {};
+    }
+    return std::exchange(m_line, std::string());
 }
 
 void BreakLengthsAnswer::AppendEntry(std::size_t n) {

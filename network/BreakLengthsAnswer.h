@@ -38,6 +38,7 @@ public:
     bool Step(std::chrono::nanoseconds budget) override;
     bool Refused() const override { return m_refused; }
     std::string TakeLine() override { return std::move(m_line); }
+    std::string TakeStart() override;
 
 private:
     enum class Form { Dates, Range, RangeXML };
@@ -59,4 +60,6 @@ private:
     bool m_lengthsKnown = false;
     // The entries written so far.
     std::size_t m_written = 0;
+    // The line is taken out piece by piece: it is never held whole.
+    bool m_inPieces = false;
 };

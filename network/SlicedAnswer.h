@@ -15,4 +15,9 @@ public:
     // Once complete: the question is to be refused ("+FAIL"), else the line is the answer.
     virtual bool Refused() const = 0;
     virtual std::string TakeLine() = 0;
+    // For an answer sent piece by piece as it is built: once it is known not to be refused,
+    // the start of the line built so far, taken out (TakeLine then gives only the rest);
+    // "" before. An answer whose start is taken holds no more of its line than is built
+    // between two takes.
+    virtual std::string TakeStart() { return {}; }
 };

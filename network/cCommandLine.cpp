@@ -3,7 +3,9 @@
 
 #include "split/AdvertLog_FN.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <strings.h>
 
 namespace {
@@ -78,4 +80,21 @@ std::optional<int16_t> cCommandLine::Number(const std::string& field) {
 
 std::optional<int16_t> cCommandLine::ArgumentsNumber() const {
     return Number(Argument(0));
+}
+
+bool cCommandLine::ChangesWhatPlays() const {
+    if (VerbIs("KILL")) {
+        return true;
+    }
+    static const char* const kBreakObjects[] = {"GO", "PLAY", "CUE", "RECUE", "DUMP", "CLOSE", "KILL"};
+    static const char* const kGroupObjects[] = {"PLAY", "CUE",     "DUMP",       "CLOSE",
+                                                "KILL", "DUMPALL", "DUMPALLCUED"};
+    const auto objectIsOneOf = [this](const auto& objects) {
+        return std::any_of(std::begin(objects), std::end(objects),
+                           [this](const char* object) { return ObjectIs(object); });
+    };
+    if (VerbIs("LOG")) {
+        return objectIsOneOf(kBreakObjects);
+    }
+    return (VerbIs("CG") || VerbIs("CARTGROUP")) && objectIsOneOf(kGroupObjects);
 }

@@ -41,6 +41,10 @@ public:
 
     static bool SameKeyword(const std::string& text, const char* keyword);
 
+    // A command that changes what plays: LOG PLAY (GO), CUE, RECUE, DUMP (CLOSE, KILL); CG
+    // PLAY, CUE, DUMP (CLOSE, KILL), DUMPALL, DUMPALLCUED; KILL.
+    bool ChangesWhatPlays() const;
+
 private:
     std::string m_line;
     std::string m_verb;

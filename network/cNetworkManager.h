@@ -164,9 +164,11 @@ public:
     bool ProcessGetCartGroupCommand(const cCommandLine& command, int32_t SourceReference);
     // A long question's answer: sent now when it takes one piece of work (False when it is
     // refused); otherwise worked out a slice a turn of the event loop while the program plays,
-    // the asking connection's further lines waiting for it, and sent (or refused) when
-    // complete. A connection that closes meanwhile loses its answer. True when sent or on its
-    // way.
+    // the asking connection's further lines waiting for it (those that change what plays are
+    // carried out at once, their replies kept in the order of the lines), and sent (or
+    // refused) when complete; to a peer of the slave port it goes out piece by piece, no
+    // faster than the peer takes it. A connection that is gone meanwhile loses its answer.
+    // True when sent or on its way.
     bool AnswerInSlices(std::unique_ptr<SlicedAnswer> answer, const std::string& strMessage,
                         int32_t SourceReference);
     // How long a slice of an answer may hold the thread; its last piece of work (a day's log
@@ -207,6 +209,8 @@ public:
     void AddToCommLog(const std::string& RawMessage) override;
     // The same for the line head + text, without putting a long text's line together.
     void AddToCommLog(const std::string& head, const std::string& text);
+    // The same for a line of which only the start is at hand: its whole length is given.
+    void AddToCommLog(const std::string& head, const std::string& textStart, std::size_t textLength);
     const std::string& CommLogText() const { return m_commLog.Text(); }
 
     // ---- The command interpreter's coordinator and the fixed commands ----
@@ -257,11 +261,40 @@ private:
     void twCommRemote_ConnectionClosed(int32_t ordinal);
     void twCommRemote_DataArrival(const std::string& Text, int32_t Index);
 
-    // Handles the complete lines waiting for connection Index, up to one whose answer is
-    // still being worked out.
+    // Handles the complete lines waiting for connection Index; while an answer of the
+    // connection is still being worked out, they wait behind it (TakeLineBehindAnswer).
     void TakeLines(int32_t Index);
     // Handles one complete line of connection Index.
     void HandleLine(int32_t Index, const std::string& line);
+    // Carries out a line of the connection (StationPlayout: of the station playout's link).
+    void CarryOutLine(int32_t Index, const std::string& line);
+
+    // ---- Lines that arrive while an answer of their connection is worked out ----
+    struct Reply {
+        std::string Text;
+        bool AddToLog = false;
+    };
+    struct WaitingLine {
+        std::string Line;
+        // Carried out on arrival (it changes what plays); its reply waits for its turn.
+        bool CarriedOut = false;
+        std::vector<Reply> Replies;
+    };
+    static std::size_t SizeOf(const WaitingLine& line);
+    // An answer of the connection is being worked out, or lines wait behind one.
+    bool LinesWaitBehindAnswer(int32_t Index) const;
+    // A line that arrived behind an answer: one that changes what plays is carried out now,
+    // its reply (a refusal) kept for its turn; any other waits. Past a bound of waiting text the
+    // connection's input is held.
+    void TakeLineBehindAnswer(int32_t Index, const std::string& line);
+    // The connection's answer is done: the replies and lines that waited behind it go on, up
+    // to the next answer that takes several turns; at most a turn's share of them (32 lines,
+    // 2 ms), the rest from the next turn.
+    void GoOnAfterAnswer(int32_t Index);
+    // Holds or lets go the input of a connection (StationPlayout: of the station playout's
+    // link), and keeps a connection whose peer has closed its side open meanwhile.
+    void HoldLines(int32_t Index, bool hold);
+    void KeepConnectionOpen(int32_t Index, bool keep);
 
     // ---- Answers worked out over several turns ----
     struct PendingAnswer {
@@ -272,13 +305,23 @@ private:
         std::unique_ptr<SlicedAnswer> Answer;
         // The coordinator it reads: one that is replaced or gone meanwhile ends the answer.
         const void* Coordinator = nullptr;
+        // The line goes out piece by piece as it is built (a peer of the slave port): the
+        // pieces sent so far, and the start of the line for the communication log.
+        bool InPieces = false;
+        std::size_t SentCharacters = 0;
+        std::string LoggedStart;
     };
     // One slice of the answers, in turn; sends those complete.
     void StepPendingAnswers();
     bool AnswerPending(int32_t Index) const;
-    // The connection (2 the master link) is up and its peer has not closed.
+    // The connection (2 the master link, StationPlayout the station playout's link) can still
+    // be sent its answers: a peer that has only closed its sending side can.
     bool ConnectionAlive(int32_t Index) const;
-    // Forgets the answers of the connection (0: of every connection).
+    // Sends what is built of an answer that goes out piece by piece; at the end, the line end,
+    // and the line is written to the communication log.
+    void SendAnswerPiece(PendingAnswer& pending, std::string piece, bool last);
+    // Forgets the answers of the connection and the lines waiting behind them (0: of every
+    // connection).
     void DropPendingAnswers(int32_t Index);
     // Takes the peer's identity from its "+Connected" line.
     void IdentifyPeer(int32_t Index, const std::string& line);
@@ -316,6 +359,16 @@ private:
     std::shared_ptr<bool> m_life = std::make_shared<bool>(true);
     std::deque<PendingAnswer> m_pendingAnswers;
     NextTurnTimer m_answerTimer{[this] { StepPendingAnswers(); }};
+    // The lines waiting behind each connection's answer, by connection index, and their text.
+    struct WaitingLines {
+        std::deque<WaitingLine> Lines;
+        std::size_t Bytes = 0;
+    };
+    std::map<int32_t, WaitingLines> m_waitingLines;
+    // Connections whose waiting lines go on from the next turn: a backlog is handled a share
+    // a turn, as the socket hands it over.
+    std::set<int32_t> m_linesToGoOn;
+
     // Last, so they go first: nothing they do on the way out finds the table gone.
     uComm3 m_remote;
     uComm3 m_serial;

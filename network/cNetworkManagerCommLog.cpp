@@ -29,10 +29,14 @@ void cNetworkManager::AddToCommLog(const std::string& RawMessage) {
 }
 
 void cNetworkManager::AddToCommLog(const std::string& head, const std::string& text) {
+    AddToCommLog(head, text, text.size());
+}
+
+void cNetworkManager::AddToCommLog(const std::string& head, const std::string& text, std::size_t textLength) {
     // A long line goes to the file as its start and its length, and to the window whole up to
     // a bound (a window line of megabytes would only push out everything before it); the
     // whole line is never put together.
-    const std::size_t length = head.size() + text.size();
+    const std::size_t length = head.size() + textLength;
     const auto start = [&head, &text](std::size_t characters) {
         return head.size() >= characters ? head.substr(0, characters)
                                          : head + text.substr(0, characters - head.size());

@@ -75,13 +75,17 @@ void cNetworkManager::twCommRemote_DataArrival(const std::string& Text, int32_t 
 
 void cNetworkManager::TakeLines(int32_t Index) {
     // A line's handler may close this connection (its record is then cleared), re-open every
-    // link, or let other events run; each line is taken afresh from the table. A line whose
-    // answer is still being worked out holds back the lines after it.
+    // link, or let other events run; each line is taken afresh from the table. While an answer
+    // of the connection is still being worked out, the lines after it wait behind it.
     const std::shared_ptr<bool> life = m_life;
     std::string line;
-    while (HasConnection(Index) && !AnswerPending(Index) &&
+    while (HasConnection(Index) &&
            m_connections[static_cast<std::size_t>(Index)].ReceiveBuffer.TakeLine(line)) {
-        HandleLine(Index, line);
+        if (LinesWaitBehindAnswer(Index)) {
+            TakeLineBehindAnswer(Index, line);
+        } else {
+            HandleLine(Index, line);
+        }
         if (!*life) {
             return;
         }

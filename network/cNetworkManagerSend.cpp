@@ -35,12 +35,18 @@ bool cNetworkManager::SendMessageToNetwork(std::string&& strMessage, int32_t Des
         } else {
             target = HostText(Destination);
         }
-        if (AddToLog) {
+        // The line end goes on the text itself: a long answer is not copied for it. A line the
+        // connection did not take (its peer is gone, or it is being closed) is not logged as
+        // sent; one for a destination that holds no connection is, as meant.
+        const bool connected = Destination == AllConnections ||
+                               (Destination == MasterLink ? m_remote.IsConnected()
+                                                          : !m_remote.ConnectionAddress(Destination).empty());
+        strMessage += "\r\n";
+        const bool sent = m_remote.Send(strMessage, Destination);
+        if (AddToLog && (sent || !connected)) {
+            strMessage.resize(strMessage.size() - 2);
             AddToCommLog("MsgOut:[T:" + target + "]:", strMessage);
         }
-        // The line end goes on the text itself: a long answer is not copied for it.
-        strMessage += "\r\n";
-        m_remote.Send(strMessage, Destination);
     }
     twGeneral::DebugLog("Finish frmNetworkManager:SendMessageToNetwork", 10, 2);
     return true;

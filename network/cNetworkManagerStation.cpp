@@ -62,6 +62,7 @@ void cNetworkManager::lumNetControl_ControlEnded(const NetClientDetails* client)
         return;
     }
     AddToCommLog("NetControl Ended: " + ClientText(client, ", "));
+    DropPendingAnswers(StationPlayout);
     if (Splits != nullptr) {
         // The slaves drop what they cued for the station playout before this system does.
         SendCGDumpAllCued();
@@ -74,8 +75,11 @@ void cNetworkManager::lumNetControl_CommandReceived(const std::string& command) 
     if (!*m_life) {
         return;
     }
-    // The station playout gets no refusals: its link has no reply for them.
-    ProcessMessage("[F:Lumora]", command, true, StationPlayout, false);
+    if (LinesWaitBehindAnswer(StationPlayout)) {
+        TakeLineBehindAnswer(StationPlayout, command);
+    } else {
+        CarryOutLine(StationPlayout, command);
+    }
 }
 
 std::string cNetworkManager::StationPlayoutStatusText() const {

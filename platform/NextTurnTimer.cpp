@@ -20,8 +20,15 @@ NextTurnTimer::NextTurnTimer(std::function<void()> run) : m_impl(std::make_uniqu
 NextTurnTimer::~NextTurnTimer() = default;
 
 void NextTurnTimer::Schedule() {
+    // A delayed run is brought forward.
+    if (!m_impl->Timer.isActive() || m_impl->Timer.interval() != 0) {
+        m_impl->Timer.start(0);
+    }
+}
+
+void NextTurnTimer::ScheduleAfter(int milliseconds) {
     if (!m_impl->Timer.isActive()) {
-        m_impl->Timer.start();
+        m_impl->Timer.start(milliseconds);
     }
 }
 

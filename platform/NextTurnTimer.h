@@ -15,6 +15,9 @@ public:
     // The function runs once from the next turn, however often this is called before it; the
     // function may schedule itself again.
     void Schedule();
+    // The function runs once after the delay, unless a run is scheduled already; for work that
+    // waits on something the event loop brings (a peer taking what was sent to it).
+    void ScheduleAfter(int milliseconds);
     // Drops a run not yet made.
     void Cancel();
     bool Scheduled() const;

@@ -11,14 +11,22 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <utility>
@@ -285,6 +293,239 @@ QSerialPort::FlowControl FlowControlOf(int32_t handshaking) {
     }
 }
 
+// What is sent to an accepted connection, written to the socket here rather than by Qt: Qt
+// closes a socket whole once its peer has closed its sending side and drops what it still
+// held to send, yet a peer that has only stopped sending (a question followed by a
+// half-close) still reads its answers. While the connection has something in hand (input not
+// yet handed over or answered, text not yet written) it holds a duplicate of the socket's
+// descriptor, which keeps the socket open for writing after Qt has closed its own; an idle
+// connection costs no second file handle.
+class AcceptedOutput : public QObject {
+public:
+    AcceptedOutput(int sharedDescriptor, QObject* parent)
+        : QObject(parent), m_shared(sharedDescriptor), m_descriptor(sharedDescriptor),
+          m_finishTimer(new QTimer(this)) {
+        Watch();
+        m_finishTimer->setSingleShot(true);
+        connect(m_finishTimer, &QTimer::timeout, this, [this] { Close(); });
+    }
+    ~AcceptedOutput() override { CloseOwn(); }
+    AcceptedOutput(const AcceptedOutput&) = delete;
+    AcceptedOutput& operator=(const AcceptedOutput&) = delete;
+
+    // Raised when the peer took some of the queue; not after Finish.
+    std::function<void()> Taken;
+
+    // A write failed, or the socket is gone: nothing more reaches the peer.
+    bool Broken() const { return m_broken || m_descriptor < 0; }
+    // The peer is gone for good (a write failed, or the connection was reset).
+    bool PeerGone() const {
+        if (Broken()) {
+            return true;
+        }
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        return getsockopt(m_descriptor, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+               info.tcpi_state == TCP_CLOSE;
+    }
+    // Bytes queued and not yet handed to the system.
+    qint64 Queued() const { return m_queued; }
+
+    // The connection has something in hand: its own handle on the socket, if one is left.
+    void Protect() {
+        if (m_owned || m_descriptor < 0) {
+            return;
+        }
+        const int own = ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) {
+            // Out of file handles: the connection goes on as Qt's alone.
+            return;
+        }
+        m_descriptor = own;
+        m_owned = true;
+        Watch();
+    }
+    // Nothing in hand any more, and Qt's socket is still open: back to Qt's handle.
+    void Unprotect() {
+        if (!m_owned || m_shared < 0 || !m_queue.empty() || m_finishing) {
+            return;
+        }
+        CloseOwn();
+        m_descriptor = m_shared;
+        Watch();
+    }
+    // Qt has closed its socket (its peer closed its side, or it failed).
+    void SharedGone() {
+        m_shared = -1;
+        if (!m_owned) {
+            m_descriptor = -1;
+            m_broken = true;
+            Clear();
+            Watch();
+        }
+    }
+
+    void Append(const QByteArray& bytes) {
+        if (Broken() || bytes.isEmpty()) {
+            return;
+        }
+        // A short text goes to the system at once when nothing waits before it; anything else
+        // is written from the event loop, as a socket's own queue is, so that what is sent in
+        // one turn counts against the bound until the peer can have taken it.
+        qsizetype written = 0;
+        if (m_queue.empty() && bytes.size() <= kShortText) {
+            written = std::max<ssize_t>(0, Send(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            if (m_broken || written == bytes.size()) {
+                return;
+            }
+        }
+        Protect();
+        m_queue.push_back(written == 0 ? bytes : bytes.mid(written));
+        m_queued += m_queue.back().size();
+        Enable(true);
+    }
+
+    // The connection is over here: what is queued still goes out while the peer takes it
+    // (a peer that takes nothing for the flush time loses the rest), then the socket closes.
+    // Runs before Qt's socket is closed.
+    void Finish(int flushTimeoutMs) {
+        Taken = nullptr;
+        m_finishing = true;
+        m_flushTimeoutMs = flushTimeoutMs;
+        // Handed to the system now: a program that closes its links on the way out has no
+        // event loop left to write them.
+        WriteSome();
+        if (!m_queue.empty() && !m_broken) {
+            Protect();
+        }
+        m_shared = -1;
+        if (!m_owned) {
+            m_descriptor = -1;
+        }
+        if (m_queue.empty() || Broken()) {
+            Close();
+            return;
+        }
+        m_finishTimer->start(m_flushTimeoutMs);
+    }
+
+private:
+    // Texts up to this size are handed to the system as they are sent.
+    static constexpr qsizetype kShortText = 64 * 1024;
+
+    ssize_t Send(const char* data, std::size_t size) {
+        for (;;) {
+            const ssize_t written = ::send(m_descriptor, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (written >= 0) {
+                return written;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Reset, or gone: nothing more can reach the peer.
+                m_broken = true;
+                Clear();
+            }
+            return -1;
+        }
+    }
+
+    void WriteSome() {
+        bool took = false;
+        while (!m_queue.empty() && !Broken()) {
+            const QByteArray& front = m_queue.front();
+            const ssize_t written =
+                Send(front.constData() + m_offset, static_cast<std::size_t>(front.size() - m_offset));
+            if (written <= 0) {
+                break;
+            }
+            took = true;
+            m_offset += written;
+            m_queued -= written;
+            if (m_offset == front.size()) {
+                m_queue.pop_front();
+                m_offset = 0;
+            }
+        }
+        Enable(!m_queue.empty());
+        if (m_finishing) {
+            if (m_queue.empty()) {
+                Close();
+            } else if (took) {
+                m_finishTimer->start(m_flushTimeoutMs);
+            }
+            return;
+        }
+        if (took && Taken) {
+            const std::function<void()> taken = Taken;
+            taken();
+        }
+    }
+
+    void Clear() {
+        m_queue.clear();
+        m_queued = 0;
+        m_offset = 0;
+    }
+
+    // The write notifier follows the descriptor written to.
+    void Watch() {
+        Drop(m_notifier);
+        if (m_descriptor >= 0) {
+            m_notifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
+            m_notifier->setEnabled(!m_queue.empty());
+            connect(m_notifier, &QSocketNotifier::activated, this, [this] { WriteSome(); });
+        }
+    }
+
+    // From the event loop: a notifier may be dropped inside its own signal.
+    static void Drop(QSocketNotifier*& notifier) {
+        if (notifier != nullptr) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            notifier = nullptr;
+        }
+    }
+
+    void Enable(bool enabled) {
+        if (m_notifier != nullptr) {
+            m_notifier->setEnabled(enabled);
+        }
+    }
+
+    void Close() {
+        Enable(false);
+        m_finishTimer->stop();
+        CloseOwn();
+        m_descriptor = -1;
+        // From the event loop: this may run inside its own slot.
+        deleteLater();
+    }
+
+    void CloseOwn() {
+        if (m_owned) {
+            Drop(m_notifier);
+            ::close(m_descriptor);
+            m_owned = false;
+        }
+    }
+
+    // Qt's descriptor while its socket is open; -1 after.
+    int m_shared;
+    // The descriptor written to: Qt's, or this object's own duplicate.
+    int m_descriptor;
+    bool m_owned = false;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_finishTimer;
+    std::deque<QByteArray> m_queue;
+    qint64 m_queued = 0;
+    qsizetype m_offset = 0;
+    bool m_broken = false;
+    bool m_finishing = false;
+    int m_flushTimeoutMs = kFlushTimeoutMs;
+};
+
 } // namespace
 
 class uComm3::Impl : public QObject {
@@ -310,6 +551,17 @@ public:
         QTimer* StallTimer = nullptr;
         // The owner holds its input (HoldInput).
         bool InputHeld = false;
+        // The owner still has answers for it (KeepOpen): a peer that has closed its side is
+        // reported closed only once it is let go.
+        bool KeptOpen = false;
+        // Everything sent to it goes through here.
+        AcceptedOutput* Output = nullptr;
+        // A line sent in pieces is open (SendPiece): whatever else is sent waits here.
+        bool LineOpen = false;
+        QByteArray Deferred;
+
+        // Bytes sent to it that the system has not yet taken.
+        qint64 Unsent() const { return Output->Queued() + Deferred.size(); }
     };
 
     QTcpServer* Server = nullptr;
@@ -419,6 +671,30 @@ public:
         Release(socket);
     }
 
+    // An accepted connection's socket goes at once; what was sent to it still goes out.
+    void RetireAccepted(Accepted& accepted) {
+        accepted.Socket->disconnect(this);
+        if (!accepted.Deferred.isEmpty()) {
+            accepted.Output->Append(accepted.Deferred);
+            accepted.Deferred.clear();
+        }
+        accepted.Output->Finish(kFlushTimeoutMs);
+        accepted.Socket->abort();
+        Release(accepted.Socket);
+    }
+
+    // Input not yet handed over or answered, or text not yet written: the connection keeps its
+    // own handle on the socket, so that its peer's half-close loses nothing.
+    void UpdateProtection(Accepted& accepted) {
+        const bool inHand = accepted.InputHeld || accepted.KeptOpen || accepted.Output->Queued() > 0 ||
+                            (!accepted.Down && accepted.Socket->bytesAvailable() > 0);
+        if (inHand) {
+            accepted.Output->Protect();
+        } else if (!accepted.Down) {
+            accepted.Output->Unprotect();
+        }
+    }
+
     void RetireSerial(QSerialPort* port) {
         port->disconnect(this);
         port->flush();
@@ -460,7 +736,7 @@ public:
         std::map<int32_t, Accepted> connections;
         connections.swap(Connections);
         for (auto& entry : connections) {
-            RetireSocket(entry.second.Socket);
+            RetireAccepted(entry.second);
         }
     }
 
@@ -500,7 +776,7 @@ public:
             return Delivery::Held;
         }
         if (const Accepted* accepted = AcceptedAt(index);
-            accepted != nullptr && !accepted->Down && accepted->Socket->bytesToWrite() >= kMaxUnsentBytes) {
+            accepted != nullptr && !accepted->Down && accepted->Unsent() >= kMaxUnsentBytes) {
             return Delivery::Held;
         }
         if (device->bytesAvailable() <= 0) {
@@ -549,8 +825,7 @@ public:
                 break;
             }
             if (const Accepted* accepted = AcceptedAt(index);
-                accepted != nullptr && !accepted->Down &&
-                accepted->Socket->bytesToWrite() >= kMaxUnsentBytes) {
+                accepted != nullptr && !accepted->Down && accepted->Unsent() >= kMaxUnsentBytes) {
                 break;
             }
         }
@@ -587,11 +862,19 @@ public:
 
     void OnReadyRead(QIODevice* device, int32_t index) {
         SlotScope scope(*this);
+        if (Accepted* accepted = AcceptedAt(index); accepted != nullptr && accepted->Socket == device) {
+            UpdateProtection(*accepted);
+        }
         const Delivery delivery = DeliverTurn(device, index);
+        if (Accepted* accepted = AcceptedAt(index);
+            accepted != nullptr && accepted->Socket == device && delivery != Delivery::Gone) {
+            UpdateProtection(*accepted);
+        }
         if (delivery == Delivery::More) {
             QueueDelivery(device, index);
         } else if (delivery == Delivery::Done) {
-            if (Accepted* accepted = AcceptedAt(index); accepted != nullptr && accepted->Down) {
+            if (Accepted* accepted = AcceptedAt(index);
+                accepted != nullptr && accepted->Down && !accepted->KeptOpen) {
                 FinishAccepted(index - 2);
             }
         }
@@ -667,11 +950,14 @@ public:
             }
             socket->setReadBufferSize(kReadBufferBytes);
             const int32_t ordinal = LowestFreeOrdinal();
-            Connections[ordinal] = Accepted{socket, address};
+            Accepted accepted;
+            accepted.Socket = socket;
+            accepted.Address = address;
+            accepted.Output = new AcceptedOutput(static_cast<int>(socket->socketDescriptor()), this);
+            accepted.Output->Taken = [this, socket, ordinal] { OnBytesTaken(socket, ordinal); };
+            Connections[ordinal] = std::move(accepted);
             connect(socket, &QIODevice::readyRead, this,
                     [this, socket, ordinal] { OnReadyRead(socket, ordinal + 2); });
-            connect(socket, &QIODevice::bytesWritten, this,
-                    [this, socket, ordinal](qint64) { OnBytesTaken(socket, ordinal); });
             connect(socket, &QAbstractSocket::disconnected, this,
                     [this, socket, ordinal] { OnAcceptedDown(socket, ordinal); });
             connect(
@@ -695,10 +981,10 @@ public:
         }
         // What the peer sent before it left still reaches the owner first, turn by turn; the
         // connection is closed when it has.
+        // A peer that has only closed its sending side may still be taking what it is sent: a
+        // stall is watched as ever.
         accepted->Down = true;
-        if (accepted->StallTimer != nullptr) {
-            accepted->StallTimer->stop();
-        }
+        accepted->Output->SharedGone();
         OnReadyRead(socket, ordinal + 2);
     }
 
@@ -707,9 +993,9 @@ public:
         if (found == Connections.end()) {
             return;
         }
-        QTcpSocket* socket = found->second.Socket;
+        Accepted accepted = std::move(found->second);
         Connections.erase(found);
-        RetireSocket(socket);
+        RetireAccepted(accepted);
         Detail("uComm3: connection " + Number(ordinal + 2) + " closed");
         Raise(&uComm3::ConnectionClosed, ordinal);
     }
@@ -718,12 +1004,16 @@ public:
     // the input held meanwhile goes on.
     void OnBytesTaken(QTcpSocket* socket, int32_t ordinal) {
         Accepted* accepted = AcceptedAt(ordinal + 2);
-        if (accepted == nullptr || accepted->Socket != socket || socket->bytesToWrite() >= kMaxUnsentBytes) {
+        if (accepted == nullptr || accepted->Socket != socket) {
+            return;
+        }
+        UpdateProtection(*accepted);
+        if (accepted->Unsent() >= kMaxUnsentBytes) {
             return;
         }
         if (accepted->StallTimer != nullptr && accepted->StallTimer->isActive()) {
             accepted->StallTimer->stop();
-            if (socket->bytesAvailable() > 0) {
+            if (socket->bytesAvailable() > 0 || accepted->Down) {
                 QueueDelivery(socket, ordinal + 2);
             }
         }
@@ -732,7 +1022,7 @@ public:
     // A queue that has just reached the bound: the peer has so long to start taking it.
     void WatchStall(int32_t index) {
         Accepted* accepted = AcceptedAt(index);
-        if (accepted == nullptr || accepted->Socket->bytesToWrite() < kMaxUnsentBytes) {
+        if (accepted == nullptr || accepted->Unsent() < kMaxUnsentBytes) {
             return;
         }
         if (accepted->StallTimer == nullptr) {
@@ -955,22 +1245,30 @@ public:
 
     // ---- Sending ----
 
-    bool WriteTo(QIODevice* device, const QByteArray& bytes, int32_t index) {
-        const qint64 unsent = device->bytesToWrite();
+    // A piece of a line (SendPiece) goes out even while the line is open; anything else waits
+    // for the line's end.
+    bool WriteTo(QIODevice* device, const QByteArray& bytes, int32_t index, bool piece = false) {
         if (Accepted* accepted = AcceptedAt(index); accepted != nullptr) {
-            if (accepted->Condemned || accepted->Down) {
+            // A peer that has only closed its sending side still takes what it is sent.
+            if (accepted->Condemned || accepted->Output->Broken()) {
                 return false;
             }
             // An answer is queued whole while the queue is below the bound (the peer's input is
             // held until it is again); only notifications can reach a full queue.
+            const qint64 unsent = accepted->Unsent();
             if (unsent >= kMaxUnsentBytes && unsent + bytes.size() > kHardUnsentBytes) {
                 Condemn(index, "has " + Number(unsent) + " bytes not yet taken by its peer");
                 return false;
             }
-            const bool written = device->write(bytes) == bytes.size();
+            if (accepted->LineOpen && !piece) {
+                accepted->Deferred.append(bytes);
+            } else {
+                accepted->Output->Append(bytes);
+            }
             WatchStall(index);
-            return written;
+            return true;
         }
+        const qint64 unsent = device->bytesToWrite();
         if (unsent + bytes.size() > kMaxUnsentBytes) {
             uComm3::Trace("uComm3: connection " + Number(index) + " has " + Number(unsent) +
                               " bytes not yet taken by its peer; " + Number(bytes.size()) +
@@ -1049,6 +1347,28 @@ bool uComm3::ConnectionIsOpen(int32_t index) const {
     }
     const Impl::Accepted& accepted = found->second;
     return !accepted.Down && !accepted.Condemned && !PeerHasLeft(accepted.Socket);
+}
+
+bool uComm3::ConnectionTakesOutput(int32_t index) const {
+    const auto found = m_impl->Connections.find(index - 2);
+    if (index < 3 || found == m_impl->Connections.end()) {
+        return false;
+    }
+    const Impl::Accepted& accepted = found->second;
+    return !accepted.Condemned && !accepted.Output->PeerGone();
+}
+
+int64_t uComm3::UnsentBytes(int32_t index) const {
+    if (index == 2) {
+        const QIODevice* device = m_impl->OutgoingDevice();
+        return device != nullptr ? device->bytesToWrite() : 0;
+    }
+    const auto found = m_impl->Connections.find(index - 2);
+    return index >= 3 && found != m_impl->Connections.end() ? found->second.Unsent() : 0;
+}
+
+bool uComm3::OutputFull(int32_t index) const {
+    return UnsentBytes(index) >= kMaxUnsentBytes;
 }
 
 int32_t uComm3::LastErrorNumber() const {
@@ -1142,6 +1462,7 @@ void uComm3::HoldInput(int32_t index, bool hold) {
     } else if (Impl::Accepted* accepted = m_impl->AcceptedAt(index)) {
         device = accepted->Socket;
         accepted->InputHeld = hold;
+        m_impl->UpdateProtection(*accepted);
     } else {
         return;
     }
@@ -1150,6 +1471,38 @@ void uComm3::HoldInput(int32_t index, bool hold) {
     if (!hold) {
         m_impl->QueueDelivery(device, index);
     }
+}
+
+void uComm3::KeepOpen(int32_t index, bool keep) {
+    Impl::Accepted* accepted = m_impl->AcceptedAt(index);
+    if (accepted == nullptr) {
+        return;
+    }
+    accepted->KeptOpen = keep;
+    m_impl->UpdateProtection(*accepted);
+    // Let go, a peer that left meanwhile is closed once its input has been handed over.
+    if (!keep) {
+        m_impl->QueueDelivery(accepted->Socket, index);
+    }
+}
+
+bool uComm3::SendPiece(const std::string& text, int32_t index, bool lineEnded) {
+    Impl::Accepted* accepted = m_impl->AcceptedAt(index);
+    if (accepted == nullptr) {
+        return false;
+    }
+    accepted->LineOpen = true;
+    const bool sent = m_impl->WriteTo(accepted->Socket, ToBytes(text), index, true);
+    // The write may have condemned the connection; the entry is still there until the close.
+    accepted = m_impl->AcceptedAt(index);
+    if (accepted != nullptr && (lineEnded || !sent)) {
+        accepted->LineOpen = false;
+        if (!accepted->Deferred.isEmpty() && !accepted->Condemned) {
+            accepted->Output->Append(accepted->Deferred);
+        }
+        accepted->Deferred.clear();
+    }
+    return sent;
 }
 
 void uComm3::Disconnect() {
@@ -1173,10 +1526,10 @@ bool uComm3::CloseConnection(int32_t index) {
         return false;
     }
     const int32_t ordinal = found->first;
-    QTcpSocket* socket = found->second.Socket;
+    Impl::Accepted accepted = std::move(found->second);
     m_impl->Connections.erase(found);
     Impl::SlotScope scope(*m_impl);
-    m_impl->RetireSocket(socket);
+    m_impl->RetireAccepted(accepted);
     m_impl->Detail("uComm3: connection " + Number(index) + " closed here");
     m_impl->Raise(&uComm3::ConnectionClosed, ordinal);
     return true;

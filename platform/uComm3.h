@@ -14,6 +14,10 @@
 // event loop, fewer once the turn's pieces have taken 2 ms to handle: the rest waits, and past
 // 64 KiB waiting the peer is slowed.
 //
+// What is sent to an accepted connection is written to the end even after its peer has closed
+// its sending side (a question followed by a half-close still gets its answer): the
+// connection is closed once that is written, or once its peer has taken nothing for 5 s.
+//
 // Events are raised on the user-interface thread while the event loop runs, one at a time,
 // each handler running before the component goes on. They report what happens on the wire,
 // not what the owner asked for: Disconnect, StopListening and CloseAll raise nothing. The one
@@ -80,6 +84,14 @@ public:
     std::string ConnectionAddress(int32_t index) const;
     // The accepted connection (index n + 2) is there and its peer has not closed its side.
     bool ConnectionIsOpen(int32_t index) const;
+    // The accepted connection (index n + 2) can still be sent text: its peer may have closed
+    // its sending side, but the connection was neither reset nor closed here.
+    bool ConnectionTakesOutput(int32_t index) const;
+    // The bytes sent to a connection (n + 2 an accepted one, 2 the outgoing link) that the
+    // system has not yet taken from the program; and whether they have reached the 4 MiB at
+    // which its input is held.
+    int64_t UnsentBytes(int32_t index) const;
+    bool OutputFull(int32_t index) const;
     // The error of the last Listen or Connect that failed at once, or of the last Error event:
     // an errno value and a text.
     int32_t LastErrorNumber() const;
@@ -120,6 +132,15 @@ public:
     // peer's next lines wait for it. A hold ends with its connection; a peer that closes
     // while held is reported closed only once its input has been let go and handed over.
     void HoldInput(int32_t index, bool hold);
+    // The owner still has text for an accepted connection (n + 2) whose answers take several
+    // turns: a peer that closes its sending side meanwhile is reported closed only once the
+    // connection is let go. Its input goes on being handed over.
+    void KeepOpen(int32_t index, bool keep);
+    // Sends a piece of a line to an accepted connection (n + 2), the last piece with
+    // lineEnded: while the line is open, whatever else is sent to the connection waits for
+    // its end, so the peer never finds another line in its middle. As Send otherwise; no
+    // DataSent is raised.
+    bool SendPiece(const std::string& text, int32_t index, bool lineEnded);
 
     // ---- Events ----
 

@@ -47,6 +47,12 @@ std::optional<NetClientDetails> uNetControlServer::ControllingClient() const {
     return Details(m_controller);
 }
 
+void uNetControlServer::HoldInput(bool hold) {
+    if (m_controller != 0) {
+        m_comm.HoldInput(m_controller, hold);
+    }
+}
+
 int32_t uNetControlServer::ListeningPort() const {
     return m_comm.ListeningPort();
 }

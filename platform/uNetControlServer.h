@@ -65,6 +65,9 @@ public:
     // goes as one MSG line per line. False when nobody has control or a line is longer than
     // the protocol allows (traced, nothing sent).
     bool SendCommand(const std::string& text);
+    // Holds the input of the client in control (no more command lines reach CommandReceived
+    // until it is let go; past 64 KiB waiting the client is slowed), or lets it go.
+    void HoldInput(bool hold);
     // Stops listening; connected clients stay, and so does control.
     void StopServer();
     // Closes every client connection. A client in control is told "REVOKE" first, and

@@ -1,15 +1,18 @@
 // The GET and REQUEST questions as a peer on the slave port asks them: each answer in the word
 // form of the question, lengths as single-precision texts, refused questions answered once.
 #include "NetworkSplitsTest.h"
+#include "RecordingCommandTarget.h"
 
 #include "foundation/cCartGroup.h"
 #include "foundation/cCartGroups.h"
 #include "foundation/twGeneral.h"
+#include "network/SlicedAnswer.h"
 #include "network/cCommandLine.h"
 #include "platform/DateTimeHelper.h"
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <locale>
 
 using namespace SocketTest;
@@ -18,6 +21,26 @@ namespace {
 
 constexpr float kTenThirty = 37800;
 constexpr float kEleven = 39600;
+
+// An answer line of many megabytes built a quarter of a MiB a step, that counts what it built.
+class HugeAnswer : public SlicedAnswer {
+public:
+    explicit HugeAnswer(std::size_t total, std::size_t& built) : m_total(total), m_built(built) {}
+    bool Step(std::chrono::nanoseconds) override {
+        const std::size_t piece = std::min<std::size_t>(256 * 1024, m_total - m_built);
+        m_line.append(piece, 'x');
+        m_built += piece;
+        return m_built == m_total;
+    }
+    bool Refused() const override { return false; }
+    std::string TakeLine() override { return std::move(m_line); }
+    std::string TakeStart() override { return std::exchange(m_line, std::string()); }
+
+private:
+    std::size_t m_total;
+    std::size_t& m_built;
+    std::string m_line = "SET HUGE,";
+};
 
 class cNetworkManagerGetTest : public NetworkSplitsTest {
 protected:
@@ -317,6 +340,109 @@ TEST_F(cNetworkManagerGetTest, ALongAnswerLetsTheOtherPeersBeHeardAndKeepsItsPee
     ASSERT_TRUE(ended);
     EXPECT_TRUE(m_peer->WaitFor("+FAIL " + year + "\r\n"));
     EXPECT_EQ(Ask("GET LOG BLSR,2026-12-14T10:00:00Z,2026-12-14T12:00:00Z"), lengths);
+}
+
+// A command that changes what plays is carried out in the turn it arrives, though the peer's
+// long questions before it are still being answered; every reply leaves in the order of the
+// lines, the command's own among them. Every form of such a command is carried out ahead.
+TEST_F(cNetworkManagerGetTest, APlayCommandBehindLongAnswersTakesEffectAtOnceAndItsReplyKeepsItsPlace) {
+    LoadStation();
+    Network.RespondSlavePlayCommands = true;
+    Network.RespondSlaveOtherCommands = true;
+    Connect();
+    m_peer->Write("+Connected AppName=\"LumoraNet4\" Version=\"4.5.0\" GUID=\"{A}\"\r\n");
+    ASSERT_TRUE(m_peer->WaitFor("GET STATUSXML\r\n"));
+    Sync(*m_peer);
+    RecordingCommandTarget target;
+    target.Result = false; // refused: the reply shows where it leaves
+    Manager->CommandTarget = &target;
+    Manager->AnswerSlice = std::chrono::nanoseconds(0);
+
+    std::string questions;
+    std::string answers;
+    for (int n = 1; n <= 4; ++n) {
+        const std::string start = "2026-01-0" + std::to_string(n) + "T00:00:00Z";
+        const std::string end = "2027-01-0" + std::to_string(n) + "T00:00:00Z";
+        questions += "GET LOG BLSRXML," + start + "," + end + "\r\n";
+        SDate from = DateTimeHelper::ParseSD(start);
+        SDate to = DateTimeHelper::ParseSD(end);
+        answers += "SET LOG BLSRXML," + Splits->GetBreakLengthsRangeXML(from, to) + "\r\n";
+    }
+    const std::string play = "LOG PLAY 2026-12-14T10:30:00Z";
+    const std::size_t before = m_peer->Received.size();
+    m_peer->Write(questions + play + "\r\nGET LOG TIME\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return !target.Calls.empty(); }));
+    EXPECT_EQ(target.Calls, std::vector<std::string>{"BreakPlay 2026-12-14T10:30:00Z 3"});
+    EXPECT_TRUE(Manager->AnswersPending()) << "the play waited for the answers before it";
+    EXPECT_EQ(m_peer->Received.find("SET LOG BLSRXML", before), std::string::npos);
+
+    ASSERT_TRUE(m_peer->WaitFor("SET LOG TIME 2026-12-14T10:30:00Z\r\n"));
+    EXPECT_EQ(m_peer->Received.substr(before),
+              answers + "+FAIL " + play + "\r\nSET LOG TIME 2026-12-14T10:30:00Z\r\n");
+
+    struct Case {
+        std::string line;
+        std::string call;
+    };
+    const std::vector<Case> cases = {
+        {"LOG CUE 2026-12-14T11:00:00Z,0", "BreakCueSD 2026-12-14T11:00:00Z force=0 display=1 3 queue=1"},
+        {"LOG DUMP", "BreakDump next=1 3"},
+        {"CG PLAY 5", "CartGroupPlay 5 3"},
+        {"CARTGROUP DUMP 5", "CartGroupDump 5 3"},
+        {"CG DUMPALL", "CartGroupDumpAll 3"},
+        {"KILL", "KillAllOutput 3"},
+    };
+    for (const Case& c : cases) {
+        target.Calls.clear();
+        m_peer->Write("GET LOG BLSR,2026-01-01T00:00:00Z,2027-01-01T00:00:00Z\r\n" + c.line + "\r\n");
+        ASSERT_TRUE(WaitUntil([&] { return !target.Calls.empty(); })) << c.line;
+        EXPECT_EQ(target.Calls.front(), c.call) << c.line;
+        EXPECT_TRUE(Manager->AnswersPending()) << c.line;
+        ASSERT_TRUE(WaitUntil([&] { return !Manager->AnswersPending(); })) << c.line;
+    }
+
+    // What the command makes the program tell its peers goes at once; only its reply waits.
+    target.DuringCartGroupPlay = [this] { Manager->SendMessageToNetwork("SET CG PLAYING,5", 3, true); };
+    Sync(*m_peer);
+    const std::size_t from = m_peer->Received.size();
+    m_peer->Write("GET LOG BLSR,2026-01-01T00:00:00Z,2027-01-01T00:00:00Z\r\nCG PLAY 5\r\n");
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_peer->Received.find("+FAIL CG PLAY 5\r\n", from) != std::string::npos; }));
+    const std::string after = m_peer->Received.substr(from);
+    EXPECT_LT(after.find("SET CG PLAYING,5\r\n"), after.find("SET LOG BLS,")) << after;
+    EXPECT_LT(after.find("SET LOG BLS,"), after.find("+FAIL CG PLAY 5\r\n")) << after;
+}
+
+// A peer that asks for a long answer and reads nothing pins no more of it than the
+// connection's output bound: the answer is built only as fast as the peer takes it.
+TEST_F(cNetworkManagerGetTest, APeerThatDoesNotReadPinsNoMoreThanTheOutputBound) {
+    Manager->InitialiseNetworkSockets();
+    const int raw = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(raw, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(SlavePort()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(raw, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(WaitUntil([this] { return !Manager->twCommRemote().ConnectionAddress(3).empty(); }));
+
+    constexpr std::size_t kTotal = 64u * 1024 * 1024;
+    std::size_t built = 0;
+    ASSERT_TRUE(Manager->AnswerInSlices(std::make_unique<HugeAnswer>(kTotal, built), "GET HUGE", 3));
+    ASSERT_TRUE(WaitUntil(
+        [this] { return Manager->twCommRemote().OutputFull(3) || !Manager->AnswersPending(); }, 20000));
+    Settle(500);
+    const int64_t unsent = Manager->twCommRemote().UnsentBytes(3);
+    std::printf("[ figures  ] a peer that reads nothing: %lld bytes held for it, %zu of %zu bytes of its "
+                "answer built\n",
+                static_cast<long long>(unsent), built, kTotal);
+    EXPECT_LE(unsent, 6 * 1024 * 1024);
+    EXPECT_LT(built, kTotal);
+    EXPECT_TRUE(Manager->AnswersPending());
+
+    // It leaves: its answer goes with it.
+    ::close(raw);
+    EXPECT_TRUE(WaitUntil([this] { return !Manager->AnswersPending(); }));
 }
 
 } // namespace

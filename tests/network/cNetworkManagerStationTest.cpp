@@ -2,8 +2,12 @@
 // playout speaks it (docs/control-link.md): control granted or denied, the status text, a
 // command line, and the end of control.
 #include "NetworkSplitsTest.h"
+#include "RecordingCommandTarget.h"
 
 #include "network/cCommandLine.h"
+#include "platform/DateTimeHelper.h"
+
+#include <chrono>
 
 using namespace SocketTest;
 
@@ -13,9 +17,7 @@ constexpr float kHalfPastTen = 37800;
 
 class cNetworkManagerStationTest : public NetworkSplitsTest {
 protected:
-    void SetUp() override {
-        NetworkSplitsTest::SetUp();
-    }
+    void SetUp() override { NetworkSplitsTest::SetUp(); }
 
     void OpenControlServer() {
         Network.SetMasterMode(cNetworkControl::MasterStationPlayout);
@@ -139,6 +141,41 @@ TEST_F(cNetworkManagerStationTest, AClientFromAHostNotAllowedIsDenied) {
     EXPECT_TRUE(CommLogHas("NetControl Denied: STUDIO, 127.0.0.1, 127.0.0.1")) << Manager->CommLogText();
     EXPECT_FALSE(CommLogHas("NetControl Granted"));
     EXPECT_TRUE(ProcessedLines("[F:Lumora]").empty());
+}
+
+// The station playout's long questions are answered a slice a turn, as a peer's are; its LOG
+// PLAY behind them is carried out in the turn it arrives, and the answers leave in the order
+// of the lines.
+TEST_F(cNetworkManagerStationTest, APlayBehindLongQuestionsTakesEffectAtOnce) {
+    AddCart("A20", 20);
+    WriteLog(1, {{kHalfPastTen, "A20"}});
+    LoadSplits({"North"});
+    Network.RespondMasterPlayCommands = true;
+    Network.RespondMasterOtherCommands = true;
+    OpenControlServer();
+    std::unique_ptr<Peer> station = StationPlayout();
+    ASSERT_TRUE(station->WaitFor("MSG GET LOG CURRENTITEMS\r\n")) << station->Received;
+    RecordingCommandTarget target;
+    Manager->CommandTarget = &target;
+    Manager->AnswerSlice = std::chrono::nanoseconds(0);
+
+    std::string questions;
+    std::string answers;
+    for (int n = 1; n <= 4; ++n) {
+        const std::string start = "2026-01-0" + std::to_string(n) + "T00:00:00Z";
+        const std::string end = "2027-01-0" + std::to_string(n) + "T00:00:00Z";
+        questions += "MSG GET LOG BLSRXML," + start + "," + end + "\r\n";
+        SDate from = DateTimeHelper::ParseSD(start);
+        SDate to = DateTimeHelper::ParseSD(end);
+        answers += "MSG SET LOG BLSRXML," + Splits->GetBreakLengthsRangeXML(from, to) + "\r\n";
+    }
+    station->Received.clear();
+    station->Write(questions + "MSG LOG PLAY 2026-12-14T10:30:00Z\r\nMSG GET SPLITS COUNT\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return !target.Calls.empty(); }));
+    EXPECT_EQ(target.Calls, std::vector<std::string>{"BreakPlay 2026-12-14T10:30:00Z -1"});
+    EXPECT_TRUE(Manager->AnswersPending()) << "the play waited for the answers before it";
+    ASSERT_TRUE(station->WaitFor("MSG SET SPLITS COUNT,1\r\n")) << station->Received;
+    EXPECT_EQ(station->Received, answers + "MSG SET SPLITS COUNT,1\r\n");
 }
 
 } // namespace

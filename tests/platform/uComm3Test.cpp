@@ -10,6 +10,10 @@
 
 #include <QHostAddress>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -326,6 +330,88 @@ TEST_F(uComm3Test, HeldInputWaitsUntilLetGoAndThenComesInOrder) {
     ASSERT_TRUE(WaitUntil([&] { return order.back() == "closed 1"; }));
     EXPECT_EQ(order, (std::vector<std::string>{"data 3 long question\n", "data 4 meanwhile\n",
                                                "data 3 next\n", "data 3 last\n", "closed 1"}));
+}
+
+// A plain socket that writes its questions and closes its sending side (shutdown), as
+// `printf 'question\r\n' | nc -N host port` does, then reads until the connection ends.
+class HalfClosingPeer {
+public:
+    explicit HalfClosingPeer(int32_t port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected =
+            m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~HalfClosingPeer() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    HalfClosingPeer(const HalfClosingPeer&) = delete;
+    HalfClosingPeer& operator=(const HalfClosingPeer&) = delete;
+
+    bool AskAndHalfClose(const std::string& text) {
+        return m_connected &&
+               ::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()) &&
+               ::shutdown(m_fd, SHUT_WR) == 0;
+    }
+    // Reads what has come without waiting; True once the connection has ended.
+    bool ReadSome() {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0) {
+                Received.append(buffer, static_cast<std::size_t>(got));
+                continue;
+            }
+            m_ended = m_ended || got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            return m_ended;
+        }
+    }
+
+    std::string Received;
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    bool m_ended = false;
+};
+
+// A peer that closes its sending side right after its question still gets the answers, both
+// one sent at once and one sent turns later, after the component has seen the half-close
+// (while the owner holds the input); the connection is closed once they are written, and
+// reported closed once.
+TEST_F(uComm3Test, APeerThatHalfClosesAfterItsQuestionsStillGetsEveryAnswer) {
+    uComm3 comm;
+    std::vector<int32_t> closed;
+    comm.ConnectionClosed = [&](int32_t ordinal) { closed.push_back(ordinal); };
+    int32_t asker = 0;
+    comm.DataArrival = [&](const std::string& text, int32_t index) {
+        if (text == "quick\r\n") {
+            EXPECT_TRUE(comm.Send("quick answer\r\n", index));
+        } else if (text == "slow\r\n") {
+            asker = index;
+            comm.HoldInput(index, true);
+        }
+    };
+    ASSERT_TRUE(comm.Listen());
+    HalfClosingPeer peer(comm.ListeningPort());
+    ASSERT_TRUE(peer.AskAndHalfClose("quick\r\nslow\r\n"));
+    // The component notices the half-close while the slow answer is still being worked out.
+    ASSERT_TRUE(WaitUntil([&] { return asker == 3 && !comm.ConnectionIsOpen(3); }));
+    // ... and the socket's own end-of-input events have run.
+    Settle(100);
+    EXPECT_TRUE(comm.ConnectionTakesOutput(3));
+    const std::string slowAnswer(300 * 1024, 's');
+    EXPECT_TRUE(comm.Send(slowAnswer + "\r\n", 3));
+    comm.HoldInput(3, false);
+    ASSERT_TRUE(WaitUntil([&] { return peer.ReadSome(); }));
+    EXPECT_EQ(peer.Received, "quick answer\r\n" + slowAnswer + "\r\n");
+    EXPECT_EQ(closed, std::vector<int32_t>{1});
+    EXPECT_FALSE(comm.ConnectionTakesOutput(3));
 }
 
 TEST_F(uComm3Test, EveryLinkCanBeClosedAndReopenedInsideItsOwnDataEvent) {
