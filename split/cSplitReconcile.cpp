@@ -79,8 +79,8 @@ void cSplit::WriteToErrorLog(const std::string& ErrorDesc) {
     const std::string errorFile = ErrorFileName();
     const int32_t error = errorFile.empty() ? EINVAL : LastError();
     const bool warned = !WarnedErrorFiles().insert(errorFile).second;
-    twGeneral::ShowError("writing to the error file of split " + GeneralHelper::LongToText(m_splitNumber) + " ('" +
-                             errorFile + "')",
+    twGeneral::ShowError("writing to the error file of split " + GeneralHelper::LongToText(m_splitNumber) +
+                             " ('" + errorFile + "')",
                          error, warned);
 }
 
@@ -195,7 +195,8 @@ bool cSplit::AppendToReconcile(const PlayLogRecordPtr& PlayLog) {
 const cSplit::BreakEntry* cSplit::SavedBreakEntry(float BreakTime, const ItemListPtr& BreakItems) const {
     const BreakEntry* first = nullptr;
     for (const BreakEntry& entry : m_breaks) {
-        if (entry.Break == nullptr || entry.Break->Item(1) == nullptr || entry.Break->Item(1)->BreakTime() != BreakTime) {
+        if (entry.Break == nullptr || entry.Break->Item(1) == nullptr ||
+            entry.Break->Item(1)->BreakTime() != BreakTime) {
             continue;
         }
         if (entry.Break == BreakItems) {
@@ -207,7 +208,8 @@ const cSplit::BreakEntry* cSplit::SavedBreakEntry(float BreakTime, const ItemLis
     }
     // A copy carries the positions of the lines its items were read from.
     for (const BreakEntry& entry : m_breaks) {
-        if (entry.Break == nullptr || entry.Break->Item(1) == nullptr || entry.Break->Item(1)->BreakTime() != BreakTime) {
+        if (entry.Break == nullptr || entry.Break->Item(1) == nullptr ||
+            entry.Break->Item(1)->BreakTime() != BreakTime) {
             continue;
         }
         for (int32_t index = 1; index <= BreakItems->Count(); ++index) {
@@ -223,15 +225,34 @@ const cSplit::BreakEntry* cSplit::SavedBreakEntry(float BreakTime, const ItemLis
 }
 
 bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
-    if (BreakTime <= -1 || BreakItems == nullptr || !HasLogItems() || LogStatus() <= 9 || LogCopyInProgress ||
-        CurrentLogFileName.empty()) {
+    m_lastSaveProblem.clear();
+    if (BreakTime <= -1 || BreakItems == nullptr) {
+        m_lastSaveProblem = "the break is not one of its log";
+        return false;
+    }
+    if (!HasLogItems() || CurrentLogFileName.empty()) {
+        m_lastSaveProblem = "it has no log loaded";
+        return false;
+    }
+    if (const int32_t status = LogStatus(); status <= 9) {
+        // Locked, playing or paused; a split without a log player has none to give way.
+        m_lastSaveProblem = status > 0 ? "its log is playing" : "it has no log player";
+        return false;
+    }
+    if (LogCopyInProgress) {
+        m_lastSaveProblem = "its log is being copied";
         return false;
     }
     float currentBreakTime = m_currentBreakDate.Seconds;
+    const auto problem = [this](const std::string& what, int32_t error) {
+        m_lastSaveProblem = what + ": " + ErrorText(error);
+    };
 
     std::FILE* working = OpenForReading(CurrentLogFileName);
     if (working == nullptr) {
-        twGeneral::ShowError("opening the current Log File '" + CurrentLogFileName + "'", LastError(), false);
+        const int32_t error = LastError();
+        problem("its log could not be opened", error);
+        twGeneral::ShowError("opening the current Log File '" + CurrentLogFileName + "'", error, false);
         return false;
     }
     // The new file is made beside the working log, so that one rename puts it in place.
@@ -246,6 +267,7 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
         temporaryError = LastError();
     }
     if (temporary == nullptr) {
+        problem("a temporary file could not be made beside its log", temporaryError);
         // Without a name made, the folder is what is missing or cannot take the file.
         twGeneral::ShowError("opening a temporary file '" + (temporaryName.empty() ? folder : temporaryName),
                              temporaryError, false);
@@ -328,12 +350,13 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     }
     if (!written) {
         // Half a log must never take the working log's place.
+        const int32_t error = writeError != 0 ? writeError : LastError();
         if (readFailed) {
-            twGeneral::ShowError("reading the current Log File '" + CurrentLogFileName + "'",
-                                 writeError != 0 ? writeError : LastError(), false);
+            problem("its log could not be read", error);
+            twGeneral::ShowError("reading the current Log File '" + CurrentLogFileName + "'", error, false);
         } else {
-            twGeneral::ShowError("writing a temporary file '" + temporaryName + "'",
-                                 writeError != 0 ? writeError : LastError(), false);
+            problem("the new log could not be written", error);
+            twGeneral::ShowError("writing a temporary file '" + temporaryName + "'", error, false);
         }
         std::remove(OsPath(temporaryName).c_str());
         LogCopyInProgress = false;
@@ -344,6 +367,7 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     // new one; when the rename fails the old file stays and the edit is not saved.
     int32_t renameError = 0;
     if (!ReplaceWorkingLog(temporaryName, CurrentLogFileName, renameError)) {
+        problem("the new log could not take the old one's place", renameError);
         MessageService::Show(
             "There was a problem renaming the new edited Log file whilst inserting an advert\n"
             "The error was : " +
