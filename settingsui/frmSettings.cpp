@@ -892,7 +892,15 @@ void frmSettings::ClearDatabase() {
     if (answer != MessageService::Yes) {
         return;
     }
-    IniRegistryHelper::WriteIniString("General", "Lumora5Database", "", m_toolDataFolder + "/Settings.ini");
+    // Only a choice that is gone from the file is gone at the restart.
+    if (!IniRegistryHelper::WriteIniString("General", "Lumora5Database", "",
+                                           m_toolDataFolder + "/Settings.ini")) {
+        MessageService::Show("The Lumora v5 database could not be cleared, so it will still be used after a "
+                             "restart.\n\n" +
+                                 IniRegistryHelper::LastFileProblem(),
+                             MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+        return;
+    }
     m_database->setText(" (Cleared, need to restart to choose new database)");
     m_clearDatabase->setEnabled(false);
 }

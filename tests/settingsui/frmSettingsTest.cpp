@@ -5,12 +5,14 @@
 
 #include "SettingsFormTest.h"
 #include "coordinator/cKVTFileSource.h"
+#include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "settingsui/cSettingsDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -295,6 +297,41 @@ TEST_F(frmSettingsTest, ForgettingTheDatabaseIsWrittenAtOnceAndOutlivesCancel) {
     EXPECT_FALSE(clear->isEnabled());
     Dialog->cmdCancel_Click();
     EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "Lumora5Database", "x", ini), "");
+}
+
+// A choice that could not be cleared (a folder where the file should be, a full disk) is
+// reported with its reason; the label and the button stay as they were.
+TEST_F(frmSettingsTest, ADatabaseChoiceThatCannotBeClearedIsReportedAndNotShownCleared) {
+    const std::vector<std::pair<std::string, std::string>> ways = {{"folder", "Is a directory"},
+                                                                   {"full disk", "No space left on device"}};
+    for (const auto& [way, reason] : ways) {
+        SCOPED_TRACE(way);
+        const std::string ini = ToolDataFolder + "/Settings.ini";
+        if (way == "folder") {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ini)));
+        } else {
+            ASSERT_TRUE(QDir(QString::fromStdString(ini)).removeRecursively());
+            WriteFile("Tool/Settings.ini", "[General]\r\nLumora5Database=Station1\r\n");
+            FileHelper::FailWritesForTests("Tool/Settings.ini");
+        }
+        Messages.Messages.clear();
+        Messages.ShowAnswers = {MessageService::Yes};
+        Open();
+        const QString before = Get<QLabel>("lblLumora5Database")->text();
+        auto* clear = Get<QPushButton>("cmdClearLumora5Connection");
+        clear->click();
+        FileHelper::FailWritesForTests("");
+        ASSERT_EQ(Messages.Messages.size(), 2u);
+        EXPECT_THAT(Messages.Messages[1].Text, ::testing::HasSubstr("could not be cleared"));
+        EXPECT_THAT(Messages.Messages[1].Text, ::testing::HasSubstr(reason));
+        EXPECT_EQ(Messages.Messages[1].IconKind, MessageService::Icon::Exclamation);
+        EXPECT_EQ(Get<QLabel>("lblLumora5Database")->text(), before);
+        EXPECT_TRUE(clear->isEnabled());
+        if (way != "folder") {
+            EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "Lumora5Database", "", ini), "Station1");
+        }
+        Dialog.reset();
+    }
 }
 
 TEST_F(frmSettingsTest, TheControlPortIsAskedForAndKeptWithinRange) {
