@@ -13,6 +13,7 @@
 #include "platform/uComm3.h"
 #include "split/AdvertLog_FN.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -906,6 +907,11 @@ void frmSettings::ClearDatabase() {
 }
 
 void frmSettings::cmdOK_Click() {
+    // Enter confirms without the field losing the focus; its correction is still part of OK.
+    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        edit != nullptr && isAncestorOf(edit)) {
+        CorrectLeftField(edit);
+    }
     Gather();
     Form::Fault fault;
     if (!m_form.Validate(fault, m_library)) {
@@ -1050,20 +1056,24 @@ bool frmSettings::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
     } else if (event->type() == QEvent::FocusOut) {
-        const std::string text = S(edit->text());
-        if (edit == m_slavePortText) {
-            edit->setText(Q(Form::CorrectSlavePort(text)));
-        } else if (edit == m_networkMaster) {
-            edit->setText(Q(Form::CorrectNetworkMaster(text)));
-        } else if (edit == m_adjustMS) {
-            edit->setText(Q(Form::CorrectAdjustMS(text)));
-        } else if (edit == m_maxPerc) {
-            edit->setText(Q(Form::CorrectMaxPercent(text)));
-        } else if (edit == m_resyncDailyTime) {
-            edit->setText(Q(Form::CorrectDailyTime(S(edit->displayText()))));
-        } else if (edit == m_resyncHourlyTime) {
-            edit->setText(Q(Form::CorrectHourlyTime(S(edit->displayText()))));
-        }
+        CorrectLeftField(edit);
     }
     return false;
+}
+
+void frmSettings::CorrectLeftField(QLineEdit* edit) {
+    const std::string text = S(edit->text());
+    if (edit == m_slavePortText) {
+        edit->setText(Q(Form::CorrectSlavePort(text)));
+    } else if (edit == m_networkMaster) {
+        edit->setText(Q(Form::CorrectNetworkMaster(text)));
+    } else if (edit == m_adjustMS) {
+        edit->setText(Q(Form::CorrectAdjustMS(text)));
+    } else if (edit == m_maxPerc) {
+        edit->setText(Q(Form::CorrectMaxPercent(text)));
+    } else if (edit == m_resyncDailyTime) {
+        edit->setText(Q(Form::CorrectDailyTime(S(edit->displayText()))));
+    } else if (edit == m_resyncHourlyTime) {
+        edit->setText(Q(Form::CorrectHourlyTime(S(edit->displayText()))));
+    }
 }

@@ -65,6 +65,8 @@ private:
     QLineEdit* Edit(const char* name, int maxLength = 0);
     void ShowForm();
     void Gather();
+    // The correction a field gets when it is left (a value brought into its range).
+    void CorrectLeftField(QLineEdit* edit);
     void ApplyRules();
     void ShowPresets();
     void ShowPresetRows(int first, int last);

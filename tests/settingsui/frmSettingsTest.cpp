@@ -277,6 +277,45 @@ TEST_F(frmSettingsTest, FieldRulesAsTheUserMeetsThem) {
     EXPECT_EQ(daily->text(), "23:59:59");
 }
 
+// Enter confirms while the cursor is still in the field: the correction the field gets when it
+// is left is part of OK, so nothing beyond the field's limit is stored.
+TEST_F(frmSettingsTest, OkByEnterStoresTheCorrectedValueOfTheFieldStillBeingEdited) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        int32_t resyncMode; // the resync mode the field belongs to, 0 for the stretch
+        float stored;
+    };
+    for (const Case& c :
+         {Case{"txtTimeStretchMaxPerc", "75", 0, 50}, Case{"txtTimeStretchMaxPerc", "99", 0, 50},
+          Case{"mskLogResyncDaily", "25:00:00", 1, 86399}, Case{"mskLogResyncHourly", "75:00", 2, 3599}}) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        Store->TimeStretchCartGroups = true;
+        Store->LogResyncMode = c.resyncMode;
+        Store->LogReSyncInterval = 300;
+        Open();
+        auto* edit = Get<QLineEdit>(c.field);
+        ASSERT_TRUE(edit->isEnabled());
+        edit->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        edit->selectAll();
+        Type(edit, c.typed);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QApplication::processEvents();
+        EXPECT_FALSE(Dialog->isVisible());
+        EXPECT_FALSE(Dialog->Cancelled);
+        if (c.resyncMode == 0) {
+            EXPECT_EQ(Store->TimeStretchMaxPercentage, c.stored);
+        } else {
+            EXPECT_EQ(Store->LogResyncMode, c.resyncMode);
+            EXPECT_EQ(Store->LogReSyncInterval, c.stored);
+        }
+        Dialog.reset();
+    }
+}
+
 TEST_F(frmSettingsTest, ForgettingTheDatabaseIsWrittenAtOnceAndOutlivesCancel) {
     WriteFile("Tool/Settings.ini", "[General]\r\nLumora5Database=Station1\r\nNumberSplits=2\r\n");
     const std::string ini = ToolDataFolder + "/Settings.ini";
