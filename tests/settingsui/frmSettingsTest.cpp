@@ -316,6 +316,44 @@ TEST_F(frmSettingsTest, OkByEnterStoresTheCorrectedValueOfTheFieldStillBeingEdit
     }
 }
 
+// Stored log-check and re-sync times as the time boxes show them, and what OK on the untouched
+// dialog stores: a time a box cannot show is brought into its range at load, so the box shows
+// exactly what is stored. The hourly re-sync box shows the re-sync time, not the check's.
+TEST_F(frmSettingsTest, StoredTimesShowAsOkWillStoreThem) {
+    struct Case {
+        float check;    // hourly log check (mode 2)
+        int32_t resync; // resync mode, 1 daily, 2 hourly
+        float interval;
+        const char* checkShown;
+        const char* resyncField;
+        const char* resyncShown;
+        float checkStored;
+        float resyncStored;
+    };
+    for (const Case& c : {
+             Case{900, 2, 420, "15:00", "mskLogResyncHourly", "07:00", 900, 420},
+             Case{7200, 2, 360000, "59:59", "mskLogResyncHourly", "59:59", 3599, 3599},
+             Case{360000, 1, 90000, "59:59", "mskLogResyncDaily", "23:59:59", 3599, 86399},
+             Case{3600, 1, 86400, "60:00", "mskLogResyncDaily", "24:00:00", 3600, 86400},
+         }) {
+        SCOPED_TRACE(c.check);
+        Store->LogFilesCheckMode = 2;
+        Store->LogFilesCheckInterval = c.check;
+        Store->LogResyncMode = c.resync;
+        Store->LogReSyncInterval = c.interval;
+        Open();
+        EXPECT_EQ(Get<QLineEdit>("mskLogFileCheckHourly")->displayText(), c.checkShown);
+        EXPECT_EQ(Get<QLineEdit>(c.resyncField)->displayText(), c.resyncShown);
+        Get<QPushButton>("cmdOK")->click();
+        EXPECT_FALSE(Dialog->isVisible());
+        EXPECT_EQ(Store->LogFilesCheckMode, 2);
+        EXPECT_EQ(Store->LogFilesCheckInterval, c.checkStored);
+        EXPECT_EQ(Store->LogResyncMode, c.resync);
+        EXPECT_EQ(Store->LogReSyncInterval, c.resyncStored);
+        Dialog.reset();
+    }
+}
+
 TEST_F(frmSettingsTest, ForgettingTheDatabaseIsWrittenAtOnceAndOutlivesCancel) {
     WriteFile("Tool/Settings.ini", "[General]\r\nLumora5Database=Station1\r\nNumberSplits=2\r\n");
     const std::string ini = ToolDataFolder + "/Settings.ini";
