@@ -273,6 +273,35 @@ TEST_F(frmAdLogViewerTest, PrintPrintsTheSelectedRowsUnderTheDateBoxAsItStandsAn
     EXPECT_EQ(viewer.lViewLog->topLevelItemCount(), 6);
 }
 
+// With no printer installed the user gets a plain warning saying so, and nothing is printed; a
+// log of one row can be printed.
+TEST_F(frmAdLogViewerTest, WithoutAPrinterAPlainWarningSaysSoAndALogOfOneRowPrints) {
+    frmAdLogViewer viewer;
+    std::vector<std::string> printed;
+    bool installed = false;
+    viewer.OpenPrinter = [&] {
+        return frmAdLogViewer::Printer{std::make_unique<RecordingPage>(printed), "", installed};
+    };
+    viewer.DisplayLog(&Split, kTomorrow, 0);
+    viewer.PrintInfo();
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_THAT(Messages.Messages[0].Text, ::testing::StartsWith("No printer is installed"));
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_THAT(printed, ::testing::IsEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // One row left in the list: it can still be printed.
+    while (viewer.lViewLog->topLevelItemCount() > 1) {
+        delete viewer.lViewLog->takeTopLevelItem(viewer.lViewLog->topLevelItemCount() - 1);
+    }
+    installed = true;
+    viewer.lViewLog->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(viewer.CanPrint());
+    viewer.PrintInfo();
+    EXPECT_THAT(printed, ::testing::Contains("Advert 1"));
+    EXPECT_THAT(Messages.Messages.back().Text, ::testing::StartsWith("Your Advert Log has been printed"));
+}
+
 TEST_F(frmAdLogViewerTest, ARealPdfHoldsTheHeadingAndTheSelectedRowsOnly) {
     const QString pdfToText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     ASSERT_FALSE(pdfToText.isEmpty()) << "pdftotext (poppler-utils) is needed";

@@ -6,6 +6,7 @@
 #include "audio/AudioSettings.h"
 #include "foundation/FoundationGlobals.h"
 #include "platform/FileHelper.h"
+#include "settingsui/SplitSettingsForm.h"
 #include "settingsui/cSettingsDialogs.h"
 #include "split/cSplit.h"
 #include "support/TestDataRoot.h"
@@ -122,6 +123,21 @@ TEST_F(frmSplitSettingsTest, TooFewPlayersAreRefusedOnTheAudioTab) {
     EXPECT_EQ(Dialog->Tabs()->currentIndex(), 1);
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_EQ(Messages.Messages[0].Text, "You must allocate at least 5 Players for a Lumora Network Split");
+}
+
+// A split set up for the first time has no players yet: the list and the button say why and
+// what to do instead of showing nothing and doing nothing.
+TEST_F(frmSplitSettingsTest, ASplitWithoutPlayersYetSaysWhyItHasNoneToAssign) {
+    Dialog = std::make_unique<frmSplitSettings>();
+    Dialog->Load(Split, nullptr);
+    Dialog->show();
+    QApplication::processEvents();
+    EXPECT_EQ(Get<QLabel>("lblPlayers")->text().toStdString(), SplitSettingsForm::NoPlayersYet);
+    EXPECT_NE(SplitSettingsForm::NoPlayersYet, std::string());
+    Get<QPushButton>("cmdAdvAudioSettings")->click();
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, SplitSettingsForm::NoPlayersYet);
+    EXPECT_TRUE(Dialog->isVisible());
 }
 
 TEST_F(frmSplitSettingsTest, TheServiceStoresOnlyAConfirmedDialog) {
