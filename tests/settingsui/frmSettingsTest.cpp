@@ -354,6 +354,56 @@ TEST_F(frmSettingsTest, StoredTimesShowAsOkWillStoreThem) {
     }
 }
 
+// Values loaded into the window and confirmed untouched are stored as they were, and a changed
+// one as the user left it: the serial port as its number, the reconcile-file location either
+// way, the week grid to its last day, and an unticked drop box as 0 whatever its minutes say.
+TEST_F(frmSettingsTest, ValuesLoadedIntoTheWindowAreStoredAsTheyStandOrAsChanged) {
+    struct Case {
+        int16_t recInDest;
+        bool change;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{0, true}, Case{1, true}}) {
+        SCOPED_TRACE(std::to_string(c.recInDest) + (c.change ? " changed" : " untouched"));
+        WriteProfile("Rcs.sp4", "RCS", "19200,e,7,1", 1);
+        Network->SetSerialProfileName("Rcs.sp4");
+        Network->SerialEnabled = true;
+        Network->SerialMode = cNetworkControl::SerialComPort;
+        Network->SerialPortNumber = 5;
+        Network->SerialCommSettings = "9600,n,8,1";
+        Store->LogFilesRecInDestDirectory = c.recInDest;
+        Store->DropLateLogItems = 12;
+        for (int32_t day = 1; day <= 7; ++day) {
+            Store->SetLogWarningDays(day, 23, static_cast<int16_t>(day));
+            Store->SetLogWarningDays(day, 3, 0);
+        }
+        Open();
+        auto* port = Get<QComboBox>("comboSerialPort");
+        EXPECT_EQ(port->currentData().toInt(), 5);
+        EXPECT_TRUE(port->currentText().startsWith("Com 5"));
+        EXPECT_EQ(Get<QComboBox>("comboRecFileLocation")->currentIndex(), c.recInDest);
+        EXPECT_EQ(Get<QLineEdit>("txtDropMins")->text(), "12");
+        auto* week = Get<QTableWidget>("gridWeek");
+        if (c.change) {
+            port->setCurrentIndex(port->findData(7));
+            Get<QComboBox>("comboRecFileLocation")->setCurrentIndex(1 - c.recInDest);
+            Get<QCheckBox>("chkDropBreak")->setChecked(false);
+            week->item(6, 3)->setText("4");
+            week->item(6, 23)->setText("");
+        }
+        Get<QPushButton>("cmdOK")->click();
+        ASSERT_FALSE(Dialog->isVisible()) << (Messages.Messages.empty() ? "" : Messages.Messages.back().Text);
+        EXPECT_EQ(Network->SerialPortNumber, c.change ? 7 : 5);
+        EXPECT_EQ(Store->LogFilesRecInDestDirectory, c.change ? 1 - c.recInDest : c.recInDest);
+        EXPECT_EQ(Store->DropLateLogItems, c.change ? 0 : 12);
+        for (int32_t day = 1; day <= 6; ++day) {
+            EXPECT_EQ(Store->GetLogWarningDays(day, 23), day) << day;
+        }
+        EXPECT_EQ(Store->GetLogWarningDays(7, 23), c.change ? 0 : 7);
+        EXPECT_EQ(Store->GetLogWarningDays(7, 3), c.change ? 4 : 0);
+        Dialog.reset();
+    }
+}
+
 TEST_F(frmSettingsTest, ForgettingTheDatabaseIsWrittenAtOnceAndOutlivesCancel) {
     WriteFile("Tool/Settings.ini", "[General]\r\nLumora5Database=Station1\r\nNumberSplits=2\r\n");
     const std::string ini = ToolDataFolder + "/Settings.ini";
