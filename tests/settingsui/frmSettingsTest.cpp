@@ -61,12 +61,14 @@ protected:
         return *Dialog;
     }
 
+public:
     template <typename T> T* Get(const char* name) const {
         auto* widget = qobject_cast<T*>(Dialog->Field(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
 
+protected:
     std::vector<std::string> GroupKeys() const {
         std::vector<std::string> keys;
         for (int i = 0; i < Dialog->OptionTree()->topLevelItemCount(); ++i) {
@@ -178,6 +180,61 @@ TEST_F(frmSettingsTest, RefusedOkShowsItsTabFirstAndStoresNothing) {
     EXPECT_EQ(Network->MasterMode(), 2);
     EXPECT_EQ(Network->MasterAddress, "studio");
     MessageService::SetBackend(&Messages);
+}
+
+// Each refusal alone: its message shows over its own tab, and the field it names gets the
+// focus (none for a preset, whose editor is not open).
+TEST_F(frmSettingsTest, EachRefusedOkShowsItsMessageOnItsTabAndFocusesItsField) {
+    struct Case {
+        const char* name;
+        int16_t presetMode; // of preset 4, stored without an address
+        std::function<void(frmSettingsTest&)> fault;
+        std::string message;
+        int tab;
+        const char* focused;
+    };
+    const std::vector<Case> cases = {
+        {"network master", 1,
+         [](frmSettingsTest& t) {
+             t.Get<QRadioButton>("optNetMasterLumNet")->setChecked(true);
+             t.Get<QLineEdit>("txtNetworkMaster")->setText("  ");
+         },
+         "You must enter the name or address of the Network Master computer running 'Lumora Network'", 1,
+         "txtNetworkMaster"},
+        {"slave port", 1,
+         [](frmSettingsTest& t) {
+             t.Get<QCheckBox>("chkSlavePort")->setChecked(true);
+             t.Get<QLineEdit>("txtSlavePort")->setText("70000");
+         },
+         "The Slave Connections TCP/IP port must be a number from 1 to 65535", 1, "txtSlavePort"},
+        {"mode 3 preset", 3, [](frmSettingsTest&) {},
+         "You have not specified a Network Name for Network Master 4 (BCD)", 2, nullptr},
+        {"mode 2 preset", 2, [](frmSettingsTest&) {},
+         "You have not specified a Network Name for Network Master 4 (BCD)", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network->SetMasterHWBCDMode(4, c.presetMode);
+        Network->SetMasterHWBCDAddress(4, "");
+        TabRecordingBackend messages;
+        MessageService::SetBackend(&messages);
+        Open();
+        messages.Tabs = Dialog->Tabs();
+        c.fault(*this);
+        Get<QComboBox>("comboNumberSplits")->setFocus();
+        Dialog->cmdOK_Click();
+        ASSERT_EQ(messages.Messages.size(), 1u);
+        EXPECT_EQ(messages.Messages[0].Text, c.message);
+        EXPECT_EQ(messages.TabsAtMessage[0], c.tab);
+        EXPECT_EQ(Dialog->Tabs()->currentIndex(), c.tab);
+        EXPECT_TRUE(Dialog->isVisible());
+        if (c.focused != nullptr) {
+            EXPECT_EQ(Dialog->focusWidget(), Dialog->Field(c.focused));
+        }
+        EXPECT_EQ(Network->MasterMode(), 0);
+        MessageService::SetBackend(&Messages);
+        Dialog.reset();
+    }
 }
 
 // The slaves' hosts are edited beside the slave port: shown, checked at OK with the field
