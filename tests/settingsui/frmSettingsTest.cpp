@@ -567,6 +567,58 @@ void Key(QWidget* widget, int key, const QString& text = {}) {
     QApplication::sendEvent(widget, &press);
 }
 
+// Scrolled sideways, the grid hides its open editors as it does when scrolled down: they would
+// stand over another cell than their own.
+TEST_F(frmSettingsTest, ScrollingThePresetGridSidewaysHidesItsOpenEditors) {
+    Network->SetMasterHWBCDMode(2, 2);
+    Network->SetMasterHWBCDAddress(2, "master");
+    Open();
+    Dialog->Tabs()->setCurrentIndex(2);
+    auto* grid = Get<QTableWidget>("grdNMBCD");
+    // A column too wide for the grid gives it something to scroll sideways.
+    grid->setColumnWidth(2, 3 * grid->viewport()->width());
+    QApplication::processEvents();
+    ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
+    for (const auto& [column, name] :
+         std::vector<std::pair<int, const char*>>{{0, "comboNetMasterType"}, {1, "txtNMBCD"}}) {
+        SCOPED_TRACE(name);
+        grid->horizontalScrollBar()->setValue(0);
+        ReleaseOver(*grid, 1, column, false);
+        ASSERT_TRUE(Dialog->Field(name)->isVisible());
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->value() + 20);
+        EXPECT_FALSE(Dialog->Field(name)->isVisible());
+    }
+}
+
+// The labels of each serial link grey with its fields: only the chosen link's are enabled, and
+// none while serial control is off.
+TEST_F(frmSettingsTest, TheSerialLinksLabelsGreyWithTheirFields) {
+    Network->SerialEnabled = true;
+    Open();
+    const std::vector<std::vector<const char*>> labels = {
+        {"lblSerialRemoteAddressDesc", "lblSerialRemoteAddressDesc2", "txtSerialRemoteAddress"},
+        {"lblSerialTCPPort", "txtSerialTCPPort"},
+        {"lblSerialPortDesc", "lblSerialSettingsDesc", "lblSerialExample", "lblSerialHandshakingDesc",
+         "comboSerialPort"},
+    };
+    const std::vector<const char*> links = {"optSerialRemoteTCP", "optSerialTCPPort", "optSerialCOMMPort"};
+    for (std::size_t chosen = 0; chosen <= links.size(); ++chosen) {
+        // The last round turns serial control off with the COM port chosen.
+        if (chosen < links.size()) {
+            Get<QRadioButton>(links[chosen])->setChecked(true);
+        } else {
+            Get<QCheckBox>("chkSerialEnabled")->setChecked(false);
+        }
+        for (std::size_t link = 0; link < labels.size(); ++link) {
+            for (const char* name : labels[link]) {
+                QWidget* widget = Dialog->Field(name);
+                ASSERT_NE(widget, nullptr) << name;
+                EXPECT_EQ(widget->isEnabled(), link == chosen) << name << " with link " << chosen;
+            }
+        }
+    }
+}
+
 TEST_F(frmSettingsTest, PresetGridEditorsOpenWhereTheModeAllowsAndKeepTheirKeys) {
     Network->SetMasterHWBCDMode(1, 1);
     Network->SetMasterHWBCDMode(2, 2);
