@@ -590,6 +590,29 @@ TEST_F(frmSettingsTest, ScrollingThePresetGridSidewaysHidesItsOpenEditors) {
     }
 }
 
+// Each tick enables its fields only while it is ticked, and the number fields take digits only.
+TEST_F(frmSettingsTest, TicksEnableTheirFieldsAndNumberFieldsTakeDigitsOnly) {
+    Open();
+    const std::vector<std::pair<const char*, std::vector<const char*>>> ticks = {
+        {"chkDropBreak", {"txtDropMins"}},
+        {"chkRecAudioRange", {"txtRecAudioRangeStart", "txtRecAudioRangeEnd"}},
+    };
+    for (const auto& [tick, fields] : ticks) {
+        for (const bool ticked : {true, false, true}) {
+            Get<QCheckBox>(tick)->setChecked(ticked);
+            for (const char* field : fields) {
+                EXPECT_EQ(Get<QLineEdit>(field)->isEnabled(), ticked) << field;
+            }
+        }
+        for (const char* field : fields) {
+            auto* edit = Get<QLineEdit>(field);
+            edit->clear();
+            Type(edit, "a1 b2.-");
+            EXPECT_EQ(edit->text(), "12") << field;
+        }
+    }
+}
+
 // The labels of each serial link grey with its fields: only the chosen link's are enabled, and
 // none while serial control is off.
 TEST_F(frmSettingsTest, TheSerialLinksLabelsGreyWithTheirFields) {
