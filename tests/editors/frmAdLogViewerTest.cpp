@@ -302,6 +302,17 @@ TEST_F(frmAdLogViewerTest, WithoutAPrinterAPlainWarningSaysSoAndALogOfOneRowPrin
     EXPECT_THAT(Messages.Messages.back().Text, ::testing::StartsWith("Your Advert Log has been printed"));
 }
 
+TEST_F(frmAdLogViewerTest, TheHourBoxTakesDigitsOnly) {
+    frmAdLogViewer viewer;
+    viewer.DisplayLog(&Split, kTomorrow, 0);
+    viewer.txtStarthour->clear();
+    for (const QChar character : QString("a1 -.2x")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(viewer.txtStarthour, &press);
+    }
+    EXPECT_EQ(viewer.txtStarthour->text(), "12");
+}
+
 TEST_F(frmAdLogViewerTest, ARealPdfHoldsTheHeadingAndTheSelectedRowsOnly) {
     const QString pdfToText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     ASSERT_FALSE(pdfToText.isEmpty()) << "pdftotext (poppler-utils) is needed";

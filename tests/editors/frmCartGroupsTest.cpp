@@ -224,6 +224,31 @@ TEST_F(frmCartGroupsTest, SelectingAnotherGroupShowsItWithoutChangingIt) {
     EXPECT_EQ(dialog.GroupNode(1)->text(0), "(1) A edited");
 }
 
+// Each group shown again shows its own mute tick and selection order, whatever the group shown
+// between had: every pair, set on group 1, then group 2 shown with the opposite, and back.
+TEST_F(frmCartGroupsTest, AGroupShownAgainShowsItsOwnMuteAndSelectionOrder) {
+    Load(2);
+    frmCartGroups& dialog = Open();
+    for (const bool mute : {false, true}) {
+        for (const bool random : {false, true}) {
+            SCOPED_TRACE(std::string(mute ? "muted" : "not muted") + (random ? ", random" : ", in order"));
+            dialog.treeGroups()->setCurrentItem(dialog.GroupNode(1));
+            dialog.chkMuteSource()->setChecked(mute);
+            (random ? dialog.optPlayRandom() : dialog.optPlayNext())->setChecked(true);
+            dialog.treeGroups()->setCurrentItem(dialog.GroupNode(2));
+            dialog.chkMuteSource()->setChecked(!mute);
+            (random ? dialog.optPlayNext() : dialog.optPlayRandom())->setChecked(true);
+            dialog.treeGroups()->setCurrentItem(dialog.GroupNode(1));
+            EXPECT_EQ(dialog.chkMuteSource()->isChecked(), mute);
+            EXPECT_EQ(dialog.optPlayRandom()->isChecked(), random);
+            EXPECT_EQ(dialog.optPlayNext()->isChecked(), !random);
+            dialog.treeGroups()->setCurrentItem(dialog.GroupNode(2));
+            EXPECT_EQ(dialog.chkMuteSource()->isChecked(), !mute);
+            EXPECT_EQ(dialog.optPlayRandom()->isChecked(), !random);
+        }
+    }
+}
+
 TEST_F(frmCartGroupsTest, TheStretchBoxFollowsItsTickAndShowsItsPlainValueOnLeaving) {
     Settings->TimeStretchCartGroups = true;
     Load(1);
