@@ -290,13 +290,13 @@ TEST_F(frmAdLogViewerTest, WithoutAPrinterAPlainWarningSaysSoAndALogOfOneRowPrin
     EXPECT_THAT(printed, ::testing::IsEmpty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    // One row left in the list: it can still be printed.
-    while (viewer.lViewLog->topLevelItemCount() > 1) {
-        delete viewer.lViewLog->takeTopLevelItem(viewer.lViewLog->topLevelItemCount() - 1);
-    }
+    // A log of a single row can still be printed.
+    WriteLog(kTomorrow + 1, {ViewerLine(21600, "1")});
+    viewer.DisplayLog(&Split, kTomorrow + 1, 0);
+    ASSERT_EQ(viewer.lViewLog->topLevelItemCount(), 1);
+    EXPECT_TRUE(viewer.cmdPrint->isEnabled());
     installed = true;
     viewer.lViewLog->topLevelItem(0)->setSelected(true);
-    EXPECT_TRUE(viewer.CanPrint());
     viewer.PrintInfo();
     EXPECT_THAT(printed, ::testing::Contains("Advert 1"));
     EXPECT_THAT(Messages.Messages.back().Text, ::testing::StartsWith("Your Advert Log has been printed"));
