@@ -297,6 +297,7 @@ BreakEditModel::SaveOutcome BreakEditModel::Save() {
             return outcome;
         }
     }
+    std::vector<int16_t> savedSplits;
     for (int16_t i = 1; i <= NumberSplits(); ++i) {
         Column& column = m_columns[static_cast<std::size_t>(i - 1)];
         if (column.ReadOnly) {
@@ -329,6 +330,7 @@ BreakEditModel::SaveOutcome BreakEditModel::Save() {
         }
         if (m_splits.SaveBreakIntoLog(i, m_editBreakDate.Seconds, saved)) {
             outcome.Saved = true;
+            savedSplits.push_back(i);
             column.HasBreak = saved->Count() > 0;
         } else {
             if (added) {
@@ -342,12 +344,21 @@ BreakEditModel::SaveOutcome BreakEditModel::Save() {
     }
     if (!outcome.Failed.empty()) {
         std::string names;
+        std::string causes;
         for (int16_t i : outcome.Failed) {
             names += (names.empty() ? "" : ", ") + ColumnOf(i).Name;
+            causes += "\n" + ColumnOf(i).Name + ": " + m_splits.SaveProblem(i) + ".";
         }
-        outcome.Message = "The break could not be saved into the log of " + names +
-                          ".\nA log that is playing or being copied cannot be changed; the edits are kept "
-                          "so that you can try again or cancel them.";
+        // Cancel cannot take a saved break out of a log again, so the user must know which.
+        std::string saved;
+        for (int16_t i : savedSplits) {
+            saved += (saved.empty() ? "" : ", ") + ColumnOf(i).Name;
+        }
+        outcome.Message = "The break could not be saved into the log of " + names + "." + causes + "\n\n" +
+                          (saved.empty() ? std::string("It was saved into no log.")
+                                         : "It was saved into the log of " + saved +
+                                               ", and Cancel does not take it out again.") +
+                          "\nThe edits are kept so that you can try again or cancel them.";
     }
     outcome.Close = outcome.Failed.empty();
     return outcome;

@@ -28,6 +28,8 @@ public:
     virtual void AddBreak(int16_t Split, const ItemListPtr& LogItems) = 0;
     virtual void RemoveBreak(int16_t Split, const ItemListPtr& LogItems) = 0;
     virtual bool SaveBreakIntoLog(int16_t Split, float BreakTime, const ItemListPtr& BreakItems) = 0;
+    // Why the split's last failed save failed, as the end of a sentence that names the split.
+    virtual std::string SaveProblem(int16_t Split) const = 0;
     // "LOG EDITED" to the network master.
     virtual void NotifyMasterBreaksChanged() = 0;
 

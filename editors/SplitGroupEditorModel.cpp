@@ -188,40 +188,113 @@ void SplitGroupEditorModel::ReloadFromFiles() {
     Load();
 }
 
-void SplitGroupEditorModel::Commit() {
+bool SplitGroupEditorModel::CommitSplit(int16_t s, std::string& problem) {
+    cSplit* split = m_splits.Split(s);
+    if (split == nullptr) {
+        return true;
+    }
+    struct Before {
+        std::vector<std::string> HDReferences;
+        int16_t LastItemPlayed = 0;
+    };
+    std::vector<Before> before(NumberGroups);
+    for (int16_t g = 1; g <= NumberGroups; ++g) {
+        cCartGroupSplit* rotation = split->CartGroupSplit(g);
+        if (rotation == nullptr) {
+            continue;
+        }
+        before[g - 1] = {rotation->HDReferences, rotation->LastItemPlayed};
+        rotation->HDReferences = m_carts[s - 1][g - 1];
+        // The rotation goes on from where it stood; a list now shorter than that place
+        // ends it at its last cart, so the next in-order play wraps to the first.
+        const auto count = static_cast<int16_t>(std::min<std::size_t>(rotation->HDReferences.size(), 32767));
+        rotation->LastItemPlayed = std::min(rotation->LastItemPlayed, count);
+    }
+    if (split->WriteCartGroups(false)) {
+        return true;
+    }
+    problem = split->CartGroupsFileName().empty()
+                  ? "Split " + GeneralHelper::LongToText(s) + " has no split-group file to write"
+                  : IniRegistryHelper::LastFileProblem();
+    for (int16_t g = 1; g <= NumberGroups; ++g) {
+        if (cCartGroupSplit* rotation = split->CartGroupSplit(g); rotation != nullptr) {
+            rotation->HDReferences = std::move(before[g - 1].HDReferences);
+            rotation->LastItemPlayed = before[g - 1].LastItemPlayed;
+        }
+    }
+    return false;
+}
+
+bool SplitGroupEditorModel::CommitDefinitions(std::string& problem) {
     cCartGroups* definitions = m_splits.CartGroups();
+    if (definitions == nullptr) {
+        return true;
+    }
+    std::array<std::string, NumberRanges> rangesBefore;
+    std::vector<cCartGroup> groupsBefore(NumberGroups);
+    for (int16_t r = 1; r <= NumberRanges; ++r) {
+        rangesBefore[r - 1] = definitions->CartGroupRangeName(r);
+        definitions->SetCartGroupRangeName(r, m_rangeNames[r - 1]);
+    }
+    for (int16_t g = 1; g <= NumberGroups; ++g) {
+        if (const auto live = definitions->CartGroup(g); live != nullptr) {
+            groupsBefore[g - 1] = *live;
+            *live = m_groups[g - 1];
+        }
+    }
+    if (definitions->WriteCartGroupInfo(false)) {
+        return true;
+    }
+    problem = definitions->FileName().empty() ? "There is no split-group file to write"
+                                              : IniRegistryHelper::LastFileProblem();
+    for (int16_t r = 1; r <= NumberRanges; ++r) {
+        definitions->SetCartGroupRangeName(r, rangesBefore[r - 1]);
+    }
+    for (int16_t g = 1; g <= NumberGroups; ++g) {
+        if (const auto live = definitions->CartGroup(g); live != nullptr) {
+            *live = groupsBefore[g - 1];
+        }
+    }
+    return false;
+}
+
+SplitGroupEditorModel::CommitOutcome SplitGroupEditorModel::Commit() {
+    CommitOutcome outcome;
     // The live objects are looked up again here: a reload while the editor was open has
     // replaced the ones there were at Load.
     const int16_t splits = std::min<int16_t>(m_numberSplits, m_splits.NumberSplits());
-    for (int16_t g = 1; g <= NumberGroups; ++g) {
-        if (definitions != nullptr) {
-            const int16_t r = RangeOfGroup(g);
-            definitions->SetCartGroupRangeName(r, m_rangeNames[r - 1]);
-            if (const auto live = definitions->CartGroup(g); live != nullptr) {
-                *live = m_groups[g - 1];
-            }
-        }
-        for (int16_t s = 1; s <= splits; ++s) {
-            cSplit* split = m_splits.Split(s);
-            cCartGroupSplit* rotation = split != nullptr ? split->CartGroupSplit(g) : nullptr;
-            if (rotation == nullptr) {
-                continue;
-            }
-            rotation->HDReferences = m_carts[s - 1][g - 1];
-            // The rotation goes on from where it stood; a list now shorter than that place
-            // ends it at its last cart, so the next in-order play wraps to the first.
-            const auto count =
-                static_cast<int16_t>(std::min<std::size_t>(rotation->HDReferences.size(), 32767));
-            rotation->LastItemPlayed = std::min(rotation->LastItemPlayed, count);
-        }
-    }
     for (int16_t s = 1; s <= splits; ++s) {
-        if (cSplit* split = m_splits.Split(s); split != nullptr) {
-            split->WriteCartGroups(false);
+        std::string problem;
+        if (CommitSplit(s, problem)) {
+            outcome.SavedSplits.push_back(SplitName(s));
+        } else {
+            outcome.Failed.push_back(problem);
         }
     }
-    if (definitions != nullptr) {
-        definitions->WriteCartGroupInfo(false);
+    std::string problem;
+    outcome.DefinitionsSaved = CommitDefinitions(problem);
+    if (!outcome.DefinitionsSaved) {
+        outcome.Failed.push_back(problem);
+    }
+    for (const std::string& failed : outcome.Failed) {
+        twGeneral::DebugLog("Split Groups: not saved: " + failed, 5, 0);
     }
     m_splits.CheckCartGroupNames();
+    if (!outcome.Failed.empty()) {
+        std::string message = "The split groups could not be saved:";
+        for (const std::string& failed : outcome.Failed) {
+            message += "\n" + failed;
+        }
+        std::string saved;
+        for (const std::string& name : outcome.SavedSplits) {
+            saved += (saved.empty() ? "" : ", ") + name;
+        }
+        if (outcome.DefinitionsSaved) {
+            saved += (saved.empty() ? "" : ", ") + std::string("the group names and settings");
+        }
+        message += saved.empty() ? "\n\nNothing was saved." : "\n\nSaved: " + saved + ".";
+        message += "\nThe edits are kept so that you can try again or cancel them.";
+        outcome.Message = message;
+    }
+    return outcome;
 }

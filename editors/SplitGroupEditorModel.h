@@ -87,10 +87,24 @@ public:
     // carts as the main loop does after a reload, and takes the working copy afresh: the
     // edits are lost.
     void ReloadFromFiles();
-    // Hands the working copy to the live objects, group by group, then writes every split's
-    // SplitCartGroups<N>.ini, then CartGroups.ini (each with "ReloadNeeded" "0"), then names
-    // the unnamed groups that have carts, in memory only.
-    void Commit();
+    // What a commit saved and what it could not.
+    struct CommitOutcome {
+        // "<file>: <reason>" for each file that could not be written, in the order written.
+        std::vector<std::string> Failed;
+        // The names of the splits whose lists were saved, and whether the definitions were.
+        std::vector<std::string> SavedSplits;
+        bool DefinitionsSaved = false;
+        // The warning to show when anything failed; empty when everything was saved.
+        std::string Message;
+        bool Saved() const { return Failed.empty(); }
+    };
+    // Hands the working copy to the live objects and writes them: each split's lists and then
+    // its SplitCartGroups<N>.ini, then the ranges and groups and CartGroups.ini (each file
+    // with "ReloadNeeded" "0"); then names the unnamed groups that have carts, in memory
+    // only. A file that cannot be written gets its live objects back as they were, so that
+    // what runs (and what the master reads) is what the files hold; the working copy keeps
+    // the edits for another try.
+    CommitOutcome Commit();
 
 private:
     // A pair stored at Load: which reads the working copy was taken from.
@@ -101,6 +115,10 @@ private:
         bool operator==(const Stamps&) const = default;
     };
     Stamps CurrentStamps() const;
+    // One split's lists handed over and written; false (the lists as they were) on failure.
+    bool CommitSplit(int16_t s, std::string& problem);
+    // The ranges and groups handed over and written; false (all as they were) on failure.
+    bool CommitDefinitions(std::string& problem);
     bool ValidGroup(int16_t g) const { return g >= 1 && g <= NumberGroups; }
 
     cSplits& m_splits;

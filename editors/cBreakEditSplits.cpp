@@ -61,6 +61,11 @@ bool cBreakEditSplits::SaveBreakIntoLog(int16_t Split, float BreakTime, const It
     return split != nullptr && split->SaveBreakIntoLog(BreakTime, BreakItems);
 }
 
+std::string cBreakEditSplits::SaveProblem(int16_t Split) const {
+    const cSplit* split = SplitAt(Split);
+    return split != nullptr ? split->LastSaveProblem() : "it is not set up";
+}
+
 void cBreakEditSplits::NotifyMasterBreaksChanged() {
     if (Splits != nullptr) {
         Splits->NotifyMasterBreaksChanged(0);

@@ -18,6 +18,7 @@ public:
     void AddBreak(int16_t Split, const ItemListPtr& LogItems) override;
     void RemoveBreak(int16_t Split, const ItemListPtr& LogItems) override;
     bool SaveBreakIntoLog(int16_t Split, float BreakTime, const ItemListPtr& BreakItems) override;
+    std::string SaveProblem(int16_t Split) const override;
     void NotifyMasterBreaksChanged() override;
     HDItemPtr LookUpCart(const std::string& Reference) const override;
 

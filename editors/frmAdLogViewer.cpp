@@ -128,7 +128,8 @@ frmAdLogViewer::frmAdLogViewer(QWidget* owner)
     OpenPrinter = [] {
         auto surface = std::make_unique<cPrinterSurface>();
         std::string name = TextCodec::FromQString(surface->PrinterName());
-        return Printer{std::move(surface), std::move(name)};
+        const bool installed = surface->Available();
+        return Printer{std::move(surface), std::move(name), installed};
     };
 
     // Every key reaches the window first, so Escape closes it wherever the focus stands.
@@ -295,6 +296,15 @@ void frmAdLogViewer::PrintInfo() {
         return;
     }
     Printer printer = OpenPrinter();
+    if (!printer.Installed) {
+        // Not a problem with a printer: there is none, which the user must put right.
+        hourglass.Restore();
+        MessageService::Show(
+            "No printer is installed, so the Advert Log cannot be printed.\nInstall a printer "
+            "and print again.",
+            MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+        return;
+    }
     std::string text;
     {
         cPrinting ViewPrint(printer.Surface.get());

@@ -50,6 +50,8 @@ public:
     struct Printer {
         std::unique_ptr<IPrintSurface> Surface;
         std::string DeviceName;
+        // False when no printer is installed: there is nothing to print on.
+        bool Installed = true;
     };
     std::function<Printer()> OpenPrinter;
     // The date and time picker; the program shows the modal picker, tests answer at once.

@@ -620,6 +620,12 @@ void frmCartGroups::accept() {
             return;
         }
     }
-    m_model.Commit();
+    const SplitGroupEditorModel::CommitOutcome outcome = m_model.Commit();
+    if (!outcome.Saved()) {
+        // The dialog stays open with the edits: OK tries again, Cancel gives them up.
+        MessageService::Show(outcome.Message, MessageService::Buttons::OK, MessageService::Icon::Exclamation,
+                             "Split Groups");
+        return;
+    }
     QDialog::accept();
 }

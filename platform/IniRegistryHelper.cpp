@@ -25,6 +25,7 @@ std::map<std::string, OpenBatch>& Batches() {
 }
 
 uint64_t g_lastBatchId = 0;
+std::string g_lastFileProblem;
 
 std::string PathKey(const std::string& file) {
     return FileHelper::NormalisePath(file);
@@ -44,7 +45,7 @@ bool LoadFile(const std::string& file, IniFile& document) {
         return true;
     }
     std::string bytes;
-    if (!FileHelper::ReadWholeFile(path, bytes)) {
+    if (!FileHelper::ReadWholeFile(path, bytes, &g_lastFileProblem)) {
         return false;
     }
     document = IniFile::Parse(bytes);
@@ -57,9 +58,10 @@ bool SaveFile(const std::string& file, const IniFile& document) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     if (!FileHelper::FolderExists(folder)) {
+        g_lastFileProblem = "Cannot write \"" + path + "\": its folder does not exist";
         return false;
     }
-    return FileHelper::WriteWholeFile(path, document.Serialise());
+    return FileHelper::WriteWholeFile(path, document.Serialise(), &g_lastFileProblem);
 }
 
 // Runs the query on the open batch's copy of the file, else on the file as it is now.
@@ -389,6 +391,10 @@ bool WriteIniSection(const std::string& section, const std::string& entries, con
     }
     const std::vector<std::string> lines = SplitEntries(entries);
     return EditDocument(file, [&](IniFile& document) { return document.ReplaceSection(section, lines); });
+}
+
+std::string LastFileProblem() {
+    return g_lastFileProblem;
 }
 
 IniBatch::IniBatch(const std::string& file) : m_file(PathKey(file)) {

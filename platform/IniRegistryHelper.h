@@ -59,6 +59,10 @@ bool DeleteEveryIniSection(const std::string& section, const std::string& file);
 // section stay. An entry that reads as a section header is left out.
 bool WriteIniSection(const std::string& section, const std::string& entries, const std::string& file);
 
+// Why the last read or write of an INI file that failed did so ("Cannot write \"...\": No
+// space left on device"), for the message a caller shows; empty before any failure.
+std::string LastFileProblem();
+
 // Batch mode for callers that write hundreds of keys: the file is loaded once when the
 // batch opens, reads and writes of that file (the path compared with "\" taken as "/")
 // work on the loaded copy, and the file is written once when the batch is committed,

@@ -41,6 +41,27 @@ double Rounded(const std::string& text) {
     return std::nearbyint(AdvertLog_FN::LeadingNumber(text));
 }
 
+// The text of a stored time for a field of "##:##:##" (code 2, up to a day) or "##:##" (code 3,
+// up to an hour). A time the field cannot show is brought into the range its correction on
+// leaving allows, with a trace line, so that the field shows exactly what OK will store.
+std::string StoredTimeText(float stored, int32_t code, const std::string& what) {
+    const double most = code == 2 ? 86400 : 3600;
+    double seconds = stored;
+    if (!(seconds >= 0)) {
+        seconds = 0;
+    } else if (seconds > most) {
+        seconds = most - 1;
+    }
+    if (seconds != stored) {
+        twGeneral::DebugLog("Settings: the stored " + what + " of " + GeneralHelper::SingleToText(stored) +
+                                " s is beyond its field; " +
+                                GeneralHelper::SingleToText(static_cast<float>(seconds)) +
+                                " s is shown and stored",
+                            5, 0);
+    }
+    return DateTimeHelper::SecondsToText(seconds, code);
+}
+
 // A port field holds a port only from 1 to 65535; anything else would fail at listen time.
 bool IsPort(const std::string& text) {
     const double value = Rounded(text);
@@ -217,16 +238,16 @@ void GeneralSettingsForm::Load(const cSettings& settings, cNetworkControl& netwo
     } else if (settings.LogFilesCheckMode == 2) {
         CheckForUpdatedLogFiles = true;
         LogCheckChoice = LogCheck::Hourly;
-        LogFileCheckHourly = DateTimeHelper::SecondsToText(settings.LogFilesCheckInterval, 3);
+        LogFileCheckHourly = StoredTimeText(settings.LogFilesCheckInterval, 3, "hourly log check time");
     }
     twGeneral::DebugLog("Re-sync options", 5, 0);
     if (settings.LogResyncMode == 1) {
         AutomaticLogResync = true;
         ResyncChoice = Resync::Daily;
-        LogResyncDaily = DateTimeHelper::SecondsToText(settings.LogReSyncInterval, 2);
+        LogResyncDaily = StoredTimeText(settings.LogReSyncInterval, 2, "daily re-sync time");
     } else if (settings.LogResyncMode == 2) {
         AutomaticLogResync = true;
-        LogResyncHourly = DateTimeHelper::SecondsToText(settings.LogReSyncInterval, 3);
+        LogResyncHourly = StoredTimeText(settings.LogReSyncInterval, 3, "hourly re-sync time");
     }
     if (settings.DropLateLogItems != 0) {
         DropBreak = true;

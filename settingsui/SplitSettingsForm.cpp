@@ -53,7 +53,7 @@ std::string SplitSettingsForm::KVTPortEntry(int32_t index) {
 
 std::string SplitSettingsForm::PlayerList(const AudioSettings* settings) {
     if (settings == nullptr) {
-        return "";
+        return NoPlayersYet;
     }
     std::string text = "Log Player: " + settings->PlayerAssignmentText(1) + "\r\n";
     for (int32_t i = 1; i <= settings->NumberPlayers() - 1; ++i) {

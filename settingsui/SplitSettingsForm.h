@@ -45,8 +45,12 @@ public:
     static std::string Caption(int16_t splitNumber);
     static std::string KVTPortEntry(int32_t index);
     // "Log Player: " and "CG Player n : " lines with each player's assignment, each ending in
-    // CR LF; empty without audio settings.
+    // CR LF; without audio settings (a split set up for the first time) NoPlayersYet.
     static std::string PlayerList(const AudioSettings* settings);
+    // Why a split set up for the first time has no players to list or assign, and what to do.
+    static constexpr const char* NoPlayersYet =
+        "This split has no players yet: they are made from its audio settings when these settings "
+        "are confirmed with OK. Open the split's settings again to assign them.";
     // The name the split would give its log file of the day, or "The details are invalid".
     std::string SampleFilename(int32_t day) const;
     // The offset field after it is left: "+12", "-25", or empty for 0.

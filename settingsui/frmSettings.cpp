@@ -15,6 +15,7 @@
 #include "platform/uComm3.h"
 #include "split/AdvertLog_FN.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -290,15 +291,23 @@ void frmSettings::BuildNetworkTab() {
     Name(m_linkRemote, "optSerialRemoteTCP");
     m_remoteAddress = Edit("txtSerialRemoteAddress");
     serial->addWidget(m_linkRemote, 2, 0, 1, 4);
-    serial->addWidget(Label("TCP/IP Address:"), 3, 0);
+    const auto namedLabel = [this](const char* text, const char* name) {
+        QLabel* label = Label(text);
+        Name(label, name);
+        return label;
+    };
+    m_remoteLabels = {namedLabel("TCP/IP Address:", "lblSerialRemoteAddressDesc"),
+                      namedLabel("ie remotehost:1234", "lblSerialRemoteAddressDesc2")};
+    serial->addWidget(m_remoteLabels[0], 3, 0);
     serial->addWidget(m_remoteAddress, 3, 1, 1, 2);
-    serial->addWidget(Label("ie remotehost:1234"), 3, 3);
+    serial->addWidget(m_remoteLabels[1], 3, 3);
     m_linkTcpPort = new QRadioButton("Commands will be sent to a TCP Port on this computer");
     Name(m_linkTcpPort, "optSerialTCPPort");
     m_tcpPort = Edit("txtSerialTCPPort", 5);
     m_tcpPort->setProperty(kKeysProperty, static_cast<int>(Keys::Numeric));
     serial->addWidget(m_linkTcpPort, 4, 0, 1, 4);
-    serial->addWidget(Label("TCP/IP Port:"), 5, 0);
+    m_tcpPortLabels = {namedLabel("TCP/IP Port:", "lblSerialTCPPort")};
+    serial->addWidget(m_tcpPortLabels[0], 5, 0);
     serial->addWidget(m_tcpPort, 5, 1);
     m_serialHostsDesc = Label("Allowed Hosts:");
     m_serialHosts = Edit("txtSerialMasterAllowedHosts");
@@ -321,12 +330,16 @@ void frmSettings::BuildNetworkTab() {
     for (const std::string& entry : Form::HandshakingEntries()) {
         m_handshaking->addItem(Q(entry));
     }
-    serial->addWidget(Label("Serial Port:"), 7, 0);
+    m_comPortLabels = {namedLabel("Serial Port:", "lblSerialPortDesc"),
+                       namedLabel("Settings:", "lblSerialSettingsDesc"),
+                       namedLabel("ie 9600,n,8,1", "lblSerialExample"),
+                       namedLabel("Handshaking:", "lblSerialHandshakingDesc")};
+    serial->addWidget(m_comPortLabels[0], 7, 0);
     serial->addWidget(m_comPort, 7, 1);
-    serial->addWidget(Label("Settings:"), 8, 0);
+    serial->addWidget(m_comPortLabels[1], 8, 0);
     serial->addWidget(m_serialSettings, 8, 1);
-    serial->addWidget(Label("ie 9600,n,8,1"), 8, 2);
-    serial->addWidget(Label("Handshaking:"), 9, 0);
+    serial->addWidget(m_comPortLabels[2], 8, 2);
+    serial->addWidget(m_comPortLabels[3], 9, 0);
     serial->addWidget(m_handshaking, 9, 1, 1, 2);
     layout->addWidget(m_serialFrame);
     layout->addStretch();
@@ -410,7 +423,10 @@ void frmSettings::BuildAudioTab() {
         m_presetModel.ApplyText(m_presetFirst, m_presetLast, m_presetColumn, S(text));
         ShowPresetRows(m_presetFirst, m_presetLast);
     });
+    // Scrolled either way, an open editor would stand over another cell than its own.
     connect(m_presets->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HidePresetEditors(); });
+    connect(m_presets->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { HidePresetEditors(); });
     layout->addWidget(presets);
     m_tabs->addTab(page, "Audio/Hardware");
 }
@@ -867,10 +883,19 @@ void frmSettings::ApplyRules() {
         widget->setEnabled(rules.MasterSerialOption);
     }
     m_remoteAddress->setEnabled(rules.SerialRemoteAddress);
+    for (QWidget* widget : m_remoteLabels) {
+        widget->setEnabled(rules.SerialRemoteAddress);
+    }
     for (QWidget* widget : std::initializer_list<QWidget*>{m_tcpPort, m_serialHostsDesc, m_serialHosts}) {
         widget->setEnabled(rules.SerialTCPPort);
     }
+    for (QWidget* widget : m_tcpPortLabels) {
+        widget->setEnabled(rules.SerialTCPPort);
+    }
     for (QWidget* widget : std::initializer_list<QWidget*>{m_comPort, m_serialSettings, m_handshaking}) {
+        widget->setEnabled(rules.SerialCOMPort);
+    }
+    for (QWidget* widget : m_comPortLabels) {
         widget->setEnabled(rules.SerialCOMPort);
     }
     m_checkFrame->setEnabled(rules.LogCheckGroup);
@@ -920,12 +945,25 @@ void frmSettings::ClearDatabase() {
     if (answer != MessageService::Yes) {
         return;
     }
-    IniRegistryHelper::WriteIniString("General", "Lumora5Database", "", m_toolDataFolder + "/Settings.ini");
+    // Only a choice that is gone from the file is gone at the restart.
+    if (!IniRegistryHelper::WriteIniString("General", "Lumora5Database", "",
+                                           m_toolDataFolder + "/Settings.ini")) {
+        MessageService::Show("The Lumora v5 database could not be cleared, so it will still be used after a "
+                             "restart.\n\n" +
+                                 IniRegistryHelper::LastFileProblem(),
+                             MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+        return;
+    }
     m_database->setText(" (Cleared, need to restart to choose new database)");
     m_clearDatabase->setEnabled(false);
 }
 
 void frmSettings::cmdOK_Click() {
+    // Enter confirms without the field losing the focus; its correction is still part of OK.
+    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        edit != nullptr && isAncestorOf(edit)) {
+        CorrectLeftField(edit);
+    }
     Gather();
     Form::Fault fault;
     if (!m_form.Validate(fault, m_library)) {
@@ -1070,20 +1108,24 @@ bool frmSettings::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
     } else if (event->type() == QEvent::FocusOut) {
-        const std::string text = S(edit->text());
-        if (edit == m_slavePortText) {
-            edit->setText(Q(Form::CorrectSlavePort(text)));
-        } else if (edit == m_networkMaster) {
-            edit->setText(Q(Form::CorrectNetworkMaster(text)));
-        } else if (edit == m_adjustMS) {
-            edit->setText(Q(Form::CorrectAdjustMS(text)));
-        } else if (edit == m_maxPerc) {
-            edit->setText(Q(Form::CorrectMaxPercent(text)));
-        } else if (edit == m_resyncDailyTime) {
-            edit->setText(Q(Form::CorrectDailyTime(S(edit->displayText()))));
-        } else if (edit == m_resyncHourlyTime) {
-            edit->setText(Q(Form::CorrectHourlyTime(S(edit->displayText()))));
-        }
+        CorrectLeftField(edit);
     }
     return false;
+}
+
+void frmSettings::CorrectLeftField(QLineEdit* edit) {
+    const std::string text = S(edit->text());
+    if (edit == m_slavePortText) {
+        edit->setText(Q(Form::CorrectSlavePort(text)));
+    } else if (edit == m_networkMaster) {
+        edit->setText(Q(Form::CorrectNetworkMaster(text)));
+    } else if (edit == m_adjustMS) {
+        edit->setText(Q(Form::CorrectAdjustMS(text)));
+    } else if (edit == m_maxPerc) {
+        edit->setText(Q(Form::CorrectMaxPercent(text)));
+    } else if (edit == m_resyncDailyTime) {
+        edit->setText(Q(Form::CorrectDailyTime(S(edit->displayText()))));
+    } else if (edit == m_resyncHourlyTime) {
+        edit->setText(Q(Form::CorrectHourlyTime(S(edit->displayText()))));
+    }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -65,6 +66,8 @@ private:
     QLineEdit* Edit(const char* name, int maxLength = 0);
     void ShowForm();
     void Gather();
+    // The correction a field gets when it is left (a value brought into its range).
+    void CorrectLeftField(QLineEdit* edit);
     void ApplyRules();
     void ShowPresets();
     void ShowPresetRows(int first, int last);
@@ -133,6 +136,10 @@ private:
     QComboBox* m_comPort = nullptr;
     QLineEdit* m_serialSettings = nullptr;
     QComboBox* m_handshaking = nullptr;
+    // The labels of each serial link, greyed with its fields.
+    std::vector<QWidget*> m_remoteLabels;
+    std::vector<QWidget*> m_tcpPortLabels;
+    std::vector<QWidget*> m_comPortLabels;
 
     QGroupBox* m_audio = nullptr;
     QLineEdit* m_audioThreshold = nullptr;

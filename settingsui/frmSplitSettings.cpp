@@ -286,6 +286,8 @@ void frmSplitSettings::Browse(QLineEdit* field, const char* title) {
 
 void frmSplitSettings::AdvancedAudioSettings() {
     if (m_audio == nullptr) {
+        MessageService::Show(SplitSettingsForm::NoPlayersYet, MessageService::Buttons::OK,
+                             MessageService::Icon::Information);
         return;
     }
     int32_t option = 15;

@@ -225,6 +225,9 @@ public:
     // BreakItems is, else the break of that time an item of BreakItems was read from (a copy
     // from GetBreak), else the first break of that time. Other breaks of the same time stay.
     bool SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems);
+    // Why the last SaveBreakIntoLog that failed did so, as the end of a sentence naming the
+    // split ("its log is being copied", "... : File too large"); empty after a success.
+    const std::string& LastSaveProblem() const { return m_lastSaveProblem; }
 
     // ---- Now-playing ----
     // The items the split's now-playing list shows; changes nothing.
@@ -367,6 +370,7 @@ private:
     std::string m_cartGroupsFileName;
     uint64_t m_cartGroupsReadStamp = 0;
     std::vector<std::unique_ptr<cCartGroupSplit>> m_cartGroupSplits;
+    std::string m_lastSaveProblem;
     int16_t m_cgActive[kCartGroupPlayers + 1] = {};
     bool m_cgNearEnd[kCartGroupPlayers + 1] = {};
     bool m_cgReachedExtro[kCartGroupPlayers + 1] = {};

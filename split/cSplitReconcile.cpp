@@ -241,15 +241,34 @@ const cSplit::BreakEntry* cSplit::SavedBreakEntry(float BreakTime, const ItemLis
 }
 
 bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
-    if (BreakTime <= -1 || BreakItems == nullptr || !HasLogItems() || LogStatus() <= 9 || LogCopyInProgress ||
-        CurrentLogFileName.empty()) {
+    m_lastSaveProblem.clear();
+    if (BreakTime <= -1 || BreakItems == nullptr) {
+        m_lastSaveProblem = "the break is not one of its log";
+        return false;
+    }
+    if (!HasLogItems() || CurrentLogFileName.empty()) {
+        m_lastSaveProblem = "it has no log loaded";
+        return false;
+    }
+    if (const int32_t status = LogStatus(); status <= 9) {
+        // Locked, playing or paused; a split without a log player has none to give way.
+        m_lastSaveProblem = status > 0 ? "its log is playing" : "it has no log player";
+        return false;
+    }
+    if (LogCopyInProgress) {
+        m_lastSaveProblem = "its log is being copied";
         return false;
     }
     float currentBreakTime = m_currentBreakDate.Seconds;
+    const auto problem = [this](const std::string& what, int32_t error) {
+        m_lastSaveProblem = what + ": " + ErrorText(error);
+    };
 
     std::FILE* working = OpenForReading(CurrentLogFileName);
     if (working == nullptr) {
-        twGeneral::ShowError("opening the current Log File '" + CurrentLogFileName + "'", LastError(), false);
+        const int32_t error = LastError();
+        problem("its log could not be opened", error);
+        twGeneral::ShowError("opening the current Log File '" + CurrentLogFileName + "'", error, false);
         return false;
     }
     // The new file is made beside the working log, so that one rename puts it in place.
@@ -264,6 +283,7 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
         temporaryError = LastError();
     }
     if (temporary == nullptr) {
+        problem("a temporary file could not be made beside its log", temporaryError);
         // Without a name made, the folder is what is missing or cannot take the file.
         twGeneral::ShowError("opening a temporary file '" + (temporaryName.empty() ? folder : temporaryName),
                              temporaryError, false);
@@ -346,12 +366,13 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     }
     if (!written) {
         // Half a log must never take the working log's place.
+        const int32_t error = writeError != 0 ? writeError : LastError();
         if (readFailed) {
-            twGeneral::ShowError("reading the current Log File '" + CurrentLogFileName + "'",
-                                 writeError != 0 ? writeError : LastError(), false);
+            problem("its log could not be read", error);
+            twGeneral::ShowError("reading the current Log File '" + CurrentLogFileName + "'", error, false);
         } else {
-            twGeneral::ShowError("writing a temporary file '" + temporaryName + "'",
-                                 writeError != 0 ? writeError : LastError(), false);
+            problem("the new log could not be written", error);
+            twGeneral::ShowError("writing a temporary file '" + temporaryName + "'", error, false);
         }
         std::remove(OsPath(temporaryName).c_str());
         LogCopyInProgress = false;
@@ -362,6 +383,7 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     // new one; when the rename fails the old file stays and the edit is not saved.
     int32_t renameError = 0;
     if (!ReplaceWorkingLog(temporaryName, CurrentLogFileName, renameError)) {
+        problem("the new log could not take the old one's place", renameError);
         MessageService::Show(
             "There was a problem renaming the new edited Log file whilst inserting an advert\n"
             "The error was : " +

@@ -130,7 +130,8 @@ TEST_F(BreakEditFilesTest, ASplitWhoseLogPlaysKeepsItsLogAndLosesTheAddedBreakWh
     const BreakEditModel::SaveOutcome outcome = Model.Save();
     EXPECT_FALSE(outcome.Close);
     EXPECT_THAT(outcome.Failed, ElementsAre(2));
-    EXPECT_THAT(outcome.Message, ::testing::HasSubstr("Split 2"));
+    EXPECT_THAT(outcome.Message, ::testing::HasSubstr("\nSplit 2: its log is playing.\n"));
+    EXPECT_THAT(outcome.Message, ::testing::HasSubstr("saved into the log of Split 1,"));
 
     EXPECT_EQ(Log(2), m_before[1]);
     EXPECT_EQ(SplitAt(2).BreakCount(), breaks);
@@ -173,6 +174,8 @@ TEST_F(BreakEditFilesTest, NothingSavedTellsTheMasterNothing) {
     SplitAt(1).LogCopyInProgress = false;
     SplitAt(2).LogCopyInProgress = false;
     EXPECT_THAT(outcome.Failed, ElementsAre(1, 2));
+    EXPECT_THAT(outcome.Message,
+                ::testing::HasSubstr("\nSplit 1: its log is being copied.\nSplit 2: its log is being"));
     EXPECT_THAT(Network.Calls, Not(Contains("ToMaster LOG EDITED")));
     EXPECT_EQ(Log(1), m_before[0]);
     EXPECT_EQ(Log(2), m_before[1]);

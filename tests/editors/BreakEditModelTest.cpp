@@ -326,4 +326,28 @@ TEST_F(BreakEditModelTest, ASplitThatCannotSaveIsNamedKeepsItsEditsAndLosesTheBr
     EXPECT_EQ(std::count(Spy.Journal.begin(), Spy.Journal.end(), "LOG EDITED"), 0);
 }
 
+// The warning gives each failed split's own cause (a full disk is not a playing log) and names
+// the splits already saved, whose break Cancel cannot take back out.
+TEST_F(BreakEditModelTest, TheWarningGivesEachSplitsCauseAndNamesTheSavedSplits) {
+    Model.LoadBreak(SDate{kEditDay, kTenOClock});
+    Spy.SplitList[1].SaveResult = false;
+    Spy.SplitList[1].SaveProblem = "the new log could not be written: File too large";
+    BreakEditModel::SaveOutcome outcome = Model.Save();
+    EXPECT_THAT(outcome.Failed, ElementsAre(2));
+    EXPECT_THAT(outcome.Message,
+                ::testing::HasSubstr("\nSouth: the new log could not be written: File too large.\n"));
+    EXPECT_THAT(outcome.Message, ::testing::Not(::testing::HasSubstr("playing")));
+    EXPECT_THAT(
+        outcome.Message,
+        ::testing::HasSubstr("It was saved into the log of North, and Cancel does not take it out again."));
+
+    Spy.SplitList[0].SaveResult = false;
+    Spy.SplitList[0].SaveProblem = "its log is being copied";
+    outcome = Model.Save();
+    EXPECT_THAT(outcome.Failed, ElementsAre(1, 2));
+    EXPECT_THAT(outcome.Message,
+                ::testing::HasSubstr("\nNorth: its log is being copied.\nSouth: the new log"));
+    EXPECT_THAT(outcome.Message, ::testing::HasSubstr("It was saved into no log."));
+}
+
 } // namespace

@@ -17,6 +17,7 @@ public:
         // The breaks in time order.
         std::vector<ItemListPtr> Breaks;
         bool SaveResult = true;
+        std::string SaveProblem = "its log is playing";
     };
     std::vector<SpySplit> SplitList;
     bool Stretch = true;
@@ -84,6 +85,7 @@ public:
                           std::to_string(static_cast<int>(BreakTime)) + " " + Carts(BreakItems));
         return At(Split).SaveResult;
     }
+    std::string SaveProblem(int16_t Split) const override { return At(Split).SaveProblem; }
     void NotifyMasterBreaksChanged() override { Journal.push_back("LOG EDITED"); }
     HDItemPtr LookUpCart(const std::string& Reference) const override {
         const auto found = Media.find(Reference);
@@ -92,7 +94,7 @@ public:
 
     // ---- Building the fixture ----
     SpySplit& Add(const std::string& name, int32_t day) {
-        SplitList.push_back({name, day, {}, true});
+        SplitList.push_back({name, day, {}, true, "its log is playing"});
         return SplitList.back();
     }
     static LogItemPtr Item(float time, const std::string& cart, const std::string& title, float length,

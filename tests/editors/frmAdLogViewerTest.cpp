@@ -273,6 +273,46 @@ TEST_F(frmAdLogViewerTest, PrintPrintsTheSelectedRowsUnderTheDateBoxAsItStandsAn
     EXPECT_EQ(viewer.lViewLog->topLevelItemCount(), 6);
 }
 
+// With no printer installed the user gets a plain warning saying so, and nothing is printed; a
+// log of one row can be printed.
+TEST_F(frmAdLogViewerTest, WithoutAPrinterAPlainWarningSaysSoAndALogOfOneRowPrints) {
+    frmAdLogViewer viewer;
+    std::vector<std::string> printed;
+    bool installed = false;
+    viewer.OpenPrinter = [&] {
+        return frmAdLogViewer::Printer{std::make_unique<RecordingPage>(printed), "", installed};
+    };
+    viewer.DisplayLog(&Split, kTomorrow, 0);
+    viewer.PrintInfo();
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_THAT(Messages.Messages[0].Text, ::testing::StartsWith("No printer is installed"));
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_THAT(printed, ::testing::IsEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // A log of a single row can still be printed.
+    WriteLog(kTomorrow + 1, {ViewerLine(21600, "1")});
+    viewer.DisplayLog(&Split, kTomorrow + 1, 0);
+    ASSERT_EQ(viewer.lViewLog->topLevelItemCount(), 1);
+    EXPECT_TRUE(viewer.cmdPrint->isEnabled());
+    installed = true;
+    viewer.lViewLog->topLevelItem(0)->setSelected(true);
+    viewer.PrintInfo();
+    EXPECT_THAT(printed, ::testing::Contains("Advert 1"));
+    EXPECT_THAT(Messages.Messages.back().Text, ::testing::StartsWith("Your Advert Log has been printed"));
+}
+
+TEST_F(frmAdLogViewerTest, TheHourBoxTakesDigitsOnly) {
+    frmAdLogViewer viewer;
+    viewer.DisplayLog(&Split, kTomorrow, 0);
+    viewer.txtStarthour->clear();
+    for (const QChar character : QString("a1 -.2x")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(viewer.txtStarthour, &press);
+    }
+    EXPECT_EQ(viewer.txtStarthour->text(), "12");
+}
+
 TEST_F(frmAdLogViewerTest, ARealPdfHoldsTheHeadingAndTheSelectedRowsOnly) {
     const QString pdfToText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     ASSERT_FALSE(pdfToText.isEmpty()) << "pdftotext (poppler-utils) is needed";

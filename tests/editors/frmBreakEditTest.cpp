@@ -198,6 +198,32 @@ TEST_F(frmBreakEditTest, BrowseIsThereOnlyWithAMediaBrowserAndAddsTheChosenCart)
     EXPECT_THAT(Rows(column.lvwSplit), ElementsAre("101", "102", "88"));
 }
 
+// A split whose log cannot be written: the warning gives its cause and the split saved, and the
+// window stays open with the edits, so OK can try again.
+TEST_F(frmBreakEditTest, ASplitWhoseLogCannotBeWrittenWarnsAndTheWindowKeepsTheEdits) {
+    Splits(2);
+    Spy.SplitList[1].SaveResult = false;
+    Spy.SplitList[1].SaveProblem = "the new log could not be written: File too large";
+    const auto dialog = Open();
+    const frmBreakEdit::SplitColumn& second = dialog->Columns[1];
+    second.txtAddHDRef->setText(QStringLiteral("77"));
+    second.cmdAddHD->click();
+    dialog->cmdOK->click();
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_THAT(Messages.Messages[0].Text,
+                ::testing::HasSubstr("Split 2: the new log could not be written: File too large."));
+    EXPECT_THAT(Messages.Messages[0].Text, ::testing::HasSubstr("saved into the log of Split 1,"));
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_THAT(Rows(second.lvwSplit), ElementsAre("201", "202", "77"));
+
+    Spy.SplitList[1].SaveResult = true;
+    dialog->cmdOK->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_THAT(Spy.Journal, ::testing::Contains("Save 2 36000 201,202,77"));
+}
+
 TEST_F(frmBreakEditTest, OkWithAnIncompleteStretchLengthWarnsAndStaysOpen) {
     Splits(1);
     Spy.SplitList[0].Breaks[0]->Add(Spy.Item(kFormTenOClock, "TSTRETCH", "", 0, 75));

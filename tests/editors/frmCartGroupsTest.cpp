@@ -7,6 +7,7 @@
 #include "controls/uHoverButton.h"
 #include "editors/cEditorsServices.h"
 #include "editors/frmCartGroups.h"
+#include "platform/FileHelper.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>
@@ -223,6 +224,31 @@ TEST_F(frmCartGroupsTest, SelectingAnotherGroupShowsItWithoutChangingIt) {
     EXPECT_EQ(dialog.GroupNode(1)->text(0), "(1) A edited");
 }
 
+// Each group shown again shows its own mute tick and selection order, whatever the group shown
+// between had: every pair, set on group 1, then group 2 shown with the opposite, and back.
+TEST_F(frmCartGroupsTest, AGroupShownAgainShowsItsOwnMuteAndSelectionOrder) {
+    Load(2);
+    frmCartGroups& dialog = Open();
+    for (const bool mute : {false, true}) {
+        for (const bool random : {false, true}) {
+            SCOPED_TRACE(std::string(mute ? "muted" : "not muted") + (random ? ", random" : ", in order"));
+            dialog.treeGroups()->setCurrentItem(dialog.GroupNode(1));
+            dialog.chkMuteSource()->setChecked(mute);
+            (random ? dialog.optPlayRandom() : dialog.optPlayNext())->setChecked(true);
+            dialog.treeGroups()->setCurrentItem(dialog.GroupNode(2));
+            dialog.chkMuteSource()->setChecked(!mute);
+            (random ? dialog.optPlayNext() : dialog.optPlayRandom())->setChecked(true);
+            dialog.treeGroups()->setCurrentItem(dialog.GroupNode(1));
+            EXPECT_EQ(dialog.chkMuteSource()->isChecked(), mute);
+            EXPECT_EQ(dialog.optPlayRandom()->isChecked(), random);
+            EXPECT_EQ(dialog.optPlayNext()->isChecked(), !random);
+            dialog.treeGroups()->setCurrentItem(dialog.GroupNode(2));
+            EXPECT_EQ(dialog.chkMuteSource()->isChecked(), !mute);
+            EXPECT_EQ(dialog.optPlayRandom()->isChecked(), !random);
+        }
+    }
+}
+
 TEST_F(frmCartGroupsTest, TheStretchBoxFollowsItsTickAndShowsItsPlainValueOnLeaving) {
     Settings->TimeStretchCartGroups = true;
     Load(1);
@@ -326,6 +352,73 @@ TEST_F(frmCartGroupsTest, OkWritesEveryFileAndTheLiveLists) {
     EXPECT_THAT(GroupFile(1), HasSubstr("ReloadNeeded=0"));
     EXPECT_THAT(GroupFile(0), HasSubstr("ReloadNeeded=0"));
     EXPECT_THAT(Messages.Messages, IsEmpty());
+}
+
+// A file that cannot be written (a full disk) is named with its reason; the dialog stays open
+// with the edits, and what runs is what the files hold: the failed file's objects keep their
+// old lists, the saved ones their new. With room again, OK saves everything and closes.
+class frmCartGroupsFailedSaveTest : public frmCartGroupsTest {
+protected:
+    // Splits 1 and 2 each get cart 77 added to group 1 ("100" and "200") and the group is
+    // renamed from "Old" to "New"; OK is pressed while the file fails.
+    frmCartGroups& EditAndConfirmWhileFailing(const std::string& failing) {
+        GiveCarts(1, 1, {"100"});
+        GiveCarts(2, 1, {"200"});
+        DefineGroup(1, "Old");
+        Load(2);
+        m_splitTwoBefore = GroupFile(2);
+        m_definitionsBefore = GroupFile(0);
+        frmCartGroups& dialog = Open();
+        dialog.txtGroupName()->setText("New");
+        for (int16_t s = 1; s <= 2; ++s) {
+            dialog.txtAddHDRef(s)->setText("77");
+            dialog.cmdAddHD(s)->click();
+        }
+        FileHelper::FailWritesForTests(failing);
+        dialog.cmdOK()->click();
+        FileHelper::FailWritesForTests("");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.txtGroupName()->text(), "New");
+        EXPECT_THAT(Rows(dialog.listHDItems(2)), ElementsAre("200", "77"));
+        EXPECT_THAT(LiveCarts(1, 1), ElementsAre("100", "77"));
+        if (Messages.Messages.size() == 1u) {
+            EXPECT_THAT(Messages.Messages[0].Text, HasSubstr(failing + "\": No space left on device"));
+            EXPECT_THAT(Messages.Messages[0].Text, HasSubstr("Saved: Split 1"));
+            EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+        } else {
+            ADD_FAILURE() << Messages.Messages.size() << " messages";
+        }
+        return dialog;
+    }
+    void ConfirmAgainSavesEverything(frmCartGroups& dialog) {
+        dialog.cmdOK()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(Messages.Messages.size(), 1u);
+        EXPECT_THAT(LiveCarts(2, 1), ElementsAre("200", "77"));
+        EXPECT_EQ(LiveGroup(1).GroupName, "New");
+        EXPECT_THAT(GroupFile(2), HasSubstr("HDReference2=77"));
+        EXPECT_THAT(GroupFile(0), HasSubstr("Name=New"));
+    }
+    std::string m_splitTwoBefore;
+    std::string m_definitionsBefore;
+};
+
+TEST_F(frmCartGroupsFailedSaveTest, ASplitsFileThatCannotBeWrittenKeepsItsOldListsInMemory) {
+    frmCartGroups& dialog = EditAndConfirmWhileFailing("SplitCartGroups2.ini");
+    EXPECT_THAT(LiveCarts(2, 1), ElementsAre("200"));
+    EXPECT_EQ(GroupFile(2), m_splitTwoBefore);
+    EXPECT_EQ(LiveGroup(1).GroupName, "New");
+    ConfirmAgainSavesEverything(dialog);
+}
+
+TEST_F(frmCartGroupsFailedSaveTest, TheDefinitionsFileThatCannotBeWrittenKeepsTheOldGroupsInMemory) {
+    frmCartGroups& dialog = EditAndConfirmWhileFailing("/CartGroups.ini");
+    EXPECT_THAT(LiveCarts(2, 1), ElementsAre("200", "77"));
+    EXPECT_THAT(Messages.Messages.at(0).Text, HasSubstr("Saved: Split 1, Split 2."));
+    EXPECT_EQ(LiveGroup(1).GroupName, "Old");
+    EXPECT_EQ(GroupFile(0), m_definitionsBefore);
+    ConfirmAgainSavesEverything(dialog);
 }
 
 TEST_F(frmCartGroupsTest, AnOutsideChangeIsFoundAtOkAndTheUserChoosesToOverwriteIt) {

@@ -273,14 +273,10 @@ TEST_F(IniRegistryHelperTest, ValuesAReaderWouldTrimOrUnquoteAreWrittenQuoted) {
         std::string Line;
     };
     const std::vector<Case> cases = {
-        {"plain", "k=plain"},
-        {"inner \"quotes\" stay", "k=inner \"quotes\" stay"},
-        {"  lead", "k=\"  lead\""},
-        {"trail\t", "k=\"trail\t\""},
-        {"2\"  ", "k=\"2\"  \""},
-        {"\"both\"", "k=\"\"both\"\""},
-        {"'single'", "k=\"'single'\""},
-        {"\"", "k=\""},
+        {"plain", "k=plain"},           {"inner \"quotes\" stay", "k=inner \"quotes\" stay"},
+        {"  lead", "k=\"  lead\""},     {"trail\t", "k=\"trail\t\""},
+        {"2\"  ", "k=\"2\"  \""},       {"\"both\"", "k=\"\"both\"\""},
+        {"'single'", "k=\"'single'\""}, {"\"", "k=\""},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteIniString("A", "k", c.Value, file)) << c.Value;
@@ -430,6 +426,8 @@ TEST_F(IniRegistryHelperTest, FailedWriteReturnsFalseAndKeepsTheOldFile) {
     const std::string file = Path("locked/settings.ini");
     FileHelper::FailWritesForTests(file);
     EXPECT_FALSE(WriteIniString("General", "Name", "New", file));
+    // The reason, for the caller's message.
+    EXPECT_EQ(IniRegistryHelper::LastFileProblem(), "Cannot write \"" + file + "\": No space left on device");
     {
         IniBatch batch(file);
         EXPECT_TRUE(WriteIniString("General", "Name", "Batch", file));
@@ -440,6 +438,19 @@ TEST_F(IniRegistryHelperTest, FailedWriteReturnsFalseAndKeepsTheOldFile) {
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{"settings.ini"});
     EXPECT_EQ(ReadFile("locked/settings.ini"), "[General]\r\nName=Old\r\n");
+}
+
+TEST_F(IniRegistryHelperTest, AFileThatCannotBeWrittenOrReadSaysWhy) {
+    const std::string missing = Path("missing/settings.ini");
+    EXPECT_FALSE(WriteIniString("General", "Name", "New", missing));
+    EXPECT_EQ(IniRegistryHelper::LastFileProblem(),
+              "Cannot write \"" + missing + "\": its folder does not exist");
+    // A folder where the file should be.
+    const std::string folder = Path("taken.ini");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    EXPECT_FALSE(WriteIniString("General", "Name", "New", folder));
+    EXPECT_NE(IniRegistryHelper::LastFileProblem().find("Is a directory"), std::string::npos)
+        << IniRegistryHelper::LastFileProblem();
 }
 
 // ---- Registry store ----

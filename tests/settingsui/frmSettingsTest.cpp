@@ -5,12 +5,14 @@
 
 #include "SettingsFormTest.h"
 #include "coordinator/cKVTFileSource.h"
+#include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "settingsui/cSettingsDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,12 +61,14 @@ protected:
         return *Dialog;
     }
 
+public:
     template <typename T> T* Get(const char* name) const {
         auto* widget = qobject_cast<T*>(Dialog->Field(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
 
+protected:
     std::vector<std::string> GroupKeys() const {
         std::vector<std::string> keys;
         for (int i = 0; i < Dialog->OptionTree()->topLevelItemCount(); ++i) {
@@ -174,8 +178,64 @@ TEST_F(frmSettingsTest, RefusedOkShowsItsTabFirstAndStoresNothing) {
     EXPECT_FALSE(Dialog->isVisible());
     EXPECT_EQ(Store->NumberSplits(), 6);
     EXPECT_EQ(Network->MasterMode(), 2);
-    EXPECT_EQ(Network->MasterAddress, "studio");
+    // The refusal left the focus in the box, so OK makes the box's correction on leaving.
+    EXPECT_EQ(Network->MasterAddress, "studio:6931");
     MessageService::SetBackend(&Messages);
+}
+
+// Each refusal alone: its message shows over its own tab, and the field it names gets the
+// focus (none for a preset, whose editor is not open).
+TEST_F(frmSettingsTest, EachRefusedOkShowsItsMessageOnItsTabAndFocusesItsField) {
+    struct Case {
+        const char* name;
+        int16_t presetMode; // of preset 4, stored without an address
+        std::function<void(frmSettingsTest&)> fault;
+        std::string message;
+        int tab;
+        const char* focused;
+    };
+    const std::vector<Case> cases = {
+        {"network master", 1,
+         [](frmSettingsTest& t) {
+             t.Get<QRadioButton>("optNetMasterLumNet")->setChecked(true);
+             t.Get<QLineEdit>("txtNetworkMaster")->setText("  ");
+         },
+         "You must enter the name or address of the Network Master computer running 'Lumora Network'", 1,
+         "txtNetworkMaster"},
+        {"slave port", 1,
+         [](frmSettingsTest& t) {
+             t.Get<QCheckBox>("chkSlavePort")->setChecked(true);
+             t.Get<QLineEdit>("txtSlavePort")->setText("70000");
+         },
+         "The Slave Connections TCP/IP port must be a number from 1 to 65535", 1, "txtSlavePort"},
+        {"mode 3 preset", 3, [](frmSettingsTest&) {},
+         "You have not specified a Network Name for Network Master 4 (BCD)", 2, nullptr},
+        {"mode 2 preset", 2, [](frmSettingsTest&) {},
+         "You have not specified a Network Name for Network Master 4 (BCD)", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network->SetMasterHWBCDMode(4, c.presetMode);
+        Network->SetMasterHWBCDAddress(4, "");
+        TabRecordingBackend messages;
+        MessageService::SetBackend(&messages);
+        Open();
+        messages.Tabs = Dialog->Tabs();
+        c.fault(*this);
+        Get<QComboBox>("comboNumberSplits")->setFocus();
+        Dialog->cmdOK_Click();
+        ASSERT_EQ(messages.Messages.size(), 1u);
+        EXPECT_EQ(messages.Messages[0].Text, c.message);
+        EXPECT_EQ(messages.TabsAtMessage[0], c.tab);
+        EXPECT_EQ(Dialog->Tabs()->currentIndex(), c.tab);
+        EXPECT_TRUE(Dialog->isVisible());
+        if (c.focused != nullptr) {
+            EXPECT_EQ(Dialog->focusWidget(), Dialog->Field(c.focused));
+        }
+        EXPECT_EQ(Network->MasterMode(), 0);
+        MessageService::SetBackend(&Messages);
+        Dialog.reset();
+    }
 }
 
 // The slaves' hosts are edited beside the slave port: shown, checked at OK with the field
@@ -275,6 +335,133 @@ TEST_F(frmSettingsTest, FieldRulesAsTheUserMeetsThem) {
     EXPECT_EQ(daily->text(), "23:59:59");
 }
 
+// Enter confirms while the cursor is still in the field: the correction the field gets when it
+// is left is part of OK, so nothing beyond the field's limit is stored.
+TEST_F(frmSettingsTest, OkByEnterStoresTheCorrectedValueOfTheFieldStillBeingEdited) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        int32_t resyncMode; // the resync mode the field belongs to, 0 for the stretch
+        float stored;
+    };
+    for (const Case& c :
+         {Case{"txtTimeStretchMaxPerc", "75", 0, 50}, Case{"txtTimeStretchMaxPerc", "99", 0, 50},
+          Case{"mskLogResyncDaily", "25:00:00", 1, 86399}, Case{"mskLogResyncHourly", "75:00", 2, 3599}}) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        Store->TimeStretchCartGroups = true;
+        Store->LogResyncMode = c.resyncMode;
+        Store->LogReSyncInterval = 300;
+        Open();
+        auto* edit = Get<QLineEdit>(c.field);
+        ASSERT_TRUE(edit->isEnabled());
+        edit->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        edit->selectAll();
+        Type(edit, c.typed);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QApplication::processEvents();
+        EXPECT_FALSE(Dialog->isVisible());
+        EXPECT_FALSE(Dialog->Cancelled);
+        if (c.resyncMode == 0) {
+            EXPECT_EQ(Store->TimeStretchMaxPercentage, c.stored);
+        } else {
+            EXPECT_EQ(Store->LogResyncMode, c.resyncMode);
+            EXPECT_EQ(Store->LogReSyncInterval, c.stored);
+        }
+        Dialog.reset();
+    }
+}
+
+// Stored log-check and re-sync times as the time boxes show them, and what OK on the untouched
+// dialog stores: a time a box cannot show is brought into its range at load, so the box shows
+// exactly what is stored. The hourly re-sync box shows the re-sync time, not the check's.
+TEST_F(frmSettingsTest, StoredTimesShowAsOkWillStoreThem) {
+    struct Case {
+        float check;    // hourly log check (mode 2)
+        int32_t resync; // resync mode, 1 daily, 2 hourly
+        float interval;
+        const char* checkShown;
+        const char* resyncField;
+        const char* resyncShown;
+        float checkStored;
+        float resyncStored;
+    };
+    for (const Case& c : {
+             Case{900, 2, 420, "15:00", "mskLogResyncHourly", "07:00", 900, 420},
+             Case{7200, 2, 360000, "59:59", "mskLogResyncHourly", "59:59", 3599, 3599},
+             Case{360000, 1, 90000, "59:59", "mskLogResyncDaily", "23:59:59", 3599, 86399},
+             Case{3600, 1, 86400, "60:00", "mskLogResyncDaily", "24:00:00", 3600, 86400},
+         }) {
+        SCOPED_TRACE(c.check);
+        Store->LogFilesCheckMode = 2;
+        Store->LogFilesCheckInterval = c.check;
+        Store->LogResyncMode = c.resync;
+        Store->LogReSyncInterval = c.interval;
+        Open();
+        EXPECT_EQ(Get<QLineEdit>("mskLogFileCheckHourly")->displayText(), c.checkShown);
+        EXPECT_EQ(Get<QLineEdit>(c.resyncField)->displayText(), c.resyncShown);
+        Get<QPushButton>("cmdOK")->click();
+        EXPECT_FALSE(Dialog->isVisible());
+        EXPECT_EQ(Store->LogFilesCheckMode, 2);
+        EXPECT_EQ(Store->LogFilesCheckInterval, c.checkStored);
+        EXPECT_EQ(Store->LogResyncMode, c.resync);
+        EXPECT_EQ(Store->LogReSyncInterval, c.resyncStored);
+        Dialog.reset();
+    }
+}
+
+// Values loaded into the window and confirmed untouched are stored as they were, and a changed
+// one as the user left it: the serial port as its number, the reconcile-file location either
+// way, the week grid to its last day, and an unticked drop box as 0 whatever its minutes say.
+TEST_F(frmSettingsTest, ValuesLoadedIntoTheWindowAreStoredAsTheyStandOrAsChanged) {
+    struct Case {
+        int16_t recInDest;
+        bool change;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{0, true}, Case{1, true}}) {
+        SCOPED_TRACE(std::to_string(c.recInDest) + (c.change ? " changed" : " untouched"));
+        WriteProfile("Rcs.sp4", "RCS", "19200,e,7,1", 1);
+        Network->SetSerialProfileName("Rcs.sp4");
+        Network->SerialEnabled = true;
+        Network->SerialMode = cNetworkControl::SerialComPort;
+        Network->SerialPortNumber = 5;
+        Network->SerialCommSettings = "9600,n,8,1";
+        Store->LogFilesRecInDestDirectory = c.recInDest;
+        Store->DropLateLogItems = 12;
+        for (int32_t day = 1; day <= 7; ++day) {
+            Store->SetLogWarningDays(day, 23, static_cast<int16_t>(day));
+            Store->SetLogWarningDays(day, 3, 0);
+        }
+        Open();
+        auto* port = Get<QComboBox>("comboSerialPort");
+        EXPECT_EQ(port->currentData().toInt(), 5);
+        EXPECT_TRUE(port->currentText().startsWith("Com 5"));
+        EXPECT_EQ(Get<QComboBox>("comboRecFileLocation")->currentIndex(), c.recInDest);
+        EXPECT_EQ(Get<QLineEdit>("txtDropMins")->text(), "12");
+        auto* week = Get<QTableWidget>("gridWeek");
+        if (c.change) {
+            port->setCurrentIndex(port->findData(7));
+            Get<QComboBox>("comboRecFileLocation")->setCurrentIndex(1 - c.recInDest);
+            Get<QCheckBox>("chkDropBreak")->setChecked(false);
+            week->item(6, 3)->setText("4");
+            week->item(6, 23)->setText("");
+        }
+        Get<QPushButton>("cmdOK")->click();
+        ASSERT_FALSE(Dialog->isVisible()) << (Messages.Messages.empty() ? "" : Messages.Messages.back().Text);
+        EXPECT_EQ(Network->SerialPortNumber, c.change ? 7 : 5);
+        EXPECT_EQ(Store->LogFilesRecInDestDirectory, c.change ? 1 - c.recInDest : c.recInDest);
+        EXPECT_EQ(Store->DropLateLogItems, c.change ? 0 : 12);
+        for (int32_t day = 1; day <= 6; ++day) {
+            EXPECT_EQ(Store->GetLogWarningDays(day, 23), day) << day;
+        }
+        EXPECT_EQ(Store->GetLogWarningDays(7, 23), c.change ? 0 : 7);
+        EXPECT_EQ(Store->GetLogWarningDays(7, 3), c.change ? 4 : 0);
+        Dialog.reset();
+    }
+}
+
 TEST_F(frmSettingsTest, ForgettingTheDatabaseIsWrittenAtOnceAndOutlivesCancel) {
     WriteFile("Tool/Settings.ini", "[General]\r\nLumora5Database=Station1\r\nNumberSplits=2\r\n");
     const std::string ini = ToolDataFolder + "/Settings.ini";
@@ -295,6 +482,41 @@ TEST_F(frmSettingsTest, ForgettingTheDatabaseIsWrittenAtOnceAndOutlivesCancel) {
     EXPECT_FALSE(clear->isEnabled());
     Dialog->cmdCancel_Click();
     EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "Lumora5Database", "x", ini), "");
+}
+
+// A choice that could not be cleared (a folder where the file should be, a full disk) is
+// reported with its reason; the label and the button stay as they were.
+TEST_F(frmSettingsTest, ADatabaseChoiceThatCannotBeClearedIsReportedAndNotShownCleared) {
+    const std::vector<std::pair<std::string, std::string>> ways = {{"folder", "Is a directory"},
+                                                                   {"full disk", "No space left on device"}};
+    for (const auto& [way, reason] : ways) {
+        SCOPED_TRACE(way);
+        const std::string ini = ToolDataFolder + "/Settings.ini";
+        if (way == "folder") {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ini)));
+        } else {
+            ASSERT_TRUE(QDir(QString::fromStdString(ini)).removeRecursively());
+            WriteFile("Tool/Settings.ini", "[General]\r\nLumora5Database=Station1\r\n");
+            FileHelper::FailWritesForTests("Tool/Settings.ini");
+        }
+        Messages.Messages.clear();
+        Messages.ShowAnswers = {MessageService::Yes};
+        Open();
+        const QString before = Get<QLabel>("lblLumora5Database")->text();
+        auto* clear = Get<QPushButton>("cmdClearLumora5Connection");
+        clear->click();
+        FileHelper::FailWritesForTests("");
+        ASSERT_EQ(Messages.Messages.size(), 2u);
+        EXPECT_THAT(Messages.Messages[1].Text, ::testing::HasSubstr("could not be cleared"));
+        EXPECT_THAT(Messages.Messages[1].Text, ::testing::HasSubstr(reason));
+        EXPECT_EQ(Messages.Messages[1].IconKind, MessageService::Icon::Exclamation);
+        EXPECT_EQ(Get<QLabel>("lblLumora5Database")->text(), before);
+        EXPECT_TRUE(clear->isEnabled());
+        if (way != "folder") {
+            EXPECT_EQ(IniRegistryHelper::ReadIniString("General", "Lumora5Database", "", ini), "Station1");
+        }
+        Dialog.reset();
+    }
 }
 
 TEST_F(frmSettingsTest, TheControlPortIsAskedForAndKeptWithinRange) {
@@ -344,6 +566,81 @@ void ReleaseOver(QTableWidget& grid, int row, int column, bool pressFirst) {
 void Key(QWidget* widget, int key, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &press);
+}
+
+// Scrolled sideways, the grid hides its open editors as it does when scrolled down: they would
+// stand over another cell than their own.
+TEST_F(frmSettingsTest, ScrollingThePresetGridSidewaysHidesItsOpenEditors) {
+    Network->SetMasterHWBCDMode(2, 2);
+    Network->SetMasterHWBCDAddress(2, "master");
+    Open();
+    Dialog->Tabs()->setCurrentIndex(2);
+    auto* grid = Get<QTableWidget>("grdNMBCD");
+    // A column too wide for the grid gives it something to scroll sideways.
+    grid->setColumnWidth(2, 3 * grid->viewport()->width());
+    QApplication::processEvents();
+    ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);
+    for (const auto& [column, name] :
+         std::vector<std::pair<int, const char*>>{{0, "comboNetMasterType"}, {1, "txtNMBCD"}}) {
+        SCOPED_TRACE(name);
+        grid->horizontalScrollBar()->setValue(0);
+        ReleaseOver(*grid, 1, column, false);
+        ASSERT_TRUE(Dialog->Field(name)->isVisible());
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->value() + 20);
+        EXPECT_FALSE(Dialog->Field(name)->isVisible());
+    }
+}
+
+// Each tick enables its fields only while it is ticked, and the number fields take digits only.
+TEST_F(frmSettingsTest, TicksEnableTheirFieldsAndNumberFieldsTakeDigitsOnly) {
+    Open();
+    const std::vector<std::pair<const char*, std::vector<const char*>>> ticks = {
+        {"chkDropBreak", {"txtDropMins"}},
+        {"chkRecAudioRange", {"txtRecAudioRangeStart", "txtRecAudioRangeEnd"}},
+    };
+    for (const auto& [tick, fields] : ticks) {
+        for (const bool ticked : {true, false, true}) {
+            Get<QCheckBox>(tick)->setChecked(ticked);
+            for (const char* field : fields) {
+                EXPECT_EQ(Get<QLineEdit>(field)->isEnabled(), ticked) << field;
+            }
+        }
+        for (const char* field : fields) {
+            auto* edit = Get<QLineEdit>(field);
+            edit->clear();
+            Type(edit, "a1 b2.-");
+            EXPECT_EQ(edit->text(), "12") << field;
+        }
+    }
+}
+
+// The labels of each serial link grey with its fields: only the chosen link's are enabled, and
+// none while serial control is off.
+TEST_F(frmSettingsTest, TheSerialLinksLabelsGreyWithTheirFields) {
+    Network->SerialEnabled = true;
+    Open();
+    const std::vector<std::vector<const char*>> labels = {
+        {"lblSerialRemoteAddressDesc", "lblSerialRemoteAddressDesc2", "txtSerialRemoteAddress"},
+        {"lblSerialTCPPort", "txtSerialTCPPort"},
+        {"lblSerialPortDesc", "lblSerialSettingsDesc", "lblSerialExample", "lblSerialHandshakingDesc",
+         "comboSerialPort"},
+    };
+    const std::vector<const char*> links = {"optSerialRemoteTCP", "optSerialTCPPort", "optSerialCOMMPort"};
+    for (std::size_t chosen = 0; chosen <= links.size(); ++chosen) {
+        // The last round turns serial control off with the COM port chosen.
+        if (chosen < links.size()) {
+            Get<QRadioButton>(links[chosen])->setChecked(true);
+        } else {
+            Get<QCheckBox>("chkSerialEnabled")->setChecked(false);
+        }
+        for (std::size_t link = 0; link < labels.size(); ++link) {
+            for (const char* name : labels[link]) {
+                QWidget* widget = Dialog->Field(name);
+                ASSERT_NE(widget, nullptr) << name;
+                EXPECT_EQ(widget->isEnabled(), link == chosen) << name << " with link " << chosen;
+            }
+        }
+    }
 }
 
 TEST_F(frmSettingsTest, PresetGridEditorsOpenWhereTheModeAllowsAndKeepTheirKeys) {

@@ -6,6 +6,7 @@
 #include "audio/AudioSettings.h"
 #include "foundation/FoundationGlobals.h"
 #include "platform/FileHelper.h"
+#include "settingsui/SplitSettingsForm.h"
 #include "settingsui/cSettingsDialogs.h"
 #include "split/cSplit.h"
 #include "support/ModalDialogWatchdog.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +129,42 @@ TEST_F(frmSplitSettingsTest, TooFewPlayersAreRefusedOnTheAudioTab) {
     EXPECT_EQ(Dialog->Tabs()->currentIndex(), 1);
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_EQ(Messages.Messages[0].Text, "You must allocate at least 5 Players for a Lumora Network Split");
+}
+
+// What each filtered box lets through of what is typed: the content server's name no blank,
+// the offset digits and its sign.
+TEST_F(frmSplitSettingsTest, TypedKeysReachOnlyTheBoxesThatTakeThem) {
+    Open();
+    Get<QCheckBox>("chkUseKVT")->setChecked(true);
+    Get<QCheckBox>("chkHDRefOffset")->setChecked(true);
+    const std::vector<std::pair<const char*, const char*>> cases = {{"txtKVTServer", "kvt-h1o2st"},
+                                                                    {"txtHDOffset", "-12"}};
+    for (const auto& [name, expected] : cases) {
+        auto* edit = Get<QLineEdit>(name);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isEnabled()) << name;
+        edit->clear();
+        for (const QChar character : QString(" kvt- h1o2st ")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(edit->text(), expected) << name;
+    }
+}
+
+// A split set up for the first time has no players yet: the list and the button say why and
+// what to do instead of showing nothing and doing nothing.
+TEST_F(frmSplitSettingsTest, ASplitWithoutPlayersYetSaysWhyItHasNoneToAssign) {
+    Dialog = std::make_unique<frmSplitSettings>();
+    Dialog->Load(Split, nullptr);
+    Dialog->show();
+    QApplication::processEvents();
+    EXPECT_EQ(Get<QLabel>("lblPlayers")->text().toStdString(), SplitSettingsForm::NoPlayersYet);
+    EXPECT_NE(SplitSettingsForm::NoPlayersYet, std::string());
+    Get<QPushButton>("cmdAdvAudioSettings")->click();
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, SplitSettingsForm::NoPlayersYet);
+    EXPECT_TRUE(Dialog->isVisible());
 }
 
 TEST_F(frmSplitSettingsTest, TheServiceStoresOnlyAConfirmedDialog) {
