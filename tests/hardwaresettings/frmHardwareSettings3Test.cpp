@@ -161,7 +161,7 @@ TEST_F(frmHardwareSettings3Test, TheAddressBoxAndTheComListAreEnabledByCardType)
     const Type types[] = {
         {"Disabled", 0, 0, nullptr, false, false, false, false, false},
         {"RS232", 3, 2, "Not Used", false, false, true, false, true},
-        {"Advantech", 4, 1, "Device Number(Hex)", true, true, false, false, true},
+        {"Advantech", 4, 1, "Device Number (Hex)", true, true, false, false, true},
         {"DAQNavi", 6, 0, nullptr, false, false, false, true, true},
         {"Joystick", 5, 0, "Joystick Number", false, true, false, false, true},
     };
