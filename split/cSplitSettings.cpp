@@ -137,7 +137,8 @@ bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) 
         return false;
     }
     m_splitNumber = splitNumber;
-    m_settingsFileName = FileHelper::JoinPath(ToolDataFolder, "Split" + GeneralHelper::LongToText(splitNumber) + ".ini");
+    m_settingsFileName =
+        FileHelper::JoinPath(ToolDataFolder, "Split" + GeneralHelper::LongToText(splitNumber) + ".ini");
     const std::string& file = m_settingsFileName;
 
     // One replacement of the file for all keys; a failed write is traced, not reported.
@@ -153,7 +154,8 @@ bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) 
         IniRegistryHelper::WriteIniString("LogFiles", "DateFormat", LogFileDateFormat, file);
         IniRegistryHelper::WriteIniString("LogFiles", "Prefix", LogFilePrefix, file);
         IniRegistryHelper::WriteIniString("LogFiles", "Suffix", LogFileSuffix, file);
-        IniRegistryHelper::WriteIniString("Audio", "HDOffset", GeneralHelper::LongToText(AudioHDOffset), file);
+        IniRegistryHelper::WriteIniString("Audio", "HDOffset", GeneralHelper::LongToText(AudioHDOffset),
+                                          file);
     }
     IniRegistryHelper::WriteIniString("KVT", "ServerName", KVTServerName, file);
     IniRegistryHelper::WriteIniString("KVT", "ControlPort", GeneralHelper::LongToText(KVTControlPort), file);
@@ -185,8 +187,10 @@ bool cSplit::DisplaySettings() {
     const bool written = WriteSettings(m_splitProfileName, m_splitNumber);
     UpdateSettings(true);
     // Cueing "no break" would open the log of day 0 in place of the one just opened.
-    if (!noBreak(target)) {
-        BreakCueSD(target, true, true);
+    // The log just opened may not hold the break: the split then waits at its time with
+    // none, rather than keep the old log's break loaded.
+    if (!noBreak(target) && !BreakCueSD(target, true, true)) {
+        BreakClearAt(target, true);
     }
     RaiseUpdateDisplay(true);
     return written;
