@@ -4,6 +4,7 @@
 // cued, loaded in its players.
 #include "NetworkSplitsTest.h"
 
+#include "network/cSerialMasterLink.h"
 #include "platform/DateTimeHelper.h"
 
 #include <functional>
@@ -104,6 +105,21 @@ TEST_F(cNetworkManagerMinuteCueTest, TheStationPlayoutsCueThatFindsNoBreakChange
             << Manager->CommLogText();
         ExpectStillOnTenThirty(cue);
     }
+}
+
+TEST_F(cNetworkManagerMinuteCueTest, TheSerialMastersCueThatFindsNoBreakChangesNothing) {
+    LoadMinuteStation();
+    cSerialMasterLink& link = Manager->SerialMasterLink();
+    link.Coordinator = nullptr;
+    Network.SerialProfileMode = 11;
+    for (const char* packet : {"Y 00:00:01 000", "Y 06:00:30 000"}) {
+        link.twcommSerial_DataArrival(packet, cNetworkManager::MasterLink);
+        EXPECT_EQ(link.SerialDataBuffer, "") << packet;
+        ExpectStillOnTenThirty(packet);
+    }
+    // A break that is there is cued.
+    link.twcommSerial_DataArrival("Y 10:45:00 000", cNetworkManager::MasterLink);
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), SDate{kDay, 10 * 3600 + 45 * 60}));
 }
 
 } // namespace
