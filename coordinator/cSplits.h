@@ -3,9 +3,9 @@
 // status query that concerns all splits goes through it.
 #pragma once
 
-#include "platform/SDate.h"
 #include "playout/HDItem.h"
 #include "playout/ItemList.h"
+#include "platform/SDate.h"
 #include "split/ISplitsServices.h"
 
 #include <cstdint>

@@ -3,10 +3,10 @@
 // time, date and index, and breaks read straight from a day's log file.
 #pragma once
 
-#include "audio/Players.h"
-#include "platform/SDate.h"
 #include "playout/ItemList.h"
 #include "playout/PlayLogRecord.h"
+#include "audio/Players.h"
+#include "platform/SDate.h"
 #include "split/cCartGroupSplit.h"
 
 #include <cstdint>

@@ -8,9 +8,9 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "playout/MediaLibrary.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
-#include "playout/MediaLibrary.h"
 #include "split/AdvertLog_FN.h"
 #include "split/LogFileAccess.h"
 
@@ -251,8 +251,8 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
                 // Taken as it stands it would read as another time and cart; it is left out,
                 // and the error file says which line.
                 WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(EINVAL) +
-                                "]Skipping a log line that cannot be converted during CopyNewLogFile (" +
-                                line + ")");
+                                "]Skipping a log line that cannot be converted during CopyNewLogFile (" + line +
+                                ")");
                 continue;
             }
             const float time = AdvertLog_FN::GetLogLineTime(standard);

@@ -137,8 +137,7 @@ bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) 
         return false;
     }
     m_splitNumber = splitNumber;
-    m_settingsFileName =
-        FileHelper::JoinPath(ToolDataFolder, "Split" + GeneralHelper::LongToText(splitNumber) + ".ini");
+    m_settingsFileName = FileHelper::JoinPath(ToolDataFolder, "Split" + GeneralHelper::LongToText(splitNumber) + ".ini");
     const std::string& file = m_settingsFileName;
 
     // One replacement of the file for all keys; a failed write is traced, not reported.
@@ -154,8 +153,7 @@ bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) 
         IniRegistryHelper::WriteIniString("LogFiles", "DateFormat", LogFileDateFormat, file);
         IniRegistryHelper::WriteIniString("LogFiles", "Prefix", LogFilePrefix, file);
         IniRegistryHelper::WriteIniString("LogFiles", "Suffix", LogFileSuffix, file);
-        IniRegistryHelper::WriteIniString("Audio", "HDOffset", GeneralHelper::LongToText(AudioHDOffset),
-                                          file);
+        IniRegistryHelper::WriteIniString("Audio", "HDOffset", GeneralHelper::LongToText(AudioHDOffset), file);
     }
     IniRegistryHelper::WriteIniString("KVT", "ServerName", KVTServerName, file);
     IniRegistryHelper::WriteIniString("KVT", "ControlPort", GeneralHelper::LongToText(KVTControlPort), file);

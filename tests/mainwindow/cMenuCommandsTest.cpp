@@ -35,8 +35,7 @@ public:
                             std::to_string(static_cast<int32_t>(BreakDate.Seconds)));
     }
     void DisplayLog(cSplit*, int32_t Day, float Seconds) override {
-        m_journal.push_back("DisplayLog " + std::to_string(Day) + " " +
-                            std::to_string(static_cast<int32_t>(Seconds)));
+        m_journal.push_back("DisplayLog " + std::to_string(Day) + " " + std::to_string(static_cast<int32_t>(Seconds)));
     }
     void ShowCartGroupsEditor() override { m_journal.push_back("CartGroupsEditor"); }
 
@@ -70,8 +69,7 @@ protected:
 
     float CurrentHour() { return Coordinator().GetCurrentBreakDate().Seconds / kHour; }
     static std::string CueLine(float hour) {
-        return "Net LOG CUE " + std::to_string(kDay) + "@" +
-               std::to_string(static_cast<int32_t>(hour * kHour)) + ",0";
+        return "Net LOG CUE " + std::to_string(kDay) + "@" + std::to_string(static_cast<int32_t>(hour * kHour)) + ",0";
     }
 
     FakeEditors Editors{Journal};
