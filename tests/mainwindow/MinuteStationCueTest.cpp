@@ -23,6 +23,16 @@ constexpr int32_t kMinutesADay = 24 * 60;
 constexpr int16_t kPlayInputCard = 2;
 constexpr int16_t kPlayInputLine = 7;
 
+// The date picker of File > Jump To Date/Time, giving the date-time a test chose.
+class JumpDatePicker : public IEditorsServices {
+public:
+    SDate Picked{0, 0};
+    SDate SelectDate(const SDate& /*StartDate*/, int16_t /*DisplayFields*/) override { return Picked; }
+    void EditBreak(const SDate& /*BreakDate*/) override {}
+    void DisplayLog(cSplit*, int32_t /*Day*/, float /*Seconds*/) override {}
+    void ShowCartGroupsEditor() override {}
+};
+
 class MinuteStationCueTest : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -49,6 +59,7 @@ protected:
             << DateTimeHelper::FormatSD(DateTimeHelper::NowSD(), 2);
         Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
         Menu.Network = &Net;
+        Menu.Editors = &Picker;
         Journal.clear();
     }
 
@@ -91,6 +102,7 @@ protected:
     }
 
     std::unique_ptr<cAutomationLoop> Loop;
+    JumpDatePicker Picker;
     cMenuCommands Menu;
     std::vector<Start> Starts;
 };
@@ -134,6 +146,20 @@ INSTANTIATE_TEST_SUITE_P(Paths, MinuteStationCuePathTest,
                              return std::string(info.param.Name) +
                                     (info.param.DropLateMinutes != 0 ? "Dropping" : "");
                          });
+
+TEST_F(MinuteStationCueTest, AJumpToTomorrowCuesTomorrowsBreakAndNothingAirsToday) {
+    Picker.Picked = SDate{kDay + 1, 9 * 3600 + 18 * 60};
+    Menu.mnuJump_Click();
+    EXPECT_TRUE(Messages.Messages.empty());
+    EXPECT_TRUE(
+        DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), SDate{kDay + 1, 9 * 3600 + 18 * 60}));
+    for (int16_t n = 1; n <= 2; ++n) {
+        EXPECT_EQ(SplitAt(n).CurrentLogFileName, Path(WorkingLog(n, kDay + 1))) << n;
+        EXPECT_EQ(SplitAt(n).CurrentBreak()->Count(), 1) << n;
+    }
+    Run(65);
+    EXPECT_TRUE(Starts.empty()) << DateTimeHelper::FormatSD(Starts.front().Break, 2);
+}
 
 TEST_F(MinuteStationCueTest, AHardwarePlayAfterACueThatFoundNoBreakPlaysTheBreakCued) {
     cNetworkControl control;
