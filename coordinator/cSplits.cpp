@@ -285,13 +285,23 @@ SDate GetFirstBreak(const SDate& start) {
     }
     SDate best = none;
     for (int16_t i = 1; i <= Splits->NumberSplits(); ++i) {
-        const cSplit* split = Splits->Split(i);
+        cSplit* split = Splits->Split(i);
         if (split == nullptr) {
             continue;
         }
+        // The day asked for counts: a split whose open log is of another day looks in that
+        // day's log file, and a break it finds there is of that day.
         SDate candidate = start;
-        if (split->GetFirstBreakIndexBySDate(candidate) == 0) {
-            continue;
+        if (split->GetCurrentBreakDate().Day == start.Day) {
+            if (split->GetFirstBreakIndexBySDate(candidate) == 0) {
+                continue;
+            }
+        } else {
+            float time = start.Seconds;
+            if (split->GetFirstBreakFromFile(start.Day, time) == nullptr) {
+                continue;
+            }
+            candidate = DateTimeHelper::MakeSD(start.Day, time);
         }
         if (candidate.Day > 0 && (best.Day == 0 || DateTimeHelper::IsEarlier(candidate, best))) {
             best = candidate;

@@ -164,6 +164,13 @@ private:
     // Sets the status output item (action 151) whose first parameter is item.
     void SetStatusLine(int16_t item, int32_t value);
     void ClearQueuedCue() { m_queuedCue = SDate{0, -1.0f}; }
+    // Whether any split's log (open, or of another day) holds a break at that date-time.
+    bool AnySplitHasBreak(const SDate& sdBreakDate) const;
+    // Cues the break on every split; True when any split found it.
+    bool CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay);
+    // Cues the waiting cue, else (when asked) the next break; a waiting cue that finds no
+    // break counts as none.
+    bool CueQueuedOrNext(bool CueNextWhenNoneQueued);
     void CheckAllBreaksAudioCompleted();
     // Traces each split's CorrectBreak and latch and tells whether every split with the break
     // has the latch set; with StopAtFirstMissing the splits after the first without it are

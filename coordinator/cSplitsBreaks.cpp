@@ -116,8 +116,15 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
         BreakDump(false, 0);
     }
 
-    if (!DateTimeHelper::IsEqualSD(sdBreak, GetCurrentBreakDate())) {
-        BreakCueSD(sdBreak, false, false, CommReference, false);
+    if (!DateTimeHelper::IsEqualSD(sdBreak, GetCurrentBreakDate()) &&
+        !BreakCueSD(sdBreak, false, false, CommReference, false)) {
+        // No split holds the break the play names: each waits at its time with none, so the
+        // play completes at once and is reported for the break named.
+        for (int16_t n = 1; n <= m_numberSplits; ++n) {
+            if (cSplit* split = Split(n)) {
+                split->BreakClearAt(sdBreak, false);
+            }
+        }
     }
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
         cSplit* split = Split(n);
@@ -222,6 +229,12 @@ bool cSplits::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDi
         return false;
     }
 
+    // While a break runs, a cue that no split can find is refused before it is queued or
+    // ends the running break: a failed command changes nothing on air.
+    if (m_logRunning && !AnySplitHasBreak(sdBreakDate)) {
+        Trace("Exit : No split has a break at that time", 2);
+        return false;
+    }
     bool result = false;
     if (QueueIfLogRunning && m_logRunning) {
         Trace("Log is Running, Queuing Cue command until finished");
@@ -239,18 +252,61 @@ bool cSplits::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDi
             ClearQueuedCue();
             BreakDump(false, 0);
         }
-        for (int16_t n = 1; n <= m_numberSplits; ++n) {
-            if (cSplit* split = Split(n)) {
-                if (split->BreakCueSD(date, ForceSet, bUpdateDisplay)) {
-                    result = true;
-                }
-            }
-        }
+        result = CueEverySplit(date, ForceSet, bUpdateDisplay);
         ClearQueuedCue();
         SendLogStatusToMaster("");
     }
     Trace("Finish BreakCueSD", 2);
     return result;
+}
+
+bool cSplits::AnySplitHasBreak(const SDate& sdBreakDate) const {
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        if (cSplit* split = Split(n)) {
+            if (split->HasBreakAt(sdBreakDate)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay) {
+    std::array<bool, 13> cued{};
+    bool any = false;
+    for (int16_t n = 1; n <= m_numberSplits; ++n) {
+        if (cSplit* split = Split(n)) {
+            cued[static_cast<std::size_t>(n)] = split->BreakCueSD(sdBreakDate, ForceSet, bUpdateDisplay);
+            any = any || cued[static_cast<std::size_t>(n)];
+        }
+    }
+    // A cue no split found changes nothing. One that some found moves the station to that
+    // break: the splits without it wait at its time with nothing to play, so that every
+    // split stands on the same break and none keeps an older one current.
+    if (any) {
+        for (int16_t n = 1; n <= m_numberSplits; ++n) {
+            cSplit* split = Split(n);
+            if (split != nullptr && !cued[static_cast<std::size_t>(n)]) {
+                split->BreakClearAt(sdBreakDate, bUpdateDisplay);
+            }
+        }
+    }
+    return any;
+}
+
+bool cSplits::CueQueuedOrNext(bool CueNextWhenNoneQueued) {
+    if (m_queuedCue.Day <= 0) {
+        return CueNextWhenNoneQueued && BreakCueNext();
+    }
+    const SDate queued = m_queuedCue;
+    const bool cued = BreakCueSD(queued, false, true, 0, false);
+    ClearQueuedCue();
+    // The waiting cue found no break (its log changed meanwhile): the station moves on as if
+    // none had waited, rather than stay on the break that has just ended.
+    if (!cued && CueNextWhenNoneQueued) {
+        return BreakCueNext();
+    }
+    return cued;
 }
 
 bool cSplits::BreakReCueCurrent(int32_t /*CommReference*/) {
@@ -300,13 +356,7 @@ bool cSplits::BreakDump(bool bCueNextBreak, int32_t /*CommReference*/) {
     UpdateAudioRunningLines();
     SetStatusLine(kBreakRunning, kOff);
 
-    if (m_queuedCue.Day > 0) {
-        const SDate queued = m_queuedCue;
-        BreakCueSD(queued, false, true, 0, false);
-        ClearQueuedCue();
-    } else if (bCueNextBreak) {
-        BreakCueNext();
-    }
+    CueQueuedOrNext(bCueNextBreak);
     Trace("Finish BreakDump", 2);
     return true;
 }
@@ -355,11 +405,7 @@ bool cSplits::BreakCueNext() {
     // periodic check reads them once the scheduler delivers them); cueing the empty date
     // would move every split to a log of 1899.
     if (next.Day > 0) {
-        for (int16_t n = 1; n <= m_numberSplits; ++n) {
-            if (cSplit* split = Split(n)) {
-                split->BreakCueSD(next, force, false);
-            }
-        }
+        CueEverySplit(next, force, false);
     }
     SendLogStatusToMaster("");
     for (int16_t n = 1; n <= m_numberSplits; ++n) {

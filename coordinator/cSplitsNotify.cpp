@@ -135,13 +135,7 @@ void cSplits::CheckAllBreaksAudioCompleted() {
         m_lastLogFileCheckSD = DateTimeHelper::NowSD();
         m_logRunning = false;
         SendLogStatusToMaster("LOG PLAYCOMPLETE " + CurrentBreakDateText());
-        if (m_queuedCue.Day < 1) {
-            BreakCueNext();
-        } else {
-            const SDate queued = m_queuedCue;
-            BreakCueSD(queued, false, true, 0, false);
-            ClearQueuedCue();
-        }
+        CueQueuedOrNext(true);
     }
     Trace("Finish CheckAllBreaksAudioCompleted", 2);
 }

@@ -139,6 +139,9 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& current) {
     if (m_splits.LogStatus() == PlayerStatus::Paused) {
         return;
     }
+    // The break the play tests below go by: the one current at the start of the tick, or the
+    // one cued in place of a late break just dropped, which waits for its own time.
+    SDate due = current;
     if (m_settings.DropLateLogItems != 0) {
         if (PastLateAllowance(current) && !DateTimeHelper::IsEqualSD(current, m_lastDumpedBreak)) {
             Tools45_Common::WriteAppLog("", "[Code:ADT1] Automatically dumped " +
@@ -150,12 +153,13 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& current) {
             m_network.SendBreakCue(cued, false);
             // With no break after it the late one stays current; written off once is enough.
             m_lastDumpedBreak = DateTimeHelper::IsEqualSD(cued, current) ? current : SDate{0, -1.0f};
+            due = cued;
         }
     }
-    if (m_settings.AutoPlayLogItems) {
-        // Both tests use the break as it stood at the start of the tick: when it was just
-        // dumped, the break cued in its place plays at once.
-        if (-DateTimeHelper::SecondsSince(current) <= AutoCueLeadSeconds &&
+    if (m_settings.AutoPlayLogItems && IsBreak(due)) {
+        // Airing a break before its time would cut into the network's programme, so a break
+        // cued in place of a dropped one is cued into the players and played by its own time.
+        if (-DateTimeHelper::SecondsSince(due) <= AutoCueLeadSeconds &&
             m_splits.LogStatus() == PlayerStatus::Closed) {
             m_splits.BreakCueInPlayers(0);
         }
@@ -163,7 +167,7 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& current) {
         // (the last break of the log left current by its write-off, or cued back to by hand):
         // airing it late is what the allowance exists to prevent.
         const SDate toPlay = m_splits.GetCurrentBreakDate();
-        if (DateTimeHelper::SecondsSince(current) >= 0 && !PastLateAllowance(toPlay)) {
+        if (DateTimeHelper::SecondsSince(due) >= 0 && !PastLateAllowance(toPlay)) {
             m_splits.BreakPlay(toPlay, 0);
         }
     }

@@ -193,6 +193,9 @@ public:
     // that day's log file (through the cache when one is given).
     float GetBreakLengthOfDate(SDate& sdBreakDate, FileLengthsCache* cache = nullptr);
     ItemListPtr GetBreakFromFile(SDate& sdBreakDate);
+    // Whether a cue of the date-time would find a break: in the open log when it is that
+    // day's, else in that day's log file. Changes nothing.
+    bool HasBreakAt(const SDate& sdBreakDate);
 
     // ---- Players (engine player 1 is the log player, 2 to 5 the split-group players) ----
     // True when the players are set up from the audio profile "<profile>-LumNetSplitNN".
@@ -204,7 +207,14 @@ public:
     const std::string& AudioProfileName() const { return m_audioProfileName; }
 
     // ---- The log player ----
+    // Makes the break of that date-time current and loads it (another day's log is opened
+    // first). A cue that finds no break, or cannot open the day's log, changes nothing: the
+    // split keeps its log, its cued break and its players, and False is returned.
     bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay);
+    // The split has no break at a time the station stands on (the other splits cued it, or
+    // this split's log was read again without it): its break is cleared from the players and
+    // it waits at that date-time, on that day's log, with no break current.
+    void BreakClearAt(const SDate& sdBreakDate, bool bUpdateDisplay);
     void BreakLoadCurrent(bool bUpdateDisplay);
     bool BreakCueCurrentIntoPlayer();
     void BreakClear(bool EjectCurrentAudio, bool bUpdateDisplay);
@@ -307,6 +317,16 @@ private:
     // A line of this split's chain: any line when the split has no chain code, else a line
     // whose code is the split's, without regard to case.
     bool BelongsToChain(const std::string& line) const;
+
+    // The open log as a cue to another day found it, held while that day's log is tried.
+    struct HeldLog {
+        std::vector<BreakEntry> Breaks;
+        std::string FileName;
+        SDate BreakDate;
+        int16_t BreakIndex = 0;
+    };
+    HeldLog HoldLog();
+    void RestoreLog(HeldLog& held);
 
     // Log player (engine player 1) and its private cue by position.
     PlayerPtr LogPlayer() const;

@@ -635,6 +635,17 @@ ItemListPtr cSplit::GetBreakFromFile(SDate& sdBreakDate) {
     return nullptr;
 }
 
+bool cSplit::HasBreakAt(const SDate& sdBreakDate) {
+    if (sdBreakDate.Day <= 0) {
+        return false;
+    }
+    if (sdBreakDate.Day == m_currentBreakDate.Day) {
+        return HasLogItems() && GetBreakIndexByTime(sdBreakDate.Seconds) > 0;
+    }
+    SDate date = sdBreakDate;
+    return GetBreakFromFile(date) != nullptr;
+}
+
 // ---- Break length with the time-stretch settings ----
 
 float LumoraNet4ZE_FN::GetBreakListLength(const ItemListPtr& BreakList) {

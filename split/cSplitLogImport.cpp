@@ -129,7 +129,11 @@ bool cSplit::CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay) {
             date.Seconds = index > 0 ? GetBreakTime(index) : -1;
         }
         m_currentBreakIndex = 0;
-        BreakCueSD(date, true, UpdateDisplay);
+        // The break may have gone from the log delivered again: the split then waits at its
+        // time with none, rather than keep the old log's break loaded.
+        if (!BreakCueSD(date, true, UpdateDisplay)) {
+            BreakClearAt(date, UpdateDisplay);
+        }
     }
     return result;
 }

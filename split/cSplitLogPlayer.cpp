@@ -110,16 +110,23 @@ bool cSplit::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDis
         return true;
     }
     // Reading a day's log makes its first break current by position only; the break held
-    // before belongs to the other day, so the one found here is always loaded afresh.
+    // before belongs to the other day, so the one found here is always loaded afresh. The
+    // log held so far is kept aside: a cue that finds nothing puts it back.
     bool newDay = false;
+    HeldLog held;
     if (sdBreakDate.Day != m_currentBreakDate.Day) {
+        held = HoldLog();
+        newDay = true;
         if (!OpenLogFileByDate(sdBreakDate.Day)) {
+            RestoreLog(held);
             twGeneral::DebugLog(n + " Exit: Couldn't open new log file", 5, 2);
             return false;
         }
-        newDay = true;
     }
     if (!HasLogItems()) {
+        if (newDay) {
+            RestoreLog(held);
+        }
         twGeneral::DebugLog(n + " Exit: No Log Items", 5, 2);
         return false;
     }
@@ -129,11 +136,46 @@ bool cSplit::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDis
         twGeneral::DebugLog(n + " Finish BreakCueSD", 5, 2);
         return result;
     }
-    BreakClear(true, true);
-    m_currentBreakDate = sdBreakDate;
-    m_currentBreakIndex = 0;
+    // A cue that finds no break changes nothing: the cued break stays cued and current. Were
+    // the time asked for remembered in its place, the automation would take it for a break
+    // due and catch up on the breaks that followed it.
+    if (newDay) {
+        RestoreLog(held);
+    }
     twGeneral::DebugLog(n + " Exit: Couldn't find break in log", 5, 2);
     return false;
+}
+
+cSplit::HeldLog cSplit::HoldLog() {
+    HeldLog held;
+    held.Breaks = std::move(m_breaks);
+    m_breaks.clear();
+    held.FileName = CurrentLogFileName;
+    held.BreakDate = m_currentBreakDate;
+    held.BreakIndex = m_currentBreakIndex;
+    return held;
+}
+
+void cSplit::RestoreLog(HeldLog& held) {
+    m_breaks = std::move(held.Breaks);
+    CurrentLogFileName = held.FileName;
+    m_currentBreakDate = held.BreakDate;
+    m_currentBreakIndex = held.BreakIndex;
+}
+
+void cSplit::BreakClearAt(const SDate& sdBreakDate, bool bUpdateDisplay) {
+    const std::string n = TracePrefix();
+    twGeneral::DebugLog(
+        n + " BreakClearAt:" + DateTimeHelper::FormatDate(DateTimeHelper::SDToDate(sdBreakDate), 2), 5, 0);
+    if (sdBreakDate.Day <= 0) {
+        return;
+    }
+    if (sdBreakDate.Day != m_currentBreakDate.Day) {
+        OpenLogFileByDate(sdBreakDate.Day);
+    }
+    BreakClear(true, bUpdateDisplay);
+    m_currentBreakDate = sdBreakDate;
+    m_currentBreakIndex = 0;
 }
 
 bool cSplit::BreakCueIndex(int16_t Index, bool ForceSet, bool UpdateDisplay) {

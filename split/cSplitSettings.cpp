@@ -185,8 +185,10 @@ bool cSplit::DisplaySettings() {
     const bool written = WriteSettings(m_splitProfileName, m_splitNumber);
     UpdateSettings(true);
     // Cueing "no break" would open the log of day 0 in place of the one just opened.
-    if (!noBreak(target)) {
-        BreakCueSD(target, true, true);
+    // The log just opened may not hold the break: the split then waits at its time with
+    // none, rather than keep the old log's break loaded.
+    if (!noBreak(target) && !BreakCueSD(target, true, true)) {
+        BreakClearAt(target, true);
     }
     RaiseUpdateDisplay(true);
     return written;

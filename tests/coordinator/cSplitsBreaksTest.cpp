@@ -521,3 +521,124 @@ TEST_F(cSplitsBreaksTest, CueNextIntoADayWithoutLogsLeavesTheSplitsOnThatDaysLog
 }
 
 } // namespace
+
+// ---- A station with a break every minute from midnight ----
+
+class cSplitsMinuteBreaksTest : public cSplitsBreaksTest {
+protected:
+    static constexpr int32_t kMinutes = 24 * 60;
+
+    // Two splits whose logs of the day and the next hold a break every minute from 00:00,
+    // except the minutes given for split 2; the 10:30 break is current and cued into the
+    // players.
+    void SetUp() override {
+        cSplitsBreaksTest::SetUp();
+        ConfigureSplits(2);
+        AddCart("100", "Advert", 5.0);
+    }
+    void Load(const std::vector<int32_t>& missingInSplitTwo = {}) {
+        for (int16_t n = 1; n <= 2; ++n) {
+            for (int32_t day : {kDay, kDay + 1}) {
+                std::string lines;
+                for (int32_t minute = 0; minute < kMinutes; ++minute) {
+                    if (n == 2 && std::find(missingInSplitTwo.begin(), missingInSplitTwo.end(), minute) !=
+                                      missingInSplitTwo.end()) {
+                        continue;
+                    }
+                    lines += Line(static_cast<float>(minute * 60), "100");
+                }
+                WriteLog(n, day, lines, 100);
+            }
+        }
+        LoadProfile(kDay);
+        ASSERT_TRUE(Coordinator().BreakCueSD(Minute(10 * 60 + 30), false, true, 0, false));
+        ASSERT_TRUE(Coordinator().BreakCueInPlayers(0));
+        ClearRecords();
+    }
+    static SDate Minute(int32_t minute, float second = 0, int32_t day = kDay) {
+        return SDate{day, static_cast<float>(minute * 60) + second};
+    }
+    // Each split still stands on the 10:30 break of the day's log, loaded and cued.
+    void ExpectOnTenThirty(const std::string& what) {
+        for (int16_t n = 1; n <= 2; ++n) {
+            EXPECT_TRUE(DateTimeHelper::IsEqualSD(SplitAt(n).GetCurrentBreakDate(), Minute(10 * 60 + 30)))
+                << what << ", split " << n << ": "
+                << DateTimeHelper::FormatSD(SplitAt(n).GetCurrentBreakDate(), 2);
+            EXPECT_EQ(SplitAt(n).CurrentLogFileName, Path(WorkingLog(n, kDay))) << what;
+            EXPECT_EQ(SplitAt(n).GetCurrentBreakIndex(), 10 * 60 + 31) << what;
+            EXPECT_EQ(SplitAt(n).CurrentBreak()->Count(), 1) << what;
+        }
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), Minute(10 * 60 + 30)))
+            << what;
+    }
+};
+
+TEST_F(cSplitsMinuteBreaksTest, ACueThatNoSplitFindsChangesNothingAndFails) {
+    Load();
+    const struct {
+        const char* what;
+        SDate date;
+    } cases[] = {
+        {"a second past midnight", Minute(0, 1)},
+        {"between two breaks", Minute(6 * 60, 30)},
+        {"a second past midnight tomorrow", Minute(0, 1, kDay + 1)},
+        {"a day without a log", Minute(6 * 60, 0, kDay + 2)},
+    };
+    for (const auto& c : cases) {
+        for (const bool queue : {false, true}) {
+            for (const bool force : {false, true}) {
+                EXPECT_FALSE(Coordinator().BreakCueSD(c.date, force, true, 0, queue)) << c.what;
+                ExpectOnTenThirty(c.what);
+                EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Cued) << c.what;
+            }
+        }
+    }
+    // While the break plays, such a cue is neither queued nor ends the play.
+    ASSERT_TRUE(Coordinator().BreakPlay(Minute(10 * 60 + 30), 0));
+    for (const auto& c : cases) {
+        for (const bool queue : {false, true}) {
+            EXPECT_FALSE(Coordinator().BreakCueSD(c.date, false, true, 0, queue)) << c.what;
+            EXPECT_TRUE(Coordinator().LogRunning()) << c.what;
+            EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Playing) << c.what;
+            EXPECT_LE(Coordinator().QueuedCue().Day, 0) << c.what;
+        }
+    }
+    EXPECT_THAT(Network.Calls, Not(Contains(testing::HasSubstr("LOG DUMPED"))));
+}
+
+TEST_F(cSplitsMinuteBreaksTest, ACueSomeSplitsFindMovesEverySplitToItsTime) {
+    // Split 2 has no 10:45 break: it waits at 10:45 with nothing, rather than keep 10:30.
+    Load({10 * 60 + 45});
+    ASSERT_TRUE(Coordinator().BreakCueSD(Minute(10 * 60 + 45), false, true, 0, false));
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(SplitAt(1).GetCurrentBreakDate(), Minute(10 * 60 + 45)));
+    EXPECT_EQ(SplitAt(1).CurrentBreak()->Count(), 1);
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(SplitAt(2).GetCurrentBreakDate(), Minute(10 * 60 + 45)));
+    EXPECT_EQ(SplitAt(2).CurrentBreak()->Count(), 0);
+    EXPECT_EQ(SplitAt(2).GetCurrentBreakIndex(), 0);
+    EXPECT_EQ(SplitAt(2).LogStatus(), PlayerStatus::Closed);
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), Minute(10 * 60 + 45)));
+
+    // Tomorrow's break: both splits move to tomorrow's logs.
+    ASSERT_TRUE(Coordinator().BreakCueSD(Minute(10 * 60 + 45, 0, kDay + 1), false, true, 0, false));
+    EXPECT_EQ(SplitAt(2).CurrentLogFileName, Path(WorkingLog(2, kDay + 1)));
+    EXPECT_TRUE(
+        DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), Minute(10 * 60 + 45, 0, kDay + 1)));
+}
+
+TEST_F(cSplitsMinuteBreaksTest, AWaitingCueWhoseBreakWentMeanwhileGivesWayToTheNextBreak) {
+    Load();
+    ASSERT_TRUE(Coordinator().BreakPlay(Minute(10 * 60 + 30), 0));
+    ASSERT_TRUE(Coordinator().BreakCueSD(Minute(9 * 60, 0, kDay + 1), false, true, 0, true));
+    // Tomorrow's log goes before the break ends.
+    ASSERT_TRUE(std::filesystem::remove(Path(SourceLog(1, kDay + 1))));
+    ASSERT_TRUE(std::filesystem::remove(Path(SourceLog(2, kDay + 1))));
+    std::filesystem::remove(Path(WorkingLog(1, kDay + 1)));
+    std::filesystem::remove(Path(WorkingLog(2, kDay + 1)));
+
+    Play(6);
+
+    // The station moves on as after a break with nothing waiting, not back to 10:30.
+    EXPECT_FALSE(Coordinator().LogRunning());
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), Minute(10 * 60 + 31)));
+    EXPECT_EQ(SplitAt(1).CurrentBreak()->Count(), 1);
+}

@@ -183,7 +183,7 @@ TEST_F(cAutomationLoopTest, WithinTheLeadTimeThePlayersAreCuedOnceNotAtEveryTick
     EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Cued);
 }
 
-TEST_F(cAutomationLoopTest, ABreakCuedInPlaceOfADumpedOnePlaysInTheSameTick) {
+TEST_F(cAutomationLoopTest, ABreakCuedInPlaceOfADumpedOneWaitsForItsOwnTime) {
     Settings->DropLateLogItems = 5;
     Settings->AutoPlayLogItems = true;
     ClockAt(10, 12);
@@ -192,8 +192,20 @@ TEST_F(cAutomationLoopTest, ABreakCuedInPlaceOfADumpedOnePlaysInTheSameTick) {
 
     EXPECT_THAT(AppLogTraces(), ElementsAre("AppLog: " + DumpLine(At(10, 7))));
     EXPECT_EQ(Current().Seconds, At(10, 22));
-    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Playing);
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Closed);
     EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(10, 22))));
+
+    // Cued into the players five seconds ahead, on air at its time and not a tick before.
+    ClockAt(10, 21, 54.9);
+    Tick();
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Closed);
+    Run(0.1);
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Cued);
+    Run(4.9);
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Cued);
+    Run(0.1);
+    EXPECT_EQ(Coordinator().LogStatus(), PlayerStatus::Playing);
+    EXPECT_EQ(Current().Seconds, At(10, 22));
 }
 
 // ---- Early ends of the tick ----

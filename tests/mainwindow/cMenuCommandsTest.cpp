@@ -89,6 +89,49 @@ TEST_F(cMenuCommandsTest, JumpCuesTheFirstBreakFromThePickedTimeThenTellsTheSlav
     EXPECT_TRUE(Messages.Messages.empty());
 }
 
+TEST_F(cMenuCommandsTest, JumpToAnotherDayCuesTheBreakOfThatDayOnItsLog) {
+    TwoSplits();
+    // Tomorrow's logs: split 1 has breaks at 09:18:39 and 11:00, split 2 only at 11:00.
+    const float nineEighteen = 9 * kHour + 18 * 60 + 39;
+    WriteLog(1, kDay + 1, Line(nineEighteen, "100") + Line(11 * kHour, "100"), 100);
+    WriteLog(2, kDay + 1, Line(11 * kHour, "100"), 100);
+    SetNowLocal(2026, 12, 14, 11, 16, 0);
+    Editors.Picked = SDate{kDay + 1, 9 * kHour + 18 * 60};
+
+    Menu.mnuJump_Click();
+
+    EXPECT_TRUE(Messages.Messages.empty());
+    EXPECT_TRUE(
+        DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), SDate{kDay + 1, nineEighteen}));
+    // Split 2 has no break then: it waits at that time on tomorrow's log with nothing loaded.
+    for (int16_t n = 1; n <= 2; ++n) {
+        EXPECT_EQ(SplitAt(n).CurrentLogFileName, Path(WorkingLog(n, kDay + 1))) << n;
+        EXPECT_TRUE(
+            DateTimeHelper::IsEqualSD(SplitAt(n).GetCurrentBreakDate(), SDate{kDay + 1, nineEighteen}))
+            << n;
+    }
+    EXPECT_EQ(SplitAt(1).CurrentBreak()->Count(), 1);
+    EXPECT_EQ(SplitAt(2).CurrentBreak()->Count(), 0);
+    EXPECT_THAT(Journaled("Net "), ElementsAre("Net LOG CUE " + std::to_string(kDay + 1) + "@" +
+                                               std::to_string(static_cast<int32_t>(nineEighteen)) + ",0"));
+}
+
+TEST_F(cMenuCommandsTest, JumpToATimeOfAnotherDayWithNoBreakAfterItWarnsAndCuesNothing) {
+    TwoSplits();
+    // Tomorrow's only break is before the time picked; today's 11:00 is no answer.
+    WriteLog(1, kDay + 1, Line(9 * kHour, "100"), 100);
+    WriteLog(2, kDay + 1, Line(9 * kHour, "100"), 100);
+    Editors.Picked = SDate{kDay + 1, 10.5f * kHour};
+
+    Menu.mnuJump_Click();
+
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, "No Breaks could be found from that time onwards");
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), SDate{kDay, 10 * kHour}));
+    EXPECT_EQ(SplitAt(1).CurrentLogFileName, Path(WorkingLog(1, kDay)));
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueLine(10)));
+}
+
 TEST_F(cMenuCommandsTest, JumpWithNoBreakAfterwardsWarnsAndStillAnnouncesTheUnchangedBreak) {
     TwoSplits();
     Editors.Picked = SDate{kDay + 5, 23.5f * kHour};
@@ -142,7 +185,8 @@ TEST_F(cMenuCommandsTest, SetNextAndEditBreakTakeTheCurrentBreaksDayAndThePopUps
 
 TEST_F(cMenuCommandsTest, SplitGroupsTellTheMasterEvenWhenCancelled) {
     Menu.mnuCartGroupSettings_Click();
-    EXPECT_THAT(Journal, ElementsAre("CartGroupsEditor", "Master CG EDITED", "Master CGR EDITED", "UpdateCartGroupTabs"));
+    EXPECT_THAT(Journal, ElementsAre("CartGroupsEditor", "Master CG EDITED", "Master CGR EDITED",
+                                     "UpdateCartGroupTabs"));
 }
 
 TEST_F(cMenuCommandsTest, SplitSettingsRenewCaptionsAndOtherWindowsOnlyWhenConfirmed) {
@@ -204,7 +248,8 @@ TEST_F(cMenuCommandsTest, ExitUnloadsOnlyOnYes) {
     Menu.mnuFileExit_Click();
     EXPECT_EQ(unloads, 1);
     ASSERT_EQ(Messages.Messages.size(), 2u);
-    EXPECT_EQ(Messages.Messages[0].Text, "Are you sure you want to quit from Lumora Network ZE by Quillmarsh?");
+    EXPECT_EQ(Messages.Messages[0].Text,
+              "Are you sure you want to quit from Lumora Network ZE by Quillmarsh?");
     EXPECT_EQ(Messages.Messages[0].Title, "Lumora Network ZE by Quillmarsh");
     EXPECT_EQ(Messages.Messages[0].ButtonSet, MessageService::Buttons::YesNo);
     EXPECT_EQ(Messages.Messages[0].DefaultButton, MessageService::No);
@@ -216,9 +261,24 @@ TEST(MenuVisibility, FeaturesAndNoSettingsHideTheirItems) {
         std::map<std::string, bool> expected;
     };
     const Case cases[] = {
-        {true, true, false, {{"mnuJump", true}, {"mnuViewLog", true}, {"mnuDisplayCartGroups", true}, {"mnuSettings", true}}},
-        {false, true, false, {{"mnuJump", false}, {"mnuViewLogSep", false}, {"mnuSplitUpdateFutureWarning", false}, {"mnuCartGroupSettings", true}}},
-        {true, false, false, {{"mnuDisplayCartGroups", false}, {"mnuDisplayCartGroupsSep", false}, {"mnuCartGroupSettings", false}, {"mnuViewLog", true}}},
+        {true,
+         true,
+         false,
+         {{"mnuJump", true}, {"mnuViewLog", true}, {"mnuDisplayCartGroups", true}, {"mnuSettings", true}}},
+        {false,
+         true,
+         false,
+         {{"mnuJump", false},
+          {"mnuViewLogSep", false},
+          {"mnuSplitUpdateFutureWarning", false},
+          {"mnuCartGroupSettings", true}}},
+        {true,
+         false,
+         false,
+         {{"mnuDisplayCartGroups", false},
+          {"mnuDisplayCartGroupsSep", false},
+          {"mnuCartGroupSettings", false},
+          {"mnuViewLog", true}}},
         {true, true, true, {{"mnuSettings", false}, {"mnuJump", true}}},
     };
     for (const auto& c : cases) {

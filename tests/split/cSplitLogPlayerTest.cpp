@@ -108,18 +108,75 @@ TEST_F(cSplitLogPlayerTest, CueByDateRefusalsAndTheirTraces) {
     EXPECT_THAT(CurrentReferences(), ElementsAre("7"));
     EXPECT_FALSE(m_split->SetBreakInProgress);
 
-    // A time with no break: the player is emptied and the time asked for remembered.
+    // A time with no break (with force too): nothing changes, the cued break stays cued.
+    ASSERT_TRUE(m_split->BreakCueCurrentIntoPlayer());
+    const ItemListPtr cued = m_split->CurrentBreak();
+    for (const bool force : {false, true}) {
+        m_events = {};
+        mark = TraceMark();
+        EXPECT_FALSE(m_split->BreakCueSD(At(37800), force, true));
+        EXPECT_EQ(TracedSince(mark).back(), "(1) Exit: Couldn't find break in log");
+        EXPECT_EQ(m_split->LogStatus(), 11);
+        EXPECT_EQ(m_split->CurrentBreak(), cued);
+        EXPECT_EQ(m_split->GetCurrentBreakIndex(), 2);
+        EXPECT_EQ(m_split->GetCurrentBreakDate().Day, kDay);
+        EXPECT_EQ(m_split->GetCurrentBreakDate().Seconds, 39600);
+        EXPECT_EQ(m_events.BreakChanged, 0);
+        EXPECT_THAT(m_events.Displays, IsEmpty());
+    }
+}
+
+TEST_F(cSplitLogPlayerTest, ACueOfAnotherDayThatFindsNoBreakKeepsTheOpenLog) {
+    ASSERT_TRUE(Open(Line(36000, "6") + Line(39600, "7")));
+    ASSERT_TRUE(m_split->BreakCueSD(At(39600), true, false));
+    ASSERT_TRUE(m_split->BreakCueCurrentIntoPlayer());
+    const ItemListPtr cued = m_split->CurrentBreak();
+    const std::string openLog = m_split->CurrentLogFileName;
+    // The next day has a log without that time; the day after has none at all.
+    WriteFile("work/AD250315.log", Line(36000, "6"));
+    const struct {
+        SDate date;
+        const char* exit;
+    } cases[] = {{At(39600, kDay + 1), "(1) Exit: Couldn't find break in log"},
+                 {At(39600, kDay + 2), "(1) Exit: Couldn't open new log file"}};
+    for (const auto& c : cases) {
+        m_events = {};
+        const std::size_t mark = TraceMark();
+        EXPECT_FALSE(m_split->BreakCueSD(c.date, true, true)) << c.exit;
+        EXPECT_EQ(TracedSince(mark).back(), c.exit);
+        EXPECT_EQ(m_split->CurrentLogFileName, openLog) << c.exit;
+        EXPECT_EQ(m_split->BreakCount(), 2) << c.exit;
+        EXPECT_EQ(m_split->GetCurrentBreakIndex(), 2) << c.exit;
+        EXPECT_EQ(m_split->GetCurrentBreakDate().Day, kDay) << c.exit;
+        EXPECT_EQ(m_split->GetCurrentBreakDate().Seconds, 39600) << c.exit;
+        EXPECT_EQ(m_split->CurrentBreak(), cued) << c.exit;
+        EXPECT_EQ(m_split->LogStatus(), 11) << c.exit;
+        EXPECT_THAT(m_events.Displays, IsEmpty()) << c.exit;
+    }
+    // The break that is there is found on that day's log.
+    EXPECT_TRUE(m_split->BreakCueSD(At(36000, kDay + 1), false, false));
+    EXPECT_EQ(m_split->GetCurrentBreakDate().Day, kDay + 1);
+    EXPECT_EQ(m_split->CurrentLogFileName, m_split->GetDestLogFileName(kDay + 1, false));
+}
+
+TEST_F(cSplitLogPlayerTest, ClearingAtATimeEmptiesThePlayerAndWaitsThereOnThatDaysLog) {
+    ASSERT_TRUE(Open(Line(36000, "6") + Line(39600, "7")));
+    ASSERT_TRUE(m_split->BreakCueSD(At(39600), true, false));
     ASSERT_TRUE(m_split->BreakCueCurrentIntoPlayer());
     m_events = {};
-    mark = TraceMark();
-    EXPECT_FALSE(m_split->BreakCueSD(At(37800), false, false));
-    EXPECT_EQ(TracedSince(mark).back(), "(1) Exit: Couldn't find break in log");
+    m_split->BreakClearAt(At(37800), true);
     EXPECT_EQ(m_split->LogStatus(), 18);
     EXPECT_EQ(m_split->CurrentBreak()->Count(), 0);
     EXPECT_EQ(m_split->GetCurrentBreakIndex(), 0);
     EXPECT_EQ(m_split->GetCurrentBreakDate().Day, kDay);
     EXPECT_EQ(m_split->GetCurrentBreakDate().Seconds, 37800);
     EXPECT_THAT(m_events.Displays, ElementsAre(false));
+
+    WriteFile("work/AD250315.log", Line(36000, "6"));
+    m_split->BreakClearAt(At(37800, kDay + 1), false);
+    EXPECT_EQ(m_split->CurrentLogFileName, m_split->GetDestLogFileName(kDay + 1, false));
+    EXPECT_EQ(m_split->GetCurrentBreakDate().Day, kDay + 1);
+    EXPECT_EQ(m_split->GetCurrentBreakDate().Seconds, 37800);
 }
 
 TEST_F(cSplitLogPlayerTest, TheSameBreakAgainLeavesThePlayerAlone) {

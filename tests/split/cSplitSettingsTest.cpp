@@ -255,8 +255,8 @@ TEST_F(cSplitDisplaySettingsTest, TheSplitsOwnBreakComesFirst) {
     EXPECT_EQ(m_split->CurrentBreak()->Item(1)->HDReference(), "7");
     EXPECT_TRUE(coordinator.FirstAsked.empty());
 
-    // A time asked for that had no break is the time the split comes back to.
-    m_split->BreakCueSD({m_today, 37800}, false, false);
+    // A time the split waits at with no break is the time it comes back to.
+    m_split->BreakClearAt({m_today, 37800}, false);
     EXPECT_TRUE(m_split->DisplaySettings());
     EXPECT_EQ(m_split->GetCurrentBreakIndex(), 0);
     EXPECT_EQ(m_split->GetCurrentBreakDate().Seconds, 37800);

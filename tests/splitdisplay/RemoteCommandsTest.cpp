@@ -522,3 +522,34 @@ TEST_F(RemoteCommandsEndToEndTest, NoPlayWithoutThePermission) {
     // The split's log player stays closed.
     EXPECT_EQ(SplitAt(1).LogStatus(), 18);
 }
+
+namespace {
+
+// Split 1's log holds a break every minute from midnight; the 10:30 break is cued.
+class RemoteCommandsMinuteTest : public RemoteCommandsTest {
+protected:
+    void BeforeLoad() override {
+        RemoteCommandsTest::BeforeLoad();
+        std::string lines;
+        for (int32_t minute = 0; minute < 24 * 60; ++minute) {
+            lines += Line(static_cast<float>(minute * 60), "100", "Advert");
+        }
+        WriteLog(1, kDay, lines);
+    }
+};
+
+} // namespace
+
+TEST_F(RemoteCommandsMinuteTest, ARemotesCueThatFindsNoBreakFailsAndChangesNothing) {
+    const SDate tenThirty{kDay, 10 * 3600 + 30 * 60};
+    ASSERT_TRUE(Coordinator().BreakCueSD(tenThirty, false, true, 0, false));
+    ASSERT_TRUE(Coordinator().BreakCueInPlayers(0));
+    for (const std::string date : {"2026-12-14T00:00:01Z", "2026-12-14T06:00:30Z"}) {
+        const std::string cue = "LOG CUE " + date + ",1";
+        EXPECT_THAT(Ask(cue), ElementsAre("+FAIL " + cue));
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(SplitAt(1).GetCurrentBreakDate(), tenThirty))
+            << cue << ": " << DateTimeHelper::FormatSD(SplitAt(1).GetCurrentBreakDate(), 2);
+        EXPECT_EQ(SplitAt(1).CurrentBreak()->Count(), 1) << cue;
+        EXPECT_EQ(SplitAt(1).LogStatus(), PlayerStatus::Cued) << cue;
+    }
+}

@@ -1,0 +1,185 @@
+// A station with a break every minute from midnight, its automation playing them by the clock:
+// a cue that finds no break, whichever way it comes (a peer through the coordinator, the menu,
+// a hardware play input after it), changes nothing, and no break airs before its time or hours
+// late after it.
+#include "MainWindowTest.h"
+
+#include "mainwindow/IEditorsServices.h"
+#include "mainwindow/cAutomationLoop.h"
+#include "mainwindow/cHardwareActions.h"
+#include "mainwindow/cMenuCommands.h"
+#include "network/cNetworkControl.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+constexpr int32_t kMinutesADay = 24 * 60;
+// The input line of the hardware play, away from card 1's status lines.
+constexpr int16_t kPlayInputCard = 2;
+constexpr int16_t kPlayInputLine = 7;
+
+// The date picker of File > Jump To Date/Time, giving the date-time a test chose.
+class JumpDatePicker : public IEditorsServices {
+public:
+    SDate Picked{0, 0};
+    SDate SelectDate(const SDate& /*StartDate*/, int16_t /*DisplayFields*/) override { return Picked; }
+    void EditBreak(const SDate& /*BreakDate*/) override {}
+    void DisplayLog(cSplit*, int32_t /*Day*/, float /*Seconds*/) override {}
+    void ShowCartGroupsEditor() override {}
+};
+
+class MinuteStationCueTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ConfigureSplits(2);
+        AddCart("100", "Advert", 5.0);
+        for (int16_t n = 1; n <= 2; ++n) {
+            for (int32_t day : {kDay, kDay + 1}) {
+                std::string lines;
+                for (int32_t minute = 0; minute < kMinutesADay; ++minute) {
+                    lines += Line(static_cast<float>(minute * 60), "100");
+                }
+                WriteLog(n, day, lines, 100);
+            }
+        }
+        LoadProfile(kDay);
+        Settings->AutoPlayLogItems = true;
+        ClockAt(11, 16, 1);
+        // As the settings are applied: the first break at or after now is current.
+        ASSERT_TRUE(Coordinator().BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD()),
+                                             true, false, 0, false));
+        ASSERT_TRUE(IsAt(Coordinator().GetCurrentBreakDate(), 11, 17))
+            << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2) << " now "
+            << DateTimeHelper::FormatSD(DateTimeHelper::NowSD(), 2);
+        Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
+        Menu.Network = &Net;
+        Menu.Editors = &Picker;
+        Journal.clear();
+    }
+
+    void ClockAt(int32_t hour, int32_t minute, double second) {
+        SetNowLocal(2026, 12, 14, hour, minute, second);
+    }
+    static bool IsAt(const SDate& date, int32_t hour, int32_t minute, float second = 0) {
+        return DateTimeHelper::IsEqualSD(date,
+                                         SDate{kDay, static_cast<float>(hour * 3600 + minute * 60) + second});
+    }
+
+    // Ticks the automation every 100 ms for the seconds given, the players running, and
+    // notes every start of a play: the break and the clock then.
+    void Run(double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.1) {
+            Play(0.1);
+            const bool before = Coordinator().LogRunning();
+            Loop->tmrPeriodic_Timer();
+            if (!before && Coordinator().LogRunning()) {
+                Starts.push_back({Coordinator().GetCurrentBreakDate(), DateTimeHelper::NowSD()});
+            }
+        }
+    }
+
+    struct Start {
+        SDate Break;
+        SDate Clock;
+    };
+    // Only the 11:17 break started, and at its time (within the tick).
+    void ExpectOnlyTheBreakDueAiredOnTime(const std::string& what) {
+        ASSERT_EQ(Starts.size(), 1u) << what << ": first start "
+                                     << (Starts.empty() ? "none"
+                                                        : DateTimeHelper::FormatSD(Starts[0].Break, 2));
+        EXPECT_TRUE(IsAt(Starts[0].Break, 11, 17))
+            << what << ": " << DateTimeHelper::FormatSD(Starts[0].Break, 2);
+        const double late =
+            DateTimeHelper::SecondsSince(Starts[0].Break) - DateTimeHelper::SecondsSince(Starts[0].Clock);
+        EXPECT_GE(late, 0.0) << what;
+        EXPECT_LE(late, 0.2) << what;
+    }
+
+    std::unique_ptr<cAutomationLoop> Loop;
+    JumpDatePicker Picker;
+    cMenuCommands Menu;
+    std::vector<Start> Starts;
+};
+
+// How a cue that finds no break comes, and whether late breaks are dropped.
+struct CuePath {
+    const char* Name;
+    int16_t DropLateMinutes;
+};
+void PrintTo(const CuePath& path, std::ostream* out) {
+    *out << path.Name << ", drop after " << path.DropLateMinutes << " minutes";
+}
+
+class MinuteStationCuePathTest : public MinuteStationCueTest, public ::testing::WithParamInterface<CuePath> {
+protected:
+    void Cue(const std::string& name) {
+        if (name == "PeerMidnight") {
+            EXPECT_FALSE(Coordinator().BreakCueSD(SDate{kDay, 1}, false, true, 2, true));
+        } else if (name == "PeerBetweenBreaks") {
+            EXPECT_FALSE(Coordinator().BreakCueSD(SDate{kDay, 6 * 3600 + 30}, false, true, 2, true));
+        } else {
+            Menu.EditLogTag = 6 * 3600 + 30;
+            Menu.mnuEditSetnext_Click();
+        }
+    }
+};
+
+TEST_P(MinuteStationCuePathTest, ACueThatFindsNoBreakChangesNothingAndTheNextBreakAirsAtItsTime) {
+    Settings->DropLateLogItems = GetParam().DropLateMinutes;
+    Cue(GetParam().Name);
+    EXPECT_TRUE(IsAt(Coordinator().GetCurrentBreakDate(), 11, 17));
+    Run(65);
+    ExpectOnlyTheBreakDueAiredOnTime(GetParam().Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MinuteStationCuePathTest,
+                         ::testing::Values(CuePath{"PeerMidnight", 0}, CuePath{"PeerMidnight", 5},
+                                           CuePath{"PeerBetweenBreaks", 0}, CuePath{"PeerBetweenBreaks", 5},
+                                           CuePath{"MenuSetNext", 0}, CuePath{"MenuSetNext", 5}),
+                         [](const ::testing::TestParamInfo<CuePath>& info) {
+                             return std::string(info.param.Name) +
+                                    (info.param.DropLateMinutes != 0 ? "Dropping" : "");
+                         });
+
+TEST_F(MinuteStationCueTest, AJumpToTomorrowCuesTomorrowsBreakAndNothingAirsToday) {
+    Picker.Picked = SDate{kDay + 1, 9 * 3600 + 18 * 60};
+    Menu.mnuJump_Click();
+    EXPECT_TRUE(Messages.Messages.empty());
+    EXPECT_TRUE(
+        DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), SDate{kDay + 1, 9 * 3600 + 18 * 60}));
+    for (int16_t n = 1; n <= 2; ++n) {
+        EXPECT_EQ(SplitAt(n).CurrentLogFileName, Path(WorkingLog(n, kDay + 1))) << n;
+        EXPECT_EQ(SplitAt(n).CurrentBreak()->Count(), 1) << n;
+    }
+    Run(65);
+    EXPECT_TRUE(Starts.empty()) << DateTimeHelper::FormatSD(Starts.front().Break, 2);
+}
+
+TEST_F(MinuteStationCueTest, AHardwarePlayAfterACueThatFoundNoBreakPlaysTheBreakCued) {
+    cNetworkControl control;
+    cHardwareActions actions(*Settings, control, &Coordinator(), Main, Net);
+    Cards(kPlayInputCard).Type = Hardware3_FN::CardTypeSerial;
+    Cards(kPlayInputCard).NumberOfLines = 8;
+    Cards(kPlayInputCard).NumberOfInputs = 8;
+    HardwareLine& line = Cards(kPlayInputCard).Lines(kPlayInputLine);
+    line.Type = Hardware3_FN::LineTypeInput;
+    line.Action = 5;
+    line.ActionData(1) = 1;
+
+    EXPECT_FALSE(Coordinator().BreakCueSD(SDate{kDay, 1}, false, true, 2, true));
+    line.State = true;
+    actions.ProcessHardware(kPlayInputCard, kPlayInputLine);
+
+    EXPECT_TRUE(Coordinator().LogRunning());
+    EXPECT_TRUE(IsAt(Coordinator().GetCurrentBreakDate(), 11, 17));
+    EXPECT_EQ(SplitAt(1).LogStatus(), PlayerStatus::Playing);
+    EXPECT_EQ(SplitAt(2).LogStatus(), PlayerStatus::Playing);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// A cue that finds no break, from each peer that may cue (a greeted slave on the slave port, the
+// master on the master link, the station playout on the control link), on a station with a
+// break every minute from midnight: the command fails and every split keeps the break it had
+// cued, loaded in its players.
+#include "NetworkSplitsTest.h"
+
+#include "network/cSerialMasterLink.h"
+#include "platform/DateTimeHelper.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace SocketTest;
+
+namespace {
+
+class cNetworkManagerMinuteCueTest : public NetworkSplitsTest {
+protected:
+    // Two splits with a break every minute of the test day; the 10:30 break is current and
+    // cued into the players.
+    void LoadMinuteStation() {
+        AddCart("100", 5);
+        std::vector<std::pair<float, std::string>> items;
+        for (int32_t minute = 0; minute < 24 * 60; ++minute) {
+            items.emplace_back(static_cast<float>(minute * 60), "100");
+        }
+        WriteLog(1, items);
+        WriteLog(2, items);
+        LoadSplits({"North", "South"});
+        Network.RespondMasterPlayCommands = true;
+        Network.RespondMasterOtherCommands = true;
+        Network.RespondSlavePlayCommands = true;
+        Network.RespondSlaveOtherCommands = true;
+        ASSERT_TRUE(Splits->BreakCueSD(SDate{kDay, kTenThirty}, false, true, 0, false));
+        ASSERT_TRUE(Splits->BreakCueInPlayers(0));
+    }
+
+    void ExpectStillOnTenThirty(const std::string& what) {
+        for (int16_t n = 1; n <= 2; ++n) {
+            cSplit& split = *Splits->Split(n);
+            EXPECT_TRUE(DateTimeHelper::IsEqualSD(split.GetCurrentBreakDate(), SDate{kDay, kTenThirty}))
+                << what << ", split " << n << ": "
+                << DateTimeHelper::FormatSD(split.GetCurrentBreakDate(), 2);
+            EXPECT_EQ(split.CurrentBreak()->Count(), 1) << what << ", split " << n;
+            EXPECT_EQ(split.LogStatus(), PlayerStatus::Cued) << what << ", split " << n;
+        }
+        EXPECT_FALSE(Splits->LogRunning()) << what;
+    }
+
+    static constexpr float kTenThirty = 10 * 3600 + 30 * 60;
+    // Times of the test day (local time is UTC in December) that hold no break.
+    static constexpr const char* kNoBreakTimes[] = {"2026-12-14T00:00:01Z", "2026-12-14T06:00:30Z"};
+};
+
+TEST_F(cNetworkManagerMinuteCueTest, AGreetedSlavesCueThatFindsNoBreakFailsAndChangesNothing) {
+    LoadMinuteStation();
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    std::unique_ptr<Peer> slave = ConnectPeer();
+    slave->Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" GUID=\"{S}\"\r\n");
+    Sync(*slave);
+    for (const char* date : kNoBreakTimes) {
+        const std::string cue = "LOG CUE " + std::string(date) + ",1";
+        slave->Write(cue + "\r\n");
+        EXPECT_TRUE(slave->WaitFor("+FAIL " + cue + "\r\n")) << slave->Received;
+        ExpectStillOnTenThirty(cue);
+    }
+}
+
+TEST_F(cNetworkManagerMinuteCueTest, TheMastersCueThatFindsNoBreakFailsAndChangesNothing) {
+    LoadMinuteStation();
+    Master master;
+    ASSERT_TRUE(master.Listen());
+    Network.SetMasterMode(cNetworkControl::MasterNetwork);
+    Network.MasterAddress = "127.0.0.1:" + std::to_string(master.Port());
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    ASSERT_TRUE(WaitUntil([&] { return master.LastReceived().find("SET SYS NM,2") != std::string::npos; }));
+    master.Write("+Connected AppName=\"LumoraNetMaster4\" Version=\"4.5.0\" GUID=\"{M}\"\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return CommLogHas("RecMsg:[F:002]:+Connected"); }));
+    for (const char* date : kNoBreakTimes) {
+        const std::string cue = "LOG CUE " + std::string(date) + ",1";
+        master.Write(cue + "\r\n");
+        EXPECT_TRUE(WaitUntil([&] {
+            return master.LastReceived().find("+FAIL " + cue + "\r\n") != std::string::npos;
+        })) << master.LastReceived();
+        ExpectStillOnTenThirty(cue);
+    }
+}
+
+TEST_F(cNetworkManagerMinuteCueTest, TheStationPlayoutsCueThatFindsNoBreakChangesNothing) {
+    LoadMinuteStation();
+    Network.SetMasterMode(cNetworkControl::MasterStationPlayout);
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    Peer station;
+    ASSERT_TRUE(station.ConnectTo(Manager->lumNetControl().ListeningPort()));
+    station.Write("HELLO STUDIO\r\nREQUEST\r\n");
+    ASSERT_TRUE(station.WaitFor("GRANT\r\n")) << station.Received;
+    for (const char* date : kNoBreakTimes) {
+        const std::string cue = "MSG LOG CUE " + std::string(date) + ",1";
+        const std::size_t before = station.Received.size();
+        station.Write(cue + "\r\nSTATUS?\r\n");
+        ASSERT_TRUE(
+            WaitUntil([&] { return station.Received.find("STATUS.\r\n", before) != std::string::npos; }));
+        EXPECT_TRUE(CommLogHas("PrcMsg:[F:Lumora]:LOG CUE " + std::string(date) + ",1"))
+            << Manager->CommLogText();
+        ExpectStillOnTenThirty(cue);
+    }
+}
+
+TEST_F(cNetworkManagerMinuteCueTest, TheSerialMastersCueThatFindsNoBreakChangesNothing) {
+    LoadMinuteStation();
+    cSerialMasterLink& link = Manager->SerialMasterLink();
+    link.Coordinator = nullptr;
+    Network.SerialProfileMode = 11;
+    for (const char* packet : {"Y 00:00:01 000", "Y 06:00:30 000"}) {
+        link.twcommSerial_DataArrival(packet, cNetworkManager::MasterLink);
+        EXPECT_EQ(link.SerialDataBuffer, "") << packet;
+        ExpectStillOnTenThirty(packet);
+    }
+    // A break that is there is cued.
+    link.twcommSerial_DataArrival("Y 10:45:00 000", cNetworkManager::MasterLink);
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), SDate{kDay, 10 * 3600 + 45 * 60}));
+}
+
+} // namespace
