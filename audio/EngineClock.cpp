@@ -69,6 +69,25 @@ int32_t WantedInterval() {
 
 // Made with the application (and gone with it), so that neither outlives it.
 QPointer<QTimer> g_timer;
+QPointer<QTimer> g_followUp;
+
+// The pass after a play whose sound a recording takes as the clock passes it.
+void FollowUp(const std::vector<Players*>& played) {
+    const bool wanted = std::any_of(played.begin(), played.end(),
+                                    [](const Players* players) { return players->FeedsRecording(); });
+    if (!wanted || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    if (g_followUp.isNull()) {
+        g_followUp = new QTimer(QCoreApplication::instance());
+        g_followUp->setSingleShot(true);
+        g_followUp->setTimerType(Qt::PreciseTimer);
+        QObject::connect(g_followUp, &QTimer::timeout, [] { EngineClock::Tick(); });
+    }
+    if (!g_followUp->isActive()) {
+        g_followUp->start(EngineClock::FollowUpMs);
+    }
+}
 
 void Reschedule() {
     const int32_t interval = WantedInterval();
@@ -113,9 +132,12 @@ public:
         g_inPass = true;
         std::vector<Players*> wanted = std::move(g_passWanted);
         g_passWanted.clear();
-        RunPass(std::move(wanted), true);
+        RunPass(wanted, true);
         g_inPass = false;
         Reschedule();
+        // Only collections still joined: one may have left in the pass.
+        std::erase_if(wanted, [](const Players* players) { return !EngineClock::Drives(players); });
+        FollowUp(wanted);
         if (!g_passWanted.empty()) {
             Post();
         }
@@ -177,12 +199,20 @@ void PassSoon(Players* players) {
 }
 
 void Tick() {
+    if (!g_followUp.isNull()) {
+        // This pass writes what the follow-up would have.
+        g_followUp->stop();
+    }
     RunPass(g_joined, false);
     Reschedule();
 }
 
 int32_t Interval() {
     return !g_timer.isNull() && g_timer->isActive() ? g_timer->interval() : 0;
+}
+
+int32_t FollowUpDue() {
+    return !g_followUp.isNull() && g_followUp->isActive() ? g_followUp->interval() : 0;
 }
 
 } // namespace EngineClock
