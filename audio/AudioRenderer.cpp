@@ -107,6 +107,20 @@ void AudioRenderer::Skip(int64_t frames) {
     }
 }
 
+void AudioRenderer::Reserve() {
+    m_decoder.Reserve();
+    m_stretcher.Reserve(m_outputRate);
+    const auto touch = [](std::vector<float>& buffer, std::size_t frames) {
+        buffer.resize(frames * Channels);
+        buffer.clear();
+    };
+    touch(m_source, FeedFrames);
+    touch(m_input, FirstOutputMaxFeedFrames);
+    touch(m_history, 4 * HistoryFrames + StretchFeedFrames);
+    // The stretcher's output waiting to be rendered: a block's worth with a search either side.
+    touch(m_pending, 16384);
+}
+
 void AudioRenderer::EnterPass() {
     m_inPass = true;
     m_hasSource = false;

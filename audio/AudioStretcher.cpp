@@ -121,6 +121,25 @@ void AudioStretcher::Configure(int32_t sampleRate, double ratio, const Shape& sh
     Clear();
 }
 
+void AudioStretcher::Reserve(int32_t sampleRate, const Shape& shape) {
+    Configure(sampleRate, 1, shape);
+    // What a stream holds at most: a sequence and its search with the input fed ahead of
+    // them (up to 4096 frames at once), and the output of a sequence beside what waits.
+    const auto frames = static_cast<std::size_t>(2 * (m_sequence + m_seek) + 8192);
+    const auto touch = [](auto& buffer, std::size_t size) {
+        buffer.resize(size);
+        buffer.clear();
+    };
+    touch(m_input, frames * kStretcherChannels);
+    touch(m_output, frames * kStretcherChannels);
+    touch(m_tail, static_cast<std::size_t>(m_overlap) * kStretcherChannels);
+    touch(m_tailSum, static_cast<std::size_t>(m_overlap + m_seek) + 64);
+    touch(m_sum, static_cast<std::size_t>(m_overlap + 2 * m_seek) + 64);
+    touch(m_energies, static_cast<std::size_t>(m_seek) + 64);
+    touch(m_products, static_cast<std::size_t>(m_seek) + 64);
+    Clear();
+}
+
 void AudioStretcher::Clear() {
     m_sequences = 0;
     m_input.clear();

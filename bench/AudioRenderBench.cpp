@@ -1,7 +1,9 @@
 // What it costs the engine to make the sound of twelve splits playing stretched breaks at
 // once: render time as a fraction of the audio time (one core), to stay under 0.02; and what
 // starting the twelve breaks costs the command that starts them (close, ratio, list, cue and
-// play on each split), to stay under 1 ms; and the memory twelve and sixty playing players take.
+// play on each split), to stay under 1 ms; the first stretched cue of twelve splits after the
+// engine starts, in a process that has cued nothing before, to stay under 1 ms; and the memory
+// twelve and sixty playing players take.
 // Each split plays on a sound card of its own, stood in for by a device that the benchmark
 // drains as the clock passes, as a card's thread would: the null output makes no sound at
 // all, so it would measure nothing.
@@ -144,6 +146,55 @@ private:
     std::string m_media;
     bool m_written = true;
 };
+
+// The engine starts (twelve players, each on its card) and the twelve splits cue their first
+// stretched break: the wall time of the twelve cues, each rendering its first block, in a
+// process that has rendered nothing before. Run first (and alone, --benchmark_filter): every
+// later cue finds its memory already in use. The next cue of the same breaks is printed beside.
+void FirstStretchedCueAfterStartUp(benchmark::State& state) {
+    BreakMedia media;
+    if (!media.Written()) {
+        state.SkipWithError("the carts could not be written");
+        return;
+    }
+    Clock::SetManual(1'800'000'000'000);
+    double firstMs = 0;
+    double nextMs = 0;
+    for (auto _ : state) {
+        auto settings = std::make_shared<AudioSettings>();
+        settings->SetNumberPlayers(Splits);
+        for (int32_t split = 1; split <= Splits; ++split) {
+            settings->SetPlayerOutput(split, "card" + std::to_string(split));
+        }
+        std::vector<AudioMixerPtr> devices;
+        auto players = std::make_unique<Players>();
+        players->Initialise(settings);
+        for (int32_t split = 1; split <= Splits; ++split) {
+            devices.push_back(AudioMixer::ForName("card" + std::to_string(split)));
+            players->Item(split)->SetTimeStretchRatio(Stretch);
+            players->Item(split)->ListAddList(media.BreakList());
+        }
+        const auto cueAll = [&] {
+            const auto started = std::chrono::steady_clock::now();
+            for (int32_t split = 1; split <= Splits; ++split) {
+                players->Item(split)->List().CueItems();
+            }
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        };
+        firstMs = cueAll();
+        for (int32_t split = 1; split <= Splits; ++split) {
+            players->Item(split)->CloseItem(0);
+            players->Item(split)->ListAddList(media.BreakList());
+        }
+        nextMs = cueAll();
+        state.SetIterationTime(firstMs / 1000);
+        players->Terminate();
+    }
+    state.counters["first_cue_ms"] = firstMs;
+    state.counters["next_cue_ms"] = nextMs;
+    state.counters["goal_first_ms"] = 1;
+}
 
 void TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
     BreakMedia media;
@@ -295,6 +346,7 @@ void MemoryOfPlayingPlayers(benchmark::State& state) {
     state.SetLabel(label);
 }
 
+BENCHMARK(FirstStretchedCueAfterStartUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TwelveSplitsPlayStretchedBreaks)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Each count in a process of its own (--benchmark_filter), as the memory freed by one run
 // stays with the process for the next.
