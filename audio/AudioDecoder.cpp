@@ -162,7 +162,6 @@ void AudioDecoder::Reserve() {
     m_buffer.resize(static_cast<std::size_t>(PieceFrames) * 2);
     m_buffer.clear();
     m_bufferFrom = 0;
-    m_scratch.resize(static_cast<std::size_t>(PieceFrames) * 2);
 }
 
 bool AudioDecoder::Fill() {

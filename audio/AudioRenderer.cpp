@@ -114,11 +114,12 @@ void AudioRenderer::Reserve() {
         buffer.resize(frames * Channels);
         buffer.clear();
     };
-    touch(m_source, FeedFrames);
+    // At the sizes a stretched play grows them to: the first feed, the history with a feed
+    // beyond its trimming point, and the stretcher's output waiting for the next block. The
+    // resampler's feed is left to the files at another rate.
     touch(m_input, FirstOutputMaxFeedFrames);
-    touch(m_history, 4 * HistoryFrames + StretchFeedFrames);
-    // The stretcher's output waiting to be rendered: a block's worth with a search either side.
-    touch(m_pending, 16384);
+    touch(m_history, 4 * HistoryFrames + FirstOutputMaxFeedFrames);
+    touch(m_pending, FirstOutputMaxFeedFrames);
 }
 
 void AudioRenderer::EnterPass() {
