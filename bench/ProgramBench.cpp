@@ -3,11 +3,9 @@
 // every split (each split records into a WAV file, written as the clock passes its frames),
 // with the play sent the moment the break is cued, and 1 s and 5 s after it as a master
 // that cues ahead of time sends it; and, while twelve splits play stretched breaks, the
-// program's CPU time as a fraction of the playing time and its peak resident memory.
-// Where the time of a play goes is split in two: until the program reports the break
-// playing (the command handled, every split's play made, each output's first block handed
-// over), and from there until every recording holds the sound (the play's pass and the
-// recordings' catch-up to the clock).
+// program's CPU time as a fraction of the playing time and its peak resident memory. The
+// same play with cards paced like sound cards, and where a play's time goes in the engine,
+// are in bench/AudioRenderBench.cpp (PlayToEveryCardsSound) and docs/audio-engine.md.
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/scenario/ProgramStation.h"
@@ -183,25 +181,18 @@ public:
             kLongWaitMs);
     }
 
-    // Plays the cued break; milliseconds until every split's recording holds its first sound,
-    // and (when asked) until the program reported the break playing.
-    double PlayUntilEverySplitSounds(double* reportedMs = nullptr) {
+    // Plays the cued break; milliseconds until every split's recording holds its first sound.
+    double PlayUntilEverySplitSounds() {
         for (RecordingWatch& watch : m_watches) {
             watch.SkipToEnd();
         }
         const std::string date = Scenario::NetworkDate(m_station.Breaks[m_next]);
-        const std::string playing = "<itemDate>" + date + "</itemDate><mode>playing</mode>";
-        const std::size_t from = Received().size();
         QElapsedTimer timer;
         timer.start();
         m_master.Write("LOG PLAY " + date + "\r\n");
         std::vector<bool> sounding(m_watches.size(), false);
-        double reported = -1;
         const bool all = WaitClosely(
             [&] {
-                if (reported < 0 && Received().find(playing, from) != std::string::npos) {
-                    reported = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-                }
                 bool every = true;
                 for (std::size_t n = 0; n < m_watches.size(); ++n) {
                     sounding[n] = sounding[n] || m_watches[n].SoundArrived();
@@ -211,9 +202,6 @@ public:
             },
             kLongWaitMs);
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        if (reportedMs != nullptr) {
-            *reportedMs = reported;
-        }
         return all ? ms : -1;
     }
 
@@ -304,7 +292,7 @@ double Median(std::vector<double> values) {
 
 // LOG PLAY to the first sound in every split's recording, the play sent the argument's
 // milliseconds after the break was reported cued: the median and the worst, beside the goals
-// (10 and 15 ms); and the median until the program reported the break playing.
+// (10 and 15 ms).
 void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");
@@ -312,7 +300,6 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
     }
     const auto pauseMs = static_cast<int>(state.range(0));
     std::vector<double> times;
-    std::vector<double> reported;
     for (auto _ : state) {
         if (!g_station->CueNext()) {
             state.SkipWithError("the break was not cued");
@@ -321,17 +308,13 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
         if (pauseMs > 0) {
             Rest(pauseMs);
         }
-        double reportedMs = -1;
-        const double ms = g_station->PlayUntilEverySplitSounds(&reportedMs);
+        const double ms = g_station->PlayUntilEverySplitSounds();
         if (ms < 0) {
             state.SkipWithError("not every split sounded");
             return;
         }
         state.SetIterationTime(ms / 1000.0);
         times.push_back(ms);
-        if (reportedMs >= 0) {
-            reported.push_back(reportedMs);
-        }
         g_station->DumpCurrent();
     }
     if (times.empty()) {
@@ -341,7 +324,6 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
     state.counters["worst_ms"] = *std::max_element(times.begin(), times.end());
     state.counters["goal_median_ms"] = 10;
     state.counters["goal_worst_ms"] = 15;
-    state.counters["reported_playing_median_ms"] = Median(reported);
 }
 BENCHMARK(BM_LogPlayToEverySplitsSound)
     ->Arg(0)
