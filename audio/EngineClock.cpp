@@ -2,6 +2,7 @@
 #include "audio/EngineClock.h"
 
 #include "audio/Players.h"
+#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -70,6 +71,8 @@ int32_t WantedInterval() {
 // Made with the application (and gone with it), so that neither outlives it.
 QPointer<QTimer> g_timer;
 QPointer<QTimer> g_followUp;
+// The clock's time at the play the follow-up is for.
+int64_t g_followUpFromMs = 0;
 
 // The pass after a play whose sound a recording takes as the clock passes it.
 void FollowUp(const std::vector<Players*>& played) {
@@ -85,6 +88,7 @@ void FollowUp(const std::vector<Players*>& played) {
         QObject::connect(g_followUp, &QTimer::timeout, [] { EngineClock::Tick(); });
     }
     if (!g_followUp->isActive()) {
+        g_followUpFromMs = Clock::NowUtcMs();
         g_followUp->start(EngineClock::FollowUpMs);
     }
 }
@@ -94,6 +98,9 @@ void Reschedule() {
     if (interval == 0) {
         if (!g_timer.isNull()) {
             g_timer->stop();
+        }
+        if (!g_followUp.isNull()) {
+            g_followUp->stop();
         }
         return;
     }
@@ -199,8 +206,10 @@ void PassSoon(Players* players) {
 }
 
 void Tick() {
-    if (!g_followUp.isNull()) {
-        // This pass writes what the follow-up would have.
+    const int64_t sincePlay = Clock::NowUtcMs() - g_followUpFromMs;
+    if (!g_followUp.isNull() && (sincePlay >= FollowUpMs || sincePlay < 0)) {
+        // This pass writes what the follow-up would have; one sooner (a tick that came
+        // within the same milliseconds as the play) leaves it to come.
         g_followUp->stop();
     }
     RunPass(g_joined, false);
