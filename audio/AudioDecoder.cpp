@@ -26,7 +26,8 @@ struct AudioDecoder::Source {
     int Descriptor = -1;
     int64_t Length = 0;
     int64_t Position = 0;
-    std::vector<char> Buffer;
+    // The decoder's read buffer, lent to the file while it is open.
+    std::vector<char>* Buffer = nullptr;
     int64_t BufferStart = 0;
     std::size_t BufferLength = 0;
 
@@ -59,14 +60,14 @@ struct AudioDecoder::Source {
             if (inBuffer >= 0 && inBuffer < static_cast<int64_t>(source->BufferLength)) {
                 const auto taken = static_cast<sf_count_t>(
                     std::min<int64_t>(count - done, static_cast<int64_t>(source->BufferLength) - inBuffer));
-                std::memcpy(bytes + done, source->Buffer.data() + inBuffer, static_cast<std::size_t>(taken));
+                std::memcpy(bytes + done, source->Buffer->data() + inBuffer, static_cast<std::size_t>(taken));
                 done += taken;
                 source->Position += taken;
                 continue;
             }
-            source->Buffer.resize(ReadBytes);
+            source->Buffer->resize(ReadBytes);
             const ssize_t read =
-                ::pread(source->Descriptor, source->Buffer.data(), ReadBytes, source->Position);
+                ::pread(source->Descriptor, source->Buffer->data(), ReadBytes, source->Position);
             if (read <= 0) {
                 source->BufferLength = 0;
                 break;
@@ -87,6 +88,7 @@ AudioDecoder::~AudioDecoder() {
 bool AudioDecoder::Open(const std::string& path) {
     Close();
     auto source = std::make_unique<Source>();
+    source->Buffer = &m_readBuffer;
     source->Descriptor = ::open(TextCodec::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (source->Descriptor < 0 || ::fstat(source->Descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -152,6 +154,14 @@ bool AudioDecoder::Seek(int64_t frame) {
     m_bufferFrom = 0;
     m_position = target;
     return true;
+}
+
+void AudioDecoder::Reserve() {
+    m_readBuffer.resize(ReadBytes);
+    // Resized, then emptied: the pages are written once and the capacity stays.
+    m_buffer.resize(static_cast<std::size_t>(PieceFrames) * 2);
+    m_buffer.clear();
+    m_bufferFrom = 0;
 }
 
 bool AudioDecoder::Fill() {

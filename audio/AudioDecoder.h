@@ -24,6 +24,10 @@ public:
     // False when libsndfile cannot read it.
     bool Open(const std::string& path);
     void Close();
+    // Takes the memory its reading needs now (its pages written, so that they are the
+    // process's), kept for every file it opens after: the first read of the first file then
+    // waits for no fresh page.
+    void Reserve();
     bool IsOpen() const { return m_file != nullptr; }
     const std::string& Path() const { return m_path; }
 
@@ -50,6 +54,8 @@ private:
     int64_t m_frames = 0;
     int64_t m_position = 0;
     std::vector<float> m_scratch;
+    // What the file is read through, a large piece at a time; the decoder's, not the file's.
+    std::vector<char> m_readBuffer;
     // Stereo frames read from the file and not yet given, from m_bufferFrom on; the file
     // stands at m_position plus what is left of them.
     std::vector<float> m_buffer;

@@ -58,6 +58,8 @@ public:
     const std::string& Name() const { return m_name; }
     // True while the sound goes nowhere: the null output, or a device or file that failed.
     bool PlaysToNull() const { return !m_sink; }
+    // True when the engine hands the sink its frames as the clock passes them (a recording).
+    bool FedByTheClock() const { return m_sink && !m_sink->PacesItself(); }
     // True while a recording waits for its first play to be made: it will take sound then.
     bool RecordingToBegin() const { return !m_started; }
 

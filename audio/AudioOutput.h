@@ -36,6 +36,9 @@ public:
     bool IsRunning() const { return m_running; }
     // True when the sound goes nowhere: the null output, or a device or file that failed.
     bool PlaysToNull() const;
+    // True when the output's sound is taken as the clock passes it (a recording), not by a
+    // device at its own pace.
+    bool FedByTheClock() const { return m_mixer && m_slot >= 0 && m_mixer->FedByTheClock(); }
     // True while some of the play is still to be rendered for the output: the engine's
     // ticks are needed until it is.
     bool Rendering() const { return m_running && !m_renderer.Finished() && !PlaysToNull(); }

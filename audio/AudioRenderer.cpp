@@ -107,6 +107,21 @@ void AudioRenderer::Skip(int64_t frames) {
     }
 }
 
+void AudioRenderer::Reserve() {
+    m_decoder.Reserve();
+    m_stretcher.Reserve(m_outputRate);
+    const auto touch = [](std::vector<float>& buffer, std::size_t frames) {
+        buffer.resize(frames * Channels);
+        buffer.clear();
+    };
+    // At the sizes a stretched play grows them to: the first feed, the history with a feed
+    // beyond its trimming point, and the stretcher's output waiting for the next block. The
+    // resampler's feed is left to the files at another rate.
+    touch(m_input, FirstOutputMaxFeedFrames);
+    touch(m_history, 4 * HistoryFrames + FirstOutputMaxFeedFrames);
+    touch(m_pending, FirstOutputMaxFeedFrames);
+}
+
 void AudioRenderer::EnterPass() {
     m_inPass = true;
     m_hasSource = false;

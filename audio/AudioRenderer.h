@@ -49,6 +49,10 @@ public:
     // decoder stays open, so that the play's first block costs no file opening.
     void Prepare(const std::vector<Part>& parts);
     const std::vector<Part>& Program() const { return m_parts; }
+    // Takes the memory a stretched play works in now, its pages written, and keeps it for
+    // every play after (the decoder's, the stretcher's and its own): the first play after
+    // the engine starts then waits for no fresh page of memory.
+    void Reserve();
     // Takes the new parts without a break when they play exactly as the current ones
     // everywhere the renderer has been (entries added to a list); False leaves it as it was.
     bool GoOnWith(const std::vector<Part>& parts);

@@ -121,6 +121,24 @@ void AudioStretcher::Configure(int32_t sampleRate, double ratio, const Shape& sh
     Clear();
 }
 
+void AudioStretcher::Reserve(int32_t sampleRate, const Shape& shape) {
+    Configure(sampleRate, 1, shape);
+    // What a stream holds: a sequence and its search with the input fed ahead of them (up to
+    // 4096 frames at once), a sequence's output, and the search's own.
+    const auto touch = [](auto& buffer, std::size_t size) {
+        buffer.resize(size);
+        buffer.clear();
+    };
+    touch(m_input, static_cast<std::size_t>(m_sequence + m_seek + 4096) * kStretcherChannels);
+    touch(m_output, static_cast<std::size_t>(m_sequence) * kStretcherChannels);
+    touch(m_tail, static_cast<std::size_t>(m_overlap) * kStretcherChannels);
+    touch(m_tailSum, static_cast<std::size_t>(SearchedFrames(m_overlap)));
+    touch(m_sum, static_cast<std::size_t>(SearchedOffsets(m_seek) - 1 + SearchedFrames(m_overlap)));
+    touch(m_energies, static_cast<std::size_t>(m_seek));
+    touch(m_products, static_cast<std::size_t>(SearchedOffsets(m_seek)));
+    Clear();
+}
+
 void AudioStretcher::Clear() {
     m_sequences = 0;
     m_input.clear();

@@ -28,9 +28,10 @@ public:
         // The crossfade between two sequences.
         double OverlapMs = 0;
     };
-    // Chosen by measuring a tone, speech and music at ratios 0.9 to 1.1 against what the
-    // search costs (bench/StretchBench.cpp, docs/audio-engine.md).
-    static constexpr Shape DefaultShape{60, 10, 8};
+    // Chosen by measuring a tone, speech and music at ratios 0.83 to 1.17 against sox's
+    // tempo and against what the search costs (bench/StretchBench.cpp, docs/audio-engine.md):
+    // a sequence long enough for music, a search wide enough for speech.
+    static constexpr Shape DefaultShape{82, 25, 12};
 
     AudioStretcher() = default;
     AudioStretcher(const AudioStretcher&) = delete;
@@ -44,6 +45,9 @@ public:
     int32_t Receive(float* out, int32_t count);
     // Forgets everything put in and not yet received.
     void Clear();
+    // Takes the memory a stream of the shape at the rate works in now, its pages written, and
+    // keeps it: the first stream then waits for no fresh page. Empties the stretcher.
+    void Reserve(int32_t sampleRate, const Shape& shape = DefaultShape);
     // How many input frames the stretcher takes in before its first output.
     int32_t FirstInput() const { return m_sequence; }
 

@@ -2,6 +2,7 @@
 #include "audio/EngineClock.h"
 
 #include "audio/Players.h"
+#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -69,12 +70,37 @@ int32_t WantedInterval() {
 
 // Made with the application (and gone with it), so that neither outlives it.
 QPointer<QTimer> g_timer;
+QPointer<QTimer> g_followUp;
+// The clock's time at the play the follow-up is for.
+int64_t g_followUpFromMs = 0;
+
+// The pass after a play whose sound a recording takes as the clock passes it.
+void FollowUp(const std::vector<Players*>& played) {
+    const bool wanted = std::any_of(played.begin(), played.end(),
+                                    [](const Players* players) { return players->FeedsRecording(); });
+    if (!wanted || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    if (g_followUp.isNull()) {
+        g_followUp = new QTimer(QCoreApplication::instance());
+        g_followUp->setSingleShot(true);
+        g_followUp->setTimerType(Qt::PreciseTimer);
+        QObject::connect(g_followUp, &QTimer::timeout, [] { EngineClock::Tick(); });
+    }
+    if (!g_followUp->isActive()) {
+        g_followUpFromMs = Clock::NowUtcMs();
+        g_followUp->start(EngineClock::FollowUpMs);
+    }
+}
 
 void Reschedule() {
     const int32_t interval = WantedInterval();
     if (interval == 0) {
         if (!g_timer.isNull()) {
             g_timer->stop();
+        }
+        if (!g_followUp.isNull()) {
+            g_followUp->stop();
         }
         return;
     }
@@ -113,9 +139,12 @@ public:
         g_inPass = true;
         std::vector<Players*> wanted = std::move(g_passWanted);
         g_passWanted.clear();
-        RunPass(std::move(wanted), true);
+        RunPass(wanted, true);
         g_inPass = false;
         Reschedule();
+        // Only collections still joined: one may have left in the pass.
+        std::erase_if(wanted, [](const Players* players) { return !EngineClock::Drives(players); });
+        FollowUp(wanted);
         if (!g_passWanted.empty()) {
             Post();
         }
@@ -177,12 +206,22 @@ void PassSoon(Players* players) {
 }
 
 void Tick() {
+    const int64_t sincePlay = Clock::NowUtcMs() - g_followUpFromMs;
+    if (!g_followUp.isNull() && (sincePlay >= FollowUpMs || sincePlay < 0)) {
+        // This pass writes what the follow-up would have; one sooner (a tick that came
+        // within the same milliseconds as the play) leaves it to come.
+        g_followUp->stop();
+    }
     RunPass(g_joined, false);
     Reschedule();
 }
 
 int32_t Interval() {
     return !g_timer.isNull() && g_timer->isActive() ? g_timer->interval() : 0;
+}
+
+int32_t FollowUpDue() {
+    return !g_followUp.isNull() && g_followUp->isActive() ? g_followUp->interval() : 0;
 }
 
 } // namespace EngineClock

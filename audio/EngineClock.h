@@ -17,12 +17,20 @@ class Players;
 // outputs that play to null need nothing at all. A player that starts asks for a pass at
 // once (PassSoon), which also sets the ticks going again.
 //
+// A recording takes a play's sound only as the clock passes it, so a play's pass alone
+// writes none of it: the first tick after it would, up to a tick later. A play on an output
+// the engine feeds is therefore followed by one more pass FollowUpMs after it, which writes
+// the sound's first milliseconds; a device takes its frames itself and needs none.
+//
 // On the manual clock no collection joins: the tests move time and tick themselves.
 namespace EngineClock {
 
 // The tick while anything plays, and while only idle outputs need one.
 constexpr int32_t TickMs = 20;
 constexpr int32_t IdleTickMs = 100;
+// The pass after a play on a recording: long enough for the clock to have moved on from the
+// play's first frame (it counts whole milliseconds), short enough to be heard at once.
+constexpr int32_t FollowUpMs = 2;
 
 // The collection is ticked by the clock from now on (Players::StartTimer) until it leaves.
 void Join(Players* players);
@@ -39,5 +47,8 @@ void Tick();
 
 // The interval the clock ticks at now; 0 while it rests.
 int32_t Interval();
+
+// The milliseconds after which the pass that follows a play comes; 0 when none is waiting.
+int32_t FollowUpDue();
 
 } // namespace EngineClock

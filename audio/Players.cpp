@@ -136,6 +136,11 @@ bool Players::IdleOutputsNeedTicks() const {
                        [](const PlayerPtr& player) { return !player->m_output->PlaysToNull(); });
 }
 
+bool Players::FeedsRecording() const {
+    return std::any_of(m_players.begin(), m_players.end(),
+                       [](const PlayerPtr& player) { return player->m_output->FedByTheClock(); });
+}
+
 void Players::CatchUpOutputs() {
     const auto players = m_players;
     for (const PlayerPtr& player : players) {

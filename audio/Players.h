@@ -76,6 +76,9 @@ public:
     // True when an output needs the clock while nothing plays: a recording (written up to
     // the clock) or a device (whose failure is noticed); not the null output.
     bool IdleOutputsNeedTicks() const;
+    // True when an output is a recording that takes a play's frames as the clock passes them
+    // (not a device, which takes them itself, nor the null output).
+    bool FeedsRecording() const;
     // The collection is ticked by the engine's one clock (EngineClock) from now on, every
     // 20 ms while anything plays; StopTimer ends it.
     void StartTimer();

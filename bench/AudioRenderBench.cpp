@@ -1,30 +1,41 @@
 // What it costs the engine to make the sound of twelve splits playing stretched breaks at
 // once: render time as a fraction of the audio time (one core), to stay under 0.02; and what
 // starting the twelve breaks costs the command that starts them (close, ratio, list, cue and
-// play on each split), to stay under 1 ms; and the memory twelve and sixty playing players take.
+// play on each split), to stay under 1 ms; the first stretched cue of twelve splits after the
+// engine starts, in a process that has cued nothing before, to stay under 1 ms; and the memory
+// twelve and sixty playing players take.
 // Each split plays on a sound card of its own, stood in for by a device that the benchmark
 // drains as the clock passes, as a card's thread would: the null output makes no sound at
-// all, so it would measure nothing.
+// all, so it would measure nothing. And on the real clock with the engine's own clock and
+// passes, the play of twelve cued splits to the first sound every card takes, with cards
+// paced like real ones (a buffer every 10 ms on a thread of their own).
 #include "audio/AudioMixer.h"
 #include "audio/Players.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
 #include "playout/MediaLibrary.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -81,6 +92,54 @@ public:
     bool Failed() const override { return false; }
     std::string Error() const override { return {}; }
     bool Close() override { return true; }
+};
+
+// A sound card without a card, paced like one: its own thread takes a 10 ms buffer every 10 ms
+// of the steady clock, and notes when a buffer first holds sound after it was armed.
+class PacedCard final : public AudioSink {
+public:
+    explicit PacedCard(AudioMixer& mixer) : m_mixer(mixer), m_thread([this] { Run(); }) {}
+    ~PacedCard() override { Close(); }
+    bool PacesItself() const override { return true; }
+    bool Write(const float*, int32_t) override { return false; }
+    bool Failed() const override { return false; }
+    std::string Error() const override { return {}; }
+    bool Close() override {
+        m_stop.store(true);
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        return true;
+    }
+    void Arm() {
+        m_soundAt.store(-1);
+        m_armed.store(true);
+    }
+    // Steady-clock nanoseconds of the first buffer with sound since Arm; -1 before.
+    int64_t SoundAt() const { return m_soundAt.load(); }
+
+private:
+    void Run() {
+        std::vector<float> buffer(static_cast<std::size_t>(AudioRingBuffer::BlockFrames) *
+                                  AudioRingBuffer::Channels);
+        auto next = std::chrono::steady_clock::now();
+        while (!m_stop.load()) {
+            m_mixer.MixNext(buffer.data(), AudioRingBuffer::BlockFrames);
+            if (m_armed.load() && m_soundAt.load() < 0 &&
+                std::any_of(buffer.begin(), buffer.end(),
+                            [](float sample) { return std::fabs(sample) > 0.01f; })) {
+                m_soundAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
+            }
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    AudioMixer& m_mixer;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_armed{false};
+    std::atomic<int64_t> m_soundAt{-1};
+    std::thread m_thread;
 };
 
 // The four 15 s spots of a break in a temporary media folder, stereo at 48 kHz.
@@ -144,6 +203,55 @@ private:
     std::string m_media;
     bool m_written = true;
 };
+
+// The engine starts (twelve players, each on its card) and the twelve splits cue their first
+// stretched break: the wall time of the twelve cues, each rendering its first block, in a
+// process that has rendered nothing before. Run first (and alone, --benchmark_filter): every
+// later cue finds its memory already in use. The next cue of the same breaks is printed beside.
+void FirstStretchedCueAfterStartUp(benchmark::State& state) {
+    BreakMedia media;
+    if (!media.Written()) {
+        state.SkipWithError("the carts could not be written");
+        return;
+    }
+    Clock::SetManual(1'800'000'000'000);
+    double firstMs = 0;
+    double nextMs = 0;
+    for (auto _ : state) {
+        auto settings = std::make_shared<AudioSettings>();
+        settings->SetNumberPlayers(Splits);
+        for (int32_t split = 1; split <= Splits; ++split) {
+            settings->SetPlayerOutput(split, "card" + std::to_string(split));
+        }
+        std::vector<AudioMixerPtr> devices;
+        auto players = std::make_unique<Players>();
+        players->Initialise(settings);
+        for (int32_t split = 1; split <= Splits; ++split) {
+            devices.push_back(AudioMixer::ForName("card" + std::to_string(split)));
+            players->Item(split)->SetTimeStretchRatio(Stretch);
+            players->Item(split)->ListAddList(media.BreakList());
+        }
+        const auto cueAll = [&] {
+            const auto started = std::chrono::steady_clock::now();
+            for (int32_t split = 1; split <= Splits; ++split) {
+                players->Item(split)->List().CueItems();
+            }
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        };
+        firstMs = cueAll();
+        for (int32_t split = 1; split <= Splits; ++split) {
+            players->Item(split)->CloseItem(0);
+            players->Item(split)->ListAddList(media.BreakList());
+        }
+        nextMs = cueAll();
+        state.SetIterationTime(firstMs / 1000);
+        players->Terminate();
+    }
+    state.counters["first_cue_ms"] = firstMs;
+    state.counters["next_cue_ms"] = nextMs;
+    state.counters["goal_first_ms"] = 1;
+}
 
 void TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
     BreakMedia media;
@@ -226,6 +334,118 @@ void TwelveStretchedStarts(benchmark::State& state) {
     }
 }
 
+// Pumps the application's events for a while (the engine's clock and passes run in them).
+void RunEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// On the real clock, driven by the engine's clock as in the program: twelve splits (a
+// collection each, on a paced card each) cue a stretched break, and the argument's
+// milliseconds later one event plays all twelve; from that event to the first sound every
+// card took, the median and the worst, with the other splits idle (second argument 0) or six
+// more splits already playing stretched breaks (1). plays_ms: the twelve play calls alone.
+void PlayToEveryCardsSound(benchmark::State& state) {
+    const auto pauseMs = static_cast<int>(state.range(0));
+    const bool othersPlaying = state.range(1) != 0;
+    BreakMedia media;
+    if (!media.Written() || QCoreApplication::instance() == nullptr) {
+        state.SkipWithError("the carts could not be written");
+        return;
+    }
+    std::map<std::string, PacedCard*> cards;
+    AudioMixer::SetDeviceOpener(
+        [&cards](const std::string& name, AudioMixer& mixer, std::string&) -> std::unique_ptr<AudioSink> {
+            auto card = std::make_unique<PacedCard>(mixer);
+            cards[name] = card.get();
+            return card;
+        });
+    Clock::UseSystem();
+    const auto collection = [&](const std::string& card) {
+        auto settings = std::make_shared<AudioSettings>();
+        settings->SetNumberPlayers(1);
+        settings->SetPlayerOutput(1, card);
+        auto players = std::make_unique<Players>();
+        players->Initialise(settings);
+        players->Item(1)->SetTimeStretchRatio(Stretch);
+        return players;
+    };
+    std::vector<std::unique_ptr<Players>> splits;
+    std::vector<std::unique_ptr<Players>> others;
+    for (int32_t split = 1; split <= Splits; ++split) {
+        splits.push_back(collection("paced" + std::to_string(split)));
+    }
+    if (othersPlaying) {
+        for (int32_t other = 1; other <= 6; ++other) {
+            others.push_back(collection("other" + std::to_string(other)));
+            others.back()->Item(1)->ListAddList(media.BreakList());
+            others.back()->Item(1)->PlayItem(nullptr);
+        }
+    }
+    std::vector<double> times;
+    std::vector<double> plays;
+    for (auto _ : state) {
+        for (const auto& players : splits) {
+            players->Item(1)->CloseItem(0);
+            players->Item(1)->ListAddList(media.BreakList());
+            players->Item(1)->List().CueItems();
+        }
+        RunEventsFor(std::max(pauseMs, 50));
+        for (int32_t split = 1; split <= Splits; ++split) {
+            cards["paced" + std::to_string(split)]->Arm();
+        }
+        int64_t commandAt = 0;
+        QTimer::singleShot(0, [&] {
+            commandAt = std::chrono::steady_clock::now().time_since_epoch().count();
+            for (const auto& players : splits) {
+                players->Item(1)->PlayItem(nullptr);
+            }
+            plays.push_back(
+                static_cast<double>(std::chrono::steady_clock::now().time_since_epoch().count() - commandAt) /
+                1e6);
+        });
+        int64_t last = -1;
+        for (int32_t wait = 0; wait < 2000 && last < 0; ++wait) {
+            RunEventsFor(1);
+            bool every = commandAt > 0;
+            int64_t latest = 0;
+            for (int32_t split = 1; split <= Splits && every; ++split) {
+                const int64_t at = cards["paced" + std::to_string(split)]->SoundAt();
+                every = at >= 0;
+                latest = std::max(latest, at);
+            }
+            last = every ? latest : -1;
+        }
+        if (last < 0) {
+            state.SkipWithError("not every card sounded");
+            break;
+        }
+        const double ms = static_cast<double>(last - commandAt) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+    }
+    for (auto& players : splits) {
+        players->Terminate();
+    }
+    for (auto& players : others) {
+        players->Terminate();
+    }
+    splits.clear();
+    others.clear();
+    Clock::SetManual(1'800'000'000'000);
+    if (times.empty()) {
+        return;
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(plays.begin(), plays.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["worst_ms"] = times.back();
+    state.counters["plays_ms"] = plays[plays.size() / 2];
+    state.counters["goal_median_ms"] = 10;
+    state.counters["goal_worst_ms"] = 15;
+}
+
 // The process's resident memory now, in MB.
 double ResidentMB() {
     long pages = 0;
@@ -295,12 +515,38 @@ void MemoryOfPlayingPlayers(benchmark::State& state) {
     state.SetLabel(label);
 }
 
+BENCHMARK(FirstStretchedCueAfterStartUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TwelveSplitsPlayStretchedBreaks)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Each count in a process of its own (--benchmark_filter), as the memory freed by one run
 // stays with the process for the next.
 BENCHMARK(MemoryOfPlayingPlayers)->Arg(12)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TwelveStretchedStarts)->Unit(benchmark::kMillisecond)->Iterations(200)->MeasureProcessCPUTime();
+BENCHMARK(PlayToEveryCardsSound)
+    ->ArgsProduct({{0}, {0, 1}})
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayToEveryCardsSound)
+    ->ArgsProduct({{1000}, {0, 1}})
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayToEveryCardsSound)
+    ->ArgsProduct({{5000}, {0, 1}})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The engine's clock and passes need an application's event loop (PlayToEveryCardsSound).
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,8 +1,11 @@
 // The real program with twelve splits, measured from outside as its master sees it: from
 // "LOG PLAY <date>" written on the master's socket to the first sound leaving the mixer of
 // every split (each split records into a WAV file, written as the clock passes its frames),
-// and, while twelve splits play stretched breaks, the program's CPU time as a fraction of the
-// playing time and its peak resident memory.
+// with the play sent the moment the break is cued, and 1 s and 5 s after it as a master
+// that cues ahead of time sends it; and, while twelve splits play stretched breaks, the
+// program's CPU time as a fraction of the playing time and its peak resident memory. The
+// same play with cards paced like sound cards, and where a play's time goes in the engine,
+// are in bench/AudioRenderBench.cpp (PlayToEveryCardsSound) and docs/audio-engine.md.
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/scenario/ProgramStation.h"
@@ -33,7 +36,7 @@ using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 
 constexpr int16_t kSplits = 12;
-constexpr int32_t kBreaks = 40;
+constexpr int32_t kBreaks = 100;
 constexpr int kLongWaitMs = 120000;
 constexpr int kPlays = 20;
 
@@ -257,6 +260,13 @@ double PeakResidentMiB(pid_t pid) {
     return -1;
 }
 
+// Waits without spinning, so that this process takes no core from the program.
+void Rest(int ms) {
+    QEventLoop idle;
+    QTimer::singleShot(ms, &idle, &QEventLoop::quit);
+    idle.exec();
+}
+
 // What the program costs as a whole, as a fraction of one core, printed after the table.
 constexpr double kPlayingGoal = 0.04;
 double g_playingFraction = -1;
@@ -267,25 +277,36 @@ double CoreFractionOver(double seconds) {
     const double cpuBefore = CpuSeconds(g_station->Pid());
     QElapsedTimer timer;
     timer.start();
-    // Waits without spinning, so that this process takes no core from the program.
-    QEventLoop idle;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &idle, &QEventLoop::quit);
-    idle.exec();
+    Rest(static_cast<int>(seconds * 1000));
     return (CpuSeconds(g_station->Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
 }
 
-// LOG PLAY to the first sound in every split's recording, over twenty breaks: the median and
-// the worst, beside the goals (10 and 15 ms).
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return -1;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// LOG PLAY to the first sound in every split's recording, the play sent the argument's
+// milliseconds after the break was reported cued: the median and the worst, beside the goals
+// (10 and 15 ms).
 void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");
         return;
     }
+    const auto pauseMs = static_cast<int>(state.range(0));
     std::vector<double> times;
     for (auto _ : state) {
         if (!g_station->CueNext()) {
             state.SkipWithError("the break was not cued");
             return;
+        }
+        if (pauseMs > 0) {
+            Rest(pauseMs);
         }
         const double ms = g_station->PlayUntilEverySplitSounds();
         if (ms < 0) {
@@ -299,15 +320,22 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
     if (times.empty()) {
         return;
     }
-    std::sort(times.begin(), times.end());
-    const std::size_t middle = times.size() / 2;
-    state.counters["median_ms"] =
-        times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-    state.counters["worst_ms"] = times.back();
+    state.counters["median_ms"] = Median(times);
+    state.counters["worst_ms"] = *std::max_element(times.begin(), times.end());
     state.counters["goal_median_ms"] = 10;
     state.counters["goal_worst_ms"] = 15;
 }
-BENCHMARK(BM_LogPlayToEverySplitsSound)->UseManualTime()->Iterations(kPlays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogPlayToEverySplitsSound)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Iterations(kPlays)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogPlayToEverySplitsSound)
+    ->Arg(5000)
+    ->Iterations(12)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Twelve splits play a stretched break for up to 20 s of it: the program's CPU time over that
 // time, as a fraction of one core, and its peak resident memory.

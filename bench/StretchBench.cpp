@@ -37,6 +37,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <random>
 #include <string>
@@ -485,7 +486,16 @@ const Signals& TheSignals() {
     return signals;
 }
 
-void Measure(benchmark::State& state, double ratio, const Stretch& stretch, bool childCpu) {
+// The figures of one stretcher at one ratio, kept for the comparison printed after the table.
+struct Figures {
+    double Tone = 0;
+    double Speech = 0;
+    double Music = 0;
+};
+std::map<int64_t, Figures> g_ours;
+std::map<int64_t, Figures> g_sox;
+
+Figures Measure(benchmark::State& state, double ratio, const Stretch& stretch, bool childCpu) {
     const Signals& signals = TheSignals();
     double tone = 0;
     double toneFixed = 0;
@@ -510,11 +520,13 @@ void Measure(benchmark::State& state, double ratio, const Stretch& stretch, bool
     state.counters["speech_dB"] = speech;
     state.counters["music_dB"] = music;
     state.counters["cpu_per_audio_s"] = audio > 0 ? cpu / audio : 0;
+    return Figures{tone, speech, music};
 }
 
-// The shapes tried (sequence, seek window, overlap in ms); the first is the engine's.
+// The shapes tried (sequence, seek window, overlap in ms); the first is the engine's, the
+// second the one it used before, the third sox's own.
 const AudioStretcher::Shape Shapes[] = {
-    AudioStretcher::DefaultShape, {82, 14.68, 12}, {80, 12, 10}, {100, 15, 10}, {40, 15, 8}, {120, 12, 12}};
+    AudioStretcher::DefaultShape, {60, 10, 8}, {82, 14.68, 12}, {80, 12, 10}, {100, 15, 10}, {120, 12, 12}};
 
 double RatioOf(const benchmark::State& state) {
     return static_cast<double>(state.range(0)) / 100;
@@ -522,9 +534,12 @@ double RatioOf(const benchmark::State& state) {
 
 void OurStretcher(benchmark::State& state) {
     const AudioStretcher::Shape shape = Shapes[state.range(1)];
-    Measure(
+    const Figures figures = Measure(
         state, RatioOf(state),
         [&](const Samples& input, double ratio) { return OurStretch(input, ratio, shape); }, false);
+    if (state.range(1) == 0) {
+        g_ours[state.range(0)] = figures;
+    }
     char label[128];
     std::snprintf(label, sizeof label, "sequence %g ms, seek %g ms, overlap %g ms%s", shape.SequenceMs,
                   shape.SeekWindowMs, shape.OverlapMs, state.range(1) == 0 ? " (the engine's)" : "");
@@ -540,17 +555,53 @@ void SoxTempo(benchmark::State& state) {
         state.SkipWithError("sox is not on PATH: not measured");
         return;
     }
-    Measure(state, RatioOf(state), SoxStretch, true);
+    g_sox[state.range(0)] = Measure(state, RatioOf(state), SoxStretch, true);
 }
 
-// Ratios in hundredths: 10 % longer and 10 % shorter.
+// Ratios in hundredths: the breaks' whole range, 17 % shorter to 17 % longer; the shapes
+// tried at 10 % either way.
+const std::vector<int64_t> Ratios = {83, 87, 90, 95, 105, 110, 113, 117};
 BENCHMARK(OurStretcher)
-    ->ArgsProduct({{110, 90}, {0, 1, 2, 3, 4, 5}})
+    ->ArgsProduct({Ratios, {0}})
+    ->ArgsProduct({{110, 90}, {1, 2, 3, 4, 5}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(SoundTouchTempo)->Arg(110)->Arg(90)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SoxTempo)->Arg(110)->Arg(90)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SoxTempo)->ArgsProduct({Ratios})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The goal: at every ratio the engine's stretcher is at least as close to the source as sox's
+// on the tone, speech and music alike (the same signals, the same run).
+void PrintAgainstSox() {
+    if (g_sox.empty()) {
+        return;
+    }
+    std::printf(
+        "\nThe engine's stretcher against sox's tempo (tone dB / speech dB / music dB, lower is closer):\n");
+    bool all = true;
+    for (const auto& [hundredths, sox] : g_sox) {
+        const auto ours = g_ours.find(hundredths);
+        if (ours == g_ours.end()) {
+            continue;
+        }
+        const Figures& our = ours->second;
+        const bool met = our.Tone <= sox.Tone && our.Speech <= sox.Speech && our.Music <= sox.Music;
+        all = all && met;
+        std::printf("  %.2f: ours %.1f / %.2f / %.2f, sox %.1f / %.2f / %.2f: %s\n",
+                    static_cast<double>(hundredths) / 100, our.Tone, our.Speech, our.Music, sox.Tone,
+                    sox.Speech, sox.Music, met ? "as close or closer" : "further");
+    }
+    std::printf("At least as close as sox at every ratio (goal): %s\n", all ? "met" : "not met");
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    PrintAgainstSox();
+    benchmark::Shutdown();
+    return 0;
+}

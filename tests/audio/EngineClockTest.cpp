@@ -142,6 +142,49 @@ TEST_P(EngineClockRestTest, TheClockTicksWhilePlayingAndRestsAfterAsTheOutputNee
 INSTANTIATE_TEST_SUITE_P(Outputs, EngineClockRestTest,
                          ::testing::Values(Resting{"null", 0}, Resting{"", EngineClock::IdleTickMs}));
 
+// A play's pass cannot write its sound to a recording (the clock has not passed it yet):
+// the pass that does follows within milliseconds, not a tick later; a device needs none.
+struct FollowingUp {
+    const char* Output;
+    int32_t FollowUpDue;
+};
+
+class EngineClockFollowUpTest : public EngineClockTest, public ::testing::WithParamInterface<FollowingUp> {};
+
+TEST_P(EngineClockFollowUpTest, APlayOnARecordingIsWrittenWithinMillisecondsOfItsPass) {
+    const std::string output = GetParam().Output[0] == '\0' ? Recording(1) : GetParam().Output;
+    PlayersPtr players = Join(output);
+    AudioMixerPtr mixer = AudioMixer::ForName(output);
+    // The clock rests at the slow ticks between breaks, as it does before a cued break plays.
+    ASSERT_TRUE(players->Item(1)->PlayItem(Tone()));
+    QCoreApplication::sendPostedEvents();
+    for (int32_t tick = 0; tick < 30; ++tick) {
+        Tick();
+    }
+    ASSERT_NE(players->Item(1)->Status(), PlayerStatus::Playing);
+    EXPECT_EQ(EngineClock::FollowUpDue(), 0);
+    const int64_t before = mixer->Consumed();
+    ASSERT_TRUE(players->Item(1)->PlayItem(Tone()));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(EngineClock::FollowUpDue(), GetParam().FollowUpDue);
+    if (GetParam().FollowUpDue == 0) {
+        return;
+    }
+    // The follow-up (on the manual clock the test runs it) writes the play's first frames.
+    Clock::Advance(EngineClock::FollowUpMs / 1000.0);
+    EngineClock::Tick();
+    EXPECT_EQ(EngineClock::FollowUpDue(), 0);
+    EXPECT_EQ(mixer->Consumed(), before + int64_t{kClockRate} * EngineClock::FollowUpMs / 1000);
+    players->Terminate();
+    mixer.reset();
+    const AudioTestSignals::Recording written = AudioTestSignals::ReadRecording(Path("split1.wav"));
+    const double playAt = static_cast<double>(before) / kClockRate;
+    EXPECT_GT(AudioTestSignals::Peak(written, playAt, playAt + EngineClock::FollowUpMs / 1000.0), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, EngineClockFollowUpTest,
+                         ::testing::Values(FollowingUp{"null", 0}, FollowingUp{"", EngineClock::FollowUpMs}));
+
 TEST_F(EngineClockTest, ARecordingWrittenOnlyAtTheSlowTicksHasNoGapAndIsNeverAheadOfTheClock) {
     PlayersPtr players = Join(Recording(1));
     AudioMixerPtr recording = AudioMixer::ForName(Recording(1));
