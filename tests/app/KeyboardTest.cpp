@@ -9,6 +9,7 @@
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
+#include "support/XvfbDisplay.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -16,8 +17,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <map>
@@ -28,41 +27,26 @@ namespace {
 
 using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
+using SocketTest::XvfbDisplay;
 
 // Waits are generous: a loaded two-core machine may take many seconds to start the program or
 // to open a dialog; each wait ends as soon as its condition holds.
 constexpr int kStartMs = 90000;
-constexpr int kWindowMs = 30000;
+constexpr int kWindowMs = XvfbDisplay::kWindowMs;
 
 class KeyboardTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
-            QStandardPaths::findExecutable("xdotool").isEmpty()) {
+        if (!XvfbDisplay::Available()) {
             GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/install-deps installs both)";
         }
-        // The server picks a free display itself and writes its number on the descriptor.
-        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x900x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(m_server.waitForStarted(10000));
-        ASSERT_TRUE(WaitUntil(
-            [this] {
-                m_display += QString::fromLatin1(m_server.readAllStandardOutput());
-                return m_display.endsWith('\n');
-            },
-            kStartMs));
-        m_display = ":" + m_display.trimmed();
+        ASSERT_TRUE(m_x.Start(kStartMs));
     }
 
     void TearDown() override {
         m_program.Kill();
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(10000)) {
-                m_server.kill();
-                m_server.waitForFinished(5000);
-            }
-        }
+        m_x.Stop();
         PlatformTest::TearDown();
     }
 
@@ -70,16 +54,8 @@ protected:
     // away; True once its start-up is over.
     bool StartProgram(int32_t firstBreakSeconds = 900) {
         BuildDemoStation(Root(), firstBreakSeconds);
-        // On a real display Qt talks to D-Bus, whose library keeps a buffer to the end that the
-        // leak checker of a sanitizer build would count against the program.
-        const std::string suppressions = Path("lsan.supp");
-        WriteFile("lsan.supp", "leak:libdbus-1.so\n");
-        QString leakOptions = qEnvironmentVariable("LSAN_OPTIONS");
-        leakOptions += (leakOptions.isEmpty() ? "" : ":") + QString("suppressions=") +
-                       QString::fromStdString(suppressions);
-        if (!m_program.Start(
-                LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0,
-                {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", m_display}, {"LSAN_OPTIONS", leakOptions}})) {
+        if (!m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0,
+                             m_x.ProgramEnvironment(Path("lsan.supp")))) {
             return false;
         }
         return WaitForOutput("Ctrl+C ends the program cleanly.", kStartMs) &&
@@ -95,50 +71,11 @@ protected:
             timeoutMs);
     }
 
-    // Runs xdotool on the display; what it printed.
-    std::string XDoTool(const QStringList& arguments) {
-        QProcess tool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", m_display);
-        tool.setProcessEnvironment(environment);
-        tool.start("xdotool", arguments);
-        tool.waitForFinished(kWindowMs);
-        return tool.readAllStandardOutput().toStdString();
-    }
-
-    // The visible windows whose title matches the pattern.
-    std::vector<std::string> Windows(const QString& title) {
-        std::vector<std::string> ids;
-        const std::string found = XDoTool({"search", "--onlyvisible", "--name", title});
-        std::size_t start = 0;
-        while (start < found.size()) {
-            const std::size_t end = found.find('\n', start);
-            const std::string id = found.substr(start, end - start);
-            if (!id.empty()) {
-                ids.push_back(id);
-            }
-            start = end == std::string::npos ? found.size() : end + 1;
-        }
-        return ids;
-    }
-
-    // The first of them; empty when none is shown (a key press to it then reaches nothing).
-    std::string Window(const QString& title) {
-        const std::vector<std::string> ids = Windows(title);
-        return ids.empty() ? std::string() : ids.front();
-    }
-
-    bool WaitForWindow(const QString& title, bool shown) {
-        return WaitUntil([&] { return Windows(title).empty() != shown; }, kWindowMs);
-    }
-
-    // Gives a window the keyboard, as a click on it would, and presses the keys one by one.
-    void Press(const std::string& window, const QStringList& keys) {
-        XDoTool({"windowfocus", "--sync", QString::fromStdString(window)});
-        for (const QString& key : keys) {
-            XDoTool({"key", "--clearmodifiers", key});
-        }
-    }
+    std::string XDoTool(const QStringList& arguments) { return m_x.XDoTool(arguments); }
+    std::vector<std::string> Windows(const QString& title) { return m_x.Windows(title); }
+    std::string Window(const QString& title) { return m_x.Window(title); }
+    bool WaitForWindow(const QString& title, bool shown) { return m_x.WaitForWindow(title, shown); }
+    void Press(const std::string& window, const QStringList& keys) { m_x.Press(window, keys); }
 
     // Every settings file below the data root with a digest of its bytes. Left out are the
     // user's own registry hive, where windows keep their looks (the media browser its columns
@@ -160,8 +97,7 @@ protected:
         return files;
     }
 
-    QProcess m_server;
-    QString m_display;
+    XvfbDisplay m_x;
     ProgramProcess m_program;
     std::string m_output;
 };

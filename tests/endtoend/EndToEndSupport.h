@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace EndToEnd {
@@ -91,11 +93,9 @@ inline std::string PlayLogPath(int32_t day) {
     return name;
 }
 
-// The fields of the play-log records (tab-separated; the ninth the start time in seconds after
-// local midnight, the fourteenth the description: the scheduler's reference) that give the
-// scheduler's reference.
-inline std::vector<std::vector<std::string>> PlayLogRecordFields(const std::string& playLog,
-                                                                 const std::string& schedulerRef) {
+// The fields of every play-log record (tab-separated; the ninth the start time in seconds after
+// local midnight, the fourteenth the description: the scheduler's reference).
+inline std::vector<std::vector<std::string>> PlayLogRecordFields(const std::string& playLog) {
     std::vector<std::vector<std::string>> records;
     for (const std::string& line : Lines(playLog)) {
         if (StartsWith(line, "#")) {
@@ -110,10 +110,21 @@ inline std::vector<std::vector<std::string>> PlayLogRecordFields(const std::stri
             }
             start = end + 1;
         }
-        if (fields.size() > 13 && fields[13] == schedulerRef) {
+        if (fields.size() > 13) {
             records.push_back(fields);
         }
     }
+    return records;
+}
+
+// Those of them that give the scheduler's reference, exactly.
+inline std::vector<std::vector<std::string>> PlayLogRecordFields(const std::string& playLog,
+                                                                 const std::string& schedulerRef) {
+    std::vector<std::vector<std::string>> records = PlayLogRecordFields(playLog);
+    records.erase(
+        std::remove_if(records.begin(), records.end(),
+                       [&](const std::vector<std::string>& fields) { return fields[13] != schedulerRef; }),
+        records.end());
     return records;
 }
 
@@ -126,6 +137,22 @@ inline std::vector<double> PlayLogStarts(const std::string& playLog, const std::
     std::vector<double> starts;
     for (const std::vector<std::string>& fields : PlayLogRecordFields(playLog, schedulerRef)) {
         starts.push_back(std::atof(fields[8].c_str()));
+    }
+    return starts;
+}
+
+// On a station with a break every minute, the starts of the play records of each break of each
+// split, by (split, minute after midnight), read from the scheduler's references
+// "D<split>-<minute>-<line>".
+inline std::map<std::pair<int, int>, std::vector<double>> MinuteBreakStarts(const std::string& playLog) {
+    std::map<std::pair<int, int>, std::vector<double>> starts;
+    for (const std::vector<std::string>& fields : PlayLogRecordFields(playLog)) {
+        int split = 0;
+        int minute = 0;
+        int item = 0;
+        if (std::sscanf(fields[13].c_str(), "D%d-%d-%d", &split, &minute, &item) == 3) {
+            starts[{split, minute}].push_back(std::atof(fields[8].c_str()));
+        }
     }
     return starts;
 }

@@ -4,8 +4,8 @@
 // airs at its own time, and none of the day's earlier breaks airs late.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
+#include "endtoend/MinuteStation.h"
 #include "endtoend/ProgramTest.h"
-#include "platform/IniRegistryHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -13,11 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -26,84 +24,31 @@ using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 using namespace EndToEnd;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kMinuteSlowdown = 3.0;
-#else
-constexpr double kMinuteSlowdown = 1.0;
-#endif
-// A break starts within this of its time: the automation's tick and a busy machine.
-constexpr double kMinuteLateBound = 1.0 * kMinuteSlowdown;
-
 class MinuteBreaksCueTest : public ProgramTest {
 protected:
     // A station whose logs hold a break every minute from 00:00, played by the program's own
     // automation; false when it could not be built.
-    bool BuildMinuteStation() {
+    bool BuildStation() {
         Scenario::ProgramStationOptions options;
         options.Splits = kSplits;
         options.MasterMode = 0;
         options.SlavePort = SocketTest::FreePort();
-        options.BreakSpacingSeconds = 60;
-        options.BreakCount = 0;
         options.WavFolder = Path("wav");
         m_slavePort = options.SlavePort;
         std::string error;
-        // The grid runs through the first break after the build: it is put on a whole minute, so
-        // that the day's breaks stand on every minute from midnight. The build reads the clock
-        // itself, so a second turning meanwhile is tried again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const int32_t now = static_cast<int32_t>(Scenario::RealLocalNow().Seconds + 0.999f);
-            options.FirstBreakSeconds = 60 - now % 60 + (now % 60 > 30 ? 60 : 0);
-            if (!Scenario::BuildProgramStation(options, m_station, error)) {
-                ADD_FAILURE() << error;
-                return false;
-            }
-            if (!m_station.Breaks.empty() && m_station.Breaks.front().Seconds == 0) {
-                break;
-            }
-        }
-        if (m_station.Breaks.size() != 24 * 60 || m_station.Breaks.front().Seconds != 0) {
-            ADD_FAILURE() << "the breaks do not stand on every minute from midnight";
+        if (!BuildMinuteStation(options, 0, m_station, error)) {
+            ADD_FAILURE() << error;
             return false;
         }
-        const std::string settings = m_station.ToolDataFolder + "/Settings.ini";
-        using IniRegistryHelper::WriteIniString;
-        return WriteIniString("General", "AutoPlayLogItems", "1", settings) &&
-               WriteIniString("General", "DropLateLogItems", "0", settings);
+        return true;
     }
 
     // The earliest start of each break of each split in the play log, by (split, minute).
     std::map<std::pair<int, int>, double> FirstStarts() const {
         std::map<std::pair<int, int>, double> starts;
-        const std::string playLog = ReadWhole(Path(PlayLogPath(m_station.Breaks.front().Day)));
-        for (const std::string& line : Lines(playLog)) {
-            if (StartsWith(line, "#")) {
-                continue;
-            }
-            std::vector<std::string> fields;
-            std::size_t start = 0;
-            for (std::size_t end = line.find('\t');; end = line.find('\t', start)) {
-                fields.push_back(
-                    line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-                if (end == std::string::npos) {
-                    break;
-                }
-                start = end + 1;
-            }
-            // The scheduler's reference "D<split>-<minute>-<line>".
-            int split = 0;
-            int minute = 0;
-            int item = 0;
-            if (fields.size() <= 13 ||
-                std::sscanf(fields[13].c_str(), "D%d-%d-%d", &split, &minute, &item) != 3) {
-                continue;
-            }
-            const double at = std::atof(fields[8].c_str());
-            const auto key = std::make_pair(split, minute);
-            const auto known = starts.find(key);
-            if (known == starts.end() || at < known->second) {
-                starts[key] = at;
-            }
+        for (const auto& [key, items] :
+             MinuteBreakStarts(ReadWhole(Path(PlayLogPath(m_station.Breaks.front().Day))))) {
+            starts[key] = *std::min_element(items.begin(), items.end());
         }
         return starts;
     }
@@ -112,7 +57,7 @@ protected:
 };
 
 TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
-    ASSERT_TRUE(BuildMinuteStation());
+    ASSERT_TRUE(BuildStation());
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     Peer slave;
     ASSERT_TRUE(ProgramProcess::Connect(slave, m_slavePort));

@@ -1,0 +1,55 @@
+// A station whose logs hold a break every minute from midnight, played by the program's own
+// automation: the end-to-end tests that run many breaks in a few minutes of real time.
+#pragma once
+
+#include "demo/DemoProfile.h"
+#include "platform/IniRegistryHelper.h"
+#include "support/scenario/ProgramStation.h"
+
+#include <cstdint>
+#include <string>
+
+namespace EndToEnd {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kMinuteSlowdown = 3.0;
+#else
+constexpr double kMinuteSlowdown = 1.0;
+#endif
+// A break starts within this of its time: the automation's tick and a busy machine.
+constexpr double kMinuteLateBound = 1.0 * kMinuteSlowdown;
+
+// Builds it with the options given (their spacing, count and first break aside), automatic
+// play on and late breaks dropped after dropMinutes (0: never). False, with the reason.
+inline bool BuildMinuteStation(Scenario::ProgramStationOptions options, int32_t dropMinutes,
+                               DemoProfile::Station& station, std::string& error) {
+    options.BreakSpacingSeconds = 60;
+    options.BreakCount = 0;
+    // The grid runs through the first break after the build: it is put on a whole minute, so
+    // that the day's breaks stand on every minute from midnight. The build reads the clock
+    // itself, so a second turning meanwhile is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int32_t now = static_cast<int32_t>(Scenario::RealLocalNow().Seconds + 0.999f);
+        options.FirstBreakSeconds = 60 - now % 60 + (now % 60 > 30 ? 60 : 0);
+        if (!Scenario::BuildProgramStation(options, station, error)) {
+            return false;
+        }
+        if (!station.Breaks.empty() && station.Breaks.front().Seconds == 0) {
+            break;
+        }
+    }
+    if (station.Breaks.size() != 24 * 60 || station.Breaks.front().Seconds != 0) {
+        error = "the breaks do not stand on every minute from midnight";
+        return false;
+    }
+    const std::string settings = station.ToolDataFolder + "/Settings.ini";
+    using IniRegistryHelper::WriteIniString;
+    if (!WriteIniString("General", "AutoPlayLogItems", "1", settings) ||
+        !WriteIniString("General", "DropLateLogItems", std::to_string(dropMinutes), settings)) {
+        error = "cannot write " + settings;
+        return false;
+    }
+    return true;
+}
+
+} // namespace EndToEnd

@@ -1,0 +1,337 @@
+// An operator's hour on the real program, driven only from outside: the program shows itself
+// on an X display the test starts and the operator's steps are key presses on its windows; a
+// slave takes part over the slave port. An hour of real time is too long for a test run, so the
+// hour is compressed into a few minutes on a station with a break every minute, with the same
+// steps: a slave's cue that finds no break, Settings OK while a break plays, a jump to
+// tomorrow, and a late break dropped with automatic play on. Every break that airs airs at its
+// own time (within the automation's tick) and whole: every item in every split's play records,
+// once, under the scheduler's exact reference, and every break whole in every split's
+// recording.
+#include "demo/DemoProfile.h"
+#include "endtoend/EndToEndSupport.h"
+#include "endtoend/MinuteStation.h"
+#include "endtoend/ProgramTest.h"
+#include "support/ProgramProcess.h"
+#include "support/SocketTestSupport.h"
+#include "support/TestDataRoot.h"
+#include "support/XvfbDisplay.h"
+#include "support/scenario/ProgramStation.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using SocketTest::Peer;
+using SocketTest::ProgramProcess;
+using SocketTest::WaitUntil;
+using SocketTest::XvfbDisplay;
+using namespace EndToEnd;
+
+constexpr const char* kMainTitle = "^Lumora Network ZE by";
+constexpr const char* kSettingsTitle = "^General Settings:$";
+constexpr const char* kDateTitle = "^Select Date$";
+// Each wait ends as soon as its condition holds; a break comes round every minute.
+constexpr int kMinuteWaitMs = 150000;
+
+class OperatorHourTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (!XvfbDisplay::Available()) {
+            GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/install-deps installs both)";
+        }
+        ASSERT_TRUE(m_x.Start(kLongWaitMs));
+    }
+
+    void TearDown() override {
+        m_program.Kill();
+        m_x.Stop();
+        ProgramTest::TearDown();
+    }
+
+    // Waits for the text in what the program wrote after the first `from` characters; where it
+    // begins, or npos.
+    std::size_t WaitForOutput(const std::string& text, std::size_t from, int timeoutMs) {
+        std::size_t at = std::string::npos;
+        WaitUntil(
+            [&] {
+                m_output += m_program.Output();
+                at = m_output.find(text, from);
+                return at != std::string::npos;
+            },
+            timeoutMs);
+        return at;
+    }
+
+    std::map<std::pair<int, int>, std::vector<double>> Starts() const {
+        return MinuteBreakStarts(ReadWhole(Path(PlayLogPath(m_station.Breaks.front().Day))));
+    }
+
+    // Whether every split has begun the break of the minute.
+    bool Aired(int minute) const {
+        const auto starts = Starts();
+        for (int split = 1; split <= kSplits; ++split) {
+            if (starts.count({split, minute}) == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The minutes whose break some split has begun.
+    std::set<int> AiredMinutes() const {
+        std::set<int> minutes;
+        for (const auto& entry : Starts()) {
+            minutes.insert(entry.first.second);
+        }
+        return minutes;
+    }
+
+    const DemoProfile::PlannedBreak& Planned(int split, int minute) const {
+        return m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(minute)];
+    }
+
+    static double Now() { return Scenario::RealLocalNow().Seconds; }
+
+    XvfbDisplay m_x;
+    std::string m_output;
+};
+
+TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlavesActions) {
+    Scenario::ProgramStationOptions options;
+    options.Splits = kSplits;
+    options.MasterMode = 0;
+    options.SlavePort = SocketTest::FreePort();
+    options.WavFolder = Path("wav");
+    std::string error;
+    // A break left unplayed for a minute is dropped.
+    ASSERT_TRUE(BuildMinuteStation(options, 1, m_station, error)) << error;
+    const int32_t today = m_station.Breaks.front().Day;
+    const int startMinute = static_cast<int>(Now() / 60);
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0,
+                                m_x.ProgramEnvironment(Path("lsan.supp"))));
+    ASSERT_NE(WaitForOutput("Ctrl+C ends the program cleanly.", 0, kLongWaitMs), std::string::npos)
+        << m_output;
+    ASSERT_TRUE(m_x.WaitForWindow(kMainTitle, true)) << m_output;
+    const std::string main = m_x.Window(kMainTitle);
+
+    Peer slave;
+    ASSERT_TRUE(ProgramProcess::Connect(slave, options.SlavePort));
+    ASSERT_TRUE(
+        WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
+    slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
+                "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
+    ASSERT_TRUE(
+        WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; }, kLongWaitMs));
+
+    // The slave cues the day's first second, which holds no break: the cue fails.
+    const std::string noBreak = "LOG CUE " + Scenario::NetworkDate(SDate{today, 1.0f}) + ",1";
+    slave.Write(noBreak + "\r\n");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return slave.Received.find("+FAIL " + noBreak + "\r\n") != std::string::npos; }, kLongWaitMs))
+        << slave.Received;
+
+    // Settings > Lumora (Network) Settings and OK while a break plays: the operator is told the
+    // settings wait for the break's end, and they are applied after it.
+    const std::size_t playing = WaitForOutput("Playing the break of ", m_output.size(), kMinuteWaitMs);
+    ASSERT_NE(playing, std::string::npos) << m_output;
+    const std::size_t timeAt = m_output.find('T', playing + 21);
+    ASSERT_NE(timeAt, std::string::npos) << m_output;
+    const int settingsMinute =
+        std::stoi(m_output.substr(timeAt + 1, 2)) * 60 + std::stoi(m_output.substr(timeAt + 4, 2));
+    m_output += m_program.Output();
+    const int countsBefore = Occurrences(m_output, "split windows open.");
+    m_x.Press(main, {"alt+g", "l"});
+    ASSERT_TRUE(m_x.WaitForWindow(kSettingsTitle, true)) << m_output;
+    m_x.Press(m_x.Window(kSettingsTitle), {"Return"});
+    EXPECT_TRUE(m_x.WaitForWindow(kSettingsTitle, false));
+    std::string notice;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& window : m_x.Windows(kMainTitle)) {
+                if (window != main) {
+                    notice = window;
+                }
+            }
+            return !notice.empty();
+        },
+        XvfbDisplay::kWindowMs))
+        << m_output;
+    if (!notice.empty()) {
+        m_x.Press(notice, {"Return"});
+    }
+    // The split windows are counted again once the settings are applied.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            m_output += m_program.Output();
+            return Occurrences(m_output, "split windows open.") > countsBefore;
+        },
+        kMinuteWaitMs))
+        << m_output;
+
+    // Applying the settings closes the players, and the recordings they made are complete;
+    // the players opened after it begin new ones in the same files: the earlier are kept.
+    const std::string earlierFolder = Path("wav-before-settings");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(earlierFolder)));
+    for (int16_t split = 1; split <= kSplits; ++split) {
+        const QString path = QString::fromStdString(Scenario::WavPath(options.WavFolder, split));
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(path); }, kLongWaitMs)) << path.toStdString();
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(Scenario::WavPath(options.WavFolder, split)),
+                                QString::fromStdString(Scenario::WavPath(earlierFolder, split))))
+            << split;
+    }
+
+    // File > Jump To Date/Time between two breaks: the month's day moved on by one, and OK. The
+    // slave is told of tomorrow's break, and nothing of today airs meanwhile.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const int second = static_cast<int>(Now()) % 60;
+            return second >= 20 && second <= 40;
+        },
+        kMinuteWaitMs));
+    const int jumpMinute = static_cast<int>(Now() / 60);
+    const std::size_t beforeJump = slave.Received.size();
+    m_x.Press(main, {"alt+f", "j"});
+    ASSERT_TRUE(m_x.WaitForWindow(kDateTitle, true)) << m_output;
+    m_x.Press(m_x.Window(kDateTitle), {"Right", "Return"});
+    EXPECT_TRUE(m_x.WaitForWindow(kDateTitle, false));
+    const std::string tomorrowCue =
+        "LOG CUE " + Scenario::NetworkDate(SDate{today + 1, static_cast<float>(Now())}).substr(0, 10);
+    EXPECT_TRUE(WaitUntil([&] { return slave.Received.find(tomorrowCue, beforeJump) != std::string::npos; },
+                          kLongWaitMs))
+        << slave.Received.substr(beforeJump);
+    EXPECT_TRUE(
+        WaitUntil([&] { return Now() >= (jumpMinute + 1) * 60.0 + 10 * kMinuteSlowdown; }, kMinuteWaitMs));
+    EXPECT_EQ(AiredMinutes().count(jumpMinute + 1), 0u)
+        << "a break of today aired after the jump to tomorrow";
+
+    // The slave cues a break from before the program started, over a minute late: with
+    // automatic play on the automation drops it, and the break cued in its place waits for its
+    // own time.
+    const int lateMinute = startMinute - 3;
+    const std::string late = "LOG CUE " + Scenario::NetworkDate(SDate{today, lateMinute * 60.0f}) + ",1";
+    const int dropMinute = static_cast<int>(Now() / 60);
+    const std::size_t beforeLate = slave.Received.size();
+    slave.Write(late + "\r\n");
+    // A cue carried out has no answer; the slaves are told of the break cued in its place.
+    const auto replacement = [&](int minute) {
+        return slave.Received.find(
+                   "LOG CUE " + Scenario::NetworkDate(SDate{today, minute * 60.0f}) + ",0\r\n", beforeLate) !=
+               std::string::npos;
+    };
+    EXPECT_TRUE(
+        WaitUntil([&] { return replacement(dropMinute + 1) || replacement(dropMinute + 2); }, kLongWaitMs))
+        << slave.Received.substr(beforeLate);
+    EXPECT_EQ(slave.Received.find("+FAIL " + late, beforeLate), std::string::npos);
+    // A break airing early or late ends the wait at once: the checks below then name it.
+    const auto offTime = [&] {
+        for (const auto& [key, items] : Starts()) {
+            const double off = *std::min_element(items.begin(), items.end()) - key.second * 60.0;
+            if (off < -0.05 || off > kMinuteLateBound) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return Aired(dropMinute + 2) || offTime(); }, kMinuteWaitMs * 2)) << m_output;
+    // The last break's items have all begun once the one after it is due.
+    WaitUntil([&] { return Now() >= (dropMinute + 2) * 60.0 + 20 * kMinuteSlowdown; }, kMinuteWaitMs);
+    ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
+
+    // Which breaks aired: every one from the first after the start to the jump, none after it
+    // until the late cue, the late one never, and every one after its drop.
+    const std::set<int> aired = AiredMinutes();
+    ASSERT_FALSE(aired.empty());
+    EXPECT_EQ(aired.count(lateMinute), 0u) << "the dropped break aired";
+    EXPECT_EQ(aired.count(settingsMinute), 1u);
+    for (int minute = *aired.begin(); minute <= jumpMinute; ++minute) {
+        EXPECT_EQ(aired.count(minute), 1u) << "the break of minute " << minute << " did not air";
+    }
+    for (int minute = jumpMinute + 1; minute <= dropMinute; ++minute) {
+        EXPECT_EQ(aired.count(minute), 0u) << "the break of minute " << minute << " aired after the jump";
+    }
+    for (int minute = dropMinute + 1; minute <= dropMinute + 2; ++minute) {
+        EXPECT_EQ(aired.count(minute), 1u) << "the break of minute " << minute << " did not air";
+    }
+
+    // Each break at its time, every item once under the scheduler's exact reference.
+    const std::string playLog = ReadWhole(Path(PlayLogPath(today)));
+    const auto starts = Starts();
+    double earliest = 1e9;
+    double latest = -1e9;
+    for (const int minute : aired) {
+        for (int split = 1; split <= kSplits; ++split) {
+            SCOPED_TRACE("split " + std::to_string(split) + ", the break of minute " +
+                         std::to_string(minute));
+            const DemoProfile::PlannedBreak& planned = Planned(split, minute);
+            for (const std::string& reference : planned.SchedulerRefs) {
+                EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << reference;
+            }
+            const auto found = starts.find({split, minute});
+            ASSERT_NE(found, starts.end());
+            EXPECT_EQ(found->second.size(), planned.SchedulerRefs.size());
+            const double off = *std::min_element(found->second.begin(), found->second.end()) - minute * 60.0;
+            earliest = std::min(earliest, off);
+            latest = std::max(latest, off);
+            EXPECT_GE(off, -0.05) << "started early";
+            EXPECT_LE(off, kMinuteLateBound) << "started late";
+        }
+    }
+    std::printf("%zu breaks aired in each of %d splits, starting from %.3f to %.3f s after their times\n",
+                aired.size(), kSplits, earliest, latest);
+
+    // Every split's recordings hold the breaks that aired, in order, each whole at its length,
+    // as far apart as their play records: those up to the settings' break in the recordings
+    // kept when the settings were applied, the others in the last ones.
+    const auto expectRecorded = [&](const std::string& folder, const std::vector<int>& minutes) {
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            SCOPED_TRACE(folder + ", split " + std::to_string(split));
+            std::vector<SoundRun> runs;
+            int64_t frames = 0;
+            ASSERT_TRUE(ReadRuns(Scenario::WavPath(folder, split), runs, frames, error)) << error;
+            ASSERT_EQ(runs.size(), minutes.size()) << Describe(runs);
+            double worstLength = 0;
+            double worstPlace = 0;
+            double firstStart = 0;
+            for (std::size_t index = 0; index < minutes.size(); ++index) {
+                const int minute = minutes[index];
+                const auto& items = starts.at({split, minute});
+                const double start = *std::min_element(items.begin(), items.end());
+                firstStart = index == 0 ? start : firstStart;
+                const double length = std::fabs(runs[index].Seconds - Planned(split, minute).Seconds);
+                const double place =
+                    std::fabs((runs[index].Start - runs.front().Start) - (start - firstStart));
+                worstLength = std::max(worstLength, length);
+                worstPlace = std::max(worstPlace, place);
+                EXPECT_LT(length, 0.010)
+                    << "the break of minute " << minute << " is not whole:" << Describe(runs);
+                EXPECT_LT(place, kPlaceTolerance) << "the break of minute " << minute << Describe(runs);
+            }
+            std::printf(
+                "%s, split %d: %zu breaks recorded whole, lengths within %.4f s, places within %.3f s\n",
+                folder.c_str(), static_cast<int>(split), runs.size(), worstLength, worstPlace);
+        }
+    };
+    std::vector<int> before;
+    std::vector<int> after;
+    for (const int minute : aired) {
+        (minute <= settingsMinute ? before : after).push_back(minute);
+    }
+    expectRecorded(earlierFolder, before);
+    expectRecorded(options.WavFolder, after);
+}
+
+} // namespace

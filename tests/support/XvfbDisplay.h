@@ -1,0 +1,129 @@
+// A real X display for the tests that drive the real program as an operator does: an Xvfb the
+// test starts itself (it picks a free display), and xdotool to find the program's windows and
+// press keys on them as an operator's keyboard would.
+#pragma once
+
+#include "support/SocketTestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace SocketTest {
+
+class XvfbDisplay {
+public:
+    // Waits are generous: a loaded two-core machine may take many seconds to open a window.
+    static constexpr int kWindowMs = 30000;
+
+    ~XvfbDisplay() { Stop(); }
+
+    // True when both programs are installed (scripts/install-deps installs them).
+    static bool Available() {
+        return !QStandardPaths::findExecutable("Xvfb").isEmpty() &&
+               !QStandardPaths::findExecutable("xdotool").isEmpty();
+    }
+
+    // Starts the server; True once it has told the display it took.
+    bool Start(int timeoutMs) {
+        // The server writes the number of the free display it found on the descriptor.
+        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x900x24", "-nolisten", "tcp"});
+        if (!m_server.waitForStarted(10000)) {
+            return false;
+        }
+        QString number;
+        if (!WaitUntil(
+                [&] {
+                    number += QString::fromLatin1(m_server.readAllStandardOutput());
+                    return number.endsWith('\n');
+                },
+                timeoutMs)) {
+            return false;
+        }
+        m_name = ":" + number.trimmed();
+        return true;
+    }
+
+    void Stop() {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(10000)) {
+                m_server.kill();
+                m_server.waitForFinished(5000);
+            }
+        }
+    }
+
+    // ":<n>", for the DISPLAY of a program shown on it.
+    const QString& Name() const { return m_name; }
+
+    // What the real program needs in its environment to show itself on the display. On a real
+    // display Qt talks to D-Bus, whose library keeps a buffer to the end that the leak checker
+    // of a sanitizer build would count against the program: the suppressions file written at
+    // the path given leaves it out.
+    std::map<QString, QString> ProgramEnvironment(const std::string& suppressionsPath) const {
+        std::ofstream(suppressionsPath) << "leak:libdbus-1.so\n";
+        QString leakOptions = qEnvironmentVariable("LSAN_OPTIONS");
+        leakOptions += (leakOptions.isEmpty() ? "" : ":") + QString("suppressions=") +
+                       QString::fromStdString(suppressionsPath);
+        return {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", m_name}, {"LSAN_OPTIONS", leakOptions}};
+    }
+
+    // Runs xdotool on the display; what it printed.
+    std::string XDoTool(const QStringList& arguments) const {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", m_name);
+        tool.setProcessEnvironment(environment);
+        tool.start("xdotool", arguments);
+        tool.waitForFinished(kWindowMs);
+        return tool.readAllStandardOutput().toStdString();
+    }
+
+    // The visible windows whose title matches the pattern.
+    std::vector<std::string> Windows(const QString& title) const {
+        std::vector<std::string> ids;
+        const std::string found = XDoTool({"search", "--onlyvisible", "--name", title});
+        std::size_t start = 0;
+        while (start < found.size()) {
+            const std::size_t end = found.find('\n', start);
+            const std::string id = found.substr(start, end - start);
+            if (!id.empty()) {
+                ids.push_back(id);
+            }
+            start = end == std::string::npos ? found.size() : end + 1;
+        }
+        return ids;
+    }
+
+    // The first of them; empty when none is shown (a key press to it then reaches nothing).
+    std::string Window(const QString& title) const {
+        const std::vector<std::string> ids = Windows(title);
+        return ids.empty() ? std::string() : ids.front();
+    }
+
+    bool WaitForWindow(const QString& title, bool shown) const {
+        return WaitUntil([&] { return Windows(title).empty() != shown; }, kWindowMs);
+    }
+
+    // Gives a window the keyboard, as a click on it would, and presses the keys one by one.
+    void Press(const std::string& window, const QStringList& keys) const {
+        XDoTool({"windowfocus", "--sync", QString::fromStdString(window)});
+        for (const QString& key : keys) {
+            XDoTool({"key", "--clearmodifiers", key});
+        }
+    }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+} // namespace SocketTest
