@@ -9,6 +9,7 @@
 #include "platform/IniRegistryHelper.h"
 #include "support/PrivateNetwork.h"
 #include "support/ProgramProcess.h"
+#include "support/Sanitizers.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
 #include "support/scenario/ProgramStation.h"
@@ -53,14 +54,8 @@ constexpr int32_t kSplitOnePort = 6951;
 // starts within this of its time. The program itself takes a few milliseconds; the bound leaves
 // room for a loaded two-core machine under the sanitizers, far below the stalls of minutes that
 // an unbounded handler causes.
-#if defined(__SANITIZE_ADDRESS__)
-// Unoptimised and checked by the sanitizers, the program takes several times as long for all.
-constexpr double kSlowdown = 3.0;
-#else
-constexpr double kSlowdown = 1.0;
-#endif
-constexpr double kAnswerBoundSeconds = 1.0 * kSlowdown;
-constexpr double kLateBoundSeconds = 1.0 * kSlowdown;
+constexpr double kAnswerBoundSeconds = 1.0 * TestBuild::kSlowdown;
+constexpr double kLateBoundSeconds = 1.0 * TestBuild::kSlowdown;
 // What the program's own logs may grow by during an attack.
 constexpr int64_t kLogBoundBytes = 4 * 1024 * 1024;
 // Seconds between two breaks: longer than the longest break of short carts (three of 4 s,
@@ -712,7 +707,9 @@ TEST_F(HostilePeerTest, AFullDiskWhileABreakPlaysLosesNoRecordAndSaysSo) {
         << errors;
     std::printf("%s", errors.c_str());
     EXPECT_TRUE(errorsHave("records were held and are now written, none was lost")) << errors;
-    ASSERT_TRUE(Reconciled(target));
+    // The held records are written as the file takes them again; the break's last item may
+    // still be playing then.
+    ASSERT_TRUE(WaitUntil([&] { return Reconciled(target); }, kLongWaitMs));
     ExpectPlayedOnTime(target);
     EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
 }

@@ -4,6 +4,7 @@
 
 #include "demo/DemoProfile.h"
 #include "platform/IniRegistryHelper.h"
+#include "support/Sanitizers.h"
 #include "support/scenario/ProgramStation.h"
 
 #include <cstdint>
@@ -11,11 +12,7 @@
 
 namespace EndToEnd {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kMinuteSlowdown = 3.0;
-#else
-constexpr double kMinuteSlowdown = 1.0;
-#endif
+constexpr double kMinuteSlowdown = TestBuild::kSlowdown;
 // A break starts within this of its time: the automation's tick and a busy machine.
 constexpr double kMinuteLateBound = 1.0 * kMinuteSlowdown;
 

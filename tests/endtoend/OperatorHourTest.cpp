@@ -248,7 +248,9 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     };
     EXPECT_TRUE(WaitUntil([&] { return Aired(dropMinute + 2) || offTime(); }, kMinuteWaitMs * 2)) << m_output;
     // The last break's items have all begun once the one after it is due.
-    WaitUntil([&] { return Now() >= (dropMinute + 2) * 60.0 + 20 * kMinuteSlowdown; }, kMinuteWaitMs);
+    // (Well before the next minute's break, which would be cut by the stop.)
+    WaitUntil([&] { return Now() >= (dropMinute + 2) * 60.0 + std::min(20 * kMinuteSlowdown, 45.0); },
+              kMinuteWaitMs);
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
 
     // Which breaks aired: every one from the first after the start to the jump, none after it
