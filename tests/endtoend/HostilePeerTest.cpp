@@ -606,7 +606,11 @@ TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrac
         hoarders.push_back(
             std::make_unique<IdleConnection>(m_slavePort, n % 2 == 0 ? "127.0.0.1" : "127.0.0.2"));
     }
-    const std::string statusQuestions = Repeated("GET STATUSXML\r\n", 4000);
+    // Under the sanitizers every status costs the unoptimised, checked program many times its
+    // work, on a machine busy with the other test programs: a tenth of the flood still runs
+    // every path, and the normal build holds the whole flood to the bounds.
+    const std::string statusQuestions =
+        Repeated("GET STATUSXML\r\n", TestBuild::kUnderSanitizers ? 400 : 4000);
     std::vector<std::size_t> hoarded(hoarders.size(), 0);
     const auto hoard = [&] {
         for (std::size_t n = 0; n < hoarders.size(); ++n) {
