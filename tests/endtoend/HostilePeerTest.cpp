@@ -638,7 +638,9 @@ TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrac
                 "feeds over %.2f minutes: the time was answered within %.3f s, the trace grew by %.2f MiB a "
                 "minute, all logs by %.2f MiB a minute\n",
                 sent / 15, minutes, longest, traceMiBPerMinute, logsMiBPerMinute);
-    EXPECT_LT(longest, kAnswerBoundSeconds);
+    // Under the sanitizers, beside the other test programs, the watcher's answer waited up to
+    // 8 s (under 0.7 s alone): there the bound only tells a bounded wait from a stall of minutes.
+    EXPECT_LT(longest, TestBuild::kUnderSanitizers ? 20.0 : kAnswerBoundSeconds);
     EXPECT_LT(traceMiBPerMinute, 8.0);
     ASSERT_TRUE(Reconciled(target));
     ExpectPlayedOnTime(target);
