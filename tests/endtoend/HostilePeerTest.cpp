@@ -313,7 +313,7 @@ protected:
 
     // Every cart of the break has its one play record, and the first of each split started within
     // the bound of the break's time.
-    void ExpectPlayedOnTime(std::size_t index) {
+    void ExpectPlayedOnTime(std::size_t index, double lateBoundSeconds = kLateBoundSeconds) {
         const std::string playLog = ReadFile(PlayLogPath(m_station.Breaks.front().Day));
         double latest = -1e9;
         for (int16_t split = 1; split <= kSplits; ++split) {
@@ -326,7 +326,7 @@ protected:
             const double late = starts.front() - planned.At.Seconds;
             latest = std::max(latest, late);
             EXPECT_GE(late, -0.05) << "split " << split << " started early";
-            EXPECT_LE(late, kLateBoundSeconds) << "split " << split;
+            EXPECT_LE(late, lateBoundSeconds) << "split " << split;
         }
         std::printf("break %zu started at most %.3f s after its time\n", index, latest);
     }
@@ -639,11 +639,13 @@ TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrac
                 "minute, all logs by %.2f MiB a minute\n",
                 sent / 15, minutes, longest, traceMiBPerMinute, logsMiBPerMinute);
     // Under the sanitizers, beside the other test programs, the watcher's answer waited up to
-    // 8 s (under 0.7 s alone): there the bound only tells a bounded wait from a stall of minutes.
-    EXPECT_LT(longest, TestBuild::kUnderSanitizers ? 20.0 : kAnswerBoundSeconds);
+    // 8 s and the break started up to 6 s late (under 0.7 s and on time alone): there the bounds
+    // only tell a bounded wait from a stall of minutes; the normal build holds them to 1 s.
+    const double floodBound = TestBuild::kUnderSanitizers ? 20.0 : kAnswerBoundSeconds;
+    EXPECT_LT(longest, floodBound);
     EXPECT_LT(traceMiBPerMinute, 8.0);
     ASSERT_TRUE(Reconciled(target));
-    ExpectPlayedOnTime(target);
+    ExpectPlayedOnTime(target, TestBuild::kUnderSanitizers ? 20.0 : kLateBoundSeconds);
     hoarders.clear();
     EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
     ExpectRecordedWhole(target);
