@@ -136,6 +136,12 @@ public:
             // Delivered in a loop that a handler of the pass runs: the pass posts again when done.
             return true;
         }
+        RunWanted();
+        return true;
+    }
+
+    // The pass for every collection that asked since the last one.
+    static void RunWanted() {
         g_inPass = true;
         std::vector<Players*> wanted = std::move(g_passWanted);
         g_passWanted.clear();
@@ -148,7 +154,6 @@ public:
         if (!g_passWanted.empty()) {
             Post();
         }
-        return true;
     }
 
     static void Post() {
@@ -202,6 +207,13 @@ void PassSoon(Players* players) {
     }
     if (!g_inPass && QCoreApplication::instance() != nullptr) {
         EngineClockPass::Post();
+    }
+}
+
+void PassNow() {
+    if (!g_inPass && !g_passWanted.empty()) {
+        // The event posted for it finds nothing left to do.
+        EngineClockPass::RunWanted();
     }
 }
 

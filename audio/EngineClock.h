@@ -42,6 +42,11 @@ bool Drives(const Players* players);
 // collection that asked meanwhile, and the clock ticks again if it rested.
 void PassSoon(Players* players);
 
+// The pass asked for since the last one, now rather than once the current event is handled:
+// for a command that plays and then has more to do (its reports, the displays), so that the
+// outputs have the plays' next sound before that work. Nothing when no pass is wanted.
+void PassNow();
+
 // One tick of the timer: every joined collection, then the interval chosen for the next.
 void Tick();
 

@@ -3,6 +3,7 @@
 // and the status output lines "Audio Running", "Break Running" and "Audio Run Ended".
 #include "coordinator/cSplits.h"
 
+#include "audio/EngineClock.h"
 #include "audio/Player.h"
 #include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
@@ -199,6 +200,9 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
         }
     }
 
+    // The outputs take the break's first sound before the master's status and the displays,
+    // which would otherwise hold the engine's pass back by several milliseconds.
+    EngineClock::PassNow();
     SendLogStatusToMaster("");
     SendCurrentInfoToKVT();
 

@@ -13,6 +13,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 #include "playout/MediaLibrary.h"
+#include "audio/EngineClock.h"
 #include "audio/Player.h"
 #include "split/cSplit.h"
 
@@ -236,6 +237,8 @@ bool cSplits::CartGroupPlay(int16_t GroupNo, int32_t /*CommReference*/) {
         }
     }
 
+    // The outputs take the group's first sound before the master's status and the displays.
+    EngineClock::PassNow();
     if (NetworkServices != nullptr && NetworkServices->MasterUsesXML()) {
         NetworkServices->SendCGPlayerStatusXMLToMaster(player);
     }

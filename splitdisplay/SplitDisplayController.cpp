@@ -10,6 +10,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "playout/MediaLibrary.h"
 #include "splitdisplay/ILogView.h"
 #include "splitdisplay/ISplitDisplayView.h"
 
@@ -339,6 +340,9 @@ void SplitDisplayController::DrawLog(bool jumpToCurrentBreak) {
                              ? m_split->SplitName
                              : m_split->SplitName + " : " + DateTimeHelper::FormatDayMonthYear(current.Day));
     WaitCursor wait(*m_logView);
+    // Every row asks the media folder about each item of its break in every split: one look
+    // at the folder answers them all, not a look at the disk for each.
+    const MediaLibrary::Batch lookups(MediaDatabase.get());
     DisplayRows.assign(1, DisplayRow{});
     if (::Splits != nullptr) {
         LogViewModel(*m_logView, colours)

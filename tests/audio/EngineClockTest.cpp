@@ -185,6 +185,37 @@ TEST_P(EngineClockFollowUpTest, APlayOnARecordingIsWrittenWithinMillisecondsOfIt
 INSTANTIATE_TEST_SUITE_P(Outputs, EngineClockFollowUpTest,
                          ::testing::Values(FollowingUp{"null", 0}, FollowingUp{"", EngineClock::FollowUpMs}));
 
+// A command that plays and has more to do runs the plays' pass itself, before that work: the
+// recordings take what the clock passed since the plays without waiting for the posted pass,
+// which then finds nothing left to do.
+TEST_F(EngineClockTest, APassRunNowWritesThePlaysSoundBeforeTheCommandGoesOn) {
+    std::vector<PlayersPtr> splits;
+    std::vector<AudioMixerPtr> recordings;
+    for (int32_t split = 1; split <= 2; ++split) {
+        splits.push_back(Join(Recording(split)));
+        recordings.push_back(AudioMixer::ForName(Recording(split)));
+        ASSERT_TRUE(splits.back()->Item(1)->PlayItem(Tone()));
+    }
+    const int64_t before = recordings[0]->Consumed();
+    Clock::Advance(0.005);
+    EngineClock::PassNow();
+    const int64_t passed = int64_t{kClockRate} * 5 / 1000;
+    for (const AudioMixerPtr& recording : recordings) {
+        EXPECT_EQ(recording->Consumed(), before + passed);
+    }
+    EXPECT_EQ(EngineClock::FollowUpDue(), EngineClock::FollowUpMs);
+    // Nothing is wanted any more: neither a second call nor the posted event writes again.
+    Clock::Advance(0.001);
+    EngineClock::PassNow();
+    QCoreApplication::sendPostedEvents();
+    for (const AudioMixerPtr& recording : recordings) {
+        EXPECT_EQ(recording->Consumed(), before + passed);
+    }
+    for (PlayersPtr& players : splits) {
+        players->Terminate();
+    }
+}
+
 TEST_F(EngineClockTest, ARecordingWrittenOnlyAtTheSlowTicksHasNoGapAndIsNeverAheadOfTheClock) {
     PlayersPtr players = Join(Recording(1));
     AudioMixerPtr recording = AudioMixer::ForName(Recording(1));

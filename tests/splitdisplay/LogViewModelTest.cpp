@@ -7,6 +7,7 @@
 #include "mainwindow/cMainWindow.h"
 
 #include "platform/GeneralHelper.h"
+#include "playout/MediaFolderIndex.h"
 
 #include <gmock/gmock.h>
 
@@ -72,6 +73,33 @@ TEST_F(LogViewTest, RowsLineUpAcrossSplitsAndStandThirtyTwipsApart) {
     EXPECT_EQ(LogOf(1).TextDrawing("Advert 103").Y1, 60 + 3 * lineHeight);
     EXPECT_EQ(LogOf(1).TextDrawing("Advert 104").Text, "<none>");
     EXPECT_EQ(LogOf(2).TextDrawing("Advert 105").Y1, 60 + 5 * lineHeight);
+}
+
+// A redraw asks about every item of every row in every split; one look at the folder answers
+// them all, so a play's redraw of twelve windows does not look at the disk for each item.
+TEST_F(LogViewTest, ARedrawLooksAtTheMediaFolderOnceForAllItsRows) {
+    ConfigureSplits(3);
+    std::string log;
+    for (const float time : {kTen, kEleven}) {
+        for (int32_t cart = 100; cart < 108; ++cart) {
+            AddCart(std::to_string(cart), "Advert " + std::to_string(cart), 30);
+            log += Line(time, std::to_string(cart), "Advert " + std::to_string(cart));
+        }
+    }
+    for (int16_t n = 1; n <= 3; ++n) {
+        WriteLog(n, kDay, log);
+    }
+    LoadProfile();
+    // Stretched breaks are as long as their items the library holds: each is looked up.
+    Settings->TimeStretchLogItems = true;
+    OpenWindows();
+    Window(1).UpdateLogDisplay(true);
+    const int64_t looks = MediaFolderIndex::FileLooks();
+    Window(1).UpdateLogDisplay(true);
+    EXPECT_EQ(LogOf(1).RowBoxes().size(), 2u);
+    EXPECT_EQ(LogOf(1).TextDrawing("Advert 104").Text, "Advert 104");
+    // A look or two at the folder's status, not one for each item of each split (144 here).
+    EXPECT_LE(MediaFolderIndex::FileLooks() - looks, 3);
 }
 
 TEST_F(LogViewTest, DrawingStopsOnceTheNextRowWouldStartPastTheBottom) {
