@@ -158,6 +158,15 @@ bool AudioDecoder::Seek(int64_t frame) {
 
 void AudioDecoder::Reserve() {
     m_readBuffer.resize(ReadBytes);
+    // The kernel writes each piece of the file into this buffer, and on some machines
+    // (virtual ones) its first write to a page costs microseconds of its own, however long
+    // the page has been the program's: 0.1 ms for the buffer, at the first cue of every
+    // split. One read of zeros into it now pays that while the engine starts.
+    const int zeros = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    if (zeros >= 0) {
+        [[maybe_unused]] const ssize_t read = ::read(zeros, m_readBuffer.data(), ReadBytes);
+        ::close(zeros);
+    }
     // Resized, then emptied: the pages are written once and the capacity stays.
     m_buffer.resize(static_cast<std::size_t>(PieceFrames) * 2);
     m_buffer.clear();
