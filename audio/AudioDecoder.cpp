@@ -157,7 +157,21 @@ bool AudioDecoder::Seek(int64_t frame) {
 }
 
 void AudioDecoder::Reserve() {
+    // An open file's piece is in these buffers: they are left as they are.
+    if (m_file != nullptr) {
+        return;
+    }
     m_readBuffer.resize(ReadBytes);
+    // The kernel writes every piece of the file into this buffer, and its first write to a
+    // page can cost microseconds of its own however long the page has been the program's
+    // (measured on a virtual machine: 0.1 ms for the buffer's sixteen pages, paid at each
+    // split's first cue, nothing after). One read of zeros into it pays that while the engine
+    // starts.
+    const int zeros = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    if (zeros >= 0) {
+        [[maybe_unused]] const ssize_t read = ::read(zeros, m_readBuffer.data(), ReadBytes);
+        ::close(zeros);
+    }
     // Resized, then emptied: the pages are written once and the capacity stays.
     m_buffer.resize(static_cast<std::size_t>(PieceFrames) * 2);
     m_buffer.clear();

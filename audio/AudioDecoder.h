@@ -26,7 +26,7 @@ public:
     void Close();
     // Takes the memory its reading needs now (its pages written, so that they are the
     // process's), kept for every file it opens after: the first read of the first file then
-    // waits for no fresh page.
+    // waits for no fresh page. Before a file is opened: with one open it does nothing.
     void Reserve();
     bool IsOpen() const { return m_file != nullptr; }
     const std::string& Path() const { return m_path; }

@@ -77,4 +77,35 @@ TEST_F(AudioDecoderTest, EachSideTakesItsOwnChannelOfTheFile) {
     }
 }
 
+// The decoder takes its memory when the engine starts, before any file, and a file read after
+// is read whole; taken again while a file is open, it leaves the piece read from the file as
+// it was.
+TEST_F(AudioDecoderTest, ReservingLeavesWhatItReadsIntact) {
+    const std::string path = Path("stereo.wav");
+    ASSERT_TRUE(AudioTestSignals::WriteTones(path, {{440, 0.5}, {660, 0.3}}, 1.0, 44100));
+    const Recording file = ReadRecording(path);
+    for (const int64_t reservedAt : {int64_t{-1}, int64_t{1000}}) {
+        SCOPED_TRACE(reservedAt);
+        AudioDecoder decoder;
+        if (reservedAt < 0) {
+            decoder.Reserve();
+        }
+        ASSERT_TRUE(decoder.Open(path));
+        std::vector<float> out(static_cast<std::size_t>(file.Frames()) * 2);
+        int32_t read = 0;
+        if (reservedAt >= 0) {
+            read = decoder.ReadStereo(out.data(), static_cast<int32_t>(reservedAt));
+            ASSERT_EQ(read, reservedAt);
+            decoder.Reserve();
+        }
+        read += decoder.ReadStereo(out.data() + static_cast<std::ptrdiff_t>(read) * 2,
+                                   static_cast<int32_t>(file.Frames()) - read);
+        ASSERT_EQ(read, file.Frames());
+        for (int64_t frame = 0; frame < file.Frames(); ++frame) {
+            ASSERT_EQ(out[static_cast<std::size_t>(frame) * 2], file.At(frame, 0)) << frame;
+            ASSERT_EQ(out[static_cast<std::size_t>(frame) * 2 + 1], file.At(frame, 1)) << frame;
+        }
+    }
+}
+
 } // namespace
