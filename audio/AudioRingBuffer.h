@@ -10,17 +10,18 @@
 
 // The producer is the engine (the UI thread); the consumer is the output: a device's own
 // thread, or the engine itself for outputs that follow the clock. Each block carries the
-// output frame at which it is to be heard, so the consumer keeps every player of a shared
-// output in step and drops what arrives too late instead of playing it late.
+// output frame at which it is to be heard (later by its play's lag: AudioMixer::Lag), so the
+// consumer keeps every player of a shared output in step and drops what arrives too late
+// instead of playing it late.
 //
 // A dump must be heard at once, not after the queued look-ahead has played out, and the
 // producer can never take back a block the consumer may already be reading. So a discard
 // only marks every block written so far as stale; the consumer skips them when it next looks.
 // A new play cuts instead: what was written is heard up to the frame the new play starts
-// at, so the buffer a device is mixing and the end of an item that just finished still play.
-// A play's first block is marked as such: the consumer hears it whole even when it comes
-// after the frame it was meant for (AudioMixer::Mix), and it is handed over before what it
-// replaces is cut, so that a consumer that finds the old sound cut also finds the new one.
+// at, so the end of an item that just finished still plays. A play's first block is marked
+// as such: the consumer hears it whole even when it comes after the frame it was meant for
+// (AudioMixer::Mix), and it is handed over before what it replaces is cut, so that a device
+// mixing at that moment hears the old sound or the new one there, never a gap.
 //
 // The ring has room for a dump's stale blocks beside a new play's look-ahead, but that room
 // is needed only for a moment after a dump: a block's memory is taken when the producer
