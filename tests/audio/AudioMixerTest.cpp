@@ -1,19 +1,20 @@
 // Outputs shared by name, and a device that takes the mixed sound at its own pace: when
-// a change is heard, how far ahead the engine renders, and a device that fails.
+// a change is heard (also a play that comes while the device mixes), how far ahead the
+// engine renders, and a device that fails.
 #include "audio/AudioMixer.h"
 
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
 #include "playout/MediaLibrary.h"
+#include "audio/AudioOutput.h"
 #include "audio/Players.h"
 
 #include "AudioTestSignals.h"
 #include "support/TestDataRoot.h"
 
-#include "audio/AudioOutput.h"
-
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -334,7 +335,7 @@ TEST_F(AudioMixerTest, PlaysMadeWhileTheDeviceMixesOnItsOwnThreadAreHeardWholeAn
             others.push_back(AudioOutput::Create("hw:0,0"));
         }
         int32_t late = 0;
-        std::minstd_rand random(7);
+        std::minstd_rand moments(7);
         for (int32_t play = 0; play < Plays; ++play) {
             SCOPED_TRACE("play " + std::to_string(play));
             if (cued) {
@@ -363,7 +364,7 @@ TEST_F(AudioMixerTest, PlaysMadeWhileTheDeviceMixesOnItsOwnThreadAreHeardWholeAn
             while (taken.load(std::memory_order_relaxed) < 3) {
                 std::this_thread::yield();
             }
-            const auto wait = std::chrono::nanoseconds(random() % 20000);
+            const auto wait = std::chrono::nanoseconds(moments() % 20000);
             for (const auto from = std::chrono::steady_clock::now();
                  std::chrono::steady_clock::now() - from < wait;) {
             }
