@@ -3,11 +3,11 @@
 // engine renders, and a device that fails.
 #include "audio/AudioMixer.h"
 
+#include "audio/AudioOutput.h"
+#include "audio/Players.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
 #include "playout/MediaLibrary.h"
-#include "audio/AudioOutput.h"
-#include "audio/Players.h"
 
 #include "AudioTestSignals.h"
 #include "support/TestDataRoot.h"
