@@ -231,11 +231,16 @@ int64_t AudioMixer::ClockFrame() const {
 }
 
 int64_t AudioMixer::ChangeFrame() const {
-    if (m_sink && m_sink->PacesItself()) {
-        // The device may be mixing its next buffer right now; a change starts after it.
-        return Consumed() + AudioRingBuffer::BlockFrames;
-    }
+    // A device may be mixing that buffer right now: then a play's first block is heard from
+    // the buffer after, whole (Mix), and anything else takes effect there.
     return Consumed();
+}
+
+int64_t AudioMixer::Lag(int32_t slot) const {
+    if (slot < 0 || slot >= MaxSlots) {
+        return 0;
+    }
+    return m_slots[static_cast<std::size_t>(slot)].Lag.load(std::memory_order_relaxed);
 }
 
 void AudioMixer::Update() {
@@ -272,7 +277,9 @@ void AudioMixer::Produce(int64_t earliest, int64_t horizon) {
     const int32_t count = m_slotCount.load(std::memory_order_relaxed);
     for (int32_t slot = 0; slot < count; ++slot) {
         if (AudioOutput* output = m_outputs[static_cast<std::size_t>(slot)]) {
-            output->Produce(earliest, horizon);
+            // In the frames the slot's sound was rendered for.
+            const int64_t lag = Lag(slot);
+            output->Produce(earliest - lag, horizon - lag);
         }
     }
 }
@@ -347,25 +354,39 @@ bool AudioMixer::Mix(float* out, int32_t frames, bool outIsSilence) {
         slot.SeenGeneration = generation;
         slot.AppliedGain = wanted;
         slot.Sounding = false;
+        int64_t lag = slot.Lag.load(std::memory_order_relaxed);
         int64_t cursor = start;
         while (cursor < end) {
             const AudioRingBuffer::Block* block = ring->Front();
             if (block == nullptr) {
                 break;
             }
+            // A play's first block is published at the frame the output stood at. When the
+            // output was mixing that buffer as it came (the engine cannot tell), it is found
+            // behind the cursor: it is heard whole from where the slot's sound stands now,
+            // and the rest of the play that much later, never cut at its start.
+            const uint64_t number = ring->FrontNumber();
+            const bool starts = block->PlayStart && number != slot.StartNumber;
+            const int64_t blockLag = starts ? std::max<int64_t>(0, cursor - block->Frame) : lag;
+            const int64_t blockStart = block->Frame + blockLag;
             const int64_t blockEnd =
-                std::min(block->Frame + BlockFrames, block->Until.load(std::memory_order_acquire));
+                std::min(block->Frame + BlockFrames, block->Until.load(std::memory_order_acquire)) + blockLag;
             if (blockEnd <= cursor) {
                 // Too late to be heard, or cut by a new play: dropped rather than played late.
                 ring->PopFront();
                 continue;
             }
-            if (block->Frame >= end) {
+            if (blockStart >= end) {
                 break;
             }
-            const int64_t first = std::max(cursor, block->Frame);
+            if (starts) {
+                lag = blockLag;
+                slot.StartNumber = number;
+                slot.Lag.store(lag, std::memory_order_relaxed);
+            }
+            const int64_t first = std::max(cursor, blockStart);
             const int64_t last = std::min(end, blockEnd);
-            const float* source = block->Samples.data() + (first - block->Frame) * Channels;
+            const float* source = block->Samples.data() + (first - blockStart) * Channels;
             float* destination = out + (first - start) * Channels;
             // The ramp's frames one by one, the rest at the new gain in one plain loop.
             const int64_t rampEnd =

@@ -78,8 +78,13 @@ public:
     // The same without topping up: before a player's change, so that what the clock passed
     // is heard as it was, while the look-ahead of every slot is left to the engine's tick.
     void CatchUp();
-    // The output frame a change made now is heard from.
+    // The output frame a change made now is heard from: the next buffer the output takes.
     int64_t ChangeFrame() const;
+    // How far the slot's sound runs behind the frames it was rendered for: a play's first
+    // block that came while a device was mixing the buffer it was meant for is heard whole
+    // from the next buffer, and the rest of the play that much later (Mix). Read after
+    // ChangeFrame, it is at least as new as the frame.
+    int64_t Lag(int32_t slot) const;
 
     // The consumer's side: the next frames of the output, every slot mixed at its gain,
     // interleaved stereo. Only one thread at a time: the device's, or the engine's.
@@ -100,6 +105,11 @@ private:
         float AppliedGain = 1.0f;
         bool Sounding = false;
         uint32_t SeenGeneration = 0;
+        // Written by the consumer only: the slot's lag (Lag), stored before the output's count
+        // of frames, so that the engine reading that count reads a lag as new; and the number
+        // of the last play's first block it took up, which it plays over several buffers.
+        std::atomic<int64_t> Lag{0};
+        uint64_t StartNumber = UINT64_MAX;
     };
 
     int64_t ClockFrame() const;

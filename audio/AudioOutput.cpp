@@ -61,32 +61,52 @@ bool AudioOutput::Play(const std::vector<AudioRenderer::Part>& parts, double sec
     if (m_running && !m_finishing && m_renderer.GoOnWith(parts) && InStep(seconds)) {
         return !PlaysToNull();
     }
-    // A device hears the change a buffer after now: the sound starts that much behind the
-    // player's clock rather than cut the start of the item. What the output already has up
-    // to there still plays: the buffer a device is mixing, and the last frames of an item
-    // that just ended, which a new item follows rather than cuts.
-    int64_t start = m_mixer->ChangeFrame();
+    // The play is heard from the output's next buffer: on a device, when it is mixing that
+    // buffer at this moment, from the one after, whole (AudioMixer::Mix). What the output
+    // already has up to there still plays: the last frames of an item that just ended, which
+    // a new item follows rather than cuts.
+    int64_t notBefore = INT64_MIN;
     if (m_running && m_finishing && !PlaysToNull()) {
         // Whatever of the end is not rendered yet is rendered first.
         const int64_t endFrame = m_nextFrame + (m_renderer.EndFrame() - m_renderer.Position());
-        Produce(start, endFrame + AudioRingBuffer::BlockFrames - 1);
-        start = std::max(start, m_nextFrame - (m_renderer.Position() - m_renderer.EndFrame()));
+        const int64_t earliest = m_mixer->ChangeFrame();
+        const int64_t lag = m_mixer->Lag(m_slot);
+        Produce(earliest - lag, endFrame + AudioRingBuffer::BlockFrames - 1);
+        notBefore = m_nextFrame - (m_renderer.Position() - m_renderer.EndFrame()) + lag;
     }
-    m_ring->CutFrom(start);
-    m_nextFrame = start;
     m_running = true;
     m_finishing = false;
-    if (cued && !PlaysToNull() && PublishCuedBlock()) {
-        return true;
+    // The first block is made before the play's place is taken, so that the place is as
+    // fresh as it can be; a cued play's is the block rendered at the cue.
+    AudioRingBuffer::Block* first = PlaysToNull() ? nullptr : m_ring->WriteSlot();
+    if (cued && first != nullptr) {
+        std::copy(m_cuedBlock.begin(), m_cuedBlock.end(), first->Samples.begin());
+    } else {
+        m_renderer.SetProgram(parts);
+        m_renderer.SeekTime(seconds);
+        // Only the first block now, so that it leaves on time; the engine's tick renders the
+        // rest of the look-ahead (a stretched start costs a block, not a fifth of a second).
+        if (first != nullptr && !m_renderer.Finished()) {
+            m_renderer.Render(first->Samples.data(), AudioRingBuffer::BlockFrames);
+        } else {
+            first = nullptr;
+        }
     }
-    m_renderer.SetProgram(parts);
-    m_renderer.SeekTime(seconds);
-    // Only the first block now, so that it leaves on time; the engine's tick renders the
-    // rest of the look-ahead (a stretched start costs a block, not a fifth of a second).
-    if (!PlaysToNull()) {
-        Produce(start, start + AudioRingBuffer::BlockFrames);
+    // The sound it replaces is cut where the play starts, counted in that sound's frames.
+    const int64_t start = std::max(m_mixer->ChangeFrame(), notBefore);
+    const int64_t cutFrom = start - m_mixer->Lag(m_slot);
+    m_nextFrame = start;
+    if (first == nullptr) {
+        m_ring->CutFrom(cutFrom);
+        // The play's first block goes out with the engine's next tick.
+        m_playStarts = true;
+        return !PlaysToNull();
     }
-    return !PlaysToNull();
+    first->Frame = start;
+    m_ring->PublishStart(cutFrom);
+    m_playStarts = false;
+    m_nextFrame += AudioRingBuffer::BlockFrames;
+    return true;
 }
 
 void AudioOutput::Cue(const std::vector<AudioRenderer::Part>& parts) {
@@ -107,18 +127,6 @@ void AudioOutput::Cue(const std::vector<AudioRenderer::Part>& parts) {
     m_cuedBlockReady = true;
 }
 
-bool AudioOutput::PublishCuedBlock() {
-    AudioRingBuffer::Block* block = m_ring->WriteSlot();
-    if (block == nullptr) {
-        return false;
-    }
-    block->Frame = m_nextFrame;
-    std::copy(m_cuedBlock.begin(), m_cuedBlock.end(), block->Samples.begin());
-    m_ring->Publish();
-    m_nextFrame += AudioRingBuffer::BlockFrames;
-    return true;
-}
-
 void AudioOutput::Finish() {
     // The renderer ends on the play's last frame by itself and renders no further.
     if (m_running) {
@@ -129,7 +137,8 @@ void AudioOutput::Finish() {
 bool AudioOutput::InStep(double seconds) const {
     // What is heard from the next buffer on, against where the player says it stands; a
     // device's sound runs up to a buffer behind the clock.
-    const int64_t heard = m_renderer.Position() - (m_nextFrame - m_mixer->ChangeFrame());
+    const int64_t changeFrame = m_mixer->ChangeFrame();
+    const int64_t heard = m_renderer.Position() - (m_nextFrame - (changeFrame - m_mixer->Lag(m_slot)));
     const auto wanted = static_cast<int64_t>(std::llround(seconds * AudioMixer::SampleRate));
     return std::llabs(heard - wanted) <= AudioRingBuffer::BlockFrames + AudioMixer::SampleRate / 1000;
 }
@@ -191,7 +200,13 @@ void AudioOutput::Produce(int64_t earliest, int64_t horizon) {
         }
         block->Frame = m_nextFrame;
         m_renderer.Render(block->Samples.data(), AudioRingBuffer::BlockFrames);
-        m_ring->Publish();
+        if (m_playStarts) {
+            // What it replaces was cut at the play.
+            m_ring->PublishStart(AudioRingBuffer::NoCut);
+            m_playStarts = false;
+        } else {
+            m_ring->Publish();
+        }
         m_nextFrame += AudioRingBuffer::BlockFrames;
     }
 }

@@ -76,9 +76,6 @@ private:
     bool InStep(double seconds) const;
     // Renders into the ring from at least the earliest frame up to the horizon.
     void Produce(int64_t earliest, int64_t horizon);
-    // Hands the block rendered at the cue to the ring at m_nextFrame; False when the ring
-    // has no room (the renderer is then back at the start of the play).
-    bool PublishCuedBlock();
 
     std::string m_name;
     bool m_running = false;
@@ -95,4 +92,6 @@ private:
     // renderer stands just after it.
     std::vector<float> m_cuedBlock;
     bool m_cuedBlockReady = false;
+    // The next block published is the play's first (the play could not publish it).
+    bool m_playStarts = false;
 };

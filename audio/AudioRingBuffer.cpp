@@ -66,12 +66,15 @@ AudioRingBuffer::Block* AudioRingBuffer::WriteSlot() {
 }
 
 void AudioRingBuffer::CutFrom(int64_t frame) {
-    const uint64_t write = m_write.load(std::memory_order_relaxed);
+    Cut(frame, m_write.load(std::memory_order_relaxed));
+}
+
+void AudioRingBuffer::Cut(int64_t frame, uint64_t before) {
     // Blocks the consumer has passed meanwhile are free slots: marking them does no harm, as
     // the producer resets the mark when it writes the slot again.
     const uint64_t first = std::max({m_read.load(std::memory_order_acquire),
                                      m_discardBefore.load(std::memory_order_relaxed), m_reclaimed});
-    for (uint64_t index = first; index < write; ++index) {
+    for (uint64_t index = first; index < before; ++index) {
         Block* block = m_slots[index % m_slots.size()].load(std::memory_order_relaxed);
         if (block != nullptr && block->Frame + BlockFrames > frame &&
             block->Until.load(std::memory_order_relaxed) > frame) {
@@ -81,12 +84,25 @@ void AudioRingBuffer::CutFrom(int64_t frame) {
 }
 
 void AudioRingBuffer::Publish() {
+    Publish(false);
+}
+
+void AudioRingBuffer::PublishStart(int64_t cutFrom) {
+    const uint64_t write = m_write.load(std::memory_order_relaxed);
+    Publish(true);
+    // Cut only now: each cut is stored after the new block, so a consumer that reads the cut
+    // (acquire) then sees the block too, and never a gap between the old sound and the new.
+    Cut(cutFrom, write);
+}
+
+void AudioRingBuffer::Publish(bool playStart) {
     const uint64_t write = m_write.load(std::memory_order_relaxed);
     Block* block = m_slots[write % m_slots.size()].load(std::memory_order_relaxed);
     if (block == nullptr) {
         return;
     }
     block->Until.store(NoCut, std::memory_order_relaxed);
+    block->PlayStart = playStart;
     m_write.store(write + 1, std::memory_order_release);
 }
 

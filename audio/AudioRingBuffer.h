@@ -10,14 +10,18 @@
 
 // The producer is the engine (the UI thread); the consumer is the output: a device's own
 // thread, or the engine itself for outputs that follow the clock. Each block carries the
-// output frame at which it is to be heard, so the consumer keeps every player of a shared
-// output in step and drops what arrives too late instead of playing it late.
+// output frame at which it is to be heard (later by its play's lag: AudioMixer::Lag), so the
+// consumer keeps every player of a shared output in step and drops what arrives too late
+// instead of playing it late.
 //
 // A dump must be heard at once, not after the queued look-ahead has played out, and the
 // producer can never take back a block the consumer may already be reading. So a discard
 // only marks every block written so far as stale; the consumer skips them when it next looks.
 // A new play cuts instead: what was written is heard up to the frame the new play starts
-// at, so the buffer a device is mixing and the end of an item that just finished still play.
+// at, so the end of an item that just finished still plays. A play's first block is marked
+// as such: the consumer hears it whole even when it comes after the frame it was meant for
+// (AudioMixer::Mix), and it is handed over before what it replaces is cut, so that a device
+// mixing at that moment hears the old sound or the new one there, never a gap.
 //
 // The ring has room for a dump's stale blocks beside a new play's look-ahead, but that room
 // is needed only for a moment after a dump: a block's memory is taken when the producer
@@ -36,6 +40,8 @@ public:
         std::array<float, BlockFrames * Channels> Samples{};
         // The block is heard only before this output frame (CutFrom); set by the producer.
         std::atomic<int64_t> Until{NoCut};
+        // The first block of a play (PublishStart).
+        bool PlayStart = false;
     };
     static constexpr int64_t NoCut = INT64_MAX;
 
@@ -54,6 +60,9 @@ public:
     // Producer: the block to fill next, null while the ring is full; Publish hands it over.
     Block* WriteSlot();
     void Publish();
+    // Producer: publishes the block as a play's first, then cuts every block written before
+    // it from the frame on (NoCut: none).
+    void PublishStart(int64_t cutFrom);
     // Producer: every block written so far is stale and will not be played.
     void DiscardAll();
     // Producer: of the blocks written so far only the frames before the frame are played.
@@ -63,10 +72,16 @@ public:
     const Block* Front();
     // Consumer: done with the front block.
     void PopFront();
+    // Consumer: the front block's number; blocks are numbered in the order they are written
+    // and no number comes twice.
+    uint64_t FrontNumber() const { return m_read.load(std::memory_order_relaxed); }
 
 private:
     // Producer: the blocks of every slot the consumer has passed go back to the spares.
     void Reclaim();
+    // Producer: of the blocks before the count only the frames before the frame are played.
+    void Cut(int64_t frame, uint64_t before);
+    void Publish(bool playStart);
 
     // The block each slot holds, from the write that fills it until the producer reclaims it.
     std::vector<std::atomic<Block*>> m_slots;

@@ -391,8 +391,7 @@ TEST_F(BroadcastQualityTest, APlayRendersItsFirstBlockAndTheEngineTickTheRest) {
         }
         return peak;
     };
-    // The buffer the device may be mixing, then the play's first block, on time.
-    EXPECT_EQ(take(), 0.0f);
+    // The play's first block, on time: the next buffer the device takes.
     EXPECT_GT(take(), 0.4f);
     // Nothing further was rendered by the play itself (the device would run dry here); the
     // tick renders the look-ahead.
