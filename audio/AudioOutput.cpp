@@ -106,6 +106,10 @@ bool AudioOutput::Play(const std::vector<AudioRenderer::Part>& parts, double sec
     m_ring->PublishStart(cutFrom);
     m_playStarts = false;
     m_nextFrame += AudioRingBuffer::BlockFrames;
+    // And the block after it (a few microseconds): a device may take the first at once, and
+    // the rest of the look-ahead waits for the engine's pass, which the rest of a busy
+    // command could hold back past the device's next buffer.
+    Produce(m_nextFrame, m_nextFrame + AudioRingBuffer::BlockFrames);
     return true;
 }
 

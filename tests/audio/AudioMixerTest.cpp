@@ -179,7 +179,8 @@ TEST_F(AudioMixerTest, ADumpAndAVolumeChangeAreHeardInTheNextBufferNotAfterTheQu
 }
 
 // A play cued first leaves with the block rendered at the cue, one not cued renders its first
-// block: either way the device hears the play's first frame first in the next buffer it takes.
+// block: either way the device hears the play's first frame first in the next buffer it takes,
+// and the buffer after it holds the play's next frames even before the engine's pass.
 TEST_F(AudioMixerTest, ADeviceHearsAPlayWholeFromTheNextBufferItTakes) {
     for (const bool cued : {true, false}) {
         SCOPED_TRACE(cued ? "cued" : "not cued");
@@ -196,9 +197,12 @@ TEST_F(AudioMixerTest, ADeviceHearsAPlayWholeFromTheNextBufferItTakes) {
         } else {
             ASSERT_TRUE(player->PlayItem(Cart()));
         }
+        // Two buffers' worth before the engine's next pass, which a busy command may hold
+        // back while the device takes the first.
         ExpectCart(Take(*mixer), 0);
-        players->Tick();
         ExpectCart(Take(*mixer), Block);
+        players->Tick();
+        ExpectCart(Take(*mixer), 2 * Block);
         players->Terminate();
     }
 }

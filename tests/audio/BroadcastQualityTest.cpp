@@ -370,7 +370,7 @@ TEST_F(BroadcastQualityTest, AStretchedListLosesNoFadeOutAndEachItemStartsInItsP
     }
 }
 
-TEST_F(BroadcastQualityTest, APlayRendersItsFirstBlockAndTheEngineTickTheRest) {
+TEST_F(BroadcastQualityTest, APlayRendersItsFirstTwoBlocksAndTheEngineTickTheRest) {
     ASSERT_TRUE(AudioTestSignals::WriteTone(Path("Media/SPOT.wav"), 440, 1, kQualityRate, 2, 0.5));
     const Recording cart = ReadRecording(Path("Media/SPOT.wav"));
     UseClockPacedDevices();
@@ -391,7 +391,9 @@ TEST_F(BroadcastQualityTest, APlayRendersItsFirstBlockAndTheEngineTickTheRest) {
         }
         return peak;
     };
-    // The play's first block, on time: the next buffer the device takes.
+    // The play's first block, on time: the next buffer the device takes; and the one after,
+    // which the device may want before the engine's pass comes.
+    EXPECT_GT(take(), 0.4f);
     EXPECT_GT(take(), 0.4f);
     // Nothing further was rendered by the play itself (the device would run dry here); the
     // tick renders the look-ahead.
