@@ -552,9 +552,9 @@ Figures Measure(benchmark::State& state, double ratio, const Stretch& stretch, b
 }
 
 // The shapes tried (sequence, seek window, overlap in ms); the first is the engine's, the
-// second the one it used before, the third sox's own.
+// second the one it used before, the third sox's own, then the engine's neighbours.
 const AudioStretcher::Shape Shapes[] = {
-    AudioStretcher::DefaultShape, {60, 10, 8}, {82, 14.68, 12}, {80, 12, 10}, {100, 15, 10}, {120, 12, 12}};
+    AudioStretcher::DefaultShape, {82, 25, 12}, {82, 14.68, 12}, {78, 25, 16}, {86, 25, 16}, {82, 45, 16}};
 
 double RatioOf(const benchmark::State& state) {
     return static_cast<double>(state.range(0)) / 100;
