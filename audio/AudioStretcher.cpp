@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
 constexpr int32_t kStretcherChannels = 2;
+// Sequences that match at least this well (normalised correlation at the chosen offset) are
+// joined by the linear crossfade over the whole overlap, the rest by the short one.
+constexpr double kSteadyMatch = 0.999;
 
 // The window is read from every frame, so its loads are unaligned: through memcpy, which the
 // compilers turn into one unaligned load (a cast to a less aligned vector type is not kept
@@ -118,6 +122,17 @@ void AudioStretcher::Configure(int32_t sampleRate, double ratio, const Shape& sh
     m_sequence = std::max(2 * m_overlap + 1, Frames(shape.SequenceMs, sampleRate));
     m_seek = std::max(1, Frames(shape.SeekWindowMs, sampleRate));
     m_inputHop = (m_sequence - m_overlap) / ratio;
+    // The weights of the next sequence (the previous one's are one less): a line across the
+    // overlap, and a raised cosine across its middle half.
+    m_linearFade.resize(static_cast<std::size_t>(m_overlap));
+    m_shortFade.resize(static_cast<std::size_t>(m_overlap));
+    for (int32_t frame = 0; frame < m_overlap; ++frame) {
+        const double along = (frame + 0.5) / m_overlap;
+        const double middle = std::clamp(2 * along - 0.5, 0.0, 1.0);
+        m_linearFade[static_cast<std::size_t>(frame)] = static_cast<float>(along);
+        m_shortFade[static_cast<std::size_t>(frame)] =
+            static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * middle));
+    }
     Clear();
 }
 
@@ -162,7 +177,7 @@ const float* AudioStretcher::InputAt(int64_t frame) const {
     return m_input.data() + m_inputFrom + static_cast<std::size_t>(frame - m_inputBase) * kStretcherChannels;
 }
 
-int32_t AudioStretcher::BestOffset(int64_t start) {
+AudioStretcher::Match AudioStretcher::BestOffset(int64_t start) {
     const float* input = InputAt(start);
     const int32_t span = m_seek - 1 + m_overlap;
     const int32_t offsets = SearchedOffsets(m_seek);
@@ -202,7 +217,10 @@ int32_t AudioStretcher::BestOffset(int64_t start) {
             bestScore = value;
         }
     }
-    return best;
+    // How alike the two are at the offset, whatever their levels: 1 for the same waveform.
+    const double both = m_tailEnergy * energies[static_cast<std::size_t>(best)];
+    const double correlation = both > 0 ? m_products[static_cast<std::size_t>(best)] / std::sqrt(both) : 1.0;
+    return Match{best, correlation};
 }
 
 bool AudioStretcher::Splice() {
@@ -213,13 +231,18 @@ bool AudioStretcher::Splice() {
     if (available < start + seek - 1 + m_sequence) {
         return false;
     }
-    const int64_t from = m_sequences == 0 ? 0 : start + BestOffset(start);
+    const Match match = m_sequences == 0 ? Match{} : BestOffset(start);
+    const int64_t from = start + match.Offset;
     const float* input = InputAt(from);
     const auto overlapSamples = static_cast<std::ptrdiff_t>(m_overlap) * kStretcherChannels;
     const auto sequenceSamples = static_cast<std::ptrdiff_t>(m_sequence) * kStretcherChannels;
     if (m_sequences > 0) {
+        // A steady sound (a tone) wants its phase carried from one sequence to the next as
+        // slowly as the overlap allows; anything else is heard least where the two sound
+        // together for the shortest time.
+        const std::vector<float>& fade = match.Correlation >= kSteadyMatch ? m_linearFade : m_shortFade;
         for (int32_t frame = 0; frame < m_overlap; ++frame) {
-            const float weight = (static_cast<float>(frame) + 0.5f) / static_cast<float>(m_overlap);
+            const float weight = fade[static_cast<std::size_t>(frame)];
             for (int32_t channel = 0; channel < kStretcherChannels; ++channel) {
                 const auto sample = static_cast<std::size_t>(frame * kStretcherChannels + channel);
                 m_output.push_back(m_tail[sample] * (1 - weight) + input[sample] * weight);
@@ -242,10 +265,12 @@ bool AudioStretcher::Splice() {
     }
     m_sign = sumEnergy >= differenceEnergy ? 1.0f : -1.0f;
     m_tailSum.assign(static_cast<std::size_t>(SearchedFrames(m_overlap)), 0.0f);
+    m_tailEnergy = 0;
     for (int32_t frame = 0; frame < m_overlap; ++frame) {
-        m_tailSum[static_cast<std::size_t>(frame)] =
-            m_tail[static_cast<std::size_t>(frame * kStretcherChannels)] +
-            m_sign * m_tail[static_cast<std::size_t>(frame * kStretcherChannels + 1)];
+        const float value = m_tail[static_cast<std::size_t>(frame * kStretcherChannels)] +
+                            m_sign * m_tail[static_cast<std::size_t>(frame * kStretcherChannels + 1)];
+        m_tailSum[static_cast<std::size_t>(frame)] = value;
+        m_tailEnergy += static_cast<double>(value) * value;
     }
     ++m_sequences;
     // What the next search no longer reaches is let go.

@@ -13,10 +13,11 @@
 // How it works: the output is made of sequences of the input, each sequence's start taken
 // from near where input x ratio stands, at the offset within the seek window where the
 // sequence's first frames best continue the previous sequence (least squared difference of
-// the two channels' sum, or difference, over the overlap, every offset tried), then joined to it by a linear
-// crossfade over the overlap. Every offset is tried because a tone's phase then matches to a
-// small fraction of a sample: a search that favours the middle of the window, as
-// SoundTouch's does, leaves a tone's residual some 20 dB higher (bench/StretchBench.cpp).
+// the two channels' sum, or difference, over the overlap, every offset tried), then joined to
+// it by a crossfade over the overlap: a linear one across all of it where the two match
+// closely (a steady tone), else a raised cosine across its middle half. Every offset is tried because a
+// tone's phase then matches to a small fraction of a sample: a search that favours the middle of the window,
+// as SoundTouch's does, leaves a tone's residual some 20 dB higher (bench/StretchBench.cpp).
 class AudioStretcher {
 public:
     // The lengths the splicing works with, in milliseconds.
@@ -30,8 +31,9 @@ public:
     };
     // Chosen by measuring a tone, speech and music at ratios 0.83 to 1.17 against sox's
     // tempo and against what the search costs (bench/StretchBench.cpp, docs/audio-engine.md):
-    // a sequence long enough for music, a search wide enough for speech.
-    static constexpr Shape DefaultShape{82, 25, 12};
+    // a sequence long enough for music, a search wide enough for speech, an overlap long
+    // enough to carry a tone's phase over gently.
+    static constexpr Shape DefaultShape{82, 25, 16};
 
     AudioStretcher() = default;
     AudioStretcher(const AudioStretcher&) = delete;
@@ -56,8 +58,13 @@ private:
     int64_t SearchStart(int64_t sequence) const;
     // Makes the next sequence's output when the input holds enough; False when it does not.
     bool Splice();
-    // The offset from start (absolute input frame) whose frames best continue the output.
-    int32_t BestOffset(int64_t start);
+    // The offset from start (absolute input frame) whose frames best continue the output, and
+    // how alike the two are there (normalised correlation, 1 where either is silent).
+    struct Match {
+        int32_t Offset = 0;
+        double Correlation = 1;
+    };
+    Match BestOffset(int64_t start);
     const float* InputAt(int64_t frame) const;
 
     double m_ratio = 0;
@@ -80,6 +87,10 @@ private:
     // their channels' sum for the search.
     std::vector<float> m_tail;
     std::vector<float> m_tailSum;
+    double m_tailEnergy = 0;
+    // The next sequence's crossfade weights: over the whole overlap, or its middle half.
+    std::vector<float> m_linearFade;
+    std::vector<float> m_shortFade;
     // 1 when the search compares the sides' sum, -1 their difference.
     float m_sign = 1;
     // The channels' sum over the seek window and overlap, reused by every search.

@@ -15,10 +15,11 @@
 // - speech_dB and music_dB: a synthetic speech-like signal (a pulse train at a wandering
 //   pitch through moving formants, in syllables with pauses and hiss) and a music-like one
 //   (chords over noise). Each output frame (1024 frames, Hann window, every 256) is compared
-//   with the input frames within 40 ms of its time / ratio (every 64 frames): the RMS
-//   difference of their log magnitude spectra in dB over the bins within 60 dB of the input
-//   frame's peak, the closest of them, averaged over frames that are not silence. It counts
-//   what a splice smears, doubles or drops, not where the content wandered.
+//   with the input frames within 40 ms of its time / ratio (every 64 frames, then to the
+//   frame around the closest): the RMS difference of their log magnitude spectra in dB over
+//   the bins within 60 dB of the input frame's peak, the closest of them, averaged over
+//   frames that are not silence. It counts what a splice smears, doubles or drops, not where
+//   the content wandered.
 // - cpu_per_audio_s: CPU seconds the stretch of the three signals took per second of output
 //   (for sox, the child processes' CPU time, file reading and writing included).
 #include "audio/AudioStretcher.h"
@@ -328,7 +329,40 @@ double Distance(const std::vector<double>& expected, const std::vector<double>& 
     return std::sqrt(sum / std::max(1, bins));
 }
 
-double SpectralDistanceDb(const Spectra& input, const Samples& output, double ratio) {
+// The closest input frame to the output frame's spectrum, to the frame: the closest of the
+// stored spectra, then every 8 frames within 32 of it, then every frame within 4 of that.
+// Content that lands between two stored spectra is otherwise counted as a difference: the
+// input itself, delayed by 32 frames, would score some 0.8 dB on speech.
+double ClosestDistance(const Samples& signal, const Spectra& input, const std::vector<double>& actual,
+                       int64_t nominal) {
+    double best = 1e9;
+    int64_t bestAt = 0;
+    for (int64_t at = std::max<int64_t>(0, nominal - SpectrumReach) / SpectrumStep;
+         at * SpectrumStep <= nominal + SpectrumReach; ++at) {
+        const double distance = Distance(input[static_cast<std::size_t>(at)], actual);
+        if (distance < best) {
+            best = distance;
+            bestAt = at * SpectrumStep;
+        }
+    }
+    const int64_t last = FramesOf(signal) - SpectrumFrames;
+    for (const int64_t step : {int64_t{8}, int64_t{1}}) {
+        const int64_t centre = bestAt;
+        for (int64_t first = centre - 4 * step; first <= centre + 4 * step; first += step) {
+            if (first == centre || first < 0 || first > last) {
+                continue;
+            }
+            const double distance = Distance(Spectrum(signal, first), actual);
+            if (distance < best) {
+                best = distance;
+                bestAt = first;
+            }
+        }
+    }
+    return best;
+}
+
+double SpectralDistanceDb(const Samples& signal, const Spectra& input, const Samples& output, double ratio) {
     double total = 0;
     int32_t counted = 0;
     const auto inputFrames = static_cast<int64_t>(input.size()) * SpectrumStep;
@@ -343,13 +377,7 @@ double SpectralDistanceDb(const Spectra& input, const Samples& output, double ra
             10 * std::log10(1e-4 * SpectrumFrames * SpectrumFrames)) {
             continue;
         }
-        const std::vector<double> actual = Spectrum(output, first);
-        double best = 1e9;
-        for (int64_t at = std::max<int64_t>(0, nominal - SpectrumReach) / SpectrumStep;
-             at * SpectrumStep <= nominal + SpectrumReach; ++at) {
-            best = std::min(best, Distance(input[static_cast<std::size_t>(at)], actual));
-        }
-        total += best;
+        total += ClosestDistance(signal, input, Spectrum(output, first), nominal);
         ++counted;
     }
     return counted > 0 ? total / counted : 0;
@@ -512,8 +540,8 @@ Figures Measure(benchmark::State& state, double ratio, const Stretch& stretch, b
         audio += static_cast<double>(FramesOf(toneOut) + FramesOf(speechOut) + FramesOf(musicOut)) / Rate;
         tone = ToneResidualDb(toneOut);
         toneFixed = ResidualAtDb(toneOut, ToneFrequency);
-        speech = SpectralDistanceDb(signals.SpeechSpectra, speechOut, ratio);
-        music = SpectralDistanceDb(signals.MusicSpectra, musicOut, ratio);
+        speech = SpectralDistanceDb(signals.SpeechSignal, signals.SpeechSpectra, speechOut, ratio);
+        music = SpectralDistanceDb(signals.MusicSignal, signals.MusicSpectra, musicOut, ratio);
     }
     state.counters["tone_residual_dB"] = tone;
     state.counters["tone_at_997_dB"] = toneFixed;
@@ -524,9 +552,9 @@ Figures Measure(benchmark::State& state, double ratio, const Stretch& stretch, b
 }
 
 // The shapes tried (sequence, seek window, overlap in ms); the first is the engine's, the
-// second the one it used before, the third sox's own.
+// second the one it used before, the third sox's own, then the engine's neighbours.
 const AudioStretcher::Shape Shapes[] = {
-    AudioStretcher::DefaultShape, {60, 10, 8}, {82, 14.68, 12}, {80, 12, 10}, {100, 15, 10}, {120, 12, 12}};
+    AudioStretcher::DefaultShape, {82, 25, 12}, {82, 14.68, 12}, {78, 25, 16}, {86, 25, 16}, {82, 45, 16}};
 
 double RatioOf(const benchmark::State& state) {
     return static_cast<double>(state.range(0)) / 100;

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <numbers>
 #include <ostream>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,6 +128,73 @@ TEST_P(AudioStretcherSearchTest, AtTheRecordedLengthNoiseComesOutAsItWentIn) {
 
 INSTANTIATE_TEST_SUITE_P(SeekWindows, AudioStretcherSearchTest,
                          ::testing::Values(448.0 / 48, 464.0 / 48, 10, 10.5));
+
+// How two sequences are crossfaded: a steady tone (here with a faint hiss, so that every input
+// frame is told apart) over the whole overlap, sequences that match less well (noise) over
+// its middle half only. Every output frame outside a crossfade is an input frame as it was;
+// the runs of frames that are not are the crossfades (give or take a frame at either end,
+// where a crossfade's weight is small enough to leave one side as it was). At these ratios
+// no sequence's exact continuation lies in the next one's seek window.
+struct Crossfading {
+    const char* Name;
+    double ToneLevel;
+    double NoiseLevel;
+    double Ratio;
+    // The length of each crossfade, as a share of the overlap.
+    double Share;
+};
+
+std::ostream& operator<<(std::ostream& out, const Crossfading& crossfading) {
+    return out << crossfading.Name << " at ratio " << crossfading.Ratio;
+}
+
+class AudioStretcherCrossfadeTest : public ::testing::TestWithParam<Crossfading> {};
+
+TEST_P(AudioStretcherCrossfadeTest, SequencesThatMatchCloselyAreCrossfadedOverTheWholeOverlap) {
+    const Crossfading& param = GetParam();
+    const AudioStretcher::Shape shape{60, 10, 8};
+    const int32_t overlap = 8 * kStretchRate / 1000;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    const int64_t frames = 2 * kStretchRate;
+    std::vector<float> input(static_cast<std::size_t>(frames) * 2);
+    std::map<std::pair<float, float>, int64_t> frameOf;
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        const double tone = param.ToneLevel *
+                            std::sin(2 * std::numbers::pi * 997 * static_cast<double>(frame) / kStretchRate);
+        const auto left = static_cast<float>(tone + param.NoiseLevel * noise(random));
+        const auto right = static_cast<float>(tone + param.NoiseLevel * noise(random));
+        input[static_cast<std::size_t>(frame) * 2] = left;
+        input[static_cast<std::size_t>(frame) * 2 + 1] = right;
+        frameOf[{left, right}] = frame;
+    }
+    AudioStretcher stretcher;
+    stretcher.Configure(kStretchRate, param.Ratio, shape);
+    const std::vector<float> output = Stretch(stretcher, input);
+
+    std::vector<int32_t> runs;
+    int32_t run = 0;
+    for (std::size_t frame = 0; frame < output.size() / 2; ++frame) {
+        if (frameOf.contains({output[frame * 2], output[frame * 2 + 1]})) {
+            if (run > 0) {
+                runs.push_back(run);
+            }
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    ASSERT_GE(runs.size(), 5u);
+    for (const int32_t length : runs) {
+        EXPECT_NEAR(length, overlap * param.Share, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Material, AudioStretcherCrossfadeTest,
+                         ::testing::Values(Crossfading{"a tone", 0.5, 0.005, 0.8, 1.0},
+                                           Crossfading{"a tone", 0.5, 0.005, 1.37, 1.0},
+                                           Crossfading{"noise", 0.0, 0.5, 0.8, 0.5},
+                                           Crossfading{"noise", 0.0, 0.5, 1.37, 0.5}));
 
 TEST(AudioStretcherTest, ClearStartsAgainFromTheNextInputsFirstFrame) {
     AudioStretcher stretcher;
