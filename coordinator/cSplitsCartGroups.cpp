@@ -2,6 +2,8 @@
 // cue, play and dumps, and the queries on a group's carts, first item, lengths and names.
 #include "coordinator/cSplits.h"
 
+#include "audio/EngineClock.h"
+#include "audio/Player.h"
 #include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IHardwareServices.h"
@@ -13,8 +15,6 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 #include "playout/MediaLibrary.h"
-#include "audio/EngineClock.h"
-#include "audio/Player.h"
 #include "split/cSplit.h"
 
 #include <set>

@@ -1,9 +1,9 @@
 // The engine's players as heard: recordings of their outputs on the manual clock.
 #include "audio/AudioMixer.h"
+#include "audio/Players.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
 #include "playout/MediaLibrary.h"
-#include "audio/Players.h"
 
 #include "AudioTestSignals.h"
 #include "support/TestDataRoot.h"

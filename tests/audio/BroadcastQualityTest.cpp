@@ -3,10 +3,10 @@
 // stretched list, a play that renders only its first block before it returns (none when
 // it was cued), and plays that reach their recordings as soon as their command is handled.
 #include "audio/AudioMixer.h"
+#include "audio/Players.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
 #include "playout/MediaLibrary.h"
-#include "audio/Players.h"
 
 #include "AudioTestSignals.h"
 #include "support/TestDataRoot.h"
@@ -49,7 +49,8 @@ std::vector<double> Spectrum(const std::vector<float>& samples) {
     std::vector<std::complex<double>> bins(count);
     for (std::size_t index = 0; index < count; ++index) {
         const double x = 2 * std::numbers::pi * static_cast<double>(index) / static_cast<double>(count);
-        const double window = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        const double window =
+            0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         bins[index] = samples[index] * window;
     }
     for (std::size_t i = 1, j = 0; i < count; ++i) {
@@ -63,7 +64,8 @@ std::vector<double> Spectrum(const std::vector<float>& samples) {
         }
     }
     for (std::size_t length = 2; length <= count; length <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
+        const std::complex<double> step =
+            std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
         for (std::size_t start = 0; start < count; start += length) {
             std::complex<double> twiddle = 1;
             for (std::size_t k = 0; k < length / 2; ++k) {
@@ -95,7 +97,9 @@ protected:
         PlatformTest::TearDown();
     }
 
-    HDItemPtr Cart(const std::string& reference) const { return MediaLibrary(Path("Media")).GetItem(reference); }
+    HDItemPtr Cart(const std::string& reference) const {
+        return MediaLibrary(Path("Media")).GetItem(reference);
+    }
 
     // A tone that starts at full level on its first frame and fades out over its last 5 ms.
     HDItemPtr FadingTone(const std::string& reference, double frequency, double seconds,
@@ -110,7 +114,8 @@ protected:
         const auto fade = static_cast<int64_t>(rate / 200);
         std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
         for (int64_t frame = 0; frame < frames; ++frame) {
-            const double level = frame >= frames - fade ? static_cast<double>(frames - 1 - frame) / fade : 1.0;
+            const double level =
+                frame >= frames - fade ? static_cast<double>(frames - 1 - frame) / fade : 1.0;
             // A cosine: the first frame is at full level, so the start is seen to the frame.
             const double value = 0.5 * level * std::cos(2 * std::numbers::pi * frequency * frame / rate);
             samples[static_cast<std::size_t>(frame) * 2] = static_cast<float>(value);
@@ -142,9 +147,10 @@ protected:
     // Device names are opened by the clock-paced stand-in only.
     static void UseClockPacedDevices() {
         unsetenv("LUMORA_AUDIO_DEVICES");
-        AudioMixer::SetDeviceOpener([](const std::string&, AudioMixer&, std::string&) -> std::unique_ptr<AudioSink> {
-            return std::make_unique<ClockPacedDevice>();
-        });
+        AudioMixer::SetDeviceOpener(
+            [](const std::string&, AudioMixer&, std::string&) -> std::unique_ptr<AudioSink> {
+                return std::make_unique<ClockPacedDevice>();
+            });
     }
 };
 
@@ -226,7 +232,8 @@ TEST_F(BroadcastQualityTest, ABreaksLastBlockIsHeardOnADeviceWhateverTheClocksPh
             ASSERT_NEAR(heard[static_cast<std::size_t>(start + frame) * 2], cart.At(frame), 1.0f / 16384)
                 << "frame " << frame << " of " << cart.Frames();
         }
-        for (auto frame = static_cast<std::size_t>(start + cart.Frames()); frame < heard.size() / 2; ++frame) {
+        for (auto frame = static_cast<std::size_t>(start + cart.Frames()); frame < heard.size() / 2;
+             ++frame) {
             ASSERT_EQ(heard[frame * 2], 0.0f) << "frame " << frame;
         }
     }
@@ -275,8 +282,8 @@ TEST_F(BroadcastQualityTest, AnItemPlayedAtTheEndOfAnotherOnADeviceFollowsItsLas
         ASSERT_TRUE(followed);
         players->Terminate();
 
-        const auto firstFrom = (std::find_if(heard.begin(), heard.end(), [](float v) { return v != 0; }) -
-                                heard.begin()) / 2;
+        const auto firstFrom =
+            (std::find_if(heard.begin(), heard.end(), [](float v) { return v != 0; }) - heard.begin()) / 2;
         for (int64_t frame = 0; frame < first.Frames(); ++frame) {
             ASSERT_NEAR(heard[static_cast<std::size_t>(firstFrom + frame) * 2], first.At(frame), 1.0f / 16384)
                 << "frame " << frame << " of the first item";
