@@ -200,12 +200,16 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
         }
     }
 
-    // The outputs take the break's first sound before the master's status and the displays,
-    // which would otherwise hold the engine's pass back by several milliseconds.
-    EngineClock::PassNow();
     SendLogStatusToMaster("");
     SendCurrentInfoToKVT();
+    CheckAllBreaksReachedExtro();
+    CheckAllBreaksAudioCompleted();
 
+    // The outputs take the break's first sound before the split displays are redrawn, which
+    // would otherwise hold the engine's pass back by several milliseconds. Only after the
+    // play's own reports: what the players report from the pass (a break already near its
+    // end) follows them, as it would from the pass after this command.
+    EngineClock::PassNow();
     Trace("Updating Split Displays");
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
         const cSplit* split = Split(n);
@@ -213,9 +217,6 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
             SplitDisplays[n]->UpdateLogDisplay(true);
         }
     }
-
-    CheckAllBreaksReachedExtro();
-    CheckAllBreaksAudioCompleted();
     Trace("Finish BreakPlay", 2);
     return true;
 }

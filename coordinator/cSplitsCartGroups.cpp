@@ -2,7 +2,6 @@
 // cue, play and dumps, and the queries on a group's carts, first item, lengths and names.
 #include "coordinator/cSplits.h"
 
-#include "audio/EngineClock.h"
 #include "audio/Player.h"
 #include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
@@ -237,8 +236,6 @@ bool cSplits::CartGroupPlay(int16_t GroupNo, int32_t /*CommReference*/) {
         }
     }
 
-    // The outputs take the group's first sound before the master's status and the displays.
-    EngineClock::PassNow();
     if (NetworkServices != nullptr && NetworkServices->MasterUsesXML()) {
         NetworkServices->SendCGPlayerStatusXMLToMaster(player);
     }

@@ -114,6 +114,29 @@ TEST_F(cSplitsNotifyTest, AnXmlMasterGetsOneStatusDocumentPerStage) {
     EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG EDITED"));
 }
 
+// The play's own report reaches the master before anything its players report from the
+// engine's pass, which the play runs itself before the displays: a break already within its
+// near end is reported playing, and then ending.
+TEST_F(cSplitsNotifyTest, ThePlaysReportGoesBeforeWhatItsPlayersReportFromTheFirstPass) {
+    Profile({{10, 11}});
+    Network.UsesXML = true;
+    // Driven by the engine's clock, as in the program.
+    SplitAt(1).Players()->StartTimer();
+    // The play's report takes a while to send (a loaded machine), so that the pass after it
+    // has a tick to report.
+    std::vector<bool> nearEnd;
+    Network.OnLogStatusXML = [&] {
+        nearEnd.push_back(SplitAt(1).NearEnd);
+        Clock::Advance(0.2);
+    };
+    ASSERT_TRUE(Coordinator().BreakPlay(At(10), 0));
+    Network.OnLogStatusXML = nullptr;
+    SplitAt(1).Players()->StopTimer();
+    ASSERT_EQ(nearEnd.size(), 2u);
+    EXPECT_FALSE(nearEnd[0]);
+    EXPECT_TRUE(nearEnd[1]);
+}
+
 TEST_F(cSplitsNotifyTest, TheNearEndWalkStopsAtTheFirstSplitStillOutstanding) {
     Profile({{10}, {10}, {10}});
     MarkPlaying({1, 2, 3});

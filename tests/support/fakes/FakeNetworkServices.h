@@ -4,6 +4,7 @@
 
 #include "foundation/INetworkServices.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,13 @@ public:
     // Every line given to the communication log, in order.
     std::vector<std::string> CommLog;
     void AddToCommLog(const std::string& rawMessage) override { CommLog.push_back(rawMessage); }
+    // Called as each status document goes, to look at what it reports.
+    std::function<void()> OnLogStatusXML;
     bool SendLogPlayerStatusXMLToMaster() override {
         Calls.push_back("LogStatusXML");
+        if (OnLogStatusXML) {
+            OnLogStatusXML();
+        }
         return SendResult;
     }
     bool SendCGPlayerStatusXMLToMaster(int16_t player) override {
