@@ -84,8 +84,9 @@ bool AudioOutput::Play(const std::vector<AudioRenderer::Part>& parts, double sec
     } else {
         m_renderer.SetProgram(parts);
         m_renderer.SeekTime(seconds);
-        // Only the first block now, so that it leaves on time; the engine's tick renders the
-        // rest of the look-ahead (a stretched start costs a block, not a fifth of a second).
+        // Only the first block now, so that it leaves on time (and the one after it below); the
+        // engine's tick renders the rest of the look-ahead (a stretched start costs a block or
+        // two, not a fifth of a second).
         if (first != nullptr && !m_renderer.Finished()) {
             m_renderer.Render(first->Samples.data(), AudioRingBuffer::BlockFrames);
         } else {
