@@ -1,8 +1,11 @@
 # With LUMORA_UNITY the target's sources are compiled in batches of at most LUMORA_UNITY_BATCH
 # files each (in the order of their names). A file that cannot share its batch says so with
 # SKIP_UNITY_BUILD_INCLUSION and a comment; a file with compile definitions of its own is
-# compiled alone anyway.
-set(LUMORA_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity batch")
+# compiled alone anyway. Batches of 16 took a third less processor time than batches of 8 for
+# GCC's optimised build and a fifth less for clang's sanitizer build (32 saved little more); the
+# largest, of test sources, takes GCC 0.9 GB. scripts/check-standalone keeps each source able to
+# compile on its own, which the batches would not show.
+set(LUMORA_UNITY_BATCH 16 CACHE STRING "Sources compiled together in one unity batch")
 function(lumora_unity target)
   if(LUMORA_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMORA_UNITY_BATCH})
