@@ -71,6 +71,23 @@ protected:
             timeoutMs);
     }
 
+    // The box the program shows under its own title beside the main window, once one is shown
+    // within the wait; empty when none is.
+    std::string WaitForNotice(const std::string& main, int timeoutMs) {
+        std::string notice;
+        WaitUntil(
+            [&] {
+                for (const std::string& window : Windows("^Lumora Network ZE by")) {
+                    if (window != main) {
+                        notice = window;
+                    }
+                }
+                return !notice.empty();
+            },
+            timeoutMs);
+        return notice;
+    }
+
     std::string XDoTool(const QStringList& arguments) { return m_x.XDoTool(arguments); }
     std::vector<std::string> Windows(const QString& title) { return m_x.Windows(title); }
     std::string Window(const QString& title) { return m_x.Window(title); }
@@ -144,7 +161,8 @@ TEST_F(KeyboardTest, EveryMenuWindowOpensAndClosesFromTheKeyboardAndNoSettingCha
 }
 
 // Settings > Lumora (Network) Settings, Alt+S to the number of splits, "6", Enter for OK: the
-// program applies it at once and opens six split windows.
+// program applies it and opens six split windows: at once, or, where the OK met one of the demo's
+// breaks on a busy machine, once the break has ended, as the box it shows then says.
 TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
     ASSERT_TRUE(StartProgram()) << m_output;
     ASSERT_NE(m_output.find("4 split windows open."), std::string::npos) << m_output;
@@ -154,6 +172,14 @@ TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
     ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
     Press(Window("^General Settings:$"), {"alt+s", "6", "Return"});
     EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
+    const QString firstNew = "^Split Settings : Split 5$";
+    WaitUntil([&] { return !Windows(firstNew).empty() || !WaitForNotice(main, 0).empty(); }, kWindowMs);
+    if (const std::string notice = WaitForNotice(main, 0); !notice.empty()) {
+        Press(notice, {"Return"});
+        // A demo break lasts a minute or two at the most.
+        EXPECT_TRUE(WaitUntil([&] { return !Windows(firstNew).empty(); }, 4 * kWindowMs + kStartMs))
+            << m_output;
+    }
     // Each new split asks for its settings; its incoming log folder is the one field it needs.
     for (const int split : {5, 6}) {
         const QString title = QString("^Split Settings : Split %1$").arg(split);
@@ -172,11 +198,18 @@ TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
 
 // Settings > Lumora (Network) Settings and OK with nothing changed while the first break plays:
 // the operator is told that the settings wait, the break plays on to its end with every advert
-// of split 1 recorded, and the settings are applied once it has ended.
+// of split 1 recorded, and the settings are applied once it has ended. The dialog is opened
+// before the break and confirmed as soon as the program says the break plays, so that the OK
+// meets the break however long a busy machine takes to open the dialog.
 TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysWhole) {
     ASSERT_TRUE(StartProgram(45)) << m_output;
     const std::string main = Window("^Lumora Network ZE by");
-    ASSERT_TRUE(WaitForOutput("Playing the break of ", kStartMs)) << m_output;
+    Press(main, {"alt+g", "l"});
+    ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
+    // The first break, or the next one where a slow start-up missed it: breaks come every three
+    // minutes.
+    ASSERT_TRUE(WaitForOutput("Playing the break of ", kStartMs + 180000)) << m_output;
+    Press(Window("^General Settings:$"), {"Return"});
     // "Playing the break of <date>T<hh:mm:ss>": the time of the break's log lines.
     const std::size_t at = m_output.find("Playing the break of ");
     const std::size_t t = m_output.find('T', at + 21);
@@ -185,23 +218,10 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
     const QDate today = QDate::currentDate();
     const int32_t day = DateTimeHelper::DayFromYMD(today.year(), today.month(), today.day());
 
-    Press(main, {"alt+g", "l"});
-    ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
-    Press(Window("^General Settings:$"), {"Return"});
     EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
     // The notice is a box under the program's title beside the main window; Enter closes it.
-    std::string notice;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            for (const std::string& window : Windows("^Lumora Network ZE by")) {
-                if (window != main) {
-                    notice = window;
-                }
-            }
-            return !notice.empty();
-        },
-        kWindowMs))
-        << m_output;
+    const std::string notice = WaitForNotice(main, kWindowMs);
+    EXPECT_FALSE(notice.empty()) << m_output;
     if (!notice.empty()) {
         Press(notice, {"Return"});
     }
