@@ -3,6 +3,9 @@
 // SettingsDialogs at start-up.
 #pragma once
 
+#include <functional>
+#include <string>
+
 class cSettings;
 class cSplit;
 
@@ -15,7 +18,9 @@ public:
     // and their network settings. False when cancelled or closed: nothing was copied.
     virtual bool ShowGeneralSettings(cSettings& settings) = 0;
     // Shows the settings dialog of one split ("Split Settings : Split " + number) modally.
-    // True when confirmed, after storing the fields back into the split; False when
-    // cancelled, changing nothing.
-    virtual bool ShowSplitSettings(cSplit& split) = 0;
+    // OK stores the fields back into the split and calls Save, which writes them: when it
+    // succeeds the dialog closes and True is returned; when it fails it has put the split's
+    // own values back and says why in problem, and the dialog shows that and stays open with
+    // the edits. Cancel returns False, changing nothing.
+    virtual bool ShowSplitSettings(cSplit& split, const std::function<bool(std::string& problem)>& Save) = 0;
 };

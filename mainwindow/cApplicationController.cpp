@@ -19,6 +19,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/MessageService.h"
+#include "platform/NestedEventLoops.h"
 #include "playout/Playout.h"
 #include "split/cSplit.h"
 
@@ -299,13 +300,22 @@ bool cApplicationController::SomethingOnAir() const {
 }
 
 void cApplicationController::ApplyWaitingSettings() {
-    if (!m_settingsWaiting || SomethingOnAir()) {
+    // Only from the top-level loop: a dialog or box open meanwhile (a split's settings, the
+    // break editor, a question) may hold a split that reloading the profile releases.
+    if (NestedEventLoops::Depth() > 0 || m_parts.Window->ModalWindowOpen()) {
         return;
     }
-    Trace("LoadSettings: nothing is playing any more, applying the settings that waited for it");
-    LoadSettings();
-    if (WaitingSettingsApplied) {
-        WaitingSettingsApplied();
+    if (m_settingsWaiting && !SomethingOnAir()) {
+        Trace("LoadSettings: nothing is playing any more, applying the settings that waited for it");
+        LoadSettings();
+        if (WaitingSettingsApplied) {
+            WaitingSettingsApplied();
+        }
+    }
+    for (int16_t i = 1; m_splits != nullptr && i <= m_splits->NumberSplits(); ++i) {
+        if (cSplit* split = m_splits->Split(i)) {
+            split->ApplyWaitingSettings();
+        }
     }
 }
 
@@ -315,8 +325,8 @@ bool cApplicationController::LoadSettings() {
         m_settingsWaiting = true;
         Trace("LoadSettings: a break or split group is playing, the settings wait for its end");
         // The operator has just confirmed the dialog. The box's own loop keeps the break
-        // playing; should it end meanwhile, the timer applies the settings from within the
-        // box, which touches nothing on this call's stack (only this flag, read no more).
+        // playing; the settings are applied by the first tick after it has ended and the box
+        // is closed.
         MessageService::Show(SettingsWaitMessage, MessageService::Buttons::OK,
                              MessageService::Icon::Information, AppInfo::Title());
         return true;

@@ -4,6 +4,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
 #include "network/cNetworkControl.h"
+#include "platform/MessageService.h"
 #include "settingsui/frmSettings.h"
 #include "settingsui/frmSplitSettings.h"
 #include "split/cSplit.h"
@@ -20,14 +21,23 @@ bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings) {
     return !dialog.Cancelled;
 }
 
-bool cSettingsDialogs::ShowSplitSettings(cSplit& split) {
+bool cSettingsDialogs::ShowSplitSettings(cSplit& split, const std::function<bool(std::string&)>& Save) {
     frmSplitSettings dialog(m_owner);
     AudioSettings* audio = split.Players() != nullptr ? split.Players()->Settings().get() : nullptr;
     dialog.Load(split, audio);
-    dialog.exec();
-    if (dialog.Cancelled) {
+    // The edits reach the split, and its file, only from OK; one that cannot be saved leaves
+    // the dialog open with them.
+    dialog.Store = [&dialog, &split, &Save] {
+        dialog.CurrentForm().Commit(split);
+        std::string problem;
+        if (!Save || Save(problem)) {
+            return true;
+        }
+        MessageService::Show(problem, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
         return false;
-    }
-    dialog.CurrentForm().Commit(split);
-    return true;
+    };
+    // The split outlives the dialog's loop: settings that waited for a break, which may
+    // release splits, are not applied while a modal window is open.
+    dialog.exec();
+    return !dialog.Cancelled;
 }

@@ -4,6 +4,9 @@
 
 #include "foundation/ISettingsDialogs.h"
 
+#include <functional>
+#include <string>
+
 class QWidget;
 
 class cSettingsDialogs : public ISettingsDialogs {
@@ -11,7 +14,7 @@ public:
     explicit cSettingsDialogs(QWidget* owner = nullptr) : m_owner(owner) {}
 
     bool ShowGeneralSettings(cSettings& settings) override;
-    bool ShowSplitSettings(cSplit& split) override;
+    bool ShowSplitSettings(cSplit& split, const std::function<bool(std::string& problem)>& Save) override;
 
 private:
     QWidget* m_owner;

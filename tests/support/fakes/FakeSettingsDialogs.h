@@ -25,11 +25,29 @@ public:
         }
         return ConfirmGeneral;
     }
-    bool ShowSplitSettings(cSplit& split) override {
+    // The problem of each save that failed, in order.
+    std::vector<std::string> SaveProblems;
+    // After a failed save, as the user who read the problem: True presses OK again (the
+    // edits are applied again first), False or unset cancels.
+    std::function<bool()> RetryAfterFailedSave;
+
+    bool ShowSplitSettings(cSplit& split, const std::function<bool(std::string&)>& Save) override {
         Calls.push_back("Split");
-        if (ConfirmSplit && EditSplit) {
-            EditSplit(split);
+        if (!ConfirmSplit) {
+            return false;
         }
-        return ConfirmSplit;
+        for (;;) {
+            if (EditSplit) {
+                EditSplit(split);
+            }
+            std::string problem;
+            if (!Save || Save(problem)) {
+                return true;
+            }
+            SaveProblems.push_back(problem);
+            if (!RetryAfterFailedSave || !RetryAfterFailedSave()) {
+                return false;
+            }
+        }
     }
 };
