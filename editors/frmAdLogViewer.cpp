@@ -14,6 +14,7 @@
 #include "platform/GeneralHelper.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
+#include "split/cSplit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -249,6 +250,8 @@ void frmAdLogViewer::DisplayLog(cSplit* Split, int32_t LogDate, float StartSecon
         return;
     }
     m_split = Split;
+    m_splitLife = Split->Lifetime();
+    m_splitNumber = Split->SplitNumber();
     lViewLog->clear();
     txtStartDate->setText(TextCodec::ToQString(AdLogReader::DateBoxText(LogDate)));
     txtStarthour->setText(TextCodec::ToQString(AdLogReader::HourText(StartSeconds)));
@@ -334,7 +337,17 @@ void frmAdLogViewer::cmdView_Click() {
     if (self == nullptr) {
         return;
     }
-    DisplayLog(m_split, day, AdLogReader::HourBoxSeconds(TextCodec::FromQString(txtStarthour->text())));
+    if (m_split != nullptr && ShownSplit() == nullptr) {
+        MessageService::Show(SplitGoneMessage(m_splitNumber), MessageService::Buttons::OK,
+                             MessageService::Icon::Information);
+        return;
+    }
+    DisplayLog(ShownSplit(), day, AdLogReader::HourBoxSeconds(TextCodec::FromQString(txtStarthour->text())));
+}
+
+std::string frmAdLogViewer::SplitGoneMessage(int16_t SplitNumber) {
+    return "Split " + GeneralHelper::LongToText(SplitNumber) +
+           " is no longer in use, so its log cannot be shown. Choose a split's log from View > View Log.";
 }
 
 void frmAdLogViewer::cmdStart_Click() {
@@ -386,6 +399,7 @@ bool frmAdLogViewer::eventFilter(QObject* watched, QEvent* event) {
 
 void frmAdLogViewer::Unload() {
     m_split = nullptr;
+    m_splitLife.reset();
 }
 
 void frmAdLogViewer::reject() {
