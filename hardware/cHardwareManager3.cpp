@@ -167,9 +167,25 @@ void cHardwareManager3::LoadSettings(bool enableChecking) {
     bool anyOpened = false;
     for (int16_t c = 1; c <= NumberCards; ++c) {
         HardwareCard& card = Cards(c);
+        // The settings are applied again on every save, also while a break plays. The same
+        // device keeps its lines as the program knew them: an input held on is no new press
+        // (its action would play the break again), and the outputs go on showing what runs
+        // ("Audio Running" taken away would cut the break where it switches the studio).
+        OpenedCard& opened = m_opened[static_cast<std::size_t>(c - 1)];
+        const bool sameDevice = opened.Device == ReportState(c, "");
         for (int16_t m = 1; m <= LinesInUse(card); ++m) {
-            card.Lines(m).State = false;
-            card.Lines(m).PreviousState = false;
+            HardwareLine& line = card.Lines(m);
+            const auto at = static_cast<std::size_t>(m - 1);
+            if (!sameDevice || line.Type != opened.LineTypes[at] || line.ActiveLow != opened.ActiveLow[at]) {
+                line.State = false;
+                line.PreviousState = false;
+            }
+        }
+        opened.Device = ReportState(c, "");
+        for (int16_t m = 1; m <= LinesPerCard; ++m) {
+            const auto at = static_cast<std::size_t>(m - 1);
+            opened.LineTypes[at] = m <= LinesInUse(card) ? card.Lines(m).Type : LineTypeNone;
+            opened.ActiveLow[at] = card.Lines(m).ActiveLow;
         }
         m_lastOutputByte[c - 1].fill(-1);
         if (SerialPort(c).IsOpen()) {

@@ -53,7 +53,9 @@ public:
     IDAQNaviControl* DAQOutput(int16_t index) override;
     // Lets go of whatever each card had open (a legacy driver handle included, closed first),
     // opens each card's device as its type requires and rebuilds the list. The poll is
-    // enabled when at least one card counted as opened, and never disabled here.
+    // enabled when at least one card counted as opened, and never disabled here. A card
+    // opened again on the device it had keeps the states of the lines whose direction and
+    // polarity are unchanged; any other line starts off.
     void LoadSettings(bool enableChecking) override;
     void ShowBusyPointer(bool busy) override;
 
@@ -195,6 +197,13 @@ private:
     // belong to: a card given another device starts without any.
     std::array<std::map<std::string, Fault>, 3> m_passFaults;
     std::array<std::string, 3> m_passFaultDevice;
+    // What each card was last opened as: its device and each line's direction and polarity.
+    struct OpenedCard {
+        std::string Device;
+        std::array<int32_t, Hardware3_FN::LinesPerCard> LineTypes{};
+        std::array<bool, Hardware3_FN::LinesPerCard> ActiveLow{};
+    };
+    std::array<OpenedCard, 3> m_opened;
     std::array<cSerialControllerBuffer, 3> m_serialBuffers{
         cSerialControllerBuffer(1), cSerialControllerBuffer(2), cSerialControllerBuffer(3)};
 };

@@ -264,12 +264,14 @@ TEST_F(cHardwareManager3PollTest, AFailingReadKeepsThePortsLinesAndIsReportedOnc
     Pass();
     EXPECT_EQ(Messages.Messages.size(), 1u);
 
-    // The card recovers: said once, and the lines are read again.
+    // The card recovers: said once, and the lines are read again. Line 1 was on before the
+    // reload, which kept it so (the same device), and is now seen going off.
     SimulateCards(Card(1, "InputChannels=8\r\nOutputChannels=0\r\nInput0=2\r\n"));
     Pass();
     Pass();
     EXPECT_EQ(CountTraces("Working again: reading data from the Advantech Card for Hardware Card 2"), 1);
-    EXPECT_THAT(Callback.Calls, ElementsAre("Process 2,1", "Process 2,2"));
+    EXPECT_THAT(Callback.Calls, ElementsAre("Process 2,1", "Process 2,1", "Process 2,2"));
+    EXPECT_FALSE(Cards(2).Lines(1).State);
 
     // A new fault after the recovery is news again.
     SimulateCards(Card(1, "InputChannels=8\r\nOutputChannels=0\r\nReadError=4101\r\n"));
