@@ -3,7 +3,8 @@
 // slave takes part over the slave port. An hour of real time is too long for a test run, so the
 // hour is compressed into a few minutes on a station with a break every minute, with the same
 // steps: a slave's cue that finds no break, Settings OK while a break plays, a jump to
-// tomorrow, and a late break dropped with automatic play on. Every break that airs airs at its
+// tomorrow, a late break dropped with automatic play on, and a split's settings OK while a
+// break plays. Every break that airs airs at its
 // own time (within the automation's tick) and whole: every item in every split's play records,
 // once, under the scheduler's exact reference, and every break whole in every split's
 // recording.
@@ -106,6 +107,20 @@ protected:
 
     static double Now() { return Scenario::RealLocalNow().Seconds; }
 
+    // The minute of the day of the break whose "Playing the break of <date>T<hh:mm:ss>" line
+    // begins at the place in the output; -1 when it holds no time.
+    int MinuteOfBreakAt(std::size_t playing) const {
+        const std::size_t timeAt = m_output.find('T', playing + 21);
+        if (timeAt == std::string::npos || timeAt + 6 > m_output.size()) {
+            return -1;
+        }
+        return std::stoi(m_output.substr(timeAt + 1, 2)) * 60 + std::stoi(m_output.substr(timeAt + 4, 2));
+    }
+
+    // The notice the program shows beside the main window, closed with Enter; False when none
+    // came.
+    bool CloseNotice(const std::string& main) { return m_x.CloseOtherWindow(kMainTitle, main); }
+
     XvfbDisplay m_x;
     std::string m_output;
 };
@@ -148,31 +163,15 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     // settings wait for the break's end, and they are applied after it.
     const std::size_t playing = WaitForOutput("Playing the break of ", m_output.size(), kMinuteWaitMs);
     ASSERT_NE(playing, std::string::npos) << m_output;
-    const std::size_t timeAt = m_output.find('T', playing + 21);
-    ASSERT_NE(timeAt, std::string::npos) << m_output;
-    const int settingsMinute =
-        std::stoi(m_output.substr(timeAt + 1, 2)) * 60 + std::stoi(m_output.substr(timeAt + 4, 2));
+    const int settingsMinute = MinuteOfBreakAt(playing);
+    ASSERT_GE(settingsMinute, 0) << m_output;
     m_output += m_program.Output();
     const int countsBefore = Occurrences(m_output, "split windows open.");
     m_x.Press(main, {"alt+g", "l"});
     ASSERT_TRUE(m_x.WaitForWindow(kSettingsTitle, true)) << m_output;
     m_x.Press(m_x.Window(kSettingsTitle), {"Return"});
     EXPECT_TRUE(m_x.WaitForWindow(kSettingsTitle, false));
-    std::string notice;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            for (const std::string& window : m_x.Windows(kMainTitle)) {
-                if (window != main) {
-                    notice = window;
-                }
-            }
-            return !notice.empty();
-        },
-        XvfbDisplay::kWindowMs))
-        << m_output;
-    if (!notice.empty()) {
-        m_x.Press(notice, {"Return"});
-    }
+    EXPECT_TRUE(CloseNotice(main)) << m_output;
     // The split windows are counted again once the settings are applied.
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -246,6 +245,38 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
         }
         return false;
     };
+    // Settings > Split Settings > n and OK with nothing changed while the break after the drop
+    // plays. Breaks here last seconds, so the dialog of the split with that break's longest
+    // part is opened before it begins and confirmed as it begins; the operator is told the
+    // settings wait for its end. Nothing of it is cut: the checks below find it whole, once.
+    int splitSettingsMinute = -1;
+    for (int attempt = 0; attempt < 2 && splitSettingsMinute < 0; ++attempt) {
+        ASSERT_TRUE(WaitUntil([&] { return static_cast<int>(Now()) % 60 >= 45; }, kMinuteWaitMs));
+        const int minute = static_cast<int>(Now() / 60) + 1;
+        if (minute > dropMinute + 2) {
+            break;
+        }
+        int16_t longest = 1;
+        for (int16_t split = 2; split <= kSplits; ++split) {
+            if (Planned(split, minute).Seconds > Planned(longest, minute).Seconds) {
+                longest = split;
+            }
+        }
+        const QString title = QString("^Split Settings : Split %1$").arg(longest);
+        m_output += m_program.Output();
+        const std::size_t mark = m_output.size();
+        m_x.Press(main, {"alt+g", "t", QString::number(longest)});
+        ASSERT_TRUE(m_x.WaitForWindow(title, true)) << m_output;
+        const std::size_t started = WaitForOutput("Playing the break of ", mark, kMinuteWaitMs);
+        m_x.Press(m_x.Window(title), {"Return"});
+        EXPECT_TRUE(m_x.WaitForWindow(title, false));
+        ASSERT_NE(started, std::string::npos) << m_output;
+        // No notice: the break had ended before OK came, and the settings were applied at once.
+        if (CloseNotice(main)) {
+            splitSettingsMinute = MinuteOfBreakAt(started);
+        }
+    }
+    EXPECT_GE(splitSettingsMinute, dropMinute + 1) << "OK never came while a break played";
     EXPECT_TRUE(WaitUntil([&] { return Aired(dropMinute + 2) || offTime(); }, kMinuteWaitMs * 2)) << m_output;
     // The last break's items have all begun once the one after it is due.
     // (Well before the next minute's break, which would be cut by the stop.)
@@ -268,6 +299,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     for (int minute = dropMinute + 1; minute <= dropMinute + 2; ++minute) {
         EXPECT_EQ(aired.count(minute), 1u) << "the break of minute " << minute << " did not air";
     }
+    EXPECT_EQ(aired.count(splitSettingsMinute), 1u);
 
     // Each break at its time, every item once under the scheduler's exact reference.
     const std::string playLog = ReadWhole(Path(PlayLogPath(today)));
