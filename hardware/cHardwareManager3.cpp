@@ -128,15 +128,17 @@ bool cHardwareManager3::FirstReport(int16_t card, const std::string& report) {
     return m_reported[card - 1].insert(ReportState(card, report)).second;
 }
 
+// The cards are read every 100 ms whoever is watching: their problems, at the opening as in
+// the pass, are notices, which hold up neither the poll nor the breaks its input lines play.
 void cHardwareManager3::ReportCardProblem(int16_t card, const std::string& context,
                                           const std::string& errorText) {
     const bool first = FirstReport(card, context + "\n" + errorText);
-    twGeneral::ReportProblem(context, errorText, m_silent || !first);
+    twGeneral::NoticeProblem(context, errorText, m_silent || !first);
 }
 
 void cHardwareManager3::ShowCardError(int16_t card, const std::string& context, int32_t errorNumber) {
     const bool first = FirstReport(card, context + "\n#" + GeneralHelper::LongToText(errorNumber));
-    twGeneral::ShowError(context, errorNumber, m_silent || !first);
+    twGeneral::NoticeError(context, errorNumber, m_silent || !first);
 }
 
 void cHardwareManager3::ClearCardProblems(int16_t card) {
@@ -441,7 +443,7 @@ void cHardwareManager3::DAQNaviWriteFault(int16_t card, const std::string& opera
         "There was a problem " + context + ", and the error message was:\n\n" + errorText;
     twGeneral::DebugLog(message, 5, 0);
     if (FirstReport(card, message) && !m_silent) {
-        MessageService::Show(message, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+        MessageService::Notice(message, MessageService::Icon::Exclamation, "hardware|" + context);
     }
 }
 

@@ -122,9 +122,9 @@ public:
     // The serial port of a card (1..3).
     ISerialPort& SerialPort(int16_t card);
 
-    // A device problem of the card: traced every time, shown in a warning box (unless Silent)
-    // only the first time since the card last opened without a problem, so a fault that lasts
-    // is not reported over and over.
+    // A device problem of the card: traced every time, shown as a notice (unless Silent) only
+    // the first time since the card last opened without a problem, so a fault that lasts is
+    // not reported over and over.
     void ReportCardProblem(int16_t card, const std::string& context, const std::string& errorText);
     void ShowCardError(int16_t card, const std::string& context, int32_t errorNumber);
     // The card works again: its next problem is shown once more.
@@ -136,7 +136,7 @@ private:
     // with another error: a fault that lasts is reported once, not at every pass.
     void PassFault(int16_t card, const std::string& operation, const std::string& context,
                    const std::string& errorText);
-    // PassFault for the DAQNavi write error, which has a box of its own.
+    // PassFault for the DAQNavi write error, which has a notice of its own.
     void DAQNaviWriteFault(int16_t card, const std::string& operation, const std::string& errorText);
     // Whether the operation's fault is new; it is remembered either way.
     bool NewPassFault(int16_t card, const std::string& operation, const std::string& context,

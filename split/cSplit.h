@@ -383,9 +383,10 @@ private:
     // The share of the source read, as 0..100, by the 1-based position of the next byte.
     void RaiseProgress(double position, double length);
     // The periodic check meets a problem of the copy at every interval until it clears: its
-    // box is shown the first time only (the trace has it every time), and again once a copy
+    // notice is shown the first time only (the trace has it every time), and again once a copy
     // has worked.
     bool FirstShowingOfCopyProblem(const std::string& cause);
+    void ShowCopyProblem(const std::string& text);
     void ReportLogCopyError(int32_t error);
 
     void RaiseCurrentBreakChanged();

@@ -9,9 +9,9 @@
 // once, under the scheduler's exact reference, and every break whole in every split's
 // recording.
 #include "demo/DemoProfile.h"
+#include "endtoend/DisplayProgramTest.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/MinuteStation.h"
-#include "endtoend/ProgramTest.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -44,25 +44,8 @@ constexpr const char* kDateTitle = "^Select Date$";
 // Each wait ends as soon as its condition holds; a break comes round every minute.
 constexpr int kMinuteWaitMs = 150000;
 
-class OperatorHourTest : public ProgramTest {
+class OperatorHourTest : public DisplayProgramTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!XvfbDisplay::Available()) {
-            GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/install-deps installs both)";
-        }
-        ASSERT_TRUE(m_x.Start(kLongWaitMs));
-    }
-
-    void TearDown() override {
-        m_program.Kill();
-        m_x.Stop();
-        ProgramTest::TearDown();
-    }
-
     // Waits for the text in what the program wrote after the first `from` characters; where it
     // begins, or npos.
     std::size_t WaitForOutput(const std::string& text, std::size_t from, int timeoutMs) {
@@ -121,7 +104,6 @@ protected:
     // came.
     bool CloseNotice(const std::string& main) { return m_x.CloseOtherWindow(kMainTitle, main); }
 
-    XvfbDisplay m_x;
     std::string m_output;
 };
 

@@ -182,7 +182,8 @@ TEST_F(cHardwareManager3Test, APortThatCannotOpenIsReportedOnceAndStillRunsThePo
     EXPECT_EQ(Messages.Messages.size(), 1u);
     EXPECT_THAT(TraceTexts(), ::testing::Contains(message));
 
-    // Once the port opens, a later fault is news again.
+    // Once the port opens, a later fault is news again (the operator closed the notice).
+    Messages.CloseNotices();
     const int controller = Controller(5);
     Manager->LoadSettings(true);
     std::string received;
