@@ -300,12 +300,14 @@ bool cApplicationController::SomethingOnAir() const {
 }
 
 void cApplicationController::ApplyWaitingSettings() {
-    // Only from the top-level loop: a dialog or box open meanwhile (a split's settings, the
-    // break editor, a question) may hold a split that reloading the profile releases.
-    if (NestedEventLoops::Depth() > 0 || m_parts.Window->ModalWindowOpen()) {
+    // Never inside a nested loop: a wait or a box may stand in the middle of a split's own
+    // operation.
+    if (NestedEventLoops::Depth() > 0) {
         return;
     }
-    if (m_settingsWaiting && !SomethingOnAir()) {
+    // Reloading the profile may release splits, and a dialog open meanwhile (a split's
+    // settings, the break editor) may hold one: the reload waits until none is open.
+    if (m_settingsWaiting && !SomethingOnAir() && !m_parts.Window->ModalWindowOpen()) {
         Trace("LoadSettings: nothing is playing any more, applying the settings that waited for it");
         LoadSettings();
         if (WaitingSettingsApplied) {

@@ -896,6 +896,8 @@ TEST_P(SplitSettingsDuringABreakTest, WaitForItsEndAndEveryItemPlaysOnce) {
     EXPECT_EQ(split->LogStatus(), PlayerStatus::Playing);
     EXPECT_EQ(players->Item(1)->List().Count(), items.back());
 
+    // A dialog open meanwhile (the split's settings again, say) holds nothing the apply lets go.
+    Shell.ModalOpen = true;
     for (int step = 0; step < 600 && Splits->LogRunning(); ++step) {
         ASSERT_TRUE(split->SettingsWaiting()) << "applied while the break played";
         ASSERT_TRUE(Starting("Master LOG PLAYCOMPLETE").empty()) << "the master heard of an end too soon";
