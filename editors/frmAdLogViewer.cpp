@@ -80,6 +80,9 @@ frmAdLogViewer::frmAdLogViewer(QWidget* owner)
 
     cmdStart = new QPushButton(QStringLiteral("Display Log From:"), picNavigation);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
+    // Enter is View's wherever the focus stands. A dialog's button otherwise takes Enter itself
+    // while it has the focus, and the date picker hands the focus back to this button.
+    cmdStart->setAutoDefault(false);
     lblStartDay = new QLabel(picNavigation);
     lblStartDay->setObjectName(QStringLiteral("lblStartDay"));
     lblStartDay->setFrameShape(QFrame::Box);
@@ -101,11 +104,14 @@ frmAdLogViewer::frmAdLogViewer(QWidget* owner)
     cmdView->setObjectName(QStringLiteral("cmdView"));
     cmdView->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     cmdView->setAccessibleName(QStringLiteral("View"));
+    cmdView->setToolTip(QStringLiteral("View the log of the day from the hour"));
     cmdView->setDefault(true);
     cmdPrint = new QPushButton(picNavigation);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     cmdPrint->setAccessibleName(QStringLiteral("Print"));
+    cmdPrint->setToolTip(QStringLiteral("Print the selected rows"));
+    cmdPrint->setAutoDefault(false);
     cmdPrint->setEnabled(false);
 
     lViewLog = new QTreeWidget(tbsView);

@@ -260,6 +260,9 @@ public:
     // ---- Now-playing ----
     // The items the split's now-playing list shows; changes nothing.
     ItemListPtr GetCurrentKVTItems();
+    // The item of the current break the log player is at (entry CurrentAdvert of its list):
+    // the advert on air while the break plays. Null before a cue or past the list's end.
+    LogItemPtr CurrentAdvertItem() const;
 
     // ---- Split-group rotation and its file ----
     // SplitCartGroups<N>.ini; writes every group's carts and last item played.
@@ -352,6 +355,9 @@ private:
 
     // Log player (engine player 1) and its private cue by position.
     PlayerPtr LogPlayer() const;
+    // An item of the current break that a cue hands to the log player: not the stretch
+    // item, with a media item the library still holds.
+    static bool PlaysInLogPlayer(const LogItem& item);
     bool BreakCueIndex(int16_t Index, bool ForceSet, bool UpdateDisplay);
     void RaiseCurrentBreakItemChanged();
 

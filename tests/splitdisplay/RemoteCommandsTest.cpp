@@ -499,6 +499,37 @@ TEST_F(RemoteCommandsEndToEndTest, CueAndPlayReachTheSubscribers) {
     EXPECT_THAT(b->LinesAfter(1), IsEmpty());
 }
 
+// The log player moves from one item of its break to the next without a change of status:
+// each subscriber still hears of every item as it starts, in its own form.
+TEST_F(RemoteCommandsEndToEndTest, EveryItemOfAPlayingBreakReachesThePlayerFeed) {
+    auto text = Connect();
+    auto xml = Connect();
+    Send(*text, "REQUEST PLAYEREVENTS 1");
+    Send(*xml, "REQUEST PLAYEREVENTSXML 1");
+    ASSERT_TRUE(SocketTest::WaitUntil([&] { return text->Starting("SET PLAYER STATUS,").size() >= 5; }));
+    ASSERT_TRUE(xml->WaitFor("SET PLAYER STATUSES,"));
+
+    // The 11:00 break: cart 100 for 30 seconds, then cart 101.
+    ASSERT_TRUE(Coordinator().BreakCueSD(SDate{kDay, 11 * 3600}, true, false, 0, false));
+    ASSERT_TRUE(SplitAt(1).BreakPlay(false));
+    const std::string first = "SET PLAYER STATUS,1,5,Caption=\"Advert\" ListIndex=\"1\"," +
+                              PlayerNumber(1)->CurrentHDItem()->ToText();
+    ASSERT_TRUE(text->WaitFor(first + "\r\n"));
+    Play(30.5);
+    ASSERT_EQ(PlayerNumber(1)->CurrentHDItem()->Reference(), "101");
+    ASSERT_EQ(PlayerNumber(1)->Status(), PlayerStatus::Playing);
+    EXPECT_TRUE(text->WaitFor("SET PLAYER STATUS,1,5,Caption=\"Second\" ListIndex=\"2\"," +
+                              PlayerNumber(1)->CurrentHDItem()->ToText() + "\r\n"));
+    EXPECT_TRUE(SocketTest::WaitUntil([&] {
+        for (const std::string& line : xml->Starting("SET PLAYER STATUSXML,<player index=\"1\"><status")) {
+            if (line.find("<mode>playing</mode><hdItem reference=\"101\"") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    })) << ::testing::PrintToString(xml->Lines());
+}
+
 TEST_F(RemoteCommandsEndToEndTest, ThePageReachesOnlyDisplaySubscribers) {
     auto a = Connect();
     auto b = Connect();
