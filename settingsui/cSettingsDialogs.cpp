@@ -9,7 +9,21 @@
 #include "settingsui/frmSplitSettings.h"
 #include "split/cSplit.h"
 
-bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings) {
+namespace {
+
+// Runs the caller's save; a failure is shown, and the dialog stays open with the edits.
+bool Saved(const std::function<bool(std::string&)>& Save) {
+    std::string problem;
+    if (!Save || Save(problem)) {
+        return true;
+    }
+    MessageService::Show(problem, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+    return false;
+}
+
+} // namespace
+
+bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings, const std::function<bool(std::string&)>& Save) {
     auto* network = dynamic_cast<cNetworkControl*>(settings.NetworkControl.get());
     if (network == nullptr) {
         return false;
@@ -17,6 +31,7 @@ bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings) {
     // A fresh dialog each time, so a showing after Cancel starts from the stored values.
     frmSettings dialog(m_owner);
     dialog.Load(settings, *network, MediaDatabase.get(), ToolDataFolder);
+    dialog.Store = [&Save] { return Saved(Save); };
     dialog.exec();
     return !dialog.Cancelled;
 }
@@ -29,12 +44,7 @@ bool cSettingsDialogs::ShowSplitSettings(cSplit& split, const std::function<bool
     // the dialog open with them.
     dialog.Store = [&dialog, &split, &Save] {
         dialog.CurrentForm().Commit(split);
-        std::string problem;
-        if (!Save || Save(problem)) {
-            return true;
-        }
-        MessageService::Show(problem, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
-        return false;
+        return Saved(Save);
     };
     // The split outlives the dialog's loop: settings that waited for a break, which may
     // release splits, are not applied while a modal window is open.
