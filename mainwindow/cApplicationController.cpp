@@ -414,15 +414,21 @@ bool cApplicationController::LoadSettings() {
 
 void cApplicationController::CueFirstBreak() {
     // No cue goes to the slaves from here: each cues its own first break.
-    SDate first = LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD());
-    if (m_splits->BreakCueSD(first, false, true, 0, false)) {
+    const SDate now = DateTimeHelper::NowSD();
+    if (m_splits->BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(now), false, true, 0, false)) {
         return;
     }
-    // Nothing at or after now: the first break of split 1's log, even though it has passed.
-    const cSplit* split = m_splits->Split(1);
-    first = split != nullptr ? split->GetBreakTimeSd(1) : SDate{0, 0.0f};
+    // No split has today's log yet: the log checks read it when it comes.
+    if (m_splits->GetCurrentBreakDate().Day <= 0) {
+        return;
+    }
+    // Every break of today has passed. Made current, the automation would air it at once and
+    // every break after it, hours late: the station waits on the next day's logs at their
+    // first break, and logs not there yet are read when the log checks find them.
+    m_splits->OpenLogFileByDate(now.Day + 1);
+    const SDate first = LumoraNet4_CommonFN::GetFirstBreak(SDate{now.Day + 1, 0.0f});
     if (first.Day > 0) {
-        m_splits->BreakCueSD(first, false, true, 0, false);
+        m_splits->BreakCueSD(first, true, true, 0, false);
     }
 }
 

@@ -3,8 +3,8 @@
 // slave takes part over the slave port. An hour of real time is too long for a test run, so the
 // hour is compressed into a few minutes on a station with a break every minute, with the same
 // steps: a slave's cue that finds no break, Settings OK while a break plays, a jump to
-// tomorrow, a late break dropped with automatic play on, and a split's settings OK while a
-// break plays. Every break that airs airs at its
+// tomorrow, a late break dropped with automatic play on, a split's settings OK while a break
+// plays, and a slave's cue of the break on air. Every break that airs airs at its
 // own time (within the automation's tick) and whole: every item in every split's play records,
 // once, under the scheduler's exact reference, and every break whole in every split's
 // recording.
@@ -58,6 +58,17 @@ protected:
             },
             timeoutMs);
         return at;
+    }
+
+    // Waits for the program to announce a break that starts playing after the first `from`
+    // characters it wrote; the minute of that break, or -1.
+    int NextPlayingMinute(std::size_t from, int timeoutMs) {
+        const std::size_t playing = WaitForOutput("Playing the break of ", from, timeoutMs);
+        const std::size_t timeAt = playing == std::string::npos ? playing : m_output.find('T', playing + 21);
+        if (timeAt == std::string::npos || WaitForOutput("\n", timeAt, kLongWaitMs) == std::string::npos) {
+            return -1;
+        }
+        return MinuteOfBreakAt(playing);
     }
 
     std::map<std::pair<int, int>, std::vector<double>> Starts() const {
@@ -143,9 +154,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
 
     // Settings > Lumora (Network) Settings and OK while a break plays: the operator is told the
     // settings wait for the break's end, and they are applied after it.
-    const std::size_t playing = WaitForOutput("Playing the break of ", m_output.size(), kMinuteWaitMs);
-    ASSERT_NE(playing, std::string::npos) << m_output;
-    const int settingsMinute = MinuteOfBreakAt(playing);
+    const int settingsMinute = NextPlayingMinute(m_output.size(), kMinuteWaitMs);
     ASSERT_GE(settingsMinute, 0) << m_output;
     m_output += m_program.Output();
     const int countsBefore = Occurrences(m_output, "split windows open.");
@@ -217,6 +226,10 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
         WaitUntil([&] { return replacement(dropMinute + 1) || replacement(dropMinute + 2); }, kLongWaitMs))
         << slave.Received.substr(beforeLate);
     EXPECT_EQ(slave.Received.find("+FAIL " + late, beforeLate), std::string::npos);
+    // The slave cues the break cued in its place while it plays: it airs once all the same.
+    const int onAirMinute = NextPlayingMinute(m_output.size(), kMinuteWaitMs);
+    ASSERT_GE(onAirMinute, dropMinute + 1) << m_output;
+    slave.Write("LOG CUE " + Scenario::NetworkDate(SDate{today, onAirMinute * 60.0f}) + ",1\r\n");
     // A break airing early or late ends the wait at once: the checks below then name it.
     const auto offTime = [&] {
         for (const auto& [key, items] : Starts()) {

@@ -3,6 +3,8 @@
 // with every window, manager, timer and the keep-awake request recorded in one journal.
 #include "mainwindow/cApplicationController.h"
 
+#include "MainWindowTest.h"
+
 #include "audio/Player.h"
 #include "coordinator/cSplits.h"
 #include "demo/DemoProfile.h"
@@ -15,6 +17,8 @@
 #include "foundation/Tools45_Common.h"
 #include "foundation/cSettings.h"
 #include "hardware/Hardware3_FN.h"
+#include "mainwindow/cAutomationLoop.h"
+#include "mainwindow/cMainWindow.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
@@ -712,20 +716,6 @@ TEST_F(ApplicationControllerTest, LoweringTheSplitsClosesWindowsAndMenuItems) {
     EXPECT_TRUE(Journaled("Split3 Move 8000,0,3985,8985"));
 }
 
-TEST_F(ApplicationControllerTest, WithNoBreakLeftTheFirstBreakOfSplitOneIsCued) {
-    BuildStation(2);
-    const SDate built = DateTimeHelper::NowSD();
-    // Tomorrow's logs are gone and the last break of today has passed.
-    for (int16_t split = 1; split <= 2; ++split) {
-        std::filesystem::remove(DemoProfile::SourceFolder(split) + "/" +
-                                StationFiles::LogName(built.Day + 1, "log"));
-    }
-    SetNowLocal(2026, 12, 14, 23, 59, 30.0);
-    ASSERT_TRUE(Start());
-    ASSERT_FALSE(Station.Breaks.empty());
-    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), Station.Breaks.front()));
-}
-
 TEST_F(ApplicationControllerTest, AnEmptyLogCuesNothingAndStillStarts) {
     BuildStation(2);
     const SDate built = DateTimeHelper::NowSD();
@@ -762,6 +752,87 @@ void TickTenth(FakeTimer& timer) {
         timer.Tick();
     }
 }
+
+// A start after the day's last break, tomorrow's logs there or not yet delivered.
+class ApplicationControllerLateStartTest : public ApplicationControllerTest,
+                                           public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ApplicationControllerLateStartTest,
+       AStartAfterTheDaysLastBreakAirsNothingAndWaitsForTomorrowsFirstBreak) {
+    const bool tomorrowsLogs = GetParam();
+    BuildStation(2);
+    const int32_t today = DateTimeHelper::NowSD().Day;
+    std::map<int16_t, std::string> tomorrows;
+    for (int16_t split = 1; split <= 2; ++split) {
+        const std::string path =
+            DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(today + 1, "log");
+        tomorrows[split] = path;
+        std::error_code failed;
+        if (!tomorrowsLogs) {
+            std::filesystem::rename(path, path + ".later", failed);
+        }
+        ASSERT_FALSE(failed) << failed.message();
+    }
+    // Ten minutes after the last break; the demo plays breaks by the clock and never drops one.
+    ASSERT_FALSE(Station.Breaks.empty());
+    Clock::Advance(-DateTimeHelper::SecondsSince(Station.Breaks.back()) + 600);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Settings->AutoPlayLogItems);
+    ASSERT_EQ(Settings->DropLateLogItems, 0);
+    const auto records = std::make_shared<RecordingPlayLogWriter>();
+    PlayoutSystem->PlayLog()->SetWriter(records);
+    Journal netJournal;
+    FakeMainWindowNetwork net(netJournal);
+    cMainWindow main;
+    cAutomationLoop automation(*Settings, *Splits, main, net);
+    Controller->PeriodicTick = [&automation] { automation.tmrPeriodic_Timer(); };
+
+    const SDate tomorrowsFirst{today + 1, 0.0f};
+    const auto expectWaitingForTomorrow = [&](const std::string& what) {
+        if (tomorrowsLogs) {
+            EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), tomorrowsFirst))
+                << what << ": " << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+        } else {
+            EXPECT_LE(Splits->GetCurrentBreakDate().Day, 0)
+                << what << ": " << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+        }
+        for (int16_t n = 1; n <= 2; ++n) {
+            EXPECT_EQ(Splits->Split(n)->GetCurrentBreakDate().Day, today + 1) << what << ", split " << n;
+        }
+        // A minute of the automation airs nothing.
+        for (int step = 0; step < 600; ++step) {
+            TickTenth(Timer);
+            ASSERT_FALSE(Splits->LogRunning())
+                << what << ": " << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2) << " aired";
+        }
+        EXPECT_TRUE(records->Records.empty()) << what;
+    };
+    expectWaitingForTomorrow("the start");
+    // Settings OK cues the first break the same way.
+    ASSERT_TRUE(Controller->LoadSettings());
+    expectWaitingForTomorrow("the settings applied");
+
+    if (!tomorrowsLogs) {
+        // Tomorrow's logs come: the log check reads them and their first break stands cued.
+        for (const auto& [split, path] : tomorrows) {
+            std::error_code failed;
+            std::filesystem::rename(path + ".later", path, failed);
+            ASSERT_FALSE(failed) << failed.message();
+        }
+        for (int step = 0; step < 250; ++step) {
+            TickTenth(Timer);
+        }
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), tomorrowsFirst))
+            << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+        EXPECT_FALSE(Splits->LogRunning());
+        EXPECT_TRUE(records->Records.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TomorrowsLogs, ApplicationControllerLateStartTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "There" : "NotYetThere";
+                         });
 
 TEST_F(ApplicationControllerTest, SettingsConfirmedDuringABreakWaitForItsEndAndEveryItemPlays) {
     BuildStation(2);

@@ -584,3 +584,30 @@ TEST_F(RemoteCommandsMinuteTest, ARemotesCueThatFindsNoBreakFailsAndChangesNothi
         EXPECT_EQ(SplitAt(1).LogStatus(), PlayerStatus::Cued) << cue;
     }
 }
+
+TEST_F(RemoteCommandsMinuteTest, ARemotesCueOfABreakThatAiredGivesWayToTheNextBreak) {
+    const auto minute = [](int32_t m) { return SDate{kDay, static_cast<float>(m * 60)}; };
+    // The 10:29 break airs; then each row plays a break, and the remote cues a break that
+    // aired while it plays.
+    ASSERT_TRUE(Coordinator().BreakPlay(minute(10 * 60 + 29), 0));
+    Play(31);
+    const struct {
+        const char* what;
+        int32_t played;
+        int32_t cued;
+        const char* form;
+    } cases[] = {
+        {"the break on air", 10 * 60 + 30, 10 * 60 + 30, ",1"},
+        {"the break before it, as a master cues after a jump", 10 * 60 + 31, 10 * 60 + 30, ",0"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Coordinator().BreakPlay(minute(c.played), 0)) << c.what;
+        const std::string cue = "LOG CUE " + DateText(kDay, c.cued / 60, c.cued % 60) + c.form;
+        EXPECT_THAT(Ask(cue, 0), IsEmpty()) << c.what;
+        ASSERT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().QueuedCue(), minute(c.cued))) << c.what;
+        Play(31);
+        EXPECT_FALSE(Coordinator().LogRunning()) << c.what;
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(SplitAt(1).GetCurrentBreakDate(), minute(c.played + 1)))
+            << c.what << ": " << DateTimeHelper::FormatSD(SplitAt(1).GetCurrentBreakDate(), 2);
+    }
+}
