@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -196,20 +197,23 @@ TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
     EXPECT_TRUE(m_program.TerminateCleanly());
 }
 
-// Settings > Lumora (Network) Settings and OK with nothing changed while the first break plays:
-// the operator is told that the settings wait, the break plays on to its end with every advert
-// of split 1 recorded, and the settings are applied once it has ended. The dialog is opened
-// before the break and confirmed as soon as the program says the break plays, so that the OK
-// meets the break however long a busy machine takes to open the dialog.
+// Settings > Split Settings > 3, then Settings > Lumora (Network) Settings, each OK with nothing
+// changed while the first break plays: the operator is told each time that the settings wait,
+// the break plays on to its end with every advert of splits 1 and 3 recorded, and the settings
+// are applied once it has ended. The first dialog is opened before the break and confirmed as
+// soon as the program says the break plays, so that the OK meets the break however long a busy
+// machine takes to open a dialog; the second, opened then, has the rest of a break of a minute
+// or more.
 TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysWhole) {
     ASSERT_TRUE(StartProgram(45)) << m_output;
     const std::string main = Window("^Lumora Network ZE by");
-    Press(main, {"alt+g", "l"});
-    ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
+    const QString firstTitle = "^Split Settings : Split 3$";
+    Press(main, {"alt+g", "t", "3"});
+    ASSERT_TRUE(WaitForWindow(firstTitle, true));
     // The first break, or the next one where a slow start-up missed it: breaks come every three
     // minutes.
     ASSERT_TRUE(WaitForOutput("Playing the break of ", kStartMs + 180000)) << m_output;
-    Press(Window("^General Settings:$"), {"Return"});
+    Press(Window(firstTitle), {"Return"});
     // "Playing the break of <date>T<hh:mm:ss>": the time of the break's log lines.
     const std::size_t at = m_output.find("Playing the break of ");
     const std::size_t t = m_output.find('T', at + 21);
@@ -218,13 +222,14 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
     const QDate today = QDate::currentDate();
     const int32_t day = DateTimeHelper::DayFromYMD(today.year(), today.month(), today.day());
 
-    EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
     // The notice is a box under the program's title beside the main window; Enter closes it.
-    const std::string notice = WaitForNotice(main, kWindowMs);
-    EXPECT_FALSE(notice.empty()) << m_output;
-    if (!notice.empty()) {
-        Press(notice, {"Return"});
-    }
+    EXPECT_TRUE(WaitForWindow(firstTitle, false));
+    EXPECT_TRUE(m_x.CloseOtherWindow("^Lumora Network ZE by", main)) << m_output;
+    Press(main, {"alt+g", "l"});
+    ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
+    Press(Window("^General Settings:$"), {"Return"});
+    EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
+    EXPECT_TRUE(m_x.CloseOtherWindow("^Lumora Network ZE by", main)) << m_output;
 
     // Split 1's adverts of the break by their scheduler references (the sixth field), the
     // stretch marker aside; the reconcile file holds one line for each advert played, at the
@@ -244,21 +249,25 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
         }
         return found;
     };
-    const std::vector<std::string> breakReferences =
-        references(DemoProfile::SourceFolder(1) + "/" + StationFiles::LogName(day, "log"), breakTime);
-    const auto linesOfTheBreak = [&](const std::string& file) {
+    const auto breakReferences = [&](int16_t split) {
+        return references(DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(day, "log"),
+                          breakTime);
+    };
+    const auto linesOfTheBreak = [&](int16_t split) {
+        const std::vector<std::string> ofTheBreak = breakReferences(split);
         int32_t count = 0;
-        for (const std::string& reference : references(file, "")) {
-            count +=
-                static_cast<int32_t>(std::count(breakReferences.begin(), breakReferences.end(), reference));
+        for (const std::string& reference : references(DemoProfile::ReconcileFile(split, day), "")) {
+            count += static_cast<int32_t>(std::count(ofTheBreak.begin(), ofTheBreak.end(), reference));
         }
         return count;
     };
-    const auto adverts = static_cast<int32_t>(breakReferences.size());
-    ASSERT_GT(adverts, 0);
-    EXPECT_TRUE(
-        WaitUntil([&] { return linesOfTheBreak(DemoProfile::ReconcileFile(1, day)) >= adverts; }, 240000))
-        << linesOfTheBreak(DemoProfile::ReconcileFile(1, day)) << " of " << adverts;
+    for (const int16_t split : {1, 3}) {
+        SCOPED_TRACE("split " + std::to_string(split));
+        const auto adverts = static_cast<int32_t>(breakReferences(split).size());
+        ASSERT_GT(adverts, 0);
+        EXPECT_TRUE(WaitUntil([&] { return linesOfTheBreak(split) >= adverts; }, 240000))
+            << linesOfTheBreak(split) << " of " << adverts;
+    }
     // The settings are applied after the break: the split windows are counted once more.
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -272,7 +281,9 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
         },
         kWindowMs))
         << m_output;
-    EXPECT_EQ(linesOfTheBreak(DemoProfile::ReconcileFile(1, day)), adverts);
+    for (const int16_t split : {1, 3}) {
+        EXPECT_EQ(linesOfTheBreak(split), static_cast<int32_t>(breakReferences(split).size())) << split;
+    }
     EXPECT_TRUE(m_program.TerminateCleanly());
 }
 
