@@ -426,16 +426,17 @@ TEST_F(AudioImportTest, ATransportFileBringsItsAudioAndTexts) {
 
 // A media browser open on an untitled cart shows the title an import gives it in the cart's row:
 // the library tells those showing it of the change only once the title is written, be it the
-// audio file's tag or the title a transport file carries.
+// audio file's tag, the title a transport file carries or the tag of the audio it carries alone.
 TEST_F(AudioImportTest, AnOpenBrowserShowsTheTitleAnImportGaveAnUntitledCart) {
     ASSERT_TRUE(MakeTone("In/tagged.ogg", "libvorbis", 440, 0.5, "Tagged"));
     ASSERT_TRUE(MakeTone("In/inner.wav", "pcm_s16le", 550, 0.5));
     MakeZip("In/cart.zip",
             {{"cart/4711.wav", ReadFile("In/inner.wav")}, {"cart/4711.ini", "[Item]\r\nTitle=Carried\r\n"}});
+    MakeZip("In/tagged.zip", {{"cart/4711.ogg", ReadFile("In/tagged.ogg")}});
     const struct {
         const char* File;
         const char* Title;
-    } cases[] = {{"In/tagged.ogg", "Tagged"}, {"In/cart.zip", "Carried"}};
+    } cases[] = {{"In/tagged.ogg", "Tagged"}, {"In/cart.zip", "Carried"}, {"In/tagged.zip", "Tagged"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         ASSERT_TRUE(MakeTone("Media/4242.wav", "pcm_s16le", 440, 0.5));
