@@ -261,13 +261,20 @@ protected:
     }
 
     // Asks the question and waits for the answer: the seconds it took less those the program
-    // and the test waited for a processor meanwhile, or a large figure when none came.
+    // and the test waited for a processor meanwhile, or a large figure when none came. An answer
+    // is lost once a long wait is left with those waits taken off: a busy machine may keep the
+    // program from a processor for a minute and more.
     double AnswerSeconds(Peer& peer, const std::string& question, const std::string& answer) {
         const std::size_t from = peer.Received.size();
         const double asked = ProcessorWaits::Now();
         peer.Write(question + "\r\n");
-        if (!WaitUntil([&] { return peer.Received.find(answer, from) != std::string::npos; }, kLongWaitMs)) {
-            return kLongWaitMs / 1000.0;
+        const auto heard = [&] { return peer.Received.find(answer, from) != std::string::npos; };
+        const double lost = kLongWaitMs / 1000.0;
+        WaitUntil(
+            [&] { return heard() || m_program.Waits.Unexplained(asked, ProcessorWaits::Now(), true) > lost; },
+            5 * kLongWaitMs);
+        if (!heard()) {
+            return lost;
         }
         const double answered = ProcessorWaits::Now();
         m_longestWholeAnswer = std::max(m_longestWholeAnswer, answered - asked);
@@ -694,11 +701,13 @@ TEST_F(HostilePeerTest, AFullDiskWhileABreakPlaysLosesNoRecordAndSaysSo) {
         errors += m_program.Process.readAllStandardError().toStdString();
         return errors.find(text) != std::string::npos;
     };
-    const std::size_t target = NextBreak(6);
-    WaitUntilSecondsBefore(m_station.Breaks[target], 2);
+    WaitUntilSecondsBefore(m_station.Breaks[NextBreak(6)], 2);
     for (const auto& fileSystem : small) {
         fileSystem->Fill();
     }
+    // The break the outage meets from its start: the first still ahead once the disks are full,
+    // the one waited for or, where a busy machine kept the test from acting in time, the next.
+    const std::size_t target = NextBreak(0.5);
     // The break plays through the outage; every split but the first reconciles it as ever.
     ASSERT_TRUE(WaitUntil(
         [&] {
