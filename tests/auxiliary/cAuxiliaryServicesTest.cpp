@@ -407,8 +407,8 @@ TEST_F(CartPadTest, APlainKeyReachesThePadsButtonsWhileShortcutsAreTakenByThePad
     QWidget& second = pad.Pad().Button(1);
     second.setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), &second)
-        << (QApplication::focusWidget() != nullptr ? typeid(*QApplication::focusWidget()).name() : "none");
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, &second) << (focus != nullptr ? typeid(*focus).name() : "none");
 
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QCoreApplication::sendEvent(&second, &space);
