@@ -320,7 +320,7 @@ protected:
 
     // Every cart of the break has its one play record, and the first of each split started within
     // the bound of the break's time, less the time the program waited for a processor meanwhile.
-    void ExpectPlayedOnTime(std::size_t index) {
+    void ExpectPlayedOnTime(std::size_t index, double boundSeconds = kLateBoundSeconds) {
         const std::string playLog = ReadFile(PlayLogPath(m_station.Breaks.front().Day));
         double latest = -1e9;
         double latestUnexplained = 0;
@@ -338,8 +338,7 @@ protected:
             latest = std::max(latest, late);
             latestUnexplained = std::max(latestUnexplained, unexplained);
             EXPECT_GE(late, -0.05) << "split " << split << " started early";
-            EXPECT_LE(unexplained, kLateBoundSeconds)
-                << "split " << split << " started " << late << " s late";
+            EXPECT_LE(unexplained, boundSeconds) << "split " << split << " started " << late << " s late";
         }
         std::printf(
             "break %zu started at most %.3f s after its time, %.3f s of it not waiting for a processor\n",
@@ -616,6 +615,15 @@ TEST_F(HostilePeerTest, IdleConnectionsPastTheCapsAreRefusedAndTheBreakPlaysWhol
 // still answered at once and the break due meanwhile starts on time and plays whole.
 TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrace) {
     StartStation(kBreakCount, 0, {"/DEBUG"});
+    // What a status costs the program here, unflooded, with the trace on: a handler that worked
+    // through the flood at once would hold the thread for the flood's number of them, so the
+    // break may start late by a tenth of that at most (and by the usual bound where that is
+    // less); the handlers' slices of a few milliseconds keep it far below. Counted in work, the
+    // bound holds on a machine however slow or busy.
+    double statusSeconds = 0;
+    for (int n = 0; n < 5; ++n) {
+        statusSeconds += AnswerSeconds(m_watcher, "GET STATUSXML", "SET STATUSXML ") / 5;
+    }
     const std::size_t target = NextBreak(8);
     WaitUntilSecondsBefore(m_station.Breaks[target], 3);
     const int64_t traceBefore = TraceBytes();
@@ -659,14 +667,18 @@ TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrac
     for (const std::size_t bytes : hoarded) {
         sent += bytes;
     }
-    std::printf("with /DEBUG, %zu status questions sent by 20 peers that never read and a mebibyte of line "
-                "feeds over %.2f minutes: the time was answered within %.3f s besides waits for a processor "
-                "(%.3f s whole), the trace grew by %.2f MiB a minute, all logs by %.2f MiB a minute\n",
-                sent / 15, minutes, longest, m_longestWholeAnswer, traceMiBPerMinute, logsMiBPerMinute);
+    const double lateBound = std::max(kLateBoundSeconds, statusSeconds * static_cast<double>(sent / 15) / 10);
+    std::printf(
+        "with /DEBUG, %zu status questions sent by 20 peers that never read and a mebibyte of line "
+        "feeds over %.2f minutes: the time was answered within %.3f s besides waits for a processor "
+        "(%.3f s whole), the trace grew by %.2f MiB a minute, all logs by %.2f MiB a minute; a status "
+        "took %.4f s unflooded, so the break may start %.3f s late besides waits\n",
+        sent / 15, minutes, longest, m_longestWholeAnswer, traceMiBPerMinute, logsMiBPerMinute, statusSeconds,
+        lateBound);
     EXPECT_LT(longest, kAnswerBoundSeconds);
     EXPECT_LT(traceMiBPerMinute, 8.0);
     ASSERT_TRUE(Reconciled(target));
-    ExpectPlayedOnTime(target);
+    ExpectPlayedOnTime(target, lateBound);
     hoarders.clear();
     EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
     ExpectRecordedWhole(target);
