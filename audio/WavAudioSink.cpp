@@ -83,3 +83,13 @@ bool WavAudioSink::Close() {
     }
     return !m_failed;
 }
+
+void WavAudioSink::Discard() {
+    if (m_file != nullptr) {
+        sf_close(m_file);
+        m_file = nullptr;
+    }
+    m_failed = true;
+    m_error = "discarded";
+    std::remove(TextCodec::ToUtf8(m_partPath).c_str());
+}

@@ -28,6 +28,8 @@ public:
 
     // Closes the recording and puts it in place of the path. False when it could not.
     bool Close() override;
+    // Closes the recording and removes it: it never takes the path's place.
+    void Discard();
 
 private:
     WavAudioSink(sf_private_tag* file, const std::string& path, const std::string& partPath);
