@@ -31,12 +31,12 @@ void AudioOnsets::Clear() {
 }
 
 void AudioOnsets::Put(const float* frames, int32_t count) {
-    for (int32_t frame = 0; frame < count; ++frame) {
-        const float value = frames[frame * OnsetChannels] + frames[frame * OnsetChannels + 1];
-        const double step = static_cast<double>(value) - m_last;
-        m_last = value;
-        m_energy += step * step;
-        if (++m_inBlock < m_blockFrames) {
+    for (int32_t frame = 0; frame < count;) {
+        const int32_t taken = std::min(count - frame, m_blockFrames - m_inBlock);
+        m_energy += StepEnergy(frames + static_cast<std::ptrdiff_t>(frame) * OnsetChannels, taken);
+        frame += taken;
+        m_inBlock += taken;
+        if (m_inBlock < m_blockFrames) {
             continue;
         }
         double before = 0;
@@ -45,7 +45,7 @@ void AudioOnsets::Put(const float* frames, int32_t count) {
         }
         before /= History;
         if (m_energy > RiseRatio * before && m_energy > QuietestStep * m_blockFrames) {
-            m_onsets.push_back(m_frames + frame + 1 - m_blockFrames);
+            m_onsets.push_back(m_frames + frame - m_blockFrames);
         }
         m_history[m_historyAt] = m_energy;
         m_historyAt = (m_historyAt + 1) % History;
@@ -53,6 +53,38 @@ void AudioOnsets::Put(const float* frames, int32_t count) {
         m_inBlock = 0;
     }
     m_frames += count;
+}
+
+double AudioOnsets::StepEnergy(const float* frames, int32_t count) {
+    // Four sums apart, so that no add waits for the one before: this runs over every frame of
+    // every stretched player.
+    float sums[4] = {};
+    float previous = m_last;
+    int32_t frame = 0;
+    for (; frame + 4 <= count; frame += 4) {
+        const float* at = frames + static_cast<std::ptrdiff_t>(frame) * OnsetChannels;
+        const float value0 = at[0] + at[1];
+        const float value1 = at[2] + at[3];
+        const float value2 = at[4] + at[5];
+        const float value3 = at[6] + at[7];
+        const float step0 = value0 - previous;
+        const float step1 = value1 - value0;
+        const float step2 = value2 - value1;
+        const float step3 = value3 - value2;
+        sums[0] += step0 * step0;
+        sums[1] += step1 * step1;
+        sums[2] += step2 * step2;
+        sums[3] += step3 * step3;
+        previous = value3;
+    }
+    for (; frame < count; ++frame) {
+        const float value = frames[frame * OnsetChannels] + frames[frame * OnsetChannels + 1];
+        const float step = value - previous;
+        sums[0] += step * step;
+        previous = value;
+    }
+    m_last = previous;
+    return static_cast<double>(sums[0]) + sums[1] + sums[2] + sums[3];
 }
 
 void AudioOnsets::ForgetBefore(int64_t frame) {

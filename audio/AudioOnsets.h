@@ -25,6 +25,9 @@ public:
 private:
     static constexpr std::size_t History = 8;
 
+    // The energy of the steps of the sides' sum over the frames, from the last frame before.
+    double StepEnergy(const float* frames, int32_t count);
+
     int32_t m_blockFrames = 48;
     int64_t m_frames = 0;
     float m_last = 0;

@@ -236,12 +236,13 @@ void AudioRenderer::FillPending(int64_t frame) {
     }
     int32_t feedsWithoutOutput = 0;
     while (PendingEnd() < frame) {
-        const auto wanted = static_cast<int32_t>(std::min<int64_t>(frame - PendingEnd(), 8192));
-        const std::size_t used = m_pending.size();
-        m_pending.resize(used + static_cast<std::size_t>(wanted) * Channels);
-        const int32_t received = m_stretcher.Receive(m_pending.data() + used, wanted);
-        m_pending.resize(used + static_cast<std::size_t>(received) * Channels);
-        if (received > 0) {
+        // Only what the stretcher has ready: the buffer's new room is written (zeroed) first.
+        const auto wanted =
+            static_cast<int32_t>(std::min<int64_t>(frame - PendingEnd(), m_stretcher.Ready()));
+        if (wanted > 0) {
+            const std::size_t used = m_pending.size();
+            m_pending.resize(used + static_cast<std::size_t>(wanted) * Channels);
+            m_stretcher.Receive(m_pending.data() + used, wanted);
             feedsWithoutOutput = 0;
             continue;
         }

@@ -383,9 +383,12 @@ void AudioStretcher::Put(const float* frames, int32_t count) {
     }
 }
 
+int32_t AudioStretcher::Ready() const {
+    return static_cast<int32_t>((m_output.size() - m_outputFrom) / kStretcherChannels);
+}
+
 int32_t AudioStretcher::Receive(float* out, int32_t count) {
-    const auto ready = static_cast<int32_t>((m_output.size() - m_outputFrom) / kStretcherChannels);
-    const int32_t frames = std::min(count, ready);
+    const int32_t frames = std::min(count, Ready());
     if (frames <= 0) {
         return 0;
     }

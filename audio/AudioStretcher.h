@@ -62,6 +62,8 @@ public:
     void Put(const float* frames, int32_t count);
     // Up to count output frames into out; how many were ready.
     int32_t Receive(float* out, int32_t count);
+    // How many output frames are ready.
+    int32_t Ready() const;
     // Forgets everything put in and not yet received.
     void Clear();
     // Takes the memory a stream of the shape at the rate works in now, its pages written, and
