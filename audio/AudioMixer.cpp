@@ -322,8 +322,10 @@ void AudioMixer::Pump(bool lookAhead) {
         const auto frames = static_cast<int32_t>(pieceEnd - consumed);
         // Between breaks nothing plays: the silence already in the buffer is handed on as it is.
         const bool sounded = Mix(m_scratch.data(), frames, m_scratchSilentFrames >= frames);
+        // A play's first sound goes into the file at once; the rest in the sink's pieces.
+        const bool soundBegins = sounded && m_scratchSilentFrames > 0;
         m_scratchSilentFrames = sounded ? 0 : std::max(m_scratchSilentFrames, frames);
-        if (!m_sink->Write(m_scratch.data(), frames)) {
+        if (!m_sink->Write(m_scratch.data(), frames) || (soundBegins && !m_sink->Flush())) {
             FallBackToNull(m_sink->Error(), false);
         }
         consumed = pieceEnd;

@@ -9,6 +9,8 @@
 #include "AudioTestSignals.h"
 #include "support/TestDataRoot.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -321,6 +323,36 @@ TEST_F(AudioOutputTest, ARecordingDoesWhatItDoesOnceWhenItsOutputOpens) {
     const Recording recording = ReadRecording(Path("first.wav"));
     EXPECT_NEAR(recording.Seconds(), 0.2, 0.001);
     EXPECT_GT(Peak(recording, 0, 0.2), 0.45f);
+}
+
+// A recording is written in pieces of a tenth of a second, but a play's first sound reaches
+// the file in the pass that makes it, for whoever watches the file grow.
+TEST_F(AudioOutputTest, ARecordingTakesAPlaysFirstSoundAtOnceAndTheRestInPieces) {
+    PlayersPtr players = Start({WavOutput("pieces.wav")});
+    HDItemPtr cart = ToneCart("SINE", 440, 2);
+    const auto recorded = [&] {
+        // 16-bit stereo frames after the header, whose data length is written at the close.
+        std::string bytes;
+        EXPECT_TRUE(FileHelper::ReadWholeFile(Path("pieces.wav.part"), bytes));
+        const std::size_t data = bytes.find("data");
+        std::vector<int16_t> frames;
+        for (std::size_t at = data + 8; data != std::string::npos && at + 4 <= bytes.size(); at += 4) {
+            frames.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                                                  (static_cast<uint8_t>(bytes[at + 1]) << 8)));
+        }
+        return frames;
+    };
+    ASSERT_TRUE(players->Item(1)->PlayItem(cart));
+    Clock::Advance(0.005);
+    players->Tick();
+    const std::vector<int16_t> first = recorded();
+    ASSERT_EQ(first.size(), 240u);
+    EXPECT_GT(*std::max_element(first.begin(), first.end()), 16000);
+
+    Run(*players, 0.5);
+    EXPECT_GE(recorded().size(), 48000u * 4 / 10);
+    players->Terminate();
+    EXPECT_NEAR(ReadRecording(Path("pieces.wav")).Seconds(), 0.505, 0.001);
 }
 
 TEST_F(AudioOutputTest, AnOutputThatNeverPlayedLeavesNoFile) {
