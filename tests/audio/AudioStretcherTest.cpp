@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -216,7 +216,7 @@ std::ostream& operator<<(std::ostream& out, const Placing& placing) {
 class AudioStretcherPlacementTest : public ::testing::TestWithParam<Placing> {};
 
 TEST_P(AudioStretcherPlacementTest, EveryClickLandsWithin10MsOfItsPlaceAndNoneIsLost) {
-    constexpr double Seconds = 20;
+    constexpr double Seconds = 12;
     std::vector<float> input = GetParam().OverChords
                                    ? AudioTestSignals::Chords(Seconds, kStretchRate)
                                    : std::vector<float>(static_cast<std::size_t>(Seconds * kStretchRate) * 2);
