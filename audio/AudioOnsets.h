@@ -2,6 +2,7 @@
 // the time stretch splices around it rather than through it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
