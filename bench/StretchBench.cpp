@@ -1,27 +1,33 @@
-// How clean the time stretch is and what it costs: our stretcher with a few sequence, seek
-// window and overlap lengths, SoundTouch's tempo change as the engine once used it, and sox's
-// "tempo" effect when the sox program is on PATH, all on the same signals in the same run.
+// How clean the time stretch is, where its content is heard and what it costs: our stretcher
+// with a few shapes, SoundTouch's tempo change as the engine once used it, and sox's "tempo"
+// effect when the sox program is on PATH, all on the same signals in the same run.
 //
 // The measures, each printed as a counter (lower is better):
 // - tone_residual_dB: a 997 Hz sine (amplitude 0.5, 48 kHz stereo, 10 s) stretched by the
 //   ratio. Over the steady middle of the output (its first and last second left out) the
 //   best sinusoid near 997 Hz (amplitude, phase, a constant and the frequency within
-//   0.05 Hz) is fitted by least squares; what the fit leaves is the residual, reported as its
+//   0.2 Hz) is fitted by least squares; what the fit leaves is the residual, reported as its
 //   energy relative to the fit's, in dB. A perfect stretch leaves only float rounding.
 // - tone_at_997_dB: the same with the frequency held at exactly 997 Hz. A splicing stretcher
 //   that errs by the same fraction of a sample at every splice (a pure tone makes every
 //   splice alike) shifts the tone by a few parts per million, far below hearing, which this
 //   figure counts over the eight seconds and the one above does not.
-// - speech_dB and music_dB: a synthetic speech-like signal (a pulse train at a wandering
-//   pitch through moving formants, in syllables with pauses and hiss) and a music-like one
-//   (chords over noise). Each output frame (1024 frames, Hann window, every 256) is compared
-//   with the input frames within 40 ms of its time / ratio (every 64 frames, then to the
-//   frame around the closest): the RMS difference of their log magnitude spectra in dB over
-//   the bins within 60 dB of the input frame's peak, the closest of them, averaged over
-//   frames that are not silence. It counts what a splice smears, doubles or drops, not where
-//   the content wandered.
-// - cpu_per_audio_s: CPU seconds the stretch of the three signals took per second of output
-//   (for sox, the child processes' CPU time, file reading and writing included).
+// - speech_dB and music_dB, content found nearest: a synthetic speech-like signal (a pulse
+//   train at a wandering pitch through moving formants, in syllables with pauses and hiss)
+//   and a music-like one (chords over noise). Each output frame (1024 frames, Hann window,
+//   every 256) is compared with the input frames within 40 ms of its time / ratio (every 64
+//   frames, then to the frame around the closest): the RMS difference of their log
+//   magnitude spectra in dB over the bins within 60 dB of the input frame's peak, the
+//   closest of them, averaged over frames that are not silence. It counts what a splice
+//   smears, doubles or drops, not where the content landed.
+// - speech_placed_dB and music_placed_dB, content where it should stand: each output frame
+//   against the input at the place it should come from, with no search, in third-octave
+//   bands (PlacedDistanceDb): content that lands early or late counts too.
+// - click_worst_ms and clicks_lost: a click every second for a minute, alone and over the
+//   chords: the worst distance of a click from its place (its time in the input x ratio), and
+//   how many are lost (AudioTestSignals::ClickLanding, which the stretcher's tests use too).
+// - cpu_per_audio_s: CPU seconds the stretch of the tone, speech and music took per second of
+//   output (for sox, the child processes' CPU time, file reading and writing included).
 #include "audio/AudioStretcher.h"
 
 #include "audio/AudioTestSignals.h"
@@ -614,10 +620,13 @@ Figures Measure(benchmark::State& state, double ratio, const Stretch& stretch, b
     return figures;
 }
 
-// The shapes tried (sequence, seek window, overlap in ms); the first is the engine's, the
-// second the one it used before, the third sox's own, then the engine's neighbours.
-const AudioStretcher::Shape Shapes[] = {
-    AudioStretcher::DefaultShape, {82, 25, 12}, {82, 14.68, 12}, {78, 25, 16}, {86, 25, 16}, {82, 45, 16}};
+// The shapes tried (sequence, seek window, overlap, placement, drift in ms): the engine's, its
+// neighbours, and the lengths the engine used before with no bound on where content is heard
+// (its offsets still centred on their places, its onsets still kept whole).
+constexpr double Unbounded = 1000;
+const AudioStretcher::Shape Shapes[] = {AudioStretcher::DefaultShape, {82, 25, 12, 9, 4.5},
+                                        {82, 14, 16, 9, 4.5},         {82, 14, 12, 10, 4.5},
+                                        {82, 14, 12, 9, 6.5},         {82, 25, 16, Unbounded, Unbounded}};
 
 double RatioOf(const benchmark::State& state) {
     return static_cast<double>(state.range(0)) / 100;
@@ -631,9 +640,11 @@ void OurStretcher(benchmark::State& state) {
     if (state.range(1) == 0) {
         g_ours[state.range(0)] = figures;
     }
-    char label[128];
-    std::snprintf(label, sizeof label, "sequence %g ms, seek %g ms, overlap %g ms%s", shape.SequenceMs,
-                  shape.SeekWindowMs, shape.OverlapMs, state.range(1) == 0 ? " (the engine's)" : "");
+    char label[192];
+    std::snprintf(label, sizeof label,
+                  "sequence %g ms, seek %g ms, overlap %g ms, placement %g ms, drift %g ms%s",
+                  shape.SequenceMs, shape.SeekWindowMs, shape.OverlapMs, shape.PlacementMs, shape.DriftMs,
+                  state.range(1) == 0 ? " (the engine's)" : "");
     state.SetLabel(label);
 }
 
