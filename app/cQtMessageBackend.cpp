@@ -1,4 +1,4 @@
-// Message boxes, choosers and input boxes as Qt dialogs.
+// Message boxes, notices, choosers and input boxes as Qt dialogs.
 #include "app/cQtMessageBackend.h"
 
 #include "platform/NestedEventLoops.h"
@@ -99,6 +99,30 @@ int32_t cQtMessageBackend::Show(const MessageService::Message& message) {
     }
     const NestedEventLoops::Scope nested;
     return AnswerOf(box.exec());
+}
+
+cQtMessageBackend::~cQtMessageBackend() {
+    for (const QPointer<QMessageBox>& box : m_notices) {
+        delete box.data();
+    }
+}
+
+void cQtMessageBackend::ShowNotice(const MessageService::Message& message) {
+    std::erase_if(m_notices, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
+    auto* box = new QMessageBox(IconOf(message.IconKind), TextCodec::ToQString(message.Title),
+                                TextCodec::ToQString(message.Text), QMessageBox::Ok);
+    box->setWindowModality(Qt::NonModal);
+    // The operator may be typing elsewhere (a cart number, a break's time): the notice must not
+    // take the keys, nor an Enter meant for another window close it unread.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    const std::string cause = message.Cause;
+    QObject::connect(box, &QMessageBox::finished, box, [box, cause] {
+        MessageService::NoticeClosed(cause);
+        // Its own button's handler is on the stack, maybe inside a nested loop.
+        NestedEventLoops::DeleteAtTopLevel(box);
+    });
+    m_notices.emplace_back(box);
+    box->show();
 }
 
 int32_t cQtMessageBackend::Choose(const MessageService::Choice& choice) {

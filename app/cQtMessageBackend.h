@@ -1,12 +1,27 @@
-// The message boxes, choosers and input boxes of logic code as Qt dialogs, for a run with a
-// display. Without one the message service's own default writes to the terminal.
+// The message boxes, notices, choosers and input boxes of logic code as Qt dialogs, for a run
+// with a display. Without one the message service's own default writes to the terminal.
 #pragma once
 
 #include "platform/MessageService.h"
 
+#include <QMessageBox>
+#include <QPointer>
+
+#include <vector>
+
 class cQtMessageBackend : public MessageService::Backend {
 public:
+    cQtMessageBackend() = default;
+    ~cQtMessageBackend() override;
+    cQtMessageBackend(const cQtMessageBackend&) = delete;
+    cQtMessageBackend& operator=(const cQtMessageBackend&) = delete;
+
     int32_t Show(const MessageService::Message& message) override;
+    void ShowNotice(const MessageService::Message& message) override;
     int32_t Choose(const MessageService::Choice& choice) override;
     bool Input(const std::string& title, const std::string& prompt, std::string& text) override;
+
+private:
+    // The notices on screen, gone with the backend at the program's end.
+    std::vector<QPointer<QMessageBox>> m_notices;
 };

@@ -18,6 +18,7 @@
 #include "auxiliary/frmPrintPreview.h"
 #include "auxiliary/frmQuickWebBrowser.h"
 #include "auxiliary/frmZipStatus.h"
+#include "auxiliary/uWebBrowser.h"
 #include "controls/uPanel.h"
 #include "coordinator/cSplits.h"
 #include "editors/cBreakEditSplits.h"
@@ -285,11 +286,14 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
          nullptr, nullptr, dispose},
         {"web-browser", show([folder] {
              const QString page = folder + QStringLiteral("/web-browser-page.htm");
-             QFile html(page);
-             if (html.open(QIODevice::WriteOnly)) {
-                 html.write(
-                     "<html><body><h2>Lumora Network ZE</h2><p>A page shown in the quick web browser.</p>"
-                     "</body></html>");
+             // Closed, and so on disk whole, before the browser reads it.
+             {
+                 QFile html(page);
+                 if (html.open(QIODevice::WriteOnly)) {
+                     html.write(
+                         "<html><body><h2>Lumora Network ZE</h2><p>A page shown in the quick web browser.</p>"
+                         "</body></html>");
+                 }
              }
              auto* browser = new frmQuickWebBrowser;
              browser->SetEditable(true);
@@ -298,7 +302,14 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
              QFile::remove(page);
              return browser;
          }),
-         nullptr, nullptr, dispose},
+         nullptr,
+         [](QWidget& shown) {
+             auto* browser = dynamic_cast<frmQuickWebBrowser*>(&shown);
+             const QString text = browser != nullptr ? browser->View().toPlainText() : QString();
+             Say("The web browser shows \"" + TextCodec::FromQString(text.section(QLatin1Char('\n'), 0, 0)) +
+                 "\".");
+         },
+         dispose},
         {"logon", show([] { return new frmAutoLogon; }), nullptr, nullptr, dispose},
         {"network-manager", choose("network-manager", named("mnuViewNetManager")), nullptr, nullptr, nullptr},
         {"hardware-manager",

@@ -89,7 +89,7 @@ AudioMixerPtr AudioMixer::ForName(const std::string& name) {
     }
     auto mixer = std::make_shared<AudioMixer>(name);
     mixers[name] = mixer;
-    // Reported only now: the message may pump events that look the output up again.
+    // Reported only once the output is registered, so whatever the report sets off finds it.
     mixer->ReportPending();
     return mixer;
 }
@@ -170,7 +170,8 @@ void AudioMixer::ReportPending() {
     const std::string text = m_pendingReport;
     m_pendingReport.clear();
     Trace(text);
-    MessageService::Show(text, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+    // Found in the engine's pass or at a play: the players go on, and so must the pass.
+    MessageService::Notice(text, MessageService::Icon::Exclamation, "audio output|" + m_name);
 }
 
 int32_t AudioMixer::Attach(AudioOutput* output) {

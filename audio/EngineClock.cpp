@@ -3,6 +3,7 @@
 
 #include "audio/Players.h"
 #include "platform/Clock.h"
+#include "platform/MessageService.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -37,6 +38,8 @@ QEvent::Type PassEvent() {
 // A report of a failed output may pump events, and a handler of a tick may drop a
 // collection, so each is looked for again before its turn.
 void RunPass(std::vector<Players*> collections, bool catchUpFirst) {
+    // The players' events run the breaks on: nothing they raise may hold the engine up.
+    const MessageService::UnattendedScope unattended;
     std::vector<Players*> toCatchUp;
     if (catchUpFirst) {
         toCatchUp = collections;

@@ -12,6 +12,7 @@
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
 #include "platform/ProcessHelper.h"
+#include "playout/Directory.h"
 #include "playout/MediaLibrary.h"
 #include "playout/Playout.h"
 
@@ -30,7 +31,18 @@ std::string Switch(const std::string& name, const std::string& value) {
     return GeneralHelper::AddKeyValue("", name, value, "=", false, " ");
 }
 
+bool UserLoggedOn() {
+    return UserDirectory != nullptr && UserDirectory->IsOpen() && UserDirectory->CurrentUser() != nullptr;
+}
+
 } // namespace
+
+std::string NoEditorText(const std::string& program) {
+    return std::string("No external audio editor is set up: VeluraEdit could not be found in '") + program +
+           "'.\n\nSet " + kEditorLocationValue + " in section [" + kEditorKey + "] of " +
+           IniRegistryHelper::HiveFilePath(IniRegistryHelper::Hive::LocalMachine) +
+           " to the folder that holds " + kEditorProgram + ".";
+}
 
 std::string EditorProgramPath() {
     const std::string defaultFolder =
@@ -51,16 +63,24 @@ bool EditAudioExternally(int32_t mediaId) {
         twGeneral::DebugLog("Exit EditAudioExternally - Invalid Media ID", 10, 2);
         return false;
     }
-    if (!AudioManipulation_FN::CanEditMediaId(mediaId, true)) {
+    // The editor is looked for before the user's rights: without it no user can edit, and
+    // the station engineer is told what to set whoever asks.
+    const std::string program = EditorProgramPath();
+    if (!FileHelper::FileExists(program)) {
+        MessageService::Show(NoEditorText(program), MessageService::Buttons::OK,
+                             MessageService::Icon::Exclamation);
+        return false;
+    }
+    if (!UserLoggedOn()) {
+        MessageService::Show("You cannot edit Media ID " + id +
+                                 ": no user is logged on, and the audio editor opens only for a "
+                                 "logged-on user with the right to edit that Media ID",
+                             MessageService::Buttons::OK, MessageService::Icon::Exclamation);
         twGeneral::DebugLog("Exit EditAudioExternally - Can't edit HD Item", 10, 2);
         return false;
     }
-
-    const std::string program = EditorProgramPath();
-    if (!FileHelper::FileExists(program)) {
-        MessageService::Show("VeluraEdit could not be found in '" + program +
-                                 "' please contact Quillmarsh for assistance",
-                             MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+    if (!AudioManipulation_FN::CanEditMediaId(mediaId, true)) {
+        twGeneral::DebugLog("Exit EditAudioExternally - Can't edit HD Item", 10, 2);
         return false;
     }
 

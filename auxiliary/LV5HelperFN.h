@@ -22,13 +22,18 @@ extern int32_t StationId;
 // "Tools/VeluraEdit5" beside the program's own folder.
 std::string EditorProgramPath();
 
+// The warning when no editor program is found at the path: that no external audio editor
+// is set up, and which value of which file to set.
+std::string NoEditorText(const std::string& program);
+
 // Opens the media id's audio in the external editor and waits, with the user interface live,
 // until the editor ends; True when it ended normally with exit code 0, and the media library
-// (MediaDatabase) is then told the item changed. False without a message when the users
-// directory does not let the logged-on user edit the id (a user without the right sees the
-// refusal box), with a warning for a media id of 0 or below or a missing editor program, and
-// when the editor could not start, ended with another code or ended abnormally (a crash: the
-// library is still told to refresh the item, as the editor may have written part of it).
+// (MediaDatabase) is then told the item changed. False with a warning for a media id of 0 or
+// below, for a missing editor program (NoEditorText, whoever asks) and when no user is logged
+// on to the users directory; False after the refusal box for a user without the right to edit
+// the id; False without a message when the editor could not start, ended with another code or
+// ended abnormally (a crash: the library is still told to refresh the item, as the editor may
+// have written part of it).
 // The editor gets five arguments, each its own: /profile=<ProfileName>, /database=<the playout
 // system's open database>, /StationId=<StationId>, /mediaId=<id>, /validation=<a fresh
 // EditorLinkHelper value>; the validation value reaches no trace or log. A second request

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class cCartGroups;
@@ -78,6 +79,10 @@ public:
     bool KillAllOutput(int32_t CommReference);
     // The cue waiting for the running break to end; day 0 or less when none.
     SDate QueuedCue() const { return m_queuedCue; }
+    // Whether a play has started the break on some split since the program started (also
+    // while it is still on air). Only an explicit play airs such a break again: the automation
+    // leaves it, and a queued cue naming it gives way to the next break.
+    bool HasAired(const SDate& sdBreak) const;
 
     // ---- Break progress ----
     bool NotifyMasterBreaksChanged(int16_t SplitNumber);
@@ -164,6 +169,8 @@ private:
     // Sets the status output item (action 151) whose first parameter is item.
     void SetStatusLine(int16_t item, int32_t value);
     void ClearQueuedCue() { m_queuedCue = SDate{0, -1.0f}; }
+    // Notes the break as aired, forgetting the breaks of the days before yesterday.
+    void NoteAired(const SDate& sdBreak);
     // Whether any split's log (open, or of another day) holds a break at that date-time.
     bool AnySplitHasBreak(const SDate& sdBreakDate) const;
     // Cues the break on every split; True when any split found it.
@@ -213,6 +220,8 @@ private:
     ItemListPtr m_currentKVTItems;
     SDate m_lastLogFileCheckSD{0, 0.0f};
     SDate m_queuedCue{0, -1.0f};
+    // The breaks that have aired, by day and time.
+    std::set<std::pair<int32_t, float>> m_airedBreaks;
 };
 
 // The coordinator; made by the main window at start-up, null before and after.

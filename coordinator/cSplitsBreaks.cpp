@@ -188,7 +188,9 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
         }
         if (split->CorrectBreak) {
             Trace("Playing Split " + GeneralHelper::LongToText(n) + " Break");
-            if (!split->BreakPlay(false)) {
+            if (split->BreakPlay(false)) {
+                NoteAired(sdBreak);
+            } else {
                 Trace("Split " + GeneralHelper::LongToText(n) + " Failed to Play Break");
                 split->CorrectBreak = false;
             }
@@ -299,7 +301,24 @@ bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdat
     return any;
 }
 
+bool cSplits::HasAired(const SDate& sdBreak) const {
+    return m_airedBreaks.count({sdBreak.Day, sdBreak.Seconds}) != 0;
+}
+
+void cSplits::NoteAired(const SDate& sdBreak) {
+    const int32_t yesterday = DateTimeHelper::NowSD().Day - 1;
+    m_airedBreaks.erase(m_airedBreaks.begin(), m_airedBreaks.lower_bound({yesterday, -1.0f}));
+    m_airedBreaks.insert({sdBreak.Day, sdBreak.Seconds});
+}
+
 bool cSplits::CueQueuedOrNext(bool CueNextWhenNoneQueued) {
+    if (m_queuedCue.Day > 0 && HasAired(m_queuedCue)) {
+        // A cue queued while a break played that names that break, or one that aired before
+        // it: cued now, it would stand the station on a break behind the clock that the
+        // automation would air again. The station moves on as if none had waited.
+        Trace("Queued cue is of a break that has aired, so it is dropped");
+        ClearQueuedCue();
+    }
     if (m_queuedCue.Day <= 0) {
         return CueNextWhenNoneQueued && BreakCueNext();
     }

@@ -290,7 +290,7 @@ bool Build(const Options& options, Station& station, std::string& error) {
         "\r\nAutoPlayLogItems=1\r\nTimeStretchLogItems=1\r\nTimeStretchMaxPercentage=10\r\n"
         "DisplayCartGroupsAtStartup=1\r\n"
         // Play pressed while a break plays is ignored; with this off it would dump the break
-        // and play the next one.
+        // and play the one named from its start, also the break on air.
         "IgnorePlayLogIfAlreadyPlaying=1\r\n"
         "[Network]\r\nMasterMode=0\r\nAllowSlaveConnections=1\r\nSlaveConnectionPort=" +
         GeneralHelper::LongToText(options.SlavePort) + "\r\n";

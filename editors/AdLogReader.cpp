@@ -2,6 +2,7 @@
 #include "editors/AdLogReader.h"
 
 #include "editors/DatePickerRules.h"
+#include "editors/TypedDate.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
@@ -118,22 +119,12 @@ std::string AdLogReader::WeekdayText(int32_t day) {
 }
 
 bool AdLogReader::ParseDateBox(const std::string& text, int32_t& day) {
-    const QString typed = TextCodec::ToQString(text).trimmed();
-    if (typed.isEmpty()) {
-        return false;
-    }
     const QLocale locale;
-    const QStringList formats = {QStringLiteral("dd MMMM yyyy"), QStringLiteral("d MMMM yyyy"),
-                                 locale.dateFormat(QLocale::ShortFormat),
-                                 locale.dateFormat(QLocale::LongFormat), QStringLiteral("yyyy-MM-dd")};
-    for (const QString& format : formats) {
-        const QDate date = locale.toDate(typed, format);
-        if (date.isValid()) {
-            day = DateTimeHelper::DayFromYMD(date.year(), date.month(), date.day());
-            return true;
-        }
-    }
-    return false;
+    return TypedDate::Read(text,
+                           {QStringLiteral("dd MMMM yyyy"), QStringLiteral("d MMMM yyyy"),
+                            locale.dateFormat(QLocale::ShortFormat), locale.dateFormat(QLocale::LongFormat),
+                            QStringLiteral("yyyy-MM-dd")},
+                           day);
 }
 
 std::string AdLogReader::HourText(float seconds) {

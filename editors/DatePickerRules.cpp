@@ -1,6 +1,7 @@
 // The date and time picker's rules without its widgets.
 #include "editors/DatePickerRules.h"
 
+#include "editors/TypedDate.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/TextCodec.h"
@@ -124,28 +125,15 @@ std::string DayName(int32_t day) {
 }
 
 bool ParseDateText(const std::string& text, int32_t& day) {
-    const QString typed = TextCodec::ToQString(text).trimmed();
-    if (typed.isEmpty()) {
-        return false;
-    }
     const QLocale locale;
     // The picker's own form first, then the locale's own short and long forms and the
     // numeric forms an engineer types.
-    const QStringList formats = {QStringLiteral("dd MMM yyyy"),
-                                 QStringLiteral("d MMM yyyy"),
-                                 QStringLiteral("d MMMM yyyy"),
-                                 locale.dateFormat(QLocale::ShortFormat),
-                                 locale.dateFormat(QLocale::LongFormat),
-                                 QStringLiteral("yyyy-MM-dd"),
-                                 QStringLiteral("d/M/yyyy")};
-    for (const QString& format : formats) {
-        const QDate date = locale.toDate(typed, format);
-        if (date.isValid()) {
-            day = DateTimeHelper::DayFromYMD(date.year(), date.month(), date.day());
-            return true;
-        }
-    }
-    return false;
+    return TypedDate::Read(text,
+                           {QStringLiteral("dd MMM yyyy"), QStringLiteral("d MMM yyyy"),
+                            QStringLiteral("d MMMM yyyy"), locale.dateFormat(QLocale::ShortFormat),
+                            locale.dateFormat(QLocale::LongFormat), QStringLiteral("yyyy-MM-dd"),
+                            QStringLiteral("d/M/yyyy")},
+                           day);
 }
 
 } // namespace DatePickerRules

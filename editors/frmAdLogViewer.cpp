@@ -14,6 +14,7 @@
 #include "platform/GeneralHelper.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
+#include "split/cSplit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -79,6 +80,9 @@ frmAdLogViewer::frmAdLogViewer(QWidget* owner)
 
     cmdStart = new QPushButton(QStringLiteral("Display Log From:"), picNavigation);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
+    // Enter is View's wherever the focus stands. A dialog's button otherwise takes Enter itself
+    // while it has the focus, and the date picker hands the focus back to this button.
+    cmdStart->setAutoDefault(false);
     lblStartDay = new QLabel(picNavigation);
     lblStartDay->setObjectName(QStringLiteral("lblStartDay"));
     lblStartDay->setFrameShape(QFrame::Box);
@@ -100,11 +104,14 @@ frmAdLogViewer::frmAdLogViewer(QWidget* owner)
     cmdView->setObjectName(QStringLiteral("cmdView"));
     cmdView->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     cmdView->setAccessibleName(QStringLiteral("View"));
+    cmdView->setToolTip(QStringLiteral("View the log of the day from the hour"));
     cmdView->setDefault(true);
     cmdPrint = new QPushButton(picNavigation);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     cmdPrint->setAccessibleName(QStringLiteral("Print"));
+    cmdPrint->setToolTip(QStringLiteral("Print the selected rows"));
+    cmdPrint->setAutoDefault(false);
     cmdPrint->setEnabled(false);
 
     lViewLog = new QTreeWidget(tbsView);
@@ -249,6 +256,8 @@ void frmAdLogViewer::DisplayLog(cSplit* Split, int32_t LogDate, float StartSecon
         return;
     }
     m_split = Split;
+    m_splitLife = Split->Lifetime();
+    m_splitNumber = Split->SplitNumber();
     lViewLog->clear();
     txtStartDate->setText(TextCodec::ToQString(AdLogReader::DateBoxText(LogDate)));
     txtStarthour->setText(TextCodec::ToQString(AdLogReader::HourText(StartSeconds)));
@@ -334,7 +343,17 @@ void frmAdLogViewer::cmdView_Click() {
     if (self == nullptr) {
         return;
     }
-    DisplayLog(m_split, day, AdLogReader::HourBoxSeconds(TextCodec::FromQString(txtStarthour->text())));
+    if (m_split != nullptr && ShownSplit() == nullptr) {
+        MessageService::Show(SplitGoneMessage(m_splitNumber), MessageService::Buttons::OK,
+                             MessageService::Icon::Information);
+        return;
+    }
+    DisplayLog(ShownSplit(), day, AdLogReader::HourBoxSeconds(TextCodec::FromQString(txtStarthour->text())));
+}
+
+std::string frmAdLogViewer::SplitGoneMessage(int16_t SplitNumber) {
+    return "Split " + GeneralHelper::LongToText(SplitNumber) +
+           " is no longer in use, so its log cannot be shown. Choose a split's log from View > View Log.";
 }
 
 void frmAdLogViewer::cmdStart_Click() {
@@ -386,6 +405,7 @@ bool frmAdLogViewer::eventFilter(QObject* watched, QEvent* event) {
 
 void frmAdLogViewer::Unload() {
     m_split = nullptr;
+    m_splitLife.reset();
 }
 
 void frmAdLogViewer::reject() {

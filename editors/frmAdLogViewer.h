@@ -43,7 +43,10 @@ public:
     void PrintInfo();
     bool CanPrint() const;
 
-    cSplit* ShownSplit() const { return m_split; }
+    // The split whose log is shown; null when none is, or when that split has gone since.
+    cSplit* ShownSplit() const { return m_splitLife.expired() ? nullptr : m_split; }
+    // Said by View when the split whose log was shown is no longer in use.
+    static std::string SplitGoneMessage(int16_t SplitNumber);
 
     // The printer a print goes to and the device name its messages give. The program prints on
     // the default printer; tests record or print to a PDF.
@@ -97,6 +100,10 @@ private:
     int32_t TextTwips(const QFontMetrics& metrics, const std::string& text) const;
 
     cSplit* m_split = nullptr;
+    // The split is used only while this has not expired: lowering the number of splits
+    // releases the split of an open viewer.
+    std::weak_ptr<const void> m_splitLife;
+    int16_t m_splitNumber = 0;
     // The navigation bar's controls, left to right, and their widths in twips.
     std::array<QWidget*, 7> m_bar{};
     std::array<int32_t, 7> m_barWidths{};

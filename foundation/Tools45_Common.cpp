@@ -113,9 +113,9 @@ void NextAppLogFileName() {
 
 bool WriteAppLog(const std::string& source, const std::string& text, const std::string& peer) {
     if (g_appLogFileName.empty()) {
-        MessageService::Show("Internal problem writing to Application Log File, please contact Quillmarsh",
-                             MessageService::Buttons::OK, MessageService::Icon::Exclamation,
-                             AppInfo::Title());
+        // Peers, timers and the poll write here as the user does: a notice, one at a time.
+        MessageService::Notice("Internal problem writing to Application Log File, please contact Quillmarsh",
+                               MessageService::Icon::Exclamation, "application log", AppInfo::Title());
         // Not a line the rate bound left out: the caller's other copies (the window) still show it.
         return true;
     }

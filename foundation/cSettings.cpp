@@ -259,12 +259,17 @@ bool cSettings::ChooseDatabase() {
 
 bool cSettings::WriteSettings() {
     IniFileGeneral = FileHelper::JoinPath(ToolDataFolder, "Settings.ini");
+    m_lastWriteProblem.clear();
     if (!FileHelper::CreateFolderPath(FileHelper::FolderOf(IniFileGeneral))) {
+        m_lastWriteProblem = "Cannot create the folder \"" + FileHelper::FolderOf(IniFileGeneral) + "\"";
+        twGeneral::DebugLog("WriteSettings: " + m_lastWriteProblem, 5, 0);
         return false;
     }
+    // The general and the network settings share the file: one replacement holds both, so a
+    // failure leaves the old file whole, never the general keys new and the network's old.
+    IniRegistryHelper::IniBatch whole(IniFileGeneral);
     bool written = true;
     {
-        // One replacement of the file: a failure leaves the old file whole, never half the keys.
         IniRegistryHelper::IniBatch batch(IniFileGeneral);
         Writer ini(IniFileGeneral);
         ini.Always("General", "AppLogFilesLocal", Flag(AppLogFilesLocal));
@@ -311,20 +316,36 @@ bool cSettings::WriteSettings() {
         }
         written = batch.Commit() && ini.Written();
     }
-    if (!written) {
-        twGeneral::DebugLog("WriteSettings: could not write " + IniFileGeneral, 5, 0);
-    }
     const bool networkWritten = NetworkControl != nullptr && NetworkControl->WriteSettings(ProfileName);
+    written = whole.Commit() && written;
+    if (!written) {
+        m_lastWriteProblem = IniRegistryHelper::LastFileProblem();
+        if (m_lastWriteProblem.empty()) {
+            m_lastWriteProblem = "Cannot write \"" + IniFileGeneral + "\"";
+        }
+    } else if (!networkWritten) {
+        m_lastWriteProblem = "The network settings could not be written to \"" + IniFileGeneral + "\"";
+    }
+    if (!m_lastWriteProblem.empty()) {
+        twGeneral::DebugLog("WriteSettings: " + m_lastWriteProblem, 5, 0);
+    }
     return written && networkWritten;
 }
 
 bool cSettings::DisplaySettings() {
     const bool appLogFilesLocal = AppLogFilesLocal;
     twGeneral::DebugLog("Loading Settings Window", -1, 0);
-    if (SettingsDialogs == nullptr || !SettingsDialogs->ShowGeneralSettings(*this)) {
+    const auto save = [this](std::string& problem) {
+        if (WriteSettings()) {
+            return true;
+        }
+        problem = "The settings could not be saved:\n" + m_lastWriteProblem +
+                  "\n\nThe edits are kept so that you can try again or cancel them.";
+        return false;
+    };
+    if (SettingsDialogs == nullptr || !SettingsDialogs->ShowGeneralSettings(*this, save)) {
         return false;
     }
-    const bool written = WriteSettings();
     if (NetworkControl != nullptr) {
         NetworkControl->ReadSerialProfile(FileHelper::FolderOf(IniFileGeneral) + "/" +
                                           NetworkControl->SerialProfileName());
@@ -335,7 +356,7 @@ bool cSettings::DisplaySettings() {
             "Logfiles setting to take effect",
             MessageService::Buttons::OK, MessageService::Icon::Information);
     }
-    return written;
+    return true;
 }
 
 int16_t cSettings::GetLogWarningDaysForDate(int32_t logDate, int32_t logHour) const {

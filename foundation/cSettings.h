@@ -72,8 +72,11 @@ public:
     // the network settings. False when the folder cannot be made (nothing is written) or any
     // write failed; the other writes are still made.
     bool WriteSettings();
-    // Shows the general settings dialog; when it is confirmed, writes the settings and re-reads
-    // the serial profile. True only when confirmed and written.
+    // Why the last WriteSettings failed: the file and the reason.
+    const std::string& LastWriteProblem() const { return m_lastWriteProblem; }
+    // Shows the general settings dialog; its OK writes the settings (a write that fails is
+    // shown and keeps the dialog open with the edits), then the serial profile is read again.
+    // True only when confirmed and written.
     bool DisplaySettings();
 
     // 1..12 once read; SetNumberSplits stores the value without a range check.
@@ -96,4 +99,5 @@ private:
     std::string m_logWarningDays;
     // A failure to write back what ReadSettings chose has been shown once.
     bool m_storeProblemShown = false;
+    std::string m_lastWriteProblem;
 };

@@ -137,11 +137,12 @@ void WriteTraceLine(const std::string& text) {
     const int32_t currentLevel = GeneralHelper::DebugLevel();
     const std::string folder = TraceFolder();
     if (!FileHelper::CreateFolderPath(FileHelper::NormalisePath(folder))) {
-        // Marked before the box opens: lines raised while it is up are dropped quietly.
+        // Any line raises this, a peer's, a timer's or the writer's own flush among them: the
+        // warning is a notice that holds none of them up, given once per folder.
         if (g_warnedFolders.insert(folder).second) {
-            MessageService::Show("The Debug Files folder could not be created in '" + folder + "'!",
-                                 MessageService::Buttons::OK, MessageService::Icon::Exclamation,
-                                 AppInfo::Title());
+            MessageService::Notice("The Debug Files folder could not be created in '" + folder + "'!",
+                                   MessageService::Icon::Exclamation, "trace folder|" + folder,
+                                   AppInfo::Title());
         }
         return;
     }
@@ -177,6 +178,24 @@ BufferedLogWriter& TraceWriter() {
     static BufferedLogWriter* const writer = new BufferedLogWriter(
         "trace log", [](const std::string&, const std::string& text) { WriteTraceLine(text); });
     return *writer;
+}
+
+// The system's own English description of an errno value, whatever the user's language; 0
+// and a number it does not know give none.
+std::string ErrorDescription(int32_t errorNumber) {
+    const char* description = errorNumber != 0 ? strerrordesc_np(errorNumber) : nullptr;
+    return description != nullptr ? TrimBlanks(description) : std::string();
+}
+
+// The problem's message, traced.
+std::string TracedProblem(const std::string& context, const std::string& errorText) {
+    std::string message = "There was a problem " + TrimBlanks(context);
+    const std::string trimmedError = TrimBlanks(errorText);
+    if (!trimmedError.empty()) {
+        message += " and the error's description was reported as : \n\n\"" + trimmedError + "\"";
+    }
+    DebugLog(message, 5, 0);
+    return message;
 }
 
 } // namespace
@@ -229,28 +248,27 @@ void InitialiseDebugMode() {
 }
 
 std::string ShowError(const std::string& context, int32_t errorNumber, bool silent) {
-    std::string errorText;
-    if (errorNumber != 0) {
-        // The system's own English description of an errno value, whatever the user's
-        // language; a number it does not know gives no description.
-        const char* description = strerrordesc_np(errorNumber);
-        if (description != nullptr) {
-            errorText = TrimBlanks(description);
-        }
-    }
-    return ReportProblem(context, errorText, silent);
+    return ReportProblem(context, ErrorDescription(errorNumber), silent);
 }
 
 std::string ReportProblem(const std::string& context, const std::string& errorText, bool silent) {
-    std::string message = "There was a problem " + TrimBlanks(context);
-    const std::string trimmedError = TrimBlanks(errorText);
-    if (!trimmedError.empty()) {
-        message += " and the error's description was reported as : \n\n\"" + trimmedError + "\"";
-    }
-    DebugLog(message, 5, 0);
+    const std::string message = TracedProblem(context, errorText);
     if (!silent) {
         MessageService::Show(message, MessageService::Buttons::OK, MessageService::Icon::Exclamation,
                              AppInfo::Title());
+    }
+    return message;
+}
+
+std::string NoticeError(const std::string& context, int32_t errorNumber, bool silent) {
+    return NoticeProblem(context, ErrorDescription(errorNumber), silent);
+}
+
+std::string NoticeProblem(const std::string& context, const std::string& errorText, bool silent) {
+    const std::string message = TracedProblem(context, errorText);
+    if (!silent) {
+        MessageService::Notice(message, MessageService::Icon::Exclamation, "problem|" + TrimBlanks(context),
+                               AppInfo::Title());
     }
     return message;
 }

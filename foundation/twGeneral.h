@@ -41,6 +41,11 @@ std::string ShowError(const std::string& context, int32_t errorNumber, bool sile
 // unless silent, shown in a warning box. Returns the message.
 std::string ReportProblem(const std::string& context, const std::string& errorText, bool silent);
 
+// As ShowError and ReportProblem, for a problem met on behalf of a peer, a timer or the
+// hardware poll: the message is a notice that holds up nobody, one at a time per context.
+std::string NoticeError(const std::string& context, int32_t errorNumber, bool silent);
+std::string NoticeProblem(const std::string& context, const std::string& errorText, bool silent);
+
 // Working-set and swap usage of this process in bytes; both 0 when they cannot be read.
 void GetProcessMemory(int64_t& workingSet, int64_t& pagefileUsage);
 

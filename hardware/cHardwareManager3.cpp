@@ -128,15 +128,17 @@ bool cHardwareManager3::FirstReport(int16_t card, const std::string& report) {
     return m_reported[card - 1].insert(ReportState(card, report)).second;
 }
 
+// The cards are read every 100 ms whoever is watching: their problems, at the opening as in
+// the pass, are notices, which hold up neither the poll nor the breaks its input lines play.
 void cHardwareManager3::ReportCardProblem(int16_t card, const std::string& context,
                                           const std::string& errorText) {
     const bool first = FirstReport(card, context + "\n" + errorText);
-    twGeneral::ReportProblem(context, errorText, m_silent || !first);
+    twGeneral::NoticeProblem(context, errorText, m_silent || !first);
 }
 
 void cHardwareManager3::ShowCardError(int16_t card, const std::string& context, int32_t errorNumber) {
     const bool first = FirstReport(card, context + "\n#" + GeneralHelper::LongToText(errorNumber));
-    twGeneral::ShowError(context, errorNumber, m_silent || !first);
+    twGeneral::NoticeError(context, errorNumber, m_silent || !first);
 }
 
 void cHardwareManager3::ClearCardProblems(int16_t card) {
@@ -167,9 +169,25 @@ void cHardwareManager3::LoadSettings(bool enableChecking) {
     bool anyOpened = false;
     for (int16_t c = 1; c <= NumberCards; ++c) {
         HardwareCard& card = Cards(c);
+        // The settings are applied again on every save, also while a break plays. The same
+        // device keeps its lines as the program knew them: an input held on is no new press
+        // (its action would play the break again), and the outputs go on showing what runs
+        // ("Audio Running" taken away would cut the break where it switches the studio).
+        OpenedCard& opened = m_opened[static_cast<std::size_t>(c - 1)];
+        const bool sameDevice = opened.Device == ReportState(c, "");
         for (int16_t m = 1; m <= LinesInUse(card); ++m) {
-            card.Lines(m).State = false;
-            card.Lines(m).PreviousState = false;
+            HardwareLine& line = card.Lines(m);
+            const auto at = static_cast<std::size_t>(m - 1);
+            if (!sameDevice || line.Type != opened.LineTypes[at] || line.ActiveLow != opened.ActiveLow[at]) {
+                line.State = false;
+                line.PreviousState = false;
+            }
+        }
+        opened.Device = ReportState(c, "");
+        for (int16_t m = 1; m <= LinesPerCard; ++m) {
+            const auto at = static_cast<std::size_t>(m - 1);
+            opened.LineTypes[at] = m <= LinesInUse(card) ? card.Lines(m).Type : LineTypeNone;
+            opened.ActiveLow[at] = card.Lines(m).ActiveLow;
         }
         m_lastOutputByte[c - 1].fill(-1);
         if (SerialPort(c).IsOpen()) {
@@ -425,7 +443,7 @@ void cHardwareManager3::DAQNaviWriteFault(int16_t card, const std::string& opera
         "There was a problem " + context + ", and the error message was:\n\n" + errorText;
     twGeneral::DebugLog(message, 5, 0);
     if (FirstReport(card, message) && !m_silent) {
-        MessageService::Show(message, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+        MessageService::Notice(message, MessageService::Icon::Exclamation, "hardware|" + context);
     }
 }
 

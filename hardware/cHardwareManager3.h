@@ -53,7 +53,9 @@ public:
     IDAQNaviControl* DAQOutput(int16_t index) override;
     // Lets go of whatever each card had open (a legacy driver handle included, closed first),
     // opens each card's device as its type requires and rebuilds the list. The poll is
-    // enabled when at least one card counted as opened, and never disabled here.
+    // enabled when at least one card counted as opened, and never disabled here. A card
+    // opened again on the device it had keeps the states of the lines whose direction and
+    // polarity are unchanged; any other line starts off.
     void LoadSettings(bool enableChecking) override;
     void ShowBusyPointer(bool busy) override;
 
@@ -120,9 +122,9 @@ public:
     // The serial port of a card (1..3).
     ISerialPort& SerialPort(int16_t card);
 
-    // A device problem of the card: traced every time, shown in a warning box (unless Silent)
-    // only the first time since the card last opened without a problem, so a fault that lasts
-    // is not reported over and over.
+    // A device problem of the card: traced every time, shown as a notice (unless Silent) only
+    // the first time since the card last opened without a problem, so a fault that lasts is
+    // not reported over and over.
     void ReportCardProblem(int16_t card, const std::string& context, const std::string& errorText);
     void ShowCardError(int16_t card, const std::string& context, int32_t errorNumber);
     // The card works again: its next problem is shown once more.
@@ -134,7 +136,7 @@ private:
     // with another error: a fault that lasts is reported once, not at every pass.
     void PassFault(int16_t card, const std::string& operation, const std::string& context,
                    const std::string& errorText);
-    // PassFault for the DAQNavi write error, which has a box of its own.
+    // PassFault for the DAQNavi write error, which has a notice of its own.
     void DAQNaviWriteFault(int16_t card, const std::string& operation, const std::string& errorText);
     // Whether the operation's fault is new; it is remembered either way.
     bool NewPassFault(int16_t card, const std::string& operation, const std::string& context,
@@ -195,6 +197,13 @@ private:
     // belong to: a card given another device starts without any.
     std::array<std::map<std::string, Fault>, 3> m_passFaults;
     std::array<std::string, 3> m_passFaultDevice;
+    // What each card was last opened as: its device and each line's direction and polarity.
+    struct OpenedCard {
+        std::string Device;
+        std::array<int32_t, Hardware3_FN::LinesPerCard> LineTypes{};
+        std::array<bool, Hardware3_FN::LinesPerCard> ActiveLow{};
+    };
+    std::array<OpenedCard, 3> m_opened;
     std::array<cSerialControllerBuffer, 3> m_serialBuffers{
         cSerialControllerBuffer(1), cSerialControllerBuffer(2), cSerialControllerBuffer(3)};
 };

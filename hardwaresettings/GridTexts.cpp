@@ -4,6 +4,7 @@
 #include "hardwaresettings/GridTexts.h"
 #include "platform/GeneralHelper.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -230,4 +231,47 @@ GridRowTexts GridTexts::GetGridinfo(HardwareLine& line, const ActionSwitches& sw
     }
     row.Description = TrimSpaces(line.Description);
     return row;
+}
+
+GridColumnTexts GridTexts::OfferedTexts(const ActionSwitches& switches,
+                                        const std::vector<std::string>& commandNames) {
+    GridColumnTexts texts;
+    const auto note = [](std::vector<std::string>& column, const std::string& text) {
+        if (!text.empty() && std::find(column.begin(), column.end(), text) == column.end()) {
+            column.push_back(text);
+        }
+    };
+    for (const bool input : {true, false}) {
+        for (const ActionListEntry& group : ActionCatalogue::Groups(input, switches)) {
+            const int32_t code = group.Value;
+            std::vector<HardwareLine> lines;
+            for (int32_t counter = 1; counter <= std::max(ActionCatalogue::CounterWrap(code), 1); ++counter) {
+                HardwareLine line;
+                line.Type = input ? Hardware3_FN::LineTypeInput : Hardware3_FN::LineTypeOutput;
+                line.Action = code;
+                ActionCatalogue::ApplyDefaults(line, code, counter);
+                lines.push_back(line);
+            }
+            for (const int32_t parameter : {1, 2}) {
+                const ParameterEditor editor =
+                    ActionCatalogue::Parameter(code, parameter, input, switches, commandNames);
+                for (const ActionListEntry& entry : editor.Entries) {
+                    HardwareLine line = lines.front();
+                    if (editor.EditorKind == ParameterEditor::Kind::TextList) {
+                        line.StringData(1) = entry.Text;
+                    } else {
+                        line.ActionData(static_cast<std::size_t>(parameter)) = entry.Value;
+                    }
+                    lines.push_back(line);
+                }
+            }
+            for (HardwareLine& line : lines) {
+                const GridRowTexts row = GetGridinfo(line, switches);
+                note(texts.BuiltInAction, row.BuiltInAction);
+                note(texts.Info1, row.Info1);
+                note(texts.Info2, row.Info2);
+            }
+        }
+    }
+    return texts;
 }

@@ -6,6 +6,7 @@
 #include "hardwaresettings/ActionCatalogue.h"
 
 #include <string>
+#include <vector>
 
 // The cells of one grid row that the action decides.
 struct GridRowTexts {
@@ -19,6 +20,14 @@ struct GridRowTexts {
     bool operator==(const GridRowTexts&) const = default;
 };
 
+// Every text of the action and parameter columns that the actions on offer show, each column's
+// in a list of its own: what those columns must be wide enough to show whole.
+struct GridColumnTexts {
+    std::vector<std::string> BuiltInAction;
+    std::vector<std::string> Info1;
+    std::vector<std::string> Info2;
+};
+
 class GridTexts {
 public:
     // The row texts of the line, whatever the switches offer (they only choose the wording of
@@ -27,6 +36,13 @@ public:
     // code 148 and codes outside the table), and the time of an accessibility action is
     // brought into its range.
     static GridRowTexts GetGridinfo(HardwareLine& line, const ActionSwitches& switches);
+
+    // The texts of every action offered to either direction under the switches, as a line
+    // given it shows them with each parameter its editor offers from a list (commandNames
+    // for the commands) and the numbers the defaults give the lines it is chosen for. Texts
+    // typed over a cell (a number, a master's name) are not among them.
+    static GridColumnTexts OfferedTexts(const ActionSwitches& switches,
+                                        const std::vector<std::string>& commandNames);
 
     // The longest time, in milliseconds, an accessibility action may hold.
     static constexpr int32_t LongestAccessibilityTime = 30000;

@@ -79,6 +79,26 @@ void ClampToLineTable(HardwareCard& card) {
     card.NumberOfLines = static_cast<int16_t>(std::clamp<int32_t>(card.NumberOfLines, 0, LinesPerCard));
 }
 
+// The edited card as it is put in force: its settings, with what the program holds of the
+// device it has open (the handle, the board, the lines' states) taken from the card in force.
+// The working copy was taken when the dialog opened; an Apply since has opened the device
+// again, and only that opening's handle is the one to close next.
+HardwareCard InForceWith(const HardwareCard& edited, const HardwareCard& live) {
+    HardwareCard card = edited;
+    card.DriverHandle = live.DriverHandle;
+    card.BoardId = live.BoardId;
+    card.AnalogueValue = live.AnalogueValue;
+    for (std::size_t m = 1; m <= LinesPerCard; ++m) {
+        HardwareLine& line = card.Lines(m);
+        const HardwareLine& running = live.Lines(m);
+        line.State = running.State;
+        line.PreviousState = running.PreviousState;
+        line.Flash = running.Flash;
+        line.PulseEnd = running.PulseEnd;
+    }
+    return card;
+}
+
 } // namespace
 
 HardwareSettingsModel::HardwareSettingsModel(IHardwareSettingsLayer& layer, std::string profileName)
@@ -422,7 +442,7 @@ bool HardwareSettingsModel::Apply() {
             working.Reference = ApplyReference(k, code);
             working.Type = code;
         }
-        m_layer.SetCard(k, working);
+        m_layer.SetCard(k, InForceWith(working, previous(k)));
     }
 
     const std::string key = ProfileRegistryKey(m_profileName);

@@ -32,6 +32,9 @@ constexpr int32_t DialogHeight = 7440;
 constexpr int32_t GridWidth = 10155;
 // The lines of a card the grid shows without scrolling: all of an Advantech card's.
 constexpr int kLinesShown = 16;
+// The widest an action or parameter column grows to show its texts whole; a longer text (a
+// command's long name) is shown whole in its cell's tooltip.
+constexpr int32_t WidestParameterColumn = 3000;
 
 QString Text(const std::string& text) {
     return TextCodec::ToQString(text);
@@ -41,6 +44,13 @@ std::string Bytes(const QString& text) {
     return TextCodec::FromQString(text);
 }
 
+// What a cell's text needs beside it: the view's focus margins, the grid's line and a little
+// air for the font the grid is finally drawn in.
+int CellMargins(const QTableWidget& grid) {
+    return 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 1 + 4;
+}
+
+// A text its column cuts short is shown whole in the cell's tooltip.
 void SetCell(QTableWidget* grid, int row, int column, const std::string& text) {
     QTableWidgetItem* item = grid->item(row, column);
     if (item == nullptr) {
@@ -51,7 +61,11 @@ void SetCell(QTableWidget* grid, int row, int column, const std::string& text) {
         }
         grid->setItem(row, column, item);
     }
-    item->setText(Text(text));
+    const QString shown = Text(text);
+    item->setText(shown);
+    const bool cut =
+        grid->fontMetrics().horizontalAdvance(shown) + CellMargins(*grid) > grid->columnWidth(column);
+    item->setToolTip(cut ? shown : QString());
 }
 
 // A control that is off shows the button-face background, one that is on the window's.
@@ -69,7 +83,9 @@ frmHardwareSettings3::frmHardwareSettings3(HardwareSettingsModel& model,
                                            std::vector<std::string> commandNames, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_model(model), m_commandNames(std::move(commandNames)) {
+      m_model(model), m_commandNames(std::move(commandNames)),
+      // Whichever families the main window offers, their texts fit.
+      m_offered(GridTexts::OfferedTexts(ActionSwitches{true, true}, m_commandNames)) {
     setWindowTitle("Hardware Settings");
     setModal(true);
 
@@ -179,20 +195,27 @@ void frmHardwareSettings3::BuildTab(int16_t card) {
     for (int column = 0; column < GridColumns::Count; ++column) {
         grid->setHorizontalHeaderItem(column, new QTableWidgetItem(CellClick::Captions[column]));
     }
-    // The design's widths, each widened to its caption and its widest text in this font ("Output"
-    // in Type); the description gives up the difference. A card's sixteen lines show at once.
+    // The design's widths, each widened to its caption and its widest text in this font: the
+    // narrow columns' ("Output" in Type) are taken from the description; the action and
+    // parameter columns' (every text an action on offer shows, "LumNet:Play Adverts" in Info 1)
+    // widen the grid, so that the description keeps its room. A card's sixteen lines show at once.
     const auto widths = CellClick::ColumnWidths(GridWidth);
     const QFontMetrics cells(grid->font());
     const QFontMetrics captions(grid->horizontalHeader()->font());
-    // A cell's text stands between the view's focus margins, left of the grid's line, with a
-    // little air for the font the grid is finally drawn in.
-    const int cellMargins =
-        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1 + 4;
+    const int cellMargins = CellMargins(*grid);
     const int captionMargins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 2;
     const int frame = 2 * grid->frameWidth();
+    const auto widestOf = [&cells](const std::vector<std::string>& texts) {
+        int widest = 0;
+        for (const std::string& text : texts) {
+            widest = std::max(widest, cells.horizontalAdvance(Text(text)));
+        }
+        return widest;
+    };
     // A narrow column keeps its width: the header's own minimum would widen it unseen.
     grid->horizontalHeader()->setMinimumSectionSize(0);
     int others = 0;
+    int grown = 0;
     for (int column = 0; column < GridColumns::Count; ++column) {
         const int32_t designed = widths[static_cast<std::size_t>(column)];
         if (designed == 0 || column == GridColumns::Description) {
@@ -202,18 +225,35 @@ void frmHardwareSettings3::BuildTab(int16_t card) {
         int wanted = std::max(Pixels(designed),
                               captions.horizontalAdvance(QString::fromLatin1(CellClick::Captions[column])) +
                                   captionMargins);
-        // The widest text each narrow column holds.
-        const char* widest = column == GridColumns::Line        ? "100"
-                             : column == GridColumns::Type      ? "Output"
-                             : column == GridColumns::ActiveLow ? "Y"
-                                                                : "";
-        wanted = std::max(wanted, cells.horizontalAdvance(QString::fromLatin1(widest)) + cellMargins);
+        switch (column) {
+        case GridColumns::Line:
+            wanted = std::max(wanted, cells.horizontalAdvance(QStringLiteral("100")) + cellMargins);
+            break;
+        case GridColumns::Type:
+            wanted = std::max(wanted, cells.horizontalAdvance(QStringLiteral("Output")) + cellMargins);
+            break;
+        case GridColumns::ActiveLow:
+            wanted = std::max(wanted, cells.horizontalAdvance(QStringLiteral("Y")) + cellMargins);
+            break;
+        default: {
+            const std::vector<std::string>& texts = column == GridColumns::BuiltInAction
+                                                        ? m_offered.BuiltInAction
+                                                    : column == GridColumns::Info1 ? m_offered.Info1
+                                                                                   : m_offered.Info2;
+            const int fitted =
+                std::max(wanted, std::min(widestOf(texts) + cellMargins, Pixels(WidestParameterColumn)));
+            grown += fitted - wanted;
+            wanted = fitted;
+            break;
+        }
+        }
         grid->setColumnWidth(column, wanted);
         others += wanted;
     }
     // Room is kept for the vertical scroll bar of a card with more lines than show.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    grid->setColumnWidth(GridColumns::Description, std::max(Pixels(GridWidth) - frame - bar - others, 0));
+    const int gridWidth = Pixels(GridWidth) + grown;
+    grid->setColumnWidth(GridColumns::Description, std::max(gridWidth - frame - bar - others, 0));
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -224,7 +264,7 @@ void frmHardwareSettings3::BuildTab(int16_t card) {
                          kLinesShown * grid->verticalHeader()->defaultSectionSize() + frame);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    grid->setFixedWidth(Pixels(GridWidth));
+    grid->setFixedWidth(gridWidth);
     grid->setUpdatesEnabled(true);
     layout->addWidget(grid, 1);
     grid->viewport()->installEventFilter(this);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "hardwaresettings/CellClick.h"
+#include "hardwaresettings/GridTexts.h"
 #include "hardwaresettings/HardwareSettingsModel.h"
 
 #include <QDialog>
@@ -89,6 +90,8 @@ private:
 
     HardwareSettingsModel& m_model;
     std::vector<std::string> m_commandNames;
+    // The texts the action and parameter columns are made wide enough for.
+    GridColumnTexts m_offered;
     std::array<CardTab, 3> m_cards;
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_ok = nullptr;

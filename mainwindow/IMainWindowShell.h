@@ -52,4 +52,7 @@ public:
     // Closes every window of the program that is not an MDI child and not the main window
     // itself: dialogs, the splash and the hidden manager windows.
     virtual void CloseOtherWindows() = 0;
+    // A modal window (a dialog, a message box) or a pop-up menu is open, with its own loop
+    // running beneath the timers.
+    virtual bool ModalWindowOpen() const { return false; }
 };

@@ -19,6 +19,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/MessageService.h"
+#include "platform/NestedEventLoops.h"
 #include "playout/Playout.h"
 #include "split/cSplit.h"
 
@@ -299,13 +300,24 @@ bool cApplicationController::SomethingOnAir() const {
 }
 
 void cApplicationController::ApplyWaitingSettings() {
-    if (!m_settingsWaiting || SomethingOnAir()) {
+    // Never inside a nested loop: a wait or a box may stand in the middle of a split's own
+    // operation.
+    if (NestedEventLoops::Depth() > 0) {
         return;
     }
-    Trace("LoadSettings: nothing is playing any more, applying the settings that waited for it");
-    LoadSettings();
-    if (WaitingSettingsApplied) {
-        WaitingSettingsApplied();
+    // Reloading the profile may release splits, and a dialog open meanwhile (a split's
+    // settings, the break editor) may hold one: the reload waits until none is open.
+    if (m_settingsWaiting && !SomethingOnAir() && !m_parts.Window->ModalWindowOpen()) {
+        Trace("LoadSettings: nothing is playing any more, applying the settings that waited for it");
+        LoadSettings();
+        if (WaitingSettingsApplied) {
+            WaitingSettingsApplied();
+        }
+    }
+    for (int16_t i = 1; m_splits != nullptr && i <= m_splits->NumberSplits(); ++i) {
+        if (cSplit* split = m_splits->Split(i)) {
+            split->ApplyWaitingSettings();
+        }
     }
 }
 
@@ -315,8 +327,8 @@ bool cApplicationController::LoadSettings() {
         m_settingsWaiting = true;
         Trace("LoadSettings: a break or split group is playing, the settings wait for its end");
         // The operator has just confirmed the dialog. The box's own loop keeps the break
-        // playing; should it end meanwhile, the timer applies the settings from within the
-        // box, which touches nothing on this call's stack (only this flag, read no more).
+        // playing; the settings are applied by the first tick after it has ended and the box
+        // is closed.
         MessageService::Show(SettingsWaitMessage, MessageService::Buttons::OK,
                              MessageService::Icon::Information, AppInfo::Title());
         return true;
@@ -402,15 +414,21 @@ bool cApplicationController::LoadSettings() {
 
 void cApplicationController::CueFirstBreak() {
     // No cue goes to the slaves from here: each cues its own first break.
-    SDate first = LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD());
-    if (m_splits->BreakCueSD(first, false, true, 0, false)) {
+    const SDate now = DateTimeHelper::NowSD();
+    if (m_splits->BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(now), false, true, 0, false)) {
         return;
     }
-    // Nothing at or after now: the first break of split 1's log, even though it has passed.
-    const cSplit* split = m_splits->Split(1);
-    first = split != nullptr ? split->GetBreakTimeSd(1) : SDate{0, 0.0f};
+    // No split has today's log yet: the log checks read it when it comes.
+    if (m_splits->GetCurrentBreakDate().Day <= 0) {
+        return;
+    }
+    // Every break of today has passed. Made current, the automation would air it at once and
+    // every break after it, hours late: the station waits on the next day's logs at their
+    // first break, and logs not there yet are read when the log checks find them.
+    m_splits->OpenLogFileByDate(now.Day + 1);
+    const SDate first = LumoraNet4_CommonFN::GetFirstBreak(SDate{now.Day + 1, 0.0f});
     if (first.Day > 0) {
-        m_splits->BreakCueSD(first, false, true, 0, false);
+        m_splits->BreakCueSD(first, true, true, 0, false);
     }
 }
 

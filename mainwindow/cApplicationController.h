@@ -135,7 +135,8 @@ private:
     void CueFirstBreak();
     // A break or a split group is on air on some split (see LoadSettings).
     bool SomethingOnAir() const;
-    // The timer's first step: settings that waited are applied once nothing is on air.
+    // The timer's first step: settings that waited are applied once nothing is on air, the
+    // general ones and each split's.
     void ApplyWaitingSettings();
     void CloseSplitWindow(int16_t Index);
 

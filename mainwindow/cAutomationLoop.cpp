@@ -133,11 +133,21 @@ bool cAutomationLoop::PastLateAllowance(const SDate& breakDate) const {
     return DateTimeHelper::SecondsSince(DateTimeHelper::AddSeconds(breakDate, allowedSeconds)) >= 0;
 }
 
-void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& current) {
+void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
     // A paused break was told to play; whoever paused it decides when it goes on. Dumping it
     // as "not told to play", or playing it again from its start, would undo the pause.
     if (m_splits.LogStatus() == PlayerStatus::Paused) {
         return;
+    }
+    // What the clock would air: never a break whose time the clocks skipped, nor one that has
+    // aired, which stands for the operator until the next break is due.
+    SDate current = tickBreak;
+    if (m_settings.AutoPlayLogItems) {
+        current = PassOverSkippedBreaks(current);
+        if (m_splits.HasAired(current) && !MoveOnFromAiredBreak(current)) {
+            return;
+        }
+        current = m_splits.GetCurrentBreakDate();
     }
     // The break the play tests below go by: the one current at the start of the tick, or the
     // one cued in place of a late break just dropped, which waits for its own time.
@@ -167,10 +177,47 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& current) {
         // (the last break of the log left current by its write-off, or cued back to by hand):
         // airing it late is what the allowance exists to prevent.
         const SDate toPlay = m_splits.GetCurrentBreakDate();
-        if (DateTimeHelper::SecondsSince(due) >= 0 && !PastLateAllowance(toPlay)) {
+        if (DateTimeHelper::SecondsSince(due) >= 0 && !PastLateAllowance(toPlay) &&
+            !m_splits.HasAired(toPlay)) {
             m_splits.BreakPlay(toPlay, 0);
         }
     }
+}
+
+SDate cAutomationLoop::PassOverSkippedBreaks(const SDate& current) {
+    if (DateTimeHelper::LocalTimeExists(current)) {
+        return current;
+    }
+    // A time the clocks skipped would be read as the same time after the gap, where the log
+    // has breaks of its own: each such break is reported and passed over, and the first break
+    // after them whose time exists becomes current.
+    SDate next = current;
+    while (IsBreak(next) && !DateTimeHelper::LocalTimeExists(next)) {
+        Tools45_Common::WriteAppLog("",
+                                    "[Code:ADT2] Automatically skipped " + DateTimeHelper::FormatSD(next, 2) +
+                                        " break because that time does not exist when the clocks go forward");
+        const float later = m_splits.GetFirstBreakTimeByTime(next.Seconds + 0.01f);
+        next = later >= 0.0f ? SDate{next.Day, later} : SDate{0, -1.0f};
+    }
+    if (IsBreak(next)) {
+        m_splits.BreakCueSD(next, false, true, 0, false);
+    } else {
+        // None left on that day: the next day's first break, as after the day's last.
+        m_splits.BreakCueNext();
+    }
+    return m_splits.GetCurrentBreakDate();
+}
+
+bool cAutomationLoop::MoveOnFromAiredBreak(const SDate& aired) {
+    // Only an explicit play airs a break again: the operator may have cued this one back to play
+    // it so. It stands until the break the clock comes to next is due, which then takes its
+    // place and airs at its own time.
+    const SDate next = LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD());
+    if (!IsBreak(next) || !DateTimeHelper::IsEarlier(aired, next) || m_splits.HasAired(next) ||
+        -DateTimeHelper::SecondsSince(next) > AutoCueLeadSeconds) {
+        return false;
+    }
+    return m_splits.BreakCueSD(next, false, true, 0, false);
 }
 
 void cAutomationLoop::CheckLogFiles() {

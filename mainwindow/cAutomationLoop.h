@@ -49,7 +49,13 @@ private:
     void CheckKVTSource();
     bool AutomationWanted() const;
     void CheckCartGroups();
-    void DumpOrPlayCurrentBreak(const SDate& current);
+    void DumpOrPlayCurrentBreak(const SDate& tickBreak);
+    // The break current in place of current when its local time does not exist; current
+    // itself when it does.
+    SDate PassOverSkippedBreaks(const SDate& current);
+    // Cues the break the clock comes to next once it is due, in place of a break that has
+    // aired; True when it did.
+    bool MoveOnFromAiredBreak(const SDate& aired);
     // True when the late-dump allowance is set and the break is at least that much in the past.
     bool PastLateAllowance(const SDate& breakDate) const;
     void CheckLogFiles();

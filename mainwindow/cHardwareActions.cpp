@@ -179,8 +179,8 @@ void cHardwareActions::SetTime(int32_t Offset) {
     HardwareTrace("ProcessHardware : Set Time: the computer's clock was not set: " + reason);
     if (!m_clockRefusalReported) {
         m_clockRefusalReported = true;
-        MessageService::Show("A hardware line asked to set the computer's clock, but it was not set: " +
-                                 reason + ".\r\n\r\nThis is reported once; later requests are only traced.",
-                             MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+        MessageService::Notice("A hardware line asked to set the computer's clock, but it was not set: " +
+                                   reason + ".\r\n\r\nThis is reported once; later requests are only traced.",
+                               MessageService::Icon::Exclamation, "hardware line|set time");
     }
 }

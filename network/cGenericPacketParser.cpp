@@ -111,8 +111,9 @@ bool cGenericPacketParser::TakePacket(std::string& buffer, const Framing& framin
         const std::size_t size = std::min(buffer.size(), last + (end.empty() ? 0 : end.size() - 1));
         const std::string taken = buffer.substr(0, size);
         buffer.erase(0, size);
-        // An end code standing alone carries nothing to look up.
-        if (last >= 2) {
+        // An end code standing alone carries nothing to look up; a fixed-length packet is
+        // whole at any length, one character too.
+        if (end.empty() || last >= 2) {
             packet = taken;
             return true;
         }

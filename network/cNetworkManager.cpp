@@ -223,11 +223,11 @@ std::string cNetworkManager::MasterRemoteHost() const {
 void cNetworkManager::ReportLinkFailure(const std::string& context, int32_t errorNumber,
                                         const std::string& errorText) {
     // Peers can make the links re-open (a configuration command, a monitor's request, the
-    // serial watchdog), so an unattended machine would pile up one box per re-opening; the
-    // trace keeps every occurrence.
+    // serial watchdog), so the failure is a notice that holds up none of them, shown once
+    // until the link opens again; the trace keeps every occurrence.
     const bool shownBefore =
         !m_reportedFailures.insert(context + "|" + GeneralHelper::LongToText(errorNumber)).second;
-    twGeneral::ReportProblem(context, errorText, shownBefore);
+    twGeneral::NoticeProblem(context, errorText, shownBefore);
 }
 
 void cNetworkManager::LinkOpened(const std::string& context) {

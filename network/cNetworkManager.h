@@ -413,8 +413,8 @@ private:
     // The connection that revealed the loop ended: the loop it showed is gone with it.
     void LoopSourceEnded(int32_t SourceReference);
     // A warning that a peer's line raised: traced and written to the communication log every
-    // time; shown to the operator only once for its cause (until ForgetWarning) and never
-    // while a box of the same cause is still open.
+    // time; shown to the operator as a notice only once for its cause (until ForgetWarning)
+    // and never while a notice of the same cause still stands.
     void WarnOperator(const std::string& cause, const std::string& message);
     void ForgetWarning(const std::string& cause);
 

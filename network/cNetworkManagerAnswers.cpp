@@ -12,6 +12,7 @@
 #include "network/cCommandLine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 

@@ -270,20 +270,14 @@ void cNetworkManager::NetworkLoopDetected(int32_t SourceReference) {
 
 void cNetworkManager::WarnOperator(const std::string& cause, const std::string& message) {
     // A peer's line raises these on a machine nobody may be watching: the record is always
-    // written, and a peer repeating the line never piles up boxes.
+    // written, a peer repeating the line never piles up notices, and the notice holds up
+    // neither the link whose line raised it nor the break it may be about to play.
     twGeneral::DebugLog(message, 5, 0);
     AddToCommLog("Warning: " + message);
-    if (m_reportedFailures.count("warning open|" + cause) != 0 ||
-        !m_reportedFailures.insert("warning|" + cause).second) {
+    if (!m_reportedFailures.insert("warning|" + cause).second) {
         return;
     }
-    m_reportedFailures.insert("warning open|" + cause);
-    const std::shared_ptr<bool> life = m_life;
-    MessageService::Show(message, MessageService::Buttons::OK, MessageService::Icon::Exclamation,
-                         AppInfo::Title());
-    if (*life) {
-        m_reportedFailures.erase("warning open|" + cause);
-    }
+    MessageService::Notice(message, MessageService::Icon::Exclamation, "network|" + cause, AppInfo::Title());
 }
 
 void cNetworkManager::ForgetWarning(const std::string& cause) {

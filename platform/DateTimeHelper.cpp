@@ -72,24 +72,27 @@ int64_t UtcToLocalMs(int64_t utcSerialMs) {
     return utcSerialMs + OffsetAt(utcMs) * 1000;
 }
 
-// Qt's own resolution of gaps and overlaps has changed between releases, so the rule is
-// kept here: every offset valid within a day of the wall-clock time is tried; of those
-// that map back to the same wall-clock time the earlier instant wins (an overlap), and
-// when none does the time lies in a gap and is read with the offset before the change,
-// which moves it forward by the length of the gap.
-int64_t LocalToUtcMs(int64_t localSerialMs) {
-    const int64_t wallMs = SerialMsToUtcMs(localSerialMs);
-    const int64_t before = OffsetAt(wallMs - MsPerDay);
-    const int64_t after = OffsetAt(wallMs + MsPerDay);
+// The instant of a wall-clock time, as milliseconds since 1970; none when the time lies in a
+// gap. Qt's own resolution of gaps and overlaps has changed between releases, so the rule is
+// kept here: every offset valid within a day of the wall-clock time is tried, and of those
+// that map back to the same wall-clock time the earlier instant wins (an overlap).
+std::optional<int64_t> WallClockInstant(int64_t wallMs) {
     std::optional<int64_t> best;
-    for (const int64_t offset : {before, after}) {
+    for (const int64_t offset : {OffsetAt(wallMs - MsPerDay), OffsetAt(wallMs + MsPerDay)}) {
         const int64_t candidate = wallMs - offset * 1000;
         if (OffsetAt(candidate) == offset && (!best || candidate < *best)) {
             best = candidate;
         }
     }
-    const int64_t utcMs = best ? *best : wallMs - before * 1000;
-    return UtcMsToSerialMs(utcMs);
+    return best;
+}
+
+// A time in a gap is read with the offset before the change, which moves it forward by the
+// length of the gap.
+int64_t LocalToUtcMs(int64_t localSerialMs) {
+    const int64_t wallMs = SerialMsToUtcMs(localSerialMs);
+    const std::optional<int64_t> instant = WallClockInstant(wallMs);
+    return UtcMsToSerialMs(instant ? *instant : wallMs - OffsetAt(wallMs - MsPerDay) * 1000);
 }
 
 // A record built from serial milliseconds; the float seconds never reach 86400, since a
@@ -324,6 +327,10 @@ PlatformDate SDToDate(const SDate& date) {
 
 SDate LocalToUTC(const SDate& local) {
     return SerialMsToSD(LocalToUtcMs(SDToSerialMs(local)));
+}
+
+bool LocalTimeExists(const SDate& local) {
+    return WallClockInstant(SerialMsToUtcMs(SDToSerialMs(local))).has_value();
 }
 
 SDate UTCToLocal(const SDate& utc) {

@@ -55,6 +55,9 @@ PlatformDate SDToDate(const SDate& date);
 // the earlier instant.
 SDate LocalToUTC(const SDate& local);
 SDate UTCToLocal(const SDate& utc);
+// False for a local time the clocks skip when they go forward (a time in the gap), which
+// LocalToUTC and SecondsSince read as the time after the gap.
+bool LocalTimeExists(const SDate& local);
 PlatformDate LocalToUTCDate(PlatformDate local);
 PlatformDate UTCToLocalDate(PlatformDate utc);
 // A file time (UTC platform date value, as FileHelper::FileTime gives it) as local time.

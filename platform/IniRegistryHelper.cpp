@@ -451,6 +451,10 @@ int32_t ReadRegistryDword(Hive hive, const std::string& key, const std::string& 
     return value.IsDword ? static_cast<int32_t>(value.Dword) : defaultValue;
 }
 
+std::string HiveFilePath(Hive hive) {
+    return HiveFile(hive);
+}
+
 std::string ReadRegistryString(Hive hive, const std::string& key, const std::string& valueName,
                                const std::string& defaultValue) {
     const RegistryValue value = ReadValue(hive, key, valueName);

@@ -108,6 +108,10 @@ private:
     IniBatch m_batch;
 };
 
+// The file that holds the hive: <root>/Registry/HKEY_LOCAL_MACHINE.ini or HKEY_CURRENT_USER.ini,
+// for messages that tell a station engineer where to set a value.
+std::string HiveFilePath(Hive hive);
+
 // The DWORD value; the default when the value is missing, holds a string or no number.
 int32_t ReadRegistryDword(Hive hive, const std::string& key, const std::string& valueName,
                           int32_t defaultValue);

@@ -1,9 +1,15 @@
-// Message boxes, questions and choosers that logic code shows. The program installs a
-// Qt backend from a window folder; tests install a recording backend with chosen answers.
-// Without a backend (a headless run) each message is written to stderr and the default
-// answer is given.
+// Message boxes, questions and choosers that logic code shows, and notices: messages shown
+// without waiting for anyone to close them. The program installs a Qt backend from a window
+// folder; tests install a recording backend with chosen answers. Without a backend (a
+// headless run) each message is written to stderr and the default answer is given.
+//
+// A box waits for its answer, and while it waits the handler that opened it waits too. What a
+// peer, a timer or the hardware poll raises must hold none of them up (the link, the break, the
+// next pass), so such warnings are notices, and a box asked for inside such a handler is shown
+// as a notice too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +28,10 @@ struct Message {
     Buttons ButtonSet = Buttons::OK;
     // The answer whose button is the default one (Enter); 0 leaves it to the box (its first).
     int32_t DefaultButton = 0;
+    // False for a notice, which waits for nobody.
+    bool Modal = true;
+    // What a notice is about: one notice a cause stands at a time.
+    std::string Cause;
 };
 
 struct Choice {
@@ -35,6 +45,9 @@ class Backend {
 public:
     virtual ~Backend() = default;
     virtual int32_t Show(const Message& message) = 0;
+    // Shows an OK message and returns at once; when the user closes it, the backend calls
+    // NoticeClosed with its cause.
+    virtual void ShowNotice(const Message& message) = 0;
     // The 0-based index of the chosen item, -1 when the user cancelled.
     virtual int32_t Choose(const Choice& choice) = 0;
     // A line of text typed by the user; False when cancelled.
@@ -58,6 +71,31 @@ int32_t Choose(const Choice& choice);
 // text holds the proposed answer on the way in and the typed one on the way out.
 bool Input(const std::string& title, const std::string& prompt, std::string& text);
 
+// Shows an OK message without waiting for it: for what a peer, a timer or the hardware poll
+// raises for the operator. While a notice of the cause stands, another of that cause is not
+// shown (its caller has traced and logged it), nor is one beyond MostStandingNotices. True
+// when it was shown. Headless: the message goes to stderr and stands for nothing.
+bool Notice(const std::string& text, Icon icon, const std::string& cause, const std::string& title = "");
+// The backend's word that the user closed the notice of this cause.
+void NoticeClosed(const std::string& cause);
+bool NoticeStanding(const std::string& cause);
+constexpr std::size_t MostStandingNotices = 10;
+
+// Marks a handler of input from outside (a peer's bytes, a timer's tick, the audio engine's
+// pass) for as long as it lives. A box asked for in it, and not from a nested event loop run
+// since (a box of the user's own, a wait), becomes a notice of its title and text and answers
+// as a headless run would; a choice or an input answers as headless. Every handler of outside
+// input enters one, so that no box reached from it, however deep, holds it up.
+class UnattendedScope {
+public:
+    UnattendedScope();
+    ~UnattendedScope();
+    UnattendedScope(const UnattendedScope&) = delete;
+    UnattendedScope& operator=(const UnattendedScope&) = delete;
+};
+// True inside an UnattendedScope at its own event-loop depth.
+bool Unattended();
+
 void ResetForTests();
 
 // The text of the latest message shown through any backend (empty after ResetForTests), so
@@ -71,6 +109,7 @@ struct InputRequest {
 };
 
 // Records every request and answers from queues the test fills (default answers when empty).
+// Notices are recorded among the messages, Modal false, and stand until CloseNotices.
 class RecordingBackend : public Backend {
 public:
     std::vector<Message> Messages;
@@ -81,8 +120,11 @@ public:
     std::vector<std::string> InputAnswers; // taken from the front; default: cancelled
 
     int32_t Show(const Message& message) override;
+    void ShowNotice(const Message& message) override;
     int32_t Choose(const Choice& choice) override;
     bool Input(const std::string& title, const std::string& prompt, std::string& text) override;
+    // The user closes every notice shown.
+    void CloseNotices();
 };
 
 } // namespace MessageService

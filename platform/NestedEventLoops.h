@@ -18,7 +18,8 @@
 // - Process::WaitForEndRunningEvents: waiting for a helper program the user started from the
 //   menus; nothing of a peer is on the stack there.
 // - Modal message boxes (the program's message backend) and the About box: shown only for the
-//   user's own actions and at start-up; remote input never raises a modal box.
+//   user's own actions and at start-up; remote input never raises a modal box (a box asked
+//   for in a handler of outside input is a notice: MessageService::UnattendedScope).
 // - The log editor's context menu and the drag of a split-group player: user input, with no
 //   peer handler on the stack.
 // - The hardware manager's last event pass when its window unloads: it runs from the main

@@ -1,6 +1,8 @@
 // A single-shot timer of no delay: Qt runs it once the events already waiting have been handled.
 #include "platform/NextTurnTimer.h"
 
+#include "platform/MessageService.h"
+
 #include <QTimer>
 
 class NextTurnTimer::Impl {
@@ -8,7 +10,12 @@ public:
     explicit Impl(std::function<void()> run) : Run(std::move(run)) {
         Timer.setSingleShot(true);
         Timer.setInterval(0);
-        QObject::connect(&Timer, &QTimer::timeout, [this] { Run(); });
+        // Work cut into turns runs with nobody waiting on it: what it raises must hold it up no
+        // more than the work of a timer.
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            const MessageService::UnattendedScope unattended;
+            Run();
+        });
     }
 
     std::function<void()> Run;

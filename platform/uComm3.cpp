@@ -5,6 +5,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "platform/MessageService.h"
 #include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
@@ -607,6 +608,7 @@ public:
         }
         const Event handler = Owner->*event;
         if (handler) {
+            const MessageService::UnattendedScope unattended;
             handler(std::forward<Values>(values)...);
         }
         return Owner != nullptr;

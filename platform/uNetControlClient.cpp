@@ -3,6 +3,7 @@
 
 #include "platform/ControlLinkFramer.h"
 #include "platform/GeneralHelper.h"
+#include "platform/MessageService.h"
 #include "platform/NestedEventLoops.h"
 #include "platform/uComm3.h"
 
@@ -63,6 +64,7 @@ public:
         }
         const Event handler = Owner->*event;
         if (handler) {
+            const MessageService::UnattendedScope unattended;
             handler(std::forward<Values>(values)...);
         }
         return Owner != nullptr;

@@ -4,11 +4,26 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/cSettings.h"
 #include "network/cNetworkControl.h"
+#include "platform/MessageService.h"
 #include "settingsui/frmSettings.h"
 #include "settingsui/frmSplitSettings.h"
 #include "split/cSplit.h"
 
-bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings) {
+namespace {
+
+// Runs the caller's save; a failure is shown, and the dialog stays open with the edits.
+bool Saved(const std::function<bool(std::string&)>& Save) {
+    std::string problem;
+    if (!Save || Save(problem)) {
+        return true;
+    }
+    MessageService::Show(problem, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+    return false;
+}
+
+} // namespace
+
+bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings, const std::function<bool(std::string&)>& Save) {
     auto* network = dynamic_cast<cNetworkControl*>(settings.NetworkControl.get());
     if (network == nullptr) {
         return false;
@@ -16,18 +31,23 @@ bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings) {
     // A fresh dialog each time, so a showing after Cancel starts from the stored values.
     frmSettings dialog(m_owner);
     dialog.Load(settings, *network, MediaDatabase.get(), ToolDataFolder);
+    dialog.Store = [&Save] { return Saved(Save); };
     dialog.exec();
     return !dialog.Cancelled;
 }
 
-bool cSettingsDialogs::ShowSplitSettings(cSplit& split) {
+bool cSettingsDialogs::ShowSplitSettings(cSplit& split, const std::function<bool(std::string&)>& Save) {
     frmSplitSettings dialog(m_owner);
     AudioSettings* audio = split.Players() != nullptr ? split.Players()->Settings().get() : nullptr;
     dialog.Load(split, audio);
+    // The edits reach the split, and its file, only from OK; one that cannot be saved leaves
+    // the dialog open with them.
+    dialog.Store = [&dialog, &split, &Save] {
+        dialog.CurrentForm().Commit(split);
+        return Saved(Save);
+    };
+    // The split outlives the dialog's loop: settings that waited for a break, which may
+    // release splits, are not applied while a modal window is open.
     dialog.exec();
-    if (dialog.Cancelled) {
-        return false;
-    }
-    dialog.CurrentForm().Commit(split);
-    return true;
+    return !dialog.Cancelled;
 }

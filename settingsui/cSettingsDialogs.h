@@ -4,14 +4,17 @@
 
 #include "foundation/ISettingsDialogs.h"
 
+#include <functional>
+#include <string>
+
 class QWidget;
 
 class cSettingsDialogs : public ISettingsDialogs {
 public:
     explicit cSettingsDialogs(QWidget* owner = nullptr) : m_owner(owner) {}
 
-    bool ShowGeneralSettings(cSettings& settings) override;
-    bool ShowSplitSettings(cSplit& split) override;
+    bool ShowGeneralSettings(cSettings& settings, const std::function<bool(std::string&)>& Save) override;
+    bool ShowSplitSettings(cSplit& split, const std::function<bool(std::string& problem)>& Save) override;
 
 private:
     QWidget* m_owner;

@@ -1003,7 +1003,16 @@ void frmSettings::cmdOK_Click() {
         return;
     }
     if (m_settings != nullptr && m_network != nullptr) {
+        // The values in force, read now rather than when the dialog opened: a peer's
+        // configuration command may have changed them meanwhile.
+        GeneralSettingsForm inForce;
+        inForce.Load(*m_settings, *m_network, m_library, m_toolDataFolder);
         m_form.Commit(*m_settings, *m_network);
+        if (Store && !Store()) {
+            // Not saved: the program goes on with what its file holds, the dialog with the edits.
+            inForce.Commit(*m_settings, *m_network);
+            return;
+        }
     }
     Cancelled = false;
     accept();

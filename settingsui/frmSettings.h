@@ -39,8 +39,13 @@ public:
     // Fills every field from the stored settings; changes no setting.
     void Load(const cSettings& settings, cNetworkControl& network, const MediaLibrary* library,
               const std::string& toolDataFolder);
-    // OK: the checks, then the copy into the settings and the dialog hidden; a refused OK
-    // shows its message on its tab and keeps the dialog open with nothing stored.
+    // Called by OK once the fields have been copied into the settings; False (the settings
+    // could not be saved, and the user was told) puts the values in force back and keeps the
+    // dialog open with the edits. Unset, OK closes the dialog.
+    std::function<bool()> Store;
+
+    // OK: the checks, then the copy into the settings, Store, and the dialog hidden; a refused
+    // OK shows its message on its tab and keeps the dialog open with nothing stored.
     void cmdOK_Click();
     void cmdCancel_Click();
 

@@ -314,7 +314,7 @@ void frmSplitSettings::cmdOK_Click() {
     const int32_t players = m_audio != nullptr ? m_audio->NumberPlayers() : SplitSettingsForm::MinimumPlayers;
     const SplitSettingsForm::Outcome outcome =
         m_form.Validate(players, [this](int32_t tab) { m_tabs->setCurrentIndex(tab); });
-    if (outcome != SplitSettingsForm::Outcome::Passed) {
+    if (outcome != SplitSettingsForm::Outcome::Passed || (Store && !Store())) {
         return;
     }
     Cancelled = false;

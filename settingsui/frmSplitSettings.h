@@ -28,6 +28,10 @@ public:
     // desktop's folder chooser; tests answer in its place.
     std::function<std::string(const std::string&, const std::string&)> ChooseFolder;
 
+    // Called by OK once every check has passed; False (the edits could not be saved, and the
+    // user was told) keeps the dialog open with them. Unset, OK closes the dialog.
+    std::function<bool()> Store;
+
     // Shows the split; audio is the split's audio settings, null while it has no players yet.
     void Load(const cSplit& split, AudioSettings* audio);
     void cmdOK_Click();

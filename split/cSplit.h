@@ -83,14 +83,28 @@ public:
     // log feature on) when no source folder is set. The split-group rotation is read from its
     // file the first time; a later read keeps the rotation the split holds.
     bool ReadSettings(const std::string& profileName, int16_t splitNumber);
-    // Every key, empty ones and defaults included; other keys of the file stay.
+    // Every key, empty ones and defaults included; other keys of the file stay. False when
+    // the file could not be written (LastSettingsProblem says which and why).
     bool WriteSettings(const std::string& profileName, int16_t splitNumber);
+    // The file and the reason of the last WriteSettings that failed.
+    const std::string& LastSettingsProblem() const { return m_lastSettingsProblem; }
     // With OpenLogFile (and the log feature on) today's log is opened; raises SettingsChanged.
+    // Opening the log applies the settings, so none wait any more.
     void UpdateSettings(bool OpenLogFile);
-    // Shows the split settings dialog; after a confirmed dialog the settings are written,
-    // today's log is opened again and the break the split stood on is cued again (the
-    // coordinator then sets the players up again).
+    // Shows the split settings dialog. Its OK stores the edits into the split and writes them;
+    // a file that cannot be written is named with the reason, the split keeps the values it
+    // had and the dialog stays open with the edits. Confirmed settings are applied: today's
+    // log is opened again and the break the split stands on is cued again. Both close the log
+    // player, so while a break plays (on this split or on the station's others) they wait for
+    // its end, and the operator is told so. True when confirmed and written.
     bool DisplaySettings();
+    // Settings confirmed during a break are applied once no break plays any more. True when
+    // they were applied now.
+    bool ApplyWaitingSettings();
+    // True while confirmed settings wait for the break on air to end.
+    bool SettingsWaiting() const { return m_settingsWaiting; }
+    // What the operator is told when OK in the split's settings came during a break.
+    std::string SettingsWaitMessage() const;
     // Prefix + date + suffix + "." + extension (the reconcile extension with Reconciliation).
     // "" when a name part holds a path separator or "..", which would reach outside the folder.
     std::string GetLogFileName(int32_t LogDate, bool Reconciliation) const;
@@ -204,6 +218,10 @@ public:
     bool TerminateAudio();
     // Null before InitialiseAudio and after TerminateAudio.
     const PlayersPtr& Players() const { return mclsEvPlayers; }
+    // Expires when the split goes: a window that keeps the split keeps this beside it and
+    // uses the split only while it has not expired (a lowered number of splits releases the
+    // splits above it while their windows may still be open).
+    std::weak_ptr<const void> Lifetime() const { return m_lifetime; }
     const std::string& AudioProfileName() const { return m_audioProfileName; }
 
     // ---- The log player ----
@@ -242,6 +260,9 @@ public:
     // ---- Now-playing ----
     // The items the split's now-playing list shows; changes nothing.
     ItemListPtr GetCurrentKVTItems();
+    // The item of the current break the log player is at (entry CurrentAdvert of its list):
+    // the advert on air while the break plays. Null before a cue or past the list's end.
+    LogItemPtr CurrentAdvertItem() const;
 
     // ---- Split-group rotation and its file ----
     // SplitCartGroups<N>.ini; writes every group's carts and last item played.
@@ -308,6 +329,10 @@ private:
 
     std::string LogSourceDirectory() const;
     std::string LogDestinationDirectory() const;
+    // A break plays on this split's log player or on the station's splits.
+    bool BreakOnAir() const;
+    // Opens today's log again with the settings and cues again the break the split stands on.
+    void ApplySettings();
     // The source file as named, or the one file of the folder whose name differs only in
     // letter case when the named one is missing.
     std::string FindSourceFile(const std::string& path) const;
@@ -330,6 +355,9 @@ private:
 
     // Log player (engine player 1) and its private cue by position.
     PlayerPtr LogPlayer() const;
+    // An item of the current break that a cue hands to the log player: not the stretch
+    // item, with a media item the library still holds.
+    static bool PlaysInLogPlayer(const LogItem& item);
     bool BreakCueIndex(int16_t Index, bool ForceSet, bool UpdateDisplay);
     void RaiseCurrentBreakItemChanged();
 
@@ -361,9 +389,10 @@ private:
     // The share of the source read, as 0..100, by the 1-based position of the next byte.
     void RaiseProgress(double position, double length);
     // The periodic check meets a problem of the copy at every interval until it clears: its
-    // box is shown the first time only (the trace has it every time), and again once a copy
+    // notice is shown the first time only (the trace has it every time), and again once a copy
     // has worked.
     bool FirstShowingOfCopyProblem(const std::string& cause);
+    void ShowCopyProblem(const std::string& text);
     void ReportLogCopyError(int32_t error);
 
     void RaiseCurrentBreakChanged();
@@ -374,6 +403,9 @@ private:
     void RaiseSettingsChanged();
 
     std::string m_settingsFileName;
+    std::string m_lastSettingsProblem;
+    bool m_settingsWaiting = false;
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     int16_t m_splitNumber = 0;
     std::string m_splitProfileName;
     SDate m_currentBreakDate;

@@ -37,7 +37,7 @@ ItemListPtr cSplit::GetCurrentKVTItems() {
     const bool breakPlaying = LogStatus() == PlayerStatus::Playing && CurrentAdvert > 0 && m_currentBreak;
 
     if (breakPlaying && showAdverts) {
-        if (const LogItemPtr advert = m_currentBreak->Item(CurrentAdvert)) {
+        if (const LogItemPtr advert = CurrentAdvertItem()) {
             ownItemShown = result->Add(advert) != 0;
         }
     }

@@ -197,7 +197,7 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
         const std::string box = "There was a problem opening the log file to store locally ('" +
                                 SourceFileName + "')\nThe error was: " + description;
         if (FirstShowingOfCopyProblem(box)) {
-            MessageService::Show(box, MessageService::Buttons::OK, MessageService::Icon::Information);
+            ShowCopyProblem(box);
         }
     } else {
         twGeneral::DebugLog(n + " OK", 5, 0);
@@ -219,7 +219,7 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
                                     (temporaryName.empty() ? folder : temporaryName) +
                                     "')\nThe error was: " + description;
             if (FirstShowingOfCopyProblem(box)) {
-                MessageService::Show(box, MessageService::Buttons::OK, MessageService::Icon::Information);
+                ShowCopyProblem(box);
             }
         }
     }
@@ -320,10 +320,17 @@ bool cSplit::FirstShowingOfCopyProblem(const std::string& cause) {
     return m_shownCopyProblems.insert(cause).second;
 }
 
+// The logs are copied by the automation's checks and for the breaks it cues, with nobody
+// watching: a problem is a notice, which holds up neither the automation nor the break due.
+void cSplit::ShowCopyProblem(const std::string& text) {
+    MessageService::Notice(text, MessageService::Icon::Information,
+                           "log copy|" + GeneralHelper::LongToText(m_splitNumber) + "|" + text);
+}
+
 void cSplit::ReportLogCopyError(int32_t error) {
     const std::string context = "writing to the local log file \n";
-    twGeneral::ShowError(context, error,
-                         !FirstShowingOfCopyProblem(context + GeneralHelper::LongToText(error)));
+    twGeneral::NoticeError(context, error,
+                           !FirstShowingOfCopyProblem(context + GeneralHelper::LongToText(error)));
 }
 
 bool cSplit::WriteLocalLogFile(LogFileAccess::LineReader& source, std::FILE* temporary, double sourceLength) {

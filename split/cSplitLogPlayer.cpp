@@ -287,10 +287,10 @@ bool cSplit::BreakCueCurrentIntoPlayer() {
             required = item->StretchLength();
             continue;
         }
-        const HDItemPtr media = item->HDItem();
-        if (MediaDatabase == nullptr || !MediaDatabase->Exists(item->HDReference()) || media == nullptr) {
+        if (!PlaysInLogPlayer(*item)) {
             continue;
         }
+        const HDItemPtr& media = item->HDItem();
         // 0: the item plays at the log player's ratio, the one stretch of the whole break.
         media->SetTimeStretchRatio(0);
         required += item->LogLength() > 0 ? item->LogLength() : media->AudioLength(1);
@@ -350,6 +350,27 @@ bool cSplit::BreakCueCurrentIntoPlayer() {
     }
     twGeneral::DebugLog("Finish BreakCueCurrentIntoPlayer", 5, 2);
     return result;
+}
+
+bool cSplit::PlaysInLogPlayer(const LogItem& item) {
+    return item.HDReference() != kStretchReference && item.HDItem() != nullptr && MediaDatabase != nullptr &&
+           MediaDatabase->Exists(item.HDReference());
+}
+
+LogItemPtr cSplit::CurrentAdvertItem() const {
+    if (CurrentAdvert < 1 || m_currentBreak == nullptr) {
+        return nullptr;
+    }
+    // The player's list holds only the items that play, so its positions skip the break's
+    // markers: the stretch item and the opt-out placeholder.
+    int32_t entry = 0;
+    for (int32_t position = 1; position <= m_currentBreak->Count(); ++position) {
+        const LogItemPtr item = m_currentBreak->Item(position);
+        if (item != nullptr && PlaysInLogPlayer(*item) && ++entry == CurrentAdvert) {
+            return item;
+        }
+    }
+    return nullptr;
 }
 
 void cSplit::BreakClear(bool EjectCurrentAudio, bool bUpdateDisplay) {

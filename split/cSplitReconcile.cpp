@@ -81,9 +81,10 @@ void cSplit::WriteToErrorLog(const std::string& ErrorDesc) {
     const std::string errorFile = ErrorFileName();
     const int32_t error = errorFile.empty() ? EINVAL : LastError();
     const bool warned = !WarnedErrorFiles().insert(errorFile).second;
-    twGeneral::ShowError("writing to the error file of split " + GeneralHelper::LongToText(m_splitNumber) +
-                             " ('" + errorFile + "')",
-                         error, warned);
+    // The lines come from reading the logs and playing the breaks, with nobody watching.
+    twGeneral::NoticeError("writing to the error file of split " + GeneralHelper::LongToText(m_splitNumber) +
+                               " ('" + errorFile + "')",
+                           error, warned);
 }
 
 std::string cSplit::ErrorFileName() {

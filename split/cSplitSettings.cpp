@@ -2,16 +2,20 @@
 // folders of its log and reconcile files.
 #include "split/cSplit.h"
 
+#include "audio/Player.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ISettingsDialogs.h"
 #include "foundation/twGeneral.h"
+#include "platform/AppInfo.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "platform/MessageService.h"
 #include "split/ISplitsServices.h"
 
 #include <cctype>
+#include <tuple>
 
 namespace {
 
@@ -65,6 +69,14 @@ std::string FormatDatePattern(int32_t day, const std::string& pattern) {
         }
     }
     return text;
+}
+
+// The values of Split<N>.ini the settings dialog edits, as one.
+auto SettingsFields(cSplit& split) {
+    return std::tie(split.SplitName, split.TXChainCode, split.LogSourceDirectoryRaw,
+                    split.LogDestinationDirectoryRaw, split.LogFileExtension, split.LogFileRecExtension,
+                    split.LogFileDateFormat, split.LogFilePrefix, split.LogFileSuffix, split.AudioHDOffset,
+                    split.KVTServerName, split.KVTControlPort);
 }
 
 // A name part that would carry the file out of its folder.
@@ -140,7 +152,7 @@ bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) 
     m_settingsFileName = FileHelper::JoinPath(ToolDataFolder, "Split" + GeneralHelper::LongToText(splitNumber) + ".ini");
     const std::string& file = m_settingsFileName;
 
-    // One replacement of the file for all keys; a failed write is traced, not reported.
+    // One replacement of the file for all keys.
     IniRegistryHelper::IniBatch batch(file);
     IniRegistryHelper::WriteIniString("General", "SplitName", SplitName, file);
     IniRegistryHelper::WriteIniString("General", "TXChainCode", TXChainCode, file);
@@ -158,19 +170,95 @@ bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) 
     IniRegistryHelper::WriteIniString("KVT", "ServerName", KVTServerName, file);
     IniRegistryHelper::WriteIniString("KVT", "ControlPort", GeneralHelper::LongToText(KVTControlPort), file);
     if (!batch.Commit()) {
-        twGeneral::DebugLog(TracePrefix() + " WriteSettings: could not write " + file, 5, 0);
+        m_lastSettingsProblem = IniRegistryHelper::LastFileProblem();
+        if (m_lastSettingsProblem.empty()) {
+            m_lastSettingsProblem = "Cannot write \"" + file + "\"";
+        }
+        twGeneral::DebugLog(TracePrefix() + " WriteSettings: " + m_lastSettingsProblem, 5, 0);
+        return false;
     }
+    m_lastSettingsProblem.clear();
     return true;
 }
 
 void cSplit::UpdateSettings(bool OpenLogFile) {
+    if (OpenLogFile) {
+        m_settingsWaiting = false;
+    }
     if (LogFeature && OpenLogFile) {
         OpenLogFileByDate(DateTimeHelper::NowSD().Day);
     }
     RaiseSettingsChanged();
 }
 
+bool cSplit::BreakOnAir() const {
+    const int32_t status = LogStatus();
+    if (status >= PlayerStatus::Locked && status <= PlayerStatus::Paused) {
+        return true;
+    }
+    // A split that has played its part may stand on the break still playing elsewhere:
+    // cueing it again would take it out of the break's end the others report.
+    return SplitsServices != nullptr && SplitsServices->LogRunning();
+}
+
+std::string cSplit::SettingsWaitMessage() const {
+    return "A break is playing. The settings of split " + GeneralHelper::LongToText(m_splitNumber) +
+           " are saved and will be applied as soon as it has ended, so that every item of it plays "
+           "and is recorded.";
+}
+
 bool cSplit::DisplaySettings() {
+    if (SettingsDialogs == nullptr) {
+        return false;
+    }
+    // The values in force, put back when the edits cannot be saved: the dialog then keeps the
+    // edits, and the split goes on with what its file holds.
+    const auto inForce =
+        std::apply([](const auto&... field) { return std::make_tuple(field...); }, SettingsFields(*this));
+    const auto save = [this, &inForce](std::string& problem) {
+        if (WriteSettings(m_splitProfileName, m_splitNumber)) {
+            return true;
+        }
+        SettingsFields(*this) = inForce;
+        problem = "The settings of split " + GeneralHelper::LongToText(m_splitNumber) +
+                  " could not be saved:\n" + m_lastSettingsProblem +
+                  "\n\nThe edits are kept so that you can try again or cancel them.";
+        return false;
+    };
+    if (!SettingsDialogs->ShowSplitSettings(*this, save)) {
+        return false;
+    }
+    if (BreakOnAir()) {
+        // Opening the log again and cueing the break again would close the log player in
+        // the middle of an advert: the rest of the break would be neither played nor
+        // recorded, and the master told it was played.
+        m_settingsWaiting = true;
+        twGeneral::DebugLog(
+            TracePrefix() + " DisplaySettings: a break is playing, the settings wait for its end", 5, 0);
+        MessageService::Show(SettingsWaitMessage(), MessageService::Buttons::OK,
+                             MessageService::Icon::Information, AppInfo::Title());
+        return true;
+    }
+    ApplySettings();
+    return true;
+}
+
+bool cSplit::ApplyWaitingSettings() {
+    if (!m_settingsWaiting || BreakOnAir()) {
+        return false;
+    }
+    twGeneral::DebugLog(TracePrefix() + " Applying the settings that waited for the break's end", 5, 0);
+    ApplySettings();
+    // The other splits' log views are drawn again to the rows this split's log now has.
+    if (SplitsServices != nullptr) {
+        SplitsServices->LogBreaksChanged(m_splitNumber);
+    }
+    return true;
+}
+
+void cSplit::ApplySettings() {
+    // The break to come back to is found now, not when the dialog opened: a break that has
+    // aired meanwhile has moved the station on, and cueing it again would air it again.
     const auto noBreak = [](const SDate& date) { return date.Day <= 0 || date.Seconds < 0; };
     SDate target = GetCurrentBreakDate();
     if (noBreak(target) && SplitsServices != nullptr) {
@@ -179,10 +267,6 @@ bool cSplit::DisplaySettings() {
             target = SplitsServices->GetFirstBreak(DateTimeHelper::NowSD());
         }
     }
-    if (SettingsDialogs == nullptr || !SettingsDialogs->ShowSplitSettings(*this)) {
-        return false;
-    }
-    const bool written = WriteSettings(m_splitProfileName, m_splitNumber);
     UpdateSettings(true);
     // Cueing "no break" would open the log of day 0 in place of the one just opened.
     // The log just opened may not hold the break: the split then waits at its time with
@@ -191,7 +275,6 @@ bool cSplit::DisplaySettings() {
         BreakClearAt(target, true);
     }
     RaiseUpdateDisplay(true);
-    return written;
 }
 
 std::string cSplit::GetLogFileName(int32_t LogDate, bool Reconciliation) const {

@@ -13,6 +13,7 @@ struct ProgressPicture {
     static constexpr int32_t LightGreen = 0x80FF80;
     static constexpr int32_t Blue = 0xFF0000;
     static constexpr int32_t Black = 0;
+    static constexpr int32_t White = 0xFFFFFF;
     // The system's button-face colour (ControlUnits takes it from the palette).
     static constexpr int32_t ButtonFace = static_cast<int32_t>(0x8000000F);
     // The texts stand this far in from the bar's ends.

@@ -136,7 +136,18 @@ void ProgressView::SetTextFont(const QFont& font) {
 }
 
 int32_t ProgressView::TextColourOn(int32_t background) {
-    return ControlUnits::ReadableOn(ControlUnits::SystemWindowText, background);
+    const int32_t text = ControlUnits::SystemWindowText;
+    if (ControlUnits::ContrastRatio(text, background) >= ControlUnits::ReadableContrast) {
+        return text;
+    }
+    // A shade that only just reads (grey on the dark blue of a long item) is hard to make out
+    // across a studio: where the window text does not read, black or white, whichever stands
+    // out more.
+    const int32_t black = ProgressPicture::Black;
+    const int32_t white = ProgressPicture::White;
+    return ControlUnits::ContrastRatio(black, background) >= ControlUnits::ContrastRatio(white, background)
+               ? black
+               : white;
 }
 
 int32_t ProgressView::CachedTextColourOn(int32_t background) {

@@ -26,8 +26,8 @@ public:
     void Clear() { ShowPicture(ProgressPicture()); }
     // The texts' font.
     void SetTextFont(const QFont& font);
-    // The texts' colour over a part of the bar in that colour: the window text, or the shade
-    // of it that reads there.
+    // The texts' colour over a part of the bar in that colour: the window text where it reads,
+    // else black or white, whichever stands out more there.
     static int32_t TextColourOn(int32_t background);
 
     // Twips of this widget's screen and pixels, and the inner size in twips.

@@ -31,8 +31,11 @@ bool ReportsVolume(int32_t status) {
     return HoldsItem(status) || status == PlayerStatus::Closed;
 }
 
+// The log player raises only the list-position event when the next item of its break
+// starts, so that event counts as a change of state: the remote hears of every item.
 bool IsStateEvent(int32_t code) {
     switch (code) {
+    case PlayerEventCode::ListPositionChanged:
     case 1:
     case 2:
     case 5:

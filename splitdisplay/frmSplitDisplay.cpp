@@ -6,6 +6,7 @@
 #include "controls/uPanel.h"
 #include "coordinator/LumoraNet4ZE_FN.h"
 #include "foundation/FoundationGlobals.h"
+#include "platform/MessageService.h"
 #include "platform/TextCodec.h"
 #include "split/cSplit.h"
 #include "splitdisplay/LogView.h"
@@ -71,7 +72,10 @@ frmSplitDisplay::frmSplitDisplay(int16_t splitNumber, QMdiArea* area, int32_t re
     BuildStatusBar();
 
     m_timer.setInterval(SplitDisplayController::TimerIntervalMs);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { m_controller->Tick(); });
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+        const MessageService::UnattendedScope unattended;
+        m_controller->Tick();
+    });
     PreviewKeysOf(*this);
 
     if (area != nullptr) {

@@ -603,6 +603,10 @@ void frmMain::CloseOtherWindows() {
     }
 }
 
+bool frmMain::ModalWindowOpen() const {
+    return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
+}
+
 // ---- IStatusBarView ----
 
 void frmMain::SetMasterCaption(const std::string& Caption) {

@@ -123,6 +123,7 @@ public:
     void UpdateLoggingCaption() override;
     void UpdateNetMasterCaption() override;
     void CloseOtherWindows() override;
+    bool ModalWindowOpen() const override;
 
     // ---- IStatusBarView ----
     void SetMasterCaption(const std::string& Caption) override;

@@ -315,6 +315,8 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
     // The media browser lists the demo's twenty carts and sends two to the pad in the main window.
     EXPECT_NE(output.find("The media browser shows 20 carts."), std::string::npos) << output;
     EXPECT_NE(output.find("The pad shows 2 carts in the main window."), std::string::npos) << output;
+    // The quick web browser shows the demo page, written whole before it was opened.
+    EXPECT_NE(output.find("The web browser shows \"Lumora Network ZE\"."), std::string::npos) << output;
     // View > View Log's first split shows tomorrow's log from midnight, its first row (the first
     // break) selected: somewhere in the list's first rows the selection colour fills the middle.
     const QImage viewer(folder + "/log-viewer.png");

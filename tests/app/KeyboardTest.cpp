@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,9 +171,10 @@ TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
     EXPECT_TRUE(m_program.TerminateCleanly());
 }
 
-// Settings > Lumora (Network) Settings and OK with nothing changed while the first break plays:
-// the operator is told that the settings wait, the break plays on to its end with every advert
-// of split 1 recorded, and the settings are applied once it has ended.
+// Settings > Split Settings > 3, then Settings > Lumora (Network) Settings, each OK with nothing
+// changed while the first break plays: the operator is told each time that the settings wait,
+// the break plays on to its end with every advert of splits 1 and 3 recorded, and the settings
+// are applied once it has ended.
 TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysWhole) {
     ASSERT_TRUE(StartProgram(45)) << m_output;
     const std::string main = Window("^Lumora Network ZE by");
@@ -185,25 +187,15 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
     const QDate today = QDate::currentDate();
     const int32_t day = DateTimeHelper::DayFromYMD(today.year(), today.month(), today.day());
 
-    Press(main, {"alt+g", "l"});
-    ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
-    Press(Window("^General Settings:$"), {"Return"});
-    EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
     // The notice is a box under the program's title beside the main window; Enter closes it.
-    std::string notice;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            for (const std::string& window : Windows("^Lumora Network ZE by")) {
-                if (window != main) {
-                    notice = window;
-                }
-            }
-            return !notice.empty();
-        },
-        kWindowMs))
-        << m_output;
-    if (!notice.empty()) {
-        Press(notice, {"Return"});
+    for (const auto& [keys, title] : {std::pair{QStringList{"alt+g", "t", "3"}, "^Split Settings : Split 3$"},
+                                      std::pair{QStringList{"alt+g", "l"}, "^General Settings:$"}}) {
+        SCOPED_TRACE(title);
+        Press(main, keys);
+        ASSERT_TRUE(WaitForWindow(title, true));
+        Press(Window(title), {"Return"});
+        EXPECT_TRUE(WaitForWindow(title, false));
+        EXPECT_TRUE(m_x.CloseOtherWindow("^Lumora Network ZE by", main)) << m_output;
     }
 
     // Split 1's adverts of the break by their scheduler references (the sixth field), the
@@ -224,21 +216,25 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
         }
         return found;
     };
-    const std::vector<std::string> breakReferences =
-        references(DemoProfile::SourceFolder(1) + "/" + StationFiles::LogName(day, "log"), breakTime);
-    const auto linesOfTheBreak = [&](const std::string& file) {
+    const auto breakReferences = [&](int16_t split) {
+        return references(DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(day, "log"),
+                          breakTime);
+    };
+    const auto linesOfTheBreak = [&](int16_t split) {
+        const std::vector<std::string> ofTheBreak = breakReferences(split);
         int32_t count = 0;
-        for (const std::string& reference : references(file, "")) {
-            count +=
-                static_cast<int32_t>(std::count(breakReferences.begin(), breakReferences.end(), reference));
+        for (const std::string& reference : references(DemoProfile::ReconcileFile(split, day), "")) {
+            count += static_cast<int32_t>(std::count(ofTheBreak.begin(), ofTheBreak.end(), reference));
         }
         return count;
     };
-    const auto adverts = static_cast<int32_t>(breakReferences.size());
-    ASSERT_GT(adverts, 0);
-    EXPECT_TRUE(
-        WaitUntil([&] { return linesOfTheBreak(DemoProfile::ReconcileFile(1, day)) >= adverts; }, 240000))
-        << linesOfTheBreak(DemoProfile::ReconcileFile(1, day)) << " of " << adverts;
+    for (const int16_t split : {1, 3}) {
+        SCOPED_TRACE("split " + std::to_string(split));
+        const auto adverts = static_cast<int32_t>(breakReferences(split).size());
+        ASSERT_GT(adverts, 0);
+        EXPECT_TRUE(WaitUntil([&] { return linesOfTheBreak(split) >= adverts; }, 240000))
+            << linesOfTheBreak(split) << " of " << adverts;
+    }
     // The settings are applied after the break: the split windows are counted once more.
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -252,7 +248,9 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
         },
         kWindowMs))
         << m_output;
-    EXPECT_EQ(linesOfTheBreak(DemoProfile::ReconcileFile(1, day)), adverts);
+    for (const int16_t split : {1, 3}) {
+        EXPECT_EQ(linesOfTheBreak(split), static_cast<int32_t>(breakReferences(split).size())) << split;
+    }
     EXPECT_TRUE(m_program.TerminateCleanly());
 }
 

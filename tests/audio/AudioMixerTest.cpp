@@ -445,6 +445,8 @@ TEST_F(AudioMixerTest, ADeviceThatFailsIsReportedOnceAndThePlayerKeepsItsTime) {
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_EQ(Messages.Messages[0].Text,
               "The audio output \"hw:0,0\" failed (device unplugged): its players go on without sound.");
+    // Found in the engine's pass: the pass goes on while the operator reads it.
+    EXPECT_FALSE(Messages.Messages[0].Modal);
     EXPECT_EQ(Traced, std::vector<std::string>{Messages.Messages[0].Text});
     EXPECT_TRUE(player->Output().PlaysToNull());
     EXPECT_EQ(State.Closed, 1);

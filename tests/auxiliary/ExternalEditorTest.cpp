@@ -87,18 +87,51 @@ protected:
         return logs;
     }
 
+    // The trace so far is dropped, so that a case of a table sees its own lines only.
+    void ForgetTraces() {
+        QFile::remove(QString::fromStdString(Path("Windows/DebugFiles")));
+        QDir(QString::fromStdString(Path("Windows/DebugFiles"))).removeRecursively();
+    }
+
     std::vector<Notice> Notices;
 };
 
-TEST_F(ExternalEditorTest, WithoutAUsersDirectoryTheEditorNeverStarts) {
-    WriteEditor("exit 0");
-    EXPECT_FALSE(EditAudioExternally(1234));
-    EXPECT_FALSE(FileHelper::FileExists(Path("args.txt")));
-    EXPECT_TRUE(Traced("Start EditAudioExternally"));
-    EXPECT_TRUE(Traced("Exit EditAudioExternally - Can't edit HD Item"));
-    EXPECT_FALSE(Traced("Finish EditAudioExternally"));
-    EXPECT_TRUE(Messages.Messages.empty());
-    EXPECT_TRUE(Notices.empty());
+// The program's own start-up logs no user on: an edit then says why nothing opens, and with
+// no editor set up either, what to set first.
+TEST_F(ExternalEditorTest, WithoutALoggedOnUserTheEditorNeverStartsAndTheUserIsToldWhy) {
+    const std::string noUser = "You cannot edit Media ID 1234: no user is logged on, and the audio editor "
+                               "opens only for a logged-on user with the right to edit that Media ID";
+    const std::string program = Path("Editor/LumoraVeluraEdit5.exe");
+    const struct {
+        bool editor;
+        bool directory; // open, with nobody logged on
+        std::string message;
+    } cases[] = {
+        {true, false, noUser}, {true, true, noUser}, {false, false, LV5HelperFN::NoEditorText(program)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message + (c.directory ? " (directory open)" : ""));
+        ForgetTraces();
+        QFile::remove(QString::fromStdString(program));
+        if (c.editor) {
+            WriteEditor("exit 0");
+        }
+        UserDirectory = nullptr;
+        if (c.directory) {
+            UserDirectory = std::make_shared<Directory>();
+            UserDirectory->SetDataFolder(Path("Directory"));
+            ASSERT_TRUE(UserDirectory->Open("Data\\Users", ""));
+        }
+        Messages.Messages.clear();
+        EXPECT_FALSE(EditAudioExternally(1234));
+        ASSERT_EQ(Messages.Messages.size(), 1u);
+        EXPECT_EQ(Messages.Messages[0].Text, c.message);
+        EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+        EXPECT_FALSE(FileHelper::FileExists(Path("args.txt")));
+        EXPECT_TRUE(Traced("Start EditAudioExternally"));
+        EXPECT_EQ(Traced("Exit EditAudioExternally - Can't edit HD Item"), c.editor);
+        EXPECT_FALSE(Traced("Finish EditAudioExternally"));
+        EXPECT_TRUE(Notices.empty());
+    }
 }
 
 TEST_F(ExternalEditorTest, TheRightsChainAnswersForTheLoggedOnUser) {
@@ -161,8 +194,13 @@ TEST_F(ExternalEditorTest, AMissingProgramIsNamedWithItsFullPathAndNothingStarts
         EXPECT_EQ(LV5HelperFN::EditorProgramPath(), c.program);
         EXPECT_FALSE(EditAudioExternally(1234));
         ASSERT_EQ(Messages.Messages.size(), 1u);
-        EXPECT_EQ(Messages.Messages[0].Text, "VeluraEdit could not be found in '" + c.program +
-                                                 "' please contact Quillmarsh for assistance");
+        // It says that no editor is set up, where it was looked for and what to set.
+        EXPECT_EQ(Messages.Messages[0].Text,
+                  "No external audio editor is set up: VeluraEdit could not be found in '" + c.program +
+                      "'.\n\nSet AppLocation in section [Software\\Quillmarsh\\Tools\\Lumora "
+                      "v4.5\\VeluraEdit5] of " +
+                      Path("Registry/HKEY_LOCAL_MACHINE.ini") +
+                      " to the folder that holds LumoraVeluraEdit5.exe.");
         EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
     }
     EXPECT_FALSE(FileHelper::FileExists(Path("args.txt")));
@@ -224,8 +262,7 @@ TEST_F(ExternalEditorTest, OnlyANormalEndWithCodeZeroIsAnEdit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ending);
-        QFile::remove(QString::fromStdString(Path("Windows/DebugFiles")));
-        QDir(QString::fromStdString(Path("Windows/DebugFiles"))).removeRecursively();
+        ForgetTraces();
         Notices.clear();
         WriteEditor(c.ending);
         EXPECT_EQ(EditAudioExternally(1234), c.edited);

@@ -2,6 +2,7 @@
 // sizes, the requests the browser passes on, and the cart pad the browser fills.
 #include "AuxiliaryTest.h"
 
+#include "auxiliary/LV5HelperFN.h"
 #include "auxiliary/MediaBrowserModes.h"
 #include "controls/uHWndGrab.h"
 #include "controls/uHoverButton.h"
@@ -235,6 +236,20 @@ TEST_F(BrowseForCartTest, EditAndImportRequestsReachTheirHooksOnlyForAMediaId) {
         window.close();
     });
     EXPECT_EQ(Messages.Messages.size(), 1u);
+}
+
+TEST_F(BrowseForCartTest, EditWithNoAudioEditorSetUpSaysSoAndWhatToSet) {
+    // The program's own wiring, with the editor looked for in a folder that has none.
+    ASSERT_TRUE(IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, LV5HelperFN::kEditorKey,
+                                                       LV5HelperFN::kEditorLocationValue, Path("NoEditor")));
+    Services.EditAudioExternally = [](int32_t id) { LV5HelperFN::EditAudioExternally(id); };
+    Browse([](frmMediaBrowser& window) {
+        window.SetHDReference("1300");
+        window.Browser().EditSelected();
+        window.close();
+    });
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, LV5HelperFN::NoEditorText(Path("NoEditor/LumoraVeluraEdit5.exe")));
 }
 
 class CartPadTest : public BrowseForCartTest {};

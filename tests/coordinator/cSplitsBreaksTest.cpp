@@ -625,6 +625,42 @@ TEST_F(cSplitsMinuteBreaksTest, ACueSomeSplitsFindMovesEverySplitToItsTime) {
         DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), Minute(10 * 60 + 45, 0, kDay + 1)));
 }
 
+TEST_F(cSplitsMinuteBreaksTest, AQueuedCueOfABreakThatAiredGivesWayToTheNextBreak) {
+    Load();
+    // Each row plays a break, queues the cue while it plays, and ends the break.
+    const struct {
+        const char* what;
+        int32_t played;
+        int32_t cued;
+        bool dumped;
+        int32_t current;
+    } cases[] = {
+        {"the break on air", 10 * 60 + 30, 10 * 60 + 30, false, 10 * 60 + 31},
+        {"the break before it, which aired", 10 * 60 + 31, 10 * 60 + 30, false, 10 * 60 + 32},
+        {"the break on air, dumped", 10 * 60 + 32, 10 * 60 + 32, true, 10 * 60 + 33},
+        {"a break that never aired", 10 * 60 + 33, 10 * 60 + 20, false, 10 * 60 + 20},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Coordinator().BreakPlay(Minute(c.played), 0)) << c.what;
+        ASSERT_TRUE(Coordinator().BreakCueSD(Minute(c.cued), false, true, 2, true)) << c.what;
+        ASSERT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().QueuedCue(), Minute(c.cued))) << c.what;
+        if (c.dumped) {
+            ASSERT_TRUE(Coordinator().BreakDump(true, 0)) << c.what;
+        } else {
+            Play(6);
+        }
+        EXPECT_FALSE(Coordinator().LogRunning()) << c.what;
+        EXPECT_LE(Coordinator().QueuedCue().Day, 0) << c.what;
+        EXPECT_TRUE(Coordinator().HasAired(Minute(c.played))) << c.what;
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), Minute(c.current)))
+            << c.what << ": " << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+        for (int16_t n = 1; n <= 2; ++n) {
+            EXPECT_EQ(SplitAt(n).CurrentBreak()->Count(), 1) << c.what << ", split " << n;
+        }
+    }
+    EXPECT_FALSE(Coordinator().HasAired(Minute(10 * 60 + 20)));
+}
+
 TEST_F(cSplitsMinuteBreaksTest, AWaitingCueWhoseBreakWentMeanwhileGivesWayToTheNextBreak) {
     Load();
     ASSERT_TRUE(Coordinator().BreakPlay(Minute(10 * 60 + 30), 0));

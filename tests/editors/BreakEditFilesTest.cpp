@@ -141,6 +141,24 @@ TEST_F(BreakEditFilesTest, ASplitWhoseLogPlaysKeepsItsLogAndLosesTheAddedBreakWh
     EXPECT_THAT(Model.ColumnOf(2).Items->Count(), 1);
 }
 
+// The number of splits lowered while the editor is open releases split 2: the editor holds no
+// split of its own, so its save reaches split 1 and names split 2 as not saved, reading
+// nothing of the released split (the sanitizer build reads a use after free).
+TEST_F(BreakEditFilesTest, ASplitReleasedWhileTheEditorIsOpenIsNamedAndNotTouched) {
+    Model.LoadBreak(SDate{kDay, kTen});
+    ASSERT_TRUE(Model.AddCart(1, "77"));
+    ASSERT_TRUE(Model.AddCart(2, "77"));
+    Settings->SetNumberSplits(1);
+    ASSERT_TRUE(Coordinator().LoadProfile(kProfile, Settings));
+    ASSERT_EQ(Coordinator().Split(2), nullptr);
+
+    const BreakEditModel::SaveOutcome outcome = Model.Save();
+    EXPECT_THAT(outcome.Failed, ElementsAre(2));
+    EXPECT_THAT(outcome.Message, ::testing::HasSubstr("\nSplit 2: it is not set up.\n"));
+    EXPECT_THAT(BreakLines(Log(1), kTen), ElementsAre("100 Ten A 20", "101 Ten B 25", "77 Known Cart 12"));
+    EXPECT_EQ(Log(2), m_before[1]);
+}
+
 TEST_F(BreakEditFilesTest, ASavedBreakRedrawsEverySplitsLogViewAndKeepsTheSchedulersReferences) {
     ClearRecords();
     Model.LoadBreak(SDate{kDay, kTen});

@@ -112,6 +112,12 @@ TEST_F(DatePickerRulesTest, DateTextsAndTheirReading) {
     EXPECT_FALSE(ParseDateText("", day));
     EXPECT_FALSE(ParseDateText("soon", day));
     EXPECT_EQ(day, 7);
+
+    // A locale whose short date has a two-digit year: this century's year.
+    SetNowLocal(2010, 12, 12, 10, 0, 0);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(ParseDateText("12/13/10", day));
+    EXPECT_EQ(day, 40525);
 }
 
 } // namespace

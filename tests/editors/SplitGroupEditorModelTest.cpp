@@ -2,6 +2,7 @@
 // commit and what it writes, and another program's change while the editor is open.
 #include "SplitGroupsFixture.h"
 
+#include "audio/Player.h"
 #include "editors/SplitGroupEditorModel.h"
 #include "platform/IniRegistryHelper.h"
 
@@ -192,6 +193,33 @@ TEST_F(SplitGroupEditorModelTest, ReloadingFromFilesCarriesOutAPendingRequest) {
     EXPECT_THAT(editor.Carts(1, 12), ElementsAre("00042"));
     EXPECT_EQ(Ini(1, "General", "ReloadNeeded"), "0");
     EXPECT_FALSE(editor.ChangedOutside());
+}
+
+// OK in the editor, opened before a group began to play, while it plays: the group plays on
+// with its player, and its rotation stays where the play moved it, so the next play takes the
+// next cart rather than air the same one again.
+TEST_F(SplitGroupEditorModelTest, ACommitWhileAGroupPlaysLeavesItsPlayerAndItsRotationAsTheyRun) {
+    DefineGroup(4, "News");
+    AddCart("100", "One", 20);
+    AddCart("101", "Two", 20);
+    GiveCarts(1, 4, {"100", "101"});
+    Load(1);
+    SplitGroupEditorModel& editor = Editor();
+    ASSERT_TRUE(Splits->CartGroupPlay(4, 0));
+    const int16_t player = SplitAt(1).IsCartGroupActiveInPlayer(4);
+    ASSERT_GT(player, 0);
+    Play(2);
+    ASSERT_EQ(SplitAt(1).CGStatus(player), PlayerStatus::Playing);
+    const int16_t played = SplitAt(1).CartGroupSplit(4)->LastItemPlayed;
+    ASSERT_EQ(played, 1);
+
+    ASSERT_TRUE(editor.Commit().Saved());
+
+    EXPECT_EQ(SplitAt(1).CGStatus(player), PlayerStatus::Playing);
+    EXPECT_EQ(SplitAt(1).CartGroupSplit(4)->LastItemPlayed, played);
+    EXPECT_EQ(Ini(1, "CartGroup4", "LastItemPlayed"), "1");
+    Play(2);
+    EXPECT_EQ(SplitAt(1).CGStatus(player), PlayerStatus::Playing);
 }
 
 } // namespace

@@ -91,4 +91,40 @@ TEST_F(ViewLogFromTheMainWindowTest, TheMenuAndTheFutureLogPanelShowTheSplitsLog
     EXPECT_EQ(viewer->ShownSplit(), Splits->Split(2));
 }
 
+// The viewer of split 4 stays open while the number of splits is lowered to three, which
+// releases split 4: View then says so and reads nothing of it (under the sanitizers a read of
+// the released split fails the test). A reload that keeps the split leaves the viewer working.
+TEST_F(ViewLogFromTheMainWindowTest, AViewerOutlivingItsSplitSaysSoAndReadsNothingOfIt) {
+    ConfigureSplits(4);
+    WriteLog(4, kDay + 1, Line(3600, "401"));
+    WriteLog(3, kDay + 1, Line(3600, "301"));
+    LoadProfile();
+    Menu.mnuViewLogSplit_Click(4);
+    frmAdLogViewer* viewer = Editors.AdLogViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_THAT(Carts(*viewer), ElementsAre("401"));
+
+    // The settings are applied again with the split kept: the viewer goes on with it.
+    ASSERT_TRUE(Splits->LoadProfile(kProfile, Settings));
+    viewer->cmdView_Click();
+    EXPECT_THAT(Carts(*viewer), ElementsAre("401"));
+    EXPECT_EQ(viewer->ShownSplit(), Splits->Split(4));
+
+    Settings->SetNumberSplits(3);
+    ASSERT_TRUE(Splits->LoadProfile(kProfile, Settings));
+    ASSERT_EQ(Splits->Split(4), nullptr);
+    Messages.Messages.clear();
+    viewer->cmdView_Click();
+    EXPECT_EQ(viewer->ShownSplit(), nullptr);
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, frmAdLogViewer::SplitGoneMessage(4));
+    EXPECT_THAT(Carts(*viewer), ElementsAre("401")) << "the rows shown stay until another log is chosen";
+
+    // Another split's log is shown in the same viewer as before.
+    Menu.mnuViewLogSplit_Click(3);
+    EXPECT_EQ(Editors.AdLogViewer(), viewer);
+    EXPECT_THAT(Carts(*viewer), ElementsAre("301"));
+    EXPECT_EQ(viewer->ShownSplit(), Splits->Split(3));
+}
+
 } // namespace

@@ -149,6 +149,9 @@ TEST_F(frmAdLogViewerTest, ALoadedViewerOffersTomorrowFromMidnightWithNothingToP
     EXPECT_FALSE(viewer.cmdPrint->isEnabled());
     EXPECT_FALSE(viewer.CanPrint());
     EXPECT_EQ(viewer.ShownSplit(), nullptr);
+    // The two picture buttons say what they do.
+    EXPECT_EQ(viewer.cmdView->toolTip(), "View the log of the day from the hour");
+    EXPECT_EQ(viewer.cmdPrint->toolTip(), "Print the selected rows");
     // The notes take what the list's width leaves of the four fixed columns, whose times and
     // carts fit the font.
     const QTreeWidget& list = *viewer.lViewLog;
@@ -410,6 +413,59 @@ TEST_F(frmAdLogViewerTest, EnterInTheHourBoxViewsTheTypedDayAndHour) {
     QApplication::sendEvent(viewer.txtStarthour, &enter);
     EXPECT_EQ(SelectedRow(*viewer.lViewLog), 6);
     EXPECT_EQ(viewer.txtStarthour->text(), "8");
+}
+
+// The date picker hands the focus back to the button that opened it: Enter there is View's
+// too, as it is after a date typed into the box.
+TEST_F(frmAdLogViewerTest, EnterViewsTheDayWhereverTheFocusStandsAndNeverOpensThePicker) {
+    WriteLog(kToday, {ViewerLine(36000, "9"), "", ViewerLine(39600, "8")});
+    const struct {
+        const char* Focus;
+        bool Picked; // the day chosen in the picker, else typed
+    } cases[] = {{"txtStartDate", false}, {"cmdStart", true}};
+    for (const auto& c : cases) {
+        frmAdLogViewer viewer;
+        int picks = 0;
+        viewer.SelectDate = [&](const SDate&, int32_t) {
+            ++picks;
+            return SDate{kToday, 0.0f};
+        };
+        viewer.show();
+        viewer.DisplayLog(&Split, kTomorrow, 0);
+        SCOPED_TRACE(c.Focus);
+        QWidget* focus = viewer.findChild<QWidget*>(c.Focus);
+        ASSERT_NE(focus, nullptr);
+        focus->setFocus();
+        if (c.Picked) {
+            viewer.cmdStart->click();
+        } else {
+            viewer.txtStartDate->setText("14 December 2026");
+        }
+        const int picked = picks;
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focus, &enter);
+        EXPECT_EQ(picks, picked);
+        EXPECT_THAT(Column(*viewer.lViewLog, 1), ElementsAre("9", "", "8"));
+    }
+}
+
+// In a locale whose short date has a two-digit year, a typed year is this century's, and the
+// year written out is taken too.
+TEST_F(frmAdLogViewerTest, AShortDateWithATwoDigitYearIsReadInThisCentury) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    WriteLog(kToday, {ViewerLine(36000, "9"), "", ViewerLine(39600, "8")});
+    frmAdLogViewer viewer;
+    viewer.DisplayLog(&Split, kTomorrow, 0);
+    viewer.txtStartDate->setText("12/14/26");
+    EXPECT_EQ(viewer.lblStartDay->text(), "Monday");
+    viewer.cmdView_Click();
+    EXPECT_EQ(viewer.txtStartDate->text(), "14 December 2026");
+    EXPECT_THAT(Column(*viewer.lViewLog, 1), ElementsAre("9", "", "8"));
+    viewer.txtStartDate->setText("12/15/2026");
+    viewer.cmdView_Click();
+    EXPECT_EQ(viewer.txtStartDate->text(), "15 December 2026");
+    EXPECT_EQ(viewer.lViewLog->topLevelItemCount(), 6);
+    EXPECT_TRUE(Messages.Messages.empty());
 }
 
 TEST_F(frmAdLogViewerTest, EscapeInATextBoxClosesTheWindowToo) {

@@ -1,11 +1,15 @@
 // The real program on a station with a break every minute from midnight, playing them by its
 // own automation: a greeted slave cues times that hold no break (a second past midnight,
 // between two breaks). Each cue fails and changes nothing: every break that airs afterwards
-// airs at its own time, and none of the day's earlier breaks airs late.
+// airs at its own time, and none of the day's earlier breaks airs late. On a station with a
+// break every twenty seconds the slave cues the break on air, and then, as a master does after
+// its operator's jump, the one before it: neither airs again.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/MinuteStation.h"
 #include "endtoend/ProgramTest.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/IniRegistryHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -16,6 +20,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,6 +58,19 @@ protected:
         return starts;
     }
 
+    // Connects to the slave port and greets as a slave, the program then asking its status.
+    bool GreetAsSlave(Peer& slave, int32_t port) {
+        if (!ProgramProcess::Connect(slave, port) ||
+            !WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs)) {
+            ADD_FAILURE() << "no greeting on the slave port\n" << m_program.Output();
+            return false;
+        }
+        slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
+                    "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
+        return WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; },
+                         kLongWaitMs);
+    }
+
     int32_t m_slavePort = 0;
 };
 
@@ -60,14 +78,7 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     ASSERT_TRUE(BuildStation());
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     Peer slave;
-    ASSERT_TRUE(ProgramProcess::Connect(slave, m_slavePort));
-    ASSERT_TRUE(
-        WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs))
-        << m_program.Output();
-    slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
-                "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
-    ASSERT_TRUE(
-        WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; }, kLongWaitMs));
+    ASSERT_TRUE(GreetAsSlave(slave, m_slavePort));
 
     const int32_t today = m_station.Breaks.front().Day;
     const double cuedAt = Scenario::RealLocalNow().Seconds;
@@ -119,6 +130,100 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     }
     std::printf("%zu breaks aired, the latest %.3f s after its time\n", starts.size(), latest);
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
+}
+
+TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain) {
+    constexpr int32_t kSpacing = 20;
+    Scenario::ProgramStationOptions options;
+    options.Splits = kSplits;
+    options.MasterMode = 0;
+    options.SlavePort = SocketTest::FreePort();
+    options.WavFolder = Path("wav");
+    options.BreakSpacingSeconds = kSpacing;
+    options.BreakCount = 0;
+    // The grid of breaks from midnight, its first after the build at least ten seconds away.
+    const int32_t now = static_cast<int32_t>(Scenario::RealLocalNow().Seconds + 0.999f);
+    options.FirstBreakSeconds = kSpacing - now % kSpacing + (now % kSpacing > kSpacing / 2 ? kSpacing : 0);
+    std::string error;
+    ASSERT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
+    const std::string settings = m_station.ToolDataFolder + "/Settings.ini";
+    ASSERT_TRUE(IniRegistryHelper::WriteIniString("General", "AutoPlayLogItems", "1", settings));
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+    Peer slave;
+    ASSERT_TRUE(GreetAsSlave(slave, options.SlavePort));
+
+    // The number of the next break that starts playing, as the program announces it.
+    std::string output;
+    const auto nextPlaying = [&]() {
+        const std::string announce = "Playing the break of ";
+        const std::size_t from = output.size();
+        std::size_t at = std::string::npos;
+        WaitUntil(
+            [&] {
+                output += m_program.Output();
+                at = output.find(announce, from);
+                return at != std::string::npos && output.find('\n', at) != std::string::npos;
+            },
+            kLongWaitMs);
+        if (at == std::string::npos) {
+            return -1;
+        }
+        const std::string time = output.substr(at + announce.size() + 11, 8);
+        return (std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(3, 2)) * 60 +
+                std::stoi(time.substr(6, 2))) /
+               kSpacing;
+    };
+    const int32_t today = m_station.Breaks.front().Day;
+    const auto cue = [&](int32_t n, const char* form) {
+        slave.Write("LOG CUE " + Scenario::NetworkDate(SDate{today, static_cast<float>(n * kSpacing)}) +
+                    form + "\r\n");
+    };
+    // The break on air; then, while the next plays, the one before it with the ",0" form.
+    const int32_t first = nextPlaying();
+    ASSERT_GE(first, 0) << output;
+    cue(first, ",1");
+    const int32_t second = nextPlaying();
+    ASSERT_EQ(second, first + 1) << output;
+    cue(first, ",0");
+    // The break after them airs, and ends.
+    const std::string playLogPath = Path(PlayLogPath(today));
+    const auto aired = [&](int32_t n) {
+        const std::string playLog = ReadWhole(playLogPath);
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            for (const std::string& reference :
+                 m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)]
+                     .SchedulerRefs) {
+                if (PlayLogRecords(playLog, reference) == 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return aired(second + 1); }, kLongWaitMs)) << output << m_program.Output();
+    ASSERT_TRUE(m_program.TerminateCleanly()) << output << m_program.Output();
+
+    // Each of the three breaks aired once, at its own time: every item once.
+    const std::string playLog = ReadWhole(playLogPath);
+    for (int32_t n = first; n <= second + 1; ++n) {
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            SCOPED_TRACE("split " + std::to_string(split) + ", the break of " +
+                         DateTimeHelper::SecondsToText(n * kSpacing, 2));
+            for (const std::string& reference :
+                 m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)]
+                     .SchedulerRefs) {
+                const std::vector<double> starts = PlayLogStarts(playLog, reference);
+                ASSERT_EQ(starts.size(), 1u) << reference;
+                EXPECT_GE(starts.front() - n * kSpacing, -0.05) << reference << " started early";
+            }
+            const std::string firstReference =
+                m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)]
+                    .SchedulerRefs.front();
+            const std::vector<double> starts = PlayLogStarts(playLog, firstReference);
+            ASSERT_EQ(starts.size(), 1u);
+            EXPECT_LE(starts.front() - n * kSpacing, kMinuteLateBound) << "started late";
+        }
+    }
 }
 
 } // namespace

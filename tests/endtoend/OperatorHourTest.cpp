@@ -3,14 +3,15 @@
 // slave takes part over the slave port. An hour of real time is too long for a test run, so the
 // hour is compressed into a few minutes on a station with a break every minute, with the same
 // steps: a slave's cue that finds no break, Settings OK while a break plays, a jump to
-// tomorrow, and a late break dropped with automatic play on. Every break that airs airs at its
+// tomorrow, a late break dropped with automatic play on, a split's settings OK while a break
+// plays, and a slave's cue of the break on air. Every break that airs airs at its
 // own time (within the automation's tick) and whole: every item in every split's play records,
 // once, under the scheduler's exact reference, and every break whole in every split's
 // recording.
 #include "demo/DemoProfile.h"
+#include "endtoend/DisplayProgramTest.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/MinuteStation.h"
-#include "endtoend/ProgramTest.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -43,25 +44,8 @@ constexpr const char* kDateTitle = "^Select Date$";
 // Each wait ends as soon as its condition holds; a break comes round every minute.
 constexpr int kMinuteWaitMs = 150000;
 
-class OperatorHourTest : public ProgramTest {
+class OperatorHourTest : public DisplayProgramTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!XvfbDisplay::Available()) {
-            GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/install-deps installs both)";
-        }
-        ASSERT_TRUE(m_x.Start(kLongWaitMs));
-    }
-
-    void TearDown() override {
-        m_program.Kill();
-        m_x.Stop();
-        ProgramTest::TearDown();
-    }
-
     // Waits for the text in what the program wrote after the first `from` characters; where it
     // begins, or npos.
     std::size_t WaitForOutput(const std::string& text, std::size_t from, int timeoutMs) {
@@ -74,6 +58,17 @@ protected:
             },
             timeoutMs);
         return at;
+    }
+
+    // Waits for the program to announce a break that starts playing after the first `from`
+    // characters it wrote; the minute of that break, or -1.
+    int NextPlayingMinute(std::size_t from, int timeoutMs) {
+        const std::size_t playing = WaitForOutput("Playing the break of ", from, timeoutMs);
+        const std::size_t timeAt = playing == std::string::npos ? playing : m_output.find('T', playing + 21);
+        if (timeAt == std::string::npos || WaitForOutput("\n", timeAt, kLongWaitMs) == std::string::npos) {
+            return -1;
+        }
+        return MinuteOfBreakAt(playing);
     }
 
     std::map<std::pair<int, int>, std::vector<double>> Starts() const {
@@ -106,7 +101,20 @@ protected:
 
     static double Now() { return Scenario::RealLocalNow().Seconds; }
 
-    XvfbDisplay m_x;
+    // The minute of the day of the break whose "Playing the break of <date>T<hh:mm:ss>" line
+    // begins at the place in the output; -1 when it holds no time.
+    int MinuteOfBreakAt(std::size_t playing) const {
+        const std::size_t timeAt = m_output.find('T', playing + 21);
+        if (timeAt == std::string::npos || timeAt + 6 > m_output.size()) {
+            return -1;
+        }
+        return std::stoi(m_output.substr(timeAt + 1, 2)) * 60 + std::stoi(m_output.substr(timeAt + 4, 2));
+    }
+
+    // The notice the program shows beside the main window, closed with Enter; False when none
+    // came.
+    bool CloseNotice(const std::string& main) { return m_x.CloseOtherWindow(kMainTitle, main); }
+
     std::string m_output;
 };
 
@@ -146,33 +154,15 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
 
     // Settings > Lumora (Network) Settings and OK while a break plays: the operator is told the
     // settings wait for the break's end, and they are applied after it.
-    const std::size_t playing = WaitForOutput("Playing the break of ", m_output.size(), kMinuteWaitMs);
-    ASSERT_NE(playing, std::string::npos) << m_output;
-    const std::size_t timeAt = m_output.find('T', playing + 21);
-    ASSERT_NE(timeAt, std::string::npos) << m_output;
-    const int settingsMinute =
-        std::stoi(m_output.substr(timeAt + 1, 2)) * 60 + std::stoi(m_output.substr(timeAt + 4, 2));
+    const int settingsMinute = NextPlayingMinute(m_output.size(), kMinuteWaitMs);
+    ASSERT_GE(settingsMinute, 0) << m_output;
     m_output += m_program.Output();
     const int countsBefore = Occurrences(m_output, "split windows open.");
     m_x.Press(main, {"alt+g", "l"});
     ASSERT_TRUE(m_x.WaitForWindow(kSettingsTitle, true)) << m_output;
     m_x.Press(m_x.Window(kSettingsTitle), {"Return"});
     EXPECT_TRUE(m_x.WaitForWindow(kSettingsTitle, false));
-    std::string notice;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            for (const std::string& window : m_x.Windows(kMainTitle)) {
-                if (window != main) {
-                    notice = window;
-                }
-            }
-            return !notice.empty();
-        },
-        XvfbDisplay::kWindowMs))
-        << m_output;
-    if (!notice.empty()) {
-        m_x.Press(notice, {"Return"});
-    }
+    EXPECT_TRUE(CloseNotice(main)) << m_output;
     // The split windows are counted again once the settings are applied.
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -236,6 +226,10 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
         WaitUntil([&] { return replacement(dropMinute + 1) || replacement(dropMinute + 2); }, kLongWaitMs))
         << slave.Received.substr(beforeLate);
     EXPECT_EQ(slave.Received.find("+FAIL " + late, beforeLate), std::string::npos);
+    // The slave cues the break cued in its place while it plays: it airs once all the same.
+    const int onAirMinute = NextPlayingMinute(m_output.size(), kMinuteWaitMs);
+    ASSERT_GE(onAirMinute, dropMinute + 1) << m_output;
+    slave.Write("LOG CUE " + Scenario::NetworkDate(SDate{today, onAirMinute * 60.0f}) + ",1\r\n");
     // A break airing early or late ends the wait at once: the checks below then name it.
     const auto offTime = [&] {
         for (const auto& [key, items] : Starts()) {
@@ -246,6 +240,38 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
         }
         return false;
     };
+    // Settings > Split Settings > n and OK with nothing changed while the break after the drop
+    // plays. Breaks here last seconds, so the dialog of the split with that break's longest
+    // part is opened before it begins and confirmed as it begins; the operator is told the
+    // settings wait for its end. Nothing of it is cut: the checks below find it whole, once.
+    int splitSettingsMinute = -1;
+    for (int attempt = 0; attempt < 2 && splitSettingsMinute < 0; ++attempt) {
+        ASSERT_TRUE(WaitUntil([&] { return static_cast<int>(Now()) % 60 >= 45; }, kMinuteWaitMs));
+        const int minute = static_cast<int>(Now() / 60) + 1;
+        if (minute > dropMinute + 2) {
+            break;
+        }
+        int16_t longest = 1;
+        for (int16_t split = 2; split <= kSplits; ++split) {
+            if (Planned(split, minute).Seconds > Planned(longest, minute).Seconds) {
+                longest = split;
+            }
+        }
+        const QString title = QString("^Split Settings : Split %1$").arg(longest);
+        m_output += m_program.Output();
+        const std::size_t mark = m_output.size();
+        m_x.Press(main, {"alt+g", "t", QString::number(longest)});
+        ASSERT_TRUE(m_x.WaitForWindow(title, true)) << m_output;
+        const std::size_t started = WaitForOutput("Playing the break of ", mark, kMinuteWaitMs);
+        m_x.Press(m_x.Window(title), {"Return"});
+        EXPECT_TRUE(m_x.WaitForWindow(title, false));
+        ASSERT_NE(started, std::string::npos) << m_output;
+        // No notice: the break had ended before OK came, and the settings were applied at once.
+        if (CloseNotice(main)) {
+            splitSettingsMinute = MinuteOfBreakAt(started);
+        }
+    }
+    EXPECT_GE(splitSettingsMinute, dropMinute + 1) << "OK never came while a break played";
     EXPECT_TRUE(WaitUntil([&] { return Aired(dropMinute + 2) || offTime(); }, kMinuteWaitMs * 2)) << m_output;
     // The last break's items have all begun once the one after it is due.
     // (Well before the next minute's break, which would be cut by the stop.)
@@ -268,6 +294,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     for (int minute = dropMinute + 1; minute <= dropMinute + 2; ++minute) {
         EXPECT_EQ(aired.count(minute), 1u) << "the break of minute " << minute << " did not air";
     }
+    EXPECT_EQ(aired.count(splitSettingsMinute), 1u);
 
     // Each break at its time, every item once under the scheduler's exact reference.
     const std::string playLog = ReadWhole(Path(PlayLogPath(today)));

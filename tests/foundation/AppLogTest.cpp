@@ -86,6 +86,10 @@ TEST_F(AppLogTest, WritingBeforeOpeningWarnsAndWritesNothing) {
     EXPECT_EQ(Messages.Messages[0].Text,
               "Internal problem writing to Application Log File, please contact Quillmarsh");
     EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_FALSE(Messages.Messages[0].Modal);
+    // Every line written meanwhile would otherwise raise one more.
+    Tools45_Common::WriteAppLog("COMMLog", "lost again");
+    EXPECT_EQ(Messages.Messages.size(), 1u);
     EXPECT_EQ(Trace("20240308"), "");
 }
 

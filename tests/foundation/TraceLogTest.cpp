@@ -194,6 +194,8 @@ TEST_F(TraceLogTest, FolderThatCannotBeCreatedIsReportedOnce) {
     EXPECT_EQ(Messages.Messages[0].Title, AppInfo::Title());
     EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
     EXPECT_EQ(Messages.Messages[0].ButtonSet, MessageService::Buttons::OK);
+    // Any line raises it, a peer's or a timer's too: it holds none of them up.
+    EXPECT_FALSE(Messages.Messages[0].Modal);
 }
 
 TEST_F(TraceLogTest, DebugSwitchAndRegistrySetTheLevel) {

@@ -617,4 +617,30 @@ TEST_F(cSettingsTest, TheSettingsDialogSavesOnlyWhenConfirmed) {
     EXPECT_EQ(Messages.Messages.size(), 1u);
 }
 
+// A confirmed dialog whose settings cannot be written says which file and why, and stays
+// open with the edits; OK again once the file can be written saves them.
+TEST_F(cSettingsTest, ASaveThatFailsIsNamedAndTheDialogStaysOpenUntilItSucceeds) {
+    WriteSettingsIni("");
+    ASSERT_TRUE(Store->ReadSettings("Studio"));
+    const std::string before = SettingsText();
+    FakeSettingsDialogs dialogs;
+    SettingsDialogs = &dialogs;
+    dialogs.EditGeneral = [](cSettings& settings) { settings.SetNumberSplits(9); };
+    FileHelper::FailWritesForTests("Settings.ini");
+
+    EXPECT_FALSE(Store->DisplaySettings());
+    ASSERT_EQ(dialogs.SaveProblems.size(), 1u);
+    EXPECT_THAT(dialogs.SaveProblems[0], ::testing::HasSubstr("The settings could not be saved:"));
+    EXPECT_THAT(dialogs.SaveProblems[0], ::testing::HasSubstr(Store->IniFileGeneral));
+    EXPECT_EQ(SettingsText(), before);
+
+    dialogs.RetryAfterFailedSave = [] {
+        FileHelper::FailWritesForTests("");
+        return true;
+    };
+    EXPECT_TRUE(Store->DisplaySettings());
+    EXPECT_EQ(dialogs.SaveProblems.size(), 2u);
+    EXPECT_EQ(Key("General", "NumberSplits"), "9");
+}
+
 } // namespace

@@ -257,6 +257,8 @@ TEST_F(cHardwareManager3PollTest, AFailingReadKeepsThePortsLinesAndIsReportedOnc
     EXPECT_THAT(Callback.Calls, ElementsAre("Process 2,1")) << "the lines keep their states";
     EXPECT_TRUE(Cards(2).Lines(1).State);
     EXPECT_THAT(MessageTexts(), ElementsAre(message));
+    // The poll goes on while the operator reads it.
+    EXPECT_FALSE(Messages.Messages[0].Modal);
     EXPECT_EQ(CountTraces(message), 1) << "a lasting fault is traced once, not every pass";
 
     // Reapplying the settings does not announce the same fault again.
@@ -264,14 +266,18 @@ TEST_F(cHardwareManager3PollTest, AFailingReadKeepsThePortsLinesAndIsReportedOnc
     Pass();
     EXPECT_EQ(Messages.Messages.size(), 1u);
 
-    // The card recovers: said once, and the lines are read again.
+    // The card recovers: said once, and the lines are read again. Line 1 was on before the
+    // reload, which kept it so (the same device), and is now seen going off.
     SimulateCards(Card(1, "InputChannels=8\r\nOutputChannels=0\r\nInput0=2\r\n"));
     Pass();
     Pass();
     EXPECT_EQ(CountTraces("Working again: reading data from the Advantech Card for Hardware Card 2"), 1);
-    EXPECT_THAT(Callback.Calls, ElementsAre("Process 2,1", "Process 2,2"));
+    EXPECT_THAT(Callback.Calls, ElementsAre("Process 2,1", "Process 2,1", "Process 2,2"));
+    EXPECT_FALSE(Cards(2).Lines(1).State);
 
-    // A new fault after the recovery is news again.
+    // A new fault after the recovery is news again, once the operator has closed the notice
+    // of the first.
+    Messages.CloseNotices();
     SimulateCards(Card(1, "InputChannels=8\r\nOutputChannels=0\r\nReadError=4101\r\n"));
     Pass();
     EXPECT_THAT(MessageTexts(), ElementsAre(message, message));
@@ -300,6 +306,7 @@ TEST_F(cHardwareManager3PollTest, TheSameFaultAgainAfterARecoveryIsShownAgainWit
     Pass();
     Pass();
     EXPECT_THAT(MessageTexts(), ElementsAre(message));
+    Messages.CloseNotices();
     SimulateCards(Card(1, working));
     Pass();
     SimulateCards(Card(1, failing));

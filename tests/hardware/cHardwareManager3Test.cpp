@@ -182,7 +182,8 @@ TEST_F(cHardwareManager3Test, APortThatCannotOpenIsReportedOnceAndStillRunsThePo
     EXPECT_EQ(Messages.Messages.size(), 1u);
     EXPECT_THAT(TraceTexts(), ::testing::Contains(message));
 
-    // Once the port opens, a later fault is news again.
+    // Once the port opens, a later fault is news again (the operator closed the notice).
+    Messages.CloseNotices();
     const int controller = Controller(5);
     Manager->LoadSettings(true);
     std::string received;
@@ -273,6 +274,42 @@ TEST_F(cHardwareManager3Test, LoadingTwiceClosesAndReopensEverythingWithoutLeaki
     EXPECT_FALSE(Manager->SerialPort(2).IsOpen());
     EXPECT_FALSE(Manager->DAQInput(3)->Initialized());
     EXPECT_FALSE(Manager->DAQOutput(3)->Initialized());
+}
+
+// The settings are applied again on every save. A card opened again on its device keeps the
+// state of each line whose direction and polarity stay: an input held on is no new press.
+// Another device, or a line turned round, starts the line off.
+TEST_F(cHardwareManager3Test, OpeningTheSameDeviceAgainKeepsItsLinesOnly) {
+    SimulateCards(Card(1, "InputChannels=8\r\nOutputChannels=8\r\n") +
+                  Card(2, "InputChannels=8\r\nOutputChannels=8\r\n"));
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool kept;
+    } cases[] = {
+        {"nothing changed", [] {}, true},
+        {"another device", [] { Cards(1).Reference = 2; }, false},
+        {"the line turned into an output", [] { Cards(1).Lines(2).Type = Hardware3_FN::LineTypeOutput; },
+         false},
+        {"the line's polarity turned", [] { Cards(1).Lines(2).ActiveLow = !Cards(1).Lines(2).ActiveLow; },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCard(1, Hardware3_FN::CardTypeAdvantech, 1);
+        Manager->LoadSettings(true);
+        Cards(1).Lines(2).State = true;
+        Cards(1).Lines(2).PreviousState = true;
+        Cards(1).Lines(3).State = true;
+        Cards(1).Lines(3).PreviousState = true;
+        c.change();
+        Manager->LoadSettings(true);
+        EXPECT_EQ(Cards(1).Lines(2).State, c.kept);
+        EXPECT_EQ(Cards(1).Lines(2).PreviousState, c.kept);
+        // Line 3 is changed in no case; on another device it starts off too.
+        EXPECT_EQ(Cards(1).Lines(3).State, c.kept || Cards(1).Reference == 1);
+    }
+    EXPECT_THAT(Messages.Messages, IsEmpty());
 }
 
 TEST_F(cHardwareManager3Test, EveryLegacyOpeningFailureIsReportedWithItsCardNumber) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr ActionSwitches kTextsNetworkOnly{false, true};
@@ -114,6 +116,28 @@ TEST(GridTextsTest, CellsAndDefaultDescriptionsByAction) {
         EXPECT_EQ(line.Description, c.Description) << "action " << c.Line.Action;
     }
     EXPECT_EQ(std::string("Player 1 Cued/Paused/Extro flashing").size(), 35u);
+}
+
+// What the action and parameter columns must show whole: every action a family offers, with
+// the parameters its lists offer and the numbers its defaults give; nothing of a family off.
+TEST(GridTextsTest, TheOfferedTextsAreThoseOfTheFamiliesOn) {
+    const auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    const GridColumnTexts network = GridTexts::OfferedTexts(kTextsNetworkOnly, {"Fire"});
+    EXPECT_TRUE(has(network.BuiltInAction, "LumNet:Sel Master (BCD)"));
+    EXPECT_TRUE(has(network.Info1, "LumNet:Play Adverts"));
+    EXPECT_TRUE(has(network.Info1, "LumNet:Ignore RS232 Cmds"));
+    EXPECT_TRUE(has(network.Info1, "Group : 400"));
+    EXPECT_TRUE(has(network.Info2, "Cued/Paused/Extro flashing"));
+    EXPECT_FALSE(has(network.Info1, "Log - Go"));
+    EXPECT_FALSE(has(network.Info1, ""));
+
+    const GridColumnTexts playout = GridTexts::OfferedTexts(ActionSwitches{true, false}, {"Fire"});
+    EXPECT_TRUE(has(playout.Info1, "Log - Go"));
+    EXPECT_TRUE(has(playout.Info1, "Fire"));
+    EXPECT_FALSE(has(playout.Info1, "LumNet:Play Adverts"));
+    EXPECT_FALSE(has(playout.BuiltInAction, "LumNet:Sel Master (BCD)"));
 }
 
 TEST(GridTextsTest, AccessibilityTimeIsBroughtIntoRangeInTheLine) {

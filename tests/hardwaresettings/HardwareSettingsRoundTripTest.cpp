@@ -141,6 +141,70 @@ TEST_F(HardwareSettingsRoundTripTest, AnAppliedProfileReadBackDrivesTheSimulated
     EXPECT_TRUE(Cards(1).Lines(2).State);
 }
 
+// Apply, then OK, while a break plays: the cards open again on the devices they had, with no
+// warning (the handle the first Apply opened is the one closed next, and no handle is left
+// open), an input held on since before is no new press (its action would play the break
+// again), and "Audio Running" stays on at the serial controller.
+TEST_F(HardwareSettingsRoundTripTest, ApplyThenOKWarnsOfNothingAndKeepsTheLinesAsTheyStand) {
+    // Device 1's inputs at the levels given; line 2 is on when its bit is low.
+    const auto inputs = [this](const std::string& level) {
+        WriteFile("ProgramData/SimulatedCards.ini",
+                  "[Device1]\r\nInputChannels=8\r\nOutputChannels=8\r\nInput0=" + level +
+                      "\r\nOutput0=0\r\n");
+    };
+    inputs("255");
+    {
+        cHardwareSettingsLayer layer(Manager.get());
+        HardwareSettingsModel model(layer, "Studio A");
+        model.Load();
+        model.SelectCardType(1, kAdvantechPosition);
+        model.SetReferenceText(1, "1");
+        ActionCatalogue::ChooseAction({&model.WorkingCard(1).Lines(2)}, 5); // play the break
+        model.WorkingCard(1).Lines(2).ActionData(1) = 1;
+        model.SelectCardType(2, kSerialPosition);
+        model.SelectCommPort(2, 2);
+        model.WorkingCard(2).Lines(4).Type = 2;
+        ActionCatalogue::ChooseAction({&model.WorkingCard(2).Lines(4)}, 151);
+        model.WorkingCard(2).Lines(4).ActionData(1) = 3; // "Audio Running"
+        ASSERT_TRUE(model.OK());
+    }
+    // The station runs: input 2 goes on and plays the break, which sets "Audio Running".
+    Manager->UpdateHardware(3);
+    inputs("253");
+    Callback.Calls.clear();
+    Manager->UpdateHardware(3);
+    ASSERT_THAT(Callback.Calls, Contains("Process 1,2"));
+    Hardware3_FN::SetHardwareItem(151, Hardware3_FN::OutputOn, 3, 255, 255, 255, true);
+    Manager->UpdateHardware(3);
+    ASSERT_TRUE(Cards(2).Lines(4).State);
+    Callback.Calls.clear();
+    Messages.Messages.clear();
+
+    cHardwareSettingsLayer layer(Manager.get());
+    HardwareSettingsModel model(layer, "Studio A");
+    model.Load();
+    ASSERT_TRUE(model.Apply());
+    ASSERT_TRUE(model.OK());
+
+    for (const MessageService::Message& message : Messages.Messages) {
+        ADD_FAILURE() << message.Text;
+    }
+    EXPECT_EQ(Driver->OpenDeviceCount(), 1);
+    EXPECT_TRUE(Cards(2).Lines(4).State) << "\"Audio Running\" went off";
+    Manager->UpdateHardware(3);
+    EXPECT_THAT(Callback.Calls, Not(Contains("Process 1,2"))) << "the held input played the break again";
+    EXPECT_TRUE(Cards(1).Lines(2).State);
+    EXPECT_TRUE(Cards(2).Lines(4).State);
+
+    // Letting go of the input and pressing it again is a press, as before.
+    inputs("255");
+    Manager->UpdateHardware(3);
+    inputs("253");
+    Callback.Calls.clear();
+    Manager->UpdateHardware(3);
+    EXPECT_THAT(Callback.Calls, Contains("Process 1,2"));
+}
+
 TEST_F(HardwareSettingsRoundTripTest, TheDialogAsTheMenuOpensItSetsALineThatThePollThenActsOn) {
     // Device 0 is there too: choosing the type counts the device the box shows before its
     // number is typed.

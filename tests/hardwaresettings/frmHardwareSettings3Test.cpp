@@ -4,11 +4,14 @@
 #include "RecordingHardwareSettingsLayer.h"
 
 #include "controls/ControlUnits.h"
+#include "hardwaresettings/ActionCatalogue.h"
+#include "hardwaresettings/GridTexts.h"
 #include "hardwaresettings/frmHardwareSettings3.h"
 #include "support/TestDataRoot.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,8 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -143,6 +148,54 @@ TEST_F(frmHardwareSettings3Test, ADisabledAndAnRs232CardAsLoaded) {
     Dialog.comboCardType(2)->setCurrentIndex(4);
     EXPECT_EQ(Dialog.lblReferenceDesc(2)->text(), "Joystick Number");
     EXPECT_EQ(grid->rowCount(), 4);
+}
+
+// Each text an action this program offers shows in the action and parameter columns whole
+// ("LumNet:Play Adverts" in Info 1); the grid widens for them, the description keeps its room,
+// and a text longer than a column grows to is whole in its cell's tooltip.
+TEST_F(frmHardwareSettings3Test, TheActionAndParameterColumnsShowTheirTextsWhole) {
+    const std::string longName = "A command with a name far too long for any column of the grid";
+    frmHardwareSettings3 dialog{Model, {"Fire", longName}};
+    StoreCard(1, 3, 1);
+    HardwareLine& adverts = Layer.Cards(1).Lines(1);
+    adverts.Action = 5;
+    adverts.ActionData(1) = 1;
+    HardwareLine& command = Layer.Cards(1).Lines(2);
+    command.Action = ActionCatalogue::Command;
+    command.StringData(1) = longName;
+    dialog.Load();
+    Model.SetEnableLumoraSettings(false);
+    Model.SetEnableLumoraNetworkSettings(true);
+    dialog.show();
+    QApplication::processEvents();
+
+    QTableWidget* grid = dialog.gridUsage(1);
+    const QFontMetrics cells(grid->font());
+    const GridColumnTexts offered = GridTexts::OfferedTexts(ActionSwitches{false, true}, {});
+    const std::pair<int, const std::vector<std::string>*> columns[] = {
+        {GridColumns::BuiltInAction, &offered.BuiltInAction},
+        {GridColumns::Info1, &offered.Info1},
+        {GridColumns::Info2, &offered.Info2}};
+    for (const auto& [column, texts] : columns) {
+        for (const std::string& text : *texts) {
+            EXPECT_GE(grid->columnWidth(column), cells.horizontalAdvance(QString::fromStdString(text)) + 6)
+                << CellClick::Captions[column] << ": " << text;
+        }
+    }
+    EXPECT_EQ(grid->item(0, GridColumns::Info1)->text(), "LumNet:Play Adverts");
+    EXPECT_EQ(grid->item(0, GridColumns::Info1)->toolTip(), "");
+    EXPECT_EQ(grid->item(1, GridColumns::Info1)->toolTip().toStdString(), longName);
+    // The description keeps what the design leaves it beside the narrow columns, and every
+    // column still fits beside a vertical scroll bar.
+    EXPECT_EQ(grid->columnWidth(GridColumns::Description),
+              Dialog.gridUsage(1)->columnWidth(GridColumns::Description));
+    int widths = 0;
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        widths += grid->columnWidth(column);
+    }
+    EXPECT_LE(widths + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+              grid->width() - 2 * grid->frameWidth());
+    EXPECT_GE(dialog.width(), grid->width());
 }
 
 TEST_F(frmHardwareSettings3Test, TheAddressBoxAndTheComListAreEnabledByCardType) {

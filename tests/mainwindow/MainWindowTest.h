@@ -10,8 +10,10 @@
 #include "mainwindow/IMainWindowNetwork.h"
 #include "mainwindow/ISplitWindowControls.h"
 #include "mainwindow/IStatusBarView.h"
+#include "mainwindow/cAutomationLoop.h"
 #include "mainwindow/cMainWindow.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -183,6 +185,20 @@ protected:
     void OpenWindows(int16_t count) {
         for (int16_t n = 1; n <= count; ++n) {
             Main.SplitWindows[n] = &Windows[n];
+        }
+    }
+
+    // Ticks the automation every 100 ms for the seconds given, the players running, and hands
+    // each break a tick starts playing to started.
+    void RunAutomation(cAutomationLoop& loop, double seconds,
+                       const std::function<void(const SDate&)>& started) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.1) {
+            Play(0.1);
+            const bool before = Coordinator().LogRunning();
+            loop.tmrPeriodic_Timer();
+            if (!before && Coordinator().LogRunning()) {
+                started(Coordinator().GetCurrentBreakDate());
+            }
         }
     }
 

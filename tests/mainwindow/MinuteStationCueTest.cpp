@@ -1,7 +1,8 @@
 // A station with a break every minute from midnight, its automation playing them by the clock:
 // a cue that finds no break, whichever way it comes (a peer through the coordinator, the menu,
 // a hardware play input after it), changes nothing, and no break airs before its time or hours
-// late after it.
+// late after it. A break that has aired airs again only when someone plays it: not after a
+// peer's cue of it queued while a break plays, nor after the operator cued it back.
 #include "MainWindowTest.h"
 
 #include "mainwindow/IEditorsServices.h"
@@ -74,31 +75,37 @@ protected:
     // Ticks the automation every 100 ms for the seconds given, the players running, and
     // notes every start of a play: the break and the clock then.
     void Run(double seconds) {
-        for (double done = 0; done < seconds - 1e-9; done += 0.1) {
-            Play(0.1);
-            const bool before = Coordinator().LogRunning();
-            Loop->tmrPeriodic_Timer();
-            if (!before && Coordinator().LogRunning()) {
-                Starts.push_back({Coordinator().GetCurrentBreakDate(), DateTimeHelper::NowSD()});
-            }
-        }
+        RunAutomation(*Loop, seconds, [this](const SDate& aired) {
+            Starts.push_back({aired, DateTimeHelper::NowSD()});
+        });
     }
 
     struct Start {
         SDate Break;
         SDate Clock;
     };
+    // The starts, for a failure's message.
+    std::string StartsText() const {
+        std::string text;
+        for (const Start& start : Starts) {
+            text += " " + DateTimeHelper::FormatSD(start.Break, 2) + " at " +
+                    DateTimeHelper::FormatSD(start.Clock, 2);
+        }
+        return text.empty() ? " none" : text;
+    }
+    // Start n was of the break of that minute, at its time (within the tick).
+    void ExpectStart(std::size_t n, int32_t hour, int32_t minute, const std::string& what) {
+        ASSERT_LT(n, Starts.size()) << what << ":" << StartsText();
+        EXPECT_TRUE(IsAt(Starts[n].Break, hour, minute)) << what << ":" << StartsText();
+        const double late =
+            DateTimeHelper::SecondsSince(Starts[n].Break) - DateTimeHelper::SecondsSince(Starts[n].Clock);
+        EXPECT_GE(late, 0.0) << what << ":" << StartsText();
+        EXPECT_LE(late, 0.2) << what << ":" << StartsText();
+    }
     // Only the 11:17 break started, and at its time (within the tick).
     void ExpectOnlyTheBreakDueAiredOnTime(const std::string& what) {
-        ASSERT_EQ(Starts.size(), 1u) << what << ": first start "
-                                     << (Starts.empty() ? "none"
-                                                        : DateTimeHelper::FormatSD(Starts[0].Break, 2));
-        EXPECT_TRUE(IsAt(Starts[0].Break, 11, 17))
-            << what << ": " << DateTimeHelper::FormatSD(Starts[0].Break, 2);
-        const double late =
-            DateTimeHelper::SecondsSince(Starts[0].Break) - DateTimeHelper::SecondsSince(Starts[0].Clock);
-        EXPECT_GE(late, 0.0) << what;
-        EXPECT_LE(late, 0.2) << what;
+        ASSERT_EQ(Starts.size(), 1u) << what << ":" << StartsText();
+        ExpectStart(0, 11, 17, what);
     }
 
     std::unique_ptr<cAutomationLoop> Loop;
@@ -181,5 +188,81 @@ TEST_F(MinuteStationCueTest, AHardwarePlayAfterACueThatFoundNoBreakPlaysTheBreak
     EXPECT_EQ(SplitAt(1).LogStatus(), PlayerStatus::Playing);
     EXPECT_EQ(SplitAt(2).LogStatus(), PlayerStatus::Playing);
 }
+
+// A cue a peer sends while a break plays, naming a break that is on air or has aired.
+struct AiredCue {
+    const char* Name;
+    // The break named, in minutes before the one on air.
+    int32_t MinutesBefore;
+    int16_t DropLateMinutes;
+};
+void PrintTo(const AiredCue& cue, std::ostream* out) {
+    *out << cue.Name << ", drop after " << cue.DropLateMinutes << " minutes";
+}
+
+class MinuteStationAiredCueTest : public MinuteStationCueTest,
+                                  public ::testing::WithParamInterface<AiredCue> {};
+
+TEST_P(MinuteStationAiredCueTest, AQueuedCueOfABreakThatAiredNeverAirsItAgain) {
+    Settings->DropLateLogItems = GetParam().DropLateMinutes;
+    // The 11:17 and 11:18 breaks air; the 11:18 break is on air.
+    Run(121);
+    ASSERT_TRUE(Coordinator().LogRunning());
+    ASSERT_TRUE(IsAt(Coordinator().GetCurrentBreakDate(), 11, 18));
+    const SDate named{kDay, static_cast<float>((11 * 60 + 18 - GetParam().MinutesBefore) * 60)};
+    EXPECT_TRUE(Coordinator().BreakCueSD(named, false, true, 2, true));
+    Run(150);
+    // Every break once, each at its own time.
+    ASSERT_EQ(Starts.size(), 4u) << StartsText();
+    for (std::size_t n = 0; n < Starts.size(); ++n) {
+        ExpectStart(n, 11, 17 + static_cast<int32_t>(n), GetParam().Name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MinuteStationAiredCueTest,
+                         ::testing::Values(AiredCue{"OnAir", 0, 0}, AiredCue{"OnAir", 0, 5},
+                                           AiredCue{"Previous", 1, 0}, AiredCue{"Previous", 1, 5}),
+                         [](const ::testing::TestParamInfo<AiredCue>& info) {
+                             return std::string(info.param.Name) +
+                                    (info.param.DropLateMinutes != 0 ? "Dropping" : "");
+                         });
+
+// How an operator brings back a break that has aired: Re-Cue while it plays, or Set Next on
+// its row after it.
+class MinuteStationCuedBackTest : public MinuteStationCueTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MinuteStationCuedBackTest, ABreakThatAiredAndIsCuedBackAirsAgainOnlyWhenPlayed) {
+    const bool reCue = GetParam();
+    Run(reCue ? 61 : 75);
+    ASSERT_EQ(Starts.size(), 1u);
+    ASSERT_EQ(Coordinator().LogRunning(), reCue);
+    if (reCue) {
+        Main.PlayoutButtons.cmdReCueBreak_Click();
+    } else {
+        Menu.EditLogTag = 11 * 3600 + 17 * 60;
+        Menu.mnuEditSetnext_Click();
+    }
+    ASSERT_TRUE(IsAt(Coordinator().GetCurrentBreakDate(), 11, 17));
+    ASSERT_FALSE(Coordinator().LogRunning());
+
+    // The automation leaves it for the operator, who plays it again.
+    Run(20);
+    EXPECT_EQ(Starts.size(), 1u);
+    EXPECT_TRUE(IsAt(Coordinator().GetCurrentBreakDate(), 11, 17));
+    Main.PlayoutButtons.cmdPlayBreak_Click();
+    ASSERT_TRUE(Coordinator().LogRunning());
+    Starts.push_back({Coordinator().GetCurrentBreakDate(), DateTimeHelper::NowSD()});
+
+    // Once it ends the station stands on it again, until the next break is due and airs.
+    Run(50);
+    ASSERT_EQ(Starts.size(), 3u) << StartsText();
+    EXPECT_TRUE(IsAt(Starts[1].Break, 11, 17)) << StartsText();
+    ExpectStart(2, 11, 18, reCue ? "re-cued" : "set next");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MinuteStationCuedBackTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ReCueWhileItPlays" : "SetNextAfterIt";
+                         });
 
 } // namespace

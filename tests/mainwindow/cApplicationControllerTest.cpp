@@ -3,6 +3,8 @@
 // with every window, manager, timer and the keep-awake request recorded in one journal.
 #include "mainwindow/cApplicationController.h"
 
+#include "MainWindowTest.h"
+
 #include "audio/Player.h"
 #include "coordinator/cSplits.h"
 #include "demo/DemoProfile.h"
@@ -15,6 +17,8 @@
 #include "foundation/Tools45_Common.h"
 #include "foundation/cSettings.h"
 #include "hardware/Hardware3_FN.h"
+#include "mainwindow/cAutomationLoop.h"
+#include "mainwindow/cMainWindow.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
@@ -35,6 +39,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -86,6 +92,9 @@ public:
     void UpdateLoggingCaption() override {}
     void UpdateNetMasterCaption() override {}
     void CloseOtherWindows() override { Note("CloseOtherWindows"); }
+    // True while a test acts as a dialog or box open over the window.
+    bool ModalOpen = false;
+    bool ModalWindowOpen() const override { return ModalOpen; }
 
 private:
     void Note(const std::string& text) { m_journal.push_back(text); }
@@ -707,20 +716,6 @@ TEST_F(ApplicationControllerTest, LoweringTheSplitsClosesWindowsAndMenuItems) {
     EXPECT_TRUE(Journaled("Split3 Move 8000,0,3985,8985"));
 }
 
-TEST_F(ApplicationControllerTest, WithNoBreakLeftTheFirstBreakOfSplitOneIsCued) {
-    BuildStation(2);
-    const SDate built = DateTimeHelper::NowSD();
-    // Tomorrow's logs are gone and the last break of today has passed.
-    for (int16_t split = 1; split <= 2; ++split) {
-        std::filesystem::remove(DemoProfile::SourceFolder(split) + "/" +
-                                StationFiles::LogName(built.Day + 1, "log"));
-    }
-    SetNowLocal(2026, 12, 14, 23, 59, 30.0);
-    ASSERT_TRUE(Start());
-    ASSERT_FALSE(Station.Breaks.empty());
-    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), Station.Breaks.front()));
-}
-
 TEST_F(ApplicationControllerTest, AnEmptyLogCuesNothingAndStillStarts) {
     BuildStation(2);
     const SDate built = DateTimeHelper::NowSD();
@@ -757,6 +752,87 @@ void TickTenth(FakeTimer& timer) {
         timer.Tick();
     }
 }
+
+// A start after the day's last break, tomorrow's logs there or not yet delivered.
+class ApplicationControllerLateStartTest : public ApplicationControllerTest,
+                                           public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ApplicationControllerLateStartTest,
+       AStartAfterTheDaysLastBreakAirsNothingAndWaitsForTomorrowsFirstBreak) {
+    const bool tomorrowsLogs = GetParam();
+    BuildStation(2);
+    const int32_t today = DateTimeHelper::NowSD().Day;
+    std::map<int16_t, std::string> tomorrows;
+    for (int16_t split = 1; split <= 2; ++split) {
+        const std::string path =
+            DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(today + 1, "log");
+        tomorrows[split] = path;
+        std::error_code failed;
+        if (!tomorrowsLogs) {
+            std::filesystem::rename(path, path + ".later", failed);
+        }
+        ASSERT_FALSE(failed) << failed.message();
+    }
+    // Ten minutes after the last break; the demo plays breaks by the clock and never drops one.
+    ASSERT_FALSE(Station.Breaks.empty());
+    Clock::Advance(-DateTimeHelper::SecondsSince(Station.Breaks.back()) + 600);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Settings->AutoPlayLogItems);
+    ASSERT_EQ(Settings->DropLateLogItems, 0);
+    const auto records = std::make_shared<RecordingPlayLogWriter>();
+    PlayoutSystem->PlayLog()->SetWriter(records);
+    Journal netJournal;
+    FakeMainWindowNetwork net(netJournal);
+    cMainWindow main;
+    cAutomationLoop automation(*Settings, *Splits, main, net);
+    Controller->PeriodicTick = [&automation] { automation.tmrPeriodic_Timer(); };
+
+    const SDate tomorrowsFirst{today + 1, 0.0f};
+    const auto expectWaitingForTomorrow = [&](const std::string& what) {
+        if (tomorrowsLogs) {
+            EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), tomorrowsFirst))
+                << what << ": " << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+        } else {
+            EXPECT_LE(Splits->GetCurrentBreakDate().Day, 0)
+                << what << ": " << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+        }
+        for (int16_t n = 1; n <= 2; ++n) {
+            EXPECT_EQ(Splits->Split(n)->GetCurrentBreakDate().Day, today + 1) << what << ", split " << n;
+        }
+        // A minute of the automation airs nothing.
+        for (int step = 0; step < 600; ++step) {
+            TickTenth(Timer);
+            ASSERT_FALSE(Splits->LogRunning())
+                << what << ": " << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2) << " aired";
+        }
+        EXPECT_TRUE(records->Records.empty()) << what;
+    };
+    expectWaitingForTomorrow("the start");
+    // Settings OK cues the first break the same way.
+    ASSERT_TRUE(Controller->LoadSettings());
+    expectWaitingForTomorrow("the settings applied");
+
+    if (!tomorrowsLogs) {
+        // Tomorrow's logs come: the log check reads them and their first break stands cued.
+        for (const auto& [split, path] : tomorrows) {
+            std::error_code failed;
+            std::filesystem::rename(path + ".later", path, failed);
+            ASSERT_FALSE(failed) << failed.message();
+        }
+        for (int step = 0; step < 250; ++step) {
+            TickTenth(Timer);
+        }
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), tomorrowsFirst))
+            << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+        EXPECT_FALSE(Splits->LogRunning());
+        EXPECT_TRUE(records->Records.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TomorrowsLogs, ApplicationControllerLateStartTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "There" : "NotYetThere";
+                         });
 
 TEST_F(ApplicationControllerTest, SettingsConfirmedDuringABreakWaitForItsEndAndEveryItemPlays) {
     BuildStation(2);
@@ -851,6 +927,140 @@ TEST_F(ApplicationControllerTest, SettingsConfirmedDuringASplitGroupWaitForItsEn
     TickTenth(Timer);
     EXPECT_FALSE(Controller->SettingsWaiting());
     EXPECT_EQ(Starting("Network LoadSettings").size(), 1u);
+}
+
+// OK in a split's settings with nothing changed while a break plays, on a station of one split
+// and of two: no break is cut. The split's players play on; every item of the break has its
+// play record and its reconcile line; the master hears the break played and complete once,
+// when it has; and the settings are applied after the end, with the split on the break that
+// follows, never the one that has just aired.
+class SplitSettingsDuringABreakTest : public ApplicationControllerTest,
+                                      public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(SplitSettingsDuringABreakTest, WaitForItsEndAndEveryItemPlaysOnce) {
+    const int16_t count = GetParam();
+    BuildStation(count);
+    ASSERT_TRUE(Start());
+    const auto records = std::make_shared<RecordingPlayLogWriter>();
+    PlayoutSystem->PlayLog()->SetWriter(records);
+    const SDate aired = Splits->GetCurrentBreakDate();
+    ASSERT_TRUE(Splits->BreakPlay(aired, 0));
+    std::vector<int32_t> items;
+    for (int16_t n = 1; n <= count; ++n) {
+        items.push_back(Splits->Split(n)->Players()->Item(1)->List().Count());
+    }
+    ASSERT_GE(items.back(), 2);
+    for (int step = 0; step < 10; ++step) {
+        TickTenth(Timer);
+    }
+    cSplit* split = Splits->Split(count);
+    const PlayersPtr players = split->Players();
+    ASSERT_EQ(split->LogStatus(), PlayerStatus::Playing);
+    Log.clear();
+    Messages.Messages.clear();
+
+    EXPECT_TRUE(split->DisplaySettings());
+    EXPECT_TRUE(split->SettingsWaiting());
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, split->SettingsWaitMessage());
+    EXPECT_EQ(split->Players(), players);
+    EXPECT_EQ(split->LogStatus(), PlayerStatus::Playing);
+    EXPECT_EQ(players->Item(1)->List().Count(), items.back());
+
+    // A dialog open meanwhile (the split's settings again, say) holds nothing the apply lets go.
+    Shell.ModalOpen = true;
+    for (int step = 0; step < 600 && Splits->LogRunning(); ++step) {
+        ASSERT_TRUE(split->SettingsWaiting()) << "applied while the break played";
+        ASSERT_TRUE(Starting("Master LOG PLAYCOMPLETE").empty()) << "the master heard of an end too soon";
+        TickTenth(Timer);
+    }
+    ASSERT_FALSE(Splits->LogRunning());
+    TickTenth(Timer);
+    EXPECT_FALSE(split->SettingsWaiting());
+    EXPECT_EQ(Starting("Master LOG PLAYED").size(), 1u);
+    EXPECT_EQ(Starting("Master LOG PLAYCOMPLETE").size(), 1u);
+    std::size_t all = 0;
+    for (int16_t n = 1; n <= count; ++n) {
+        SCOPED_TRACE("split " + Number(n));
+        all += static_cast<std::size_t>(items[static_cast<std::size_t>(n - 1)]);
+        std::ifstream file(DemoProfile::ReconcileFile(n, aired.Day), std::ios::binary);
+        const std::string reconcile((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(std::count(reconcile.begin(), reconcile.end(), '\n'),
+                  items[static_cast<std::size_t>(n - 1)])
+            << reconcile;
+    }
+    EXPECT_EQ(records->Records.size(), all);
+    // Standing on the next break, cued but not playing: nothing airs the last one again.
+    EXPECT_TRUE(DateTimeHelper::IsEarlier(aired, split->GetCurrentBreakDate()));
+    EXPECT_NE(split->LogStatus(), PlayerStatus::Playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, SplitSettingsDuringABreakTest, ::testing::Values(int16_t{1}, int16_t{2}));
+
+// A split group playing is no break: the split's settings are applied at once, and the group
+// plays on whole with its own player.
+TEST_F(ApplicationControllerTest, SplitSettingsConfirmedDuringASplitGroupAreAppliedAndTheGroupPlaysOn) {
+    BuildStation(2);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Splits->CartGroupPlay(1, 0));
+    for (int step = 0; step < 10; ++step) {
+        TickTenth(Timer);
+    }
+    cSplit* split = Splits->Split(1);
+    int16_t playing = 0;
+    for (int16_t player = 1; player <= 4; ++player) {
+        if (split->CGStatus(player) == PlayerStatus::Playing) {
+            playing = player;
+        }
+    }
+    ASSERT_NE(playing, 0);
+    const PlayerPtr groupPlayer = split->Players()->Item(playing + 1);
+    const double position = groupPlayer->Position();
+    Messages.Messages.clear();
+
+    EXPECT_TRUE(split->DisplaySettings());
+    EXPECT_FALSE(split->SettingsWaiting());
+    EXPECT_TRUE(Messages.Messages.empty());
+    EXPECT_EQ(split->CGStatus(playing), PlayerStatus::Playing);
+    TickTenth(Timer);
+    EXPECT_EQ(split->CGStatus(playing), PlayerStatus::Playing);
+    EXPECT_GT(groupPlayer->Position(), position);
+}
+
+// Settings that lower the number of splits wait for the break on air. A split's settings
+// dialog open when the break ends holds that split: they are applied only once it has closed,
+// never from the dialog's own loop (the split would be released under the dialog).
+TEST_F(ApplicationControllerTest, SettingsThatWaitedAreNotAppliedUnderAnOpenDialog) {
+    BuildStation(2);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Splits->BreakPlay(Splits->GetCurrentBreakDate(), 0));
+    TickTenth(Timer);
+    Controller->SettingsStore()->SetNumberSplits(1);
+    ASSERT_TRUE(Controller->LoadSettings());
+    ASSERT_TRUE(Controller->SettingsWaiting());
+
+    cSplit* second = Splits->Split(2);
+    bool appliedUnderTheDialog = false;
+    Dialogs.EditSplit = [&](cSplit& split) {
+        // The dialog's loop runs the timers while the break ends.
+        Shell.ModalOpen = true;
+        for (int step = 0; step < 600 && Splits->LogRunning(); ++step) {
+            TickTenth(Timer);
+        }
+        TickTenth(Timer);
+        TickTenth(Timer);
+        appliedUnderTheDialog = !Controller->SettingsWaiting() || Splits->Split(2) != &split;
+        Shell.ModalOpen = false;
+    };
+    EXPECT_TRUE(second->DisplaySettings());
+    EXPECT_FALSE(appliedUnderTheDialog);
+    ASSERT_FALSE(Splits->LogRunning());
+    EXPECT_TRUE(Controller->SettingsWaiting());
+
+    TickTenth(Timer);
+    EXPECT_FALSE(Controller->SettingsWaiting());
+    EXPECT_EQ(Splits->NumberSplits(), 1);
+    EXPECT_EQ(Splits->Split(2), nullptr);
 }
 
 TEST_F(ApplicationControllerTest, MinimisedNothingIsTiled) {

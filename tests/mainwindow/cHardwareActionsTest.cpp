@@ -394,6 +394,8 @@ TEST_F(cHardwareActionsTest, ARefusedClockIsTracedEachTimeAndReportedOnce) {
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_THAT(Messages.Messages[0].Text, HasSubstr("it needs the CAP_SYS_TIME capability"));
     EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    // The line came from the hardware poll, which goes on while the operator reads it.
+    EXPECT_FALSE(Messages.Messages[0].Modal);
 }
 
 TEST_F(cHardwareActionsTest, APermittedClockIsSetWithoutAWord) {

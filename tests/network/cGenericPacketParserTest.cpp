@@ -126,6 +126,36 @@ TEST(cGenericPacketParserTest, WithoutAStartCodeAFixedLengthCutsEqualPieces) {
     EXPECT_TRUE(outcome.Discards.empty());
 }
 
+// A fixed-length packet is whole at any length: a controller that sends one character per key
+// must have every key taken, and the shortest packets behave as the longer ones do.
+TEST(cGenericPacketParserTest, EveryFixedLengthFromOneCutsWholePackets) {
+    struct Case {
+        const char* start;
+        int32_t length;
+        Strings arrivals;
+        Strings packets;
+        Strings discards;
+        std::string left;
+    };
+    const std::vector<Case> cases = {
+        {"", 1, {"AB", "C"}, {"A", "B", "C"}, {}, ""},
+        {"", 2, {"ABC", "D"}, {"AB", "CD"}, {}, ""},
+        {"", 3, {"ABCD"}, {"ABC"}, {}, "D"},
+        {"S", 1, {"xS", "S"}, {"S", "S"}, {"x : PREVALID START CODE"}, ""},
+        {"S", 2, {"S1S", "2"}, {"S1", "S2"}, {}, ""},
+        {"S", 3, {"S1S12"}, {"S12"}, {"S1 : NOT IN PACKET"}, ""},
+        {"ST", 3, {"ST1st2"}, {"ST1", "st2"}, {}, ""},
+        {"ST", 4, {"xST1"}, {}, {"x : PREVALID START CODE"}, "ST1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("start code \"") + c.start + "\", length " + std::to_string(c.length));
+        const Outcome outcome = Feed(c.arrivals, {c.start, "", c.length});
+        EXPECT_EQ(outcome.Packets, c.packets);
+        EXPECT_EQ(outcome.Discards, c.discards);
+        EXPECT_EQ(outcome.Left, c.left);
+    }
+}
+
 TEST(cGenericPacketParserTest, WithNeitherEndCodeNorLengthTheTextWaits) {
     const Outcome outcome = Feed({"SG1E"}, {"S", "", 0});
     EXPECT_TRUE(outcome.Packets.empty());

@@ -133,6 +133,8 @@ TEST_F(cNetworkManagerConfigTest, ASerialMasterWithoutAProfileIsWarnedOnceAndAlw
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_EQ(Messages.Messages[0].Text, warning);
     EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    // The master's link goes on while the operator reads it.
+    EXPECT_FALSE(Messages.Messages[0].Modal);
     const std::vector<std::string> traces = TraceTexts();
     EXPECT_EQ(std::count(traces.begin(), traces.end(), warning), 2);
     EXPECT_EQ(Network.MasterMode(), cNetworkControl::MasterNetwork);
@@ -363,15 +365,18 @@ TEST_F(cNetworkManagerConfigTest, OurOwnGUIDFromOurMastersInstanceDetectsTheLoop
         "Commands will be sent out until the settings are altered to resolve the loop.";
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_EQ(Messages.Messages[0].Text, warning);
+    EXPECT_FALSE(Messages.Messages[0].Modal);
     EXPECT_TRUE(CommLogHas("Warning: A 'Lumora Network Loop' has been detected:"));
 
-    // The same state again: traced, but no second box.
+    // The same state again: traced, but no second notice.
     Manager->ProcessSetCommand("SET SLAVES GUIDS," + ownInLowerCase, slaveIndex);
     EXPECT_EQ(Messages.Messages.size(), 1u);
     const std::vector<std::string> traces = TraceTexts();
     EXPECT_EQ(std::count(traces.begin(), traces.end(), warning), 2);
 
-    // A re-initialisation ends the state; the next loop is a new one and is shown.
+    // A re-initialisation ends the state; the next loop is a new one and is shown once the
+    // operator has closed the first notice.
+    Messages.CloseNotices();
     Manager->InitialiseNetworkSockets();
     EXPECT_FALSE(Manager->LoopDetected);
     EXPECT_FALSE(panelShown);

@@ -125,6 +125,26 @@ private:
     std::unique_ptr<cSplits> m_splits;
 };
 
+// The master points this system at a serial master it has no profile for and plays the break in
+// the same arrival: the warning stands as a notice while the break plays and the link answers.
+TEST_F(cNetworkManagerCoordinatorTest, AWarningTheMastersLineRaisesHoldsUpNeitherItsLinkNorItsPlay) {
+    LoadOneSplitProfile(12.0);
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), 0));
+    Network.AllowRemoteConfig = true;
+    Network.SerialEnabled = false;
+    ConnectToMaster("LumoraNet4");
+
+    TheMaster.Write("CFG SYS NM,3,5000\r\nLOG PLAY 2026-12-14T10:00:00Z\r\nGET SPLITS COUNT\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return Splits->LogRunning(); }));
+    ASSERT_TRUE(MasterHears("SET SPLITS COUNT,1\r\n"));
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(
+        Messages.Messages[0].Text.rfind("An instruction has been recieved to connect to a Serial Master", 0),
+        0u);
+    EXPECT_FALSE(Messages.Messages[0].Modal);
+    EXPECT_EQ(Network.MasterMode(), cNetworkControl::MasterNetwork);
+}
+
 TEST_F(cNetworkManagerCoordinatorTest, ATextMasterPlaysABreakAndHearsItsProgressAsLines) {
     LoadOneSplitProfile(12.0);
     ConnectToMaster("LumoraNet4");

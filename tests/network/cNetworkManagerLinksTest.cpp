@@ -252,11 +252,13 @@ TEST_F(cNetworkManagerLinksTest, AFailureToOpenIsShownOncePerCauseAndTracedEvery
     }
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_EQ(Messages.Messages[0].Text.rfind(problem, 0), 0u) << Messages.Messages[0].Text;
+    EXPECT_FALSE(Messages.Messages[0].Modal);
     EXPECT_EQ(TraceCount(problem), 3);
     // The remaining steps still ran.
     EXPECT_TRUE(Manager->PeriodicTimerEnabled());
 
-    // Once the link opened, a new failure is shown again.
+    // Once the link opened, a new failure is shown again (the operator closed the notice).
+    Messages.CloseNotices();
     blocker.close();
     Network.SlaveConnectionPort = 0;
     EXPECT_TRUE(Manager->InitialiseNetworkSockets());

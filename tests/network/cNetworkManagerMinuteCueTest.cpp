@@ -1,15 +1,20 @@
 // A cue that finds no break, from each peer that may cue (a greeted slave on the slave port, the
 // master on the master link, the station playout on the control link), on a station with a
 // break every minute from midnight: the command fails and every split keeps the break it had
-// cued, loaded in its players.
+// cued, loaded in its players. A cue of a break that has aired, queued while a break plays,
+// gives way to the next break when it ends.
 #include "NetworkSplitsTest.h"
 
+#include "foundation/twGeneral.h"
 #include "network/cSerialMasterLink.h"
 #include "platform/DateTimeHelper.h"
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace SocketTest;
 
@@ -46,6 +51,19 @@ protected:
             EXPECT_EQ(split.LogStatus(), PlayerStatus::Cued) << what << ", split " << n;
         }
         EXPECT_FALSE(Splits->LogRunning()) << what;
+    }
+
+    // The players run for the seconds given on the manual clock.
+    void PlayFor(double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.1) {
+            Clock::Advance(0.1);
+            for (int16_t n = 1; n <= Splits->NumberSplits(); ++n) {
+                const PlayersPtr players = Splits->Split(n)->Players();
+                if (players) {
+                    players->Tick();
+                }
+            }
+        }
     }
 
     static constexpr float kTenThirty = 10 * 3600 + 30 * 60;
@@ -121,5 +139,69 @@ TEST_F(cNetworkManagerMinuteCueTest, TheSerialMastersCueThatFindsNoBreakChangesN
     link.twcommSerial_DataArrival("Y 10:45:00 000", cNetworkManager::MasterLink);
     EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), SDate{kDay, 10 * 3600 + 45 * 60}));
 }
+
+// A peer's cue of the break on air, or of the one before it that aired, while the break plays.
+struct AiredBreakCue {
+    const char* Name;
+    bool FromMaster;
+    // The form's second field: ",1" loads the players, ",0" (a master after its operator's
+    // jump) does not.
+    const char* Form;
+    int32_t MinutesBefore;
+};
+
+void PrintTo(const AiredBreakCue& cue, std::ostream* out) {
+    *out << cue.Name;
+}
+
+class cNetworkManagerAiredCueTest : public cNetworkManagerMinuteCueTest,
+                                    public ::testing::WithParamInterface<AiredBreakCue> {};
+
+TEST_P(cNetworkManagerAiredCueTest, APeersCueOfABreakThatAiredGivesWayToTheNextBreak) {
+    LoadMinuteStation();
+    std::unique_ptr<Peer> slave;
+    Master master;
+    if (GetParam().FromMaster) {
+        ASSERT_TRUE(master.Listen());
+        Network.SetMasterMode(cNetworkControl::MasterNetwork);
+        Network.MasterAddress = "127.0.0.1:" + std::to_string(master.Port());
+    }
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    if (GetParam().FromMaster) {
+        ASSERT_TRUE(
+            WaitUntil([&] { return master.LastReceived().find("SET SYS NM,2") != std::string::npos; }));
+        master.Write("+Connected AppName=\"LumoraNetMaster4\" Version=\"4.5.0\" GUID=\"{M}\"\r\n");
+        ASSERT_TRUE(WaitUntil([&] { return CommLogHas("RecMsg:[F:002]:+Connected"); }));
+    } else {
+        slave = ConnectPeer();
+        slave->Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" GUID=\"{S}\"\r\n");
+        Sync(*slave);
+    }
+    // The 10:29 break airs, then the 10:30 break plays.
+    ASSERT_TRUE(Splits->BreakPlay(SDate{kDay, kTenThirty - 60}, 0));
+    PlayFor(6);
+    ASSERT_TRUE(Splits->BreakPlay(SDate{kDay, kTenThirty}, 0));
+
+    const SDate named{kDay, kTenThirty - 60.0f * static_cast<float>(GetParam().MinutesBefore)};
+    const std::string cue = "LOG CUE " + twGeneral::FormatISODateTime(named, true, true) + GetParam().Form;
+    if (GetParam().FromMaster) {
+        master.Write(cue + "\r\n");
+    } else {
+        slave->Write(cue + "\r\n");
+    }
+    ASSERT_TRUE(WaitUntil([&] { return DateTimeHelper::IsEqualSD(Splits->QueuedCue(), named); })) << cue;
+    PlayFor(6);
+
+    EXPECT_FALSE(Splits->LogRunning());
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), SDate{kDay, kTenThirty + 60}))
+        << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, cNetworkManagerAiredCueTest,
+                         ::testing::Values(AiredBreakCue{"SlaveOnAir", false, ",1", 0},
+                                           AiredBreakCue{"SlavePrevious", false, ",1", 1},
+                                           AiredBreakCue{"MasterOnAir", true, ",0", 0},
+                                           AiredBreakCue{"MasterPrevious", true, ",0", 1}),
+                         [](const ::testing::TestParamInfo<AiredBreakCue>& info) { return info.param.Name; });
 
 } // namespace

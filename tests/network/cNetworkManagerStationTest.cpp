@@ -34,6 +34,22 @@ protected:
         return station;
     }
 
+    // One split with a break at half past ten, its commands going to the target, and a station
+    // playout in control that has been asked for the current items; its received text cleared.
+    std::unique_ptr<Peer> StationPlayoutInControl(RecordingCommandTarget& target) {
+        AddCart("A20", 20);
+        WriteLog(1, {{kHalfPastTen, "A20"}});
+        LoadSplits({"North"});
+        Network.RespondMasterPlayCommands = true;
+        Network.RespondMasterOtherCommands = true;
+        OpenControlServer();
+        std::unique_ptr<Peer> station = StationPlayout();
+        EXPECT_TRUE(station->WaitFor("MSG GET LOG CURRENTITEMS\r\n")) << station->Received;
+        Manager->CommandTarget = &target;
+        station->Received.clear();
+        return station;
+    }
+
     // The status text as the station playout reads it: "STATUS " lines up to "STATUS.".
     std::string Status(Peer& station) {
         const std::size_t before = station.Received.size();
@@ -147,16 +163,8 @@ TEST_F(cNetworkManagerStationTest, AClientFromAHostNotAllowedIsDenied) {
 // PLAY behind them is carried out in the turn it arrives, and the answers leave in the order
 // of the lines.
 TEST_F(cNetworkManagerStationTest, APlayBehindLongQuestionsTakesEffectAtOnce) {
-    AddCart("A20", 20);
-    WriteLog(1, {{kHalfPastTen, "A20"}});
-    LoadSplits({"North"});
-    Network.RespondMasterPlayCommands = true;
-    Network.RespondMasterOtherCommands = true;
-    OpenControlServer();
-    std::unique_ptr<Peer> station = StationPlayout();
-    ASSERT_TRUE(station->WaitFor("MSG GET LOG CURRENTITEMS\r\n")) << station->Received;
     RecordingCommandTarget target;
-    Manager->CommandTarget = &target;
+    std::unique_ptr<Peer> station = StationPlayoutInControl(target);
     Manager->AnswerSlice = std::chrono::nanoseconds(0);
 
     std::string questions;
@@ -169,13 +177,31 @@ TEST_F(cNetworkManagerStationTest, APlayBehindLongQuestionsTakesEffectAtOnce) {
         SDate to = DateTimeHelper::ParseSD(end);
         answers += "MSG SET LOG BLSRXML," + Splits->GetBreakLengthsRangeXML(from, to) + "\r\n";
     }
-    station->Received.clear();
     station->Write(questions + "MSG LOG PLAY 2026-12-14T10:30:00Z\r\nMSG GET SPLITS COUNT\r\n");
     ASSERT_TRUE(WaitUntil([&] { return !target.Calls.empty(); }));
     EXPECT_EQ(target.Calls, std::vector<std::string>{"BreakPlay 2026-12-14T10:30:00Z -1"});
     EXPECT_TRUE(Manager->AnswersPending()) << "the play waited for the answers before it";
     ASSERT_TRUE(station->WaitFor("MSG SET SPLITS COUNT,1\r\n")) << station->Received;
     EXPECT_EQ(station->Received, answers + "MSG SET SPLITS COUNT,1\r\n");
+}
+
+// The station playout points this system at a serial master it has no profile for: the warning
+// is a notice, and the play behind it in the same arrival takes effect at once.
+TEST_F(cNetworkManagerStationTest, AWarningItsCommandRaisesHoldsUpNeitherTheLinkNorThePlayBehindIt) {
+    Network.AllowRemoteConfig = true;
+    Network.SerialEnabled = false;
+    RecordingCommandTarget target;
+    std::unique_ptr<Peer> station = StationPlayoutInControl(target);
+    ASSERT_FALSE(HasFailure());
+    station->Write("MSG CFG SYS NM,3,5000\r\nMSG LOG PLAY 2026-12-14T10:30:00Z\r\nMSG GET SPLITS COUNT\r\n");
+    ASSERT_TRUE(station->WaitFor("MSG SET SPLITS COUNT,1\r\n")) << station->Received;
+    EXPECT_EQ(target.Calls, std::vector<std::string>{"BreakPlay 2026-12-14T10:30:00Z -1"});
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text,
+              "An instruction has been recieved to connect to a Serial Master but no "
+              "Serial Profile has been configured");
+    EXPECT_FALSE(Messages.Messages[0].Modal);
+    EXPECT_EQ(Network.MasterMode(), cNetworkControl::MasterStationPlayout);
 }
 
 } // namespace

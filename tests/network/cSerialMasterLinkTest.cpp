@@ -62,6 +62,18 @@ TEST_F(cSerialMasterLinkTest, ArrivalsAreLoggedCollectedAndDiscardsGoToTheApplic
     EXPECT_NE(AppLogText().find("SerialBuffer:DISCARD : SG9 : NOT IN PACKET"), std::string::npos);
 }
 
+// A controller that sends one character a key, framed by a length of 1 alone.
+TEST_F(cSerialMasterLinkTest, OneCharacterPacketsCarryTheirActions) {
+    Network.SerialStartCode = "";
+    Network.SerialEndCode = "";
+    Network.SerialPacketLength = 1;
+    Network.SerialControlString = "A=GR1 K=KILL ";
+    Arrive("AxK");
+    Arrive("a");
+    EXPECT_EQ(Coordinator.Calls, (Strings{"CartGroupPlay 1 1", "KillAllOutput 1", "CartGroupPlay 1 1"}));
+    EXPECT_EQ(Link().SerialDataBuffer, "");
+}
+
 TEST_F(cSerialMasterLinkTest, ActionCodesReachTheSplitsAsTheSerialMaster) {
     // The longer key first: a packet must not take the action of a key it is the tail of.
     std::string section;

@@ -137,6 +137,27 @@ TEST_F(DateTimeHelperTest, LocalToUtcAcrossDaylightSaving) {
     }
 }
 
+TEST_F(DateTimeHelperTest, OnlyTheTimesTheClocksSkipDoNotExist) {
+    const struct {
+        const char* what;
+        int32_t day;
+        float seconds;
+        bool exists;
+    } cases[] = {
+        {"winter", Day20261214, Hms(10, 0, 0), true},
+        {"before the gap", Day20260329, Hms(0, 59, 59), true},
+        {"gap start", Day20260329, Hms(1, 0, 0), false},
+        {"in the gap", Day20260329, Hms(1, 30, 21), false},
+        {"the gap's last second", Day20260329, Hms(1, 59, 59), false},
+        {"after the gap", Day20260329, Hms(2, 0, 0), true},
+        {"overlap start", Day20261025, Hms(1, 0, 0), true},
+        {"in the overlap", Day20261025, Hms(1, 30, 0), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocalTimeExists(MakeSD(c.day, c.seconds)), c.exists) << c.what;
+    }
+}
+
 TEST_F(DateTimeHelperTest, UtcToLocalAcrossDaylightSaving) {
     struct Case {
         const char* what;

@@ -2,6 +2,7 @@
 // and what a headless run answers.
 #include "platform/AppInfo.h"
 #include "platform/MessageService.h"
+#include "platform/NestedEventLoops.h"
 #include "platform/ProgressService.h"
 
 #include "support/TestDataRoot.h"
@@ -107,6 +108,116 @@ TEST_F(MessageServiceTest, HeadlessWritesToStderrAndGivesTheDefaults) {
     EXPECT_EQ(text, "x");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Choose a database"), std::string::npos);
     EXPECT_TRUE(Messages.Messages.empty());
+}
+
+TEST_F(MessageServiceTest, ANoticeWaitsForNobodyAndStandsOneAtATimePerCause) {
+    EXPECT_TRUE(MessageService::Notice("The slave port is in use", Icon::Exclamation, "slave port"));
+    EXPECT_FALSE(MessageService::Notice("The slave port is still in use", Icon::Exclamation, "slave port"));
+    EXPECT_TRUE(MessageService::Notice("No serial profile", Icon::Information, "serial", "Own title"));
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    const MessageService::Message& first = Messages.Messages[0];
+    EXPECT_FALSE(first.Modal);
+    EXPECT_EQ(first.Text, "The slave port is in use");
+    EXPECT_EQ(first.Cause, "slave port");
+    EXPECT_EQ(first.Title, AppInfo::Title());
+    EXPECT_EQ(first.IconKind, Icon::Exclamation);
+    EXPECT_EQ(first.ButtonSet, Buttons::OK);
+    EXPECT_EQ(Messages.Messages[1].Title, "Own title");
+    EXPECT_TRUE(MessageService::NoticeStanding("slave port"));
+
+    // Closed by the user, the cause may be shown again.
+    MessageService::NoticeClosed("slave port");
+    EXPECT_FALSE(MessageService::NoticeStanding("slave port"));
+    EXPECT_TRUE(MessageService::Notice("The slave port is still in use", Icon::Exclamation, "slave port"));
+    EXPECT_EQ(Messages.Messages.size(), 3u);
+    EXPECT_EQ(MessageService::LastShownText(), "The slave port is still in use");
+}
+
+TEST_F(MessageServiceTest, NoMoreNoticesStandThanTheBound) {
+    const std::size_t offered = MessageService::MostStandingNotices + 3;
+    testing::internal::CaptureStderr();
+    for (std::size_t n = 0; n < offered; ++n) {
+        MessageService::Notice("Problem " + std::to_string(n), Icon::Exclamation,
+                               "cause " + std::to_string(n));
+    }
+    const std::string written = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Messages.Messages.size(), MessageService::MostStandingNotices);
+    // Those beyond the bound go where an operator reading the output can see them.
+    EXPECT_NE(written.find("Problem " + std::to_string(offered - 1)), std::string::npos) << written;
+    Messages.CloseNotices();
+    EXPECT_TRUE(MessageService::Notice("Problem again", Icon::Exclamation, "cause 0"));
+}
+
+TEST_F(MessageServiceTest, HeadlessANoticeGoesToStderr) {
+    MessageService::SetBackend(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(MessageService::Notice("Link lost", Icon::Exclamation, "link"));
+    EXPECT_TRUE(MessageService::Notice("Link lost again", Icon::Exclamation, "link"));
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("Link lost\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Link lost again"), std::string::npos) << written;
+    EXPECT_TRUE(Messages.Messages.empty());
+}
+
+// Inside a handler of outside input nobody is there to answer: a box is shown as a notice, a
+// question, a choice and an input get what a headless run gets, and the test's answers queued
+// for the user stay for the user.
+TEST_F(MessageServiceTest, InsideAnUnattendedHandlerNothingWaitsForAnAnswer) {
+    Messages.ShowAnswers = {MessageService::No};
+    Messages.ChooseAnswers = {0};
+    Messages.InputAnswers = {"typed"};
+    testing::internal::CaptureStderr();
+    {
+        const MessageService::UnattendedScope unattended;
+        EXPECT_TRUE(MessageService::Unattended());
+        EXPECT_EQ(MessageService::Show("Port in use", Buttons::OK, Icon::Exclamation), MessageService::Ok);
+        for (const auto& c : kDefaultAnswers) {
+            if (c.ButtonSet != Buttons::OK) {
+                EXPECT_EQ(MessageService::Show("Go on?", c.ButtonSet, Icon::Question), c.Answer);
+            }
+        }
+        EXPECT_EQ(MessageService::Choose(ThreeItems(2)), 2);
+        std::string text = "proposed";
+        EXPECT_FALSE(MessageService::Input("Name", "Enter the name", text));
+        EXPECT_EQ(text, "proposed");
+    }
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("Go on?"), std::string::npos) << written;
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_FALSE(Messages.Messages[0].Modal);
+    EXPECT_EQ(Messages.Messages[0].Text, "Port in use");
+    EXPECT_TRUE(Messages.Choices.empty());
+    EXPECT_TRUE(Messages.Inputs.empty());
+
+    // The same box again stands as one notice; after the handler, boxes wait for the user.
+    {
+        const MessageService::UnattendedScope unattended;
+        MessageService::Show("Port in use", Buttons::OK, Icon::Exclamation);
+    }
+    EXPECT_FALSE(MessageService::Unattended());
+    EXPECT_EQ(MessageService::Show("Quit?", Buttons::YesNo, Icon::Question), MessageService::No);
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    EXPECT_TRUE(Messages.Messages[1].Modal);
+}
+
+// A nested loop run inside a handler (a wait, a box of the user's own) handles the user's input:
+// a box there waits for the user, while a handler of outside input inside it is unattended again.
+TEST_F(MessageServiceTest, ANestedLoopInsideAnUnattendedHandlerServesTheUser) {
+    const MessageService::UnattendedScope peer;
+    {
+        const NestedEventLoops::Scope loop;
+        EXPECT_FALSE(MessageService::Unattended());
+        MessageService::Show("The user's own", Buttons::OK, Icon::Information);
+        {
+            const MessageService::UnattendedScope timer;
+            MessageService::Show("A timer's", Buttons::OK, Icon::Information);
+        }
+    }
+    MessageService::Show("The peer's", Buttons::OK, Icon::Information);
+    ASSERT_EQ(Messages.Messages.size(), 3u);
+    EXPECT_TRUE(Messages.Messages[0].Modal);
+    EXPECT_FALSE(Messages.Messages[1].Modal);
+    EXPECT_FALSE(Messages.Messages[2].Modal);
 }
 
 TEST_F(MessageServiceTest, ResetDetachesTheBackend) {

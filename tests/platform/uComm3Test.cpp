@@ -4,6 +4,7 @@
 #include "platform/uComm3.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
+#include "platform/MessageService.h"
 
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -267,6 +268,39 @@ TEST_F(uComm3Test, APeersLastBytesArriveBeforeItsConnectionCloses) {
     peer.Socket.disconnectFromHost();
     ASSERT_TRUE(WaitUntil([&] { return !order.empty() && order.back() == "closed 1"; }));
     EXPECT_EQ(order, (std::vector<std::string>{"data 3 last words", "closed 1"}));
+}
+
+// A box asked for however deep in a peer's handler is a notice: the handler goes on at once and
+// the peer's next bytes are handled while the notice stands. Outside the handler a box waits.
+TEST_F(uComm3Test, ABoxAskedForInAPeersHandlerIsANoticeThatHoldsNothingUp) {
+    uComm3 comm;
+    std::vector<std::string> handled;
+    comm.DataArrival = [&](const std::string& text, int32_t) {
+        const int32_t answer = MessageService::Show(
+            "Nobody can answer " + text, MessageService::Buttons::YesNo, MessageService::Icon::Question);
+        MessageService::Show("A warning about " + text, MessageService::Buttons::OK,
+                             MessageService::Icon::Exclamation);
+        handled.push_back(text + " " + std::to_string(answer));
+    };
+    ASSERT_TRUE(comm.Listen());
+    Peer peer;
+    ASSERT_TRUE(peer.ConnectTo(comm.ListeningPort()));
+    testing::internal::CaptureStderr();
+    peer.Write("first");
+    ASSERT_TRUE(WaitUntil([&] { return handled.size() == 1; }));
+    peer.Write("second");
+    ASSERT_TRUE(WaitUntil([&] { return handled.size() == 2; }));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(handled, (std::vector<std::string>{"first 6", "second 6"}));
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    for (const MessageService::Message& message : Messages.Messages) {
+        EXPECT_FALSE(message.Modal) << message.Text;
+    }
+    EXPECT_EQ(Messages.Messages[1].Text, "A warning about second");
+
+    MessageService::Show("The user's own", MessageService::Buttons::OK, MessageService::Icon::Information);
+    ASSERT_EQ(Messages.Messages.size(), 3u);
+    EXPECT_TRUE(Messages.Messages[2].Modal);
 }
 
 // What the program logs while it handles a peer's bytes counts against that peer's bound: the

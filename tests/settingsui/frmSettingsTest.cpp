@@ -757,12 +757,45 @@ TEST_F(frmSettingsTest, TheServiceShowsTheDialogModallyAndReportsTheEnding) {
             qobject_cast<QPushButton*>(dialog->Field(button))->click();
         });
     };
+    const auto saved = [](std::string&) { return true; };
     press("cmdCancel", 3);
-    EXPECT_FALSE(dialogs.ShowGeneralSettings(*Store));
+    EXPECT_FALSE(dialogs.ShowGeneralSettings(*Store, saved));
     EXPECT_EQ(Store->NumberSplits(), 2);
     press("cmdOK", 3);
-    EXPECT_TRUE(dialogs.ShowGeneralSettings(*Store));
+    EXPECT_TRUE(dialogs.ShowGeneralSettings(*Store, saved));
     EXPECT_EQ(Store->NumberSplits(), 4);
+}
+
+// A save that fails is shown, the program goes on with the values in force and the dialog
+// stays open with the edits, so that OK can be tried again or the edits cancelled.
+TEST_F(frmSettingsTest, ASaveThatFailsKeepsTheDialogOpenWithTheEditsAndTheValuesInForce) {
+    cSettingsDialogs dialogs;
+    int32_t splitsWhenSaving = 0;
+    const auto save = [this, &splitsWhenSaving](std::string& problem) {
+        splitsWhenSaving = Store->NumberSplits();
+        problem = "The settings could not be saved:\nCannot write \"Settings.ini\": No space left on device";
+        return false;
+    };
+    bool stillOpen = false;
+    int shownIndex = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<frmSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* splits = qobject_cast<QComboBox*>(dialog->Field("comboNumberSplits"));
+        splits->setCurrentIndex(3);
+        qobject_cast<QPushButton*>(dialog->Field("cmdOK"))->click();
+        stillOpen = dialog->isVisible();
+        shownIndex = splits->currentIndex();
+        qobject_cast<QPushButton*>(dialog->Field("cmdCancel"))->click();
+    });
+    EXPECT_FALSE(dialogs.ShowGeneralSettings(*Store, save));
+    EXPECT_EQ(splitsWhenSaving, 4);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(shownIndex, 3);
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_THAT(Messages.Messages[0].Text, ::testing::HasSubstr("No space left on device"));
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_EQ(Store->NumberSplits(), 2);
 }
 
 } // namespace

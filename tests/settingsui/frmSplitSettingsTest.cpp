@@ -177,12 +177,50 @@ TEST_F(frmSplitSettingsTest, TheServiceStoresOnlyAConfirmedDialog) {
             qobject_cast<QPushButton*>(dialog->Field(button))->click();
         });
     };
+    int32_t saves = 0;
+    const auto save = [&saves](std::string&) {
+        ++saves;
+        return true;
+    };
     press("cmdCancel");
-    EXPECT_FALSE(dialogs.ShowSplitSettings(Split));
+    EXPECT_FALSE(dialogs.ShowSplitSettings(Split, save));
     EXPECT_EQ(Split.SplitName, "North");
+    EXPECT_EQ(saves, 0);
     press("cmdOK");
-    EXPECT_TRUE(dialogs.ShowSplitSettings(Split));
+    EXPECT_TRUE(dialogs.ShowSplitSettings(Split, save));
     EXPECT_EQ(Split.SplitName, "South");
+    EXPECT_EQ(saves, 1);
+}
+
+// OK whose save fails: the problem is shown, the dialog stays open with the edits, and the
+// split keeps the values the save put back; Cancel then leaves it so.
+TEST_F(frmSplitSettingsTest, ASaveThatFailsKeepsTheDialogOpenWithTheEdits) {
+    cSettingsDialogs dialogs;
+    const auto save = [this](std::string& problem) {
+        Split.SplitName = "North";
+        problem =
+            "The settings of split 1 could not be saved:\nCannot write \"Split1.ini\": No space left on "
+            "device";
+        return false;
+    };
+    bool stillOpen = false;
+    std::string shownName;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<frmSplitSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        qobject_cast<QLineEdit*>(dialog->Field("txtSplitName"))->setText("South");
+        qobject_cast<QPushButton*>(dialog->Field("cmdOK"))->click();
+        stillOpen = dialog->isVisible();
+        shownName = qobject_cast<QLineEdit*>(dialog->Field("txtSplitName"))->text().toStdString();
+        qobject_cast<QPushButton*>(dialog->Field("cmdCancel"))->click();
+    });
+    EXPECT_FALSE(dialogs.ShowSplitSettings(Split, save));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(shownName, "South");
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_THAT(Messages.Messages[0].Text, HasSubstr("No space left on device"));
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_EQ(Split.SplitName, "North");
 }
 
 // A dialog driven from a timer whose OK is refused would keep the test in the dialog's own
@@ -201,7 +239,7 @@ TEST_F(frmSplitSettingsTest, ADialogLeftOpenByARefusedOKIsClosedAndNamed) {
     {
         const ::testing::ScopedFakeTestPartResultReporter reporter(
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-        stored = dialogs.ShowSplitSettings(Split);
+        stored = dialogs.ShowSplitSettings(Split, [](std::string&) { return true; });
     }
     ModalDialogWatchdog::SetBound(previous);
     ASSERT_EQ(failures.size(), 1);

@@ -58,11 +58,21 @@ protected:
         Options->ShowGroupsNow = groups;
     }
 
-    // The day's break at 10:00 of carts 6 and 7, the first titled as given, made current.
-    void CueBreak(const std::string& firstTitle = "First") {
-        WriteFile("work/AD250314.log", Line(kBreakTime, "6", firstTitle) + Line(kBreakTime, "7", "Second"));
+    // The day's break at 10:00 of the lines given, made current.
+    void CueLines(const std::string& lines) {
+        WriteFile("work/AD250314.log", lines);
         ASSERT_TRUE(m_split->OpenLogFileByDate(kDay));
         ASSERT_TRUE(m_split->BreakCueSD(SDate{kDay, kBreakTime}, true, false));
+    }
+    // The day's break at 10:00 of carts 6 and 7, the first titled as given, made current.
+    void CueBreak(const std::string& firstTitle = "First") {
+        CueLines(Line(kBreakTime, "6", firstTitle) + Line(kBreakTime, "7", "Second"));
+    }
+    void PlayLines(const std::string& lines) {
+        CueLines(lines);
+        ASSERT_TRUE(m_split->BreakPlay(false));
+        ASSERT_EQ(m_split->LogStatus(), 5);
+        ASSERT_EQ(m_split->CurrentAdvert, 1);
     }
     void PlayBreak(const std::string& firstTitle = "First") {
         CueBreak(firstTitle);
@@ -117,12 +127,8 @@ TEST_F(cSplitKVTTest, ThePlayingBreakTakesTheCurrentPlaceAsTheSettingsSay) {
         {false, true, true, true, "First", {"Net next 1", "Net next 2"}},
         {false, true, true, false, "**ALLOWOPTOUT**", {"Advert Break", "Net next 1", "Net next 2"}},
         {true, true, true, false, "First", {"First", "Net next 1", "Net next 2"}},
-        {true,
-         true,
-         true,
-         true,
-         "**ALLOWOPTOUT**",
-         {"**ALLOWOPTOUT**", "Advert Break", "Net next 1", "Net next 2"}},
+        // The title makes cart 6 the opt-out placeholder, which does not play: cart 7 is on air.
+        {true, true, true, true, "**ALLOWOPTOUT**", {"Second", "Advert Break", "Net next 1", "Net next 2"}},
         // Selected mode means nothing without the break setting.
         {false, false, true, false, "First", {"Net now", "Net next 1", "Net next 2"}},
         // The advert comes before the group.
@@ -160,6 +166,22 @@ TEST_F(cSplitKVTTest, TheAdvertIsTheBreaksOwnItemAndFollowsThePlay) {
     EXPECT_EQ(m_services.KVTItems->Count(), 3);
     EXPECT_EQ(m_split->CurrentAdvert, 2);
     EXPECT_NE(m_split->GetCurrentKVTItems(), m_split->GetCurrentKVTItems());
+}
+
+// The player's list leaves the break's markers out: the advert is the one on air, wherever
+// the opt-out placeholder and the stretch item stand.
+TEST_F(cSplitKVTTest, TheAdvertIsTheOneOnAirPastTheBreaksMarkers) {
+    SetOptions(true, false, false, false);
+    PlayLines(Line(kBreakTime, "77", "**ALLOWOPTOUT**") + Line(kBreakTime, "6", "First") +
+              Line(kBreakTime, "TSTRETCH", "Stretch", "", 30) + Line(kBreakTime, "7", "Second"));
+    ASSERT_EQ(m_split->CurrentBreak()->Count(), 4);
+    EXPECT_THAT(Merged(), ElementsAre("First", "Net next 1", "Net next 2"));
+    Advance(21);
+    ASSERT_EQ(m_split->CurrentAdvert, 2);
+    EXPECT_THAT(Merged(), ElementsAre("Second", "Net next 1", "Net next 2"));
+    // Past the list's end nothing of the break's is the advert.
+    m_split->CurrentAdvert = 3;
+    EXPECT_THAT(Merged(), ElementsAre("Net now", "Net next 1", "Net next 2"));
 }
 
 TEST_F(cSplitKVTTest, ThePlaceholderCoversTheWholeBreak) {

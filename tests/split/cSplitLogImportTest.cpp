@@ -368,8 +368,10 @@ protected:
                           [&text](const std::string& line) { return line.rfind(text, 0) == 0; }));
     }
 
-    // Two checks that both meet the problem show the box once and trace it each time; a
-    // copy that works clears it, and the next check that meets it shows the box again.
+    // Two checks that both meet the problem show the notice once and trace it each time; a
+    // copy that works clears it, and the next check that meets it shows the notice again once
+    // the operator has closed the first. The checks run from the automation's timer: the
+    // notice holds none of them up.
     void ExpectShownOncePerCause(const std::function<void()>& makeProblem,
                                  const std::function<void()>& clearProblem, const std::string& box,
                                  MessageService::Icon icon, const std::string& trace) {
@@ -382,10 +384,12 @@ protected:
         ASSERT_EQ(Messages.Messages.size(), 1u);
         EXPECT_EQ(Messages.Messages[0].Text, box);
         EXPECT_EQ(Messages.Messages[0].IconKind, icon);
+        EXPECT_FALSE(Messages.Messages[0].Modal);
         if (!trace.empty()) {
             EXPECT_EQ(TraceCount(trace), 2u);
         }
 
+        Messages.CloseNotices();
         clearProblem();
         Deliver(Line(36000, "1", "New"));
         ASSERT_TRUE(m_split.CheckForUpdatedLogFile(true, false));

@@ -8,6 +8,8 @@
 #include "support/fakes/FakeSplitsServices.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -282,6 +284,107 @@ TEST_F(cSplitDisplaySettingsTest, NoBreakAnywhereKeepsTheLogJustOpened) {
     EXPECT_EQ(m_split->BreakCount(), 2);
     EXPECT_EQ(m_split->GetCurrentBreakDate().Day, m_today);
     EXPECT_FALSE(Traced("(1) Exit: Couldn't open new log file"));
+}
+
+// The file cannot take the edits: the dialog is told which file and why, the split keeps the
+// values its file holds and nothing is applied; OK again once the file takes them saves them.
+TEST_F(cSplitDisplaySettingsTest, EditsThatCannotBeSavedAreNamedAndKeptOutOfTheSplit) {
+    const std::string file = m_split->SettingsFileName();
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        std::function<void()> mend;
+        const char* reason;
+    } cases[] = {
+        {"full disk", [&] { FileHelper::FailWritesForTests(file); },
+         [] { FileHelper::FailWritesForTests(""); }, "No space left on device"},
+        {"a folder in its place", [&] { std::filesystem::create_directories(file); },
+         [&] { std::filesystem::remove_all(file); }, "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A split set up afresh: no settings file and no working log yet.
+        m_split.reset();
+        std::filesystem::remove(file);
+        std::filesystem::remove(Path("work/AD261214.log"));
+        m_split = std::make_unique<cSplit>();
+        m_split->ReadSettings("Studio", 1);
+        m_split->AddEventHandler(&m_events);
+        m_dialogs.SaveProblems.clear();
+        m_events.SettingsChanges = 0;
+        c.fail();
+        EditFolders();
+        m_dialogs.RetryAfterFailedSave = nullptr;
+        EXPECT_FALSE(m_split->DisplaySettings());
+        ASSERT_EQ(m_dialogs.SaveProblems.size(), 1u);
+        const std::string& problem = m_dialogs.SaveProblems[0];
+        EXPECT_EQ(problem.rfind("The settings of split 1 could not be saved:\n", 0), 0u) << problem;
+        EXPECT_NE(problem.find(file), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+        EXPECT_NE(problem.find("The edits are kept"), std::string::npos) << problem;
+        EXPECT_NE(m_split->LastSettingsProblem().find(file), std::string::npos);
+        // The split goes on as its file says: no edit reached it, and nothing was applied.
+        EXPECT_EQ(m_split->SplitName, "Split 1");
+        EXPECT_EQ(m_split->LogSourceDirectoryRaw, "");
+        EXPECT_EQ(m_events.SettingsChanges, 0);
+        EXPECT_EQ(m_split->BreakCount(), 0);
+
+        // The user mends the cause and presses OK again: the same edits are saved and applied.
+        m_dialogs.SaveProblems.clear();
+        m_dialogs.RetryAfterFailedSave = [&] {
+            c.mend();
+            return true;
+        };
+        c.fail();
+        EXPECT_TRUE(m_split->DisplaySettings());
+        EXPECT_EQ(m_dialogs.SaveProblems.size(), 1u);
+        EXPECT_EQ(m_split->SplitName, "North");
+        EXPECT_EQ(m_split->LastSettingsProblem(), "");
+        EXPECT_NE(ReadFile("Profiles/Studio/Lumora Network v4.5/Split1.ini").find("SplitName=North"),
+                  std::string::npos);
+        EXPECT_EQ(m_events.SettingsChanges, 1);
+        EXPECT_EQ(m_split->BreakCount(), 2);
+        m_dialogs.RetryAfterFailedSave = nullptr;
+    }
+}
+
+// OK while a break plays: the settings are saved at once, but today's log is not opened again
+// nor the break cued again (either would close the log player mid-advert) until no break plays
+// on the station; the operator is told so.
+TEST_F(cSplitDisplaySettingsTest, ConfirmedDuringABreakAreAppliedOnceItHasEnded) {
+    CoordinatorDates coordinator;
+    coordinator.Current = {m_today, 39600};
+    EditFolders();
+    m_dialogs.EditSplit(*m_split);
+    ASSERT_TRUE(m_split->BreakCueSD({m_today, 32400}, true, false));
+    coordinator.Running = true;
+    m_events.SettingsChanges = 0;
+    m_events.Displays.clear();
+
+    m_dialogs.EditSplit = [](cSplit& split) { split.SplitName = "South"; };
+    EXPECT_TRUE(m_split->DisplaySettings());
+    EXPECT_TRUE(m_split->SettingsWaiting());
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, m_split->SettingsWaitMessage());
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Information);
+    EXPECT_NE(ReadFile("Profiles/Studio/Lumora Network v4.5/Split1.ini").find("SplitName=South"),
+              std::string::npos);
+    EXPECT_EQ(m_events.SettingsChanges, 0);
+    EXPECT_TRUE(m_events.Displays.empty());
+    EXPECT_EQ(m_split->GetCurrentBreakIndex(), 1);
+    EXPECT_FALSE(m_split->ApplyWaitingSettings());
+
+    // The break has ended and the station has moved on to the next one: that is the break
+    // the split is cued on again, never the one that has just aired.
+    coordinator.Running = false;
+    ASSERT_TRUE(m_split->BreakCueSD({m_today, 39600}, false, false));
+    EXPECT_TRUE(m_split->ApplyWaitingSettings());
+    EXPECT_FALSE(m_split->SettingsWaiting());
+    EXPECT_EQ(m_events.SettingsChanges, 1);
+    EXPECT_EQ(m_split->GetCurrentBreakIndex(), 2);
+    EXPECT_EQ(m_split->CurrentBreak()->Item(1)->HDReference(), "7");
+    EXPECT_FALSE(m_split->ApplyWaitingSettings()) << "applied once";
+    EXPECT_EQ(m_events.SettingsChanges, 1);
 }
 
 } // namespace

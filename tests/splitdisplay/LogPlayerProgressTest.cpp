@@ -206,8 +206,16 @@ TEST(LogPlayerProgressColoursTest, TheBarsTextsReadOnEveryColourTheBarsCanShow) 
         backs.insert(LogPlayerProgress::RemainingColour(left));
     }
     for (const int32_t back : backs) {
-        EXPECT_GE(ControlUnits::ContrastRatio(ProgressView::TextColourOn(back), back),
-                  ControlUnits::ReadableContrast)
+        const int32_t text = ProgressView::TextColourOn(back);
+        EXPECT_GE(ControlUnits::ContrastRatio(text, back), ControlUnits::ReadableContrast)
             << std::hex << back;
+        // The window text, or the clearest there is: no grey that only just passes.
+        EXPECT_TRUE(text == ControlUnits::SystemWindowText || text == ProgressPicture::Black ||
+                    text == ProgressPicture::White)
+            << std::hex << back << " " << text;
     }
+    // The dark blue of a long item's time left: white, far clearer than the measure asks.
+    const int32_t blue = LogPlayerProgress::RemainingColour(30);
+    EXPECT_EQ(ProgressView::TextColourOn(blue), ProgressPicture::White);
+    EXPECT_GE(ControlUnits::ContrastRatio(ProgressPicture::White, blue), 7.0);
 }

@@ -499,6 +499,37 @@ TEST_F(RemoteCommandsEndToEndTest, CueAndPlayReachTheSubscribers) {
     EXPECT_THAT(b->LinesAfter(1), IsEmpty());
 }
 
+// The log player moves from one item of its break to the next without a change of status:
+// each subscriber still hears of every item as it starts, in its own form.
+TEST_F(RemoteCommandsEndToEndTest, EveryItemOfAPlayingBreakReachesThePlayerFeed) {
+    auto text = Connect();
+    auto xml = Connect();
+    Send(*text, "REQUEST PLAYEREVENTS 1");
+    Send(*xml, "REQUEST PLAYEREVENTSXML 1");
+    ASSERT_TRUE(SocketTest::WaitUntil([&] { return text->Starting("SET PLAYER STATUS,").size() >= 5; }));
+    ASSERT_TRUE(xml->WaitFor("SET PLAYER STATUSES,"));
+
+    // The 11:00 break: cart 100 for 30 seconds, then cart 101.
+    ASSERT_TRUE(Coordinator().BreakCueSD(SDate{kDay, 11 * 3600}, true, false, 0, false));
+    ASSERT_TRUE(SplitAt(1).BreakPlay(false));
+    const std::string first = "SET PLAYER STATUS,1,5,Caption=\"Advert\" ListIndex=\"1\"," +
+                              PlayerNumber(1)->CurrentHDItem()->ToText();
+    ASSERT_TRUE(text->WaitFor(first + "\r\n"));
+    Play(30.5);
+    ASSERT_EQ(PlayerNumber(1)->CurrentHDItem()->Reference(), "101");
+    ASSERT_EQ(PlayerNumber(1)->Status(), PlayerStatus::Playing);
+    EXPECT_TRUE(text->WaitFor("SET PLAYER STATUS,1,5,Caption=\"Second\" ListIndex=\"2\"," +
+                              PlayerNumber(1)->CurrentHDItem()->ToText() + "\r\n"));
+    EXPECT_TRUE(SocketTest::WaitUntil([&] {
+        for (const std::string& line : xml->Starting("SET PLAYER STATUSXML,<player index=\"1\"><status")) {
+            if (line.find("<mode>playing</mode><hdItem reference=\"101\"") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    })) << ::testing::PrintToString(xml->Lines());
+}
+
 TEST_F(RemoteCommandsEndToEndTest, ThePageReachesOnlyDisplaySubscribers) {
     auto a = Connect();
     auto b = Connect();
@@ -551,5 +582,32 @@ TEST_F(RemoteCommandsMinuteTest, ARemotesCueThatFindsNoBreakFailsAndChangesNothi
             << cue << ": " << DateTimeHelper::FormatSD(SplitAt(1).GetCurrentBreakDate(), 2);
         EXPECT_EQ(SplitAt(1).CurrentBreak()->Count(), 1) << cue;
         EXPECT_EQ(SplitAt(1).LogStatus(), PlayerStatus::Cued) << cue;
+    }
+}
+
+TEST_F(RemoteCommandsMinuteTest, ARemotesCueOfABreakThatAiredGivesWayToTheNextBreak) {
+    const auto minute = [](int32_t m) { return SDate{kDay, static_cast<float>(m * 60)}; };
+    // The 10:29 break airs; then each row plays a break, and the remote cues a break that
+    // aired while it plays.
+    ASSERT_TRUE(Coordinator().BreakPlay(minute(10 * 60 + 29), 0));
+    Play(31);
+    const struct {
+        const char* what;
+        int32_t played;
+        int32_t cued;
+        const char* form;
+    } cases[] = {
+        {"the break on air", 10 * 60 + 30, 10 * 60 + 30, ",1"},
+        {"the break before it, as a master cues after a jump", 10 * 60 + 31, 10 * 60 + 30, ",0"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Coordinator().BreakPlay(minute(c.played), 0)) << c.what;
+        const std::string cue = "LOG CUE " + DateText(kDay, c.cued / 60, c.cued % 60) + c.form;
+        EXPECT_THAT(Ask(cue, 0), IsEmpty()) << c.what;
+        ASSERT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().QueuedCue(), minute(c.cued))) << c.what;
+        Play(31);
+        EXPECT_FALSE(Coordinator().LogRunning()) << c.what;
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(SplitAt(1).GetCurrentBreakDate(), minute(c.played + 1)))
+            << c.what << ": " << DateTimeHelper::FormatSD(SplitAt(1).GetCurrentBreakDate(), 2);
     }
 }

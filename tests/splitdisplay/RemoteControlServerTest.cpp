@@ -4,6 +4,8 @@
 
 #include "platform/AppInfo.h"
 
+#include <QCoreApplication>
+
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -300,4 +302,25 @@ TEST_F(RemoteControlServerTest, ARemoteThatPlaysAGroupAndLeavesAtOnce) {
     }
     auto remote = Connect();
     EXPECT_EQ(remote->Received.rfind("+Connected ", 0), 0u) << remote->Received;
+}
+
+// Lowering the number of splits closes the window of a split before the split goes: its
+// remotes, one subscribed to the player feed, are let go with it, and the players' events of
+// the split's release reach none of them (the sanitizer build reads a use after free).
+TEST_F(RemoteControlServerTest, TheWindowOfAReleasedSplitLetsItsRemotesGoFirst) {
+    SetNowLocal(2026, 12, 14, 10, 0, 0);
+    auto remote = Connect();
+    remote->Write("REQUEST PLAYEREVENTS 1\r\n");
+    ASSERT_TRUE(remote->WaitFor("SET PLAYER POSITIONVOLUME,5,"));
+    ASSERT_TRUE(SplitAt(1).BreakCueSD(SDate{kDay, 11 * 3600}, true, false));
+    ASSERT_TRUE(SplitAt(1).BreakPlay(false));
+
+    Window.reset();
+    EXPECT_TRUE(remote->WaitClosed());
+    const std::size_t lines = remote->Lines().size();
+    Settings->SetNumberSplits(0);
+    ASSERT_TRUE(Coordinator().LoadProfile(kProfile, Settings));
+    ASSERT_EQ(Coordinator().Split(1), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(remote->Lines().size(), lines);
 }

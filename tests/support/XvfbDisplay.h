@@ -121,6 +121,28 @@ public:
         }
     }
 
+    // Waits for a window with the title other than the one given (a box the program shows
+    // beside its main window, under the program's title) and closes it with Enter. False when
+    // none came.
+    bool CloseOtherWindow(const QString& title, const std::string& except) const {
+        std::string other;
+        WaitUntil(
+            [&] {
+                for (const std::string& window : Windows(title)) {
+                    if (window != except) {
+                        other = window;
+                    }
+                }
+                return !other.empty();
+            },
+            kWindowMs);
+        if (other.empty()) {
+            return false;
+        }
+        Press(other, {"Return"});
+        return true;
+    }
+
 private:
     QProcess m_server;
     QString m_name;

@@ -18,18 +18,39 @@ public:
     std::function<void(cSettings&)> EditGeneral;
     std::function<void(cSplit&)> EditSplit;
 
-    bool ShowGeneralSettings(cSettings& settings) override {
+    // The problem of each save that failed, in order.
+    std::vector<std::string> SaveProblems;
+    // After a failed save, as the user who read the problem: True presses OK again (the
+    // edits are applied again first), False or unset cancels.
+    std::function<bool()> RetryAfterFailedSave;
+
+    bool ShowGeneralSettings(cSettings& settings, const std::function<bool(std::string&)>& Save) override {
         Calls.push_back("General");
-        if (ConfirmGeneral && EditGeneral) {
-            EditGeneral(settings);
-        }
-        return ConfirmGeneral;
+        return ConfirmGeneral && Confirm(settings, EditGeneral, Save);
     }
-    bool ShowSplitSettings(cSplit& split) override {
+
+    bool ShowSplitSettings(cSplit& split, const std::function<bool(std::string&)>& Save) override {
         Calls.push_back("Split");
-        if (ConfirmSplit && EditSplit) {
-            EditSplit(split);
+        return ConfirmSplit && Confirm(split, EditSplit, Save);
+    }
+
+private:
+    // OK pressed: the edits, then the save, pressed again while the test says so.
+    template <typename Object>
+    bool Confirm(Object& object, const std::function<void(Object&)>& Edit,
+                 const std::function<bool(std::string&)>& Save) {
+        for (;;) {
+            if (Edit) {
+                Edit(object);
+            }
+            std::string problem;
+            if (!Save || Save(problem)) {
+                return true;
+            }
+            SaveProblems.push_back(problem);
+            if (!RetryAfterFailedSave || !RetryAfterFailedSave()) {
+                return false;
+            }
         }
-        return ConfirmSplit;
     }
 };
