@@ -395,8 +395,8 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     const std::size_t recordsBefore = PlayLogRecordFields(ReadWhole(Path(PlayLogPath(today)))).size();
     m_output += m_program.Output();
     const std::size_t restart = m_output.size();
-    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0,
-                                m_x.ProgramEnvironment(Path("lsan.supp"))));
+    // Offscreen, as the day's-end start is tested elsewhere: this step presses nothing.
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     ASSERT_NE(WaitForOutput("Ctrl+C ends the program cleanly.", restart, kLongWaitMs), std::string::npos)
         << m_output.substr(restart);
     // The automation has ticked many times; a break it took for current would be playing.
