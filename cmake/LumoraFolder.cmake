@@ -1,8 +1,11 @@
 # With LUMORA_UNITY the target's sources are compiled in batches of at most LUMORA_UNITY_BATCH
 # files each (in the order of their names). A file that cannot share its batch says so with
 # SKIP_UNITY_BUILD_INCLUSION and a comment; a file with compile definitions of its own is
-# compiled alone anyway.
-set(LUMORA_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity batch")
+# compiled alone anyway. Batches of 16 took a third less processor time than batches of 8 for
+# GCC's optimised build and a fifth less for clang's sanitizer build (32 saved little more); the
+# largest, of test sources, takes GCC 0.9 GB. scripts/check-standalone keeps each source able to
+# compile on its own, which the batches would not show.
+set(LUMORA_UNITY_BATCH 16 CACHE STRING "Sources compiled together in one unity batch")
 function(lumora_unity target)
   if(LUMORA_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMORA_UNITY_BATCH})
@@ -37,8 +40,11 @@ endfunction()
 # listed in <build>/tests/real-clock-programs for the whole runs.
 # PRIVATE_NETWORK: the program runs in a network of its own (support/PrivateNetwork.h), for
 # the program's fixed ports.
+# LONGEST: a pattern of the names of its tests that take minutes of the real clock. ctest starts
+# them before all others, then the program's other tests, then the busy tests of every program:
+# started late, the longest would end the run minutes after everything else had.
 function(lumora_folder_tests name)
-  cmake_parse_arguments(ARG "WIDGETS;REAL_CLOCK;PRIVATE_NETWORK" "TIMEOUT" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;REAL_CLOCK;PRIVATE_NETWORK" "TIMEOUT;LONGEST" "LINKS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -80,7 +86,7 @@ function(lumora_folder_tests name)
     target_link_libraries(${name} PRIVATE lumora_test_support ${ARG_LINKS})
   endif()
   if(ARG_REAL_CLOCK)
-    set(scheduling "LABELS real-clock RESOURCE_GROUPS programs:1")
+    set(scheduling "LABELS real-clock RESOURCE_GROUPS programs:1 COST \${cost}")
     set_property(GLOBAL APPEND PROPERTY LUMORA_REAL_CLOCK_PROGRAMS ${name})
   else()
     set(scheduling "RESOURCE_GROUPS cpus:1")
@@ -90,8 +96,16 @@ function(lumora_folder_tests name)
   # leaves: given to the discovery, a list value such as the environment would spill into the
   # names after it, and the timeout and the scheduling would be lost.
   set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  set(longest "${ARG_LONGEST}")
+  if(NOT longest)
+    set(longest "^$")
+  endif()
   file(WRITE ${properties_file}
        "foreach(test IN LISTS ${name}_TESTS)\n"
+       "  set(cost 100)\n"
+       "  if(test MATCHES \"${longest}\")\n"
+       "    set(cost 1000)\n"
+       "  endif()\n"
        "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${environment}\" TIMEOUT ${ARG_TIMEOUT} ${scheduling})\n"
        "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})

@@ -367,15 +367,17 @@ TEST_F(DemoProgramTest, AnswersStatusXml) {
     EXPECT_TRUE(TerminateCleanly());
 }
 
-// The automation loop plays the first break when its time comes. The break lies far enough
-// ahead that a slow start-up on a loaded machine does not miss it and cue the next one instead.
+// The automation loop plays the first break when its time comes: the one 15 s after the build,
+// or, where a start-up slowed by a busy machine missed it, the next one, which the program cues
+// in its place.
 TEST_F(DemoProgramTest, PlaysTheFirstBreak) {
     const int32_t port = BuildDemo(15);
     StartProgram();
     Peer peer;
     ASSERT_TRUE(Connect(peer, port));
     const std::string reconcile = TodaysReconcileFile();
-    EXPECT_TRUE(WaitUntil([&] { return QFileInfo(QString::fromStdString(reconcile)).size() > 0; }, 100000))
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo(QString::fromStdString(reconcile)).size() > 0; },
+                          (15 + DemoProfile::kBreakSpacingSeconds) * 1000 + kProgramWaitMs))
         << reconcile;
     EXPECT_TRUE(TerminateCleanly());
     const std::string output = Output();

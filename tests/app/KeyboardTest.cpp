@@ -72,6 +72,23 @@ protected:
             timeoutMs);
     }
 
+    // The box the program shows under its own title beside the main window, once one is shown
+    // within the wait; empty when none is.
+    std::string WaitForNotice(const std::string& main, int timeoutMs) {
+        std::string notice;
+        WaitUntil(
+            [&] {
+                for (const std::string& window : Windows("^Lumora Network ZE by")) {
+                    if (window != main) {
+                        notice = window;
+                    }
+                }
+                return !notice.empty();
+            },
+            timeoutMs);
+        return notice;
+    }
+
     std::string XDoTool(const QStringList& arguments) { return m_x.XDoTool(arguments); }
     std::vector<std::string> Windows(const QString& title) { return m_x.Windows(title); }
     std::string Window(const QString& title) { return m_x.Window(title); }
@@ -145,7 +162,8 @@ TEST_F(KeyboardTest, EveryMenuWindowOpensAndClosesFromTheKeyboardAndNoSettingCha
 }
 
 // Settings > Lumora (Network) Settings, Alt+S to the number of splits, "6", Enter for OK: the
-// program applies it at once and opens six split windows.
+// program applies it and opens six split windows: at once, or, where the OK met one of the demo's
+// breaks on a busy machine, once the break has ended, as the box it shows then says.
 TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
     ASSERT_TRUE(StartProgram()) << m_output;
     ASSERT_NE(m_output.find("4 split windows open."), std::string::npos) << m_output;
@@ -155,6 +173,14 @@ TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
     ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
     Press(Window("^General Settings:$"), {"alt+s", "6", "Return"});
     EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
+    const QString firstNew = "^Split Settings : Split 5$";
+    WaitUntil([&] { return !Windows(firstNew).empty() || !WaitForNotice(main, 0).empty(); }, kWindowMs);
+    if (const std::string notice = WaitForNotice(main, 0); !notice.empty()) {
+        Press(notice, {"Return"});
+        // A demo break lasts a minute or two at the most.
+        EXPECT_TRUE(WaitUntil([&] { return !Windows(firstNew).empty(); }, 4 * kWindowMs + kStartMs))
+            << m_output;
+    }
     // Each new split asks for its settings; its incoming log folder is the one field it needs.
     for (const int split : {5, 6}) {
         const QString title = QString("^Split Settings : Split %1$").arg(split);
@@ -174,11 +200,20 @@ TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
 // Settings > Split Settings > 3, then Settings > Lumora (Network) Settings, each OK with nothing
 // changed while the first break plays: the operator is told each time that the settings wait,
 // the break plays on to its end with every advert of splits 1 and 3 recorded, and the settings
-// are applied once it has ended.
+// are applied once it has ended. The first dialog is opened before the break and confirmed as
+// soon as the program says the break plays, so that the OK meets the break however long a busy
+// machine takes to open a dialog; the second, opened then, has the rest of a break of a minute
+// or more.
 TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysWhole) {
     ASSERT_TRUE(StartProgram(45)) << m_output;
     const std::string main = Window("^Lumora Network ZE by");
-    ASSERT_TRUE(WaitForOutput("Playing the break of ", kStartMs)) << m_output;
+    const QString firstTitle = "^Split Settings : Split 3$";
+    Press(main, {"alt+g", "t", "3"});
+    ASSERT_TRUE(WaitForWindow(firstTitle, true));
+    // The first break, or the next one where a slow start-up missed it: breaks come every three
+    // minutes.
+    ASSERT_TRUE(WaitForOutput("Playing the break of ", kStartMs + 180000)) << m_output;
+    Press(Window(firstTitle), {"Return"});
     // "Playing the break of <date>T<hh:mm:ss>": the time of the break's log lines.
     const std::size_t at = m_output.find("Playing the break of ");
     const std::size_t t = m_output.find('T', at + 21);
@@ -188,15 +223,13 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
     const int32_t day = DateTimeHelper::DayFromYMD(today.year(), today.month(), today.day());
 
     // The notice is a box under the program's title beside the main window; Enter closes it.
-    for (const auto& [keys, title] : {std::pair{QStringList{"alt+g", "t", "3"}, "^Split Settings : Split 3$"},
-                                      std::pair{QStringList{"alt+g", "l"}, "^General Settings:$"}}) {
-        SCOPED_TRACE(title);
-        Press(main, keys);
-        ASSERT_TRUE(WaitForWindow(title, true));
-        Press(Window(title), {"Return"});
-        EXPECT_TRUE(WaitForWindow(title, false));
-        EXPECT_TRUE(m_x.CloseOtherWindow("^Lumora Network ZE by", main)) << m_output;
-    }
+    EXPECT_TRUE(WaitForWindow(firstTitle, false));
+    EXPECT_TRUE(m_x.CloseOtherWindow("^Lumora Network ZE by", main)) << m_output;
+    Press(main, {"alt+g", "l"});
+    ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
+    Press(Window("^General Settings:$"), {"Return"});
+    EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
+    EXPECT_TRUE(m_x.CloseOtherWindow("^Lumora Network ZE by", main)) << m_output;
 
     // Split 1's adverts of the break by their scheduler references (the sixth field), the
     // stretch marker aside; the reconcile file holds one line for each advert played, at the

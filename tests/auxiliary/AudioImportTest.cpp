@@ -3,13 +3,18 @@
 #include "audio/AudioMixer.h"
 #include "audio/Players.h"
 #include "auxiliary/AudioManipulation_FN.h"
+#include "auxiliary/MediaBrowserWidget.h"
 #include "auxiliary/MediaImport.h"
+#include "auxiliary/MediaTableModel.h"
 #include "auxiliary/MultimediaAPI.h"
 #include "platform/Clock.h"
 #include "platform/IniRegistryHelper.h"
 
 #include "MediaTestSupport.h"
 
+#include <QAbstractItemModel>
+#include <QFile>
+#include <QTableView>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -417,6 +422,42 @@ TEST_F(AudioImportTest, ATransportFileBringsItsAudioAndTexts) {
     EXPECT_EQ(item->Title(), "Carried");
     EXPECT_EQ(item->Category(), "ADS");
     EXPECT_NEAR(PreciseFrequency(PlayCart("4242", "heard.wav"), 0.1, 0.9), 550, 1.0);
+}
+
+// A media browser open on an untitled cart shows the title an import gives it in the cart's row:
+// the library tells those showing it of the change only once the title is written, be it the
+// audio file's tag, the title a transport file carries or the tag of the audio it carries alone.
+TEST_F(AudioImportTest, AnOpenBrowserShowsTheTitleAnImportGaveAnUntitledCart) {
+    ASSERT_TRUE(MakeTone("In/tagged.ogg", "libvorbis", 440, 0.5, "Tagged"));
+    ASSERT_TRUE(MakeTone("In/inner.wav", "pcm_s16le", 550, 0.5));
+    MakeZip("In/cart.zip",
+            {{"cart/4711.wav", ReadFile("In/inner.wav")}, {"cart/4711.ini", "[Item]\r\nTitle=Carried\r\n"}});
+    MakeZip("In/tagged.zip", {{"cart/4711.ogg", ReadFile("In/tagged.ogg")}});
+    const struct {
+        const char* File;
+        const char* Title;
+    } cases[] = {{"In/tagged.ogg", "Tagged"}, {"In/cart.zip", "Carried"}, {"In/tagged.zip", "Tagged"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ASSERT_TRUE(MakeTone("Media/4242.wav", "pcm_s16le", 440, 0.5));
+        QFile::remove(QString::fromStdString(Path("Media/4242.ini")));
+        MediaBrowserWidget browser;
+        browser.SetMediaLibrary(MediaDatabase);
+        browser.Initialise();
+        const auto titleShown = [&] {
+            const QAbstractItemModel& model = *browser.Table().model();
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (model.index(row, MediaTableModel::CartColumn).data().toString() == "4242") {
+                    return model.index(row, MediaTableModel::TitleColumn).data().toString().toStdString();
+                }
+            }
+            return std::string("<no row>");
+        };
+        ASSERT_EQ(titleShown(), "");
+        ASSERT_TRUE(ImportFileToMediaId(4242, Path(c.File)));
+        EXPECT_EQ(titleShown(), c.Title);
+        browser.Terminate();
+    }
 }
 
 TEST_F(AudioImportTest, ATransportFileWithADangerousEntryIsRefusedWhole) {

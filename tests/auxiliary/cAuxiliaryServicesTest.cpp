@@ -16,8 +16,11 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <map>
 
 using IniRegistryHelper::Hive;
 
@@ -238,6 +241,43 @@ TEST_F(BrowseForCartTest, EditAndImportRequestsReachTheirHooksOnlyForAMediaId) {
     EXPECT_EQ(Messages.Messages.size(), 1u);
 }
 
+// Each request button follows its own hook: the browser opened with only one of them offers that
+// request alone, its button enabled and its request passed on, and the other's button disabled.
+TEST_F(BrowseForCartTest, EachRequestIsOfferedOnlyWithItsOwnHook) {
+    for (const bool edit : {false, true}) {
+        for (const bool import : {false, true}) {
+            SCOPED_TRACE(std::string(edit ? "an editor" : "no editor") + ", " +
+                         (import ? "an import" : "no import"));
+            std::vector<int32_t> edited;
+            std::vector<int32_t> imported;
+            Services.EditAudioExternally = nullptr;
+            Services.ImportFileToMediaId = nullptr;
+            if (edit) {
+                Services.EditAudioExternally = [&](int32_t id) { edited.push_back(id); };
+            }
+            if (import) {
+                Services.ImportFileToMediaId = [&](int32_t id) { imported.push_back(id); };
+            }
+            std::map<QString, bool> enabled;
+            Browse([&](frmMediaBrowser& window) {
+                for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+                    enabled[button->text()] = button->isEnabled();
+                }
+                window.SetHDReference("1300");
+                window.Browser().EditSelected();
+                window.Browser().ImportSelected();
+                window.close();
+            });
+            ASSERT_EQ(enabled.count("&Edit"), 1u);
+            ASSERT_EQ(enabled.count("&Import"), 1u);
+            EXPECT_EQ(enabled["&Edit"], edit);
+            EXPECT_EQ(enabled["&Import"], import);
+            EXPECT_EQ(edited, edit ? std::vector<int32_t>({1300}) : std::vector<int32_t>());
+            EXPECT_EQ(imported, import ? std::vector<int32_t>({1300}) : std::vector<int32_t>());
+        }
+    }
+}
+
 TEST_F(BrowseForCartTest, EditWithNoAudioEditorSetUpSaysSoAndWhatToSet) {
     // The program's own wiring, with the editor looked for in a folder that has none.
     ASSERT_TRUE(IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, LV5HelperFN::kEditorKey,
@@ -367,8 +407,8 @@ TEST_F(CartPadTest, APlainKeyReachesThePadsButtonsWhileShortcutsAreTakenByThePad
     QWidget& second = pad.Pad().Button(1);
     second.setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), &second)
-        << (QApplication::focusWidget() != nullptr ? typeid(*QApplication::focusWidget()).name() : "none");
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, &second) << (focus != nullptr ? typeid(*focus).name() : "none");
 
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QCoreApplication::sendEvent(&second, &space);

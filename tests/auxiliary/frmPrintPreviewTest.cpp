@@ -201,6 +201,21 @@ TEST_F(frmPrintPreviewTest, PrintsTheSelectionWhenChosenAndElseTheWholeText) {
     EXPECT_TRUE(Messages.Messages.empty());
 }
 
+// A printer that does not take the document (here a PDF printer whose file cannot be made): the
+// user is told, and the window stays open for another try.
+TEST_F(frmPrintPreviewTest, APrintThePrinterDoesNotTakeIsReportedAndTheWindowStaysOpen) {
+    Preview->DisplayText("alpha bravo charlie", "", 0, false);
+    Preview->ChoosePrinter = [this](QPrinter& printer, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(Path("no such folder/print.pdf")));
+        return true;
+    };
+    Preview->ButtonClick("print");
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_THAT(Messages.Messages[0].Text, ::testing::StartsWith("There was a problem while printing."));
+    EXPECT_TRUE(Preview->isVisible());
+}
+
 TEST_F(frmPrintPreviewTest, ClosingForgetsTheFileAndEmptiesTheBox) {
     WriteFile("log.txt", "text");
     Preview->DisplayFile(Path("log.txt"), "", 0, true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/DateTimeHelper.h"
+#include "support/ProcessorWaits.h"
 
 #include <QFile>
 #include <sndfile.h>
@@ -20,8 +21,20 @@
 namespace EndToEnd {
 
 // How far a recording may place a play from where its command's send time puts it: the
-// program takes the command up from its event loop, which a busy machine may hold up.
+// program takes the command up from its event loop, besides any time a busy machine kept it
+// waiting for a processor.
 constexpr double kPlaceTolerance = 0.75;
+
+// Whether a recording places a play where its command put it: the run's distance from the first
+// play's run is the distance of their commands (sent at those moments of the steady clock), give
+// or take how late the program may have acted on either (kPlaceTolerance and the time it then
+// waited for a processor).
+inline bool PlacedAsCommanded(const ProcessorWaits& waits, double firstSent, double sent, double firstRun,
+                              double run) {
+    const double offset = (run - firstRun) - (sent - firstSent);
+    return offset >= -waits.AllowedDelay(firstSent, kPlaceTolerance) &&
+           offset <= waits.AllowedDelay(sent, kPlaceTolerance);
+}
 
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

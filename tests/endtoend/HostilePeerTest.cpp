@@ -5,9 +5,11 @@
 // logs stay small and no play record is lost; a stop signal ends it with a backlog waiting.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
+#include "endtoend/PrivateMountPlace.h"
 #include "endtoend/ProgramTest.h"
 #include "platform/IniRegistryHelper.h"
 #include "support/PrivateNetwork.h"
+#include "support/ProcessorWaits.h"
 #include "support/ProgramProcess.h"
 #include "support/Sanitizers.h"
 #include "support/SocketTestSupport.h"
@@ -23,7 +25,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -51,9 +52,10 @@ using namespace EndToEnd;
 // Split 1's remote-control port, fixed by the remotes that use it.
 constexpr int32_t kSplitOnePort = 6951;
 // A well-behaved peer's question is answered within this while an attack goes on, and a break
-// starts within this of its time. The program itself takes a few milliseconds; the bound leaves
-// room for a loaded two-core machine under the sanitizers, far below the stalls of minutes that
-// an unbounded handler causes.
+// starts within this of its time, once the time the program (and for an answer the test) was
+// kept waiting for a processor is taken off: what is left is the program's own work, which
+// the bounded handlers keep to a few turns of the event loop, far below the stalls of seconds
+// that a handler working through a whole flood causes.
 constexpr double kAnswerBoundSeconds = 1.0 * TestBuild::kSlowdown;
 constexpr double kLateBoundSeconds = 1.0 * TestBuild::kSlowdown;
 // What the program's own logs may grow by during an attack.
@@ -61,6 +63,9 @@ constexpr int64_t kLogBoundBytes = 4 * 1024 * 1024;
 // Seconds between two breaks: longer than the longest break of short carts (three of 4 s,
 // stretched by a second), so that each starts on its own time.
 constexpr int32_t kSpacingSeconds = 13;
+// Breaks enough that one is still ahead of a test once a busy machine has slowed the program's
+// start-up to a minute and more: a test picks the first break far enough ahead of it.
+constexpr int32_t kBreakCount = 12;
 
 // A connection made with a plain system socket that never reads: what the program sends piles
 // up in the kernel's buffers and then in the program's queue for it.
@@ -136,12 +141,6 @@ class SmallFileSystem {
 public:
     // False, with the reason, where no file system can be mounted.
     bool Mount(const std::string& folder, std::string& whyNot) {
-        static const bool privateNamespace =
-            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        if (!privateNamespace) {
-            whyNot = std::strerror(errno);
-            return false;
-        }
         QDir(QString::fromStdString(folder)).mkpath(".");
         std::vector<std::pair<QString, QByteArray>> files;
         QDirIterator found(QString::fromStdString(folder), QDir::Files);
@@ -261,17 +260,25 @@ protected:
         WaitUntil([&] { return SecondsUntil(at) <= seconds; }, kLongWaitMs * 2);
     }
 
-    // Asks the question and waits for the answer: the seconds it took, or a large figure when
-    // none came.
-    static double AnswerSeconds(Peer& peer, const std::string& question, const std::string& answer) {
+    // Asks the question and waits for the answer: the seconds it took less those the program
+    // and the test waited for a processor meanwhile, or a large figure when none came. An answer
+    // is lost once a long wait is left with those waits taken off: a busy machine may keep the
+    // program from a processor for a minute and more.
+    double AnswerSeconds(Peer& peer, const std::string& question, const std::string& answer) {
         const std::size_t from = peer.Received.size();
-        QElapsedTimer timer;
-        timer.start();
+        const double asked = ProcessorWaits::Now();
         peer.Write(question + "\r\n");
-        if (!WaitUntil([&] { return peer.Received.find(answer, from) != std::string::npos; }, kLongWaitMs)) {
-            return kLongWaitMs / 1000.0;
+        const auto heard = [&] { return peer.Received.find(answer, from) != std::string::npos; };
+        const double lost = kLongWaitMs / 1000.0;
+        WaitUntil(
+            [&] { return heard() || m_program.Waits.Unexplained(asked, ProcessorWaits::Now(), true) > lost; },
+            5 * kLongWaitMs);
+        if (!heard()) {
+            return lost;
         }
-        return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        const double answered = ProcessorWaits::Now();
+        m_longestWholeAnswer = std::max(m_longestWholeAnswer, answered - asked);
+        return m_program.Waits.Unexplained(asked, answered, true);
     }
 
     // Both watchers ask the time: the longer wait of the two.
@@ -312,10 +319,11 @@ protected:
     }
 
     // Every cart of the break has its one play record, and the first of each split started within
-    // the bound of the break's time.
-    void ExpectPlayedOnTime(std::size_t index, double lateBoundSeconds = kLateBoundSeconds) {
+    // the bound of the break's time, less the time the program waited for a processor meanwhile.
+    void ExpectPlayedOnTime(std::size_t index, double boundSeconds = kLateBoundSeconds) {
         const std::string playLog = ReadFile(PlayLogPath(m_station.Breaks.front().Day));
         double latest = -1e9;
+        double latestUnexplained = 0;
         for (int16_t split = 1; split <= kSplits; ++split) {
             const DemoProfile::PlannedBreak& planned = Planned(split, index);
             for (const std::string& reference : planned.SchedulerRefs) {
@@ -324,11 +332,17 @@ protected:
             const std::vector<double> starts = PlayLogStarts(playLog, planned.SchedulerRefs.front());
             ASSERT_EQ(starts.size(), 1u) << "split " << split;
             const double late = starts.front() - planned.At.Seconds;
+            const double unexplained =
+                m_program.Waits.Unexplained(m_program.Waits.FromLocalSeconds(planned.At.Seconds),
+                                            m_program.Waits.FromLocalSeconds(starts.front()));
             latest = std::max(latest, late);
+            latestUnexplained = std::max(latestUnexplained, unexplained);
             EXPECT_GE(late, -0.05) << "split " << split << " started early";
-            EXPECT_LE(late, lateBoundSeconds) << "split " << split;
+            EXPECT_LE(unexplained, boundSeconds) << "split " << split << " started " << late << " s late";
         }
-        std::printf("break %zu started at most %.3f s after its time\n", index, latest);
+        std::printf(
+            "break %zu started at most %.3f s after its time, %.3f s of it not waiting for a processor\n",
+            index, latest, latestUnexplained);
     }
 
     // The bytes of the program's own logs below the data root: its trace, application and
@@ -378,6 +392,8 @@ protected:
 
     int32_t m_slavePort = 0;
     std::string m_wavFolder;
+    // The longest answer of all, waits for a processor included, for the figures printed.
+    double m_longestWholeAnswer = 0;
     Peer m_watcher;
     Peer m_remoteWatcher;
     int64_t m_logBytesAtStart = 0;
@@ -391,7 +407,7 @@ protected:
 TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) {
     // The questions before the floods take a minute and more on a loaded machine under the
     // sanitizers: breaks go on long enough for one to be left ahead of them.
-    StartStation(10);
+    StartStation(2 * kBreakCount);
 
     Peer stranger;
     Peer slave;
@@ -460,7 +476,9 @@ TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) 
     // Each asker's questions wait while its answer is worked out a slice a turn, and the
     // askers' answers take turns: the time waits for a slice of each at the most, never for
     // a whole answer, let alone their 192.
-    std::printf("while they were answered the time was answered within %.3f s\n", whileAsked);
+    std::printf("while they were answered the time was answered within %.3f s besides waits for a processor "
+                "(the longest whole answer so far %.3f s)\n",
+                whileAsked, m_longestWholeAnswer);
     EXPECT_LT(whileAsked, kAnswerBoundSeconds);
     askers.clear();
     EXPECT_LT(TimeAnswerSeconds(), kAnswerBoundSeconds);
@@ -492,16 +510,18 @@ TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) 
         hoard();
         return SecondsUntil(m_station.Breaks[target]) < -1.0;
     });
-    std::printf("during the floods the time was answered within %.3f s\n", duringFloods);
+    std::printf("during the floods the time was answered within %.3f s besides waits for a processor (the "
+                "longest whole answer so far %.3f s)\n",
+                duringFloods, m_longestWholeAnswer);
     EXPECT_LT(duringFloods, kAnswerBoundSeconds);
     const double whilePlaying = AskTheTimeUntil([&] {
         hoard();
         return Reconciled(target);
     });
-    std::printf("while the break played the time was answered within %.3f s\n", whilePlaying);
-    // Later in the floods, with the machine loaded by other tests, a single answer has once
-    // taken 3.4 s whose cause is not yet known: held to a looser bound until it is.
-    EXPECT_LT(whilePlaying, 5 * kAnswerBoundSeconds);
+    std::printf("while the break played the time was answered within %.3f s besides waits for a processor "
+                "(the longest whole answer so far %.3f s)\n",
+                whilePlaying, m_longestWholeAnswer);
+    EXPECT_LT(whilePlaying, kAnswerBoundSeconds);
     ASSERT_TRUE(Reconciled(target));
     ExpectPlayedOnTime(target);
     std::printf("handled meanwhile: %d line feeds, %d item questions\n",
@@ -514,12 +534,14 @@ TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) 
     backlog.Write(Repeated("GET LOG CURRENTITEMSXML\r\n", 4 * 1024 * 1024 / 25));
     ASSERT_TRUE(WaitUntil(
         [&] { return backlog.Received.find("SET LOG CURRENTITEMSXML") != std::string::npos; }, kLongWaitMs));
-    QElapsedTimer stopping;
-    stopping.start();
+    const double stopping = ProcessorWaits::Now();
     EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
-    const double stopSeconds = static_cast<double>(stopping.elapsed()) / 1000.0;
-    std::printf("the program ended %.3f s after the stop signal\n", stopSeconds);
-    // The backlog is not worked through first: the stop is heard within a turn or two.
+    const double stopped = ProcessorWaits::Now();
+    const double stopSeconds = m_program.Waits.Unexplained(stopping, stopped, true);
+    std::printf("the program ended %.3f s after the stop signal, %.3f s of it not waiting for a processor\n",
+                stopped - stopping, stopSeconds);
+    // The backlog is not worked through first: the stop is heard within a turn or two, and
+    // the shut-down's own work follows.
     EXPECT_LT(stopSeconds, 5 * kAnswerBoundSeconds);
     ExpectLogsSmall();
     ExpectRecordedWhole(target);
@@ -530,7 +552,7 @@ TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) 
 // watchers already connected are answered, another allowed host still gets in, and the break
 // due meanwhile plays every cart on every split, on time, its records all written.
 TEST_F(HostilePeerTest, IdleConnectionsPastTheCapsAreRefusedAndTheBreakPlaysWhole) {
-    StartStation(4, 128);
+    StartStation(kBreakCount, 128);
 
     const std::size_t target = NextBreak(4);
     WaitUntilSecondsBefore(m_station.Breaks[target], 3);
@@ -547,7 +569,9 @@ TEST_F(HostilePeerTest, IdleConnectionsPastTheCapsAreRefusedAndTheBreakPlaysWhol
         }
     }
     const double whileIdle = AskTheTimeUntil([&] { return Reconciled(target); });
-    std::printf("with the idle connections the time was answered within %.3f s\n", whileIdle);
+    std::printf("with the idle connections the time was answered within %.3f s besides waits for a processor "
+                "(the longest whole answer so far %.3f s)\n",
+                whileIdle, m_longestWholeAnswer);
     EXPECT_LT(whileIdle, kAnswerBoundSeconds);
     ASSERT_TRUE(Reconciled(target));
     ExpectPlayedOnTime(target);
@@ -590,7 +614,16 @@ TEST_F(HostilePeerTest, IdleConnectionsPastTheCapsAreRefusedAndTheBreakPlaysWhol
 // as its start, so the trace grows by a few megabytes a minute at most, a watcher's question is
 // still answered at once and the break due meanwhile starts on time and plays whole.
 TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrace) {
-    StartStation(4, 0, {"/DEBUG"});
+    StartStation(kBreakCount, 0, {"/DEBUG"});
+    // What a status costs the program here, unflooded, with the trace on: a handler that worked
+    // through the flood at once would hold the thread for the flood's number of them, so the
+    // break may start late by a tenth of that at most (and by the usual bound where that is
+    // less); the handlers' slices of a few milliseconds keep it far below. Counted in work, the
+    // bound holds on a machine however slow or busy.
+    double statusSeconds = 0;
+    for (int n = 0; n < 5; ++n) {
+        statusSeconds += AnswerSeconds(m_watcher, "GET STATUSXML", "SET STATUSXML ") / 5;
+    }
     const std::size_t target = NextBreak(8);
     WaitUntilSecondsBefore(m_station.Breaks[target], 3);
     const int64_t traceBefore = TraceBytes();
@@ -634,18 +667,18 @@ TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrac
     for (const std::size_t bytes : hoarded) {
         sent += bytes;
     }
-    std::printf("with /DEBUG, %zu status questions sent by 20 peers that never read and a mebibyte of line "
-                "feeds over %.2f minutes: the time was answered within %.3f s, the trace grew by %.2f MiB a "
-                "minute, all logs by %.2f MiB a minute\n",
-                sent / 15, minutes, longest, traceMiBPerMinute, logsMiBPerMinute);
-    // Under the sanitizers, beside the other test programs, the watcher's answer waited up to
-    // 8 s and the break started up to 6 s late (under 0.7 s and on time alone): there the bounds
-    // only tell a bounded wait from a stall of minutes; the normal build holds them to 1 s.
-    const double floodBound = TestBuild::kUnderSanitizers ? 20.0 : kAnswerBoundSeconds;
-    EXPECT_LT(longest, floodBound);
+    const double lateBound = std::max(kLateBoundSeconds, statusSeconds * static_cast<double>(sent / 15) / 10);
+    std::printf(
+        "with /DEBUG, %zu status questions sent by 20 peers that never read and a mebibyte of line "
+        "feeds over %.2f minutes: the time was answered within %.3f s besides waits for a processor "
+        "(%.3f s whole), the trace grew by %.2f MiB a minute, all logs by %.2f MiB a minute; a status "
+        "took %.4f s unflooded, so the break may start %.3f s late besides waits\n",
+        sent / 15, minutes, longest, m_longestWholeAnswer, traceMiBPerMinute, logsMiBPerMinute, statusSeconds,
+        lateBound);
+    EXPECT_LT(longest, kAnswerBoundSeconds);
     EXPECT_LT(traceMiBPerMinute, 8.0);
     ASSERT_TRUE(Reconciled(target));
-    ExpectPlayedOnTime(target, TestBuild::kUnderSanitizers ? 20.0 : kLateBoundSeconds);
+    ExpectPlayedOnTime(target, lateBound);
     hoarders.clear();
     EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
     ExpectRecordedWhole(target);
@@ -655,9 +688,14 @@ TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrac
 // holds every record, says so on standard error, and writes them all, in order, once space is
 // freed, with a line that none was lost.
 TEST_F(HostilePeerTest, AFullDiskWhileABreakPlaysLosesNoRecordAndSaysSo) {
+    // The data root holds both folders.
+    PrivateMountPlace place;
     std::vector<std::unique_ptr<SmallFileSystem>> small;
     std::string whyNot;
-    StartStation(4, 0, {}, [&] {
+    StartStation(kBreakCount, 0, {}, [&] {
+        if (!place.Make(Root(), whyNot)) {
+            return;
+        }
         for (const std::string& folder :
              {Path("ProgramData/Tarnwell/Playout/Logs"), DemoProfile::SourceFolder(1)}) {
             small.push_back(std::make_unique<SmallFileSystem>());
@@ -667,21 +705,21 @@ TEST_F(HostilePeerTest, AFullDiskWhileABreakPlaysLosesNoRecordAndSaysSo) {
         }
     });
     if (!whyNot.empty()) {
-        std::printf("no small file system could be mounted here (%s); the write-failure seam tests cover "
-                    "this\n",
-                    whyNot.c_str());
-        return;
+        GTEST_SKIP() << "no small file system could be mounted here (" << whyNot
+                     << "); the write-failure seam tests cover the full disk";
     }
     std::string errors;
     const auto errorsHave = [&](const std::string& text) {
         errors += m_program.Process.readAllStandardError().toStdString();
         return errors.find(text) != std::string::npos;
     };
-    const std::size_t target = NextBreak(6);
-    WaitUntilSecondsBefore(m_station.Breaks[target], 2);
+    WaitUntilSecondsBefore(m_station.Breaks[NextBreak(6)], 2);
     for (const auto& fileSystem : small) {
         fileSystem->Fill();
     }
+    // The break the outage meets from its start: the first still ahead once the disks are full,
+    // the one waited for or, where a busy machine kept the test from acting in time, the next.
+    const std::size_t target = NextBreak(0.5);
     // The break plays through the outage; every split but the first reconciles it as ever.
     ASSERT_TRUE(WaitUntil(
         [&] {

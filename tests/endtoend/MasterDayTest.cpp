@@ -11,7 +11,6 @@
 #include "support/TestDataRoot.h"
 #include "support/scenario/ProgramStation.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 
@@ -227,8 +226,6 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
     EXPECT_TRUE(WaitUntil([&] { return m_master.LastReceived().find("CG CUE 3\r\n") != std::string::npos; },
                           kLongWaitMs));
 
-    QElapsedTimer wall;
-    wall.start();
     std::vector<double> playedAt(kBreaks, -1);
     double groupPlayedAt = -1;
     std::size_t connection = 1;
@@ -236,7 +233,7 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         MasterSends("LOG CUE " + Date(index));
         WaitForTime(m_station.Breaks[index]);
         MasterSends("LOG PLAY " + Date(index));
-        playedAt[index] = wall.elapsed() / 1000.0;
+        playedAt[index] = ProcessorWaits::Now();
         if (index == kDumped) {
             WaitUntil([] { return false; }, 1500);
             MasterSends("LOG DUMP " + Date(index));
@@ -278,7 +275,7 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
             // then every group dumped.
             WaitUntil([] { return false; }, 500);
             MasterSends("CG PLAY 1");
-            groupPlayedAt = wall.elapsed() / 1000.0;
+            groupPlayedAt = ProcessorWaits::Now();
             WaitUntil([] { return false; }, 1000);
             MasterSends("CG DUMPALL");
             EXPECT_TRUE(WaitUntil(
@@ -378,11 +375,14 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         ASSERT_TRUE(ReadRuns(path, runs, frames, error)) << path << ": " << error;
         ASSERT_FALSE(runs.empty()) << path;
         const double origin = runs.front().Start;
+        const auto placedAt = [&](double sent) {
+            return std::find_if(runs.begin(), runs.end(), [&](const SoundRun& r) {
+                return PlacedAsCommanded(m_program.Waits, playedAt[0], sent, origin, r.Start);
+            });
+        };
         for (std::size_t index = 0; index < kBreaks; ++index) {
             const double expected = origin + playedAt[index] - playedAt[0];
-            const auto run = std::find_if(runs.begin(), runs.end(), [&](const SoundRun& r) {
-                return std::fabs(r.Start - expected) < kPlaceTolerance;
-            });
+            const auto run = placedAt(playedAt[index]);
             ASSERT_NE(run, runs.end())
                 << "split " << split << " break " << index << " at " << expected << Describe(runs);
             if (index == kDumped) {
@@ -393,10 +393,7 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
                 << "split " << split << " break " << index << Describe(runs);
         }
         // The split group, cut short by the dump.
-        const double groupAt = origin + groupPlayedAt - playedAt[0];
-        const auto group = std::find_if(runs.begin(), runs.end(), [&](const SoundRun& r) {
-            return std::fabs(r.Start - groupAt) < kPlaceTolerance;
-        });
+        const auto group = placedAt(groupPlayedAt);
         ASSERT_NE(group, runs.end()) << "split " << split << Describe(runs);
         EXPECT_LT(group->Seconds, 1.6) << "split " << split << Describe(runs);
     }

@@ -105,7 +105,7 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     // A break airing late ends the wait at once: the checks below then name it.
     const auto anyLate = [&] {
         for (const auto& [key, at] : FirstStarts()) {
-            if (at - key.second * 60.0 > kMinuteLateBound) {
+            if (LateBeyondWaits(m_program.Waits, key.second, at - key.second * 60.0) > kMinuteLateBound) {
                 return true;
             }
         }
@@ -121,8 +121,9 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
         latest = std::max(latest, late);
         EXPECT_GE(late, -0.05) << "split " << key.first << " break of minute " << key.second
                                << " started early";
-        EXPECT_LE(late, kMinuteLateBound) << "split " << key.first << " break of minute " << key.second
-                                          << " started " << late << " s after its time";
+        EXPECT_LE(LateBeyondWaits(m_program.Waits, key.second, late), kMinuteLateBound)
+            << "split " << key.first << " break of minute " << key.second << " started " << late
+            << " s after its time";
     }
     for (int split = 1; split <= kSplits; ++split) {
         EXPECT_EQ(starts.count({split, firstAfter}), 1u) << "split " << split;

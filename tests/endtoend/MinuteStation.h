@@ -4,6 +4,7 @@
 
 #include "demo/DemoProfile.h"
 #include "platform/IniRegistryHelper.h"
+#include "support/ProcessorWaits.h"
 #include "support/Sanitizers.h"
 #include "support/scenario/ProgramStation.h"
 
@@ -13,8 +14,16 @@
 namespace EndToEnd {
 
 constexpr double kMinuteSlowdown = TestBuild::kSlowdown;
-// A break starts within this of its time: the automation's tick and a busy machine.
+// A break starts within this of its time, besides the time the program waited for a processor
+// meanwhile: the automation's tick and the program's own work.
 constexpr double kMinuteLateBound = 1.0 * kMinuteSlowdown;
+
+// How late the break of the minute, which started that many seconds after its time, was beyond
+// the time the program waited for a processor meanwhile: what the program's own doing made it.
+inline double LateBeyondWaits(const ProcessorWaits& waits, int minute, double late) {
+    const double at = waits.FromLocalSeconds(minute * 60.0);
+    return waits.Unexplained(at, at + late);
+}
 
 // Builds it with the options given (their spacing, count and first break aside), automatic
 // play on and late breaks dropped after dropMinutes (0: never). False, with the reason.

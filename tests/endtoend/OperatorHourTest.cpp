@@ -158,13 +158,17 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
         << slave.Received;
 
     // Settings > Lumora (Network) Settings and OK while a break plays: the operator is told the
-    // settings wait for the break's end, and they are applied after it.
-    const int settingsMinute = NextPlayingMinute(m_output.size(), kMinuteWaitMs);
-    ASSERT_GE(settingsMinute, 0) << m_output;
+    // settings wait for the break's end, and they are applied after it. The dialog is opened
+    // between two breaks and confirmed as soon as the program says the next one plays, so that
+    // the OK meets the break however long a busy machine takes to open the dialog.
+    ASSERT_TRUE(WaitUntil([] { return static_cast<int>(Now()) % 60 >= 20; }, kMinuteWaitMs));
     m_output += m_program.Output();
     const int countsBefore = Occurrences(m_output, "split windows open.");
+    const std::size_t beforeSettings = m_output.size();
     m_x.Press(main, {"alt+g", "l"});
     ASSERT_TRUE(m_x.WaitForWindow(kSettingsTitle, true)) << m_output;
+    const int settingsMinute = NextPlayingMinute(beforeSettings, kMinuteWaitMs);
+    ASSERT_GE(settingsMinute, 0) << m_output;
     m_x.Press(m_x.Window(kSettingsTitle), {"Return"});
     EXPECT_TRUE(m_x.WaitForWindow(kSettingsTitle, false));
     EXPECT_TRUE(CloseNotice(main)) << m_output;
@@ -190,17 +194,19 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     }
 
     // File > Jump To Date/Time between two breaks: the month's day moved on by one, and OK. The
-    // slave is told of tomorrow's break, and nothing of today airs meanwhile.
+    // slave is told of tomorrow's break, and nothing of today airs after that. Every break due
+    // well before the OK airs; one due just before it or while a busy machine was still
+    // carrying the jump out may.
     ASSERT_TRUE(WaitUntil(
         [&] {
             const int second = static_cast<int>(Now()) % 60;
             return second >= 20 && second <= 40;
         },
         kMinuteWaitMs));
-    const int jumpMinute = static_cast<int>(Now() / 60);
     const std::size_t beforeJump = slave.Received.size();
     m_x.Press(main, {"alt+f", "j"});
     ASSERT_TRUE(m_x.WaitForWindow(kDateTitle, true)) << m_output;
+    const int jumpMinute = static_cast<int>((Now() - 10 * kMinuteSlowdown) / 60);
     m_x.Press(m_x.Window(kDateTitle), {"Right", "Return"});
     EXPECT_TRUE(m_x.WaitForWindow(kDateTitle, false));
     const std::string tomorrowCue =
@@ -208,9 +214,10 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     EXPECT_TRUE(WaitUntil([&] { return slave.Received.find(tomorrowCue, beforeJump) != std::string::npos; },
                           kLongWaitMs))
         << slave.Received.substr(beforeJump);
+    const int jumpedMinute = static_cast<int>(Now() / 60);
     EXPECT_TRUE(
-        WaitUntil([&] { return Now() >= (jumpMinute + 1) * 60.0 + 10 * kMinuteSlowdown; }, kMinuteWaitMs));
-    EXPECT_EQ(AiredMinutes().count(jumpMinute + 1), 0u)
+        WaitUntil([&] { return Now() >= (jumpedMinute + 1) * 60.0 + 10 * kMinuteSlowdown; }, kMinuteWaitMs));
+    EXPECT_EQ(AiredMinutes().count(jumpedMinute + 1), 0u)
         << "a break of today aired after the jump to tomorrow";
 
     // The slave cues a break from before the program started, over a minute late: with
@@ -239,7 +246,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     const auto offTime = [&] {
         for (const auto& [key, items] : Starts()) {
             const double off = *std::min_element(items.begin(), items.end()) - key.second * 60.0;
-            if (off < -0.05 || off > kMinuteLateBound) {
+            if (off < -0.05 || LateBeyondWaits(m_program.Waits, key.second, off) > kMinuteLateBound) {
                 return true;
             }
         }
@@ -278,10 +285,15 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     }
     EXPECT_GE(splitSettingsMinute, dropMinute + 1) << "OK never came while a break played";
     EXPECT_TRUE(WaitUntil([&] { return Aired(dropMinute + 2) || offTime(); }, kMinuteWaitMs * 2)) << m_output;
-    // The last break's items have all begun once the one after it is due.
-    // (Well before the next minute's break, which would be cut by the stop.)
-    WaitUntil([&] { return Now() >= (dropMinute + 2) * 60.0 + std::min(20 * kMinuteSlowdown, 45.0); },
-              kMinuteWaitMs);
+    // The stop comes between two breaks: once the last break's items have all begun (20 s into
+    // its minute), and well before the next minute's break, which it would cut. Where a busy
+    // machine brought the test here too late for that, the next break airs first.
+    const double stopAfter = std::min(20 * kMinuteSlowdown, 40.0);
+    double stopAt = (dropMinute + 2) * 60.0 + stopAfter;
+    while (Now() > stopAt + 10) {
+        stopAt += 60;
+    }
+    WaitUntil([&] { return Now() >= stopAt; }, kMinuteWaitMs);
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
 
     // Which breaks aired: every one from the first after the start to the jump, none after it
@@ -293,7 +305,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     for (int minute = *aired.begin(); minute <= jumpMinute; ++minute) {
         EXPECT_EQ(aired.count(minute), 1u) << "the break of minute " << minute << " did not air";
     }
-    for (int minute = jumpMinute + 1; minute <= dropMinute; ++minute) {
+    for (int minute = jumpedMinute + 1; minute <= dropMinute; ++minute) {
         EXPECT_EQ(aired.count(minute), 0u) << "the break of minute " << minute << " aired after the jump";
     }
     for (int minute = dropMinute + 1; minute <= dropMinute + 2; ++minute) {
@@ -321,7 +333,8 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
             earliest = std::min(earliest, off);
             latest = std::max(latest, off);
             EXPECT_GE(off, -0.05) << "started early";
-            EXPECT_LE(off, kMinuteLateBound) << "started late";
+            EXPECT_LE(LateBeyondWaits(m_program.Waits, minute, off), kMinuteLateBound)
+                << "started " << off << " s late";
         }
     }
     std::printf("%zu breaks aired in each of %d splits, starting from %.3f to %.3f s after their times\n",

@@ -11,8 +11,6 @@
 #include "support/TestDataRoot.h"
 #include "support/scenario/ProgramStation.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <fcntl.h>
 #include <functional>
@@ -177,12 +175,10 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
     })) << m_controller.Received;
 
     // The first break from the serial master.
-    QElapsedTimer wall;
-    wall.start();
     WaitForBreakTime(0);
     ASSERT_TRUE(m_serialMaster.Write("\x02"
                                      "BR\x03"));
-    const double firstAt = wall.elapsed() / 1000.0;
+    const double firstAt = ProcessorWaits::Now();
     ASSERT_TRUE(WaitFor([&] { return Reconciled(0); })) << m_program.Output();
     ASSERT_TRUE(WaitFor([&] {
         const std::vector<int> masks = OutputMasks(m_controller.Received);
@@ -194,13 +190,13 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
     WaitUntil([] { return false; }, 500);
     ASSERT_TRUE(m_serialMaster.Write("\x02"
                                      "G1\x03"));
-    const double groupAt = wall.elapsed() / 1000.0;
+    const double groupAt = ProcessorWaits::Now();
 
     // The second break from the controller's input line: on, then off again.
     WaitForBreakTime(1);
     const std::size_t beforeInput = m_controller.Received.size();
     ASSERT_TRUE(m_controller.Write("!I1\r"));
-    const double secondAt = wall.elapsed() / 1000.0;
+    const double secondAt = ProcessorWaits::Now();
     // The line goes off again only once the break it started plays ("Audio Running" on) or has
     // played: read in the same turn as the "!I1", an "!I0" would leave the poll no change of
     // the line to act on.
@@ -232,10 +228,12 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
         const double origin = runs.front().Start;
         const auto& breaks = m_station.SplitBreaks[static_cast<std::size_t>(split - 1)];
         EXPECT_NEAR(runs[0].Seconds, breaks[0].Seconds, 0.010) << "split " << split << Describe(runs);
-        EXPECT_NEAR(runs[1].Start - origin, groupAt - firstAt, kPlaceTolerance)
-            << "split " << split << Describe(runs);
-        EXPECT_NEAR(runs.back().Start - origin, secondAt - firstAt, kPlaceTolerance)
-            << "split " << split << Describe(runs);
+        EXPECT_TRUE(PlacedAsCommanded(m_program.Waits, firstAt, groupAt, origin, runs[1].Start))
+            << "split " << split << ": the group sent " << groupAt - firstAt << " s after the first break"
+            << Describe(runs);
+        EXPECT_TRUE(PlacedAsCommanded(m_program.Waits, firstAt, secondAt, origin, runs.back().Start))
+            << "split " << split << ": the second break sent " << secondAt - firstAt << " s after the first"
+            << Describe(runs);
         EXPECT_NEAR(runs.back().Seconds, breaks[1].Seconds, 0.010) << "split " << split << Describe(runs);
     }
 }

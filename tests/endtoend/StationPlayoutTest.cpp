@@ -10,8 +10,6 @@
 #include "support/TestDataRoot.h"
 #include "support/scenario/ProgramStation.h"
 
-#include <QElapsedTimer>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -70,8 +68,6 @@ TEST_F(StationPlayoutTest, APlayoutInControlPlaysBreaksOverTheControlLink) {
         WaitUntil([&] { return playout.Received.find("STATUS.\r\n") != std::string::npos; }, kLongWaitMs));
     EXPECT_NE(playout.Received.find("STATUS -Number Splits : 4\r\n"), std::string::npos) << playout.Received;
 
-    QElapsedTimer wall;
-    wall.start();
     std::vector<double> playedAt(kBreaks, -1);
     for (std::size_t index = 0; index < kBreaks; ++index) {
         const std::string date = Scenario::NetworkDate(m_station.Breaks[index]);
@@ -84,7 +80,7 @@ TEST_F(StationPlayoutTest, APlayoutInControlPlaysBreaksOverTheControlLink) {
             },
             kLongWaitMs * 2);
         playout.Write("MSG LOG PLAY " + date + "\r\n");
-        playedAt[index] = wall.elapsed() / 1000.0;
+        playedAt[index] = ProcessorWaits::Now();
         ASSERT_TRUE(WaitUntil(
             [&] { return playout.Received.find("MSG LOG PLAYCOMPLETE " + date) != std::string::npos; },
             kLongWaitMs))
@@ -115,8 +111,10 @@ TEST_F(StationPlayoutTest, APlayoutInControlPlaysBreaksOverTheControlLink) {
                 EXPECT_EQ(ReconcileLines(reconcile, reference), 1) << reference << "\n" << reconcile;
             }
             EXPECT_NEAR(runs[index].Seconds, planned.Seconds, 0.010) << "split " << split << Describe(runs);
-            EXPECT_NEAR(runs[index].Start - runs[0].Start, playedAt[index] - playedAt[0], kPlaceTolerance)
-                << "split " << split << Describe(runs);
+            EXPECT_TRUE(PlacedAsCommanded(m_program.Waits, playedAt[0], playedAt[index], runs[0].Start,
+                                          runs[index].Start))
+                << "split " << split << " break " << index << " played " << playedAt[index] - playedAt[0]
+                << " s after the first" << Describe(runs);
         }
     }
 }

@@ -17,6 +17,8 @@
 #include <QLocale>
 #include <QProcess>
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>

@@ -324,10 +324,13 @@ TEST_F(frmHardwareSettings3Test, EachRowShowsItsOwnLineInEveryColumn) {
     }
     Open();
     QTableWidget* grid = Dialog.gridUsage(1);
+    ASSERT_NE(grid, nullptr);
     const auto expectRow = [&](int m, const std::array<const char*, GridColumns::Count>& cells) {
         for (int column = 0; column < GridColumns::Count; ++column) {
-            EXPECT_EQ(grid->item(m - 1, column)->text().toStdString(),
-                      cells[static_cast<std::size_t>(column)])
+            const QTableWidgetItem* cell = grid->item(m - 1, column);
+            ASSERT_NE(cell, nullptr) << "line " << m << ", column \"" << CellClick::Captions[column]
+                                     << "\" has no cell";
+            EXPECT_EQ(cell->text().toStdString(), cells[static_cast<std::size_t>(column)])
                 << "line " << m << ", column \"" << CellClick::Captions[column] << '"';
         }
     };

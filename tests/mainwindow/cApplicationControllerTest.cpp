@@ -6,7 +6,9 @@
 #include "MainWindowTest.h"
 
 #include "audio/Player.h"
+#include "audio/Players.h"
 #include "coordinator/cSplits.h"
+#include "coordinator/cSplitsShared.h"
 #include "demo/DemoProfile.h"
 #include "demo/StationFiles.h"
 #include "foundation/FoundationGlobals.h"
@@ -25,6 +27,8 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "playout/HDItem.h"
+#include "playout/MediaLibrary.h"
 #include "playout/PlayLog.h"
 #include "playout/PlayLogWriter.h"
 #include "playout/Playout.h"
@@ -889,44 +893,50 @@ TEST_F(ApplicationControllerTest, SettingsConfirmedDuringABreakWaitForItsEndAndE
     EXPECT_EQ(Messages.Messages.size(), 2u);
 }
 
-// A split group on air is kept whole alike: reloading the profile would replace its player.
+// A split group on air is kept whole alike, in whichever of the split's group players it plays:
+// reloading the profile would replace its player.
 TEST_F(ApplicationControllerTest, SettingsConfirmedDuringASplitGroupWaitForItsEnd) {
     BuildStation(2);
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(Splits->CartGroupPlay(1, 0));
-    const PlayersPtr players = Splits->Split(1)->Players();
-    for (int step = 0; step < 10; ++step) {
-        TickTenth(Timer);
-    }
-    int16_t playing = 0;
-    for (int16_t player = 1; player <= 4; ++player) {
-        if (Splits->Split(1)->CGStatus(player) == PlayerStatus::Playing) {
-            playing = player;
+    ASSERT_NE(MediaDatabase, nullptr);
+    const HDItemPtr cart = MediaDatabase->GetItem(Station.SplitBreaks[0][0].Carts.front());
+    ASSERT_NE(cart, nullptr);
+    for (int16_t playing = 1; playing <= cSplitsShared::kCartGroupPlayers; ++playing) {
+        SCOPED_TRACE("split-group player " + std::to_string(playing));
+        // The split's players: the log's first, then the group players.
+        const PlayersPtr players = Splits->Split(1)->Players();
+        ASSERT_TRUE(players->Item(playing + 1)->PlayItem(cart));
+        for (int step = 0; step < 10; ++step) {
+            TickTenth(Timer);
         }
-    }
-    ASSERT_NE(playing, 0);
-    ASSERT_FALSE(Splits->LogRunning());
-    Log.clear();
-    Messages.Messages.clear();
-
-    EXPECT_TRUE(Controller->LoadSettings());
-    EXPECT_TRUE(Controller->SettingsWaiting());
-    ASSERT_EQ(Messages.Messages.size(), 1u);
-    EXPECT_EQ(Messages.Messages[0].Text, cApplicationController::SettingsWaitMessage);
-    EXPECT_FALSE(Journaled("Network LoadSettings"));
-    EXPECT_EQ(Splits->Split(1)->Players(), players);
-
-    for (int step = 0; step < 1200 && Splits->Split(1)->CGStatus(playing) == PlayerStatus::Playing; ++step) {
-        TickTenth(Timer);
-        if (Splits->Split(1)->CGStatus(playing) == PlayerStatus::Playing) {
-            ASSERT_FALSE(Journaled("Network LoadSettings")) << "applied while the split group played";
+        for (int16_t player = 1; player <= cSplitsShared::kCartGroupPlayers; ++player) {
+            ASSERT_EQ(Splits->Split(1)->CGStatus(player) == PlayerStatus::Playing, player == playing)
+                << player;
         }
+        ASSERT_FALSE(Splits->LogRunning());
+        Log.clear();
+        Messages.Messages.clear();
+
+        EXPECT_TRUE(Controller->LoadSettings());
+        EXPECT_TRUE(Controller->SettingsWaiting());
+        ASSERT_EQ(Messages.Messages.size(), 1u);
+        EXPECT_EQ(Messages.Messages[0].Text, cApplicationController::SettingsWaitMessage);
+        EXPECT_FALSE(Journaled("Network LoadSettings"));
+        EXPECT_EQ(Splits->Split(1)->Players(), players);
+
+        for (int step = 0; step < 1200 && Splits->Split(1)->CGStatus(playing) == PlayerStatus::Playing;
+             ++step) {
+            TickTenth(Timer);
+            if (Splits->Split(1)->CGStatus(playing) == PlayerStatus::Playing) {
+                ASSERT_FALSE(Journaled("Network LoadSettings")) << "applied while the split group played";
+            }
+        }
+        ASSERT_NE(Splits->Split(1)->CGStatus(playing), PlayerStatus::Playing);
+        TickTenth(Timer);
+        TickTenth(Timer);
+        EXPECT_FALSE(Controller->SettingsWaiting());
+        EXPECT_EQ(Starting("Network LoadSettings").size(), 1u);
     }
-    ASSERT_NE(Splits->Split(1)->CGStatus(playing), PlayerStatus::Playing);
-    TickTenth(Timer);
-    TickTenth(Timer);
-    EXPECT_FALSE(Controller->SettingsWaiting());
-    EXPECT_EQ(Starting("Network LoadSettings").size(), 1u);
 }
 
 // OK in a split's settings with nothing changed while a break plays, on a station of one split

@@ -3,6 +3,7 @@
 // signal. Shared by the program's own tests and the end-to-end station tests.
 #pragma once
 
+#include "support/ProcessorWaits.h"
 #include "support/SocketTestSupport.h"
 
 #include <QProcess>
@@ -42,7 +43,11 @@ public:
         }
         Process.setProcessEnvironment(environment);
         Process.start(QString::fromStdString(program), arguments);
-        return Process.waitForStarted(10000);
+        if (!Process.waitForStarted(10000)) {
+            return false;
+        }
+        Waits.Follow(Process.processId());
+        return true;
     }
 
     // Connects the peer once the program listens on the port; the greeting it sends arrives
@@ -81,6 +86,8 @@ public:
     std::string Output() { return Process.readAllStandardOutput().toStdString(); }
 
     QProcess Process;
+    // How long the program was kept waiting for a processor, from its start on.
+    ProcessorWaits Waits;
 };
 
 } // namespace SocketTest

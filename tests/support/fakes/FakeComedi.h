@@ -69,8 +69,8 @@ public:
         };
         calls.Errno = [this] { return m_errno; };
         calls.StrError = [](int number) { return std::strerror(number); };
-        calls.BoardName = [this](comedi_t* handle) { return Of(handle).BoardName.c_str(); };
-        calls.FindSubdeviceByType = [this](comedi_t* handle, int type, unsigned int start) {
+        calls.BoardName = [](comedi_t* handle) { return Of(handle).BoardName.c_str(); };
+        calls.FindSubdeviceByType = [](comedi_t* handle, int type, unsigned int start) {
             const Device& device = Of(handle);
             for (std::size_t k = start; k < device.Subdevices.size(); ++k) {
                 if (device.Subdevices[k].Type == type) {
@@ -79,7 +79,7 @@ public:
             }
             return -1;
         };
-        calls.ChannelCount = [this](comedi_t* handle, unsigned int subdevice) {
+        calls.ChannelCount = [](comedi_t* handle, unsigned int subdevice) {
             return Of(handle).Subdevices.at(subdevice).Channels;
         };
         calls.DioGetConfig = [this](comedi_t* handle, unsigned int subdevice, unsigned int channel,

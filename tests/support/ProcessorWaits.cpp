@@ -1,0 +1,161 @@
+// The scheduler's counts of a thread: /proc/<pid>/task/<tid>/schedstat holds the nanoseconds
+// it ran, the nanoseconds it waited on a run queue and its time slices.
+#include "support/ProcessorWaits.h"
+
+#include <QDateTime>
+#include <QTime>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// The nanoseconds the process's main thread has waited for a processor; False where the
+// kernel does not say (no scheduler statistics, or the process has ended).
+bool MainThreadWait(int64_t pid, double& seconds) {
+    std::ifstream stats("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    if (!(stats >> running >> waiting)) {
+        return false;
+    }
+    seconds = static_cast<double>(waiting) / 1e9;
+    return true;
+}
+
+} // namespace
+
+ProcessorWaits::~ProcessorWaits() {
+    Stop();
+}
+
+double ProcessorWaits::Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void ProcessorWaits::Follow(int64_t pid) {
+    Stop();
+    m_pid = pid;
+    m_localMinusSteady = QTime::currentTime().msecsSinceStartOfDay() / 1000.0 - Now();
+    Sample first;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_samples.clear();
+        m_stopping = false;
+        if (!Take(first)) {
+            m_whyNot = "the kernel does not count the waits of process " + std::to_string(pid) +
+                       " (/proc/<pid>/task/<pid>/schedstat)";
+            static bool said = false;
+            if (!said) {
+                said = true;
+                std::fprintf(stderr, "%s: the tests' bounds hold the whole delays\n", m_whyNot.c_str());
+            }
+            return;
+        }
+        m_whyNot.clear();
+        m_samples.push_back(first);
+    }
+    m_sampler = std::thread([this] { Run(); });
+}
+
+void ProcessorWaits::Stop() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stopping = true;
+    }
+    if (m_sampler.joinable()) {
+        m_sampler.join();
+    }
+}
+
+bool ProcessorWaits::Counted(std::string& whyNot) const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    whyNot = m_whyNot;
+    return m_whyNot.empty();
+}
+
+double ProcessorWaits::FromLocalSeconds(double localSeconds) const {
+    return localSeconds - m_localMinusSteady;
+}
+
+void ProcessorWaits::Run() {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Sample sample;
+        const bool taken = Take(sample);
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_stopping) {
+            return;
+        }
+        // A program that has ended waits no more: its last count stands.
+        if (taken) {
+            m_samples.push_back(sample);
+        }
+    }
+}
+
+bool ProcessorWaits::Take(Sample& sample) const {
+    sample.At = Now();
+    return MainThreadWait(m_pid, sample.ProgramWait) && MainThreadWait(::getpid(), sample.TestWait);
+}
+
+double ProcessorWaits::Waited(double from, double to, Whose whose) const {
+    Sample now;
+    const bool taken = Take(now);
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_samples.empty()) {
+        return 0;
+    }
+    std::vector<Sample> samples = m_samples;
+    if (taken && now.At > samples.back().At) {
+        samples.push_back(now);
+    }
+    const auto after = [](const Sample& sample, double at) { return sample.At < at; };
+    // The first sample at or after each moment; the one before it for the start.
+    auto start = std::lower_bound(samples.begin(), samples.end(), from, after);
+    if (start != samples.begin() && (start == samples.end() || start->At > from)) {
+        --start;
+    }
+    auto end = std::lower_bound(samples.begin(), samples.end(), to, after);
+    if (end == samples.end()) {
+        --end;
+    }
+    if (end <= start) {
+        return 0;
+    }
+    return whose == Whose::Program ? end->ProgramWait - start->ProgramWait : end->TestWait - start->TestWait;
+}
+
+double ProcessorWaits::ProgramWaited(double from, double to) const {
+    return Waited(from, to, Whose::Program);
+}
+
+double ProcessorWaits::TestWaited(double from, double to) const {
+    return Waited(from, to, Whose::Test);
+}
+
+double ProcessorWaits::Unexplained(double from, double to, bool testMeasured) const {
+    double waited = ProgramWaited(from, to);
+    if (testMeasured) {
+        waited += TestWaited(from, to);
+    }
+    return std::max(0.0, to - from - waited);
+}
+
+double ProcessorWaits::AllowedDelay(double from, double bound) const {
+    // Each wait counted lets the delay run on into the time after it, where more may be
+    // counted: taken again until nothing more is.
+    double allowed = bound;
+    for (int round = 0; round < 50; ++round) {
+        const double next = bound + ProgramWaited(from, from + allowed);
+        if (next <= allowed + 1e-3) {
+            break;
+        }
+        allowed = next;
+    }
+    return allowed;
+}

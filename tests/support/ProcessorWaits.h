@@ -1,0 +1,69 @@
+// How long the real program, and the test program itself, were kept waiting for a processor,
+// as the kernel's scheduler counts it for their main threads. On a machine shared with other
+// work a program that is ready to run may wait seconds for a processor; a test that bounds how
+// late the program acts takes that wait off first, so that what is left is the program's own
+// doing (its work, or a wait it chose) and the bound tells a fault from a busy machine.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ProcessorWaits {
+public:
+    ProcessorWaits() = default;
+    ~ProcessorWaits();
+    ProcessorWaits(const ProcessorWaits&) = delete;
+    ProcessorWaits& operator=(const ProcessorWaits&) = delete;
+
+    // Follows the process's main thread and the test program's own from now on, sampled
+    // every 10 ms on a thread of its own, so that the samples go on while the test is busy.
+    // Where the kernel does not count the waits, says so once on standard error.
+    void Follow(int64_t pid);
+    void Stop();
+    // False, with the reason, where the kernel does not count the waits: nothing is then
+    // taken off a delay.
+    bool Counted(std::string& whyNot) const;
+
+    // Seconds on the steady clock the samples are taken on.
+    static double Now();
+    // The moment on that clock of a local time in seconds after midnight (the program's play
+    // records and log times): the two clocks as they stood when the following began.
+    double FromLocalSeconds(double localSeconds) const;
+
+    // Seconds the program's main thread waited for a processor between the two moments, or
+    // the test program's: taken from the last sample at or before the first moment to the
+    // first at or after the second, so a little more rather than less.
+    double ProgramWaited(double from, double to) const;
+    double TestWaited(double from, double to) const;
+
+    // The part of a delay of the program's, from the moment given to the one it ended at,
+    // that its waits for a processor do not explain; with testMeasured the test program's
+    // waits too, where the end is when the test noticed it (an answer read from a socket).
+    double Unexplained(double from, double to, bool testMeasured = false) const;
+    // The longest delay from the moment given that leaves no more than the bound unexplained:
+    // how late the program may act on what reached it then.
+    double AllowedDelay(double from, double bound) const;
+
+private:
+    struct Sample {
+        double At = 0;
+        double ProgramWait = 0;
+        double TestWait = 0;
+    };
+    enum class Whose { Program, Test };
+
+    void Run();
+    bool Take(Sample& sample) const;
+    double Waited(double from, double to, Whose whose) const;
+
+    int64_t m_pid = 0;
+    double m_localMinusSteady = 0;
+    mutable std::mutex m_lock;
+    std::vector<Sample> m_samples;
+    std::string m_whyNot = "not following a program";
+    bool m_stopping = false;
+    std::thread m_sampler;
+};
