@@ -79,14 +79,53 @@ struct AudioDecoder::Source {
     }
 };
 
+// A WAV file of one silent stereo 16-bit frame at 48 kHz, read from memory.
+struct AudioDecoder::SilentWav {
+    static constexpr unsigned char Bytes[] = {'R',  'I',  'F', 'F', 40, 0,    0, 0, 'W', 'A', 'V', 'E',
+                                              'f',  'm',  't', ' ', 16, 0,    0, 0, 1,   0,   2,   0,
+                                              0x80, 0xBB, 0,   0,   0,  0xEE, 2, 0, 4,   0,   16,  0,
+                                              'd',  'a',  't', 'a', 4,  0,    0, 0, 0,   0,   0,   0};
+    sf_count_t Position = 0;
+
+    static sf_count_t Length(void*) { return sizeof Bytes; }
+    static sf_count_t Tell(void* data) { return static_cast<SilentWav*>(data)->Position; }
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* data) {
+        auto* wav = static_cast<SilentWav*>(data);
+        const sf_count_t base = whence == SEEK_CUR ? wav->Position : (whence == SEEK_END ? sizeof Bytes : 0);
+        wav->Position = std::clamp<sf_count_t>(base + offset, 0, sizeof Bytes);
+        return wav->Position;
+    }
+    static sf_count_t Read(void* out, sf_count_t count, void* data) {
+        auto* wav = static_cast<SilentWav*>(data);
+        const sf_count_t taken =
+            std::clamp<sf_count_t>(static_cast<sf_count_t>(sizeof Bytes) - wav->Position, 0, count);
+        std::memcpy(out, Bytes + wav->Position, static_cast<std::size_t>(taken));
+        wav->Position += taken;
+        return taken;
+    }
+};
+
 AudioDecoder::AudioDecoder() = default;
 
 AudioDecoder::~AudioDecoder() {
     Close();
+    LetGoOfStandIn();
+}
+
+void AudioDecoder::LetGoOfStandIn() {
+    if (m_standIn != nullptr) {
+        sf_close(m_standIn);
+        m_standIn = nullptr;
+    }
+    m_silent.reset();
 }
 
 bool AudioDecoder::Open(const std::string& path) {
     Close();
+    // What libsndfile took for the stand-in is free again just before it takes as much for
+    // the file, and it takes those pages rather than fresh ones.
+    LetGoOfStandIn();
     auto source = std::make_unique<Source>();
     source->Buffer = &m_readBuffer;
     source->Descriptor = ::open(TextCodec::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -176,6 +215,17 @@ void AudioDecoder::Reserve() {
     m_buffer.resize(static_cast<std::size_t>(PieceFrames) * 2);
     m_buffer.clear();
     m_bufferFrom = 0;
+    // libsndfile takes tens of kilobytes for every file it opens, and the first cue's twelve
+    // opens found fresh pages for them (32 page faults, 0.3 to 0.5 ms) wherever the engine's
+    // start had taken the pages freed before: a file of its own, silent and in memory, held
+    // open until the first file opens, takes that memory now.
+    if (m_standIn == nullptr) {
+        m_silent = std::make_unique<SilentWav>();
+        SF_VIRTUAL_IO io{&SilentWav::Length, &SilentWav::Seek, &SilentWav::Read, &SilentWav::Write,
+                         &SilentWav::Tell};
+        SF_INFO info{};
+        m_standIn = sf_open_virtual(&io, SFM_READ, &info, m_silent.get());
+    }
 }
 
 bool AudioDecoder::Fill() {

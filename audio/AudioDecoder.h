@@ -44,10 +44,16 @@ public:
 private:
     // Reads the next piece of the file into the buffer; False at the end or on an error.
     bool Fill();
+    // Closes the silent file Reserve opened, if it is still open.
+    void LetGoOfStandIn();
 
     struct Source;
     std::unique_ptr<Source> m_source;
     sf_private_tag* m_file = nullptr;
+    // A silent file in memory, opened by Reserve and closed just before the first file opens.
+    struct SilentWav;
+    std::unique_ptr<SilentWav> m_silent;
+    sf_private_tag* m_standIn = nullptr;
     std::string m_path;
     int32_t m_sampleRate = 0;
     int32_t m_channels = 0;

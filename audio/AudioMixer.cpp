@@ -108,8 +108,16 @@ AudioMixer::AudioMixer(const std::string& name) : m_name(name), m_originMs(Clock
         return;
     }
     if (IsWavName(name)) {
-        // The file is made at the first play, so an output that never plays leaves none.
+        // Whatever the recording does once is done now, not in its first play's pass, which
+        // would otherwise make and open the file and fault in the mixing buffer's pages for
+        // every split at once: the file is made ready (it takes the path's place only once a
+        // play recorded into it, so an output that never plays leaves none), the buffer written.
+        // A file that cannot be made yet is tried again, and reported, at the first play.
         m_wavPath = name.substr(4);
+        std::string error;
+        m_recording = WavAudioSink::Create(m_wavPath, SampleRate, error);
+        m_scratch.assign(static_cast<std::size_t>(LookAheadFrames) * AudioRingBuffer::Channels, 0.0f);
+        m_scratchSilentFrames = static_cast<int32_t>(LookAheadFrames);
         return;
     }
     m_started = true;
@@ -124,6 +132,10 @@ AudioMixer::AudioMixer(const std::string& name) : m_name(name), m_originMs(Clock
 }
 
 AudioMixer::~AudioMixer() {
+    if (m_recording) {
+        // Never played: no recording takes the path's place.
+        m_recording->Discard();
+    }
     // The frames up to now belong to the recording too.
     Update();
     if (m_sink && !m_sink->Close() && !m_reported) {
@@ -219,6 +231,10 @@ void AudioMixer::Begin() {
     m_started = true;
     m_originMs = Clock::NowUtcMs();
     m_consumed.store(0, std::memory_order_release);
+    if (m_recording) {
+        m_sink = std::move(m_recording);
+        return;
+    }
     std::string error;
     m_sink = WavAudioSink::Create(m_wavPath, SampleRate, error);
     if (!m_sink) {
@@ -307,8 +323,10 @@ void AudioMixer::Pump(bool lookAhead) {
         const auto frames = static_cast<int32_t>(pieceEnd - consumed);
         // Between breaks nothing plays: the silence already in the buffer is handed on as it is.
         const bool sounded = Mix(m_scratch.data(), frames, m_scratchSilentFrames >= frames);
+        // A play's first sound goes into the file at once; the rest in the sink's pieces.
+        const bool soundBegins = sounded && m_scratchSilentFrames > 0;
         m_scratchSilentFrames = sounded ? 0 : std::max(m_scratchSilentFrames, frames);
-        if (!m_sink->Write(m_scratch.data(), frames)) {
+        if (!m_sink->Write(m_scratch.data(), frames) || (soundBegins && !m_sink->Flush())) {
             FallBackToNull(m_sink->Error(), false);
         }
         consumed = pieceEnd;

@@ -15,6 +15,7 @@
 
 class AudioOutput;
 class AudioMixer;
+class WavAudioSink;
 using AudioMixerPtr = std::shared_ptr<AudioMixer>;
 
 // Every player's output (AudioOutput) has a slot here with its own ring. The engine's tick
@@ -126,6 +127,8 @@ private:
 
     std::string m_name;
     std::string m_wavPath;
+    // A recording made ready when the output opened, until its first play takes it up.
+    std::unique_ptr<WavAudioSink> m_recording;
     std::unique_ptr<AudioSink> m_sink;
     bool m_started = false;
     bool m_updating = false;

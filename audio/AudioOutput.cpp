@@ -14,13 +14,16 @@ AudioOutput::AudioOutput(const std::string& name) : m_name(name), m_renderer(Aud
     // start, not at the first break.
     Attach();
     // The first player on an output that makes sound takes the memory of its plays now,
-    // while the engine starts, rather than at the first cue, where twelve splits' fresh pages
-    // would hold up the cue. Only the first: an output carries one break at a time, and the
-    // other players on it (a split's cart players) take theirs when they first play.
+    // while the engine starts, rather than at the first cue or play, where twelve splits'
+    // fresh pages would hold them up: the renderer's, the cued block's and the ring's blocks
+    // for a play's first look-ahead. Only the first: an output carries one break at a time,
+    // and the other players on it (a split's cart players) take theirs when they first play.
     if (m_slot == 0 && (!PlaysToNull() || m_mixer->RecordingToBegin())) {
         m_renderer.Reserve();
         m_cuedBlock.assign(static_cast<std::size_t>(AudioRingBuffer::BlockFrames) * AudioRingBuffer::Channels,
                            0.0f);
+        m_ring->Reserve(static_cast<std::size_t>(AudioMixer::LookAheadFrames / AudioRingBuffer::BlockFrames) +
+                        2);
     }
 }
 

@@ -23,17 +23,10 @@ constexpr double UnityTolerance = 1e-9;
 // The stretcher gives output after a few thousand frames of input; far more without any
 // means it is stuck, and the pass plays on as silence rather than hang the engine.
 constexpr int32_t MaxFeedsWithoutOutput = 256;
-// The end of a stretched pass (at 48 kHz): the recording's last frames fill between 10 and
-// 60 ms before the boundary, joined over 5 ms. 60 ms covers well over how far the
-// stretcher's content strays (half its seek window); within that range the join goes where
-// the stretched sound and the recording match best, so that it is not heard.
-constexpr int32_t CrossfadeFrames = 240;
-constexpr int32_t TailMinFrames = 480;
-constexpr int32_t TailMaxFrames = 2880;
-constexpr int32_t CoarseStep = 8;
-// Input frames kept back for the end: the longest tail. They are kept only within the last
-// second of a pass (at 48 kHz): the stretcher never holds that much input.
-constexpr int32_t HistoryFrames = TailMaxFrames + CrossfadeFrames;
+// Input frames kept back for the end of a stretched pass: what its join reads
+// (AudioEndJoin). They are kept only within the last second of a pass (at 48 kHz): the
+// stretcher never holds that much input.
+constexpr int32_t HistoryFrames = AudioEndJoin::RecordingFrames;
 constexpr int64_t HistoryFromFrames = 48000;
 
 double PassLength(const AudioRenderer::Part& part) {
@@ -110,6 +103,7 @@ void AudioRenderer::Skip(int64_t frames) {
 void AudioRenderer::Reserve() {
     m_decoder.Reserve();
     m_stretcher.Reserve(m_outputRate);
+    m_endJoin.Reserve();
     const auto touch = [](std::vector<float>& buffer, std::size_t frames) {
         buffer.resize(frames * Channels);
         buffer.clear();
@@ -242,17 +236,19 @@ void AudioRenderer::FillPending(int64_t frame) {
     }
     int32_t feedsWithoutOutput = 0;
     while (PendingEnd() < frame) {
-        const auto wanted = static_cast<int32_t>(std::min<int64_t>(frame - PendingEnd(), 8192));
-        const std::size_t used = m_pending.size();
-        m_pending.resize(used + static_cast<std::size_t>(wanted) * Channels);
-        const int32_t received = m_stretcher.Receive(m_pending.data() + used, wanted);
-        m_pending.resize(used + static_cast<std::size_t>(received) * Channels);
-        if (received > 0) {
+        // Only what the stretcher has ready: the buffer's new room is written (zeroed) first.
+        const auto wanted =
+            static_cast<int32_t>(std::min<int64_t>(frame - PendingEnd(), m_stretcher.Ready()));
+        if (wanted > 0) {
+            const std::size_t used = m_pending.size();
+            m_pending.resize(used + static_cast<std::size_t>(wanted) * Channels);
+            m_stretcher.Receive(m_pending.data() + used, wanted);
             feedsWithoutOutput = 0;
             continue;
         }
         if (++feedsWithoutOutput > MaxFeedsWithoutOutput) {
-            m_pending.resize(m_pending.size() + static_cast<std::size_t>(frame - PendingEnd()) * Channels, 0.0f);
+            m_pending.resize(m_pending.size() + static_cast<std::size_t>(frame - PendingEnd()) * Channels,
+                             0.0f);
             return;
         }
         // After the audio the stretcher gets silence: it pushes out what it still holds.
@@ -280,8 +276,9 @@ void AudioRenderer::PlaceEnd() {
     const auto historyFrames = static_cast<int64_t>(m_history.size() / Channels);
     const float* inputEnd = m_history.data() + m_history.size();
     const int64_t left = m_passEnd - m_position;
-    const int64_t tailMax = std::min<int64_t>({TailMaxFrames, left - CrossfadeFrames, historyFrames});
-    if (tailMax < CrossfadeFrames) {
+    const int64_t tail =
+        std::min<int64_t>({AudioEndJoin::LongestTail, left - AudioEndJoin::JoinFrames, historyFrames});
+    if (tail < AudioEndJoin::JoinFrames) {
         // No room for a join: what is left of the pass is the recording's last frames.
         const int64_t taken = std::min(left, historyFrames);
         m_pending.resize(m_pendingFrom);
@@ -289,63 +286,17 @@ void AudioRenderer::PlaceEnd() {
         m_pending.insert(m_pending.end(), inputEnd - taken * Channels, inputEnd);
         return;
     }
-    const int64_t tailMin = std::min<int64_t>(TailMinFrames, tailMax);
-    FillPending(m_passEnd - tailMin + CrossfadeFrames);
-
-    // The join: the stretched sound from the frame tail before the end, crossfaded into the
-    // recording's last tail frames; the tail where the two match best (normalised
-    // correlation of the two channels' sum over the crossfade).
-    const auto match = [&](int64_t tail) {
-        const float* stretched = m_pending.data() + m_pendingFrom +
-                                 static_cast<std::size_t>(m_passEnd - tail - m_position) * Channels;
-        const float* recorded = inputEnd - tail * Channels;
-        double product = 0;
-        double stretchedEnergy = 0;
-        double recordedEnergy = 0;
-        for (int32_t frame = 0; frame < CrossfadeFrames; ++frame) {
-            const double a = stretched[frame * Channels] + stretched[frame * Channels + 1];
-            const double b = recorded[frame * Channels] + recorded[frame * Channels + 1];
-            product += a * b;
-            stretchedEnergy += a * a;
-            recordedEnergy += b * b;
-        }
-        return product / std::sqrt(stretchedEnergy * recordedEnergy + 1e-12);
-    };
-    int64_t best = tailMin;
-    double bestMatch = match(best);
-    for (int64_t tail = tailMin + CoarseStep; tail <= tailMax; tail += CoarseStep) {
-        const double value = match(tail);
-        if (value > bestMatch) {
-            best = tail;
-            bestMatch = value;
-        }
-    }
-    const int64_t coarse = best;
-    for (int64_t tail = std::max(tailMin, coarse - CoarseStep + 1); tail <= std::min(tailMax, coarse + CoarseStep - 1);
-         ++tail) {
-        const double value = match(tail);
-        if (value > bestMatch) {
-            best = tail;
-            bestMatch = value;
-        }
-    }
-
-    const std::size_t join = m_pendingFrom + static_cast<std::size_t>(m_passEnd - best - m_position) * Channels;
-    const float* recorded = inputEnd - best * Channels;
-    for (int32_t frame = 0; frame < CrossfadeFrames; ++frame) {
-        const float weight =
-            0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * (static_cast<float>(frame) + 0.5f) / CrossfadeFrames);
-        for (int32_t channel = 0; channel < Channels; ++channel) {
-            float& sample = m_pending[join + static_cast<std::size_t>(frame * Channels + channel)];
-            sample = sample * (1 - weight) + recorded[frame * Channels + channel] * weight;
-        }
-    }
-    m_pending.resize(join + static_cast<std::size_t>(CrossfadeFrames) * Channels);
-    m_pending.insert(m_pending.end(), recorded + CrossfadeFrames * Channels, inputEnd);
+    const int64_t shortest = std::min<int64_t>(AudioEndJoin::ShortestTail, tail);
+    FillPending(m_passEnd - shortest + AudioEndJoin::JoinFrames);
+    // The pass's frames to its end, the stretched sound in them up to the latest join.
+    m_pending.resize(m_pendingFrom + static_cast<std::size_t>(left) * Channels, 0.0f);
+    float* out = m_pending.data() + m_pendingFrom + static_cast<std::size_t>(left - tail) * Channels;
+    m_endJoin.Join(out, tail, shortest, inputEnd - Channels, historyFrames);
 }
 
 void AudioRenderer::RenderStretched(float* out, int32_t frames) {
-    if (!m_endPlaced && m_position + frames > m_passEnd - TailMaxFrames - CrossfadeFrames) {
+    if (!m_endPlaced &&
+        m_position + frames > m_passEnd - AudioEndJoin::LongestTail - AudioEndJoin::JoinFrames) {
         PlaceEnd();
     }
     if (!m_endPlaced) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/AudioDecoder.h"
+#include "audio/AudioEndJoin.h"
 #include "audio/AudioResampler.h"
 #include "audio/AudioStretcher.h"
 
@@ -17,12 +18,12 @@
 //
 // A piece's audio goes through at most two stages: the resampler when the file's rate is
 // not the output's, then the stretcher when its ratio is not 1; neither when the file plays
-// as recorded. The stretcher starts each piece on its first frame, but its content wanders
-// by up to half its seek window, so it would end the piece early or cut its last
+// as recorded. The stretcher starts each piece on its first frame, but its content stands
+// a few milliseconds from its place, so it would end the piece early or cut its last
 // milliseconds (a fade-out) at the next boundary. So the last few tens of milliseconds of a
-// stretched piece are the recording's own last frames, joined to the stretched sound by a
-// short crossfade at the point where the two match best: the piece ends on its frame with
-// its last sound, wherever the stretcher's content stood.
+// stretched piece are the recording's own last frames, joined to the stretched sound where
+// the two match best (AudioEndJoin): the piece ends on its frame with its last sound,
+// wherever the stretcher's content stood.
 class AudioRenderer {
 public:
     // One item of the play as the player times it.
@@ -123,6 +124,7 @@ private:
     AudioDecoder m_decoder;
     AudioResampler m_resampler;
     AudioStretcher m_stretcher;
+    AudioEndJoin m_endJoin;
     // A file that could not be opened is not tried again for every pass.
     std::string m_failedFile;
     // Frames read from the file for the resampler, and the pass's audio for the stretcher.

@@ -39,6 +39,14 @@ void AudioRingBuffer::Reclaim() {
     }
 }
 
+void AudioRingBuffer::Reserve(std::size_t blocks) {
+    while (m_allocated < std::min(blocks, m_slots.size())) {
+        // Value-initialised: every sample written.
+        m_spare.push_back(new Block());
+        ++m_allocated;
+    }
+}
+
 AudioRingBuffer::Block* AudioRingBuffer::WriteSlot() {
     const uint64_t write = m_write.load(std::memory_order_relaxed);
     // Blocks the consumer has not yet skipped still count as taken: it may be reading one.

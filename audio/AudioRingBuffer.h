@@ -56,6 +56,9 @@ public:
     std::size_t AllocatedBlocks() const { return m_allocated; }
     // Spare blocks kept for the next writes; the rest go back to the allocator.
     static constexpr std::size_t SpareBlocks = 4;
+    // Producer: takes up to the number of blocks now, their pages written, as spares for the
+    // next writes: a play's first look-ahead then waits for no fresh memory.
+    void Reserve(std::size_t blocks);
 
     // Producer: the block to fill next, null while the ring is full; Publish hands it over.
     Block* WriteSlot();

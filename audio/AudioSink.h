@@ -15,6 +15,9 @@ public:
     virtual bool PacesItself() const = 0;
     // The next frames (interleaved stereo) for a sink the engine feeds. False on a failure.
     virtual bool Write(const float* frames, int32_t count) = 0;
+    // Hands on at once what Write may still hold back (a file written in pieces). False on a
+    // failure.
+    virtual bool Flush() { return !Failed(); }
     // True once the sink stopped working; Error says why.
     virtual bool Failed() const = 0;
     virtual std::string Error() const = 0;

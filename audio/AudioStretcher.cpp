@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -119,9 +120,22 @@ void AudioStretcher::Configure(int32_t sampleRate, double ratio, const Shape& sh
     m_sampleRate = sampleRate;
     m_ratio = ratio;
     m_overlap = std::max(1, Frames(shape.OverlapMs, sampleRate));
-    m_sequence = std::max(2 * m_overlap + 1, Frames(shape.SequenceMs, sampleRate));
-    m_seek = std::max(1, Frames(shape.SeekWindowMs, sampleRate));
-    m_inputHop = (m_sequence - m_overlap) / ratio;
+    // Content drifts from its place by the hop x |1 / ratio - 1| between two splices: the hop
+    // is as long as the sequence allows while that stays within the drift, never shorter than
+    // two overlaps (ratios far beyond the breaks' range then drift further).
+    const double pace = std::fabs(1 / ratio - 1);
+    const int32_t longest = std::max(m_overlap + 1, Frames(shape.SequenceMs, sampleRate) - m_overlap);
+    const double drifting = pace > 0 ? shape.DriftMs * sampleRate / 1000 / pace : longest;
+    m_hop = std::clamp(static_cast<int32_t>(drifting), std::min(2 * m_overlap, longest), longest);
+    m_sequence = m_hop + m_overlap;
+    m_inputHop = m_hop / ratio;
+    // The sequence's middle at its place; the window within the placement bound (in input
+    // frames, hence / ratio) less half the drift, at most the shape's and at least an overlap
+    // wide (again only for ratios far beyond the breaks').
+    m_centre = m_sequence / 2.0 * (1 / ratio - 1);
+    const double reach = shape.PlacementMs * sampleRate / 1000 / ratio - m_hop * pace / 2;
+    const int32_t widest = std::max(1, Frames(shape.SeekWindowMs, sampleRate));
+    m_seek = std::clamp(2 * static_cast<int32_t>(reach) + 1, std::min(m_overlap, widest), widest);
     // The weights of the next sequence (the previous one's are one less): a line across the
     // overlap, and a raised cosine across its middle half.
     m_linearFade.resize(static_cast<std::size_t>(m_overlap));
@@ -133,6 +147,7 @@ void AudioStretcher::Configure(int32_t sampleRate, double ratio, const Shape& sh
         m_shortFade[static_cast<std::size_t>(frame)] =
             static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * middle));
     }
+    m_onsets.Configure(sampleRate);
     Clear();
 }
 
@@ -151,11 +166,14 @@ void AudioStretcher::Reserve(int32_t sampleRate, const Shape& shape) {
     touch(m_sum, static_cast<std::size_t>(SearchedOffsets(m_seek) - 1 + SearchedFrames(m_overlap)));
     touch(m_energies, static_cast<std::size_t>(m_seek));
     touch(m_products, static_cast<std::size_t>(SearchedOffsets(m_seek)));
+    touch(m_allowed, static_cast<std::size_t>(m_seek));
     Clear();
 }
 
 void AudioStretcher::Clear() {
     m_sequences = 0;
+    m_alignment = 0;
+    m_onsets.Clear();
     m_input.clear();
     m_inputFrom = 0;
     m_inputBase = 0;
@@ -170,7 +188,12 @@ int64_t AudioStretcher::SearchStart(int64_t sequence) const {
         return 0;
     }
     // Each start from the sequence's count, so that nothing drifts over a long stream.
-    return std::max<int64_t>(0, std::llround(static_cast<double>(sequence) * m_inputHop) - m_seek / 2);
+    return std::max<int64_t>(0, std::llround(static_cast<double>(sequence) * m_inputHop + m_centre) -
+                                    m_seek / 2);
+}
+
+int64_t AudioStretcher::AlignmentAt(int64_t sequence, int64_t offset) const {
+    return SearchStart(sequence) + offset - sequence * m_hop;
 }
 
 const float* AudioStretcher::InputAt(int64_t frame) const {
@@ -207,12 +230,21 @@ AudioStretcher::Match AudioStretcher::BestOffset(int64_t start) {
         energy += entering * entering - leaving * leaving;
         energies[static_cast<std::size_t>(offset)] = energy;
     }
-    // Ties (silence) keep the nominal start, the window's middle.
-    int32_t best = m_seek / 2;
-    double bestScore = score(best, energies[static_cast<std::size_t>(best)]);
+    // Among the allowed offsets, or every one when none is; ties (silence) keep the one
+    // nearest the window's middle, the sequence's place.
+    const bool anyAllowed = std::find(m_allowed.begin(), m_allowed.end(), 1) != m_allowed.end();
+    const auto allowed = [&](int32_t offset) {
+        return !anyAllowed || m_allowed[static_cast<std::size_t>(offset)] != 0;
+    };
+    int32_t best = -1;
+    double bestScore = 0;
     for (int32_t offset = 0; offset < m_seek; ++offset) {
+        if (!allowed(offset)) {
+            continue;
+        }
         const double value = score(offset, energies[static_cast<std::size_t>(offset)]);
-        if (value > bestScore) {
+        const bool nearer = std::abs(offset - m_seek / 2) < std::abs(best - m_seek / 2);
+        if (best < 0 || value > bestScore || (value == bestScore && nearer)) {
             best = offset;
             bestScore = value;
         }
@@ -231,8 +263,12 @@ bool AudioStretcher::Splice() {
     if (available < start + seek - 1 + m_sequence) {
         return false;
     }
+    if (m_sequences > 0) {
+        AllowOffsets();
+    }
     const Match match = m_sequences == 0 ? Match{} : BestOffset(start);
     const int64_t from = start + match.Offset;
+    m_alignment = from - m_sequences * m_hop;
     const float* input = InputAt(from);
     const auto overlapSamples = static_cast<std::ptrdiff_t>(m_overlap) * kStretcherChannels;
     const auto sequenceSamples = static_cast<std::ptrdiff_t>(m_sequence) * kStretcherChannels;
@@ -282,6 +318,58 @@ bool AudioStretcher::Splice() {
     return true;
 }
 
+void AudioStretcher::AllowOffsets() {
+    m_allowed.assign(static_cast<std::size_t>(m_seek), 1);
+    // The splice's crossfade, in output frames: around its middle the two sequences sound
+    // together, each at 85 % or less (an eighth of the overlap either way), so an onset
+    // there is heard whole only where both play it alike.
+    const int64_t middle = m_sequences * m_hop + m_overlap / 2;
+    const int64_t zone = m_overlap / 8;
+    // An onset's start is known to a block; it is whole only a block beyond it.
+    const int64_t guard = std::max(1, Frames(1, m_sampleRate));
+    const int64_t previous = m_alignment;
+    // Onsets the previous sequence played whole before any offset of this one reaches are done.
+    m_onsets.ForgetBefore(previous + middle - zone - guard - m_seek - m_hop);
+    // Whether an onset (input frame) is heard whole and once across a splice at the output
+    // frame between sequences of the alignments before and after it.
+    const auto whole = [&](int64_t onset, int64_t before, int64_t after, int64_t at) {
+        const int64_t heard = onset - before;
+        const int64_t next = onset - after;
+        if (heard + guard <= at - zone) {
+            return next + guard <= at - zone;
+        }
+        if (heard >= at + zone) {
+            return next >= at + zone;
+        }
+        return after == before || next >= at + zone;
+    };
+    // Whether some offset of the next splice's window keeps the onset whole after a sequence
+    // of the alignment: the same three cases, each an interval of alignments.
+    const int64_t nextMiddle = middle + m_hop;
+    const int64_t nextLow = AlignmentAt(m_sequences + 1, 0);
+    const int64_t nextHigh = AlignmentAt(m_sequences + 1, m_seek - 1);
+    const auto wholeNext = [&](int64_t onset, int64_t before) {
+        const int64_t heard = onset - before;
+        if (heard + guard <= nextMiddle - zone) {
+            return onset + guard - (nextMiddle - zone) <= nextHigh;
+        }
+        const bool nextHolds = nextLow <= onset - nextMiddle - zone;
+        if (heard >= nextMiddle + zone) {
+            return nextHolds;
+        }
+        return (before >= nextLow && before <= nextHigh) || nextHolds;
+    };
+    const int64_t first = AlignmentAt(m_sequences, 0);
+    for (const int64_t onset : m_onsets.Onsets()) {
+        for (int32_t offset = 0; offset < m_seek; ++offset) {
+            const int64_t alignment = first + offset;
+            if (!whole(onset, previous, alignment, middle) || !wholeNext(onset, alignment)) {
+                m_allowed[static_cast<std::size_t>(offset)] = 0;
+            }
+        }
+    }
+}
+
 void AudioStretcher::Put(const float* frames, int32_t count) {
     if (count <= 0 || m_sequence <= 0) {
         return;
@@ -291,13 +379,17 @@ void AudioStretcher::Put(const float* frames, int32_t count) {
         m_inputFrom = 0;
     }
     m_input.insert(m_input.end(), frames, frames + static_cast<std::ptrdiff_t>(count) * kStretcherChannels);
+    m_onsets.Put(frames, count);
     while (Splice()) {
     }
 }
 
+int32_t AudioStretcher::Ready() const {
+    return static_cast<int32_t>((m_output.size() - m_outputFrom) / kStretcherChannels);
+}
+
 int32_t AudioStretcher::Receive(float* out, int32_t count) {
-    const auto ready = static_cast<int32_t>((m_output.size() - m_outputFrom) / kStretcherChannels);
-    const int32_t frames = std::min(count, ready);
+    const int32_t frames = std::min(count, Ready());
     if (frames <= 0) {
         return 0;
     }

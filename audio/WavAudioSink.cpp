@@ -38,8 +38,19 @@ std::unique_ptr<WavAudioSink> WavAudioSink::Create(const std::string& path, int3
     return std::unique_ptr<WavAudioSink>(new WavAudioSink(file, target, partPath));
 }
 
+namespace {
+
+// A tenth of a second at 48 kHz, stereo.
+constexpr std::size_t PieceSamples = 4800 * AudioRingBuffer::Channels;
+
+} // namespace
+
 WavAudioSink::WavAudioSink(sf_private_tag* file, const std::string& path, const std::string& partPath)
-    : m_file(file), m_path(path), m_partPath(partPath) {}
+    : m_file(file), m_path(path), m_partPath(partPath) {
+    // Its memory taken now: the first play waits for no fresh page.
+    m_pending.assign(PieceSamples + PieceSamples, 0.0f);
+    m_pending.clear();
+}
 
 WavAudioSink::~WavAudioSink() {
     Close();
@@ -52,11 +63,22 @@ bool WavAudioSink::Write(const float* frames, int32_t count) {
     if (count <= 0) {
         return true;
     }
-    if (sf_writef_float(m_file, frames, count) != count) {
+    m_pending.insert(m_pending.end(), frames,
+                     frames + static_cast<std::ptrdiff_t>(count) * AudioRingBuffer::Channels);
+    return m_pending.size() < PieceSamples || Flush();
+}
+
+bool WavAudioSink::Flush() {
+    if (m_file == nullptr || m_failed) {
+        return false;
+    }
+    const auto frames = static_cast<sf_count_t>(m_pending.size() / AudioRingBuffer::Channels);
+    if (frames > 0 && sf_writef_float(m_file, m_pending.data(), frames) != frames) {
         m_failed = true;
         m_error = sf_strerror(m_file);
         return false;
     }
+    m_pending.clear();
     return true;
 }
 
@@ -64,6 +86,7 @@ bool WavAudioSink::Close() {
     if (m_file == nullptr) {
         return !m_failed;
     }
+    Flush();
     const bool closed = sf_close(m_file) == 0;
     m_file = nullptr;
     if (m_failed) {
@@ -82,4 +105,14 @@ bool WavAudioSink::Close() {
         return false;
     }
     return !m_failed;
+}
+
+void WavAudioSink::Discard() {
+    if (m_file != nullptr) {
+        sf_close(m_file);
+        m_file = nullptr;
+    }
+    m_failed = true;
+    m_error = "discarded";
+    std::remove(TextCodec::ToUtf8(m_partPath).c_str());
 }

@@ -35,6 +35,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -217,6 +218,7 @@ void FirstStretchedCueAfterStartUp(benchmark::State& state) {
     Clock::SetManual(1'800'000'000'000);
     double firstMs = 0;
     double nextMs = 0;
+    double firstFaults = 0;
     for (auto _ : state) {
         auto settings = std::make_shared<AudioSettings>();
         settings->SetNumberPlayers(Splits);
@@ -239,7 +241,12 @@ void FirstStretchedCueAfterStartUp(benchmark::State& state) {
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count();
         };
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
         firstMs = cueAll();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        firstFaults = static_cast<double>(after.ru_minflt - before.ru_minflt);
         for (int32_t split = 1; split <= Splits; ++split) {
             players->Item(split)->CloseItem(0);
             players->Item(split)->ListAddList(media.BreakList());
@@ -250,6 +257,8 @@ void FirstStretchedCueAfterStartUp(benchmark::State& state) {
     }
     state.counters["first_cue_ms"] = firstMs;
     state.counters["next_cue_ms"] = nextMs;
+    // Fresh pages the first cue faulted in: each costs microseconds, and none should be left.
+    state.counters["first_cue_page_faults"] = firstFaults;
     state.counters["goal_first_ms"] = 1;
 }
 

@@ -290,9 +290,14 @@ double Median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The program's first play, the first sound of a recording that had none yet: whatever an
+// output does once (its file, its buffers) it must have done when it opened, so that this
+// play is as quick as the others.
+double g_firstPlayMs = -1;
+
 // LOG PLAY to the first sound in every split's recording, the play sent the argument's
 // milliseconds after the break was reported cued: the median and the worst, beside the goals
-// (10 and 15 ms).
+// (10 and 15 ms); the program's first play is among them, and shown on its own too.
 void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");
@@ -315,6 +320,10 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
         }
         state.SetIterationTime(ms / 1000.0);
         times.push_back(ms);
+        if (g_firstPlayMs < 0) {
+            g_firstPlayMs = ms;
+            state.counters["first_play_ms"] = ms;
+        }
         g_station->DumpCurrent();
     }
     if (times.empty()) {
@@ -395,6 +404,12 @@ int main(int argc, char** argv) {
         g_station = &station;
         benchmark::RunSpecifiedBenchmarks();
         g_station = nullptr;
+    }
+    if (g_firstPlayMs >= 0) {
+        std::printf(
+            "The program's first play to every split's first sound: %.1f ms (goal: within the worst's "
+            "15 ms, as the others: %s)\n",
+            g_firstPlayMs, g_firstPlayMs <= 15 ? "met" : "not met");
     }
     if (g_playingFraction >= 0) {
         std::printf("Whole program, 12 splits playing stretched breaks: %.4f of a core (goal %.2f: %s)\n",

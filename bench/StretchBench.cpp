@@ -1,28 +1,36 @@
-// How clean the time stretch is and what it costs: our stretcher with a few sequence, seek
-// window and overlap lengths, SoundTouch's tempo change as the engine once used it, and sox's
-// "tempo" effect when the sox program is on PATH, all on the same signals in the same run.
+// How clean the time stretch is, where its content is heard and what it costs: our stretcher
+// with a few shapes, SoundTouch's tempo change as the engine once used it, and sox's "tempo"
+// effect when the sox program is on PATH, all on the same signals in the same run.
 //
 // The measures, each printed as a counter (lower is better):
 // - tone_residual_dB: a 997 Hz sine (amplitude 0.5, 48 kHz stereo, 10 s) stretched by the
 //   ratio. Over the steady middle of the output (its first and last second left out) the
 //   best sinusoid near 997 Hz (amplitude, phase, a constant and the frequency within
-//   0.05 Hz) is fitted by least squares; what the fit leaves is the residual, reported as its
+//   0.2 Hz) is fitted by least squares; what the fit leaves is the residual, reported as its
 //   energy relative to the fit's, in dB. A perfect stretch leaves only float rounding.
 // - tone_at_997_dB: the same with the frequency held at exactly 997 Hz. A splicing stretcher
 //   that errs by the same fraction of a sample at every splice (a pure tone makes every
 //   splice alike) shifts the tone by a few parts per million, far below hearing, which this
 //   figure counts over the eight seconds and the one above does not.
-// - speech_dB and music_dB: a synthetic speech-like signal (a pulse train at a wandering
-//   pitch through moving formants, in syllables with pauses and hiss) and a music-like one
-//   (chords over noise). Each output frame (1024 frames, Hann window, every 256) is compared
-//   with the input frames within 40 ms of its time / ratio (every 64 frames, then to the
-//   frame around the closest): the RMS difference of their log magnitude spectra in dB over
-//   the bins within 60 dB of the input frame's peak, the closest of them, averaged over
-//   frames that are not silence. It counts what a splice smears, doubles or drops, not where
-//   the content wandered.
-// - cpu_per_audio_s: CPU seconds the stretch of the three signals took per second of output
-//   (for sox, the child processes' CPU time, file reading and writing included).
+// - speech_dB and music_dB, content found nearest: a synthetic speech-like signal (a pulse
+//   train at a wandering pitch through moving formants, in syllables with pauses and hiss)
+//   and a music-like one (chords over noise). Each output frame (1024 frames, Hann window,
+//   every 256) is compared with the input frames within 40 ms of its time / ratio (every 64
+//   frames, then to the frame around the closest): the RMS difference of their log
+//   magnitude spectra in dB over the bins within 60 dB of the input frame's peak, the
+//   closest of them, averaged over frames that are not silence. It counts what a splice
+//   smears, doubles or drops, not where the content landed.
+// - speech_placed_dB and music_placed_dB, content where it should stand: each output frame
+//   against the input at the place it should come from, with no search, in third-octave
+//   bands (PlacedDistanceDb): content that lands early or late counts too.
+// - click_worst_ms and clicks_lost: a click every second for a minute, alone and over the
+//   chords: the worst distance of a click from its place (its time in the input x ratio), and
+//   how many are lost (AudioTestSignals::ClickLanding, which the stretcher's tests use too).
+// - cpu_per_audio_s: CPU seconds the stretch of the tone, speech and music took per second of
+//   output (for sox, the child processes' CPU time, file reading and writing included).
 #include "audio/AudioStretcher.h"
+
+#include "audio/AudioTestSignals.h"
 
 #include <SoundTouch.h>
 #include <benchmark/benchmark.h>
@@ -138,23 +146,9 @@ Samples Speech() {
     return samples;
 }
 
-// Chords over noise, as the engine's render benchmark plays.
+// Chords over noise (the music the stretch tests play too).
 Samples Music() {
-    const auto frames = static_cast<int64_t>(Seconds * Rate);
-    Samples samples(static_cast<std::size_t>(frames) * 2);
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
-    const double tones[] = {111.0, 220.5, 277.2, 329.6, 440.0};
-    for (int64_t frame = 0; frame < frames; ++frame) {
-        const double time = static_cast<double>(frame) / Rate;
-        double value = 0;
-        for (double tone : tones) {
-            value += 0.1 * std::sin(2 * std::numbers::pi * tone * time) * (1 + std::sin(time * 3 + tone));
-        }
-        samples[static_cast<std::size_t>(frame) * 2] = static_cast<float>(value) + noise(random);
-        samples[static_cast<std::size_t>(frame) * 2 + 1] = static_cast<float>(value * 0.8) + noise(random);
-    }
-    return samples;
+    return AudioTestSignals::Chords(Seconds, Rate);
 }
 
 // The residual (dB relative to the fit) of the best sinusoid at the frequency over the
@@ -228,8 +222,8 @@ double ResidualAtDb(const Samples& output, double frequency) {
 // search): what the splices leave, without the few parts per million of pitch that a
 // stretch of a pure tone gains when every splice errs the same way.
 double ToneResidualDb(const Samples& output) {
-    double low = ToneFrequency - 0.05;
-    double high = ToneFrequency + 0.05;
+    double low = ToneFrequency - 0.2;
+    double high = ToneFrequency + 0.2;
     const double golden = (std::sqrt(5.0) - 1) / 2;
     double a = high - golden * (high - low);
     double b = low + golden * (high - low);
@@ -383,6 +377,68 @@ double SpectralDistanceDb(const Samples& signal, const Spectra& input, const Sam
     return counted > 0 ? total / counted : 0;
 }
 
+// The levels (dB) of third-octave bands from 50 Hz up, from a log spectrum: whole bins
+// from each band's lower edge, at least one a band; after the DC bin, as in a spectrum
+// (Distance leaves it out).
+std::vector<double> BandLevels(const std::vector<double>& spectrum) {
+    std::vector<double> levels = {spectrum[0]};
+    const double binHz = static_cast<double>(Rate) / SpectrumFrames;
+    auto first = static_cast<std::size_t>(std::ceil(50 / binHz));
+    for (double edge = 50; first < spectrum.size(); edge *= std::cbrt(2.0)) {
+        const auto last = std::clamp(static_cast<std::size_t>(std::ceil(edge * std::cbrt(2.0) / binHz)),
+                                     first + 1, spectrum.size());
+        double energy = 0;
+        for (std::size_t bin = first; bin < last; ++bin) {
+            energy += std::pow(10.0, spectrum[bin] / 10);
+        }
+        levels.push_back(10 * std::log10(energy + 1e-20));
+        first = last;
+    }
+    return levels;
+}
+
+// Each output frame against the input at the place it should come from (its middle at the
+// output's middle / ratio), with no search: content that lands early or late counts as well
+// as what a splice smears, doubles or drops. Compared in third-octave bands (RMS difference
+// of their levels over the bands within 60 dB of the input's loudest), since the bins of noise
+// differ by some 5.6 dB from any window to one a few frames away: bin by bin, a fixed place
+// would tell little more than whether the output is aligned to the frame.
+double PlacedDistanceDb(const Samples& signal, const Samples& output, double ratio) {
+    double total = 0;
+    int32_t counted = 0;
+    for (int64_t first = Rate / 2; first + SpectrumFrames < FramesOf(output) - Rate / 2; first += 256) {
+        const int64_t placed =
+            std::llround(static_cast<double>(first + SpectrumFrames / 2) / ratio) - SpectrumFrames / 2;
+        if (placed < 0 || placed + SpectrumFrames >= FramesOf(signal)) {
+            break;
+        }
+        const std::vector<double> spectrum = Spectrum(signal, placed);
+        if (*std::max_element(spectrum.begin(), spectrum.end()) <
+            10 * std::log10(1e-4 * SpectrumFrames * SpectrumFrames)) {
+            continue;
+        }
+        total += Distance(BandLevels(spectrum), BandLevels(Spectrum(output, first)));
+        ++counted;
+    }
+    return counted > 0 ? total / counted : 0;
+}
+
+// A click every second for a minute, alone or over the music, whose splices then follow the
+// music rather than the click.
+constexpr int32_t ClickSeconds = 60;
+using AudioTestSignals::Landing;
+
+Samples Clicks(bool overMusic) {
+    Samples samples = overMusic ? AudioTestSignals::Chords(ClickSeconds, Rate)
+                                : Samples(static_cast<std::size_t>(ClickSeconds) * Rate * 2);
+    AudioTestSignals::AddClicks(samples, Rate);
+    return samples;
+}
+
+Landing ClickLanding(const Samples& input, const Samples& output, double ratio) {
+    return AudioTestSignals::ClickLanding(input, output, ratio, Rate);
+}
+
 // Feeds the stretcher as the engine does (a few thousand frames at a time, then silence
 // until the output is complete) and keeps the output's length at input x ratio.
 template <typename Put, typename Receive>
@@ -507,6 +563,8 @@ struct Signals {
     Samples MusicSignal = Music();
     Spectra SpeechSpectra = InputSpectra(SpeechSignal);
     Spectra MusicSpectra = InputSpectra(MusicSignal);
+    Samples ClicksAlone = Clicks(false);
+    Samples ClicksInMusic = Clicks(true);
 };
 
 const Signals& TheSignals() {
@@ -519,16 +577,18 @@ struct Figures {
     double Tone = 0;
     double Speech = 0;
     double Music = 0;
+    double SpeechPlaced = 0;
+    double MusicPlaced = 0;
+    Landing ClicksAlone;
+    Landing ClicksInMusic;
 };
 std::map<int64_t, Figures> g_ours;
 std::map<int64_t, Figures> g_sox;
 
 Figures Measure(benchmark::State& state, double ratio, const Stretch& stretch, bool childCpu) {
     const Signals& signals = TheSignals();
-    double tone = 0;
+    Figures figures;
     double toneFixed = 0;
-    double speech = 0;
-    double music = 0;
     double cpu = 0;
     double audio = 0;
     for (auto _ : state) {
@@ -538,23 +598,35 @@ Figures Measure(benchmark::State& state, double ratio, const Stretch& stretch, b
         const Samples musicOut = stretch(signals.MusicSignal, ratio);
         cpu += (childCpu ? ChildrenSeconds() : ThreadSeconds()) - started;
         audio += static_cast<double>(FramesOf(toneOut) + FramesOf(speechOut) + FramesOf(musicOut)) / Rate;
-        tone = ToneResidualDb(toneOut);
+        figures.Tone = ToneResidualDb(toneOut);
         toneFixed = ResidualAtDb(toneOut, ToneFrequency);
-        speech = SpectralDistanceDb(signals.SpeechSignal, signals.SpeechSpectra, speechOut, ratio);
-        music = SpectralDistanceDb(signals.MusicSignal, signals.MusicSpectra, musicOut, ratio);
+        figures.Speech = SpectralDistanceDb(signals.SpeechSignal, signals.SpeechSpectra, speechOut, ratio);
+        figures.Music = SpectralDistanceDb(signals.MusicSignal, signals.MusicSpectra, musicOut, ratio);
+        figures.SpeechPlaced = PlacedDistanceDb(signals.SpeechSignal, speechOut, ratio);
+        figures.MusicPlaced = PlacedDistanceDb(signals.MusicSignal, musicOut, ratio);
+        figures.ClicksAlone = ClickLanding(signals.ClicksAlone, stretch(signals.ClicksAlone, ratio), ratio);
+        figures.ClicksInMusic =
+            ClickLanding(signals.ClicksInMusic, stretch(signals.ClicksInMusic, ratio), ratio);
     }
-    state.counters["tone_residual_dB"] = tone;
+    state.counters["tone_residual_dB"] = figures.Tone;
     state.counters["tone_at_997_dB"] = toneFixed;
-    state.counters["speech_dB"] = speech;
-    state.counters["music_dB"] = music;
+    state.counters["speech_dB"] = figures.Speech;
+    state.counters["music_dB"] = figures.Music;
+    state.counters["speech_placed_dB"] = figures.SpeechPlaced;
+    state.counters["music_placed_dB"] = figures.MusicPlaced;
+    state.counters["click_worst_ms"] = std::max(figures.ClicksAlone.WorstMs, figures.ClicksInMusic.WorstMs);
+    state.counters["clicks_lost"] = figures.ClicksAlone.Lost + figures.ClicksInMusic.Lost;
     state.counters["cpu_per_audio_s"] = audio > 0 ? cpu / audio : 0;
-    return Figures{tone, speech, music};
+    return figures;
 }
 
-// The shapes tried (sequence, seek window, overlap in ms); the first is the engine's, the
-// second the one it used before, the third sox's own, then the engine's neighbours.
-const AudioStretcher::Shape Shapes[] = {
-    AudioStretcher::DefaultShape, {82, 25, 12}, {82, 14.68, 12}, {78, 25, 16}, {86, 25, 16}, {82, 45, 16}};
+// The shapes tried (sequence, seek window, overlap, placement, drift in ms): the engine's, its
+// neighbours, and the lengths the engine used before with no bound on where content is heard
+// (its offsets still centred on their places, its onsets still kept whole).
+constexpr double Unbounded = 1000;
+const AudioStretcher::Shape Shapes[] = {AudioStretcher::DefaultShape, {82, 25, 12, 9, 4.5},
+                                        {82, 14, 16, 9, 4.5},         {82, 14, 12, 10, 4.5},
+                                        {82, 14, 12, 9, 6.5},         {82, 25, 16, Unbounded, Unbounded}};
 
 double RatioOf(const benchmark::State& state) {
     return static_cast<double>(state.range(0)) / 100;
@@ -568,9 +640,11 @@ void OurStretcher(benchmark::State& state) {
     if (state.range(1) == 0) {
         g_ours[state.range(0)] = figures;
     }
-    char label[128];
-    std::snprintf(label, sizeof label, "sequence %g ms, seek %g ms, overlap %g ms%s", shape.SequenceMs,
-                  shape.SeekWindowMs, shape.OverlapMs, state.range(1) == 0 ? " (the engine's)" : "");
+    char label[192];
+    std::snprintf(label, sizeof label,
+                  "sequence %g ms, seek %g ms, overlap %g ms, placement %g ms, drift %g ms%s",
+                  shape.SequenceMs, shape.SeekWindowMs, shape.OverlapMs, shape.PlacementMs, shape.DriftMs,
+                  state.range(1) == 0 ? " (the engine's)" : "");
     state.SetLabel(label);
 }
 
@@ -588,7 +662,7 @@ void SoxTempo(benchmark::State& state) {
 
 // Ratios in hundredths: the breaks' whole range, 17 % shorter to 17 % longer; the shapes
 // tried at 10 % either way.
-const std::vector<int64_t> Ratios = {83, 87, 90, 95, 105, 110, 113, 117};
+const std::vector<int64_t> Ratios = {83, 87, 90, 95, 97, 103, 105, 110, 113, 117};
 BENCHMARK(OurStretcher)
     ->ArgsProduct({Ratios, {0}})
     ->ArgsProduct({{110, 90}, {1, 2, 3, 4, 5}})
@@ -597,28 +671,58 @@ BENCHMARK(OurStretcher)
 BENCHMARK(SoundTouchTempo)->Arg(110)->Arg(90)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SoxTempo)->ArgsProduct({Ratios})->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The goal: at every ratio the engine's stretcher is at least as close to the source as sox's
-// on the tone, speech and music alike (the same signals, the same run).
+// The goals: at every ratio the engine's stretcher is at least as close to the source as sox's
+// on the tone, speech and music alike, both where each output frame's content is found
+// nearest and where it should stand (the same signals, the same run); and every click lands
+// within 10 ms of its place, none lost.
+constexpr double ClickGoalMs = 10;
+
+bool ClicksMet(const Figures& figures) {
+    return std::max(figures.ClicksAlone.WorstMs, figures.ClicksInMusic.WorstMs) <= ClickGoalMs &&
+           figures.ClicksAlone.Lost + figures.ClicksInMusic.Lost == 0;
+}
+
+void PrintFigures(const char* who, const Figures& figures) {
+    std::printf(
+        "    %-5s closest %6.1f / %.2f / %.2f, placed %.2f / %.2f, clicks %4.1f ms / %d lost, in music "
+        "%4.1f ms / %d lost\n",
+        who, figures.Tone, figures.Speech, figures.Music, figures.SpeechPlaced, figures.MusicPlaced,
+        figures.ClicksAlone.WorstMs, figures.ClicksAlone.Lost, figures.ClicksInMusic.WorstMs,
+        figures.ClicksInMusic.Lost);
+}
+
 void PrintAgainstSox() {
-    if (g_sox.empty()) {
+    if (g_ours.empty()) {
         return;
     }
     std::printf(
-        "\nThe engine's stretcher against sox's tempo (tone dB / speech dB / music dB, lower is closer):\n");
-    bool all = true;
-    for (const auto& [hundredths, sox] : g_sox) {
-        const auto ours = g_ours.find(hundredths);
-        if (ours == g_ours.end()) {
+        "\nThe engine's stretcher%s (closest: tone dB / speech dB / music dB; placed: speech dB / music "
+        "dB; lower is closer):\n",
+        g_sox.empty() ? "" : " against sox's tempo");
+    bool closest = true;
+    bool placed = true;
+    bool clicks = true;
+    for (const auto& [hundredths, our] : g_ours) {
+        std::printf("  %.2f:\n", static_cast<double>(hundredths) / 100);
+        PrintFigures("ours", our);
+        clicks = clicks && ClicksMet(our);
+        const auto sox = g_sox.find(hundredths);
+        if (sox == g_sox.end()) {
             continue;
         }
-        const Figures& our = ours->second;
-        const bool met = our.Tone <= sox.Tone && our.Speech <= sox.Speech && our.Music <= sox.Music;
-        all = all && met;
-        std::printf("  %.2f: ours %.1f / %.2f / %.2f, sox %.1f / %.2f / %.2f: %s\n",
-                    static_cast<double>(hundredths) / 100, our.Tone, our.Speech, our.Music, sox.Tone,
-                    sox.Speech, sox.Music, met ? "as close or closer" : "further");
+        PrintFigures("sox", sox->second);
+        const Figures& their = sox->second;
+        closest = closest && our.Tone <= their.Tone && our.Speech <= their.Speech && our.Music <= their.Music;
+        placed = placed && our.SpeechPlaced <= their.SpeechPlaced && our.MusicPlaced <= their.MusicPlaced;
     }
-    std::printf("At least as close as sox at every ratio (goal): %s\n", all ? "met" : "not met");
+    if (!g_sox.empty()) {
+        std::printf("As close as sox or closer at every ratio, content found nearest (goal): %s\n",
+                    closest ? "met" : "not met");
+        std::printf("As close as sox or closer at every ratio, content where it should stand (goal): %s\n",
+                    placed ? "met" : "not met");
+    }
+    std::printf("Every click within %.0f ms of its place, none lost, at every ratio (goal): %s\n",
+                ClickGoalMs, clicks ? "met" : "not met");
 }
 
 } // namespace

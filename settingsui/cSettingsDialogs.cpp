@@ -23,7 +23,8 @@ bool Saved(const std::function<bool(std::string&)>& Save) {
 
 } // namespace
 
-bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings, const std::function<bool(std::string&)>& Save) {
+bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings,
+                                           const std::function<bool(std::string&)>& Save) {
     auto* network = dynamic_cast<cNetworkControl*>(settings.NetworkControl.get());
     if (network == nullptr) {
         return false;

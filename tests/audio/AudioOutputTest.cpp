@@ -1,5 +1,6 @@
 // The engine's players as heard: recordings of their outputs on the manual clock.
 #include "audio/AudioMixer.h"
+#include "audio/AudioRingBuffer.h"
 #include "audio/Players.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
@@ -8,6 +9,8 @@
 #include "AudioTestSignals.h"
 #include "support/TestDataRoot.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -295,6 +298,61 @@ TEST_F(AudioOutputTest, AMoveWithinThePlayingItemIsHeardAtOnceAndEntriesAddedPla
         const float expected = frame < 48000 ? source.At(144000 + frame) : next.At(frame - 48000);
         ASSERT_NEAR(recording.At(48000 + frame), expected, 1.0f / 16384) << frame;
     }
+}
+
+// The first play of a program is as quick as the others: whatever a recording does once it
+// has done when its output opened, not in the pass that writes every split's first sound. Its
+// file is made then (beside its path until a play is recorded), and the look-ahead of its
+// first play finds its blocks taken already. Made and left unplayed, it leaves no file.
+TEST_F(AudioOutputTest, ARecordingDoesWhatItDoesOnceWhenItsOutputOpens) {
+    PlayersPtr players = Start({WavOutput("first.wav")});
+    EXPECT_TRUE(FileHelper::FileExists(Path("first.wav.part")));
+    EXPECT_FALSE(FileHelper::FileExists(Path("first.wav")));
+    AudioRingBuffer* ring = AudioMixer::ForName(WavOutput("first.wav"))->Ring(0);
+    ASSERT_NE(ring, nullptr);
+    const std::size_t taken = ring->AllocatedBlocks();
+    EXPECT_GE(taken * AudioRingBuffer::BlockFrames, static_cast<std::size_t>(AudioMixer::LookAheadFrames));
+
+    HDItemPtr cart = ToneCart("SINE", 440, 1);
+    cart->SetTimeStretchRatio(0);
+    players->Item(1)->SetTimeStretchRatio(1.05f);
+    ASSERT_TRUE(players->Item(1)->PlayItem(cart));
+    Run(*players, 0.2);
+    EXPECT_LE(ring->AllocatedBlocks(), taken);
+    players->Terminate();
+    const Recording recording = ReadRecording(Path("first.wav"));
+    EXPECT_NEAR(recording.Seconds(), 0.2, 0.001);
+    EXPECT_GT(Peak(recording, 0, 0.2), 0.45f);
+}
+
+// A recording is written in pieces of a tenth of a second, but a play's first sound reaches
+// the file in the pass that makes it, for whoever watches the file grow.
+TEST_F(AudioOutputTest, ARecordingTakesAPlaysFirstSoundAtOnceAndTheRestInPieces) {
+    PlayersPtr players = Start({WavOutput("pieces.wav")});
+    HDItemPtr cart = ToneCart("SINE", 440, 2);
+    const auto recorded = [&] {
+        // 16-bit stereo frames after the header, whose data length is written at the close.
+        std::string bytes;
+        EXPECT_TRUE(FileHelper::ReadWholeFile(Path("pieces.wav.part"), bytes));
+        const std::size_t data = bytes.find("data");
+        std::vector<int16_t> frames;
+        for (std::size_t at = data + 8; data != std::string::npos && at + 4 <= bytes.size(); at += 4) {
+            frames.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                                                  (static_cast<uint8_t>(bytes[at + 1]) << 8)));
+        }
+        return frames;
+    };
+    ASSERT_TRUE(players->Item(1)->PlayItem(cart));
+    Clock::Advance(0.005);
+    players->Tick();
+    const std::vector<int16_t> first = recorded();
+    ASSERT_EQ(first.size(), 240u);
+    EXPECT_GT(*std::max_element(first.begin(), first.end()), 16000);
+
+    Run(*players, 0.5);
+    EXPECT_GE(recorded().size(), 48000u * 4 / 10);
+    players->Terminate();
+    EXPECT_NEAR(ReadRecording(Path("pieces.wav")).Seconds(), 0.505, 0.001);
 }
 
 TEST_F(AudioOutputTest, AnOutputThatNeverPlayedLeavesNoFile) {

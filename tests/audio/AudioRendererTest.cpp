@@ -8,6 +8,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -167,6 +170,36 @@ TEST_F(AudioRendererTest, EntriesAddedToTheListGoOnWithoutABreakButAChangedTimin
     RenderFrames(renderer, 96000 - 24000 + 10);
     longer.push_back(PartOf(file, 0, 1, 1, 1, 2));
     EXPECT_FALSE(renderer.GoOnWith(longer));
+}
+
+// A stretched item plays whole to its last frame: a steady tone that ends where its recording
+// does keeps its level through the join into the recording's last frames, whatever phase the
+// stretched tone stands at there (one crossfade between a tone and itself half a period
+// apart would cancel it for a few milliseconds): no millisecond of its last 50 peaks below
+// half its amplitude (0.5). A millisecond of 220 Hz peaks at 0.64 of it where it straddles
+// a zero.
+TEST_F(AudioRendererTest, AStretchedSteadyToneKeepsItsLevelToItsLastFrame) {
+    const double ratios[] = {0.97, 1.016, 1.026, 1.03};
+    for (int32_t hertz = 220; hertz <= 1210; hertz += 110) {
+        const std::string file = Tone("T" + std::to_string(hertz), hertz, 3);
+        for (const double ratio : ratios) {
+            SCOPED_TRACE(std::to_string(hertz) + " Hz at ratio " + std::to_string(ratio));
+            AudioRenderer renderer(Rate);
+            renderer.SetProgram({PartOf(file, 0, 3, ratio, 1, 0)});
+            const int64_t end = renderer.EndFrame();
+            const std::vector<float> out = RenderFrames(renderer, end);
+            const auto peak = [&](int64_t from) {
+                float loudest = 0;
+                for (int64_t frame = from; frame < from + Rate / 1000; ++frame) {
+                    loudest = std::max(loudest, std::fabs(out[static_cast<std::size_t>(frame) * 2]));
+                }
+                return loudest;
+            };
+            for (int64_t from = end - Rate / 20; from + Rate / 1000 <= end; from += Rate / 1000) {
+                ASSERT_GE(peak(from), 0.25f) << (end - from) * 1000 / Rate << " ms before the end";
+            }
+        }
+    }
 }
 
 // Each side of the output plays its own channel of the file, whether the item plays as

@@ -2,8 +2,11 @@
 // comes out as one unbroken tone.
 #include "audio/AudioStretcher.h"
 
+#include "AudioTestSignals.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -133,8 +136,9 @@ INSTANTIATE_TEST_SUITE_P(SeekWindows, AudioStretcherSearchTest,
 // frame is told apart) over the whole overlap, sequences that match less well (noise) over
 // its middle half only. Every output frame outside a crossfade is an input frame as it was;
 // the runs of frames that are not are the crossfades (give or take a frame at either end,
-// where a crossfade's weight is small enough to leave one side as it was). At these ratios
-// no sequence's exact continuation lies in the next one's seek window.
+// where a crossfade's weight is small enough to leave one side as it was). At these ratios,
+// with a drift allowed long enough that the hop stays the sequence's, every splice jumps
+// further than its seek window reaches: no sequence's exact continuation lies in it.
 struct Crossfading {
     const char* Name;
     double ToneLevel;
@@ -152,7 +156,7 @@ class AudioStretcherCrossfadeTest : public ::testing::TestWithParam<Crossfading>
 
 TEST_P(AudioStretcherCrossfadeTest, SequencesThatMatchCloselyAreCrossfadedOverTheWholeOverlap) {
     const Crossfading& param = GetParam();
-    const AudioStretcher::Shape shape{60, 10, 8};
+    const AudioStretcher::Shape shape{60, 10, 8, 9, 20};
     const int32_t overlap = 8 * kStretchRate / 1000;
     std::mt19937 random(11);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
@@ -195,6 +199,53 @@ INSTANTIATE_TEST_SUITE_P(Material, AudioStretcherCrossfadeTest,
                                            Crossfading{"a tone", 0.5, 0.005, 1.37, 1.0},
                                            Crossfading{"noise", 0.0, 0.5, 0.8, 0.5},
                                            Crossfading{"noise", 0.0, 0.5, 1.37, 0.5}));
+
+// Where content is heard: a click every second, alone or over chords (whose splices then
+// follow the chords), lands within 10 ms of its place (its time in the input x ratio) at every
+// ratio a break is stretched by, and none is lost between two sequences, cut in a crossfade
+// or played twice over.
+struct Placing {
+    double Ratio;
+    bool OverChords;
+};
+
+std::ostream& operator<<(std::ostream& out, const Placing& placing) {
+    return out << "ratio " << placing.Ratio << (placing.OverChords ? ", over chords" : ", alone");
+}
+
+class AudioStretcherPlacementTest : public ::testing::TestWithParam<Placing> {};
+
+TEST_P(AudioStretcherPlacementTest, EveryClickLandsWithin10MsOfItsPlaceAndNoneIsLost) {
+    constexpr double Seconds = 12;
+    std::vector<float> input = GetParam().OverChords
+                                   ? AudioTestSignals::Chords(Seconds, kStretchRate)
+                                   : std::vector<float>(static_cast<std::size_t>(Seconds * kStretchRate) * 2);
+    AudioTestSignals::AddClicks(input, kStretchRate);
+    AudioStretcher stretcher;
+    stretcher.Configure(kStretchRate, GetParam().Ratio);
+    const std::vector<float> output = Stretch(stretcher, input);
+
+    const AudioTestSignals::Landing landing =
+        AudioTestSignals::ClickLanding(input, output, GetParam().Ratio, kStretchRate);
+    EXPECT_EQ(landing.Lost, 0);
+    EXPECT_LE(landing.WorstMs, 10);
+    // And played once: as many clicks as went in, none beside another.
+    const auto count = [](const std::vector<float>& samples) {
+        int32_t clicks = 0;
+        for (int64_t frame = AudioTestSignals::ClickAt(samples, 0, INT64_MAX); frame >= 0;
+             frame = AudioTestSignals::ClickAt(samples, frame + kStretchRate / 100, INT64_MAX)) {
+            ++clicks;
+        }
+        return clicks;
+    };
+    EXPECT_EQ(count(output), count(input));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, AudioStretcherPlacementTest,
+                         ::testing::Values(Placing{0.83, false}, Placing{0.9, false}, Placing{0.97, false},
+                                           Placing{1.03, false}, Placing{1.1, false}, Placing{1.17, false},
+                                           Placing{0.83, true}, Placing{0.9, true}, Placing{0.97, true},
+                                           Placing{1.03, true}, Placing{1.1, true}, Placing{1.17, true}));
 
 TEST(AudioStretcherTest, ClearStartsAgainFromTheNextInputsFirstFrame) {
     AudioStretcher stretcher;

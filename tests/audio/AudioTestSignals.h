@@ -1,6 +1,7 @@
-// Test signals for the audio engine's tests: tone files written with libsndfile (one tone in
-// every channel, or a tone of its own in each), and the measurements a recording is checked
-// by (length, zero crossings, a tone's amplitude).
+// Test signals for the audio engine's tests and benchmarks: tone files written with
+// libsndfile (one tone in every channel, or a tone of its own in each), chords and clicks for
+// the time stretch, and the measurements a recording is checked by (length, zero crossings,
+// a tone's amplitude, where clicks land).
 #pragma once
 
 #include <sndfile.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,84 @@ inline float Peak(const Recording& recording, double from, double to, int32_t ch
         peak = std::max(peak, std::fabs(recording.At(frame, channel)));
     }
     return peak;
+}
+
+// Chords over noise, as music is to the time stretch: five tones, each swelling and fading
+// at its own pace, over a hiss, the right side a little quieter. Interleaved stereo.
+inline std::vector<float> Chords(double seconds, int32_t sampleRate = 48000) {
+    const auto frames = static_cast<int64_t>(seconds * sampleRate);
+    std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    const double tones[] = {111.0, 220.5, 277.2, 329.6, 440.0};
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        const double time = static_cast<double>(frame) / sampleRate;
+        double value = 0;
+        for (double tone : tones) {
+            value += 0.1 * std::sin(2 * std::numbers::pi * tone * time) * (1 + std::sin(time * 3 + tone));
+        }
+        samples[static_cast<std::size_t>(frame) * 2] = static_cast<float>(value) + noise(random);
+        samples[static_cast<std::size_t>(frame) * 2 + 1] = static_cast<float>(value * 0.8) + noise(random);
+    }
+    return samples;
+}
+
+// A click: a 2 ms burst at the top of the band, starting at full level. Its first step from
+// frame to frame is twice its level; no tone, chord or hiss here steps by a tenth of that.
+constexpr float ClickLevel = 0.9f;
+
+// Adds a click at every whole second but the first of interleaved stereo samples.
+inline void AddClicks(std::vector<float>& samples, int32_t sampleRate = 48000) {
+    const auto frames = static_cast<int64_t>(samples.size() / 2);
+    for (int64_t at = sampleRate; at + sampleRate / 500 <= frames; at += sampleRate) {
+        for (int64_t frame = 0; frame < sampleRate / 500; ++frame) {
+            const auto value = static_cast<float>(ClickLevel * std::exp(-static_cast<double>(frame) / 20) *
+                                                  (frame % 2 == 0 ? 1 : -1));
+            samples[static_cast<std::size_t>(at + frame) * 2] += value;
+            samples[static_cast<std::size_t>(at + frame) * 2 + 1] += value;
+        }
+    }
+}
+
+// The first frame at or after from, before to, where the left side steps by more than half a
+// click's first step; -1 for none.
+inline int64_t ClickAt(const std::vector<float>& samples, int64_t from, int64_t to) {
+    const auto frames = static_cast<int64_t>(samples.size() / 2);
+    for (int64_t frame = std::max<int64_t>(1, from); frame < std::min(to, frames); ++frame) {
+        const float step =
+            samples[static_cast<std::size_t>(frame) * 2] - samples[static_cast<std::size_t>(frame - 1) * 2];
+        if (std::fabs(step) > ClickLevel) {
+            return frame;
+        }
+    }
+    return -1;
+}
+
+// Where the clicks of a stretched signal land: the worst distance (ms) of a click's first step
+// from its place (the input's step x ratio), and how many are lost (none stepping by half of
+// what it did within 30 ms of the place). Every click but the last second's is looked for.
+struct Landing {
+    double WorstMs = 0;
+    int32_t Lost = 0;
+};
+
+inline Landing ClickLanding(const std::vector<float>& input, const std::vector<float>& output, double ratio,
+                            int32_t sampleRate = 48000) {
+    Landing landing;
+    const int64_t reach = sampleRate * 30 / 1000;
+    const auto seconds = static_cast<int64_t>(input.size() / 2) / sampleRate;
+    for (int64_t second = 1; second < seconds - 1; ++second) {
+        const int64_t source = ClickAt(input, second * sampleRate - reach, second * sampleRate + reach);
+        const int64_t place = std::llround(static_cast<double>(source) * ratio);
+        const int64_t heard = ClickAt(output, place - reach, place + reach);
+        if (source < 0 || heard < 0) {
+            ++landing.Lost;
+            continue;
+        }
+        landing.WorstMs =
+            std::max(landing.WorstMs, std::fabs(static_cast<double>(heard - place)) * 1000 / sampleRate);
+    }
+    return landing;
 }
 
 } // namespace AudioTestSignals

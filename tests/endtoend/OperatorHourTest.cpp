@@ -4,14 +4,18 @@
 // hour is compressed into a few minutes on a station with a break every minute, with the same
 // steps: a slave's cue that finds no break, Settings OK while a break plays, a jump to
 // tomorrow, a late break dropped with automatic play on, a split's settings OK while a break
-// plays, and a slave's cue of the break on air. Every break that airs airs at its
+// plays, a slave's cue of the break on air, and a start after the day's last break with no
+// drop allowance while tomorrow's logs are not there yet. Every break that airs airs at its
 // own time (within the automation's tick) and whole: every item in every split's play records,
 // once, under the scheduler's exact reference, and every break whole in every split's
 // recording.
 #include "demo/DemoProfile.h"
+#include "demo/StationFiles.h"
 #include "endtoend/DisplayProgramTest.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/MinuteStation.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/IniRegistryHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -374,6 +379,45 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     }
     expectRecorded(earlierFolder, before);
     expectRecorded(options.WavFolder, after);
+
+    // The operator takes the drop allowance off and starts the program again after the day's
+    // last break (the breaks after this minute's taken out of today's logs), tomorrow's logs
+    // not there yet: none of the day's breaks airs again, nor late.
+    const int lastMinute = static_cast<int>(Now() / 60);
+    const std::string cut = DateTimeHelper::SecondsToText((lastMinute + 1) * 60.0, 2).substr(0, 8);
+    for (int16_t split = 1; split <= kSplits; ++split) {
+        const std::string source = DemoProfile::SourceFolder(split);
+        const std::string working = source.substr(0, source.rfind("/src")) + "/work" + std::to_string(split);
+        const std::string todays = "/" + StationFiles::LogName(today, "log");
+        const std::string tomorrows = "/" + StationFiles::LogName(today + 1, "log");
+        std::string kept;
+        for (const std::string& line : Lines(ReadWhole(source + todays))) {
+            if (line.compare(0, 8, cut) < 0) {
+                kept += line + "\r\n";
+            }
+        }
+        ASSERT_TRUE(StationFiles::WriteText(source + todays, kept, error)) << error;
+        std::error_code failed;
+        std::filesystem::rename(source + tomorrows, source + tomorrows + ".later", failed);
+        ASSERT_FALSE(failed) << source + tomorrows << ": " << failed.message();
+        std::filesystem::remove(working + todays, failed);
+        std::filesystem::remove(working + tomorrows, failed);
+    }
+    ASSERT_TRUE(IniRegistryHelper::WriteIniString("General", "DropLateLogItems", "0",
+                                                  m_station.ToolDataFolder + "/Settings.ini"));
+    const std::size_t recordsBefore = PlayLogRecordFields(ReadWhole(Path(PlayLogPath(today)))).size();
+    m_output += m_program.Output();
+    const std::size_t restart = m_output.size();
+    // Offscreen, as the day's-end start is tested elsewhere: this step presses nothing.
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+    ASSERT_NE(WaitForOutput("Ctrl+C ends the program cleanly.", restart, kLongWaitMs), std::string::npos)
+        << m_output.substr(restart);
+    // The automation has ticked many times; a break it took for current would be playing.
+    WaitUntil([] { return false; }, static_cast<int>(5000 * kMinuteSlowdown));
+    ASSERT_TRUE(m_program.TerminateCleanly()) << m_output.substr(restart) << m_program.Output();
+    m_output += m_program.Output();
+    EXPECT_EQ(m_output.find("Playing the break of", restart), std::string::npos) << m_output.substr(restart);
+    EXPECT_EQ(PlayLogRecordFields(ReadWhole(Path(PlayLogPath(today)))).size(), recordsBefore);
 }
 
 } // namespace

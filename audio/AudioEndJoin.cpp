@@ -1,0 +1,245 @@
+// Ends a stretched item on the recording's own last frames.
+#include "audio/AudioEndJoin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <utility>
+
+namespace {
+
+// Tails are tried every JoinTailStep frames and lags every JoinLagStep frames, then every frame
+// and lag around the best.
+constexpr int32_t JoinTailStep = 8;
+constexpr int32_t JoinLagStep = 8;
+// Three steps are taken only where they match clearly better than one crossfade.
+constexpr double JoinStepsMargin = 0.1;
+// Below this energy a window is silence (a sum of squares over a join of 5 ms).
+constexpr double JoinSilentEnergy = 1e-9;
+
+// The raised cosine's weight of the sound joined into, at the join's frame.
+float JoinWeight(int32_t frame) {
+    return 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * (static_cast<float>(frame) + 0.5f) /
+                                  AudioEndJoin::JoinFrames);
+}
+
+// Sums of x[i] x y[i] over windows of JoinFrames from i = g x JoinTailStep, for g below count:
+// sums of blocks of JoinTailStep frames, then each window from the one before.
+void JoinWindowSums(const float* x, const float* y, int64_t count, std::vector<double>& blocks,
+                    std::vector<double>& sums) {
+    constexpr int64_t WindowBlocks = AudioEndJoin::JoinFrames / JoinTailStep;
+    const int64_t blockCount = count - 1 + WindowBlocks;
+    blocks.resize(static_cast<std::size_t>(blockCount));
+    for (int64_t block = 0; block < blockCount; ++block) {
+        float products[JoinTailStep];
+        for (int32_t frame = 0; frame < JoinTailStep; ++frame) {
+            products[frame] = x[block * JoinTailStep + frame] * y[block * JoinTailStep + frame];
+        }
+        double sum = 0;
+        for (const float product : products) {
+            sum += product;
+        }
+        blocks[static_cast<std::size_t>(block)] = sum;
+    }
+    sums.resize(static_cast<std::size_t>(count));
+    double window = 0;
+    for (int64_t block = 0; block < WindowBlocks; ++block) {
+        window += blocks[static_cast<std::size_t>(block)];
+    }
+    for (int64_t g = 0; g < count; ++g) {
+        if (g > 0) {
+            window += blocks[static_cast<std::size_t>(g - 1 + WindowBlocks)] -
+                      blocks[static_cast<std::size_t>(g - 1)];
+        }
+        sums[static_cast<std::size_t>(g)] = window;
+    }
+}
+
+} // namespace
+
+double AudioEndJoin::Likeness(double product, double first, double second) {
+    if (first + second < JoinSilentEnergy) {
+        return 1;
+    }
+    return 2 * product / (first + second);
+}
+
+float AudioEndJoin::Recorded(int64_t at, int32_t lag) const {
+    return m_recording[static_cast<std::size_t>(m_recordingAt + at - lag)];
+}
+
+double AudioEndJoin::Score(int64_t at, int32_t lag) const {
+    // The window's likeness of two sounds from the tail's frame from on.
+    const auto likeness = [&](int64_t from, auto first, auto second) {
+        double product = 0;
+        double firstEnergy = 0;
+        double secondEnergy = 0;
+        for (int64_t frame = from; frame < from + JoinFrames; ++frame) {
+            const double a = first(frame);
+            const double b = second(frame);
+            product += a * b;
+            firstEnergy += a * a;
+            secondEnergy += b * b;
+        }
+        return Likeness(product, firstEnergy, secondEnergy);
+    };
+    const auto stretched = [&](int64_t frame) { return m_stretched[static_cast<std::size_t>(frame)]; };
+    const auto early = [&](int64_t frame) { return Recorded(frame, lag); };
+    const double into = likeness(at, stretched, early);
+    if (lag == 0) {
+        return into;
+    }
+    const auto half = [&](int64_t frame) { return Recorded(frame, lag / 2); };
+    const auto own = [&](int64_t frame) { return Recorded(frame, 0); };
+    return std::min({into, likeness(at + JoinFrames, early, half), likeness(at + 2 * JoinFrames, half, own)});
+}
+
+void AudioEndJoin::ScoreGrid(int32_t lag) {
+    // The join into the recording read lag frames early, at every tail of the grid: its
+    // window's products and energies, the stretched sound's energies being the same for
+    // every lag.
+    const int64_t count = (m_tail - m_shortest) / JoinTailStep + 1;
+    const float* early = m_recording.data() + m_recordingAt - lag;
+    JoinWindowSums(m_stretched.data(), early, count, m_blocks, m_product);
+    JoinWindowSums(early, early, count, m_blocks, m_second);
+    m_scores.resize(static_cast<std::size_t>(count));
+    for (std::size_t g = 0; g < m_scores.size(); ++g) {
+        m_scores[g] = Likeness(m_product[g], m_first[g], m_second[g]);
+    }
+}
+
+void AudioEndJoin::Reserve() {
+    const auto touch = [](auto& buffer, std::size_t size) {
+        buffer.resize(size);
+        buffer.clear();
+    };
+    const auto grid = static_cast<std::size_t>(LongestTail / JoinTailStep + 1);
+    touch(m_stretched, static_cast<std::size_t>(LongestTail + JoinFrames));
+    touch(m_recording, static_cast<std::size_t>(RecordingFrames));
+    touch(m_scores, grid);
+    touch(m_blocks, grid + JoinFrames / JoinTailStep);
+    touch(m_product, grid);
+    touch(m_first, grid);
+    touch(m_second, grid);
+}
+
+void AudioEndJoin::Join(float* out, int64_t tail, int64_t shortest, const float* recording,
+                        int64_t recorded) {
+    m_tail = tail;
+    m_shortest = std::clamp<int64_t>(shortest, JoinFrames, tail);
+    // The sides' sums: the stretched sound up to the shortest tail's first join, the recording
+    // as far back as the longest tail's steps read.
+    const int64_t stretchedFrames = m_tail - m_shortest + JoinFrames;
+    m_stretched.resize(static_cast<std::size_t>(stretchedFrames));
+    for (int64_t frame = 0; frame < stretchedFrames; ++frame) {
+        m_stretched[static_cast<std::size_t>(frame)] = out[frame * Channels] + out[frame * Channels + 1];
+    }
+    const int64_t kept = std::min<int64_t>(recorded, m_tail + LongestLag);
+    const float* first = recording - (kept - 1) * Channels;
+    m_recording.resize(static_cast<std::size_t>(kept));
+    for (int64_t frame = 0; frame < kept; ++frame) {
+        m_recording[static_cast<std::size_t>(frame)] = first[frame * Channels] + first[frame * Channels + 1];
+    }
+    m_recordingAt = kept - m_tail;
+
+    // The lags the steps can read: the recording is there before the tail, and after a lag
+    // early; three steps need three joins' room before the item's last frames.
+    const int32_t earliest =
+        m_shortest >= 3 * JoinFrames + JoinLagStep
+            ? -static_cast<int32_t>(std::min<int64_t>(LongestLag, m_shortest - 3 * JoinFrames))
+            : 0;
+    const int32_t latest =
+        earliest < 0 ? static_cast<int32_t>(std::clamp<int64_t>(m_recordingAt, 0, LongestLag)) : 0;
+
+    // One join: the best tail on the grid, then every frame around it.
+    const int64_t lastAt = m_tail - m_shortest;
+    JoinWindowSums(m_stretched.data(), m_stretched.data(), lastAt / JoinTailStep + 1, m_blocks, m_first);
+    const auto bestOnGrid = [&](int64_t& at, double& best) {
+        for (std::size_t g = 0; g < m_scores.size(); ++g) {
+            if (m_scores[g] > best) {
+                best = m_scores[g];
+                at = static_cast<int64_t>(g) * JoinTailStep;
+            }
+        }
+    };
+    const auto aroundAt = [&](int64_t& at, int32_t lag, double& best) {
+        const int64_t coarse = at;
+        for (int64_t a = std::max<int64_t>(0, coarse - JoinTailStep + 1);
+             a <= std::min(lastAt, coarse + JoinTailStep - 1); ++a) {
+            const double value = Score(a, lag);
+            if (value > best) {
+                best = value;
+                at = a;
+            }
+        }
+    };
+    int64_t oneAt = 0;
+    double bestOne = -2;
+    ScoreGrid(0);
+    bestOnGrid(oneAt, bestOne);
+    aroundAt(oneAt, 0, bestOne);
+
+    // Three steps: for each lag on its grid the tail whose first join matches best, then
+    // every lag and every frame around the best of them.
+    int64_t stepsAt = 0;
+    int32_t stepsLag = 0;
+    double bestSteps = -2;
+    for (int32_t lag = earliest; lag <= latest; lag += JoinLagStep) {
+        if (lag == 0) {
+            continue;
+        }
+        int64_t at = 0;
+        double into = -2;
+        ScoreGrid(lag);
+        bestOnGrid(at, into);
+        const double value = Score(at, lag);
+        if (value > bestSteps) {
+            bestSteps = value;
+            stepsAt = at;
+            stepsLag = lag;
+        }
+    }
+    if (stepsLag != 0) {
+        const int32_t coarse = stepsLag;
+        for (int32_t lag = std::max(earliest, coarse - JoinLagStep + 1);
+             lag <= std::min(latest, coarse + JoinLagStep - 1); ++lag) {
+            const double value = lag == 0 ? -2 : Score(stepsAt, lag);
+            if (value > bestSteps) {
+                bestSteps = value;
+                stepsLag = lag;
+            }
+        }
+        aroundAt(stepsAt, stepsLag, bestSteps);
+    }
+    int64_t at = oneAt;
+    int32_t lag = 0;
+    if (stepsLag != 0 && bestSteps > bestOne + JoinStepsMargin) {
+        at = stepsAt;
+        lag = stepsLag;
+    }
+
+    // The joins, each from the sound before it into the recording read at its lag.
+    const float* recordingAt = recording - (m_tail - 1) * Channels;
+    const auto recordedAt = [&](int64_t frame, int32_t early, int32_t channel) {
+        return recordingAt[(frame - early) * Channels + channel];
+    };
+    const int32_t lags[] = {lag, lag / 2, 0};
+    const int32_t joins = lag == 0 ? 1 : 3;
+    for (int32_t join = 0; join < joins; ++join) {
+        const int64_t from = at + join * JoinFrames;
+        for (int32_t frame = 0; frame < JoinFrames; ++frame) {
+            const float weight = JoinWeight(frame);
+            for (int32_t channel = 0; channel < Channels; ++channel) {
+                float& sample = out[(from + frame) * Channels + channel];
+                const float before = join == 0 ? sample : recordedAt(from + frame, lags[join - 1], channel);
+                sample = before * (1 - weight) + recordedAt(from + frame, lags[join], channel) * weight;
+            }
+        }
+    }
+    for (int64_t frame = at + joins * JoinFrames; frame < m_tail; ++frame) {
+        for (int32_t channel = 0; channel < Channels; ++channel) {
+            out[frame * Channels + channel] = recordedAt(frame, 0, channel);
+        }
+    }
+}
