@@ -619,11 +619,15 @@ TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrac
     // through the flood at once would hold the thread for the flood's number of them, so the
     // break may start late by a tenth of that at most (and by the usual bound where that is
     // less); the handlers' slices of a few milliseconds keep it far below. Counted in work, the
-    // bound holds on a machine however slow or busy.
-    double statusSeconds = 0;
-    for (int n = 0; n < 5; ++n) {
-        statusSeconds += AnswerSeconds(m_watcher, "GET STATUSXML", "SET STATUSXML ") / 5;
+    // bound holds on a machine however slow or busy. The cost is the time the program's thread
+    // ran for the answers: a reply's whole time less the waits sampled around it comes to
+    // nothing once the machine is busy enough.
+    constexpr int kPricedStatuses = 10;
+    const double ranBefore = m_program.Waits.ProgramRan();
+    for (int n = 0; n < kPricedStatuses; ++n) {
+        AnswerSeconds(m_watcher, "GET STATUSXML", "SET STATUSXML ");
     }
+    const double statusSeconds = (m_program.Waits.ProgramRan() - ranBefore) / kPricedStatuses;
     const std::size_t target = NextBreak(8);
     WaitUntilSecondsBefore(m_station.Breaks[target], 3);
     const int64_t traceBefore = TraceBytes();
@@ -684,9 +688,11 @@ TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrac
     ExpectRecordedWhole(target);
 }
 
-// The play log's folder and split 1's reconcile folder fill up while a break plays: the program
+// The play log's folder and split 1's reconcile folder are full while a break plays: the program
 // holds every record, says so on standard error, and writes them all, in order, once space is
-// freed, with a line that none was lost.
+// freed, with a line that none was lost. The disks are full before the program starts: once a
+// record is in a file, the next may fit the room left in the file's last page, so a disk filled
+// after a break that a slow start-up let play first might take the records after all.
 TEST_F(HostilePeerTest, AFullDiskWhileABreakPlaysLosesNoRecordAndSaysSo) {
     // The data root holds both folders.
     PrivateMountPlace place;
@@ -702,6 +708,7 @@ TEST_F(HostilePeerTest, AFullDiskWhileABreakPlaysLosesNoRecordAndSaysSo) {
             if (!small.back()->Mount(folder, whyNot)) {
                 return;
             }
+            small.back()->Fill();
         }
     });
     if (!whyNot.empty()) {
@@ -713,13 +720,8 @@ TEST_F(HostilePeerTest, AFullDiskWhileABreakPlaysLosesNoRecordAndSaysSo) {
         errors += m_program.Process.readAllStandardError().toStdString();
         return errors.find(text) != std::string::npos;
     };
-    WaitUntilSecondsBefore(m_station.Breaks[NextBreak(6)], 2);
-    for (const auto& fileSystem : small) {
-        fileSystem->Fill();
-    }
-    // The break the outage meets from its start: the first still ahead once the disks are full,
-    // the one waited for or, where a busy machine kept the test from acting in time, the next.
-    const std::size_t target = NextBreak(0.5);
+    // A break the outage meets from its start: any still ahead.
+    const std::size_t target = NextBreak(1);
     // The break plays through the outage; every split but the first reconciles it as ever.
     ASSERT_TRUE(WaitUntil(
         [&] {

@@ -375,10 +375,21 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         ASSERT_TRUE(ReadRuns(path, runs, frames, error)) << path << ": " << error;
         ASSERT_FALSE(runs.empty()) << path;
         const double origin = runs.front().Start;
+        // The run nearest where the command put it: on a busy machine the window a play may
+        // fall in can reach back to the split group played a few seconds before a break.
         const auto placedAt = [&](double sent) {
-            return std::find_if(runs.begin(), runs.end(), [&](const SoundRun& r) {
-                return PlacedAsCommanded(m_program.Waits, playedAt[0], sent, origin, r.Start);
-            });
+            auto nearest = runs.end();
+            for (auto r = runs.begin(); r != runs.end(); ++r) {
+                if (!PlacedAsCommanded(m_program.Waits, playedAt[0], sent, origin, r->Start)) {
+                    continue;
+                }
+                const double off = std::abs((r->Start - origin) - (sent - playedAt[0]));
+                if (nearest == runs.end() ||
+                    off < std::abs((nearest->Start - origin) - (sent - playedAt[0]))) {
+                    nearest = r;
+                }
+            }
+            return nearest;
         };
         for (std::size_t index = 0; index < kBreaks; ++index) {
             const double expected = origin + playedAt[index] - playedAt[0];

@@ -14,17 +14,23 @@
 
 namespace {
 
-// The nanoseconds the process's main thread has waited for a processor; False where the
+// The seconds the process's main thread has run and waited for a processor; False where the
 // kernel does not say (no scheduler statistics, or the process has ended).
-bool MainThreadWait(int64_t pid, double& seconds) {
+bool MainThreadCounts(int64_t pid, double& ran, double& waited) {
     std::ifstream stats("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
     unsigned long long running = 0;
     unsigned long long waiting = 0;
     if (!(stats >> running >> waiting)) {
         return false;
     }
-    seconds = static_cast<double>(waiting) / 1e9;
+    ran = static_cast<double>(running) / 1e9;
+    waited = static_cast<double>(waiting) / 1e9;
     return true;
+}
+
+bool MainThreadWait(int64_t pid, double& seconds) {
+    double ran = 0;
+    return MainThreadCounts(pid, ran, seconds);
 }
 
 } // namespace
@@ -144,6 +150,12 @@ double ProcessorWaits::Unexplained(double from, double to, bool testMeasured) co
         waited += TestWaited(from, to);
     }
     return std::max(0.0, to - from - waited);
+}
+
+double ProcessorWaits::ProgramRan() const {
+    double ran = 0;
+    double waited = 0;
+    return MainThreadCounts(m_pid, ran, waited) ? ran : 0;
 }
 
 double ProcessorWaits::AllowedDelay(double from, double bound) const {

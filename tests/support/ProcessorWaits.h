@@ -43,6 +43,9 @@ public:
     // that its waits for a processor do not explain; with testMeasured the test program's
     // waits too, where the end is when the test noticed it (an answer read from a socket).
     double Unexplained(double from, double to, bool testMeasured = false) const;
+    // Seconds the program's main thread has run on a processor so far: its work, which a busy
+    // machine stretches out but does not add to. 0 where the kernel does not say.
+    double ProgramRan() const;
     // The longest delay from the moment given that leaves no more than the bound unexplained:
     // how late the program may act on what reached it then.
     double AllowedDelay(double from, double bound) const;
