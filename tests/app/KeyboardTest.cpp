@@ -127,20 +127,23 @@ struct MenuCase {
     QString Title;
 };
 
-TEST_F(KeyboardTest, EveryMenuWindowOpensAndClosesFromTheKeyboardAndNoSettingChanges) {
-    ASSERT_TRUE(StartProgram()) << m_output;
-    const std::string main = Window("^Lumora Network ZE by");
-    const std::map<QString, QByteArray> before = SettingsFiles();
-    ASSERT_FALSE(before.empty());
-
-    const std::vector<MenuCase> cases = {
+std::vector<MenuCase> MenuWindows() {
+    return {
         {{"alt+f", "j"}, "^Select Date$"},         {{"alt+v", "m"}, "^Media Browser"},
         {{"alt+v", "v", "1"}, "^View Advert Log"}, {{"alt+v", "n"}, "^Lumora Network Manager$"},
         {{"alt+g", "s"}, "^Split Groups$"},        {{"alt+g", "h"}, "^Hardware Settings$"},
         {{"alt+g", "l"}, "^General Settings:$"},   {{"alt+g", "t", "1"}, "^Split Settings : Split 1$"},
         {{"alt+h", "s"}, "^Create Support File$"}, {{"alt+h", "a"}, "^About "},
     };
-    for (const MenuCase& step : cases) {
+}
+
+TEST_F(KeyboardTest, EveryMenuWindowOpensAndClosesFromTheKeyboardAndNoSettingChanges) {
+    ASSERT_TRUE(StartProgram()) << m_output;
+    const std::string main = Window("^Lumora Network ZE by");
+    const std::map<QString, QByteArray> before = SettingsFiles();
+    ASSERT_FALSE(before.empty());
+
+    for (const MenuCase& step : MenuWindows()) {
         SCOPED_TRACE(step.Keys.join(' ').toStdString());
         Press(main, step.Keys);
         ASSERT_TRUE(WaitForWindow(step.Title, true)) << m_output + m_program.Output();
@@ -160,6 +163,33 @@ TEST_F(KeyboardTest, EveryMenuWindowOpensAndClosesFromTheKeyboardAndNoSettingCha
     EXPECT_EQ(changed, "");
     EXPECT_TRUE(m_program.TerminateCleanly());
 }
+
+// A stop signal (the system shutting down) while an operator has left a menu's window open, a
+// modal dialog among them, whose own event loop then runs: the program shuts down whole and
+// exits cleanly.
+class StopSignalTest : public KeyboardTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(StopSignalTest, AStopSignalWhileAMenuWindowIsOpenEndsTheProgramCleanly) {
+    ASSERT_TRUE(StartProgram()) << m_output;
+    const MenuCase step = MenuWindows()[GetParam()];
+    Press(Window("^Lumora Network ZE by"), step.Keys);
+    ASSERT_TRUE(WaitForWindow(step.Title, true)) << m_output + m_program.Output();
+    EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Process.readAllStandardError().toStdString();
+    m_output += m_program.Output();
+    EXPECT_NE(m_output.find("Lumora Network ZE has shut down."), std::string::npos) << m_output;
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuWindows, StopSignalTest, ::testing::Range<std::size_t>(0, MenuWindows().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             const std::vector<MenuCase> windows = MenuWindows();
+                             std::string name;
+                             for (const QChar c : windows[info.param].Title) {
+                                 if (c.isLetterOrNumber()) {
+                                     name += c.toLatin1();
+                                 }
+                             }
+                             return name;
+                         });
 
 // Settings > Lumora (Network) Settings, Alt+S to the number of splits, "6", Enter for OK: the
 // program applies it and opens six split windows: at once, or, where the OK met one of the demo's
