@@ -13,6 +13,9 @@ using MessageService::Answer;
 using MessageService::Buttons;
 using MessageService::Icon;
 
+// The property of a notice's box that holds its cause.
+constexpr char kCauseProperty[] = "noticeCause";
+
 QMessageBox::StandardButtons ButtonsOf(Buttons buttons) {
     switch (buttons) {
     case Buttons::OKCancel:
@@ -109,12 +112,24 @@ cQtMessageBackend::~cQtMessageBackend() {
 
 void cQtMessageBackend::ShowNotice(const MessageService::Message& message) {
     std::erase_if(m_notices, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
+    // The summary of the notices beyond the bound grows in its own box, where the operator
+    // already looks, rather than in a new one on top.
+    const QString causeText = TextCodec::ToQString(message.Cause);
+    for (const QPointer<QMessageBox>& standing : m_notices) {
+        if (standing->isVisible() && standing->property(kCauseProperty).toString() == causeText) {
+            standing->setIcon(IconOf(message.IconKind));
+            standing->setWindowTitle(TextCodec::ToQString(message.Title));
+            standing->setText(TextCodec::ToQString(message.Text));
+            return;
+        }
+    }
     auto* box = new QMessageBox(IconOf(message.IconKind), TextCodec::ToQString(message.Title),
                                 TextCodec::ToQString(message.Text), QMessageBox::Ok);
     box->setWindowModality(Qt::NonModal);
     // The operator may be typing elsewhere (a cart number, a break's time): the notice must not
     // take the keys, nor an Enter meant for another window close it unread.
     box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setProperty(kCauseProperty, causeText);
     const std::string cause = message.Cause;
     QObject::connect(box, &QMessageBox::finished, box, [box, cause] {
         MessageService::NoticeClosed(cause);

@@ -377,6 +377,10 @@ int16_t cSettings::GetLogWarningDays(int32_t weekDay, int32_t hourOfDay) const {
     return digit >= '0' && digit <= '9' ? static_cast<int16_t>(digit - '0') : 0;
 }
 
+void cSettings::SetLogWarningDaysText(const std::string& text) {
+    m_logWarningDays = text;
+}
+
 bool cSettings::SetLogWarningDays(int32_t weekDay, int32_t hourOfDay, int32_t newValue) {
     if (weekDay < 1 || weekDay > 7 || hourOfDay < 0 || hourOfDay > 23) {
         return false;

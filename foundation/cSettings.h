@@ -91,6 +91,8 @@ public:
     bool SetLogWarningDays(int32_t weekDay, int32_t hourOfDay, int32_t newValue);
     // The 168 digits of the week table as stored, one per hour from Monday 0:00.
     const std::string& LogWarningDaysText() const { return m_logWarningDays; }
+    // Puts back a table read with LogWarningDaysText as it was, blanks and all.
+    void SetLogWarningDaysText(const std::string& text);
 
 private:
     bool ChooseDatabase();

@@ -2,9 +2,11 @@
 #include "platform/MessageService.h"
 
 #include "platform/AppInfo.h"
+#include "platform/DateTimeHelper.h"
 #include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -13,8 +15,18 @@ namespace {
 
 Backend* g_backend = nullptr;
 std::string g_lastShownText;
-// The causes of the notices on screen.
+// The causes of the notices on screen in boxes of their own.
 std::set<std::string> g_standingNotices;
+// A notice beyond the bound: a line of the summary until the summary is closed.
+struct HeldNotice {
+    std::string Cause;
+    std::string Line;
+    Icon IconKind = Icon::None;
+};
+// The newest MostNoticesListed, oldest first.
+std::vector<HeldNotice> g_heldNotices;
+// The summary's notices that no longer have a line in it.
+std::size_t g_earlierHeld = 0;
 // The event-loop depth at which each unattended scope now living was entered, innermost last.
 std::vector<int> g_unattendedDepths;
 
@@ -44,6 +56,86 @@ int32_t SuggestedOrCancel(const Choice& choice) {
         return choice.Suggested;
     }
     return -1;
+}
+
+bool HasButton(Buttons buttons, int32_t answer) {
+    switch (buttons) {
+    case Buttons::OK:
+        return answer == Ok;
+    case Buttons::OKCancel:
+        return answer == Ok || answer == Cancel;
+    case Buttons::YesNo:
+        return answer == Yes || answer == No;
+    case Buttons::YesNoCancel:
+        return answer == Yes || answer == No || answer == Cancel;
+    case Buttons::RetryCancel:
+        return answer == Retry || answer == Cancel;
+    case Buttons::AbortRetryIgnore:
+        return answer == Abort || answer == Retry || answer == Ignore;
+    }
+    return false;
+}
+
+// What Enter would have chosen: the caller knows which answer is safe when nobody reads the
+// question (No to "Quit?"), the box type does not. Retry is never given, for the reason
+// DefaultAnswer gives.
+int32_t UnattendedAnswer(Buttons buttons, int32_t defaultButton) {
+    if (defaultButton != Retry && HasButton(buttons, defaultButton)) {
+        return defaultButton;
+    }
+    return DefaultAnswer(buttons);
+}
+
+// How much a notice asks of the operator, for the summary's icon.
+int Weight(Icon icon) {
+    switch (icon) {
+    case Icon::Stop:
+        return 4;
+    case Icon::Exclamation:
+        return 3;
+    case Icon::Question:
+        return 2;
+    case Icon::Information:
+        return 1;
+    case Icon::None:
+        break;
+    }
+    return 0;
+}
+
+// The summary of the held notices: the newest first, each with the time it came, the earlier
+// ones counted; its icon that of the weightiest among those listed.
+Message SummaryNotice() {
+    Message summary;
+    summary.Title = AppInfo::Title();
+    summary.Modal = false;
+    summary.Cause = SummaryCause;
+    const std::size_t count = g_heldNotices.size() + g_earlierHeld;
+    summary.Text = count == 1 ? std::string("1 further message came while ")
+                              : std::to_string(count) + " further messages came while ";
+    summary.Text += std::to_string(MostStandingNotices) + " stood on screen";
+    summary.Text += count == 1 ? ":" : ", newest first:";
+    for (auto held = g_heldNotices.rbegin(); held != g_heldNotices.rend(); ++held) {
+        if (Weight(held->IconKind) > Weight(summary.IconKind)) {
+            summary.IconKind = held->IconKind;
+        }
+        summary.Text += "\n\n" + held->Line;
+    }
+    if (g_earlierHeld != 0) {
+        summary.Text += "\n\n... and " + std::to_string(g_earlierHeld) +
+                        (g_earlierHeld == 1 ? " earlier one" : " earlier ones") + ", written to standard error.";
+    }
+    summary.Text += "\n\nClosing this message closes them all.";
+    return summary;
+}
+
+// The summary's line of a notice: its time, its title when it has its own, and its text whole.
+std::string SummaryLine(const Message& message) {
+    std::string line = DateTimeHelper::SecondsToText(DateTimeHelper::NowSD().Seconds, 2) + "  ";
+    if (message.Title != AppInfo::Title()) {
+        line += message.Title + ": ";
+    }
+    return line + message.Text;
 }
 
 } // namespace
@@ -82,7 +174,7 @@ int32_t Show(const std::string& text, Buttons buttons, Icon icon, const std::str
             g_lastShownText = text;
             WriteToStderr(shownTitle, text);
         }
-        return DefaultAnswer(buttons);
+        return UnattendedAnswer(buttons, defaultButton);
     }
     Message message = MessageShown(text, icon, title);
     message.ButtonSet = buttons;
@@ -121,25 +213,41 @@ bool Notice(const std::string& text, Icon icon, const std::string& cause, const 
         WriteToStderr(message.Title, message.Text);
         return true;
     }
-    if (g_standingNotices.count(cause) != 0) {
+    if (NoticeStanding(cause)) {
         return false;
     }
-    // A peer that finds ever new causes must not cover the screen with notices.
-    if (g_standingNotices.size() >= MostStandingNotices) {
-        WriteToStderr(message.Title, message.Text);
-        return false;
+    if (g_standingNotices.size() < MostStandingNotices) {
+        g_standingNotices.insert(cause);
+        g_backend->ShowNotice(message);
+        return true;
     }
-    g_standingNotices.insert(cause);
-    g_backend->ShowNotice(message);
+    // A peer that finds ever new causes must not cover the screen with notices, nor may any
+    // of them go unseen: beyond the bound they share one notice.
+    WriteToStderr(message.Title, message.Text);
+    g_heldNotices.push_back(HeldNotice{cause, SummaryLine(message), icon});
+    if (g_heldNotices.size() > MostNoticesListed) {
+        // Counted from now on; its cause may be shown again.
+        g_heldNotices.erase(g_heldNotices.begin());
+        ++g_earlierHeld;
+    }
+    g_backend->ShowNotice(SummaryNotice());
     return true;
 }
 
 void NoticeClosed(const std::string& cause) {
+    if (cause == SummaryCause) {
+        g_heldNotices.clear();
+        g_earlierHeld = 0;
+        return;
+    }
     g_standingNotices.erase(cause);
+    std::erase_if(g_heldNotices, [&cause](const HeldNotice& held) { return held.Cause == cause; });
 }
 
 bool NoticeStanding(const std::string& cause) {
-    return g_standingNotices.count(cause) != 0;
+    return g_standingNotices.count(cause) != 0 ||
+           std::any_of(g_heldNotices.begin(), g_heldNotices.end(),
+                       [&cause](const HeldNotice& held) { return held.Cause == cause; });
 }
 
 UnattendedScope::UnattendedScope() {
@@ -161,6 +269,8 @@ void ResetForTests() {
     g_backend = nullptr;
     g_lastShownText.clear();
     g_standingNotices.clear();
+    g_heldNotices.clear();
+    g_earlierHeld = 0;
 }
 
 const std::string& LastShownText() {

@@ -46,7 +46,8 @@ public:
     virtual ~Backend() = default;
     virtual int32_t Show(const Message& message) = 0;
     // Shows an OK message and returns at once; when the user closes it, the backend calls
-    // NoticeClosed with its cause.
+    // NoticeClosed with its cause. A message of a cause whose notice still stands takes that
+    // notice's place (the summary of the notices beyond the bound grows this way).
     virtual void ShowNotice(const Message& message) = 0;
     // The 0-based index of the chosen item, -1 when the user cancelled.
     virtual int32_t Choose(const Choice& choice) = 0;
@@ -73,18 +74,28 @@ bool Input(const std::string& title, const std::string& prompt, std::string& tex
 
 // Shows an OK message without waiting for it: for what a peer, a timer or the hardware poll
 // raises for the operator. While a notice of the cause stands, another of that cause is not
-// shown (its caller has traced and logged it), nor is one beyond MostStandingNotices. True
+// shown (its caller has traced and logged it). Every other one reaches the operator: while
+// fewer than MostStandingNotices stand it gets a notice of its own, and beyond them it joins
+// one summary notice (cause SummaryCause) that lists them with their times, newest first,
+// so that the screen stays bounded. Closing the summary closes every notice it lists. True
 // when it was shown. Headless: the message goes to stderr and stands for nothing.
 bool Notice(const std::string& text, Icon icon, const std::string& cause, const std::string& title = "");
 // The backend's word that the user closed the notice of this cause.
 void NoticeClosed(const std::string& cause);
+// True while the cause has a notice of its own or a line in the summary.
 bool NoticeStanding(const std::string& cause);
 constexpr std::size_t MostStandingNotices = 10;
+// The summary lists this many of the newest notices in full and counts the earlier ones, each
+// written to stderr too (and its cause free to be shown again): a peer that finds ever new
+// causes must neither grow the window beyond the screen nor the memory.
+constexpr std::size_t MostNoticesListed = 10;
+inline constexpr char SummaryCause[] = "MessageService::Summary";
 
 // Marks a handler of input from outside (a peer's bytes, a timer's tick, the audio engine's
 // pass) for as long as it lives. A box asked for in it, and not from a nested event loop run
-// since (a box of the user's own, a wait), becomes a notice of its title and text and answers
-// as a headless run would; a choice or an input answers as headless. Every handler of outside
+// since (a box of the user's own, a wait), becomes a notice of its title and text; a question
+// gets the answer its caller made the default, or DefaultAnswer when it named none of the
+// box's buttons (or Retry, which nobody would stop). A choice or an input answers as headless. Every handler of outside
 // input enters one, so that no box reached from it, however deep, holds it up.
 class UnattendedScope {
 public:

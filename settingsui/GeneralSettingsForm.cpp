@@ -750,6 +750,142 @@ void GeneralSettingsForm::Commit(cSettings& settings, cNetworkControl& network) 
     settings.SourceLine = ShortNumber(SourceHWLine);
 }
 
+GeneralSettingsForm::InForce GeneralSettingsForm::InForce::Read(const cSettings& settings,
+                                                                cNetworkControl& network) {
+    InForce values;
+    values.NumberSplits = settings.NumberSplits();
+    values.AudioDisplayErrors = settings.AudioDisplayErrors;
+    values.TimeStretchAdjustMS = settings.TimeStretchAdjustMS;
+    values.TimeStretchMaxPercentage = settings.TimeStretchMaxPercentage;
+    values.BreakLengthMismatchThreshold = settings.BreakLengthMismatchThreshold;
+    values.AudioLengthMismatchThreshold = settings.AudioLengthMismatchThreshold;
+    values.LogFilesCheckMode = settings.LogFilesCheckMode;
+    values.LogFilesCheckInterval = settings.LogFilesCheckInterval;
+    values.LogResyncMode = settings.LogResyncMode;
+    values.LogReSyncInterval = settings.LogReSyncInterval;
+    values.LogFilesRecInDestDirectory = settings.LogFilesRecInDestDirectory;
+    values.LogFilesRecAudioStartRef = settings.LogFilesRecAudioStartRef;
+    values.LogFilesRecAudioEndRef = settings.LogFilesRecAudioEndRef;
+    values.DropLateLogItems = settings.DropLateLogItems;
+    values.TimeStretchLogItems = settings.TimeStretchLogItems;
+    values.AutoPlayLogItems = settings.AutoPlayLogItems;
+    values.CueLogItemsImmediately = settings.CueLogItemsImmediately;
+    values.IgnorePlayLogIfAlreadyPlaying = settings.IgnorePlayLogIfAlreadyPlaying;
+    values.LogCartGroupPlays = settings.LogCartGroupPlays;
+    values.LogWhenController = settings.LogWhenController;
+    values.DisplayLogUseLargeFont = settings.DisplayLogUseLargeFont;
+    values.SourceMuteDuringLogPlay = settings.SourceMuteDuringLogPlay;
+    values.LogWarningDays = settings.LogWarningDaysText();
+    values.DisplayCartGroupsAtStartup = settings.DisplayCartGroupsAtStartup;
+    values.TimeStretchCartGroups = settings.TimeStretchCartGroups;
+    values.AppLogFilesLocal = settings.AppLogFilesLocal;
+    values.SourceLine = settings.SourceLine;
+
+    values.KVTOnAirShowAdvertsNow = network.KVTOnAirShowAdvertsNow();
+    values.KVTOnAirShowSplitBreaksNow = network.KVTOnAirShowSplitBreaksNow();
+    values.KVTOnAirShowSelectedSplitBreaksNow = network.KVTOnAirShowSelectedSplitBreaksNow();
+    values.KVTOnAirShowGroupsNow = network.KVTOnAirShowGroupsNow();
+    values.AllowSlaveConnections = network.AllowSlaveConnections;
+    values.SlaveConnectionPort = network.SlaveConnectionPort;
+    values.SlaveAllowedHosts = network.SlaveAllowedHosts;
+    values.SerialMasterAllowedHosts = network.SerialMasterAllowedHosts;
+    values.AllowTCPControl = network.AllowTCPControl;
+    values.RespondSlavePlayCommands = network.RespondSlavePlayCommands;
+    values.RespondSlaveOtherCommands = network.RespondSlaveOtherCommands;
+    values.RespondMasterPlayCommands = network.RespondMasterPlayCommands;
+    values.RespondMasterOtherCommands = network.RespondMasterOtherCommands;
+    values.RespondSplitConnPlayCommands = network.RespondSplitConnPlayCommands;
+    values.RespondSplitConnOtherCommands = network.RespondSplitConnOtherCommands;
+    values.SendPlayFromHardware = network.SendPlayFromHardware;
+    values.MasterLumoraControlPort = network.MasterLumoraControlPort;
+    values.MasterMode = network.MasterMode();
+    values.MasterAddress = network.MasterAddress;
+    for (int32_t i = 1; i <= NumberPresets; ++i) {
+        const auto index = static_cast<int16_t>(i);
+        values.Presets[static_cast<std::size_t>(i)] = {network.MasterHWBCDMode(index),
+                                                       network.MasterHWBCDAddress(index),
+                                                       network.MasterHWBCDKVTSource(index)};
+    }
+    values.SerialEnabled = network.SerialEnabled;
+    values.SerialProfileName = network.SerialProfileName();
+    if (const cKVTFileSource* source = network.KVTFileSource(); source != nullptr) {
+        values.KVTSourceLocation = source->SourceLocation;
+    }
+    values.SerialMode = network.SerialMode;
+    values.SerialRemoteAddress = network.SerialRemoteAddress;
+    values.SerialPortNumber = network.SerialPortNumber;
+    values.SerialCommHandshaking = network.SerialCommHandshaking;
+    values.SerialCommSettings = network.SerialCommSettings;
+    return values;
+}
+
+void GeneralSettingsForm::InForce::Restore(cSettings& settings, cNetworkControl& network) const {
+    settings.SetNumberSplits(NumberSplits);
+    settings.AudioDisplayErrors = AudioDisplayErrors;
+    settings.TimeStretchAdjustMS = TimeStretchAdjustMS;
+    settings.TimeStretchMaxPercentage = TimeStretchMaxPercentage;
+    settings.BreakLengthMismatchThreshold = BreakLengthMismatchThreshold;
+    settings.AudioLengthMismatchThreshold = AudioLengthMismatchThreshold;
+    settings.LogFilesCheckMode = LogFilesCheckMode;
+    settings.LogFilesCheckInterval = LogFilesCheckInterval;
+    settings.LogResyncMode = LogResyncMode;
+    settings.LogReSyncInterval = LogReSyncInterval;
+    settings.LogFilesRecInDestDirectory = LogFilesRecInDestDirectory;
+    settings.LogFilesRecAudioStartRef = LogFilesRecAudioStartRef;
+    settings.LogFilesRecAudioEndRef = LogFilesRecAudioEndRef;
+    settings.DropLateLogItems = DropLateLogItems;
+    settings.TimeStretchLogItems = TimeStretchLogItems;
+    settings.AutoPlayLogItems = AutoPlayLogItems;
+    settings.CueLogItemsImmediately = CueLogItemsImmediately;
+    settings.IgnorePlayLogIfAlreadyPlaying = IgnorePlayLogIfAlreadyPlaying;
+    settings.LogCartGroupPlays = LogCartGroupPlays;
+    settings.LogWhenController = LogWhenController;
+    settings.DisplayLogUseLargeFont = DisplayLogUseLargeFont;
+    settings.SourceMuteDuringLogPlay = SourceMuteDuringLogPlay;
+    settings.SetLogWarningDaysText(LogWarningDays);
+    settings.DisplayCartGroupsAtStartup = DisplayCartGroupsAtStartup;
+    settings.TimeStretchCartGroups = TimeStretchCartGroups;
+    settings.AppLogFilesLocal = AppLogFilesLocal;
+    settings.SourceLine = SourceLine;
+
+    network.SetKVTOnAirShowAdvertsNow(KVTOnAirShowAdvertsNow);
+    network.SetKVTOnAirShowSplitBreaksNow(KVTOnAirShowSplitBreaksNow);
+    network.SetKVTOnAirShowSelectedSplitBreaksNow(KVTOnAirShowSelectedSplitBreaksNow);
+    network.SetKVTOnAirShowGroupsNow(KVTOnAirShowGroupsNow);
+    network.AllowSlaveConnections = AllowSlaveConnections;
+    network.SlaveConnectionPort = SlaveConnectionPort;
+    network.SlaveAllowedHosts = SlaveAllowedHosts;
+    network.SerialMasterAllowedHosts = SerialMasterAllowedHosts;
+    network.AllowTCPControl = AllowTCPControl;
+    network.RespondSlavePlayCommands = RespondSlavePlayCommands;
+    network.RespondSlaveOtherCommands = RespondSlaveOtherCommands;
+    network.RespondMasterPlayCommands = RespondMasterPlayCommands;
+    network.RespondMasterOtherCommands = RespondMasterOtherCommands;
+    network.RespondSplitConnPlayCommands = RespondSplitConnPlayCommands;
+    network.RespondSplitConnOtherCommands = RespondSplitConnOtherCommands;
+    network.SendPlayFromHardware = SendPlayFromHardware;
+    network.MasterLumoraControlPort = MasterLumoraControlPort;
+    network.SetMasterMode(MasterMode);
+    network.MasterAddress = MasterAddress;
+    for (int32_t i = 1; i <= NumberPresets; ++i) {
+        const auto index = static_cast<int16_t>(i);
+        const Preset& preset = Presets[static_cast<std::size_t>(i)];
+        network.SetMasterHWBCDMode(index, preset.Mode);
+        network.SetMasterHWBCDAddress(index, preset.Address);
+        network.SetMasterHWBCDKVTSource(index, preset.KVTSource);
+    }
+    network.SerialEnabled = SerialEnabled;
+    network.SetSerialProfileName(SerialProfileName);
+    if (cKVTFileSource* source = network.KVTFileSource(); source != nullptr) {
+        source->SourceLocation = KVTSourceLocation;
+    }
+    network.SerialMode = SerialMode;
+    network.SerialRemoteAddress = SerialRemoteAddress;
+    network.SerialPortNumber = SerialPortNumber;
+    network.SerialCommHandshaking = SerialCommHandshaking;
+    network.SerialCommSettings = SerialCommSettings;
+}
+
 std::string GeneralSettingsForm::CorrectSlavePort(const std::string& text) {
     return AdvertLog_FN::LeadingNumber(text) == 0 ? GeneralHelper::LongToText(DefaultSlavePort) : text;
 }

@@ -95,6 +95,74 @@ public:
         bool ResyncHourly = false;
     };
 
+    // Every value Commit writes, as the settings hold it. A save that fails puts these back
+    // exactly: the fields cannot show every stored value as it is (the master's respond
+    // switches apart from the slaves', a range of carts the library lacks, a preset's source
+    // beside a mode without one), so committing a form loaded from them would change what the
+    // station obeys.
+    struct InForce {
+        // ---- cSettings ----
+        int16_t NumberSplits = 0;
+        bool AudioDisplayErrors = false;
+        int32_t TimeStretchAdjustMS = 0;
+        int16_t TimeStretchMaxPercentage = 0;
+        float BreakLengthMismatchThreshold = 0.0f;
+        float AudioLengthMismatchThreshold = 0.0f;
+        int32_t LogFilesCheckMode = 0;
+        float LogFilesCheckInterval = 0.0f;
+        int32_t LogResyncMode = 0;
+        float LogReSyncInterval = 0.0f;
+        int16_t LogFilesRecInDestDirectory = 0;
+        std::string LogFilesRecAudioStartRef;
+        std::string LogFilesRecAudioEndRef;
+        int16_t DropLateLogItems = 0;
+        bool TimeStretchLogItems = false;
+        bool AutoPlayLogItems = false;
+        bool CueLogItemsImmediately = false;
+        bool IgnorePlayLogIfAlreadyPlaying = false;
+        bool LogCartGroupPlays = false;
+        bool LogWhenController = false;
+        bool DisplayLogUseLargeFont = false;
+        bool SourceMuteDuringLogPlay = false;
+        std::string LogWarningDays;
+        bool DisplayCartGroupsAtStartup = false;
+        bool TimeStretchCartGroups = false;
+        bool AppLogFilesLocal = false;
+        int16_t SourceLine = 0;
+        // ---- cNetworkControl ----
+        bool KVTOnAirShowAdvertsNow = false;
+        bool KVTOnAirShowSplitBreaksNow = false;
+        bool KVTOnAirShowSelectedSplitBreaksNow = false;
+        bool KVTOnAirShowGroupsNow = false;
+        bool AllowSlaveConnections = false;
+        int32_t SlaveConnectionPort = 0;
+        std::string SlaveAllowedHosts;
+        std::string SerialMasterAllowedHosts;
+        bool AllowTCPControl = false;
+        bool RespondSlavePlayCommands = false;
+        bool RespondSlaveOtherCommands = false;
+        bool RespondMasterPlayCommands = false;
+        bool RespondMasterOtherCommands = false;
+        bool RespondSplitConnPlayCommands = false;
+        bool RespondSplitConnOtherCommands = false;
+        bool SendPlayFromHardware = false;
+        int32_t MasterLumoraControlPort = 0;
+        int32_t MasterMode = 0;
+        std::string MasterAddress;
+        std::array<Preset, NumberPresets + 1> Presets; // [0] unused
+        bool SerialEnabled = false;
+        std::string SerialProfileName;
+        std::string KVTSourceLocation;
+        int32_t SerialMode = 0;
+        std::string SerialRemoteAddress;
+        int32_t SerialPortNumber = 0;
+        int16_t SerialCommHandshaking = 0;
+        std::string SerialCommSettings;
+
+        static InForce Read(const cSettings& settings, cNetworkControl& network);
+        void Restore(cSettings& settings, cNetworkControl& network) const;
+    };
+
     // The feature switches at load: they decide which fields and options exist.
     bool LogFeatureOn = true;
     bool SplitGroupsFeatureOn = true;

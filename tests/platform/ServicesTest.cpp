@@ -1,12 +1,16 @@
 // Tests of the message and progress services: what a recording backend sees and answers,
 // and what a headless run answers.
 #include "platform/AppInfo.h"
+#include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/NestedEventLoops.h"
 #include "platform/ProgressService.h"
 
 #include "support/TestDataRoot.h"
 
+#include <gmock/gmock.h>
+
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,19 +137,92 @@ TEST_F(MessageServiceTest, ANoticeWaitsForNobodyAndStandsOneAtATimePerCause) {
     EXPECT_EQ(MessageService::LastShownText(), "The slave port is still in use");
 }
 
-TEST_F(MessageServiceTest, NoMoreNoticesStandThanTheBound) {
-    const std::size_t offered = MessageService::MostStandingNotices + 3;
+// Twelve splits whose working folders cannot take the day's log, then an audio output that
+// fails to open: the first ten stand as notices of their own, the rest share one summary that
+// shows each with its time, newest first, and no further window opens for them.
+TEST_F(MessageServiceTest, BeyondTheBoundEveryNoticeReachesTheOperatorInOneSummary) {
+    SetNowLocal(2026, 12, 16, 6, 0, 0);
     testing::internal::CaptureStderr();
-    for (std::size_t n = 0; n < offered; ++n) {
-        MessageService::Notice("Problem " + std::to_string(n), Icon::Exclamation,
-                               "cause " + std::to_string(n));
+    for (int split = 1; split <= 12; ++split) {
+        const std::string number = std::to_string(split);
+        EXPECT_TRUE(MessageService::Notice("The working folder cannot take the log of split " + number,
+                                           Icon::Exclamation, "split " + number, "Split " + number))
+            << split;
+        Clock::Advance(1.0);
+    }
+    EXPECT_TRUE(MessageService::Notice("Output 2 cannot be opened: its players go on without sound",
+                                       Icon::Information, "output 2"));
+    const std::string written = testing::internal::GetCapturedStderr();
+
+    std::set<std::string> windows;
+    for (std::size_t n = 0; n < Messages.Messages.size(); ++n) {
+        const MessageService::Message& message = Messages.Messages[n];
+        EXPECT_FALSE(message.Modal);
+        EXPECT_EQ(message.Cause, n < MessageService::MostStandingNotices
+                                     ? "split " + std::to_string(n + 1)
+                                     : std::string(MessageService::SummaryCause));
+        windows.insert(message.Cause);
+    }
+    EXPECT_EQ(windows.size(), MessageService::MostStandingNotices + 1);
+    const MessageService::Message& summary = Messages.Messages.back();
+    EXPECT_EQ(summary.IconKind, Icon::Exclamation); // the weightiest it lists
+    EXPECT_EQ(summary.Title, AppInfo::Title());
+    const std::size_t heading = summary.Text.find("3 further messages");
+    const std::size_t audio =
+        summary.Text.find("06:00:12  Output 2 cannot be opened: its players go on without sound");
+    const std::size_t split12 = summary.Text.find("06:00:11  Split 12: The working folder cannot take the log of split 12");
+    const std::size_t split11 = summary.Text.find("06:00:10  Split 11: The working folder cannot take the log of split 11");
+    EXPECT_NE(heading, std::string::npos) << summary.Text;
+    EXPECT_NE(split11, std::string::npos) << summary.Text;
+    EXPECT_TRUE(heading < audio && audio < split12 && split12 < split11) << summary.Text;
+    // Still where an operator reading the output can see them.
+    EXPECT_NE(written.find("without sound"), std::string::npos) << written;
+
+    // A cause in the summary stands as one that has a notice of its own.
+    EXPECT_TRUE(MessageService::NoticeStanding("split 11"));
+    EXPECT_FALSE(MessageService::Notice("Again", Icon::Exclamation, "split 11"));
+    EXPECT_FALSE(MessageService::Notice("Again", Icon::Exclamation, "split 1"));
+
+    // Closed by the operator, the summary's causes show again when raised again, as do those of
+    // the notices of their own.
+    const std::size_t shown = Messages.Messages.size();
+    MessageService::NoticeClosed(MessageService::SummaryCause);
+    EXPECT_FALSE(MessageService::NoticeStanding("split 12"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(MessageService::Notice("Split 11 again", Icon::Exclamation, "split 11"));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Messages.Messages.size(), shown + 1);
+    EXPECT_EQ(Messages.Messages.back().Cause, MessageService::SummaryCause);
+    EXPECT_THAT(Messages.Messages.back().Text, ::testing::HasSubstr("1 further message came"));
+    EXPECT_THAT(Messages.Messages.back().Text, ::testing::Not(::testing::HasSubstr("split 12")));
+    Messages.CloseNotices();
+    EXPECT_FALSE(MessageService::NoticeStanding("split 11"));
+    EXPECT_TRUE(MessageService::Notice("Problem again", Icon::Exclamation, "split 1"));
+    EXPECT_EQ(Messages.Messages.back().Cause, "split 1");
+}
+
+// However many causes a peer finds, the summary lists the newest and counts the rest, whose
+// causes may then be shown again.
+TEST_F(MessageServiceTest, TheSummaryListsTheNewestNoticesAndCountsTheEarlierOnes) {
+    const std::size_t beyond = MessageService::MostNoticesListed + 3;
+    testing::internal::CaptureStderr();
+    for (std::size_t n = 0; n < MessageService::MostStandingNotices + beyond; ++n) {
+        EXPECT_TRUE(MessageService::Notice("Problem " + std::to_string(n) + ".", Icon::Stop,
+                                           "cause " + std::to_string(n)));
     }
     const std::string written = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(Messages.Messages.size(), MessageService::MostStandingNotices);
-    // Those beyond the bound go where an operator reading the output can see them.
-    EXPECT_NE(written.find("Problem " + std::to_string(offered - 1)), std::string::npos) << written;
-    Messages.CloseNotices();
-    EXPECT_TRUE(MessageService::Notice("Problem again", Icon::Exclamation, "cause 0"));
+    const std::string& text = Messages.Messages.back().Text;
+    EXPECT_THAT(text, ::testing::HasSubstr(std::to_string(beyond) + " further messages"));
+    EXPECT_THAT(text, ::testing::HasSubstr("... and 3 earlier ones"));
+    const std::size_t first = MessageService::MostStandingNotices;
+    for (std::size_t n = first; n < first + beyond; ++n) {
+        const std::string problem = "Problem " + std::to_string(n) + ".";
+        EXPECT_NE(written.find(problem), std::string::npos) << problem;
+        const bool listed = n >= first + 3;
+        EXPECT_EQ(text.find(problem) != std::string::npos, listed) << problem << "\n" << text;
+        EXPECT_EQ(MessageService::NoticeStanding("cause " + std::to_string(n)), listed) << n;
+    }
+    EXPECT_EQ(Messages.Messages.back().IconKind, Icon::Stop);
 }
 
 TEST_F(MessageServiceTest, HeadlessANoticeGoesToStderr) {
@@ -198,6 +275,36 @@ TEST_F(MessageServiceTest, InsideAnUnattendedHandlerNothingWaitsForAnAnswer) {
     EXPECT_EQ(MessageService::Show("Quit?", Buttons::YesNo, Icon::Question), MessageService::No);
     ASSERT_EQ(Messages.Messages.size(), 2u);
     EXPECT_TRUE(Messages.Messages[1].Modal);
+}
+
+// Nobody is there to read the question: the answer is the one its caller made the default,
+// as Enter would give it, unless that is no button of the box or Retry.
+TEST_F(MessageServiceTest, InsideAnUnattendedHandlerAQuestionGetsTheDefaultItsCallerSet) {
+    const struct {
+        Buttons ButtonSet;
+        int32_t CallersDefault;
+        int32_t Answer;
+    } cases[] = {
+        {Buttons::YesNo, MessageService::No, MessageService::No},
+        {Buttons::YesNoCancel, MessageService::Cancel, MessageService::Cancel},
+        {Buttons::YesNoCancel, MessageService::No, MessageService::No},
+        {Buttons::OKCancel, MessageService::Cancel, MessageService::Cancel},
+        {Buttons::AbortRetryIgnore, MessageService::Ignore, MessageService::Ignore},
+        {Buttons::YesNo, 0, MessageService::Yes},
+        {Buttons::YesNo, MessageService::Cancel, MessageService::Yes}, // not one of its buttons
+        {Buttons::RetryCancel, MessageService::Retry, MessageService::Cancel},
+        {Buttons::AbortRetryIgnore, MessageService::Retry, MessageService::Abort},
+    };
+    Messages.ShowAnswers = {MessageService::Yes};
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        const MessageService::UnattendedScope unattended;
+        EXPECT_EQ(MessageService::Show("Go on?", c.ButtonSet, Icon::Question, "", c.CallersDefault), c.Answer)
+            << static_cast<int>(c.ButtonSet) << " " << c.CallersDefault;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Messages.Messages.empty());
+    EXPECT_EQ(Messages.ShowAnswers.size(), 1u); // the user's answer stays for the user
 }
 
 // A nested loop run inside a handler (a wait, a box of the user's own) handles the user's input:

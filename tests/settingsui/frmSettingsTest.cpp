@@ -766,36 +766,91 @@ TEST_F(frmSettingsTest, TheServiceShowsTheDialogModallyAndReportsTheEnding) {
     EXPECT_EQ(Store->NumberSplits(), 4);
 }
 
-// A save that fails is shown, the program goes on with the values in force and the dialog
-// stays open with the edits, so that OK can be tried again or the edits cancelled.
+// A save that fails is shown, the program goes on with exactly the values that were in force
+// (stored values the fields cannot show as they are among them) and the dialog stays open with
+// the edits, so that OK can be tried again or the edits cancelled.
 TEST_F(frmSettingsTest, ASaveThatFailsKeepsTheDialogOpenWithTheEditsAndTheValuesInForce) {
+    // The master's respond switches apart from the slaves', which the one option shows.
+    Network->RespondSlavePlayCommands = false;
+    Network->RespondMasterPlayCommands = true;
+    Network->RespondSlaveOtherCommands = true;
+    Network->RespondMasterOtherCommands = false;
+    // A range of carts the library lacks, an unknown check mode and a resync interval unused.
+    Store->LogFilesRecAudioStartRef = "7";
+    Store->LogFilesRecAudioEndRef = "9";
+    Store->LogFilesRecInDestDirectory = 2;
+    Store->LogFilesCheckMode = 3;
+    Store->LogFilesCheckInterval = 7.5f;
+    Store->LogResyncMode = 0;
+    Store->LogReSyncInterval = 123.0f;
+    std::string week(168, ' ');
+    week[30] = '3';
+    Store->SetLogWarningDaysText(week);
+    // A network master's source beside its mode, blanks round the master's address, a COM
+    // port and handshaking the lists lack.
+    Network->SetMasterHWBCDMode(5, 2);
+    Network->SetMasterHWBCDAddress(5, "master5:6931");
+    Network->SetMasterHWBCDKVTSource(5, "kvt5.txt");
+    Network->SetMasterMode(cNetworkControl::MasterNetwork);
+    Network->MasterAddress = " master:6931 ";
+    Network->SerialMode = cNetworkControl::SerialComPort;
+    Network->SerialPortNumber = 20;
+    Network->SerialCommHandshaking = 7;
+    // Every value the dialog writes, as the program saves it: Settings.ini as the settings
+    // would write it now.
+    ProfileName = "Test";
+    const auto everyValueInForce = [this] {
+        Store->WriteSettings();
+        return ReadFile("Tool/Settings.ini");
+    };
+    const std::string before = everyValueInForce();
+
     cSettingsDialogs dialogs;
     int32_t splitsWhenSaving = 0;
-    const auto save = [this, &splitsWhenSaving](std::string& problem) {
+    bool masterPlayWhenSaving = true;
+    const auto save = [this, &splitsWhenSaving, &masterPlayWhenSaving](std::string& problem) {
         splitsWhenSaving = Store->NumberSplits();
+        masterPlayWhenSaving = Network->RespondMasterPlayCommands;
         problem = "The settings could not be saved:\nCannot write \"Settings.ini\": No space left on device";
         return false;
     };
     bool stillOpen = false;
     int shownIndex = -1;
+    std::string shownHosts;
     QTimer::singleShot(0, [&] {
         auto* dialog = dynamic_cast<frmSettings*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         auto* splits = qobject_cast<QComboBox*>(dialog->Field("comboNumberSplits"));
         splits->setCurrentIndex(3);
+        auto* hosts = qobject_cast<QLineEdit*>(dialog->Field("txtSlaveAllowedHosts"));
+        hosts->setText("10.1.2.3");
+        qobject_cast<QCheckBox*>(dialog->Field("chkTimeStretchCartGroups"))->click();
+        qobject_cast<QLineEdit*>(dialog->Field("txtSourceHWLine"))->setText("5");
         qobject_cast<QPushButton*>(dialog->Field("cmdOK"))->click();
         stillOpen = dialog->isVisible();
         shownIndex = splits->currentIndex();
+        shownHosts = hosts->text().toStdString();
         qobject_cast<QPushButton*>(dialog->Field("cmdCancel"))->click();
     });
     EXPECT_FALSE(dialogs.ShowGeneralSettings(*Store, save));
+    // The save was asked with the edits and the form's rules in force.
     EXPECT_EQ(splitsWhenSaving, 4);
+    EXPECT_FALSE(masterPlayWhenSaving);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(shownIndex, 3);
+    EXPECT_EQ(shownHosts, "10.1.2.3");
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_THAT(Messages.Messages[0].Text, ::testing::HasSubstr("No space left on device"));
     EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+
+    EXPECT_EQ(everyValueInForce(), before);
     EXPECT_EQ(Store->NumberSplits(), 2);
+    EXPECT_TRUE(Network->RespondMasterPlayCommands);
+    EXPECT_FALSE(Network->RespondMasterOtherCommands);
+    EXPECT_EQ(Store->LogFilesRecAudioStartRef, "7");
+    EXPECT_EQ(Store->LogFilesRecAudioEndRef, "9");
+    EXPECT_EQ(Store->LogWarningDaysText(), week);
+    EXPECT_EQ(Network->MasterHWBCDKVTSource(5), "kvt5.txt");
 }
 
 } // namespace
