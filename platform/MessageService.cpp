@@ -123,7 +123,8 @@ Message SummaryNotice() {
     }
     if (g_earlierHeld != 0) {
         summary.Text += "\n\n... and " + std::to_string(g_earlierHeld) +
-                        (g_earlierHeld == 1 ? " earlier one" : " earlier ones") + ", written to standard error.";
+                        (g_earlierHeld == 1 ? " earlier one" : " earlier ones") +
+                        ", written to standard error.";
     }
     summary.Text += "\n\nClosing this message closes them all.";
     return summary;

@@ -95,8 +95,9 @@ inline constexpr char SummaryCause[] = "MessageService::Summary";
 // pass) for as long as it lives. A box asked for in it, and not from a nested event loop run
 // since (a box of the user's own, a wait), becomes a notice of its title and text; a question
 // gets the answer its caller made the default, or DefaultAnswer when it named none of the
-// box's buttons (or Retry, which nobody would stop). A choice or an input answers as headless. Every handler of outside
-// input enters one, so that no box reached from it, however deep, holds it up.
+// box's buttons (or Retry, which nobody would stop). A choice or an input answers as
+// headless. Every handler of outside input enters one, so that no box reached from it, however
+// deep, holds it up.
 class UnattendedScope {
 public:
     UnattendedScope();

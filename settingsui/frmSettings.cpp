@@ -1005,7 +1005,8 @@ void frmSettings::cmdOK_Click() {
     if (m_settings != nullptr && m_network != nullptr) {
         // The values in force, read now rather than when the dialog opened: a peer's
         // configuration command may have changed them meanwhile.
-        const GeneralSettingsForm::InForce inForce = GeneralSettingsForm::InForce::Read(*m_settings, *m_network);
+        const GeneralSettingsForm::InForce inForce =
+            GeneralSettingsForm::InForce::Read(*m_settings, *m_network);
         m_form.Commit(*m_settings, *m_network);
         if (Store && !Store()) {
             // Not saved: the program goes on with what it held, the dialog with the edits.

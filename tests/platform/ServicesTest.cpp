@@ -170,8 +170,10 @@ TEST_F(MessageServiceTest, BeyondTheBoundEveryNoticeReachesTheOperatorInOneSumma
     const std::size_t heading = summary.Text.find("3 further messages");
     const std::size_t audio =
         summary.Text.find("06:00:12  Output 2 cannot be opened: its players go on without sound");
-    const std::size_t split12 = summary.Text.find("06:00:11  Split 12: The working folder cannot take the log of split 12");
-    const std::size_t split11 = summary.Text.find("06:00:10  Split 11: The working folder cannot take the log of split 11");
+    const std::size_t split12 =
+        summary.Text.find("06:00:11  Split 12: The working folder cannot take the log of split 12");
+    const std::size_t split11 =
+        summary.Text.find("06:00:10  Split 11: The working folder cannot take the log of split 11");
     EXPECT_NE(heading, std::string::npos) << summary.Text;
     EXPECT_NE(split11, std::string::npos) << summary.Text;
     EXPECT_TRUE(heading < audio && audio < split12 && split12 < split11) << summary.Text;
