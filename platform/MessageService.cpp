@@ -130,13 +130,26 @@ Message SummaryNotice() {
     return summary;
 }
 
-// The summary's line of a notice: its time, its title when it has its own, and its text whole.
+// The summary's line of a notice: its time, its title when it has its own, and its text whole,
+// its line breaks closed up to one blank each so that the list stays within the screen.
 std::string SummaryLine(const Message& message) {
     std::string line = DateTimeHelper::SecondsToText(DateTimeHelper::NowSD().Seconds, 2) + "  ";
     if (message.Title != AppInfo::Title()) {
         line += message.Title + ": ";
     }
-    return line + message.Text;
+    bool breaking = false;
+    for (const char character : message.Text) {
+        if (character == '\r' || character == '\n') {
+            breaking = true;
+            continue;
+        }
+        if (breaking && line.back() != ' ') {
+            line += ' ';
+        }
+        breaking = false;
+        line += character;
+    }
+    return line;
 }
 
 } // namespace

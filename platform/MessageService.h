@@ -88,7 +88,7 @@ constexpr std::size_t MostStandingNotices = 10;
 // The summary lists this many of the newest notices in full and counts the earlier ones, each
 // written to stderr too (and its cause free to be shown again): a peer that finds ever new
 // causes must neither grow the window beyond the screen nor the memory.
-constexpr std::size_t MostNoticesListed = 10;
+constexpr std::size_t MostNoticesListed = 6;
 inline constexpr char SummaryCause[] = "MessageService::Summary";
 
 // Marks a handler of input from outside (a peer's bytes, a timer's tick, the audio engine's

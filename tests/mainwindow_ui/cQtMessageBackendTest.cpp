@@ -96,4 +96,34 @@ TEST_F(cQtMessageBackendTest, BeyondTheBoundNoticesShareOneBoxThatGrowsInPlace) 
     EXPECT_NE(own, again);
 }
 
+// However many long notices a failing disk raises, the summary fits the smallest screen the
+// program runs on (1280x720, with room for a title bar and a task bar) and keeps each line it
+// lists whole.
+TEST_F(cQtMessageBackendTest, TheSummaryOfManyLongNoticesFitsASmallScreen) {
+    const auto problem = [](std::size_t n) {
+        return "There was a problem writing the log of split " + std::to_string(n) +
+               ", and the error message was:\n\nCannot write \"/home/lumora/Data/Splits/Split" +
+               std::to_string(n) + "/Logs/20261216.log\": No space left on device";
+    };
+    const std::size_t offered = 40;
+    testing::internal::CaptureStderr();
+    for (std::size_t n = 0; n < offered; ++n) {
+        MessageService::Notice(problem(n), Icon::Exclamation, "cause " + std::to_string(n));
+    }
+    testing::internal::GetCapturedStderr();
+    QMessageBox* summary = BoxSaying("further messages");
+    ASSERT_NE(summary, nullptr);
+    const QSize size = summary->sizeHint();
+    EXPECT_LE(size.height(), 600);
+    EXPECT_LE(size.width(), 1280);
+    const std::string text = summary->text().toStdString();
+    const std::size_t newest = offered - 1;
+    EXPECT_NE(text.find("split " + std::to_string(newest) +
+                        ", and the error message was: Cannot write \"/home/"
+                        "lumora/Data/Splits/Split" +
+                        std::to_string(newest) + "/Logs/20261216.log\": No space left"),
+              std::string::npos)
+        << text;
+}
+
 } // namespace
