@@ -800,10 +800,11 @@ TEST_F(frmSettingsTest, ASaveThatFailsKeepsTheDialogOpenWithTheEditsAndTheValues
     // would write it now.
     ProfileName = "Test";
     const auto everyValueInForce = [this] {
-        Store->WriteSettings();
+        EXPECT_TRUE(Store->WriteSettings()) << Store->LastWriteProblem();
         return ReadFile("Tool/Settings.ini");
     };
     const std::string before = everyValueInForce();
+    ASSERT_THAT(before, ::testing::HasSubstr("RespondMasterPlayCommands=1"));
 
     cSettingsDialogs dialogs;
     int32_t splitsWhenSaving = 0;
