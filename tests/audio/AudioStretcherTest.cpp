@@ -215,18 +215,17 @@ TEST_P(AudioStretcherCrossfadeTest, SequencesThatMatchCloselyAreCrossfadedOverTh
 
 constexpr AudioStretcher::Shape LongHop{60, 10, 8, 9, 20};
 
-INSTANTIATE_TEST_SUITE_P(
-    Material, AudioStretcherCrossfadeTest,
-    ::testing::Values(Crossfading{"a tone", 0.5, 0.005, 0.83, Engine, 1.0},
-                      Crossfading{"a tone", 0.5, 0.005, 0.97, Engine, 1.0},
-                      Crossfading{"a tone", 0.5, 0.005, 1.03, Engine, 1.0},
-                      Crossfading{"a tone", 0.5, 0.005, 1.17, Engine, 1.0},
-                      Crossfading{"noise", 0.0, 0.5, 0.83, Engine, 0.5},
-                      Crossfading{"noise", 0.0, 0.5, 0.97, Engine, 0.5},
-                      Crossfading{"noise", 0.0, 0.5, 1.03, Engine, 0.5},
-                      Crossfading{"noise", 0.0, 0.5, 1.17, Engine, 0.5},
-                      Crossfading{"a tone", 0.5, 0.005, 0.8, LongHop, 1.0},
-                      Crossfading{"noise", 0.0, 0.5, 1.37, LongHop, 0.5}));
+INSTANTIATE_TEST_SUITE_P(Material, AudioStretcherCrossfadeTest,
+                         ::testing::Values(Crossfading{"a tone", 0.5, 0.005, 0.83, Engine, 1.0},
+                                           Crossfading{"a tone", 0.5, 0.005, 0.97, Engine, 1.0},
+                                           Crossfading{"a tone", 0.5, 0.005, 1.03, Engine, 1.0},
+                                           Crossfading{"a tone", 0.5, 0.005, 1.17, Engine, 1.0},
+                                           Crossfading{"noise", 0.0, 0.5, 0.83, Engine, 0.5},
+                                           Crossfading{"noise", 0.0, 0.5, 0.97, Engine, 0.5},
+                                           Crossfading{"noise", 0.0, 0.5, 1.03, Engine, 0.5},
+                                           Crossfading{"noise", 0.0, 0.5, 1.17, Engine, 0.5},
+                                           Crossfading{"a tone", 0.5, 0.005, 0.8, LongHop, 1.0},
+                                           Crossfading{"noise", 0.0, 0.5, 1.37, LongHop, 0.5}));
 
 // Where content is heard: a click every second, alone or over chords (whose splices then
 // follow the chords), lands within 10 ms of its place (its time in the input x ratio) at every

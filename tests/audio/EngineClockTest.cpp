@@ -258,7 +258,8 @@ TEST_F(EngineClockTest, ABoxAskedForInTheEnginesPassIsANoticeAndHoldsNothingUp) 
     std::string asking;
     std::vector<int32_t> answers;
     const auto ask = [&] {
-        MessageService::Show(asking, MessageService::Buttons::OK, MessageService::Icon::Exclamation, "Playout");
+        MessageService::Show(asking, MessageService::Buttons::OK, MessageService::Icon::Exclamation,
+                             "Playout");
         answers.push_back(MessageService::Show(asking + " Go on?", MessageService::Buttons::YesNo,
                                                MessageService::Icon::Question, "Playout"));
         asking.clear();
