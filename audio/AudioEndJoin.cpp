@@ -146,22 +146,44 @@ bool AudioEndJoin::EndHeld() const {
 void AudioEndJoin::BestHeldJoin(int32_t latest, int64_t& at, int32_t& lag) {
     // The best tail on the grid for every lag on its grid, then every lag at that tail (a
     // tone's match in one period differs from the next by a fraction of a frame, so each is
-    // tried), then every tail around it.
+    // tried), then every tail around it. The recording's window energies come from its running
+    // sum of squares, the same for every lag.
+    m_energyBefore.resize(m_recording.size() + 1);
+    m_energyBefore[0] = 0;
+    for (std::size_t frame = 0; frame < m_recording.size(); ++frame) {
+        m_energyBefore[frame + 1] =
+            m_energyBefore[frame] + static_cast<double>(m_recording[frame]) * m_recording[frame];
+    }
+    const auto recordedEnergy = [&](int64_t from, int32_t early) {
+        const auto first = static_cast<std::size_t>(m_recordingAt + from - early);
+        return m_energyBefore[first + JoinFrames] - m_energyBefore[first];
+    };
+    const auto count = static_cast<std::size_t>((m_tail - m_shortest) / JoinTailStep + 1);
     double best = -2;
     at = 0;
     lag = 0;
     for (int32_t coarse = 0; coarse <= latest; coarse += JoinLagStep) {
-        ScoreGrid(coarse);
-        for (std::size_t g = 0; g < m_scores.size(); ++g) {
-            if (m_scores[g] > best) {
-                best = m_scores[g];
-                at = static_cast<int64_t>(g) * JoinTailStep;
+        JoinWindowSums(m_stretched.data(), m_recording.data() + m_recordingAt - coarse,
+                       static_cast<int64_t>(count), m_blocks, m_product);
+        for (std::size_t g = 0; g < count; ++g) {
+            const auto from = static_cast<int64_t>(g) * JoinTailStep;
+            const double value = Likeness(m_product[g], m_first[g], recordedEnergy(from, coarse));
+            if (value > best) {
+                best = value;
+                at = from;
                 lag = coarse;
             }
         }
     }
+    const double stretchedEnergy = m_first[static_cast<std::size_t>(at / JoinTailStep)];
     for (int32_t fine = 0; fine <= latest; ++fine) {
-        const double value = Into(at, fine);
+        const float* stretched = m_stretched.data() + at;
+        const float* early = m_recording.data() + m_recordingAt + at - fine;
+        double product = 0;
+        for (int32_t frame = 0; frame < JoinFrames; ++frame) {
+            product += static_cast<double>(stretched[frame]) * early[frame];
+        }
+        const double value = Likeness(product, stretchedEnergy, recordedEnergy(at, fine));
         if (value > best) {
             best = value;
             lag = fine;
@@ -191,6 +213,7 @@ void AudioEndJoin::Reserve() {
     touch(m_product, grid);
     touch(m_first, grid);
     touch(m_second, grid);
+    touch(m_energyBefore, static_cast<std::size_t>(RecordingFrames + 1));
 }
 
 void AudioEndJoin::Join(float* out, int64_t tail, int64_t shortest, const float* recording,

@@ -81,4 +81,6 @@ private:
     std::vector<double> m_product;
     std::vector<double> m_first;
     std::vector<double> m_second;
+    // The recording's sum of squares before each of its frames, for a held end's lags.
+    std::vector<double> m_energyBefore;
 };
