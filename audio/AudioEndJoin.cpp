@@ -20,6 +20,9 @@ constexpr double JoinSilentEnergy = 1e-9;
 // An end is held where its last join's worth holds at least this share of the tail's mean
 // energy.
 constexpr double HeldShare = 0.5;
+// A held end's last frames (half a millisecond) peak at least at this share of the tail's RMS.
+constexpr int64_t LastFrames = 24;
+constexpr double HeldLastPeak = 0.3;
 
 // The raised cosine's weight of the sound joined into, at the join's frame.
 float JoinWeight(int32_t frame) {
@@ -140,7 +143,17 @@ bool AudioEndJoin::EndHeld() const {
     const double last = energy(m_tail - JoinFrames, m_tail);
     // Half the tail's mean energy: a fade or a quiet end falls far below it, a held sound
     // (a tone, a chord, a cut) stays near it.
-    return whole > JoinSilentEnergy && last * static_cast<double>(m_tail) >= HeldShare * whole * JoinFrames;
+    if (whole <= JoinSilentEnergy || last * static_cast<double>(m_tail) < HeldShare * whole * JoinFrames) {
+        return false;
+    }
+    // And its very last frames still sound: a fade of a few milliseconds against a click at
+    // the end leaves the last 5 ms most of their energy, and must not be cut. Their peak
+    // stands at 0.3 of the tail's RMS or more in any tone of 136 Hz or above, at any phase.
+    float peak = 0;
+    for (int64_t frame = m_tail - LastFrames; frame < m_tail; ++frame) {
+        peak = std::max(peak, std::fabs(Recorded(frame, 0)));
+    }
+    return peak >= HeldLastPeak * std::sqrt(whole / static_cast<double>(m_tail));
 }
 
 void AudioEndJoin::BestHeldJoin(int32_t latest, int64_t& at, int32_t& lag) {

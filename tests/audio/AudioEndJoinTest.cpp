@@ -137,6 +137,11 @@ TEST_P(AudioEndJoinLevelTest, TheSoundKeepsItsLevelThroughTheJoin) {
             ASSERT_GE(out, 0.95 * stretched(at));
         }
     }
+    // What fades or ends quiet ends as the recording does, on its last frame.
+    if (!held) {
+        const std::size_t last = joined.Out.size() - 2;
+        EXPECT_EQ(joined.Out[last], joined.Recording[joined.Recording.size() - 2]);
+    }
 }
 
 std::vector<Ending> Endings() {
@@ -144,6 +149,7 @@ std::vector<Ending> Endings() {
     for (const double hertz : {220.0, 330.0, 550.0, 990.0}) {
         for (const double shift : {-6.0, -3.0, 3.0, 6.0}) {
             endings.push_back({"a held tone", hertz, 0, 0, 0, shift});
+            endings.push_back({"a held tone, a fade of 3 ms against a click", hertz, 3, 0, 0, shift});
             endings.push_back({"a fade of 40 ms", hertz, 40, 0, 0, shift});
             endings.push_back({"a fade of 80 ms", hertz, 80, 0, 0, shift});
             endings.push_back({"a quiet tail of 30 ms", hertz, 0, 30, 0.05, shift});
