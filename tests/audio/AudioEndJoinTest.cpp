@@ -18,9 +18,9 @@ namespace {
 constexpr int32_t kJoinRate = 48000;
 constexpr int64_t kMs = kJoinRate / 1000;
 
-// An item's last frames: what the recording holds at each frame (counted from its last frame
-// back), the same in the stretched sound but heard shift frames early (its content stands a
-// few milliseconds from its place).
+// An item's last frames: a tone over a faint hiss, held, fading or ending quiet, in the
+// recording and in the stretched sound, whose content is heard ShiftMs early (late where
+// negative): it stands a few milliseconds from its place.
 struct Ending {
     const char* Name;
     double Hertz;
@@ -36,7 +36,7 @@ std::ostream& operator<<(std::ostream& out, const Ending& ending) {
     return out << ending.Name << " of " << ending.Hertz << " Hz, shifted " << ending.ShiftMs << " ms";
 }
 
-// The sound at frame (from the recording's last frame back: 0 its last), both sides.
+// The sound's level the given frames before the recording's last frame.
 double Level(const Ending& ending, double before) {
     double level = 1;
     if (ending.FadeMs > 0) {
@@ -48,6 +48,7 @@ double Level(const Ending& ending, double before) {
     return level;
 }
 
+// The sound at the recording's frame, both sides, before its level.
 double Sound(const Ending& ending, double at, std::mt19937& random) {
     std::uniform_real_distribution<double> hiss(-0.002, 0.002);
     return 0.5 * std::sin(2 * std::numbers::pi * ending.Hertz * at / kJoinRate) + hiss(random);
@@ -108,8 +109,10 @@ double Amplitude(const std::vector<float>& samples, double hertz, int64_t centre
 // it never falls below both sides' level near it by a fifth (a crossfade between the two out of
 // phase would cancel them); a fade goes on as the recording fades, where the stretched sound,
 // its content a few milliseconds early, is already quieter (a join that ignores levels goes
-// where the waveforms match, deep in the fade, and the sound falls to a third or less of the
-// recording's before it); and a held tone goes on as it was, its level whole.
+// where the waveforms match, deep in the fade, and the sound falls to 0.66 to 0.81 of the
+// recording's before it); a held tone goes on as it was, its level whole; and what fades or
+// ends quiet, a held tone with a short fade against a click at its end too, ends on the
+// recording's last frame.
 class AudioEndJoinLevelTest : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(AudioEndJoinLevelTest, TheSoundKeepsItsLevelThroughTheJoin) {
