@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,54 @@ TEST_F(AudioRendererTest, AStretchedSteadyToneKeepsItsLevelToItsLastFrame) {
             for (int64_t from = end - Rate / 20; from + Rate / 1000 <= end; from += Rate / 1000) {
                 ASSERT_GE(peak(from), 0.25f) << (end - from) * 1000 / Rate << " ms before the end";
             }
+        }
+    }
+}
+
+// A held note keeps its pitch and level to the item's end: the join into the recording's last
+// frames leaves no mark of its own on a steady tone. A sine of the tone's frequency fitted to
+// the stretched tone from 250 to 120 ms before its end and carried on to the end differs from
+// it in no 10 ms by more than -30 dB of the tone (a join whose phase glides from the stretched
+// tone's to the recording's over 15 ms leaves -9 to -22 dB; the stretcher itself, -60 or less).
+TEST_F(AudioRendererTest, AStretchedHeldToneKeepsItsPhaseAndLevelThroughTheJoinToItsEnd) {
+    for (const double hertz : {220.0, 437.0, 660.0, 883.0, 1100.0}) {
+        const std::string file = Tone("H" + std::to_string(std::lround(hertz)), hertz, 1.5);
+        for (const double ratio : {0.90, 0.97, 1.03, 1.10}) {
+            SCOPED_TRACE(std::to_string(hertz) + " Hz at ratio " + std::to_string(ratio));
+            AudioRenderer renderer(Rate);
+            renderer.SetProgram({PartOf(file, 0, 1.5, ratio, 1, 0)});
+            const int64_t end = renderer.EndFrame();
+            const std::vector<float> out = RenderFrames(renderer, end);
+            const auto at = [&](int64_t frame) {
+                return static_cast<double>(out[static_cast<std::size_t>(frame) * 2]);
+            };
+            const double step = 2 * std::numbers::pi * hertz / Rate;
+            // Least squares of the sine and cosine over the fit's frames.
+            double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
+            for (int64_t frame = end - Rate / 4; frame < end - Rate * 120 / 1000; ++frame) {
+                const double s = std::sin(step * static_cast<double>(frame));
+                const double c = std::cos(step * static_cast<double>(frame));
+                ss += s * s;
+                sc += s * c;
+                cc += c * c;
+                xs += at(frame) * s;
+                xc += at(frame) * c;
+            }
+            const double determinant = ss * cc - sc * sc;
+            const double a = (xs * cc - xc * sc) / determinant;
+            const double b = (xc * ss - xs * sc) / determinant;
+            const double toneRms = std::sqrt((a * a + b * b) / 2);
+            double worst = -200;
+            for (int64_t from = end - Rate * 120 / 1000; from + Rate / 100 <= end; from += Rate / 1000) {
+                double sum = 0;
+                for (int64_t frame = from; frame < from + Rate / 100; ++frame) {
+                    const double fitted = a * std::sin(step * static_cast<double>(frame)) +
+                                          b * std::cos(step * static_cast<double>(frame));
+                    sum += (at(frame) - fitted) * (at(frame) - fitted);
+                }
+                worst = std::max(worst, 20 * std::log10(std::sqrt(sum / (Rate / 100)) / toneRms));
+            }
+            EXPECT_LT(worst, -30);
         }
     }
 }

@@ -134,33 +134,36 @@ INSTANTIATE_TEST_SUITE_P(SeekWindows, AudioStretcherSearchTest,
 
 // How two sequences are crossfaded: a steady tone (here with a faint hiss, so that every input
 // frame is told apart) over the whole overlap, sequences that match less well (noise) over
-// its middle half only. Every output frame outside a crossfade is an input frame as it was;
-// the runs of frames that are not are the crossfades (give or take a frame at either end,
-// where a crossfade's weight is small enough to leave one side as it was). At these ratios,
-// with a drift allowed long enough that the hop stays the sequence's, every splice jumps
-// further than its seek window reaches: no sequence's exact continuation lies in it.
+// its middle half only. Every output frame outside a crossfade is an input frame as it was
+// (to the rounding of a crossfade between a frame and itself, where a splice took the exact
+// continuation); the runs of frames that are not are the crossfades (give or take a frame at
+// either end, where a crossfade's weight is small enough to leave one side as it was). On the
+// engine's own shape, at the ratios a break is stretched by; and on one with another overlap,
+// whose drift allowed keeps the hop a whole sequence, so that the crossfade follows the shape
+// it is given.
 struct Crossfading {
     const char* Name;
     double ToneLevel;
     double NoiseLevel;
     double Ratio;
+    AudioStretcher::Shape Shape;
     // The length of each crossfade, as a share of the overlap.
     double Share;
 };
 
 std::ostream& operator<<(std::ostream& out, const Crossfading& crossfading) {
-    return out << crossfading.Name << " at ratio " << crossfading.Ratio;
+    return out << crossfading.Name << " at ratio " << crossfading.Ratio << ", overlap "
+               << crossfading.Shape.OverlapMs << " ms";
 }
 
 class AudioStretcherCrossfadeTest : public ::testing::TestWithParam<Crossfading> {};
 
 TEST_P(AudioStretcherCrossfadeTest, SequencesThatMatchCloselyAreCrossfadedOverTheWholeOverlap) {
     const Crossfading& param = GetParam();
-    const AudioStretcher::Shape shape{60, 10, 8, 9, 20};
-    const int32_t overlap = 8 * kStretchRate / 1000;
+    const auto overlap = static_cast<int32_t>(std::lround(param.Shape.OverlapMs * kStretchRate / 1000));
     std::mt19937 random(11);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    const int64_t frames = 2 * kStretchRate;
+    const int64_t frames = 3 * kStretchRate;
     std::vector<float> input(static_cast<std::size_t>(frames) * 2);
     std::map<std::pair<float, float>, int64_t> frameOf;
     for (int64_t frame = 0; frame < frames; ++frame) {
@@ -173,13 +176,29 @@ TEST_P(AudioStretcherCrossfadeTest, SequencesThatMatchCloselyAreCrossfadedOverTh
         frameOf[{left, right}] = frame;
     }
     AudioStretcher stretcher;
-    stretcher.Configure(kStretchRate, param.Ratio, shape);
+    stretcher.Configure(kStretchRate, param.Ratio, param.Shape);
     const std::vector<float> output = Stretch(stretcher, input);
 
+    // An output frame is an input frame when it is one exactly, or within the rounding of a
+    // crossfade when it follows the one before it.
+    constexpr float Rounding = 2e-7f;
+    int64_t previous = -1;
+    const auto inputFrame = [&](float left, float right) -> int64_t {
+        if (const auto found = frameOf.find({left, right}); found != frameOf.end()) {
+            return found->second;
+        }
+        const auto next = static_cast<std::size_t>(previous + 1) * 2;
+        if (previous >= 0 && previous + 1 < frames && std::fabs(input[next] - left) <= Rounding &&
+            std::fabs(input[next + 1] - right) <= Rounding) {
+            return previous + 1;
+        }
+        return -1;
+    };
     std::vector<int32_t> runs;
     int32_t run = 0;
     for (std::size_t frame = 0; frame < output.size() / 2; ++frame) {
-        if (frameOf.contains({output[frame * 2], output[frame * 2 + 1]})) {
+        previous = inputFrame(output[frame * 2], output[frame * 2 + 1]);
+        if (previous >= 0) {
             if (run > 0) {
                 runs.push_back(run);
             }
@@ -194,16 +213,27 @@ TEST_P(AudioStretcherCrossfadeTest, SequencesThatMatchCloselyAreCrossfadedOverTh
     }
 }
 
+constexpr AudioStretcher::Shape LongHop{60, 10, 8, 9, 20};
+
 INSTANTIATE_TEST_SUITE_P(Material, AudioStretcherCrossfadeTest,
-                         ::testing::Values(Crossfading{"a tone", 0.5, 0.005, 0.8, 1.0},
-                                           Crossfading{"a tone", 0.5, 0.005, 1.37, 1.0},
-                                           Crossfading{"noise", 0.0, 0.5, 0.8, 0.5},
-                                           Crossfading{"noise", 0.0, 0.5, 1.37, 0.5}));
+                         ::testing::Values(Crossfading{"a tone", 0.5, 0.005, 0.83, Engine, 1.0},
+                                           Crossfading{"a tone", 0.5, 0.005, 0.97, Engine, 1.0},
+                                           Crossfading{"a tone", 0.5, 0.005, 1.03, Engine, 1.0},
+                                           Crossfading{"a tone", 0.5, 0.005, 1.17, Engine, 1.0},
+                                           Crossfading{"noise", 0.0, 0.5, 0.83, Engine, 0.5},
+                                           Crossfading{"noise", 0.0, 0.5, 0.97, Engine, 0.5},
+                                           Crossfading{"noise", 0.0, 0.5, 1.03, Engine, 0.5},
+                                           Crossfading{"noise", 0.0, 0.5, 1.17, Engine, 0.5},
+                                           Crossfading{"a tone", 0.5, 0.005, 0.8, LongHop, 1.0},
+                                           Crossfading{"noise", 0.0, 0.5, 1.37, LongHop, 0.5}));
 
 // Where content is heard: a click every second, alone or over chords (whose splices then
 // follow the chords), lands within 10 ms of its place (its time in the input x ratio) at every
 // ratio a break is stretched by, and none is lost between two sequences, cut in a crossfade
-// or played twice over.
+// or played twice over. A click meets the splices at a different phase every second, and a
+// sequence placed a little off its place shows only at some of them: over chords a minute of
+// clicks is landed (a dozen would miss sequences taken from their first frame's place rather
+// than centred on it, whose worst click is then 12 to 13 ms off at 1.10 and 1.17).
 struct Placing {
     double Ratio;
     bool OverChords;
@@ -216,11 +246,18 @@ std::ostream& operator<<(std::ostream& out, const Placing& placing) {
 class AudioStretcherPlacementTest : public ::testing::TestWithParam<Placing> {};
 
 TEST_P(AudioStretcherPlacementTest, EveryClickLandsWithin10MsOfItsPlaceAndNoneIsLost) {
-    constexpr double Seconds = 12;
-    std::vector<float> input = GetParam().OverChords
-                                   ? AudioTestSignals::Chords(Seconds, kStretchRate)
-                                   : std::vector<float>(static_cast<std::size_t>(Seconds * kStretchRate) * 2);
-    AudioTestSignals::AddClicks(input, kStretchRate);
+    // Made once for every ratio: the chords take longer to make than to stretch.
+    static const std::vector<float> overChords = [] {
+        std::vector<float> samples = AudioTestSignals::Chords(60, kStretchRate);
+        AudioTestSignals::AddClicks(samples, kStretchRate);
+        return samples;
+    }();
+    static const std::vector<float> alone = [] {
+        std::vector<float> samples(static_cast<std::size_t>(12 * kStretchRate) * 2);
+        AudioTestSignals::AddClicks(samples, kStretchRate);
+        return samples;
+    }();
+    const std::vector<float>& input = GetParam().OverChords ? overChords : alone;
     AudioStretcher stretcher;
     stretcher.Configure(kStretchRate, GetParam().Ratio);
     const std::vector<float> output = Stretch(stretcher, input);

@@ -6,6 +6,7 @@
 #include "audio/Players.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
+#include "platform/MessageService.h"
 #include "playout/MediaLibrary.h"
 
 #include "AudioTestSignals.h"
@@ -246,6 +247,55 @@ TEST_F(EngineClockTest, ARecordingWrittenOnlyAtTheSlowTicksHasNoGapAndIsNeverAhe
     EXPECT_GT(AudioTestSignals::Peak(written, 0, 0.29), 0.4f);
     EXPECT_EQ(AudioTestSignals::Peak(written, 0.31, 0.6 + 3.5), 0.0f);
     EXPECT_GT(AudioTestSignals::Peak(written, 0.6 + 3.5, 0.6 + 3.5 + 0.19), 0.4f);
+}
+
+// The players' events run the breaks on, and the engine's pass raises them: a box that a
+// handler asks for there is shown as a notice and a question answers as nobody were there,
+// at once, whether the pass follows a play or the clock's tick; the same asked for by the
+// user's own command still wait for the user.
+TEST_F(EngineClockTest, ABoxAskedForInTheEnginesPassIsANoticeAndHoldsNothingUp) {
+    PlayersPtr players = Join(Recording(1));
+    std::string asking;
+    std::vector<int32_t> answers;
+    const auto ask = [&] {
+        MessageService::Show(asking, MessageService::Buttons::OK, MessageService::Icon::Exclamation,
+                             "Playout");
+        answers.push_back(MessageService::Show(asking + " Go on?", MessageService::Buttons::YesNo,
+                                               MessageService::Icon::Question, "Playout"));
+        asking.clear();
+    };
+    players->AddPlayerEventHandler([&](PlayerEventArgs& args) {
+        if (args.EventReference == PlayerEventCode::Tick && !asking.empty()) {
+            ask();
+        }
+    });
+    Messages.ShowAnswers = {MessageService::Ok, MessageService::No};
+    ASSERT_TRUE(players->Item(1)->PlayItem(Tone()));
+    asking = "The play's pass.";
+    // A pass that comes a tick event's interval after the play (a command held the loop).
+    Clock::Advance(0.1);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(asking.empty()) << "no tick event was raised in the play's pass";
+    asking = "The clock's pass.";
+    for (int32_t tick = 0; tick < 10 && !asking.empty(); ++tick) {
+        Tick();
+    }
+    ASSERT_TRUE(asking.empty()) << "no tick event was raised in the clock's passes";
+    asking = "The user's command.";
+    ask();
+    players->Terminate();
+
+    ASSERT_EQ(Messages.Messages.size(), 4u);
+    EXPECT_EQ(Messages.Messages[0].Text, "The play's pass.");
+    EXPECT_FALSE(Messages.Messages[0].Modal);
+    EXPECT_EQ(Messages.Messages[1].Text, "The clock's pass.");
+    EXPECT_FALSE(Messages.Messages[1].Modal);
+    EXPECT_EQ(Messages.Messages[2].Text, "The user's command.");
+    EXPECT_TRUE(Messages.Messages[2].Modal);
+    EXPECT_EQ(Messages.Messages[3].Text, "The user's command. Go on?");
+    EXPECT_TRUE(Messages.Messages[3].Modal);
+    // The headless answer in the engine's passes, the user's own at the command.
+    EXPECT_EQ(answers, (std::vector<int32_t>{MessageService::Yes, MessageService::Yes, MessageService::No}));
 }
 
 } // namespace
