@@ -456,6 +456,15 @@ bool frmSplitDisplay::eventFilter(QObject* watched, QEvent* event) {
             event->accept();
             return true;
         }
+        // The context-menu keys of any desktop program open the break menu, wherever in the
+        // window the keys are.
+        const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+        if ((key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+            (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+            event->accept();
+            m_controller->BreakMenuKey();
+            return true;
+        }
         break;
     }
     case QEvent::MouseButtonRelease:

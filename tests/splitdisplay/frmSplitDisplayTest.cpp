@@ -411,6 +411,52 @@ TEST_F(frmSplitDisplayTest, AMinimisedWindowMovesNothingAndKeysReachItThroughLat
     EXPECT_THAT(keys, ElementsAre(66));
 }
 
+// Shift+F10 and the menu key open the break menu of the first break the log view shows,
+// highlighted while it is open, from wherever in the window the keys are.
+TEST_F(frmSplitDisplayTest, TheContextMenuKeysOpenTheBreakMenuOfTheFirstBreakShown) {
+    frmSplitDisplay& window = OpenWindow(1);
+    window.UpdateLogDisplay(true);
+    const std::vector<DisplayRow> rows = window.Controller().DisplayRows;
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_GE(rows[1].BreakIndex, 1);
+    auto* child = new QWidget(&window.LogPlayer());
+    child->setFocusPolicy(Qt::StrongFocus);
+    child->show();
+    window.activateWindow();
+    QCoreApplication::processEvents();
+    const struct {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {
+        {"Shift+F10 on the window", &window, Qt::Key_F10, Qt::ShiftModifier, true},
+        {"the menu key on the window", &window, Qt::Key_Menu, Qt::NoModifier, true},
+        {"Shift+F10 on a child", child, Qt::Key_F10, Qt::ShiftModifier, true},
+        {"the menu key on a child", child, Qt::Key_Menu, Qt::NoModifier, true},
+        {"F10 alone", &window, Qt::Key_F10, Qt::NoModifier, false},
+        {"Ctrl+Shift+F10", &window, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow.BreakMenuSeconds.clear();
+        c.focus->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        int32_t highlighted = -1;
+        MainWindow.WhileBreakMenuOpen = [&] { highlighted = window.Log().HighlightTop(); };
+        EXPECT_EQ(Key(*c.focus, c.key, c.modifiers), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(MainWindow.BreakMenuSeconds, std::vector<float>{kTen});
+            EXPECT_EQ(highlighted, rows[1].Top);
+            EXPECT_EQ(window.Log().HighlightTop(), -1) << "the highlight goes with the menu";
+        } else {
+            EXPECT_TRUE(MainWindow.BreakMenuSeconds.empty());
+        }
+    }
+}
+
 TEST_F(frmSplitDisplayTest, WithoutTheLogFeatureTheLogPartsHideAndTheTilesMakeAGrid) {
     LogFeature = false;
     frmSplitDisplay& window = OpenWindow(1);
