@@ -220,6 +220,11 @@ void SplitDisplayController::Unload() {
     m_link.Disconnect();
 }
 
+void SplitDisplayController::SplitReleasing() {
+    Unload();
+    m_view.SetLogPlayerSplit(nullptr);
+}
+
 void SplitDisplayController::pnlFutureLogStatus_Click() {
     if (m_split != nullptr && MainWindowServices != nullptr) {
         MainWindowServices->ViewLogSplit(m_split->SplitNumber());

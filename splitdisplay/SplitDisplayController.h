@@ -90,6 +90,8 @@ public:
     void ImportingLogFileProgress(int16_t& Progress) override;
     void ImportingLogFileFinish() override;
     void SettingsChanged() override;
+    // A window that outlives its split lets go of it, its players and its remotes.
+    void SplitReleasing() override;
 
     // ---- The log view ----
     // The log view widget the log is drawn into; null (a window without one) draws nothing.
