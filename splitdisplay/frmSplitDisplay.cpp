@@ -444,6 +444,16 @@ bool frmSplitDisplay::IsKeyReceiver(QObject* watched) const {
     return watched == this;
 }
 
+QVariant frmSplitDisplay::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle) {
+        const QRect row = m_picLog->HighlightRect();
+        if (!row.isNull()) {
+            return QRect(m_picLog->mapTo(this, row.topLeft()), row.size());
+        }
+    }
+    return QWidget::inputMethodQuery(query);
+}
+
 bool frmSplitDisplay::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {

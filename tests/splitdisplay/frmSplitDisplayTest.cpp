@@ -445,11 +445,18 @@ TEST_F(frmSplitDisplayTest, TheContextMenuKeysOpenTheBreakMenuOfTheFirstBreakSho
         QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), c.focus);
         int32_t highlighted = -1;
-        MainWindow.WhileBreakMenuOpen = [&] { highlighted = window.Log().HighlightTop(); };
+        QRect pointed;
+        MainWindow.WhileBreakMenuOpen = [&] {
+            highlighted = window.Log().HighlightTop();
+            pointed = window.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        };
         EXPECT_EQ(Key(*c.focus, c.key, c.modifiers), c.opens);
         if (c.opens) {
             EXPECT_EQ(MainWindow.BreakMenuSeconds, std::vector<float>{kTen});
             EXPECT_EQ(highlighted, rows[1].Top);
+            // The menu stands under the highlighted row.
+            EXPECT_EQ(pointed.top(), window.Log().mapTo(&window, QPoint(0, window.Log().ToPixels(rows[1].Top))).y());
+            EXPECT_EQ(pointed.left(), window.Log().mapTo(&window, QPoint(0, 0)).x());
             EXPECT_EQ(window.Log().HighlightTop(), -1) << "the highlight goes with the menu";
         } else {
             EXPECT_TRUE(MainWindow.BreakMenuSeconds.empty());
