@@ -222,7 +222,6 @@ void SplitDisplayController::Unload() {
 
 void SplitDisplayController::SplitReleasing() {
     Unload();
-    m_view.SetLogPlayerSplit(nullptr);
 }
 
 void SplitDisplayController::pnlFutureLogStatus_Click() {

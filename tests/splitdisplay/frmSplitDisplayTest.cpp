@@ -464,6 +464,21 @@ TEST_F(frmSplitDisplayTest, TheContextMenuKeysOpenTheBreakMenuOfTheFirstBreakSho
     }
 }
 
+// A split released while its window stands: the window and its log player tile let go of it,
+// so nothing in the window reaches the split that went (the sanitizer build reads a use after
+// free when the window is closed later).
+TEST_F(frmSplitDisplayTest, AWindowThatOutlivesItsSplitHoldsNothingOfIt) {
+    frmSplitDisplay& window = OpenWindow(2);
+    ASSERT_EQ(window.Controller().Split(), &SplitAt(2));
+    ASSERT_EQ(window.LogPlayer().Split(), &SplitAt(2));
+    Settings->SetNumberSplits(1);
+    ASSERT_TRUE(Coordinator().LoadProfile(kProfile, Settings));
+    ASSERT_EQ(Coordinator().Split(2), nullptr);
+    EXPECT_EQ(window.Controller().Split(), nullptr);
+    EXPECT_EQ(window.LogPlayer().Split(), nullptr);
+    window.Form_Unload();
+}
+
 TEST_F(frmSplitDisplayTest, WithoutTheLogFeatureTheLogPartsHideAndTheTilesMakeAGrid) {
     LogFeature = false;
     frmSplitDisplay& window = OpenWindow(1);
