@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <tuple>
 
-QRect PadPlacement::Place(const QSize& area, const QSize& pad, int leastHeight, const std::vector<QRect>& titles) {
+QRect PadPlacement::Place(const QSize& area, const QSize& pad, int leastHeight,
+                          const std::vector<QRect>& titles) {
     const int width = std::min(pad.width(), area.width());
     if (width <= 0 || leastHeight > area.height()) {
         return {};
@@ -26,18 +27,21 @@ QRect PadPlacement::Place(const QSize& area, const QSize& pad, int leastHeight, 
             if (left < 0 || left + width > area.width()) {
                 continue;
             }
-            // As far down as the first title below the pad's top edge that shares its columns.
-            int bottom = std::min(area.height(), top + pad.height());
+            // The band reaches down to the first title below its top that shares its columns.
+            int bottom = area.height();
             for (const QRect& title : titles) {
                 if (title.right() < left || title.left() >= left + width || title.bottom() < top) {
                     continue;
                 }
                 bottom = std::min(bottom, title.top());
             }
-            const QRect place(left, top, width, bottom - top);
-            if (place.height() < leastHeight) {
+            // Down to the foot of the band, over the foot of the windows there.
+            const int height = bottom - top;
+            if (height < leastHeight) {
                 continue;
             }
+            const QRect place(left, bottom - std::min(height, pad.height()), width,
+                              std::min(height, pad.height()));
             const auto rank = [](const QRect& r) { return std::tuple(r.height(), r.top(), r.left()); };
             if (best.isEmpty() || rank(place) > rank(best)) {
                 best = place;

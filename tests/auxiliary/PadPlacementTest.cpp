@@ -53,8 +53,9 @@ TEST(PadPlacementTest, ThePadStandsWholeAndOverNoTitle) {
         EXPECT_TRUE(Clear(place, titles));
         EXPECT_EQ(place.width(), pad.width());
         EXPECT_EQ(place.height(), c.height);
-        // At the right edge of the area, as low as it fits whole.
+        // At the right edge of the area, at its foot, over the foot of the windows there.
         EXPECT_EQ(place.right(), c.area.width() - 1);
+        EXPECT_EQ(place.bottom(), c.area.height() - 1);
     }
 }
 
@@ -67,7 +68,7 @@ TEST(PadPlacementTest, WhereNoPlaceIsTallEnoughNothingIsChosen) {
     // A gap beside the titles serves.
     const std::vector<QRect> left = {{0, 0, 500, 25}, {0, 200, 500, 25}, {0, 400, 500, 25}};
     const QRect place = PadPlacement::Place(area, {232, 357}, 245, left);
-    EXPECT_EQ(place, QRect(568, 225, 232, 357));
+    EXPECT_EQ(place, QRect(568, 243, 232, 357));
     EXPECT_TRUE(Clear(place, left));
 }
 

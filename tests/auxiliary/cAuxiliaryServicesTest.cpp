@@ -6,8 +6,8 @@
 #include "auxiliary/MediaBrowserModes.h"
 #include "controls/ControlUnits.h"
 #include "controls/uHWndGrab.h"
-#include "controls/uPanel.h"
 #include "controls/uHoverButton.h"
+#include "controls/uPanel.h"
 #include "editors/cEditorsServices.h"
 #include "editors/frmBreakEdit.h"
 #include "splitdisplay/frmSplitDisplay.h"
@@ -500,7 +500,8 @@ TEST_F(CartPadTest, ThePadOpensClearOfEverySplitWindowsTitle) {
             const QWidget& title = window->SplitNamePanel();
             const QRect shown(title.mapTo(Area.viewport(), QPoint(0, 0)), title.size());
             ASSERT_FALSE(shown.isEmpty());
-            EXPECT_FALSE(place.intersects(shown)) << "over the title of split " << window->windowTitle().toStdString();
+            EXPECT_FALSE(place.intersects(shown))
+                << "over the title of split " << window->windowTitle().toStdString();
         }
         pad->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -157,7 +157,8 @@ TEST_F(frmBreakEditTest, DeleteInASplitsListRemovesItsSelectedRowAsTheRemoveButt
     Key(second.lvwSplit, Qt::Key_Delete);
     EXPECT_THAT(Rows(second.lvwSplit), ElementsAre("202"));
     EXPECT_EQ(second.txtAddHDRef->text(), QStringLiteral("201")) << "the cart comes back to its box";
-    EXPECT_THAT(Rows(dialog->Columns[0].lvwSplit), ElementsAre("101", "102")) << "only the split with the keys";
+    EXPECT_THAT(Rows(dialog->Columns[0].lvwSplit), ElementsAre("101", "102"))
+        << "only the split with the keys";
     EXPECT_TRUE(second.lvwSplit->hasFocus());
     Key(second.lvwSplit, Qt::Key_Delete);
     EXPECT_TRUE(Rows(second.lvwSplit).empty());

@@ -361,7 +361,8 @@ TEST_F(cMainMenusTest, TheBreakMenuOpenedFromTheKeysStandsUnderTheWidgetWithTheK
     class Pointing : public QWidget {
     public:
         QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
-            return query == Qt::ImCursorRectangle ? QVariant(QRect(40, 30, 200, 20)) : QWidget::inputMethodQuery(query);
+            return query == Qt::ImCursorRectangle ? QVariant(QRect(40, 30, 200, 20))
+                                                  : QWidget::inputMethodQuery(query);
         }
     };
     Pointing keys;
@@ -381,7 +382,8 @@ TEST_F(cMainMenusTest, TheBreakMenuOpenedFromTheKeysStandsUnderTheWidgetWithTheK
         popup.hide();
     });
     Main.PopupBreakMenu(10 * kHour);
-    EXPECT_EQ(shownAt, keys.mapToGlobal(QRect(40, 30, 200, 20).bottomLeft())) << "under the pointed rectangle";
+    EXPECT_EQ(shownAt, keys.mapToGlobal(QRect(40, 30, 200, 20).bottomLeft()))
+        << "under the pointed rectangle";
 }
 
 } // namespace

@@ -455,7 +455,8 @@ TEST_F(frmSplitDisplayTest, TheContextMenuKeysOpenTheBreakMenuOfTheFirstBreakSho
             EXPECT_EQ(MainWindow.BreakMenuSeconds, std::vector<float>{kTen});
             EXPECT_EQ(highlighted, rows[1].Top);
             // The menu stands under the highlighted row.
-            EXPECT_EQ(pointed.top(), window.Log().mapTo(&window, QPoint(0, window.Log().ToPixels(rows[1].Top))).y());
+            EXPECT_EQ(pointed.top(),
+                      window.Log().mapTo(&window, QPoint(0, window.Log().ToPixels(rows[1].Top))).y());
             EXPECT_EQ(pointed.left(), window.Log().mapTo(&window, QPoint(0, 0)).x());
             EXPECT_EQ(window.Log().HighlightTop(), -1) << "the highlight goes with the menu";
         } else {
