@@ -2,20 +2,26 @@
 
 #include "auxiliary/MediaBrowserWidget.h"
 #include "auxiliary/MediaPreview.h"
+#include "auxiliary/PadPlacement.h"
 #include "auxiliary/PadWidget.h"
 #include "auxiliary/SupportFileGenerator.h"
 #include "auxiliary/frmMediaBrowser.h"
 #include "auxiliary/frmPad.h"
 #include "auxiliary/frmPersonalDetails.h"
 #include "auxiliary/frmSupportFile.h"
+#include "controls/ControlUnits.h"
+#include "controls/uHWndGrab.h"
+#include "controls/uPanel.h"
 #include "foundation/twGeneral.h"
 #include "platform/TextCodec.h"
+#include "splitdisplay/frmSplitDisplay.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -144,7 +150,30 @@ frmPad& cAuxiliaryServices::LoadPad() {
             PadArea->addSubWindow(m_pad);
         }
         m_pad->Load();
+        PlacePad(*m_pad);
         m_pad->show();
     }
     return *m_pad;
+}
+
+void cAuxiliaryServices::PlacePad(frmPad& pad) const {
+    if (PadArea == nullptr) {
+        return;
+    }
+    QWidget* viewport = PadArea->viewport();
+    std::vector<QRect> titles;
+    for (QMdiSubWindow* window : PadArea->subWindowList()) {
+        const auto* split = dynamic_cast<const frmSplitDisplay*>(window->widget());
+        if (split == nullptr || window->isHidden()) {
+            continue;
+        }
+        const QWidget& title = split->SplitNamePanel();
+        titles.emplace_back(title.mapTo(viewport, QPoint(0, 0)), title.size());
+    }
+    const int least = ControlUnits::TwipsToPixels(pad.Limits().minheight(), pad.logicalDpiY());
+    const QRect place = PadPlacement::Place(viewport->size(), pad.size(), least, titles);
+    // Where no place is clear (a main window smaller than the pad) the area places it.
+    if (!place.isEmpty()) {
+        pad.setGeometry(place);
+    }
 }

@@ -43,7 +43,7 @@ public:
     bool SaveSupportFilePicture(const std::string& file) const;
 
     // Adds the items to the pad, in order, loading and showing the pad first when it is not
-    // open. A null list does nothing.
+    // open, where it covers no split window's title. A null list does nothing.
     void SendToPad(const MediaItemListPtr& items);
     // The open pad, null when none.
     frmPad* Pad() const { return m_pad.data(); }
@@ -51,6 +51,8 @@ public:
 
 private:
     frmPad& LoadPad();
+    // Moves the new pad clear of the titles of the split windows in the area.
+    void PlacePad(frmPad& pad) const;
 
     std::unique_ptr<MediaPreview> m_preview;
     QPointer<frmPad> m_pad;

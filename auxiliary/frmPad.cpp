@@ -135,9 +135,16 @@ bool frmPad::eventFilter(QObject* watched, QEvent* event) {
         }
         const auto& key = static_cast<const QKeyEvent&>(*event);
         const int16_t code = VirtualKeys::KeyCode(key);
-        // No key closes the pad: only the shortcuts the routine takes are swallowed.
+        // The shortcuts the routine takes are swallowed; the rest reach the pad's controls.
         if (code != 0 && LumoraNet4ZE_FN::ProcessShortcutKey(code, VirtualKeys::Shift(key), "", true) == 0) {
             event->accept();
+            return true;
+        }
+        // Escape alone closes the pad as its close box does; with Ctrl and Alt it stays the
+        // routine's, which stops every output.
+        if (key.key() == Qt::Key_Escape && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            close();
             return true;
         }
         break;

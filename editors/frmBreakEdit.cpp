@@ -190,6 +190,7 @@ void frmBreakEdit::BuildColumns(int16_t count) {
             column.lvwSplit->setColumnWidth(c, ControlUnits::TwipsToPixels(width, dpi));
         }
         column.lvwSplit->setColumnHidden(2, true);
+        column.lvwSplit->installEventFilter(this);
         Place(column.lvwSplit, at.ListLeft, Model::ListTop, at.ListWidth, Model::ListHeight);
         column.cmdRemoveHD = IconButton(picSplits, ButtonGlyphs::Glyph::Remove, "Remove the selected item");
         Place(column.cmdRemoveHD, at.ButtonsLeft, Model::ListTop, Model::ButtonSize, Model::ButtonSize);
@@ -339,6 +340,15 @@ int16_t frmBreakEdit::SplitOfCartBox(const QObject* box) const {
     return 0;
 }
 
+int16_t frmBreakEdit::SplitOfList(const QObject* list) const {
+    for (std::size_t i = 0; i < Columns.size(); ++i) {
+        if (Columns[i].lvwSplit == list) {
+            return static_cast<int16_t>(i + 1);
+        }
+    }
+    return 0;
+}
+
 // ---- Commands ----
 
 void frmBreakEdit::cmdAddHD_Click(int16_t Split) {
@@ -413,6 +423,16 @@ bool frmBreakEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == mskBreakLength && event->type() == QEvent::FocusIn) {
         FormHelper::SelectAllText(mskBreakLength);
         return QDialog::eventFilter(watched, event);
+    }
+    const int16_t listed = SplitOfList(watched);
+    if (listed != 0 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Delete in a split's list does what its remove button does, and only when that can.
+        if (Columns[static_cast<std::size_t>(listed - 1)].cmdRemoveHD->isEnabled()) {
+            cmdRemoveHD_Click(listed);
+        }
+        return true;
     }
     const int16_t split = SplitOfCartBox(watched);
     if (split == 0) {

@@ -89,6 +89,7 @@ private:
     void ApplyLengthState();
     void ShowCartText(int16_t Split, const std::string& text);
     int16_t SplitOfCartBox(const QObject* box) const;
+    int16_t SplitOfList(const QObject* list) const;
 
     BreakEditModel m_model;
 };

@@ -77,6 +77,24 @@ void SetEnabledLook(QWidget* widget, bool enabled) {
     widget->setPalette(palette);
 }
 
+// F2, Enter and Space open a cell's editor, Alt+Down and F4 drop its list down, as in any
+// table and combo box.
+bool OpensCellEditor(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    switch (key.key()) {
+    case Qt::Key_F2:
+    case Qt::Key_F4:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        return modifiers == Qt::NoModifier;
+    case Qt::Key_Down:
+        return modifiers == Qt::AltModifier;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 frmHardwareSettings3::frmHardwareSettings3(HardwareSettingsModel& model,
@@ -268,6 +286,8 @@ void frmHardwareSettings3::BuildTab(int16_t card) {
     grid->setUpdatesEnabled(true);
     layout->addWidget(grid, 1);
     grid->viewport()->installEventFilter(this);
+    // The keys that open a cell's editor in any table come to the grid itself.
+    grid->installEventFilter(this);
 
     // The in-grid editors stand on the page over the grid, so a scroll does not carry them.
     tab.Options = new QComboBox(tab.Page);
@@ -490,8 +510,13 @@ void frmHardwareSettings3::ApplyOptions(int16_t card, int32_t index) {
                                         : nullptr;
     GridSelection selection = Selection(card);
     selection.ApplyList(m_model.WorkingCard(card), tab.OptionsMarker, chosen);
+    const bool hadFocus = tab.Options->hasFocus();
     tab.Options->hide();
     UpdateGridDisplay(card);
+    // A choice made with the keys leaves the keys on the grid, on the cell it changed.
+    if (hadFocus) {
+        tab.Grid->setFocus();
+    }
 }
 
 int16_t frmHardwareSettings3::EditorCard(const QObject* widget) const {
@@ -515,6 +540,12 @@ bool frmHardwareSettings3::eventFilter(QObject* watched, QEvent* event) {
             // Once the grid has taken the release and settled its selection.
             QTimer::singleShot(0, this, [this, k] { GridMouseUp(k); });
             return false;
+        }
+        if (watched == Tab(k).Grid && event->type() == QEvent::KeyPress &&
+            OpensCellEditor(*static_cast<QKeyEvent*>(event))) {
+            // As a click on the current cell: its editor opens, or its toggle flips.
+            GridMouseUp(k);
+            return true;
         }
     }
     const int16_t card = EditorCard(watched);

@@ -24,6 +24,11 @@ cSplit::cSplit() : m_currentBreak(std::make_shared<ItemList>()) {
 // Released in this order: the players first (their closes still reach the split), then
 // the breaks, then the split-group state is kept for the next start.
 cSplit::~cSplit() {
+    // Whoever still holds the split hears of it first, while it and its players stand: the
+    // stopping players' events then reach no one who outlives them.
+    for (cSplitEvents* handler : std::vector<cSplitEvents*>(m_handlers)) {
+        handler->SplitReleasing();
+    }
     TerminateAudio();
     m_breaks.clear();
     m_currentBreak.reset();

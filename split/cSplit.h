@@ -36,6 +36,9 @@ public:
     virtual void ImportingLogFileProgress(int16_t& /*Progress*/) {}
     virtual void ImportingLogFileFinish() {}
     virtual void SettingsChanged() {}
+    // The split is being released (a lowered number of splits, the program's end): a handler
+    // lets go of it and of its players before they stop, and removes itself.
+    virtual void SplitReleasing() {}
 };
 
 class cSplit {

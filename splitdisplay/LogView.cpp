@@ -77,6 +77,13 @@ void LogView::ShowHighlight(int32_t top, int32_t bottom) {
     update();
 }
 
+QRect LogView::HighlightRect() const {
+    if (m_highlightTop < 0) {
+        return {};
+    }
+    return {QPoint(0, ToPixels(m_highlightTop)), QPoint(width() - 1, ToPixels(m_highlightBottom))};
+}
+
 void LogView::ShowDropMarker(int32_t y) {
     m_dropMarkerY = y;
     update();

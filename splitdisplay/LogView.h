@@ -25,6 +25,8 @@ public:
     const LogPicture& Picture() const { return m_picture; }
     int32_t HighlightTop() const { return m_highlightTop; }
     int32_t DropMarkerY() const { return m_dropMarkerY; }
+    // The highlighted row in this widget's pixels; a null rectangle when none is.
+    QRect HighlightRect() const;
 
     // Twips of this widget's screen and pixels.
     int32_t ToTwips(int32_t pixels) const;

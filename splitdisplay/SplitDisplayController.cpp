@@ -220,6 +220,10 @@ void SplitDisplayController::Unload() {
     m_link.Disconnect();
 }
 
+void SplitDisplayController::SplitReleasing() {
+    Unload();
+}
+
 void SplitDisplayController::pnlFutureLogStatus_Click() {
     if (m_split != nullptr && MainWindowServices != nullptr) {
         MainWindowServices->ViewLogSplit(m_split->SplitNumber());
@@ -380,6 +384,23 @@ void SplitDisplayController::picLog_MouseDown(int32_t Button, int32_t Y) {
     if (Button != RightButton || m_split == nullptr) {
         return;
     }
+    PopupBreakMenuOfRow(r);
+}
+
+void SplitDisplayController::BreakMenuKey() {
+    if (m_split == nullptr) {
+        return;
+    }
+    // The keys have no row to point at: the menu is the first break the view shows.
+    for (std::size_t r = 1; r < DisplayRows.size(); ++r) {
+        if (DisplayRows[r].BreakIndex >= 1) {
+            PopupBreakMenuOfRow(static_cast<int16_t>(r));
+            return;
+        }
+    }
+}
+
+void SplitDisplayController::PopupBreakMenuOfRow(int16_t r) {
     const DisplayRow& row = DisplayRows[static_cast<std::size_t>(r)];
     if (m_logView != nullptr) {
         m_logView->ShowHighlight(row.Top, row.Bottom);

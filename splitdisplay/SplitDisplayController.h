@@ -90,6 +90,8 @@ public:
     void ImportingLogFileProgress(int16_t& Progress) override;
     void ImportingLogFileFinish() override;
     void SettingsChanged() override;
+    // A window that outlives its split lets go of it, its players and its remotes.
+    void SplitReleasing() override;
 
     // ---- The log view ----
     // The log view widget the log is drawn into; null (a window without one) draws nothing.
@@ -105,12 +107,17 @@ public:
     // break this split has highlights it and pops up the main window's break menu for it.
     static constexpr int32_t RightButton = 2;
     void picLog_MouseDown(int32_t Button, int32_t Y);
+    // The menu key or Shift+F10 in the window: the break menu of the first row of a break this
+    // split has, highlighted as a right click highlights it.
+    void BreakMenuKey();
     // Media items dragged over and dropped on the log view.
     MediaDrop Drop{*this};
 
 private:
     // Draws the split's log into the log view (the view's own steps of UpdateLogDisplay).
     void DrawLog(bool jumpToCurrentBreak);
+    // Highlights the display row, pops up the break menu of its break, and redraws.
+    void PopupBreakMenuOfRow(int16_t r);
     ILogView* m_logView = nullptr;
 
     bool TCPControlAllowed() const;

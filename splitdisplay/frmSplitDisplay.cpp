@@ -444,6 +444,16 @@ bool frmSplitDisplay::IsKeyReceiver(QObject* watched) const {
     return watched == this;
 }
 
+QVariant frmSplitDisplay::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle) {
+        const QRect row = m_picLog->HighlightRect();
+        if (!row.isNull()) {
+            return QRect(m_picLog->mapTo(this, row.topLeft()), row.size());
+        }
+    }
+    return QWidget::inputMethodQuery(query);
+}
+
 bool frmSplitDisplay::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
@@ -454,6 +464,15 @@ bool frmSplitDisplay::eventFilter(QObject* watched, QEvent* event) {
         const int16_t code = VirtualKeys::KeyCode(key);
         if (code != 0 && ShortcutKey(code, VirtualKeys::Shift(key)) == 0) {
             event->accept();
+            return true;
+        }
+        // The context-menu keys of any desktop program open the break menu, wherever in the
+        // window the keys are.
+        const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+        if ((key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+            (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+            event->accept();
+            m_controller->BreakMenuKey();
             return true;
         }
         break;

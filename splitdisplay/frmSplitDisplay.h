@@ -117,6 +117,10 @@ public:
     void EnableTimer(bool enabled) override;
     void RedrawLog(bool jumpToCurrentBreak) override;
 
+    // The cursor rectangle is the log view's highlighted row while one is: a menu opened
+    // from the keys stands under it.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -51,6 +51,8 @@ public:
     // ---- The split's events ----
     void CurrentBreakChanged() override;
     void CurrentBreakItemChanged() override;
+    // A split released under the tile: the tile lets go of it and of its player.
+    void SplitReleasing() override { SetSplit(nullptr); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

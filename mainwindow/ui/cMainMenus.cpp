@@ -5,6 +5,7 @@
 #include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
+#include <QApplication>
 #include <QCursor>
 
 namespace {
@@ -262,6 +263,15 @@ void cMainMenus::PopupEditLog(float seconds) {
     if (m_commands != nullptr) {
         m_commands->EditLogTag = seconds;
     }
+    QPoint at = QCursor::pos();
+    // Opened from the keys (no button held), the menu stands under what the window with the
+    // keys points at, its input cursor rectangle, as a desktop program's context menu does;
+    // not wherever the pointer was left.
+    QWidget* focus = QApplication::focusWidget();
+    if (QGuiApplication::mouseButtons() == Qt::NoButton && focus != nullptr) {
+        const QRect pointed = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        at = focus->mapToGlobal(pointed.isValid() ? pointed.bottomLeft() : focus->rect().center());
+    }
     const NestedEventLoops::Scope nested;
-    m_editLog->exec(QCursor::pos());
+    m_editLog->exec(at);
 }

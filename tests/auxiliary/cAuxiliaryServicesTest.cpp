@@ -4,10 +4,13 @@
 
 #include "auxiliary/LV5HelperFN.h"
 #include "auxiliary/MediaBrowserModes.h"
+#include "controls/ControlUnits.h"
 #include "controls/uHWndGrab.h"
 #include "controls/uHoverButton.h"
+#include "controls/uPanel.h"
 #include "editors/cEditorsServices.h"
 #include "editors/frmBreakEdit.h"
+#include "splitdisplay/frmSplitDisplay.h"
 
 #include "foundation/FoundationGlobals.h"
 #include "platform/IniRegistryHelper.h"
@@ -425,10 +428,9 @@ TEST_F(CartPadTest, APlainKeyReachesThePadsButtonsWhileShortcutsAreTakenByThePad
 TEST_F(CartPadTest, CtrlShortcutsWorkInTheBrowserAndThePadAndOnlyEscapeClosesTheBrowser) {
     Services.SendToPad(std::make_shared<MediaItemList>());
     frmPad& pad = *Services.Pad();
-    // Ctrl+1 fires split-group button 1 from the pad; Escape does not close the pad.
+    // Ctrl+1 fires split-group button 1 from the pad.
     Type(pad, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(MainWindow.Calls, std::vector<std::string>({"hovCartGroup_Click 1"}));
-    Type(pad, Qt::Key_Escape);
     EXPECT_TRUE(pad.isVisible());
 
     MainWindow.Calls.clear();
@@ -444,4 +446,66 @@ TEST_F(CartPadTest, CtrlShortcutsWorkInTheBrowserAndThePadAndOnlyEscapeClosesThe
     EXPECT_EQ(MainWindow.Calls, std::vector<std::string>({"hovCartGroup_Click 1"}));
     EXPECT_EQ(Network.Calls.back(), "KILL");
     EXPECT_EQ(result, "");
+}
+
+// Escape closes the pad from whichever of its controls has the keys, as its close box does;
+// Ctrl+Alt+Escape stays the stop of every output and leaves the pad open.
+TEST_F(CartPadTest, EscapeClosesThePadAndCtrlAltEscapeStopsTheOutputsInstead) {
+    auto items = std::make_shared<MediaItemList>();
+    items->Add(MediaDatabase->GetItem("1300"));
+    Services.SendToPad(items);
+    frmPad* pad = Services.Pad();
+    QApplication::setActiveWindow(pad->window());
+    QWidget& button = pad->Pad().Button(0);
+    button.setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &button);
+
+    Press(button, Qt::Key_Escape, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(Network.Calls.back(), "KILL");
+    EXPECT_TRUE(pad->isVisible());
+
+    Press(button, Qt::Key_Escape);
+    EXPECT_FALSE(pad->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Services.Pad(), nullptr);
+}
+
+// Four split windows tiled two by two, at the sizes an operator runs the main window at: the
+// pad opens whole inside the area and over none of their titles.
+TEST_F(CartPadTest, ThePadOpensClearOfEverySplitWindowsTitle) {
+    for (const QSize area : {QSize(780, 555), QSize(1060, 625), QSize(1700, 985)}) {
+        SCOPED_TRACE(area.width());
+        Area.resize(area);
+        std::vector<std::unique_ptr<frmSplitDisplay>> windows;
+        for (int16_t n = 1; n <= 4; ++n) {
+            windows.push_back(std::make_unique<frmSplitDisplay>(n, &Area));
+            frmSplitDisplay& window = *windows.back();
+            const int column = (n - 1) % 2;
+            const int row = (n - 1) / 2;
+            const int width = Area.viewport()->width() / 2;
+            const int height = Area.viewport()->height() / 2;
+            window.Move(window.ToTwips(column * width), window.ToTwips(row * height), window.ToTwips(width),
+                        window.ToTwips(height));
+            window.Show();
+        }
+        QCoreApplication::processEvents();
+        Services.SendToPad(std::make_shared<MediaItemList>());
+        frmPad* pad = Services.Pad();
+        ASSERT_NE(pad, nullptr);
+        const QRect place = pad->geometry();
+        EXPECT_TRUE(Area.viewport()->rect().contains(place)) << "whole inside the area";
+        EXPECT_GE(place.height(), ControlUnits::TwipsToPixels(pad->Limits().minheight(), pad->logicalDpiY()));
+        for (const auto& window : windows) {
+            const QWidget& title = window->SplitNamePanel();
+            const QRect shown(title.mapTo(Area.viewport(), QPoint(0, 0)), title.size());
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_FALSE(place.intersects(shown))
+                << "over the title of split " << window->windowTitle().toStdString();
+        }
+        pad->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

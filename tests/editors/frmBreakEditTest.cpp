@@ -141,6 +141,31 @@ TEST_F(frmBreakEditTest, TheButtonsFollowTheSelectionAndRemovingGivesTheCartBack
     EXPECT_TRUE(column.lvwSplit->isColumnHidden(2));
 }
 
+TEST_F(frmBreakEditTest, DeleteInASplitsListRemovesItsSelectedRowAsTheRemoveButtonDoes) {
+    Splits(2);
+    const auto dialog = Open();
+    const frmBreakEdit::SplitColumn& second = dialog->Columns[1];
+    second.lvwSplit->setFocus();
+    QApplication::processEvents();
+    // Nothing selected: nothing goes, and the dialog stays.
+    second.lvwSplit->setCurrentItem(nullptr);
+    second.lvwSplit->clearSelection();
+    Key(second.lvwSplit, Qt::Key_Delete);
+    EXPECT_THAT(Rows(second.lvwSplit), ElementsAre("201", "202"));
+
+    second.lvwSplit->setCurrentItem(second.lvwSplit->topLevelItem(0));
+    Key(second.lvwSplit, Qt::Key_Delete);
+    EXPECT_THAT(Rows(second.lvwSplit), ElementsAre("202"));
+    EXPECT_EQ(second.txtAddHDRef->text(), QStringLiteral("201")) << "the cart comes back to its box";
+    EXPECT_THAT(Rows(dialog->Columns[0].lvwSplit), ElementsAre("101", "102"))
+        << "only the split with the keys";
+    EXPECT_TRUE(second.lvwSplit->hasFocus());
+    Key(second.lvwSplit, Qt::Key_Delete);
+    EXPECT_TRUE(Rows(second.lvwSplit).empty());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(Spy.Journal.empty()) << "nothing is saved before OK";
+}
+
 TEST_F(frmBreakEditTest, FiveSplitsScrollByOneColumnAndFourShowWhole) {
     for (const int16_t count : {4, 5}) {
         Spy.SplitList.clear();

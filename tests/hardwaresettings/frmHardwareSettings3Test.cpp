@@ -581,4 +581,81 @@ TEST_F(frmHardwareSettings3Test, AScrollHidesTheListAndTheDescriptionBoxButNotTh
     EXPECT_EQ(info->geometry(), where);
 }
 
+TEST_F(frmHardwareSettings3Test, TheKeysOfAnyTableOpenTheCurrentCellsEditor) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"F2", Qt::Key_F2, Qt::NoModifier},
+                {"Enter", Qt::Key_Return, Qt::NoModifier},
+                {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                {"Space", Qt::Key_Space, Qt::NoModifier},
+                {"Alt+Down", Qt::Key_Down, Qt::AltModifier},
+                {"F4", Qt::Key_F4, Qt::NoModifier}};
+    for (const auto& c : keys) {
+        SCOPED_TRACE(c.name);
+        StoreCard(1, 3, 1);
+        Layer.Cards(1).Lines(2).Action = 6; // a number of its own in Info 1
+        Layer.Cards(1).Lines(2).ActionData(1) = 5;
+        Layer.Cards(1).Lines(2).Description = "Studio door";
+        Open();
+        QApplication::setActiveWindow(&Dialog);
+        QTableWidget* grid = Dialog.gridUsage(1);
+        grid->setFocus();
+        const struct {
+            int column;
+            QWidget* editor;
+        } cells[] = {{GridColumns::BuiltInAction, Dialog.comboOptions(1)},
+                     {GridColumns::Description, Dialog.txtDescription(1)},
+                     {GridColumns::Info1, Dialog.txtInfo(1)}};
+        for (const auto& cell : cells) {
+            SCOPED_TRACE(cell.column);
+            grid->setCurrentCell(1, cell.column);
+            QTest::keyClick(grid, c.key, c.modifiers);
+            QApplication::processEvents();
+            EXPECT_TRUE(cell.editor->isVisible());
+            EXPECT_EQ(cell.editor->pos(), CellOnPage(1, 2, cell.column)) << "over the current cell";
+            Dialog.comboOptions(1)->hidePopup();
+            QTest::keyClick(cell.editor, Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_FALSE(cell.editor->isVisible());
+            EXPECT_TRUE(grid->hasFocus()) << "Escape gives the keys back to the grid";
+        }
+        // Space on the type column flips the line, as a click does.
+        grid->setCurrentCell(2, GridColumns::Type);
+        const int32_t before = Model.WorkingCard(1).Lines(3).Type;
+        QTest::keyClick(grid, c.key, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_NE(Model.WorkingCard(1).Lines(3).Type, before);
+        EXPECT_TRUE(Dialog.isVisible()) << "no key of the grid applies or closes the dialog";
+        Dialog.hide();
+    }
+}
+
+TEST_F(frmHardwareSettings3Test, AnActionChosenWithTheKeysIsSetAndTheKeysStayOnTheGrid) {
+    StoreCard(1, 3, 1);
+    Open();
+    QApplication::setActiveWindow(&Dialog);
+    QTableWidget* grid = Dialog.gridUsage(1);
+    grid->setFocus();
+    grid->setCurrentCell(1, GridColumns::BuiltInAction);
+    QTest::keyClick(grid, Qt::Key_Down, Qt::AltModifier);
+    QApplication::processEvents();
+    QComboBox* list = Dialog.comboOptions(1);
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(list->view()->isVisible()) << "Alt+Down drops the list down";
+    ASSERT_GT(list->count(), 2);
+    const int chosen = list->count() - 1;
+    const QString text = list->itemText(chosen);
+    const int32_t action = list->itemData(chosen).toInt();
+    ASSERT_NE(Model.WorkingCard(1).Lines(2).Action, action);
+    list->view()->setCurrentIndex(list->model()->index(chosen, 0));
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(grid->item(1, GridColumns::BuiltInAction)->text(), text);
+    EXPECT_EQ(Model.WorkingCard(1).Lines(2).Action, action);
+    EXPECT_TRUE(grid->hasFocus());
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "split/cSplit.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -347,6 +348,42 @@ TEST_F(cMainMenusTest, TheBreakPopUpActsOnTheRightClickedBreakOfTheCurrentDay) {
     choose("mnuEditBreak");
     Main.PopupBreakMenu(10 * kHour);
     EXPECT_THAT(Journaled("EditBreak"), ElementsAre("EditBreak 36000"));
+}
+
+// Opened from the keys, the break menu stands under the input cursor rectangle of the widget
+// with the keys (a split window's highlighted row), not wherever the pointer was left.
+TEST_F(cMainMenusTest, TheBreakMenuOpenedFromTheKeysStandsUnderTheWidgetWithTheKeys) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 5.0);
+    WriteLog(1, kDay, Line(10 * kHour, "100"), 100);
+    LoadProfile(kDay);
+    Window->SetMenuCommands(&Menu);
+    class Pointing : public QWidget {
+    public:
+        QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+            return query == Qt::ImCursorRectangle ? QVariant(QRect(40, 30, 200, 20))
+                                                  : QWidget::inputMethodQuery(query);
+        }
+    };
+    Pointing keys;
+    keys.setFocusPolicy(Qt::StrongFocus);
+    keys.setGeometry(100, 120, 300, 200);
+    keys.show();
+    QApplication::setActiveWindow(&keys);
+    keys.setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &keys);
+    ASSERT_NE(QCursor::pos(), keys.mapToGlobal(QRect(40, 30, 200, 20).bottomLeft()));
+
+    QPoint shownAt;
+    QTimer::singleShot(0, Window.get(), [this, &shownAt] {
+        QMenu& popup = Window->Menus().EditLogMenu();
+        shownAt = popup.pos();
+        popup.hide();
+    });
+    Main.PopupBreakMenu(10 * kHour);
+    EXPECT_EQ(shownAt, keys.mapToGlobal(QRect(40, 30, 200, 20).bottomLeft()))
+        << "under the pointed rectangle";
 }
 
 } // namespace

@@ -304,9 +304,10 @@ TEST_F(RemoteControlServerTest, ARemoteThatPlaysAGroupAndLeavesAtOnce) {
     EXPECT_EQ(remote->Received.rfind("+Connected ", 0), 0u) << remote->Received;
 }
 
-// Lowering the number of splits closes the window of a split before the split goes: its
-// remotes, one subscribed to the player feed, are let go with it, and the players' events of
-// the split's release reach none of them (the sanitizer build reads a use after free).
+// A split released while its window stands: the window lets go of it and of its remotes, one
+// subscribed to the player feed, before the players stop, so the players' events of the
+// release reach none of them and the window holds nothing that went (the sanitizer build
+// reads a use after free when the window is closed later).
 TEST_F(RemoteControlServerTest, TheWindowOfAReleasedSplitLetsItsRemotesGoFirst) {
     SetNowLocal(2026, 12, 14, 10, 0, 0);
     auto remote = Connect();
@@ -314,13 +315,18 @@ TEST_F(RemoteControlServerTest, TheWindowOfAReleasedSplitLetsItsRemotesGoFirst) 
     ASSERT_TRUE(remote->WaitFor("SET PLAYER POSITIONVOLUME,5,"));
     ASSERT_TRUE(SplitAt(1).BreakCueSD(SDate{kDay, 11 * 3600}, true, false));
     ASSERT_TRUE(SplitAt(1).BreakPlay(false));
+    // Every line of the cue and the play has arrived: what comes later came with the release.
+    ASSERT_TRUE(remote->WaitFor("SET PLAYER POSITIONVOLUME,1,5,00:00:00.00,00:00:30.00,100%\r\n"));
+    QCoreApplication::processEvents();
 
-    Window.reset();
-    EXPECT_TRUE(remote->WaitClosed());
+    // Released while the window stands, as when the window is closed after its split or not
+    // at all.
     const std::size_t lines = remote->Lines().size();
     Settings->SetNumberSplits(0);
     ASSERT_TRUE(Coordinator().LoadProfile(kProfile, Settings));
     ASSERT_EQ(Coordinator().Split(1), nullptr);
-    QCoreApplication::processEvents();
+    EXPECT_EQ(Window->Split(), nullptr) << "the window lets go of the split that went";
+    EXPECT_TRUE(remote->WaitClosed());
     EXPECT_EQ(remote->Lines().size(), lines);
+    Window.reset();
 }

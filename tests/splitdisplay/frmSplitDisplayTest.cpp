@@ -411,6 +411,75 @@ TEST_F(frmSplitDisplayTest, AMinimisedWindowMovesNothingAndKeysReachItThroughLat
     EXPECT_THAT(keys, ElementsAre(66));
 }
 
+// Shift+F10 and the menu key open the break menu of the first break the log view shows,
+// highlighted while it is open, from wherever in the window the keys are.
+TEST_F(frmSplitDisplayTest, TheContextMenuKeysOpenTheBreakMenuOfTheFirstBreakShown) {
+    frmSplitDisplay& window = OpenWindow(1);
+    window.UpdateLogDisplay(true);
+    const std::vector<DisplayRow> rows = window.Controller().DisplayRows;
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_GE(rows[1].BreakIndex, 1);
+    auto* child = new QWidget(&window.LogPlayer());
+    child->setFocusPolicy(Qt::StrongFocus);
+    child->show();
+    window.activateWindow();
+    QCoreApplication::processEvents();
+    const struct {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {
+        {"Shift+F10 on the window", &window, Qt::Key_F10, Qt::ShiftModifier, true},
+        {"the menu key on the window", &window, Qt::Key_Menu, Qt::NoModifier, true},
+        {"Shift+F10 on a child", child, Qt::Key_F10, Qt::ShiftModifier, true},
+        {"the menu key on a child", child, Qt::Key_Menu, Qt::NoModifier, true},
+        {"F10 alone", &window, Qt::Key_F10, Qt::NoModifier, false},
+        {"Ctrl+Shift+F10", &window, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow.BreakMenuSeconds.clear();
+        c.focus->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        int32_t highlighted = -1;
+        QRect pointed;
+        MainWindow.WhileBreakMenuOpen = [&] {
+            highlighted = window.Log().HighlightTop();
+            pointed = window.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        };
+        EXPECT_EQ(Key(*c.focus, c.key, c.modifiers), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(MainWindow.BreakMenuSeconds, std::vector<float>{kTen});
+            EXPECT_EQ(highlighted, rows[1].Top);
+            // The menu stands under the highlighted row.
+            EXPECT_EQ(pointed.top(),
+                      window.Log().mapTo(&window, QPoint(0, window.Log().ToPixels(rows[1].Top))).y());
+            EXPECT_EQ(pointed.left(), window.Log().mapTo(&window, QPoint(0, 0)).x());
+            EXPECT_EQ(window.Log().HighlightTop(), -1) << "the highlight goes with the menu";
+        } else {
+            EXPECT_TRUE(MainWindow.BreakMenuSeconds.empty());
+        }
+    }
+}
+
+// A split released while its window stands: the window and its log player tile let go of it,
+// so nothing in the window reaches the split that went (the sanitizer build reads a use after
+// free when the window is closed later).
+TEST_F(frmSplitDisplayTest, AWindowThatOutlivesItsSplitHoldsNothingOfIt) {
+    frmSplitDisplay& window = OpenWindow(2);
+    ASSERT_EQ(window.Controller().Split(), &SplitAt(2));
+    ASSERT_EQ(window.LogPlayer().Split(), &SplitAt(2));
+    Settings->SetNumberSplits(1);
+    ASSERT_TRUE(Coordinator().LoadProfile(kProfile, Settings));
+    ASSERT_EQ(Coordinator().Split(2), nullptr);
+    EXPECT_EQ(window.Controller().Split(), nullptr);
+    EXPECT_EQ(window.LogPlayer().Split(), nullptr);
+    window.Form_Unload();
+}
+
 TEST_F(frmSplitDisplayTest, WithoutTheLogFeatureTheLogPartsHideAndTheTilesMakeAGrid) {
     LogFeature = false;
     frmSplitDisplay& window = OpenWindow(1);
