@@ -133,7 +133,9 @@ Order LocaleOrder(const QLocale& locale) {
     const Field* yearField = nullptr;
     const std::vector<Field> fields = FieldsOf(locale.dateFormat(QLocale::ShortFormat));
     for (const Field& field : fields) {
-        const Field** slot = field.Letter == u'd' ? &dayField : field.Letter == u'M' ? &monthField : &yearField;
+        const Field** slot = field.Letter == u'd'   ? &dayField
+                             : field.Letter == u'M' ? &monthField
+                                                    : &yearField;
         if (*slot == nullptr) {
             *slot = &field;
         }
@@ -242,14 +244,17 @@ std::string Explanation(const std::string& text, const Reading& reading) {
         return TextCodec::FromQString(
             typed + QStringLiteral(" could be ") + LongDate(reading.Day) + QStringLiteral(" or ") +
             LongDate(reading.Other) + QStringLiteral(": type the month as a name, as ") +
-            ShortDate(reading.Day, QStringLiteral("d MMM yyyy")) + QStringLiteral(", or the year first, as ") +
+            ShortDate(reading.Day, QStringLiteral("d MMM yyyy")) +
+            QStringLiteral(", or the year first, as ") +
             ShortDate(reading.Day, QStringLiteral("yyyy-MM-dd")) + QStringLiteral("."));
     }
     if (reading.What == Reading::Outcome::Unreadable) {
         const int32_t today = DateTimeHelper::NowSD().Day;
-        return TextCodec::FromQString(typed + QStringLiteral(" is not a date: type the day, the month and the "
-                                                             "year, as ") +
-                                      ShortDate(today, QStringLiteral("d MMM yyyy")) + QStringLiteral(" or ") +
+        return TextCodec::FromQString(typed +
+                                      QStringLiteral(" is not a date: type the day, the month and the "
+                                                     "year, as ") +
+                                      ShortDate(today, QStringLiteral("d MMM yyyy")) +
+                                      QStringLiteral(" or ") +
                                       ShortDate(today, QStringLiteral("yyyy-MM-dd")) + QStringLiteral("."));
     }
     return {};

@@ -173,8 +173,8 @@ bool cNetworkManager::DateUnreadable(const std::string& dateText, const std::str
     if ((dateText.empty() && !required) || DateTimeHelper::ParseSD(dateText).Day > 0) {
         return false;
     }
-    twGeneral::DebugLog("ProcessMessage: " + SourceTag(SourceReference) + " sent \"" + strMessage.substr(0, 200) +
-                            "\": the date \"" + dateText.substr(0, 40) +
+    twGeneral::DebugLog("ProcessMessage: " + SourceTag(SourceReference) + " sent \"" +
+                            strMessage.substr(0, 200) + "\": the date \"" + dateText.substr(0, 40) +
                             "\" cannot be read, so the line is refused",
                         5, 0);
     return true;
@@ -203,14 +203,14 @@ bool cNetworkManager::ProcessGetLogCommand(const cCommandLine& command, int32_t 
     if (command.ArgumentIs(0, "BREAKLENGTH") || command.ArgumentIs(0, "BL")) {
         // The answer names the date it was asked about: one this side cannot read would
         // come back as another day.
-        if (!command.HasArgument(1) || DateUnreadable(command.Argument(1), strMessage, SourceReference, true)) {
+        if (!command.HasArgument(1) ||
+            DateUnreadable(command.Argument(1), strMessage, SourceReference, true)) {
             return false;
         }
         const BreakLengths lengths = LengthsOfBreak(command.Argument(1));
         return SendMessageToNetwork(std::string(shortForm2 ? "SET LOG BL" : "SET LOG BREAKLENGTH") + "," +
-                                        NetworkDate(lengths.Date) + "," +
-                                        Length(lengths.Shortest) + "," + Length(lengths.Longest) + "," +
-                                        Length(lengths.Priority),
+                                        NetworkDate(lengths.Date) + "," + Length(lengths.Shortest) + "," +
+                                        Length(lengths.Longest) + "," + Length(lengths.Priority),
                                     SourceReference, true);
     }
     if (command.ArgumentIs(0, "BREAKLENGTHS") || command.ArgumentIs(0, "BLS")) {

@@ -91,7 +91,7 @@ TEST_F(TypedDateTest, ThreeNumbersAreReadAlikeUnderEveryLocaleAndAnOrderNoneGive
         const char* Text;
         std::vector<QLocale> Locales;
         Outcome What;
-        Date First;      // the day read; ambiguous: day first
+        Date First;       // the day read; ambiguous: day first
         Date Second = {}; // ambiguous: month first
     } cases[] = {
         {"12/17/26", {plain, us, gb}, Outcome::Day, {2026, 12, 17}},

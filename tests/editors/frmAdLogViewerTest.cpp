@@ -240,8 +240,9 @@ TEST_F(frmAdLogViewerTest, UnderTheCLocaleTheShortFormsViewTheirDayAndAnAmbiguou
     viewer.txtStartDate->setText("12/06/26");
     EXPECT_EQ(viewer.lblStartDay->text(), "Day or month?");
     viewer.cmdView_Click();
-    EXPECT_THAT(MessageTexts(), ElementsAre("\"12/06/26\" could be 12 June 2026 or 6 December 2026: type the "
-                                            "month as a name, as 12 Jun 2026, or the year first, as 2026-06-12."));
+    EXPECT_THAT(MessageTexts(),
+                ElementsAre("\"12/06/26\" could be 12 June 2026 or 6 December 2026: type the "
+                            "month as a name, as 12 Jun 2026, or the year first, as 2026-06-12."));
     EXPECT_EQ(viewer.txtStartDate->text(), "12/06/26");
     EXPECT_THAT(Column(*viewer.lViewLog, 1), ElementsAre("1", "2", "", "3", "", "4"));
 }

@@ -387,9 +387,9 @@ TEST_F(cNetworkManagerInterpreterTest, ALogCommandWhoseDateCannotBeReadIsRefused
     }
     // Over the master's link the refusal is answered, and nothing has played.
     TheMaster.Write("LOG PLAY 2026-13-45T99:99:99Z\r\n");
-    EXPECT_TRUE(
-        WaitUntil([&] { return TheMaster.LastReceived().find("+FAIL LOG PLAY 2026-13-45T99:99:99Z\r\n") !=
-                               std::string::npos; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return TheMaster.LastReceived().find("+FAIL LOG PLAY 2026-13-45T99:99:99Z\r\n") != std::string::npos;
+    }));
     EXPECT_EQ(Target.Calls, std::vector<std::string>{});
     // Without a date the current break is still meant.
     EXPECT_TRUE(Process("LOG PLAY", kMaster));

@@ -385,8 +385,8 @@ TEST_F(RemoteCommandsTest, BreakCommandsCarryTheSourceReference) {
     EXPECT_THAT(Ask("LOG PLAY", 0), IsEmpty());
     EXPECT_THAT(Ask("LOG GO " + DateText(kDay, 12, 0), 0), IsEmpty());
     // A date that is there but cannot be read is refused, not taken as the current break.
-    for (const std::string line : {"LOG PLAY soon", "LOG GO 2026-13-45T99:99:99Z", "LOG CUE soon,1",
-                                   "LOG CUE 2026-02-30T10:00:00Z"}) {
+    for (const std::string line :
+         {"LOG PLAY soon", "LOG GO 2026-13-45T99:99:99Z", "LOG CUE soon,1", "LOG CUE 2026-02-30T10:00:00Z"}) {
         EXPECT_THAT(Ask(line), ElementsAre("+FAIL " + line));
     }
     EXPECT_THAT(Ask("LOG RECUE", 0), IsEmpty());
