@@ -124,8 +124,9 @@ int32_t DayOf(int32_t year, int32_t month, int32_t dayOfMonth) {
 }
 
 // Which of day and month the locale's short date puts first, when it writes both as numbers
-// and its year last.
-enum class Order { DayFirst, MonthFirst, None };
+// and its year not first; YearFirst when it starts with the year; None when it has no order
+// of numbers (C names the month).
+enum class Order { DayFirst, MonthFirst, YearFirst, None };
 
 Order LocaleOrder(const QLocale& locale) {
     const Field* dayField = nullptr;
@@ -140,9 +141,11 @@ Order LocaleOrder(const QLocale& locale) {
             *slot = &field;
         }
     }
-    if (dayField == nullptr || monthField == nullptr || !IsNumber(*dayField) || !IsNumber(*monthField) ||
-        (yearField != nullptr && yearField->At < dayField->At && yearField->At < monthField->At)) {
+    if (dayField == nullptr || monthField == nullptr || !IsNumber(*dayField) || !IsNumber(*monthField)) {
         return Order::None;
+    }
+    if (yearField != nullptr && yearField->At < dayField->At && yearField->At < monthField->At) {
+        return Order::YearFirst;
     }
     return dayField->At < monthField->At ? Order::DayFirst : Order::MonthFirst;
 }
@@ -175,6 +178,10 @@ std::optional<Reading> ReadNumbers(const QString& typed) {
     const int32_t dayFirst = DayOf(year, second.toInt(), first.toInt());
     const int32_t monthFirst = DayOf(year, first.toInt(), second.toInt());
     const Order order = LocaleOrder(QLocale());
+    if (order == Order::YearFirst && third.size() == 2) {
+        // There "26/12/16" may well mean 2026: which number is the year is not safe to assume.
+        return reading;
+    }
     int32_t preferred = order == Order::DayFirst ? dayFirst : order == Order::MonthFirst ? monthFirst : 0;
     if (preferred == 0 && (dayFirst == 0 || monthFirst == 0 || dayFirst == monthFirst)) {
         // Only one order gives a day, or both give the same one.

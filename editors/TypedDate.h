@@ -33,7 +33,8 @@ struct Reading {
 // day; otherwise the last is the year (two digits as Read takes them, or four) and the first
 // two are the day and the month in the order the locale's short date puts them, or the other
 // way round where only that order gives a day. Where the locale has no such order (C, or its
-// year comes first) and both orders give different days, the text is ambiguous. Any other
+// year comes first) and both orders give different days, the text is ambiguous; where the
+// year comes first, a last number of two digits is not taken for the year at all. Any other
 // text is read by the forms, as Read does. A day before 31 December 1899, which no day
 // number counts, is unreadable.
 Reading ReadTyped(const std::string& text, const QStringList& forms);

@@ -84,6 +84,7 @@ TEST_F(TypedDateTest, ThreeNumbersAreReadAlikeUnderEveryLocaleAndAnOrderNoneGive
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
     const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale jp(QLocale::Japanese, QLocale::Japan); // "yyyy/MM/dd"
     struct Date {
         int32_t Year, Month, Day;
     };
@@ -99,7 +100,8 @@ TEST_F(TypedDateTest, ThreeNumbersAreReadAlikeUnderEveryLocaleAndAnOrderNoneGive
         {" 12/17/2026 ", {plain, us, gb}, Outcome::Day, {2026, 12, 17}},
         {"16-12-2026", {plain, us, gb}, Outcome::Day, {2026, 12, 16}},
         {"16.12.26", {plain, us, gb, de}, Outcome::Day, {2026, 12, 16}},
-        {"2026-12-17", {plain, us, gb, de}, Outcome::Day, {2026, 12, 17}},
+        {"2026-12-17", {plain, us, gb, de, jp}, Outcome::Day, {2026, 12, 17}},
+        {"2026/12/17", {plain, us, gb, jp}, Outcome::Day, {2026, 12, 17}},
         {"2026/1/5", {plain, us, gb}, Outcome::Day, {2026, 1, 5}},
         // Both orders give a day: the locale's order, and under C neither.
         {"05/06/26", {us}, Outcome::Day, {2026, 5, 6}},
@@ -113,6 +115,10 @@ TEST_F(TypedDateTest, ThreeNumbersAreReadAlikeUnderEveryLocaleAndAnOrderNoneGive
         {"13/1/75", {plain, us, gb}, Outcome::Day, {2075, 1, 13}},
         {"13/1/76", {plain, us, gb}, Outcome::Day, {1976, 1, 13}},
         {"2/29/00", {plain, us, gb}, Outcome::Day, {2000, 2, 29}},
+        // Where the year comes first, two leading digits may be the year: that is not assumed.
+        {"26/12/16", {jp}, Outcome::Unreadable, {}},
+        {"16/12/2026", {jp}, Outcome::Day, {2026, 12, 16}},
+        {"05/06/2026", {jp}, Outcome::Ambiguous, {2026, 6, 5}, {2026, 5, 6}},
         // Nothing else is taken for a day.
         {"31/02/26", {plain, us, gb}, Outcome::Unreadable, {}},
         {"13/13/26", {plain, us, gb}, Outcome::Unreadable, {}},
