@@ -118,13 +118,20 @@ std::string AdLogReader::WeekdayText(int32_t day) {
     return TextCodec::FromQString(QLocale().toString(ToQDate(day), QStringLiteral("dddd")));
 }
 
-bool AdLogReader::ParseDateBox(const std::string& text, int32_t& day) {
+TypedDate::Reading AdLogReader::ReadDateBox(const std::string& text) {
     const QLocale locale;
-    return TypedDate::Read(text,
-                           {QStringLiteral("dd MMMM yyyy"), QStringLiteral("d MMMM yyyy"),
-                            locale.dateFormat(QLocale::ShortFormat), locale.dateFormat(QLocale::LongFormat),
-                            QStringLiteral("yyyy-MM-dd")},
-                           day);
+    return TypedDate::ReadTyped(text, {QStringLiteral("dd MMMM yyyy"), QStringLiteral("d MMMM yyyy"),
+                                       locale.dateFormat(QLocale::ShortFormat),
+                                       locale.dateFormat(QLocale::LongFormat)});
+}
+
+bool AdLogReader::ParseDateBox(const std::string& text, int32_t& day) {
+    const TypedDate::Reading reading = ReadDateBox(text);
+    if (reading.What != TypedDate::Reading::Outcome::Day) {
+        return false;
+    }
+    day = reading.Day;
+    return true;
 }
 
 std::string AdLogReader::HourText(float seconds) {

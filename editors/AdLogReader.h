@@ -3,6 +3,8 @@
 // time, and the texts of the date and hour boxes.
 #pragma once
 
+#include "editors/TypedDate.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -72,8 +74,11 @@ public:
     static std::string DateBoxText(int32_t day);
     // The locale's full weekday name of the day, for the label beside the date box.
     static std::string WeekdayText(int32_t day);
-    // The day of a typed date: the box's own form, the locale's short and long dates, or
-    // yyyy-mm-dd; False for any other text.
+    // What the date box says: the box's own form, the locale's short and long dates, and
+    // three numbers ("16/12/26", "2026-12-16") by TypedDate's rule; a text that gives no
+    // single day says which it is.
+    static TypedDate::Reading ReadDateBox(const std::string& text);
+    // The day of a typed date that gives one; False for any other text, day unchanged.
     static bool ParseDateBox(const std::string& text, int32_t& day);
     // The hour box after a display: whole hours without a leading zero.
     static std::string HourText(float seconds);

@@ -124,16 +124,22 @@ std::string DayName(int32_t day) {
     return TextCodec::FromQString(QLocale().toString(DayToQDate(day), QStringLiteral("ddd")));
 }
 
-bool ParseDateText(const std::string& text, int32_t& day) {
+TypedDate::Reading ReadDateText(const std::string& text) {
     const QLocale locale;
-    // The picker's own form first, then the locale's own short and long forms and the
-    // numeric forms an engineer types.
-    return TypedDate::Read(text,
-                           {QStringLiteral("dd MMM yyyy"), QStringLiteral("d MMM yyyy"),
-                            QStringLiteral("d MMMM yyyy"), locale.dateFormat(QLocale::ShortFormat),
-                            locale.dateFormat(QLocale::LongFormat), QStringLiteral("yyyy-MM-dd"),
-                            QStringLiteral("d/M/yyyy")},
-                           day);
+    // Numbers alone ("16/12/26", "2026-12-16") are read by their numbers; other texts by the
+    // picker's own form first, then the locale's own short and long forms.
+    return TypedDate::ReadTyped(text, {QStringLiteral("dd MMM yyyy"), QStringLiteral("d MMM yyyy"),
+                                       QStringLiteral("d MMMM yyyy"), locale.dateFormat(QLocale::ShortFormat),
+                                       locale.dateFormat(QLocale::LongFormat)});
+}
+
+bool ParseDateText(const std::string& text, int32_t& day) {
+    const TypedDate::Reading reading = ReadDateText(text);
+    if (reading.What != TypedDate::Reading::Outcome::Day) {
+        return false;
+    }
+    day = reading.Day;
+    return true;
 }
 
 } // namespace DatePickerRules

@@ -2,6 +2,7 @@
 // the start values, the hour and minute field arithmetic, the date texts and the answer.
 #pragma once
 
+#include "editors/TypedDate.h"
 #include "platform/SDate.h"
 
 #include <cstdint>
@@ -72,8 +73,10 @@ SDate Cancelled();
 // "dd mmm yyyy" and the short day name ("ddd") in the user's locale.
 std::string DateText(int32_t day);
 std::string DayName(int32_t day);
-// The day of a date text the user's locale recognises (the picker's own "dd mmm yyyy"
-// always); False for a text that is no date.
+// What the date field says: the picker's own "dd mmm yyyy" always, the locale's own forms,
+// and three numbers by TypedDate's rule; a text that gives no single day says which it is.
+TypedDate::Reading ReadDateText(const std::string& text);
+// The day of a date text that gives one; False for any other text, day unchanged.
 bool ParseDateText(const std::string& text, int32_t& day);
 
 } // namespace DatePickerRules

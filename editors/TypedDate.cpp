@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <optional>
 #include <vector>
 
 namespace TypedDate {
@@ -54,6 +55,22 @@ int32_t ThisYear() {
     return year;
 }
 
+// The year of a typed year number: one or two digits in the century nearest this year.
+int32_t WrittenOutYear(const QString& digits) {
+    const int32_t typed = digits.toInt();
+    if (digits.size() > 2) {
+        return typed;
+    }
+    const int32_t thisYear = ThisYear();
+    int32_t year = thisYear - thisYear % 100 + typed;
+    if (year > thisYear + 49) {
+        year -= 100;
+    } else if (year < thisYear - 50) {
+        year += 100;
+    }
+    return year;
+}
+
 // The text with its two-digit year written out in the century nearest this year, when the
 // pattern's year has two digits and the text holds a number for each of its number fields;
 // an empty text otherwise.
@@ -77,15 +94,9 @@ QString WithYearWrittenOut(const QString& typed, const QString& form) {
         if (numbers[i].Letter != u'y' || numbers[i].Count != 2 || match.capturedLength() > 2) {
             continue;
         }
-        const int32_t thisYear = ThisYear();
-        int32_t year = thisYear - thisYear % 100 + match.captured().toInt();
-        if (year > thisYear + 49) {
-            year -= 100;
-        } else if (year < thisYear - 50) {
-            year += 100;
-        }
         QString text = typed;
-        return text.replace(match.capturedStart(), match.capturedLength(), QString::number(year));
+        return text.replace(match.capturedStart(), match.capturedLength(),
+                            QString::number(WrittenOutYear(match.captured())));
     }
     return {};
 }
@@ -103,7 +114,158 @@ QString WithFullYear(const QString& form) {
     return full;
 }
 
+// The day number of a year, month and day; 0 for no such day or one before day 1.
+int32_t DayOf(int32_t year, int32_t month, int32_t dayOfMonth) {
+    if (!QDate::isValid(year, month, dayOfMonth)) {
+        return 0;
+    }
+    const int32_t day = DateTimeHelper::DayFromYMD(year, month, dayOfMonth);
+    return day >= 1 ? day : 0;
+}
+
+// Which of day and month the locale's short date puts first, when it writes both as numbers
+// and its year not first; YearFirst when it starts with the year; None when it has no order
+// of numbers (C names the month).
+enum class Order { DayFirst, MonthFirst, YearFirst, None };
+
+Order LocaleOrder(const QLocale& locale) {
+    const Field* dayField = nullptr;
+    const Field* monthField = nullptr;
+    const Field* yearField = nullptr;
+    const std::vector<Field> fields = FieldsOf(locale.dateFormat(QLocale::ShortFormat));
+    for (const Field& field : fields) {
+        const Field** slot = field.Letter == u'd'   ? &dayField
+                             : field.Letter == u'M' ? &monthField
+                                                    : &yearField;
+        if (*slot == nullptr) {
+            *slot = &field;
+        }
+    }
+    if (dayField == nullptr || monthField == nullptr || !IsNumber(*dayField) || !IsNumber(*monthField)) {
+        return Order::None;
+    }
+    if (yearField != nullptr && yearField->At < dayField->At && yearField->At < monthField->At) {
+        return Order::YearFirst;
+    }
+    return dayField->At < monthField->At ? Order::DayFirst : Order::MonthFirst;
+}
+
+// A text of three numbers with one separator, or nothing when the text is not one.
+std::optional<Reading> ReadNumbers(const QString& typed) {
+    static const QRegularExpression numbers(QStringLiteral("^(\\d+)([/.-])(\\d+)\\2(\\d+)$"));
+    const QRegularExpressionMatch match = numbers.match(typed);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QString first = match.captured(1);
+    const QString second = match.captured(3);
+    const QString third = match.captured(4);
+    Reading reading;
+    reading.What = Reading::Outcome::Unreadable;
+    if (first.size() == 4) {
+        if (second.size() <= 2 && third.size() <= 2) {
+            reading.Day = DayOf(first.toInt(), second.toInt(), third.toInt());
+        }
+        if (reading.Day > 0) {
+            reading.What = Reading::Outcome::Day;
+        }
+        return reading;
+    }
+    if (first.size() > 2 || second.size() > 2 || (third.size() != 2 && third.size() != 4)) {
+        return reading;
+    }
+    const int32_t year = WrittenOutYear(third);
+    const int32_t dayFirst = DayOf(year, second.toInt(), first.toInt());
+    const int32_t monthFirst = DayOf(year, first.toInt(), second.toInt());
+    const Order order = LocaleOrder(QLocale());
+    if (order == Order::YearFirst && third.size() == 2) {
+        // There "26/12/16" may well mean 2026: which number is the year is not safe to assume.
+        return reading;
+    }
+    int32_t preferred = order == Order::DayFirst ? dayFirst : order == Order::MonthFirst ? monthFirst : 0;
+    if (preferred == 0 && (dayFirst == 0 || monthFirst == 0 || dayFirst == monthFirst)) {
+        // Only one order gives a day, or both give the same one.
+        preferred = dayFirst != 0 ? dayFirst : monthFirst;
+    }
+    if (preferred != 0) {
+        reading.What = Reading::Outcome::Day;
+        reading.Day = preferred;
+    } else if (dayFirst != 0 && monthFirst != 0) {
+        reading.What = Reading::Outcome::Ambiguous;
+        reading.Day = dayFirst;
+        reading.Other = monthFirst;
+    }
+    return reading;
+}
+
+QString LongDate(int32_t day) {
+    int32_t year = 0, month = 0, dayOfMonth = 0;
+    DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
+    return QLocale().toString(QDate(year, month, dayOfMonth), QStringLiteral("d MMMM yyyy"));
+}
+
+QString ShortDate(int32_t day, const QString& form) {
+    int32_t year = 0, month = 0, dayOfMonth = 0;
+    DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
+    return QLocale().toString(QDate(year, month, dayOfMonth), form);
+}
+
 } // namespace
+
+const char* const UnreadableMark = "Not a date";
+const char* const AmbiguousMark = "Day or month?";
+
+Reading ReadTyped(const std::string& text, const QStringList& forms) {
+    const QString typed = TextCodec::ToQString(text).trimmed();
+    Reading reading;
+    if (typed.isEmpty()) {
+        return reading;
+    }
+    if (const std::optional<Reading> numbers = ReadNumbers(typed)) {
+        return *numbers;
+    }
+    int32_t day = 0;
+    if (Read(text, forms, day) && day >= 1) {
+        reading.What = Reading::Outcome::Day;
+        reading.Day = day;
+    } else {
+        reading.What = Reading::Outcome::Unreadable;
+    }
+    return reading;
+}
+
+std::string Mark(const Reading& reading) {
+    switch (reading.What) {
+    case Reading::Outcome::Unreadable:
+        return UnreadableMark;
+    case Reading::Outcome::Ambiguous:
+        return AmbiguousMark;
+    default:
+        return {};
+    }
+}
+
+std::string Explanation(const std::string& text, const Reading& reading) {
+    const QString typed = QStringLiteral("\"") + TextCodec::ToQString(text).trimmed() + QStringLiteral("\"");
+    if (reading.What == Reading::Outcome::Ambiguous) {
+        return TextCodec::FromQString(
+            typed + QStringLiteral(" could be ") + LongDate(reading.Day) + QStringLiteral(" or ") +
+            LongDate(reading.Other) + QStringLiteral(": type the month as a name, as ") +
+            ShortDate(reading.Day, QStringLiteral("d MMM yyyy")) +
+            QStringLiteral(", or the year first, as ") +
+            ShortDate(reading.Day, QStringLiteral("yyyy-MM-dd")) + QStringLiteral("."));
+    }
+    if (reading.What == Reading::Outcome::Unreadable) {
+        const int32_t today = DateTimeHelper::NowSD().Day;
+        return TextCodec::FromQString(typed +
+                                      QStringLiteral(" is not a date: type the day, the month and the "
+                                                     "year, as ") +
+                                      ShortDate(today, QStringLiteral("d MMM yyyy")) +
+                                      QStringLiteral(" or ") +
+                                      ShortDate(today, QStringLiteral("yyyy-MM-dd")) + QStringLiteral("."));
+    }
+    return {};
+}
 
 bool Read(const std::string& text, const QStringList& forms, int32_t& day) {
     const QString typed = TextCodec::ToQString(text).trimmed();

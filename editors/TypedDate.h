@@ -15,4 +15,36 @@ namespace TypedDate {
 // century that puts the year within 50 years of today's: in 2026 "26" is 2026, "80" 1980.
 bool Read(const std::string& text, const QStringList& forms, int32_t& day);
 
+// What a typed date box says.
+struct Reading {
+    enum class Outcome {
+        Empty,      // nothing typed but blanks
+        Day,        // one day: Day
+        Ambiguous,  // day and month could be either way round: Day (day first) or Other
+        Unreadable, // no day this program can read
+    };
+    Outcome What = Outcome::Empty;
+    int32_t Day = 0;
+    int32_t Other = 0;
+};
+
+// A text of three numbers ("16/12/26", "12-17-2026", "2026.12.16") is read by its numbers, the
+// same under every locale: a first number of four digits is the year, then the month and the
+// day; otherwise the last is the year (two digits as Read takes them, or four) and the first
+// two are the day and the month in the order the locale's short date puts them, or the other
+// way round where only that order gives a day. Where the locale has no such order (C, or its
+// year comes first) and both orders give different days, the text is ambiguous; where the
+// year comes first, a last number of two digits is not taken for the year at all. Any other
+// text is read by the forms, as Read does. A day before 31 December 1899, which no day
+// number counts, is unreadable.
+Reading ReadTyped(const std::string& text, const QStringList& forms);
+
+// The short word shown beside the box for a text that gives no single day ("Not a date",
+// "Day or month?"); empty for a day or an empty box.
+std::string Mark(const Reading& reading);
+// The sentence that says why, for its tooltip and for a refusal; empty where Mark is.
+std::string Explanation(const std::string& text, const Reading& reading);
+extern const char* const UnreadableMark;
+extern const char* const AmbiguousMark;
+
 } // namespace TypedDate

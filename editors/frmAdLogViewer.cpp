@@ -153,6 +153,9 @@ frmAdLogViewer::frmAdLogViewer(QWidget* owner)
     for (int32_t day = anyWeek; day < anyWeek + 7; ++day) {
         weekday = std::max(weekday, TextTwips(metrics, AdLogReader::WeekdayText(day)));
     }
+    for (const char* mark : {TypedDate::UnreadableMark, TypedDate::AmbiguousMark}) {
+        weekday = std::max(weekday, TextTwips(metrics, mark));
+    }
     for (int32_t month = 1; month <= 12; ++month) {
         date = std::max(
             date, TextTwips(metrics, AdLogReader::DateBoxText(DateTimeHelper::DayFromYMD(2026, month, 28))));
@@ -329,12 +332,20 @@ void frmAdLogViewer::PrintInfo() {
 }
 
 void frmAdLogViewer::cmdView_Click() {
-    int32_t day = 0;
-    if (!AdLogReader::ParseDateBox(TextCodec::FromQString(txtStartDate->text()), day)) {
+    const std::string typed = TextCodec::FromQString(txtStartDate->text());
+    const TypedDate::Reading reading = AdLogReader::ReadDateBox(typed);
+    if (reading.What == TypedDate::Reading::Outcome::Ambiguous) {
+        // Either day would be a guess: the operator says which.
+        MessageService::Show(TypedDate::Explanation(typed, reading), MessageService::Buttons::OK,
+                             MessageService::Icon::Information);
+        return;
+    }
+    if (reading.What != TypedDate::Reading::Outcome::Day) {
         MessageService::Show("You must enter a valid Date to view", MessageService::Buttons::OK,
                              MessageService::Icon::Information);
         return;
     }
+    const int32_t day = reading.Day;
     txtStartDate_LostFocus();
     // As in PrintInfo: a close among the pending events leaves the window in place until the
     // top-level loop, and it has let go of its split, so the display below does nothing.
@@ -372,10 +383,17 @@ void frmAdLogViewer::cmdStart_Click() {
 }
 
 void frmAdLogViewer::txtStartDate_Change() {
-    int32_t day = 0;
-    if (AdLogReader::ParseDateBox(TextCodec::FromQString(txtStartDate->text()), day)) {
-        lblStartDay->setText(TextCodec::ToQString(AdLogReader::WeekdayText(day)));
-    }
+    // The label names the day View will show, or says that the text gives none, so that no
+    // weekday of an earlier text stands beside one that cannot be read.
+    const std::string typed = TextCodec::FromQString(txtStartDate->text());
+    const TypedDate::Reading reading = AdLogReader::ReadDateBox(typed);
+    const std::string label = reading.What == TypedDate::Reading::Outcome::Day
+                                  ? AdLogReader::WeekdayText(reading.Day)
+                                  : TypedDate::Mark(reading);
+    lblStartDay->setText(TextCodec::ToQString(label));
+    const QString why = TextCodec::ToQString(TypedDate::Explanation(typed, reading));
+    lblStartDay->setToolTip(why);
+    txtStartDate->setToolTip(why);
 }
 
 void frmAdLogViewer::txtStartDate_LostFocus() {

@@ -70,6 +70,8 @@ frmDatePicker::frmDatePicker(QWidget* parent) : QDialog(parent) {
     lblDay->setFrameShape(QFrame::Box);
     lblDay->setAlignment(Qt::AlignCenter);
     lblDay->setFont(big);
+    m_dayFont = big;
+    m_markFont = small;
     txtDate = new QLineEdit(picTime);
     txtDate->setAlignment(Qt::AlignCenter);
     txtDate->setFont(big);
@@ -310,6 +312,11 @@ void frmDatePicker::ApplyColours() {
 }
 
 void frmDatePicker::cmdOK_Click() {
+    // A date that gives no single day is said beside the field; OK waits until it is mended
+    // or cleared, rather than answering the month view's day, which nobody typed.
+    if (!DateFieldAnswerable(ReadDateText(TextOf(txtDate)))) {
+        return;
+    }
     if (!HoursAcceptable(TextOf(txtHours))) {
         MessageService::Show(HoursWarning, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
         return;
@@ -330,6 +337,10 @@ void frmDatePicker::dtMonth_DateClick() {
 
 void frmDatePicker::dtMonth_DateDblClick() {
     if (m_displayFields == FieldDate) {
+        // The day double-clicked is the answer; the field shows it, whatever it held.
+        m_dateGuard = true;
+        ShowDate(DayOf(dtMonth->selectedDate()));
+        m_dateGuard = false;
         accept();
     }
 }
@@ -338,18 +349,51 @@ void frmDatePicker::txtDate_Change() {
     if (m_dateGuard) {
         return;
     }
-    int32_t day = 0;
-    if (!ParseDateText(TextOf(txtDate), day)) {
-        lblDay->clear();
-        return;
-    }
-    lblDay->setText(TextCodec::ToQString(DayName(day)));
-    const QDate date = DateOf(day);
-    if (date >= dtMonth->minimumDate() && date <= dtMonth->maximumDate()) {
+    const TypedDate::Reading reading = ReadDateText(TextOf(txtDate));
+    if (DateFieldAnswerable(reading) && reading.What == TypedDate::Reading::Outcome::Day) {
         m_monthFromText = true;
-        dtMonth->setSelectedDate(date);
+        dtMonth->setSelectedDate(DateOf(reading.Day));
         m_monthFromText = false;
     }
+    ShowReading(reading);
+}
+
+bool frmDatePicker::DateFieldAnswerable(const TypedDate::Reading& reading) const {
+    if (reading.What == TypedDate::Reading::Outcome::Empty) {
+        return true;
+    }
+    if (reading.What != TypedDate::Reading::Outcome::Day) {
+        return false;
+    }
+    const QDate date = DateOf(reading.Day);
+    return date.isValid() && date >= dtMonth->minimumDate() && date <= dtMonth->maximumDate();
+}
+
+void frmDatePicker::ShowReading(const TypedDate::Reading& reading) {
+    const bool answerable = DateFieldAnswerable(reading);
+    cmdOK->setEnabled(answerable);
+    if (answerable) {
+        // An empty field leaves the month view's day, which OK then takes: its name shows.
+        const int32_t day =
+            reading.What == TypedDate::Reading::Outcome::Day ? reading.Day : DayOf(dtMonth->selectedDate());
+        lblDay->setFont(m_dayFont);
+        lblDay->setWordWrap(false);
+        lblDay->setText(TextCodec::ToQString(DayName(day)));
+        lblDay->setToolTip(QString());
+        txtDate->setToolTip(QString());
+        return;
+    }
+    TypedDate::Reading shown = reading;
+    if (shown.What == TypedDate::Reading::Outcome::Day) {
+        // Read, but beyond the days the month view offers.
+        shown.What = TypedDate::Reading::Outcome::Unreadable;
+    }
+    const QString why = TextCodec::ToQString(TypedDate::Explanation(TextOf(txtDate), shown));
+    lblDay->setFont(m_markFont);
+    lblDay->setWordWrap(true);
+    lblDay->setText(TextCodec::ToQString(TypedDate::Mark(shown)));
+    lblDay->setToolTip(why);
+    txtDate->setToolTip(why);
 }
 
 void frmDatePicker::txtDate_LostFocus() {
@@ -381,5 +425,8 @@ void frmDatePicker::scrollHours_Change() {
 
 void frmDatePicker::ShowDate(int32_t day) {
     txtDate->setText(TextCodec::ToQString(DateText(day)));
-    lblDay->setText(TextCodec::ToQString(DayName(day)));
+    TypedDate::Reading reading;
+    reading.What = TypedDate::Reading::Outcome::Day;
+    reading.Day = day;
+    ShowReading(reading);
 }

@@ -7,6 +7,7 @@
 #include "platform/SDate.h"
 
 #include <QDialog>
+#include <QFont>
 
 #include <cstdint>
 
@@ -69,8 +70,17 @@ private:
     void txtHours_Change();
     void scrollHours_Change();
     void ShowDate(int32_t day);
+    // True for a date field that OK may answer: one day the month view offers, or nothing
+    // (the month view's day).
+    bool DateFieldAnswerable(const TypedDate::Reading& reading) const;
+    // The day's name beside the field, or what is wrong with the text there (its reason as
+    // the tooltip), and OK enabled only for an answerable field.
+    void ShowReading(const TypedDate::Reading& reading);
 
     int32_t m_displayFields = DatePickerRules::FieldDate;
+    // The day's name in the big font; what is wrong with the text in the small one, to fit.
+    QFont m_dayFont;
+    QFont m_markFont;
     // The month view's grid of days, which Enter in it leads to OK.
     QWidget* m_monthDays = nullptr;
     // The three guards that stop the date field, the hour field and the hour bar from updating

@@ -161,6 +161,11 @@ public:
     // reason, and the question is refused.
     bool RangeIsAnswerable(const SDate& start, const SDate& end, const std::string& strMessage,
                            int32_t SourceReference);
+    // True when a date is there but cannot be read (or, when one is required, is missing),
+    // traced with the line: a command or question that names a date this side cannot read is
+    // refused, never taken as no date.
+    bool DateUnreadable(const std::string& dateText, const std::string& strMessage, int32_t SourceReference,
+                        bool required = false);
     bool ProcessGetCartGroupCommand(const cCommandLine& command, int32_t SourceReference);
     // A long question's answer: sent now when it takes one piece of work (False when it is
     // refused); otherwise worked out a slice a turn of the event loop while the program plays,

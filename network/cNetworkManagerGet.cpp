@@ -168,6 +168,18 @@ bool cNetworkManager::RangeIsAnswerable(const SDate& start, const SDate& end, co
     return false;
 }
 
+bool cNetworkManager::DateUnreadable(const std::string& dateText, const std::string& strMessage,
+                                     int32_t SourceReference, bool required) {
+    if ((dateText.empty() && !required) || DateTimeHelper::ParseSD(dateText).Day > 0) {
+        return false;
+    }
+    twGeneral::DebugLog("ProcessMessage: " + SourceTag(SourceReference) + " sent \"" +
+                            strMessage.substr(0, 200) + "\": the date \"" + dateText.substr(0, 40) +
+                            "\" cannot be read, so the line is refused",
+                        5, 0);
+    return true;
+}
+
 bool cNetworkManager::ProcessGetLogCommand(const cCommandLine& command, int32_t SourceReference) {
     const std::string& strMessage = command.Line();
     if (command.ArgumentsText().empty()) {
@@ -189,14 +201,16 @@ bool cNetworkManager::ProcessGetLogCommand(const cCommandLine& command, int32_t 
                                     SourceReference, true);
     }
     if (command.ArgumentIs(0, "BREAKLENGTH") || command.ArgumentIs(0, "BL")) {
-        if (!command.HasArgument(1)) {
+        // The answer names the date it was asked about: one this side cannot read would
+        // come back as another day.
+        if (!command.HasArgument(1) ||
+            DateUnreadable(command.Argument(1), strMessage, SourceReference, true)) {
             return false;
         }
         const BreakLengths lengths = LengthsOfBreak(command.Argument(1));
         return SendMessageToNetwork(std::string(shortForm2 ? "SET LOG BL" : "SET LOG BREAKLENGTH") + "," +
-                                        NetworkDate(DateTimeHelper::ParseSD(command.Argument(1))) + "," +
-                                        Length(lengths.Shortest) + "," + Length(lengths.Longest) + "," +
-                                        Length(lengths.Priority),
+                                        NetworkDate(lengths.Date) + "," + Length(lengths.Shortest) + "," +
+                                        Length(lengths.Longest) + "," + Length(lengths.Priority),
                                     SourceReference, true);
     }
     if (command.ArgumentIs(0, "BREAKLENGTHS") || command.ArgumentIs(0, "BLS")) {
@@ -216,6 +230,10 @@ bool cNetworkManager::ProcessGetLogCommand(const cCommandLine& command, int32_t 
         if (!command.HasArgument(2)) {
             return false;
         }
+        if (DateUnreadable(command.Argument(1), strMessage, SourceReference, true) ||
+            DateUnreadable(command.Argument(2), strMessage, SourceReference, true)) {
+            return false;
+        }
         SDate start = DateTimeHelper::ParseSD(command.Argument(1));
         SDate end = DateTimeHelper::ParseSD(command.Argument(2));
         if (!RangeIsAnswerable(start, end, strMessage, SourceReference)) {
@@ -226,6 +244,10 @@ bool cNetworkManager::ProcessGetLogCommand(const cCommandLine& command, int32_t 
     }
     if (command.ArgumentIs(0, "BREAKLENGTHSRANGE") || command.ArgumentIs(0, "BLSR")) {
         if (!command.HasArgument(2) || Splits == nullptr) {
+            return false;
+        }
+        if (DateUnreadable(command.Argument(1), strMessage, SourceReference, true) ||
+            DateUnreadable(command.Argument(2), strMessage, SourceReference, true)) {
             return false;
         }
         SDate start = DateTimeHelper::ParseSD(command.Argument(1));

@@ -9,8 +9,8 @@
 
 namespace {
 
-// The break date-time of a network date text; day 0 when the text is empty or unreadable,
-// which the commands take as no date given.
+// The break date-time of a network date text; day 0 when the text is empty, which the
+// commands take as no date given. An unreadable text is refused before it gets here.
 SDate BreakDate(const std::string& text) {
     return text.empty() ? SDate{} : DateTimeHelper::ParseSD(text);
 }
@@ -32,9 +32,14 @@ bool cNetworkManager::ProcessLogCommand(const std::string& strMessage, int32_t S
         if (!CommandPermitted(command, SourceReference, true)) {
             return false;
         }
+        // The whole arguments text is the date: a date never holds a comma. A master that
+        // gives none means the break now current; one that gives a date this side cannot
+        // read meant some break, and playing the current one aired it early. Such a line is
+        // not passed on either: a slave that takes it as no date would do the same.
+        if (DateUnreadable(command.ArgumentsText(), strMessage, SourceReference)) {
+            return false;
+        }
         RelayCommand(command, SourceReference);
-        // The whole arguments text is the date: a date never holds a comma, and a master
-        // that gives none (or one this side cannot read) means the break now current.
         SDate breakDate = BreakDate(command.ArgumentsText());
         if (breakDate.Day <= 0) {
             breakDate = coordinator.GetCurrentBreakDate();
@@ -43,6 +48,9 @@ bool cNetworkManager::ProcessLogCommand(const std::string& strMessage, int32_t S
     }
     if (command.ObjectIs("CUE")) {
         if (!CommandPermitted(command, SourceReference, false)) {
+            return false;
+        }
+        if (DateUnreadable(command.Argument(0), strMessage, SourceReference)) {
             return false;
         }
         RelayCommand(command, SourceReference);
@@ -75,6 +83,11 @@ bool cNetworkManager::ProcessLogCommand(const std::string& strMessage, int32_t S
     }
     if (command.ObjectIs("DUMP") || command.ObjectIs("CLOSE") || command.ObjectIs("KILL")) {
         if (!CommandPermitted(command, SourceReference, false)) {
+            return false;
+        }
+        // A date this side cannot read names no break it could check against the current
+        // one: dumping the current break would cut a break the master never meant.
+        if (DateUnreadable(command.ArgumentsText(), strMessage, SourceReference)) {
             return false;
         }
         RelayCommand(command, SourceReference);

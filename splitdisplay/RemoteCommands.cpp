@@ -519,6 +519,16 @@ bool RemoteCommands::CartGroup(const Line& line) {
 
 // ---- LOG ----
 
+namespace {
+
+// Traces a break date the command cannot read; the command is refused.
+bool DateRefused(const std::string& dateText) {
+    twGeneral::DebugLog("Failed - the date \"" + dateText.substr(0, 40) + "\" cannot be read", -1, 0);
+    return false;
+}
+
+} // namespace
+
 bool RemoteCommands::Log(const Line& line, int32_t source) {
     if (line.Object == "GO" || line.Object == "PLAY") {
         if (!PlayCommandsAllowed()) {
@@ -527,8 +537,13 @@ bool RemoteCommands::Log(const Line& line, int32_t source) {
         SDate breakDate;
         if (!line.ArgumentText.empty()) {
             breakDate = DateTimeHelper::ParseSD(line.Arguments[0]);
+            // A date that is there names a break: one this side cannot read is refused, not
+            // taken as the current break, which would air early.
+            if (breakDate.Day <= 0) {
+                return DateRefused(line.Arguments[0]);
+            }
         }
-        if (line.ArgumentText.empty() || breakDate.Day <= 0) {
+        if (line.ArgumentText.empty()) {
             const cSplit* split = m_window.Split();
             if (split == nullptr) {
                 return false;
@@ -549,6 +564,9 @@ bool RemoteCommands::Log(const Line& line, int32_t source) {
             return false;
         }
         const SDate breakDate = DateTimeHelper::ParseSD(line.Arguments[0]);
+        if (breakDate.Day <= 0) {
+            return DateRefused(line.Arguments[0]);
+        }
         if (!m_coordinator->BreakCueSD(breakDate, false, true, 0, true)) {
             return false;
         }

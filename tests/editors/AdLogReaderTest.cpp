@@ -209,6 +209,9 @@ TEST_F(AdLogReaderTest, TheDateBoxShowsDayAndFullMonthAndTakesAFixedListOfForms)
     } accepted[] = {{"15 December 2026", kDay},
                     {" 5 January 2027 ", kDay + 21},
                     {"15/12/2026", kDay},
+                    {"15/12/26", kDay},
+                    // Only month first gives a day: it is read so, whatever the locale's order.
+                    {"12/15/2026", kDay},
                     {"Tuesday, 15 December 2026", kDay},
                     {"2026-12-15", kDay}};
     for (const auto& c : accepted) {
@@ -216,7 +219,7 @@ TEST_F(AdLogReaderTest, TheDateBoxShowsDayAndFullMonthAndTakesAFixedListOfForms)
         EXPECT_TRUE(AdLogReader::ParseDateBox(c.Text, day)) << c.Text;
         EXPECT_EQ(day, c.Day) << c.Text;
     }
-    for (const char* text : {"", "tomorrow", "31 February 2026", "15 Dec", "12/15/2026", "2026-13-01"}) {
+    for (const char* text : {"", "tomorrow", "31 February 2026", "15 Dec", "15/12", "2026-13-01"}) {
         int32_t day = -1;
         EXPECT_FALSE(AdLogReader::ParseDateBox(text, day)) << text;
     }

@@ -9,6 +9,8 @@
 
 #include <QLocale>
 
+#include <vector>
+
 namespace {
 
 class TypedDateTest : public PlatformTest {
@@ -71,6 +73,98 @@ TEST_F(TypedDateTest, TheFirstFormThatTakesTheTextWinsAndQuotedLettersAreNoField
     EXPECT_FALSE(TypedDate::Read("", {QStringLiteral("M/d/yy")}, day));
     EXPECT_FALSE(TypedDate::Read("3/4", {QStringLiteral("M/d/yy")}, day));
     EXPECT_EQ(day, 7);
+}
+
+// The short forms an operator types: three numbers are read the same under C (the demo's
+// C.UTF-8), en_US and en_GB wherever only one order of day and month gives a day; where both
+// do, the locale's order decides, and under C, which has none, the text is ambiguous.
+TEST_F(TypedDateTest, ThreeNumbersAreReadAlikeUnderEveryLocaleAndAnOrderNoneGivesIsSaid) {
+    using Outcome = TypedDate::Reading::Outcome;
+    const QLocale plain = QLocale::c();
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale jp(QLocale::Japanese, QLocale::Japan); // "yyyy/MM/dd"
+    struct Date {
+        int32_t Year, Month, Day;
+    };
+    const struct {
+        const char* Text;
+        std::vector<QLocale> Locales;
+        Outcome What;
+        Date First;       // the day read; ambiguous: day first
+        Date Second = {}; // ambiguous: month first
+    } cases[] = {
+        {"12/17/26", {plain, us, gb}, Outcome::Day, {2026, 12, 17}},
+        {"16/12/26", {plain, us, gb, de}, Outcome::Day, {2026, 12, 16}},
+        {" 12/17/2026 ", {plain, us, gb}, Outcome::Day, {2026, 12, 17}},
+        {"16-12-2026", {plain, us, gb}, Outcome::Day, {2026, 12, 16}},
+        {"16.12.26", {plain, us, gb, de}, Outcome::Day, {2026, 12, 16}},
+        {"2026-12-17", {plain, us, gb, de, jp}, Outcome::Day, {2026, 12, 17}},
+        {"2026/12/17", {plain, us, gb, jp}, Outcome::Day, {2026, 12, 17}},
+        {"2026/1/5", {plain, us, gb}, Outcome::Day, {2026, 1, 5}},
+        // Both orders give a day: the locale's order, and under C neither.
+        {"05/06/26", {us}, Outcome::Day, {2026, 5, 6}},
+        {"05/06/26", {gb}, Outcome::Day, {2026, 6, 5}},
+        {"05.06.26", {de}, Outcome::Day, {2026, 6, 5}},
+        {"05/06/26", {plain}, Outcome::Ambiguous, {2026, 6, 5}, {2026, 5, 6}},
+        {"1/2/2027", {plain}, Outcome::Ambiguous, {2027, 2, 1}, {2027, 1, 2}},
+        // The same day either way round is no question.
+        {"05/05/26", {plain, us, gb}, Outcome::Day, {2026, 5, 5}},
+        // A two-digit year in the century nearest today, as a locale's own two-digit form.
+        {"13/1/75", {plain, us, gb}, Outcome::Day, {2075, 1, 13}},
+        {"13/1/76", {plain, us, gb}, Outcome::Day, {1976, 1, 13}},
+        {"2/29/00", {plain, us, gb}, Outcome::Day, {2000, 2, 29}},
+        // Where the year comes first, two leading digits may be the year: that is not assumed.
+        {"26/12/16", {jp}, Outcome::Unreadable, {}},
+        {"16/12/2026", {jp}, Outcome::Day, {2026, 12, 16}},
+        {"05/06/2026", {jp}, Outcome::Ambiguous, {2026, 6, 5}, {2026, 5, 6}},
+        // Nothing else is taken for a day.
+        {"31/02/26", {plain, us, gb}, Outcome::Unreadable, {}},
+        {"13/13/26", {plain, us, gb}, Outcome::Unreadable, {}},
+        {"2/29/01", {plain, us, gb}, Outcome::Unreadable, {}},
+        {"12/17", {plain, us, gb}, Outcome::Unreadable, {}},
+        {"12/17/6", {plain, us, gb}, Outcome::Unreadable, {}},
+        {"12/17/126", {plain, us, gb}, Outcome::Unreadable, {}},
+        {"12/17-26", {plain, us, gb}, Outcome::Unreadable, {}},
+        {"26-12-170", {plain, us, gb}, Outcome::Unreadable, {}},
+        {"1/1/1899", {plain, us, gb}, Outcome::Unreadable, {}},
+        {"soon", {plain, us, gb}, Outcome::Unreadable, {}},
+        {"  ", {plain, us, gb}, Outcome::Empty, {}},
+    };
+    const auto dayOf = [](const Date& date) {
+        return date.Year != 0 ? DateTimeHelper::DayFromYMD(date.Year, date.Month, date.Day) : 0;
+    };
+    for (const auto& tried : cases) {
+        for (const QLocale& locale : tried.Locales) {
+            SCOPED_TRACE(locale.name().toStdString() + " \"" + tried.Text + "\"");
+            QLocale::setDefault(locale);
+            const TypedDate::Reading reading =
+                TypedDate::ReadTyped(tried.Text, {locale.dateFormat(QLocale::ShortFormat)});
+            EXPECT_EQ(reading.What, tried.What);
+            EXPECT_EQ(reading.Day, dayOf(tried.First));
+            EXPECT_EQ(reading.Other, dayOf(tried.Second));
+        }
+    }
+}
+
+TEST_F(TypedDateTest, WhatIsWrongWithATextIsSaidInWordsThatFitAndASentenceThatExplains) {
+    QLocale::setDefault(QLocale::c());
+    const TypedDate::Reading ambiguous = TypedDate::ReadTyped("05/06/26", {});
+    EXPECT_EQ(TypedDate::Mark(ambiguous), "Day or month?");
+    EXPECT_EQ(TypedDate::Explanation(" 05/06/26", ambiguous),
+              "\"05/06/26\" could be 5 June 2026 or 6 May 2026: type the month as a name, as 5 Jun 2026, or "
+              "the year first, as 2026-06-05.");
+    const TypedDate::Reading unreadable = TypedDate::ReadTyped("12/17", {});
+    EXPECT_EQ(TypedDate::Mark(unreadable), "Not a date");
+    EXPECT_EQ(TypedDate::Explanation("12/17", unreadable),
+              "\"12/17\" is not a date: type the day, the month and the year, as 14 Dec 2026 or 2026-12-14.");
+    for (const char* text : {"", "17 Dec 2026"}) {
+        const TypedDate::Reading reading =
+            TypedDate::ReadTyped(text, {QLocale::c().dateFormat(QLocale::ShortFormat)});
+        EXPECT_EQ(TypedDate::Mark(reading), "") << text;
+        EXPECT_EQ(TypedDate::Explanation(text, reading), "") << text;
+    }
 }
 
 } // namespace

@@ -198,7 +198,11 @@ TEST_F(frmAdLogViewerTest, ViewShowsTheTypedDayFromTheTypedHourOrRefusesADateItC
     viewer.DisplayLog(&Split, kTomorrow, 0);
 
     viewer.txtStartDate->setText("31 February 2026");
-    EXPECT_EQ(viewer.lblStartDay->text(), "Tuesday"); // a text that is no date leaves it
+    // No weekday of the earlier date stands beside a text that is no date.
+    EXPECT_EQ(viewer.lblStartDay->text(), "Not a date");
+    EXPECT_EQ(viewer.lblStartDay->toolTip(),
+              "\"31 February 2026\" is not a date: type the day, the month and the year, as 14 Dec 2026 or "
+              "2026-12-14.");
     viewer.cmdView_Click();
     EXPECT_THAT(MessageTexts(), ElementsAre("You must enter a valid Date to view"));
     EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Information);
@@ -206,12 +210,41 @@ TEST_F(frmAdLogViewerTest, ViewShowsTheTypedDayFromTheTypedHourOrRefusesADateItC
 
     viewer.txtStartDate->setText("2026-12-14");
     EXPECT_EQ(viewer.lblStartDay->text(), "Monday");
+    EXPECT_EQ(viewer.lblStartDay->toolTip(), "");
     viewer.txtStarthour->setText("11");
     viewer.cmdView_Click();
     EXPECT_EQ(viewer.txtStartDate->text(), "14 December 2026");
     EXPECT_THAT(Column(*viewer.lViewLog, 1), ElementsAre("9", "", "8"));
     EXPECT_EQ(SelectedRow(*viewer.lViewLog), 3);
     EXPECT_EQ(viewer.txtStarthour->text(), "11");
+}
+
+// Under the demo's C locale the short forms an operator types view their day; a text whose
+// day and month could be either way round is said beside the box, and View shows no day for it.
+TEST_F(frmAdLogViewerTest, UnderTheCLocaleTheShortFormsViewTheirDayAndAnAmbiguousOneIsSaid) {
+    QLocale::setDefault(QLocale::c());
+    WriteLog(kToday, {ViewerLine(36000, "9")});
+    frmAdLogViewer viewer;
+    for (const char* text : {"12/14/26", "14/12/26", "12/14/2026"}) {
+        SCOPED_TRACE(text);
+        viewer.DisplayLog(&Split, kTomorrow, 0);
+        viewer.txtStartDate->setText(text);
+        EXPECT_EQ(viewer.lblStartDay->text(), "Monday");
+        viewer.cmdView_Click();
+        EXPECT_EQ(viewer.txtStartDate->text(), "14 December 2026");
+        EXPECT_THAT(Column(*viewer.lViewLog, 1), ElementsAre("9"));
+    }
+    EXPECT_THAT(MessageTexts(), ::testing::IsEmpty());
+
+    viewer.DisplayLog(&Split, kTomorrow, 0);
+    viewer.txtStartDate->setText("12/06/26");
+    EXPECT_EQ(viewer.lblStartDay->text(), "Day or month?");
+    viewer.cmdView_Click();
+    EXPECT_THAT(MessageTexts(),
+                ElementsAre("\"12/06/26\" could be 12 June 2026 or 6 December 2026: type the "
+                            "month as a name, as 12 Jun 2026, or the year first, as 2026-06-12."));
+    EXPECT_EQ(viewer.txtStartDate->text(), "12/06/26");
+    EXPECT_THAT(Column(*viewer.lViewLog, 1), ElementsAre("1", "2", "", "3", "", "4"));
 }
 
 TEST_F(frmAdLogViewerTest, ThePickerSetsTheBoxesInTwoDigitsAndLeavesTheListUntilView) {

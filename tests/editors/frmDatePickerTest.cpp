@@ -5,6 +5,7 @@
 
 #include "controls/uPanel.h"
 #include "platform/Clock.h"
+#include "platform/DateTimeHelper.h"
 #include "support/TestDataRoot.h"
 
 #include <QAbstractItemView>
@@ -227,14 +228,76 @@ TEST_F(frmDatePickerTest, TheDateFieldSteersTheMonthView) {
     form.txtDate->setText("2010-12-21");
     LeaveField(form.txtDate);
     EXPECT_EQ(form.txtDate->text(), "21 Dec 2010");
-    // A day that does not exist blanks the day name and leaves the month view.
+    // A day that does not exist is said beside the field and leaves the month view; OK does
+    // nothing until the field is mended.
     form.txtDate->setText("31 Feb 2010");
-    EXPECT_EQ(form.lblDay->text(), "");
+    EXPECT_EQ(form.lblDay->text(), "Not a date");
     EXPECT_EQ(form.dtMonth->selectedDate(), QDate(2010, 12, 21));
     LeaveField(form.txtDate);
     EXPECT_EQ(form.txtDate->text(), "31 Feb 2010");
     form.cmdOK->click();
-    EXPECT_EQ(form.Answer().Day, 40533);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    form.txtDate->setText("22 Dec 2010");
+    form.cmdOK->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Answer().Day, 40534);
+}
+
+// The demo runs under C.UTF-8: the short forms an operator types jump to the day typed; a text
+// that gives no single day is said beside the field, and neither OK nor Enter answers the
+// month view's day for it. Cleared, the field leaves the month view's day to OK.
+TEST_F(frmDatePickerTest, UnderTheCLocaleTheTypedDayIsAnsweredAndATextThatGivesNoneHoldsOk) {
+    QLocale::setDefault(QLocale::c());
+    const QDate shown(2026, 12, 16);
+    const SDate start{DateTimeHelper::DayFromYMD(2026, 12, 16), 5 * 3600.0f};
+    const struct {
+        const char* Text;
+        QDate Answer; // none: OK holds
+        const char* Label;
+        const char* Why = "";
+    } cases[] = {
+        {"12/17/26", QDate(2026, 12, 17), "Thu"},
+        {"16/12/26", QDate(2026, 12, 16), "Wed"},
+        {"12/18/2026", QDate(2026, 12, 18), "Fri"},
+        {"17 Dec 2026", QDate(2026, 12, 17), "Thu"},
+        {"2026-12-17", QDate(2026, 12, 17), "Thu"},
+        {"05/06/26", QDate(), "Day or month?", "could be 5 June 2026 or 6 May 2026"},
+        {"12/17", QDate(), "Not a date", "is not a date"},
+        {"31/02/26", QDate(), "Not a date", "is not a date"},
+    };
+    for (const auto& c : cases) {
+        for (const int32_t fields : {1, 3, 7}) {
+            SCOPED_TRACE(std::string(c.Text) + " fields " + std::to_string(fields));
+            frmDatePicker form;
+            form.Start(start, fields);
+            ASSERT_EQ(form.dtMonth->selectedDate(), shown);
+            form.txtDate->setText(QString::fromLatin1(c.Text));
+            EXPECT_EQ(form.lblDay->text().toStdString(), c.Label);
+            EXPECT_NE(form.lblDay->toolTip().toStdString().find(c.Why), std::string::npos);
+            QWidget* days = form.dtMonth->findChild<QAbstractItemView*>();
+            ASSERT_NE(days, nullptr);
+            if (c.Answer.isValid()) {
+                EXPECT_TRUE(form.cmdOK->isEnabled());
+                Key(days, Qt::Key_Return);
+                EXPECT_EQ(form.result(), QDialog::Accepted);
+                EXPECT_EQ(form.Answer().Day,
+                          DateTimeHelper::DayFromYMD(c.Answer.year(), c.Answer.month(), c.Answer.day()));
+                continue;
+            }
+            EXPECT_FALSE(form.cmdOK->isEnabled());
+            form.cmdOK->click();
+            Key(days, Qt::Key_Return);
+            EXPECT_NE(form.result(), QDialog::Accepted);
+            EXPECT_EQ(form.dtMonth->selectedDate(), shown);
+            // Cleared, the field leaves the day the month view shows, and says which.
+            form.txtDate->clear();
+            EXPECT_EQ(form.lblDay->text(), "Wed");
+            EXPECT_EQ(form.lblDay->toolTip(), "");
+            form.cmdOK->click();
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(form.Answer().Day, start.Day);
+        }
+    }
 }
 
 // Enter in the month view, after a click on a day, answers as OK does, with every set of fields.

@@ -221,6 +221,13 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
                    std::string::npos;
         },
         kLongWaitMs));
+    // A play whose date cannot be read is refused and plays nothing, here or on the slaves:
+    // taken as no date it aired the current break ahead of its time.
+    const std::string unreadablePlay = "LOG PLAY 2026-13-45T99:99:99Z";
+    m_master.Write(unreadablePlay + "\r\n");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return m_master.LastReceived().find("+FAIL " + unreadablePlay + "\r\n") != std::string::npos; },
+        kLongWaitMs));
     // A slave's command goes up to the master, never sideways to the other slave.
     slaveB.Write("CG CUE 3\r\n");
     EXPECT_TRUE(WaitUntil([&] { return m_master.LastReceived().find("CG CUE 3\r\n") != std::string::npos; },

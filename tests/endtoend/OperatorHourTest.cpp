@@ -420,4 +420,73 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     EXPECT_EQ(PlayLogRecordFields(ReadWhole(Path(PlayLogPath(today)))).size(), recordsBefore);
 }
 
+// The operator's trial under the demo's C.UTF-8 locale: File > Jump To Date/Time, a date typed
+// in the picker's date field. One whose day and month could be either way round is said beside
+// the field and Enter does nothing (taken, it jumped to the day the month view showed and
+// closed the picker); the short form of tomorrow then jumps to tomorrow.
+TEST_F(OperatorHourTest, AJumpToATypedDateGoesToThatDayAndAnAmbiguousOneHoldsOk) {
+    Scenario::ProgramStationOptions options;
+    options.Splits = kSplits;
+    options.MasterMode = 0;
+    options.SlavePort = SocketTest::FreePort();
+    options.WavFolder = Path("wav");
+    std::string error;
+    ASSERT_TRUE(BuildMinuteStation(options, 1, m_station, error)) << error;
+    const int32_t today = m_station.Breaks.front().Day;
+    std::map<QString, QString> environment = m_x.ProgramEnvironment(Path("lsan.supp"));
+    environment["LANG"] = "C.UTF-8";
+    environment["LC_ALL"] = "C.UTF-8";
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0, environment));
+    ASSERT_NE(WaitForOutput("Ctrl+C ends the program cleanly.", 0, kLongWaitMs), std::string::npos)
+        << m_output;
+    ASSERT_TRUE(m_x.WaitForWindow(kMainTitle, true)) << m_output;
+    const std::string main = m_x.Window(kMainTitle);
+    Peer slave;
+    ASSERT_TRUE(ProgramProcess::Connect(slave, options.SlavePort));
+    ASSERT_TRUE(
+        WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
+    slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
+                "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
+    ASSERT_TRUE(
+        WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; }, kLongWaitMs));
+
+    // Tomorrow in the month-first short form, which only that order reads when its day is
+    // above 12; on other days the year-first form, which no order can mistake.
+    int32_t year = 0, month = 0, day = 0;
+    DateTimeHelper::YMDFromDay(today + 1, year, month, day);
+    QStringList tomorrow;
+    const QString typed =
+        day > 12 ? QString("%1/%2/%3").arg(month).arg(day).arg(year % 100, 2, 10, QChar('0'))
+                 : QString("%1-%2-%3").arg(year).arg(month, 2, 10, QChar('0')).arg(day, 2, 10, QChar('0'));
+    for (const QChar character : typed) {
+        tomorrow << (character == '/'   ? QString("slash")
+                     : character == '-' ? QString("minus")
+                                        : QString(character));
+    }
+
+    // Between two breaks: a jump is refused while one plays.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const int second = static_cast<int>(Now()) % 60;
+            return second >= 20 && second <= 40;
+        },
+        kMinuteWaitMs));
+    const std::size_t beforeJump = slave.Received.size();
+    m_x.Press(main, {"alt+f", "j"});
+    ASSERT_TRUE(m_x.WaitForWindow(kDateTitle, true)) << m_output;
+    const std::string picker = m_x.Window(kDateTitle);
+    // The month view has the focus; the date field is next.
+    m_x.Press(picker, {"Tab", "ctrl+a", "0", "5", "slash", "0", "6", "slash", "2", "6", "Return"});
+    EXPECT_FALSE(m_x.Windows(kDateTitle).empty());
+    m_x.Press(picker, QStringList{"ctrl+a"} + tomorrow + QStringList{"Return"});
+    EXPECT_TRUE(m_x.WaitForWindow(kDateTitle, false)) << m_output;
+    const std::string tomorrowCue =
+        "LOG CUE " + Scenario::NetworkDate(SDate{today + 1, static_cast<float>(Now())}).substr(0, 10);
+    EXPECT_TRUE(WaitUntil([&] { return slave.Received.find(tomorrowCue, beforeJump) != std::string::npos; },
+                          kLongWaitMs))
+        << typed.toStdString() << "\n"
+        << slave.Received.substr(beforeJump);
+    ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
+}
+
 } // namespace

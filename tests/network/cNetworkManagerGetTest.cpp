@@ -119,11 +119,13 @@ TEST_F(cNetworkManagerGetTest, EveryQuestionIsAnsweredInTheFormItWasAsked) {
         // A local date-time without "Z" comes back as the network date text.
         {"GET LOG BL,2026-12-14T10:30:00", "SET LOG BL," + at1030 + ",12.5,30,-1\r\n"},
         {"GET LOG BREAKLENGTH," + at1100, "SET LOG BREAKLENGTH," + at1100 + ",15,15,-1\r\n"},
-        {"GET LOG BL,not a date",
-         "SET LOG BL," + twGeneral::FormatISODateTime(DateTimeHelper::ParseSD("not a date"), true, true) +
-             ",0,0,-1\r\n"},
+        // A date that cannot be read is refused: answered, it would come back as another day.
+        {"GET LOG BL,not a date", "+FAIL GET LOG BL,not a date\r\n"},
+        {"GET LOG BL,2026-13-45T99:99:99Z", "+FAIL GET LOG BL,2026-13-45T99:99:99Z\r\n"},
+        {"GET LOG BL,", "+FAIL GET LOG BL,\r\n"},
         {"GET LOG BL", "+FAIL GET LOG BL\r\n"},
-        // Each date-time comes back exactly as it was asked.
+        // Each date-time comes back exactly as it was asked; one that cannot be read comes
+        // back as it was sent, with no break at it.
         {"GET LOG BLS,2026-12-14T10:30:00,2026-12-14T11:00:00Z,tomorrow",
          "SET LOG BLS,2026-12-14T10:30:00|12.5|30|-1,2026-12-14T11:00:00Z|15|15|-1,tomorrow|0|0|-1\r\n"},
         {"GET LOG BREAKLENGTHS," + at1030, "SET LOG BREAKLENGTHS," + at1030 + "|12.5|30|-1\r\n"},

@@ -323,9 +323,6 @@ TEST_F(cNetworkManagerInterpreterTest, TheLogCommandsAskTheCoordinatorForTheirBr
         {"LOG GO", true, {"BreakPlay " + current + " 2"}},
         {"LOG PLAY " + other, true, {"BreakPlay " + other + " 2"}},
         {"log play " + other, true, {"BreakPlay " + other + " 2"}},
-        {"LOG PLAY not a date", true, {"BreakPlay " + current + " 2"}},
-        // The whole arguments text is the date: with a comma it is no date.
-        {"LOG PLAY " + other + ",1", true, {"BreakPlay " + current + " 2"}},
         {"LOG PLAY " + other, false, {"BreakPlay " + other + " 2"}, false},
         {"LOG CUE " + other,
          true,
@@ -345,7 +342,6 @@ TEST_F(cNetworkManagerInterpreterTest, TheLogCommandsAskTheCoordinatorForTheirBr
         {"LOG KILL " + current, true, {"BreakDump next=1 2"}},
         {"LOG DUMP " + other, false, {}},
         {"LOG KILL " + other, false, {}},
-        {"LOG DUMP not a date", true, {"BreakDump next=1 2"}},
         {"LOG DUMPALL", false, {}},
         {"LOG DUMPED " + current, false, {}},
         {"LOG PLAYENDING " + current + ",9.5", false, {}},
@@ -358,6 +354,46 @@ TEST_F(cNetworkManagerInterpreterTest, TheLogCommandsAskTheCoordinatorForTheirBr
         EXPECT_EQ(Process(c.line, kMaster), c.result);
         EXPECT_EQ(Target.Calls, c.calls);
     }
+}
+
+// A date that is there but cannot be read meant some break: taken as no date it played or
+// dumped the current break early. Such a line is refused, traced and not passed on.
+TEST_F(cNetworkManagerInterpreterTest, ALogCommandWhoseDateCannotBeReadIsRefusedNotTakenAsNoDate) {
+    struct Case {
+        std::string line;
+        std::string date; // as the trace names it
+    };
+    const std::vector<Case> cases = {
+        {"LOG PLAY 2026-13-45T99:99:99Z", "2026-13-45T99:99:99Z"},
+        {"LOG GO 2026-12-14T10:22:00Q", "2026-12-14T10:22:00Q"},
+        {"LOG PLAY not a date", "not a date"},
+        // The whole arguments text is the date: with a comma it is none that can be read.
+        {"LOG PLAY 2026-12-14T10:22:00Z,1", "2026-12-14T10:22:00Z,1"},
+        {"LOG CUE 2026-02-30T10:00:00Z,1", "2026-02-30T10:00:00Z"},
+        {"LOG CUE soon", "soon"},
+        {"LOG DUMP 2026-12-14T24:00:00Z", "2026-12-14T24:00:00Z"},
+        {"LOG CLOSE not a date", "not a date"},
+        {"LOG KILL 2026-12-14 10:00:00", "2026-12-14 10:00:00"},
+    };
+    for (const int32_t source : {kMaster, kPlayout, kSlaveA}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.line + " from " + std::to_string(source));
+            EXPECT_FALSE(Process(c.line, source));
+            EXPECT_EQ(Target.Calls, std::vector<std::string>{});
+            EXPECT_TRUE(TracedContaining(c.line + "\": the date \"" + c.date + "\" cannot be read"));
+            Flush();
+            EXPECT_EQ(ReceiversOf(c.line), "");
+        }
+    }
+    // Over the master's link the refusal is answered, and nothing has played.
+    TheMaster.Write("LOG PLAY 2026-13-45T99:99:99Z\r\n");
+    EXPECT_TRUE(WaitUntil([&] {
+        return TheMaster.LastReceived().find("+FAIL LOG PLAY 2026-13-45T99:99:99Z\r\n") != std::string::npos;
+    }));
+    EXPECT_EQ(Target.Calls, std::vector<std::string>{});
+    // Without a date the current break is still meant.
+    EXPECT_TRUE(Process("LOG PLAY", kMaster));
+    EXPECT_EQ(Target.Calls, std::vector<std::string>{"BreakPlay 2026-12-14T10:00:00Z 2"});
 }
 
 TEST_F(cNetworkManagerInterpreterTest, TheGroupCommandsReadTheirGroupByTheNumberRule) {

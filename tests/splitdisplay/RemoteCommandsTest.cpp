@@ -384,12 +384,15 @@ TEST_F(RemoteCommandsTest, BreakCommandsCarryTheSourceReference) {
     const std::string current = DateTimeHelper::FormatSD(SplitAt(1).GetCurrentBreakDate(), 2);
     EXPECT_THAT(Ask("LOG PLAY", 0), IsEmpty());
     EXPECT_THAT(Ask("LOG GO " + DateText(kDay, 12, 0), 0), IsEmpty());
-    // A text that is no date plays the current break, as the master's LOG PLAY does.
-    EXPECT_THAT(Ask("LOG PLAY soon", 0), IsEmpty());
+    // A date that is there but cannot be read is refused, not taken as the current break.
+    for (const std::string line :
+         {"LOG PLAY soon", "LOG GO 2026-13-45T99:99:99Z", "LOG CUE soon,1", "LOG CUE 2026-02-30T10:00:00Z"}) {
+        EXPECT_THAT(Ask(line), ElementsAre("+FAIL " + line));
+    }
     EXPECT_THAT(Ask("LOG RECUE", 0), IsEmpty());
     const std::string noon = DateTimeHelper::FormatSD(DateTimeHelper::MakeSD(kDay, 12 * 3600), 2);
     EXPECT_THAT(Spy.Calls, ElementsAre("BreakPlay " + current + " ref 3", "BreakPlay " + noon + " ref 3",
-                                       "BreakPlay " + current + " ref 3", "BreakReCueCurrent ref 3"));
+                                       "BreakReCueCurrent ref 3"));
 
     // Only the current break is dumped.
     Spy.Calls.clear();
