@@ -161,8 +161,10 @@ TEST(CGPlayerModelTest, SmallTilesGrowOneSideAtATime) {
 TEST(CGPlayerModelTest, TheCaptionIsCutWithoutAnEllipsis) {
     PlayerSnapshot player = Playing(15, 10, 0);
     player.Title = "ABCDEFGHIJ";
-    // 1000 wide less the margin of 240: seven characters fit.
-    EXPECT_EQ(CGPlayerModel::Caption(player, 1000, FixedWidth), "4711:ABCDEFG\n");
+    // 1000 wide less the margin of 240 and the reference "4711:": two characters fit, and the
+    // line is never wider than the frame.
+    EXPECT_EQ(CGPlayerModel::Caption(player, 1000, FixedWidth), "4711:AB\n");
+    EXPECT_EQ(CGPlayerModel::Caption(player, 1240, FixedWidth), "4711:ABCDE\n");
     EXPECT_EQ(CGPlayerModel::Caption(player, 2000, FixedWidth), "4711:ABCDEFGHIJ\n");
     EXPECT_EQ(CGPlayerModel::FitTextToWidth("", 500, FixedWidth), "");
     EXPECT_EQ(CGPlayerModel::FitTextToWidth("ABC", 99, FixedWidth), "");
