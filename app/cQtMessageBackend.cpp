@@ -1,6 +1,7 @@
 // Message boxes, notices, choosers and input boxes as Qt dialogs.
 #include "app/cQtMessageBackend.h"
 
+#include "controls/MessageBoxFit.h"
 #include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
@@ -100,6 +101,7 @@ int32_t cQtMessageBackend::Show(const MessageService::Message& message) {
         button != QMessageBox::NoButton) {
         box.setDefaultButton(button);
     }
+    MessageBoxFit::Fit(box);
     const NestedEventLoops::Scope nested;
     return AnswerOf(box.exec());
 }
@@ -137,6 +139,7 @@ void cQtMessageBackend::ShowNotice(const MessageService::Message& message) {
         NestedEventLoops::DeleteAtTopLevel(box);
     });
     m_notices.emplace_back(box);
+    MessageBoxFit::Fit(*box);
     box->show();
 }
 

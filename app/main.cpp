@@ -19,6 +19,7 @@
 #include "auxiliary/frmQuickWebBrowser.h"
 #include "auxiliary/frmZipStatus.h"
 #include "auxiliary/uWebBrowser.h"
+#include "controls/uHoverButton.h"
 #include "controls/uPanel.h"
 #include "coordinator/cSplits.h"
 #include "editors/cBreakEditSplits.h"
@@ -221,6 +222,18 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
          nullptr},
         // The main window as an operator first sees it, before the pad holds any cart.
         {"main", nullptr, [&window]() -> QWidget* { return &window; }, nullptr, [](QWidget&) {}},
+        // The main window while a split group plays, as a click on its button starts it: every
+        // split's group tile shows the group's caption over its bar.
+        {"group-playing",
+         [&window] {
+             uHoverButton& button = window.CartGroupButton(2);
+             if (!button.isEnabled()) {
+                 Say("The second split-group button is disabled.");
+                 return;
+             }
+             button.click();
+         },
+         [&window]() -> QWidget* { return &window; }, nullptr, [](QWidget&) {}},
         {"media-browser", choose("media-browser", named("mnuAudioBrowser")), nullptr,
          [](QWidget& shown) {
              // Its first two carts go to the pad, which the next pictures show.

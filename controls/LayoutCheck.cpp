@@ -4,6 +4,8 @@
 // than that room.
 #include "controls/LayoutCheck.h"
 
+#include "controls/IDrawnTexts.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -133,6 +135,7 @@ std::vector<LayoutCheck::Finding> LayoutCheck::Inspect(QWidget& window) const {
         } else {
             InspectField(*widget, findings);
         }
+        InspectDrawnTexts(*widget, findings);
         if (widget != &window) {
             InspectPlace(*widget, findings);
         }
@@ -383,6 +386,43 @@ void LayoutCheck::InspectPlace(const QWidget& widget, std::vector<Finding>& find
         if (common.width() > 1 && common.height() > 1 && !place.contains(other) && !other.contains(place) &&
             !IsPicture(widget) && !IsPicture(*sibling)) {
             findings.push_back({NameOf(widget), "", "overlaps " + NameOf(*sibling)});
+        }
+    }
+}
+
+void LayoutCheck::InspectDrawnTexts(const QWidget& widget, std::vector<Finding>& findings) const {
+    const auto* drawn = dynamic_cast<const IDrawnTexts*>(&widget);
+    if (drawn == nullptr) {
+        return;
+    }
+    const QWidget* parent = widget.isWindow() ? nullptr : widget.parentWidget();
+    for (const IDrawnTexts::DrawnText& text : drawn->TextsDrawn()) {
+        if (!widget.rect().contains(text.Box)) {
+            findings.push_back({NameOf(widget), Text(text.Text), "is cut at the edge of " + NameOf(widget)});
+            continue;
+        }
+        if (parent == nullptr) {
+            continue;
+        }
+        // A sibling after the widget is painted over it: where it lies over the text, the text
+        // is hidden.
+        const QRect box = text.Box.translated(widget.pos());
+        bool after = false;
+        for (const QObject* object : parent->children()) {
+            if (object == &widget) {
+                after = true;
+                continue;
+            }
+            const auto* sibling = qobject_cast<const QWidget*>(object);
+            if (!after || sibling == nullptr || sibling->isWindow() || !sibling->isVisibleTo(parent) ||
+                Decoration(*sibling)) {
+                continue;
+            }
+            const QRect common = box.intersected(sibling->geometry());
+            if (common.width() > 1 && common.height() > 1) {
+                findings.push_back({NameOf(widget), Text(text.Text), "is hidden under " + NameOf(*sibling)});
+                break;
+            }
         }
     }
 }

@@ -2,8 +2,9 @@
 // radio button, read-only field or tab caption narrower than its text in its font; a header
 // section or a list, table or tree cell whose text is elided or cut; a column that reaches past
 // the view's right edge or needs a horizontal scroll bar; an empty tab caption; a widget that
-// overlaps a sibling or reaches outside its parent; a window in a window area over another. Each finding
-// names the widget and its text.
+// overlaps a sibling or reaches outside its parent; a window in a window area over another; a
+// text a widget paints itself (IDrawnTexts) that its edges cut or a sibling stacked over it
+// hides. Each finding names the widget and its text.
 #pragma once
 
 #include <QString>
@@ -51,5 +52,6 @@ private:
     void InspectView(const QAbstractItemView& view, std::vector<Finding>& findings) const;
     void InspectField(const QWidget& field, std::vector<Finding>& findings) const;
     void InspectPlace(const QWidget& widget, std::vector<Finding>& findings) const;
+    void InspectDrawnTexts(const QWidget& widget, std::vector<Finding>& findings) const;
     void InspectSubWindow(const QMdiSubWindow& window, std::vector<Finding>& findings) const;
 };

@@ -12,6 +12,16 @@ namespace {
 
 // The highlight of a playing group: a strong yellow, readable with black text.
 constexpr int32_t kHighlightColour = 0x00FFFF;
+constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
+// The caption as painted: a line feed at its end starts an empty line, which would only push
+// the caption up by half a line and could take it out of its area.
+QString ShownCaption(QString caption) {
+    while (caption.endsWith('\n')) {
+        caption.chop(1);
+    }
+    return caption;
+}
 
 } // namespace
 
@@ -51,6 +61,27 @@ void uHoverButton::SetPicture(const QIcon& picture) {
     update();
 }
 
+void uHoverButton::SetCaptionMargins(const QMargins& margins) {
+    if (margins == m_captionMargins) {
+        return;
+    }
+    m_captionMargins = margins;
+    update();
+}
+
+QRect uHoverButton::CaptionArea() const {
+    return rect().adjusted(3, 3, -3, -3).marginsRemoved(m_captionMargins);
+}
+
+std::vector<IDrawnTexts::DrawnText> uHoverButton::TextsDrawn() const {
+    const QString caption = ShownCaption(text());
+    if (caption.isEmpty()) {
+        return {};
+    }
+    const QRect area = CaptionArea();
+    return {{fontMetrics().boundingRect(area, kCaptionFlags, caption), caption}};
+}
+
 QSize uHoverButton::sizeHint() const {
     return {75, 25};
 }
@@ -80,8 +111,8 @@ void uHoverButton::paintEvent(QPaintEvent*) {
         painter.drawLine(edge.topRight(), edge.bottomRight());
     }
 
-    const QRect inner = area.adjusted(3, 3, -3, -3);
     if (text().isEmpty() && !icon().isNull()) {
+        const QRect inner = area.adjusted(3, 3, -3, -3);
         const int side = std::min(inner.width(), inner.height()) * 2 / 3;
         const QRect box(inner.center().x() - side / 2 + 1, inner.center().y() - side / 2 + 1, side, side);
         icon().paint(&painter, box, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
@@ -90,7 +121,7 @@ void uHoverButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(isEnabled() ? palette().color(QPalette::ButtonText)
                                : palette().color(QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, text());
+    painter.drawText(CaptionArea(), kCaptionFlags, ShownCaption(text()));
 }
 
 void uHoverButton::enterEvent(QEnterEvent* event) {

@@ -2,13 +2,16 @@
 // picture, a back colour &HBBGGRR, a highlight for a playing group, and a tooltip.
 #pragma once
 
+#include "controls/IDrawnTexts.h"
+
 #include <QAbstractButton>
 #include <QIcon>
+#include <QMargins>
 
 #include <cstdint>
 #include <string>
 
-class uHoverButton : public QAbstractButton {
+class uHoverButton : public QAbstractButton, public IDrawnTexts {
 public:
     explicit uHoverButton(QWidget* parent = nullptr);
 
@@ -24,6 +27,13 @@ public:
     // The picture drawn in the middle when the button has no caption.
     void SetPicture(const QIcon& picture);
 
+    // The caption is centred in the button less these margins, in pixels: a part laid over
+    // the button (a progress bar at its foot) leaves it the rest.
+    void SetCaptionMargins(const QMargins& margins);
+    // Where the caption is centred, and the box its lines take there.
+    QRect CaptionArea() const;
+    std::vector<DrawnText> TextsDrawn() const override;
+
     QSize sizeHint() const override;
 
 protected:
@@ -35,4 +45,5 @@ private:
     int32_t m_backColour;
     bool m_highlighted = false;
     bool m_hover = false;
+    QMargins m_captionMargins;
 };

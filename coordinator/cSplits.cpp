@@ -230,12 +230,14 @@ bool cSplits::CheckForUpdatedLogFile(bool ImportAndRead) {
     return true;
 }
 
-void cSplits::CheckForFutureLogFiles() {
+int16_t cSplits::CheckForFutureLogFiles() {
+    int16_t checked = 0;
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        if (SplitDisplays[i] != nullptr) {
-            SplitDisplays[i]->CheckForFutureLogFiles();
+        if (SplitDisplays[i] != nullptr && SplitDisplays[i]->CheckForFutureLogFiles()) {
+            ++checked;
         }
     }
+    return checked;
 }
 
 std::vector<std::string> cSplits::GetLogFiles(double StartDate, double EndDate, int32_t AdLogFileType) const {

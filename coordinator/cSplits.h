@@ -47,7 +47,9 @@ public:
     cCartGroups* CartGroups() override { return m_cartGroups.get(); }
     int16_t NumberSplits() const { return m_numberSplits; }
     bool ProfileLoaded() const { return m_profileLoaded; }
-    void CheckForFutureLogFiles();
+    // Every open split window checks its logs ahead; the number of windows that checked (a
+    // window does not while its break plays or a log is taken in, nor when no log is due).
+    int16_t CheckForFutureLogFiles();
     // The lowest log-player status over the splits, from 18.
     int32_t LogStatus() const;
     // Split 1..NumberSplits; null outside.

@@ -13,7 +13,7 @@ class ISettingsDialogs {
 public:
     virtual ~ISettingsDialogs() = default;
 
-    // Shows the general settings dialog ("General Settings:") modally and unloads it. OK
+    // Shows the general settings dialog ("General Settings: every split") modally and unloads it. OK
     // validates the fields, copies them into the settings and their network settings and
     // calls Save, which writes them: when it succeeds the dialog closes and True is returned;
     // when it fails the dialog puts the values in force back, shows the problem and stays

@@ -17,6 +17,8 @@
 #include "playout/Playout.h"
 #include "split/cSplit.h"
 
+#include <cmath>
+
 namespace {
 
 void Warn(const std::string& text) {
@@ -171,11 +173,35 @@ void cMenuCommands::mnuSplitUpdateFutureWarning_Click() {
     if (Splits == nullptr) {
         return;
     }
-    Splits->CheckForFutureLogFiles();
-    // The check changes nothing on screen while every split's next log is where it was; the
-    // operator is told it ran and where its result shows.
-    MessageService::Show(FutureLogCheckedMessage, MessageService::Buttons::OK,
-                         MessageService::Icon::Information, AppInfo::Title());
+    const int16_t checked = Splits->CheckForFutureLogFiles();
+    const SDate now = DateTimeHelper::NowSD();
+    const int32_t days = Settings != nullptr
+                             ? Settings->GetLogWarningDaysForDate(
+                                   now.Day, static_cast<int32_t>(std::floor(now.Seconds / 3600.0)))
+                             : 0;
+    // The check changes nothing on screen while every split's logs are where they were; the
+    // operator is told what ran and where its result shows, and when nothing could run, why.
+    MessageService::Show(FutureLogCheckedMessage(days, checked, Splits->NumberSplits()),
+                         MessageService::Buttons::OK, MessageService::Icon::Information, AppInfo::Title());
+}
+
+std::string cMenuCommands::FutureLogCheckedMessage(int32_t days, int32_t checked, int32_t splits) {
+    if (days <= 0) {
+        return "The log warning table of the general settings asks for no logs ahead at this hour, so no "
+               "split's logs were checked: each split window's status bar reads \"Not checking logs\".";
+    }
+    const std::string ahead = days == 1 ? "the next day" : "the next " + std::to_string(days) + " days";
+    if (checked >= splits) {
+        return "Every split's logs for " + ahead +
+               " have been checked again: each split window's status bar shows the result.";
+    }
+    const std::string notChecked = "while a split plays a break or takes in a new log its logs are not "
+                                   "checked, and its status bar keeps the last result.";
+    if (checked <= 0) {
+        return "No split's logs for " + ahead + " could be checked now: " + notChecked;
+    }
+    return "The logs for " + ahead + " of " + std::to_string(checked) + " of the " + std::to_string(splits) +
+           " splits have been checked again, and their windows' status bars show the result; " + notChecked;
 }
 
 void cMenuCommands::mnuDisplayCartGroups_Click() {

@@ -51,11 +51,11 @@ public:
     void mnuFileExit_Click();
     void mnuAudioBrowser_Click();
     void mnuViewLogSplit_Click(int16_t Index);
-    // Checks every split's next-day log again and says so.
+    // Checks every split's logs ahead again and says what was checked.
     void mnuSplitUpdateFutureWarning_Click();
-    static constexpr const char* FutureLogCheckedMessage =
-        "Every split's log for the next day has been checked again: each split window's status bar shows the "
-        "result.";
+    // What the check did: days is what the log warning table asks for at this hour, checked
+    // the number of split windows that checked, of splits.
+    static std::string FutureLogCheckedMessage(int32_t days, int32_t checked, int32_t splits);
     void mnuDisplayCartGroups_Click();
     void mnuViewNetManager_Click();
     void mnuCartGroupSettings_Click();

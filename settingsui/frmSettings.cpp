@@ -76,7 +76,9 @@ protected:
 } // namespace
 
 frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
-    setWindowTitle("General Settings:");
+    // The settings here hold for the whole station, as the split settings' title names its one
+    // split: a title ending in a bare colon read as cut.
+    setWindowTitle("General Settings: every split");
     InputBox = [](const std::string& prompt, const std::string& title, const std::string& defaultText,
                   int32_t maxLength, std::string& result) {
         return modGoodInputBox::GoodInputBox(prompt, title, defaultText, maxLength, result);

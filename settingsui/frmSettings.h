@@ -1,4 +1,4 @@
-// The general settings dialog "General Settings:" on screen: four tabs of fields bound to a
+// The general settings dialog "General Settings: every split" on screen: four tabs of fields bound to a
 // GeneralSettingsForm, which holds every rule; the dialog only shows the form and hands it
 // what the user does.
 #pragma once

@@ -21,7 +21,11 @@ std::string CGPlayerModel::Caption(const PlayerSnapshot& player, int32_t frameWi
     if (player.Status == PlayerStatus::Closed || !player.HasItem) {
         return "";
     }
-    return player.Reference + ":" + FitTextToWidth(player.Title, frameWidth - CaptionMargin, measure) + "\n";
+    // The whole line fits the frame, the cart reference with the title: a title cut to the
+    // frame's width alone wrapped onto a second line under the tile's bar.
+    const std::string reference = player.Reference + ":";
+    return reference +
+           FitTextToWidth(player.Title, frameWidth - CaptionMargin - measure(reference), measure) + "\n";
 }
 
 bool CGPlayerModel::SeekTarget(const PlayerSnapshot& player, double x, int32_t width, double& target) {

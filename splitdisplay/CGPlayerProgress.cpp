@@ -39,21 +39,23 @@ bool CGPlayerProgress::DrawProgress(const PlayerSnapshot& player, int32_t width,
     int32_t colour = 0;
     switch (player.PlayState) {
     case 5:
-    case 10: {
-        // In the intro the bar counts down to the intro's end, whatever the time left.
-        const double mark = player.HDInEnValue - start;
-        leftText = CountdownText(mark - position);
-        colour = player.PlayState == 5 ? ProgressPicture::Red : ProgressPicture::LightGreen;
-        fraction = mark == 0 ? 0 : position / mark * 100;
-        break;
-    }
+    case 10:
     case 15: {
+        // The played part is the item's own, from its first frame to its extro, whatever
+        // markers it has: a bar that filled only up to the intro's end stood empty for the
+        // whole of an item without an intro, and full after the intro of one with it.
         float span = player.AudioLength - static_cast<float>(start);
         if (span == 0) {
             span = 1;
         }
         fraction = position / span * 100;
-        colour = LogPlayerProgress::RemainingColour(player.SecondsRemaining);
+        if (player.PlayState == 15) {
+            colour = LogPlayerProgress::RemainingColour(player.SecondsRemaining);
+        } else {
+            // In the intro the colour says so, and the left text counts down to its end.
+            leftText = CountdownText(player.HDInEnValue - start - position);
+            colour = player.PlayState == 5 ? ProgressPicture::Red : ProgressPicture::LightGreen;
+        }
         break;
     }
     case 20:
@@ -66,7 +68,9 @@ bool CGPlayerProgress::DrawProgress(const PlayerSnapshot& player, int32_t width,
     fraction = std::clamp(fraction, 0.0, 100.0);
     const int32_t played =
         GeneralHelper::ClampLong(static_cast<int32_t>(std::nearbyint(width * fraction / 100)), 0, width);
-    if (played == m_lastBarWidth) {
+    // The texts count down a second at a time while the played part may stand still for
+    // several (a long item on a narrow bar): either change redraws the bar.
+    if (played == m_lastBarWidth && leftText == m_lastLeftText && rightText == m_lastRightText) {
         return false;
     }
     picture = ProgressPicture();
@@ -80,5 +84,7 @@ bool CGPlayerProgress::DrawProgress(const PlayerSnapshot& player, int32_t width,
     picture.RightTextEnd = width - ProgressPicture::TextMargin;
     picture.TextTop = 0;
     m_lastBarWidth = played;
+    m_lastLeftText = leftText;
+    m_lastRightText = rightText;
     return true;
 }

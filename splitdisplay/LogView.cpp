@@ -19,6 +19,7 @@
 
 LogView::LogView(SplitDisplayController& controller, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_font(ControlUnits::MakeFont("Arial", 12)) {
+    setObjectName("picLog");
     setAcceptDrops(true);
     m_controller.SetLogView(this);
 }
@@ -101,11 +102,29 @@ void LogView::ShowWaitCursor(bool waiting) {
     }
 }
 
+QFont LogView::PictureFont() const {
+    return m_picture.FontName.empty() ? m_font
+                                      : ControlUnits::MakeFont(m_picture.FontName, m_picture.FontSize);
+}
+
+std::vector<IDrawnTexts::DrawnText> LogView::TextsDrawn() const {
+    const QFontMetrics metrics(PictureFont(), this);
+    std::vector<DrawnText> texts;
+    for (const LogDrawing& drawing : m_picture.Drawings) {
+        if (drawing.What == LogDrawing::Kind::Text && !drawing.Text.empty()) {
+            const QString text = TextCodec::ToQString(drawing.Text);
+            texts.push_back({QRect(ToPixels(drawing.X1), ToPixels(drawing.Y1),
+                                   metrics.horizontalAdvance(text), metrics.height()),
+                             text});
+        }
+    }
+    return texts;
+}
+
 void LogView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), ControlUnits::ToQColor(m_picture.BackColour));
-    QFont font =
-        m_picture.FontName.empty() ? m_font : ControlUnits::MakeFont(m_picture.FontName, m_picture.FontSize);
+    const QFont font = PictureFont();
     painter.setFont(font);
     const int ascent = QFontMetrics(font, this).ascent();
     for (const LogDrawing& drawing : m_picture.Drawings) {

@@ -3,6 +3,7 @@
 // mouse and the drags to the logic, in twips.
 #pragma once
 
+#include "controls/IDrawnTexts.h"
 #include "splitdisplay/ILogView.h"
 #include "splitdisplay/LogViewModel.h"
 
@@ -13,7 +14,7 @@
 
 class SplitDisplayController;
 
-class LogView : public QWidget, public ILogView {
+class LogView : public QWidget, public ILogView, public IDrawnTexts {
 public:
     // Registers itself as the controller's log view, and takes itself back when destroyed.
     explicit LogView(SplitDisplayController& controller, QWidget* parent = nullptr);
@@ -43,6 +44,9 @@ public:
     void ShowDropMarker(int32_t y) override;
     void ShowWaitCursor(bool waiting) override;
 
+    // ---- IDrawnTexts: the picture's texts as painted ----
+    std::vector<DrawnText> TextsDrawn() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -53,6 +57,8 @@ protected:
 
 private:
     double Dpi() const;
+    // The font the picture's texts are painted in.
+    QFont PictureFont() const;
     // The drag-over of the logic for an enter or a move; the event gets the copy action or none.
     void DragOver(QDragMoveEvent* event);
 

@@ -10,6 +10,7 @@
 #include "split/cSplit.h"
 #include "splitdisplay/ILogView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,7 +59,6 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
 
     float t = splits.GetFirstBreakTimeByTime(displayBreakTime);
     int32_t currentY = RowGap;
-    bool firstRow = true;
     do {
         float largestTime = t;
         const ItemListPtr largest = splits.GetLargestBreak(largestTime);
@@ -84,19 +84,21 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
 
         const int32_t rowTop = currentY;
         const int32_t rowHeight = RoundToPixel((count + 1.0) * lineHeight + RowMargin);
-        // A row cut at the foot hides its total; only the first row, the one the view was asked
-        // for, is drawn when it does not fit.
-        if (!firstRow && rowTop + rowHeight > scaleHeight) {
-            break;
-        }
-        firstRow = false;
         // The box's edges fall on whole pixels (15 twips at 96 dpi).
         const int32_t top = RoundToPixel(rowTop / 15.0);
         const int32_t rowColour = mismatch                    ? m_colours.RedBack
                                   : t == currentBreak.Seconds ? m_colours.GreenBack
                                                               : m_colours.AdvertBack;
-        AddBox(picture, 2 * 15, top * 15, RoundToPixel(scaleWidth / 15.0 - 3) * 15,
-               RoundToPixel(rowHeight / 15.0 + top) * 15, rowColour, RowEdge);
+        // A break that does not fit whole shows the lines that do, in a box open at the foot
+        // (its lower edge below the view), so that it reads as going on below; an empty band
+        // where a break follows looked like a lost break.
+        int32_t boxBottom = RoundToPixel(rowHeight / 15.0 + top) * 15;
+        if (boxBottom > scaleHeight) {
+            boxBottom = std::max(top * 15, RoundToPixel(std::ceil(scaleHeight / 15.0)) * 15 + 15);
+        }
+        AddBox(picture, 2 * 15, top * 15, RoundToPixel(scaleWidth / 15.0 - 3) * 15, boxBottom, rowColour,
+               RowEdge);
+        const std::size_t rowDrawings = picture.Drawings.size();
         // Red marks the times and lengths; on a row whose own colour leaves it unreadable it
         // takes a darker red.
         const int32_t red = ControlUnits::ReadableOn(Red, rowColour);
@@ -135,11 +137,22 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
         AddText(picture, RoundToPixel(labelX), totalY, Black, "Total:");
         AddText(picture, totalX, totalY, Black, total);
 
+        // A line is shown whole or not at all: a text cut at the foot (a "Total:" through its
+        // middle) says nothing whole. A line between items goes with the item under it.
+        const auto cut = [&](const LogDrawing& drawing) {
+            const int32_t lineBottom =
+                drawing.What == LogDrawing::Kind::Box ? drawing.Y2 : drawing.Y1 + lineHeight;
+            return lineBottom > scaleHeight;
+        };
+        const auto rowStart = picture.Drawings.begin() + static_cast<std::ptrdiff_t>(rowDrawings);
+        picture.Drawings.erase(std::remove_if(rowStart, picture.Drawings.end(), cut), picture.Drawings.end());
+
         row.Bottom = rowTop + rowHeight;
         rows.push_back(row);
         t = splits.GetFirstBreakTimeByTime(t + 0.01f);
         currentY = rowTop + rowHeight + RowGap;
-    } while (currentY <= scaleHeight - 60);
+        // The next break is drawn while its first line fits.
+    } while (currentY + RowGap + lineHeight <= scaleHeight);
 }
 
 void LogViewModel::DrawItem(const LogItemPtr& item, bool largeFont, float audioThreshold, bool lastItem,

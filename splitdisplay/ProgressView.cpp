@@ -182,10 +182,22 @@ void ProgressView::paintEvent(QPaintEvent* event) {
     if (m_picture.Played > 0) {
         painter.fillRect(QRect(0, 0, played, height + 1), ControlUnits::ToQColor(m_picture.PlayedColour));
     }
-    // A mark one twip wide still shows: it is at least a pixel.
-    for (int32_t mark : m_picture.Marks) {
-        painter.fillRect(QRect(ToPixels(mark), 0, 1, height + 1),
-                         ControlUnits::ToQColor(ProgressPicture::Black));
+    // A mark one twip wide still shows: it is at least a pixel. It stops short of the texts:
+    // a mark through a figure of the time left ("0:2|0") made it unreadable.
+    if (!m_picture.Marks.empty()) {
+        QRegion free(rect());
+        for (const PlacedText* text : {&m_left, &m_right}) {
+            if (!text->Text.isEmpty()) {
+                free -= text->Box;
+            }
+        }
+        painter.save();
+        painter.setClipRegion(free, Qt::IntersectClip);
+        for (int32_t mark : m_picture.Marks) {
+            painter.fillRect(QRect(ToPixels(mark), 0, 1, height + 1),
+                             ControlUnits::ToQColor(ProgressPicture::Black));
+        }
+        painter.restore();
     }
     painter.setFont(m_font);
     const QFontMetrics metrics(m_font, this);

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,11 +37,13 @@ uCGPlayer::uCGPlayer(QWidget* parent)
     m_captionFont.setPointSizeF(9.75);
     setAcceptDrops(true);
     m_hovOuter = new uHoverButton(this);
+    m_hovOuter->setObjectName("hovOuter");
     m_hovOuter->setFocusPolicy(Qt::NoFocus);
     m_hovOuter->setFont(m_captionFont);
     m_hovOuter->setAcceptDrops(true);
     m_hovOuter->installEventFilter(this);
     m_picProgress = new ProgressView(this);
+    m_picProgress->setObjectName("picProgress");
     m_picProgress->setAcceptDrops(true);
     m_picProgress->installEventFilter(this);
     m_picProgress->resize(width(), ToPixels(SplitWindowLayout::ProgressHeight));
@@ -130,6 +133,8 @@ void uCGPlayer::resizeEvent(QResizeEvent* event) {
     m_picProgress->setGeometry(ToPixels(places.Progress.Left), ToPixels(places.Progress.Top),
                                ToPixels(places.Progress.Width), m_picProgress->height());
     m_picProgress->raise();
+    // The bar lies over the frame's foot: the caption stands in the part above it.
+    m_hovOuter->SetCaptionMargins(QMargins(0, 0, 0, std::max(0, this->height() - 3 - m_picProgress->y())));
     m_model.Resize(places.Frame.Width, m_picProgress->ScaleWidth(), m_picProgress->ScaleHeight(), Snapshot());
     ShowModel();
 }

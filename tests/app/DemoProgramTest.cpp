@@ -27,6 +27,12 @@
 #include <unistd.h>
 #include <vector>
 
+// A size as a test's name shows it (gtest looks for it beside QSize).
+void PrintTo(const QSize& size, std::ostream* out);
+void PrintTo(const QSize& size, std::ostream* out) {
+    *out << size.width() << "x" << size.height();
+}
+
 namespace {
 
 using SocketTest::Peer;
@@ -328,31 +334,50 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
     EXPECT_TRUE(selected);
 }
 
-// The main window at 1366 x 768, as an operator first sees it: every text of every split fits.
-TEST_F(DemoProgramTest, TheMainWindowAt1366By768ShowsEveryTextWhole) {
+// The main window at the screen sizes of a studio, as an operator first sees it and while a
+// split group plays: every text of every split fits, the rows of each log view and the
+// captions of its group tiles among them.
+class DemoProgramSizeTest : public DemoProgramTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(DemoProgramSizeTest, TheMainWindowShowsEveryTextWhole) {
+    const QSize size = GetParam();
     BuildDemo(600);
     // The window's place as the program stores it.
     QFile registry(QString::fromStdString(Path("Registry/HKEY_CURRENT_USER.ini")));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("Registry"))));
     ASSERT_TRUE(registry.open(QIODevice::Append));
-    registry.write("\r\n[Software\\Tarnwell\\Lumora Network v4]\r\nLeft=dword:0\r\nTop=dword:0\r\n"
-                   "Width=dword:1366\r\nHeight=dword:768\r\nMaximised=dword:0\r\n");
+    registry.write(
+        QStringLiteral("\r\n[Software\\Tarnwell\\Lumora Network v4]\r\nLeft=dword:0\r\nTop=dword:0\r\n"
+                       "Width=dword:%1\r\nHeight=dword:%2\r\nMaximised=dword:0\r\n")
+            .arg(size.width())
+            .arg(size.height())
+            .toLatin1());
     registry.close();
     const QString folder = QString::fromStdString(Path("pictures"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(m_runner.Start(
-        LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1366,
-        {{"LUMORA_WINDOWS", "main"}, {"LUMORA_WINDOWS_DELAY", "500"}, {"LUMORA_PICTURES", folder}}));
+    ASSERT_TRUE(m_runner.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, size.width(),
+                               {{"LUMORA_WINDOWS", "main,group-playing"},
+                                {"LUMORA_WINDOWS_DELAY", "500"},
+                                {"LUMORA_PICTURES", folder}}));
     ASSERT_TRUE(m_program.waitForFinished(120000));
     const std::string output = Output();
     EXPECT_EQ(m_program.exitCode(), 0) << output;
-    EXPECT_EQ(QImage(folder + "/main.png").width(), 1366) << output;
+    EXPECT_EQ(QImage(folder + "/main.png").size(), size) << output;
+    EXPECT_EQ(QImage(folder + "/group-playing.png").size(), size) << output;
+    EXPECT_EQ(output.find("button is disabled"), std::string::npos) << output;
     std::string unfit;
     for (const std::string& line : LinesWith(output, "Does not fit in ")) {
         unfit += line + "\n";
     }
     EXPECT_EQ(unfit, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DemoProgramSizeTest,
+                         ::testing::Values(QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
 
 // A peer that has not greeted may still ask for the whole status.
 TEST_F(DemoProgramTest, AnswersStatusXml) {

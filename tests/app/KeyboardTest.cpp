@@ -129,11 +129,16 @@ struct MenuCase {
 
 std::vector<MenuCase> MenuWindows() {
     return {
-        {{"alt+f", "j"}, "^Select Date$"},         {{"alt+v", "m"}, "^Media Browser"},
-        {{"alt+v", "v", "1"}, "^View Advert Log"}, {{"alt+v", "n"}, "^Lumora Network Manager$"},
-        {{"alt+g", "s"}, "^Split Groups$"},        {{"alt+g", "h"}, "^Hardware Settings$"},
-        {{"alt+g", "l"}, "^General Settings:$"},   {{"alt+g", "t", "1"}, "^Split Settings : Split 1$"},
-        {{"alt+h", "s"}, "^Create Support File$"}, {{"alt+h", "a"}, "^About "},
+        {{"alt+f", "j"}, "^Select Date$"},
+        {{"alt+v", "m"}, "^Media Browser"},
+        {{"alt+v", "v", "1"}, "^View Advert Log"},
+        {{"alt+v", "n"}, "^Lumora Network Manager$"},
+        {{"alt+g", "s"}, "^Split Groups$"},
+        {{"alt+g", "h"}, "^Hardware Settings$"},
+        {{"alt+g", "l"}, "^General Settings: every split$"},
+        {{"alt+g", "t", "1"}, "^Split Settings : Split 1$"},
+        {{"alt+h", "s"}, "^Create Support File$"},
+        {{"alt+h", "a"}, "^About "},
     };
 }
 
@@ -200,9 +205,9 @@ TEST_F(KeyboardTest, TheNumberOfSplitsChangesFromTheKeyboard) {
     const std::string main = Window("^Lumora Network ZE by");
 
     Press(main, {"alt+g", "l"});
-    ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
-    Press(Window("^General Settings:$"), {"alt+s", "6", "Return"});
-    EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
+    ASSERT_TRUE(WaitForWindow("^General Settings: every split$", true));
+    Press(Window("^General Settings: every split$"), {"alt+s", "6", "Return"});
+    EXPECT_TRUE(WaitForWindow("^General Settings: every split$", false));
     const QString firstNew = "^Split Settings : Split 5$";
     WaitUntil([&] { return !Windows(firstNew).empty() || !WaitForNotice(main, 0).empty(); }, kWindowMs);
     if (const std::string notice = WaitForNotice(main, 0); !notice.empty()) {
@@ -256,9 +261,9 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
     EXPECT_TRUE(WaitForWindow(firstTitle, false));
     EXPECT_TRUE(m_x.CloseOtherWindow("^Lumora Network ZE by", main)) << m_output;
     Press(main, {"alt+g", "l"});
-    ASSERT_TRUE(WaitForWindow("^General Settings:$", true));
-    Press(Window("^General Settings:$"), {"Return"});
-    EXPECT_TRUE(WaitForWindow("^General Settings:$", false));
+    ASSERT_TRUE(WaitForWindow("^General Settings: every split$", true));
+    Press(Window("^General Settings: every split$"), {"Return"});
+    EXPECT_TRUE(WaitForWindow("^General Settings: every split$", false));
     EXPECT_TRUE(m_x.CloseOtherWindow("^Lumora Network ZE by", main)) << m_output;
 
     // Split 1's adverts of the break by their scheduler references (the sixth field), the

@@ -3,6 +3,8 @@
 // (the check finds nothing).
 #include "controls/LayoutCheck.h"
 
+#include "controls/uHoverButton.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -260,3 +262,32 @@ TEST(LayoutCheckTest, AWindowOverAnotherInTheWindowAreaIsFound) {
 }
 
 } // namespace
+
+// A frame that paints its own caption, with a bar laid over its foot as a player tile has: the
+// caption is found when the frame's edges cut it or the bar hides it, and not once it stands
+// whole in the part above the bar.
+TEST(LayoutCheckTest, APaintedCaptionCutOrUnderAWidgetOverItIsFound) {
+    QWidget window;
+    window.resize(300, 100);
+    auto* frame = new uHoverButton(&window);
+    frame->setObjectName("hovOuter");
+    frame->setGeometry(0, 0, 160, 52);
+    frame->SetCaption("3019:Tone advert\n");
+    auto* bar = new QWidget(&window);
+    bar->setObjectName("picProgress");
+    bar->setGeometry(6, 25, 148, 21);
+    // Centred in the whole frame, the line lies across the bar.
+    EXPECT_THAT(Described(window),
+                ElementsAre("QAbstractButton hovOuter: \"3019:Tone advert\" is hidden under QWidget "
+                            "picProgress"));
+    // Kept above the bar, it stands whole; the line feed at its end adds no line.
+    frame->SetCaptionMargins(QMargins(0, 0, 0, 52 - 3 - 25));
+    EXPECT_THAT(Described(window), IsEmpty());
+    EXPECT_LE(frame->TextsDrawn().at(0).Box.bottom(), 24);
+    // Wider than the frame, it wraps onto a second line, which goes under the bar.
+    frame->SetCaption("3019:Tone advert for the whole weekend\n");
+    EXPECT_THAT(
+        Described(window),
+        ::testing::Contains("QAbstractButton hovOuter: \"3019:Tone advert for the whole weekend\" is hidden "
+                            "under QWidget picProgress"));
+}

@@ -44,7 +44,7 @@ using SocketTest::XvfbDisplay;
 using namespace EndToEnd;
 
 constexpr const char* kMainTitle = "^Lumora Network ZE by";
-constexpr const char* kSettingsTitle = "^General Settings:$";
+constexpr const char* kSettingsTitle = "^General Settings: every split$";
 constexpr const char* kDateTitle = "^Select Date$";
 // Each wait ends as soon as its condition holds; a break comes round every minute.
 constexpr int kMinuteWaitMs = 150000;

@@ -231,12 +231,56 @@ TEST_F(cMenuCommandsTest, VersionHistoryOpensAPageOnceAndStoresItsDate) {
     AppInfo::ResetForTests();
 }
 
-TEST_F(cMenuCommandsTest, UpdateFutureLogWarningChecksAgainAndSaysSo) {
+TEST_F(cMenuCommandsTest, UpdateFutureLogWarningSaysWhatWasChecked) {
+    struct Case {
+        int32_t Days;
+        bool SecondChecks;
+        std::string Text;
+    };
+    const Case cases[] = {
+        // The table asks for nothing at this hour: every window reads "Not checking logs", and
+        // the message must not say the logs were checked.
+        {0, false,
+         "The log warning table of the general settings asks for no logs ahead at this hour, so no split's "
+         "logs were checked: each split window's status bar reads \"Not checking logs\"."},
+        {2, true,
+         "Every split's logs for the next 2 days have been checked again: each split window's status bar "
+         "shows the result."},
+        {1, false,
+         "The logs for the next day of 1 of the 2 splits have been checked again, and their windows' status "
+         "bars show the result; while a split plays a break or takes in a new log its logs are not checked, "
+         "and its status bar keeps the last result."},
+    };
     TwoSplits();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Days);
+        for (int32_t day = 1; day <= 7; ++day) {
+            for (int32_t hour = 0; hour < 24; ++hour) {
+                ASSERT_TRUE(Settings->SetLogWarningDays(day, hour, c.Days));
+            }
+        }
+        // The fakes check as the windows do: only when some days are asked for.
+        Displays[1].CheckResult = c.Days > 0;
+        Displays[2].CheckResult = c.Days > 0 && c.SecondChecks;
+        Displays[1].Calls.clear();
+        Displays[2].Calls.clear();
+        Messages.Messages.clear();
+        Menu.mnuSplitUpdateFutureWarning_Click();
+        EXPECT_THAT(Displays[1].Calls, ElementsAre("CheckForFutureLogFiles"));
+        EXPECT_THAT(Displays[2].Calls, ElementsAre("CheckForFutureLogFiles"));
+        ASSERT_EQ(Messages.Messages.size(), 1u);
+        EXPECT_EQ(Messages.Messages[0].Text, c.Text);
+        EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Information);
+    }
+    // No split could check.
+    Displays[1].CheckResult = Displays[2].CheckResult = false;
+    Messages.Messages.clear();
     Menu.mnuSplitUpdateFutureWarning_Click();
     ASSERT_EQ(Messages.Messages.size(), 1u);
-    EXPECT_EQ(Messages.Messages[0].Text, cMenuCommands::FutureLogCheckedMessage);
-    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Information);
+    EXPECT_EQ(
+        Messages.Messages[0].Text,
+        "No split's logs for the next day could be checked now: while a split plays a break or takes in a "
+        "new log its logs are not checked, and its status bar keeps the last result.");
 }
 
 TEST_F(cMenuCommandsTest, ExitUnloadsOnlyOnYes) {

@@ -112,7 +112,7 @@ protected:
 
 TEST_F(frmSettingsTest, FeatureSwitchesShapeTabsFieldsAndOptions) {
     frmSettings& dialog = Open();
-    EXPECT_EQ(dialog.windowTitle(), "General Settings:");
+    EXPECT_EQ(dialog.windowTitle(), "General Settings: every split");
     EXPECT_EQ(dialog.Tabs()->count(), 4);
     EXPECT_EQ(dialog.Tabs()->tabText(3), "Log Files");
     EXPECT_EQ(OptionCount(), 19);

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 namespace {
 
 // Every character 100 twips wide.
@@ -57,22 +59,65 @@ TEST(CGPlayerModelTest, TheIntroIsRedThenLightGreenWhateverTheTimeLeft) {
     ProgressPicture picture;
     ASSERT_TRUE(progress.DrawProgress(Playing(5, 10, 40), 3000, 315, picture));
     EXPECT_EQ(picture.PlayedColour, ProgressPicture::Red);
-    EXPECT_EQ(picture.Played, 750);
+    // The played part is the item's: 10 of its 200 seconds.
+    EXPECT_EQ(picture.Played, 150);
     EXPECT_EQ(picture.LeftText, "30");
     EXPECT_EQ(picture.RightText, DateTimeHelper::SecondsToText(3, 23));
     EXPECT_EQ(picture.RightTextEnd, 2880);
     EXPECT_EQ(picture.TextTop, 0);
 
-    PlayerSnapshot player = Playing(10, 20, 40);
+    PlayerSnapshot player = Playing(10, 50, 40);
     player.SecondsRemaining = 100;
     ASSERT_TRUE(progress.DrawProgress(player, 3000, 315, picture));
     EXPECT_EQ(picture.PlayedColour, ProgressPicture::LightGreen);
-    EXPECT_EQ(picture.Played, 1500);
-    // No intro: nothing played to show.
-    ASSERT_TRUE(progress.DrawProgress(Playing(10, 20, 0), 3000, 315, picture));
-    EXPECT_EQ(picture.Played, 0);
-    // The picture changes only with the played width.
-    EXPECT_FALSE(progress.DrawProgress(Playing(10, 25, 0), 3000, 315, picture));
+    EXPECT_EQ(picture.Played, 750);
+    EXPECT_EQ(picture.LeftText, "");
+    // Nothing changed: nothing to redraw.
+    EXPECT_FALSE(progress.DrawProgress(player, 3000, 315, picture));
+}
+
+// A split group plays as the engine reports it, a tick every 20 ms: past the intro (state 10)
+// until the last ten seconds before the extro (state 15). From the first second on the bar
+// shows the item playing, and the time left on it is the engine's, whole second by second.
+TEST(CGPlayerModelTest, APlayingGroupShowsItsProgressAndCountsDownEverySecond) {
+    struct Case {
+        const char* Name;
+        float Length;
+        float IntroEnd;
+        int32_t BarWidth;
+    };
+    const Case cases[] = {
+        // A promo with no intro marker on a tile's bar.
+        {"promo without intro", 27, 0, 4000},
+        // A long item: its played part moves a twip every 0.6 s, its time left every second.
+        {"long item", 600, 8, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CGPlayerModel model(5000, FixedWidth);
+        PlayerSnapshot player = Playing(5, 0, c.IntroEnd);
+        player.Length = player.TotalLength = player.AudioLength = player.EndPosition = c.Length;
+        player.SecondsRemaining = c.Length;
+        model.Resize(5000, c.BarWidth, 315, player);
+        int32_t lastPlayed = 0;
+        for (int32_t tick = 1; tick * 0.02 < c.Length; ++tick) {
+            player.Position = tick * 0.02;
+            player.SecondsRemaining = static_cast<float>(c.Length - player.Position);
+            player.PlayState = player.Position < c.IntroEnd ? 5 : player.SecondsRemaining > 10 ? 10 : 15;
+            model.PlayerEvent(PlayerEventCode::Tick, player);
+            const ProgressPicture& shown = model.Picture();
+            ASSERT_TRUE(shown.Drawn) << player.Position;
+            ASSERT_EQ(shown.RightText, DateTimeHelper::SecondsToText(player.SecondsRemaining, 23))
+                << player.Position;
+            ASSERT_GE(shown.Played, lastPlayed) << player.Position;
+            if (player.Position >= 1) {
+                ASSERT_GT(shown.Played, 0) << player.Position;
+            }
+            lastPlayed = shown.Played;
+        }
+        // At its end the bar is full, to within the last tick.
+        EXPECT_GE(lastPlayed, std::floor(c.BarWidth * (c.Length - 0.02) / c.Length));
+    }
 }
 
 TEST(CGPlayerModelTest, ARightClickSeeksWithinTheItemButNotAtTheRightEdge) {
@@ -116,8 +161,10 @@ TEST(CGPlayerModelTest, SmallTilesGrowOneSideAtATime) {
 TEST(CGPlayerModelTest, TheCaptionIsCutWithoutAnEllipsis) {
     PlayerSnapshot player = Playing(15, 10, 0);
     player.Title = "ABCDEFGHIJ";
-    // 1000 wide less the margin of 240: seven characters fit.
-    EXPECT_EQ(CGPlayerModel::Caption(player, 1000, FixedWidth), "4711:ABCDEFG\n");
+    // 1000 wide less the margin of 240 and the reference "4711:": two characters fit, and the
+    // line is never wider than the frame.
+    EXPECT_EQ(CGPlayerModel::Caption(player, 1000, FixedWidth), "4711:AB\n");
+    EXPECT_EQ(CGPlayerModel::Caption(player, 1240, FixedWidth), "4711:ABCDE\n");
     EXPECT_EQ(CGPlayerModel::Caption(player, 2000, FixedWidth), "4711:ABCDEFGHIJ\n");
     EXPECT_EQ(CGPlayerModel::FitTextToWidth("", 500, FixedWidth), "");
     EXPECT_EQ(CGPlayerModel::FitTextToWidth("ABC", 99, FixedWidth), "");

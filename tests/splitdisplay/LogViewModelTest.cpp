@@ -102,25 +102,62 @@ TEST_F(LogViewTest, ARedrawLooksAtTheMediaFolderOnceForAllItsRows) {
     EXPECT_LE(MediaFolderIndex::FileLooks() - looks, 3);
 }
 
-TEST_F(LogViewTest, DrawingStopsOnceTheNextRowWouldStartPastTheBottom) {
+// Three breaks of two items: each row is 810 high (three lines and the total, 90 of margin),
+// 30 apart, its lines 240 high. At any height every line drawn is whole, and the view is
+// filled: what stays blank at its foot is less than a line and the gaps around it.
+TEST_F(LogViewTest, EveryLineShownIsWholeAndTheNextBreakShowsAsFarAsItFits) {
     ConfigureSplits(1);
     AddCart("100", "Advert", 30);
-    WriteLog(1, kDay, Lines({Line(kTen, "100"), Line(kEleven, "100"), Line(12 * 3600, "100")}));
+    AddCart("101", "Promo", 30);
+    WriteLog(1, kDay,
+             Lines({Line(kTen, "100"), Line(kTen, "101"), Line(kEleven, "100"), Line(kEleven, "101"),
+                    Line(12 * 3600, "100"), Line(12 * 3600, "101")}));
     LoadProfile();
     OpenWindows();
-    // Each row is 570 high and rows are 30 apart: row 2 starts at 630, row 3 at 1230, and a
-    // row is drawn only whole (its total is its last line). The first is always drawn.
-    struct Case {
-        int32_t height;
-        std::size_t rows;
-    };
-    for (const Case& c :
-         {Case{300, 1}, Case{1199, 1}, Case{1200, 2}, Case{1799, 2}, Case{1800, 3}, Case{9000, 3}}) {
-        LogOf(1).Height = c.height;
+    const int32_t line = FixedLogView::LineHeight;
+    // From the foot of a break's total to the first line of the next: its margin, the gap
+    // between rows and the gap above the first line.
+    const int32_t between = 60 + 30 + 30;
+    const int32_t lastTotalBottom = 30 + 2 * (810 + 30) + 30 + 3 * line;
+    for (int32_t height = 300; height <= 2700; height += 15) {
+        SCOPED_TRACE(height);
+        LogOf(1).Height = height;
         Window(1).UpdateLogDisplay(true);
-        EXPECT_EQ(Window(1).DisplayRows.size(), c.rows + 1) << c.height;
-        EXPECT_EQ(LogOf(1).RowBoxes().size(), c.rows) << c.height;
+        int32_t lowest = 0;
+        for (const LogDrawing& drawing : LogOf(1).Picture.Drawings) {
+            if (drawing.What != LogDrawing::Kind::Box) {
+                ASSERT_LE(drawing.Y1 + line, height) << drawing.Text;
+                if (drawing.What == LogDrawing::Kind::Text) {
+                    lowest = std::max(lowest, drawing.Y1 + line);
+                }
+            }
+        }
+        if (height < lastTotalBottom) {
+            EXPECT_LT(height - lowest, line + between) << lowest;
+        } else {
+            EXPECT_EQ(lowest, lastTotalBottom);
+        }
+        // A row is started for every break whose first line shows: rows start at 30, 870, 1710.
+        const std::size_t breaks = height < 900 + line ? 1 : height < 1740 + line ? 2 : 3;
+        EXPECT_EQ(Window(1).DisplayRows.size(), breaks + 1);
+        EXPECT_EQ(LogOf(1).RowBoxes().size(), breaks);
     }
+    // A break cut at the foot keeps its time and the items that fit, and no total; its box
+    // runs on under the view's foot.
+    LogOf(1).Height = 900 + 2 * line + 100;
+    Window(1).UpdateLogDisplay(true);
+    const auto boxes = LogOf(1).RowBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_GT(boxes[1].Y2, LogOf(1).Height);
+    std::vector<std::string> texts;
+    for (const LogDrawing& drawing : LogOf(1).Picture.Drawings) {
+        if (drawing.What == LogDrawing::Kind::Text && drawing.Y1 > 870) {
+            texts.push_back(drawing.Text);
+        }
+    }
+    EXPECT_THAT(texts,
+                ::testing::IsSupersetOf({std::string("11:00"), std::string("100"), std::string("101")}));
+    EXPECT_THAT(texts, ::testing::Not(::testing::Contains(std::string("Total:"))));
 }
 
 TEST_F(LogViewTest, WithoutABreakAtOrAfterTheTimeOnlyTheCaptionChanges) {

@@ -5,6 +5,7 @@
 #include "splitdisplay/LogPlayerProgress.h"
 
 #include "platform/Clock.h"
+#include "platform/DateTimeHelper.h"
 #include "support/TestDataRoot.h"
 
 #include <gtest/gtest.h>
@@ -78,16 +79,35 @@ TEST_F(PlayerSnapshotTest, APlayingItemCountsDownToItsIntroEnd) {
     ASSERT_TRUE(progress.DrawProgress(snapshot, 3000, 315, picture));
     EXPECT_EQ(picture.LeftText, "8");
     EXPECT_EQ(picture.PlayedColour, ProgressPicture::Red);
-    EXPECT_EQ(picture.Played, 1875);
+    // The played part is the item's: 12.5 of its 60 seconds.
+    EXPECT_EQ(picture.Played, 625);
 
-    // After the intro the countdown is gone and the bar shows the intro's part in light green.
+    // After the intro the countdown is gone and the bar goes on in light green.
     Play(player, 10);
     snapshot = PlayerSnapshot::Of(player);
     EXPECT_EQ(snapshot.PlayState, 10);
     ASSERT_TRUE(progress.DrawProgress(snapshot, 3000, 315, picture));
     EXPECT_EQ(picture.LeftText, "");
     EXPECT_EQ(picture.PlayedColour, ProgressPicture::LightGreen);
-    EXPECT_EQ(picture.Played, 3000);
+    EXPECT_EQ(picture.Played, 1125);
+}
+
+TEST_F(PlayerSnapshotTest, AnItemWithoutAnIntroShowsItsPlayFromTheStart) {
+    SetNowLocal(2026, 12, 14, 10, 0, 0);
+    Player player;
+    ASSERT_TRUE(player.PlayItem(MakeItem(27, 0)));
+    CGPlayerProgress progress;
+    ProgressPicture picture;
+    // Second by second up to the last ten seconds: the bar grows and the time left counts down.
+    int32_t played = 0;
+    for (int32_t second = 1; second <= 17; ++second) {
+        Play(player, 1);
+        const PlayerSnapshot snapshot = PlayerSnapshot::Of(player);
+        ASSERT_TRUE(progress.DrawProgress(snapshot, 3000, 315, picture)) << second;
+        EXPECT_GT(picture.Played, played) << second;
+        EXPECT_EQ(picture.RightText, DateTimeHelper::SecondsToText(27 - second, 23)) << second;
+        played = picture.Played;
+    }
 }
 
 TEST_F(PlayerSnapshotTest, AStretchedPlayShowsTheRealTimeLeftOnce) {

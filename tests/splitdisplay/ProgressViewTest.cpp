@@ -80,6 +80,30 @@ TEST_F(ProgressViewTest, ANewColourOrAClearedBarRepaintsAllOfIt) {
     EXPECT_EQ(Watch.OnScreen(), Watch.Fresh());
 }
 
+TEST_F(ProgressViewTest, AMarkDoesNotCrossATextButShowsElsewhere) {
+    // One mark under the last figure of the time left, another in the free part of the bar.
+    ProgressPicture picture = Bar(900, "0:20");
+    const int32_t underText = picture.RightTextEnd - 2 * Pixel();
+    const int32_t free = picture.Width / 2;
+    picture.Marks = {free, underText};
+    View.ShowPicture(picture);
+    PaintWatch::Settle();
+    const QImage shown = View.grab().toImage();
+    // The top row is above the text's ink, where only a mark could be black.
+    const QRgb black = qRgb(0, 0, 0);
+    EXPECT_EQ(shown.pixel(View.ToPixels(free), 0), black);
+    EXPECT_NE(shown.pixel(View.ToPixels(underText), 0), black);
+    EXPECT_EQ(Watch.OnScreen(), Watch.Fresh());
+
+    // When the text moves off, the mark shows again.
+    Watch.Reset();
+    picture.RightText.clear();
+    View.ShowPicture(picture);
+    PaintWatch::Settle();
+    EXPECT_EQ(View.grab().toImage().pixel(View.ToPixels(underText), 0), black);
+    EXPECT_EQ(Watch.OnScreen(), Watch.Fresh());
+}
+
 TEST_F(ProgressViewTest, AHiddenBarPaintsNothingUntilItIsShownAgain) {
     View.hide();
     Watch.Reset();

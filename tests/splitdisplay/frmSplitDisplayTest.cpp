@@ -5,6 +5,7 @@
 #include "SplitDisplayTest.h"
 
 #include "controls/ControlUnits.h"
+#include "controls/LayoutCheck.h"
 #include "controls/uHoverButton.h"
 #include "controls/uPanel.h"
 #include "coordinator/LumoraNet4ZE_FN.h"
@@ -588,6 +589,34 @@ TEST_F(frmSplitDisplayTest, AGroupTileTooSmallGrowsToItsLeastSize) {
         tile.show();
         tile.resize(c.given);
         EXPECT_EQ(tile.size(), c.grown) << c.given.width() << " x " << c.given.height();
+    }
+}
+
+// The window at the size four splits give it in a main window of 1280 x 720, and a little
+// larger and smaller, while a group with a long title plays: the layout check finds no text of
+// the log view cut at its foot and no tile caption cut or under its bar.
+TEST_F(frmSplitDisplayTest, AtTheSizesOfASmallScreenEveryRowAndCaptionIsWhole) {
+    AddCart("201", "Promos for the whole of the weekend schedule", 27);
+    for (const QSize size : {QSize(541, 310), QSize(541, 290), QSize(640, 330), QSize(470, 300)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        frmSplitDisplay& window = OpenWindow(1);
+        window.resize(size);
+        window.UpdateLogDisplay(true);
+        const PlayerPtr player = SplitAt(1).Players()->Item(2);
+        ASSERT_TRUE(player->PlayItem(MediaDatabase->GetItem("201")));
+        Play(1);
+        QApplication::processEvents();
+        ASSERT_THAT(window.GroupPlayer(1)->Frame().Caption().toStdString(),
+                    ::testing::StartsWith("201:Promos"));
+        // The log view shows the 10:00 break's time and its first item at least.
+        ASSERT_FALSE(window.Log().TextsDrawn().empty());
+        std::string unfit;
+        for (const LayoutCheck::Finding& finding : LayoutCheck().Inspect(window)) {
+            unfit += finding.Describe() + "\n";
+        }
+        EXPECT_EQ(unfit, "");
+        player->CloseItem();
+        Windows.clear();
     }
 }
 
