@@ -99,7 +99,7 @@ void ProcessorWaits::Run() {
         }
         // A program that has ended waits no more: its last count stands.
         if (taken) {
-            m_samples.push_back(sample);
+            Insert(sample);
         }
     }
 }
@@ -109,47 +109,76 @@ bool ProcessorWaits::Take(Sample& sample) const {
     return MainThreadWait(m_pid, sample.ProgramWait) && MainThreadWait(::getpid(), sample.TestWait);
 }
 
-double ProcessorWaits::Waited(double from, double to, Whose whose) const {
+double ProcessorWaits::Mark() {
+    Sample sample;
+    sample.At = Now();
+    double programWait = 0;
+    const bool program = MainThreadWait(m_pid, programWait);
+    MainThreadWait(::getpid(), sample.TestWait);
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_samples.empty()) {
+        return sample.At;
+    }
+    // A program that has ended waits no more: its last count stands.
+    sample.ProgramWait = program ? programWait : m_samples.back().ProgramWait;
+    Insert(sample);
+    return sample.At;
+}
+
+void ProcessorWaits::Insert(const Sample& sample) {
+    // A test's mark and the sampler's thread may each have taken one a moment before the
+    // other: kept in the order of their moments.
+    const auto place = std::upper_bound(m_samples.begin(), m_samples.end(), sample.At,
+                                        [](double at, const Sample& taken) { return at < taken.At; });
+    m_samples.insert(place, sample);
+}
+
+std::vector<ProcessorWaits::Sample> ProcessorWaits::Samples() const {
     Sample now;
     const bool taken = Take(now);
     std::lock_guard<std::mutex> hold(m_lock);
-    if (m_samples.empty()) {
-        return 0;
-    }
     std::vector<Sample> samples = m_samples;
-    if (taken && now.At > samples.back().At) {
+    if (taken && !samples.empty() && now.At > samples.back().At) {
         samples.push_back(now);
     }
-    const auto after = [](const Sample& sample, double at) { return sample.At < at; };
-    // The first sample at or after each moment; the one before it for the start.
-    auto start = std::lower_bound(samples.begin(), samples.end(), from, after);
-    if (start != samples.begin() && (start == samples.end() || start->At > from)) {
-        --start;
+    return samples;
+}
+
+namespace {
+
+// The share of the span from one sample to the next that lies between the two moments.
+double Inside(double spanFrom, double spanTo, double from, double to) {
+    const double overlap = std::min(spanTo, to) - std::max(spanFrom, from);
+    return overlap <= 0 || spanTo <= spanFrom ? 0.0 : overlap / (spanTo - spanFrom);
+}
+
+} // namespace
+
+double ProcessorWaits::Waited(const std::vector<Sample>& samples, double from, double testFrom, double to) {
+    double waited = 0;
+    for (std::size_t n = 1; n < samples.size(); ++n) {
+        const Sample& before = samples[n - 1];
+        const Sample& after = samples[n];
+        const double program =
+            (after.ProgramWait - before.ProgramWait) * Inside(before.At, after.At, from, to);
+        const double test = (after.TestWait - before.TestWait) * Inside(before.At, after.At, testFrom, to);
+        // Both may have waited at the same moments: only the longer of the two is sure to be
+        // apart from the other.
+        waited += std::max(program, test);
     }
-    auto end = std::lower_bound(samples.begin(), samples.end(), to, after);
-    if (end == samples.end()) {
-        --end;
-    }
-    if (end <= start) {
-        return 0;
-    }
-    return whose == Whose::Program ? end->ProgramWait - start->ProgramWait : end->TestWait - start->TestWait;
+    return waited;
 }
 
 double ProcessorWaits::ProgramWaited(double from, double to) const {
-    return Waited(from, to, Whose::Program);
+    return Waited(Samples(), from, to, to);
 }
 
-double ProcessorWaits::TestWaited(double from, double to) const {
-    return Waited(from, to, Whose::Test);
+double ProcessorWaits::Unexplained(double from, double to) const {
+    return std::max(0.0, to - from - ProgramWaited(from, to));
 }
 
-double ProcessorWaits::Unexplained(double from, double to, bool testMeasured) const {
-    double waited = ProgramWaited(from, to);
-    if (testMeasured) {
-        waited += TestWaited(from, to);
-    }
-    return std::max(0.0, to - from - waited);
+double ProcessorWaits::UnexplainedAnswer(double asked, double lastMissed, double answered) const {
+    return std::max(0.0, answered - asked - Waited(Samples(), asked, lastMissed, answered));
 }
 
 double ProcessorWaits::ProgramRan() const {
