@@ -37,7 +37,7 @@ TEST_P(ProcessorWaitsTest, TakesOffEachWaitOnceAndOnlyWithinTheInterval) {
 
 // Samples: {moment, the program's waits so far, the test's waits so far}.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ProcessorWaitsTest,
+    Counting, ProcessorWaitsTest,
     ::testing::Values(
         // A loaded machine kept both from a processor over the same second: one second, not two.
         WaitsCase{"both waited the same second", {{10, 0, 0}, {11, 1, 1}}, 10, 10, 11, 1.0},
@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0.4},
         // The program's waits alone: the test's from the end on, which is none of them.
         WaitsCase{"the program's waits alone", {{10, 0, 0}, {12, 1, 2}}, 10, 12, 12, 1.0},
+        WaitsCase{
+            "the program's waits alone between samples far apart", {{0, 0, 0}, {20, 10, 4}}, 9, 11, 11, 1.0},
         WaitsCase{"no samples", {}, 10, 10, 12, 0.0}),
     [](const ::testing::TestParamInfo<WaitsCase>& info) {
         std::string name;

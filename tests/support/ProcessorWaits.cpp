@@ -133,17 +133,6 @@ void ProcessorWaits::Insert(const Sample& sample) {
     m_samples.insert(place, sample);
 }
 
-std::vector<ProcessorWaits::Sample> ProcessorWaits::Samples() const {
-    Sample now;
-    const bool taken = Take(now);
-    std::lock_guard<std::mutex> hold(m_lock);
-    std::vector<Sample> samples = m_samples;
-    if (taken && !samples.empty() && now.At > samples.back().At) {
-        samples.push_back(now);
-    }
-    return samples;
-}
-
 namespace {
 
 // The share of the span from one sample to the next that lies between the two moments.
@@ -152,25 +141,57 @@ double Inside(double spanFrom, double spanTo, double from, double to) {
     return overlap <= 0 || spanTo <= spanFrom ? 0.0 : overlap / (spanTo - spanFrom);
 }
 
+// The first sample at or after the moment.
+std::span<const ProcessorWaits::Sample>::iterator FirstFrom(std::span<const ProcessorWaits::Sample> samples,
+                                                            double at) {
+    return std::lower_bound(
+        samples.begin(), samples.end(), at,
+        [](const ProcessorWaits::Sample& sample, double moment) { return sample.At < moment; });
+}
+
+// The program's waits counted until the moment, a wait between two samples spread evenly over
+// them; before the first sample none, after the last none more.
+double ProgramWaitAt(std::span<const ProcessorWaits::Sample> samples, double at) {
+    const auto after = FirstFrom(samples, at);
+    if (after == samples.end()) {
+        return samples.back().ProgramWait;
+    }
+    if (after == samples.begin()) {
+        return after->ProgramWait;
+    }
+    const auto before = after - 1;
+    return before->ProgramWait +
+           (after->ProgramWait - before->ProgramWait) * Inside(before->At, after->At, before->At, at);
+}
+
 } // namespace
 
-double ProcessorWaits::Waited(const std::vector<Sample>& samples, double from, double testFrom, double to) {
-    double waited = 0;
-    for (std::size_t n = 1; n < samples.size(); ++n) {
-        const Sample& before = samples[n - 1];
-        const Sample& after = samples[n];
-        const double program =
-            (after.ProgramWait - before.ProgramWait) * Inside(before.At, after.At, from, to);
-        const double test = (after.TestWait - before.TestWait) * Inside(before.At, after.At, testFrom, to);
-        // Both may have waited at the same moments: only the longer of the two is sure to be
-        // apart from the other.
-        waited += std::max(program, test);
+double ProcessorWaits::Waited(std::span<const Sample> samples, double from, double testFrom, double to) {
+    if (samples.empty() || to <= from) {
+        return 0;
+    }
+    testFrom = std::clamp(testFrom, from, to);
+    // Before the test's moment only the program's waits count: the difference of its counts.
+    double waited = ProgramWaitAt(samples, testFrom) - ProgramWaitAt(samples, from);
+    // After it both may have waited at the same moments: span by span, only the longer of the
+    // two is sure to be apart from the other.
+    auto first = FirstFrom(samples, testFrom);
+    if (first != samples.begin()) {
+        --first;
+    }
+    const auto last = FirstFrom(samples, to);
+    for (auto before = first; before != last && before + 1 != samples.end(); ++before) {
+        const auto after = before + 1;
+        const double share = Inside(before->At, after->At, testFrom, to);
+        waited += std::max((after->ProgramWait - before->ProgramWait) * share,
+                           (after->TestWait - before->TestWait) * share);
     }
     return waited;
 }
 
 double ProcessorWaits::ProgramWaited(double from, double to) const {
-    return Waited(Samples(), from, to, to);
+    std::lock_guard<std::mutex> hold(m_lock);
+    return Waited(m_samples, from, to, to);
 }
 
 double ProcessorWaits::Unexplained(double from, double to) const {
@@ -178,7 +199,12 @@ double ProcessorWaits::Unexplained(double from, double to) const {
 }
 
 double ProcessorWaits::UnexplainedAnswer(double asked, double lastMissed, double answered) const {
-    return std::max(0.0, answered - asked - Waited(Samples(), asked, lastMissed, answered));
+    double waited = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        waited = Waited(m_samples, asked, lastMissed, answered);
+    }
+    return std::max(0.0, answered - asked - waited);
 }
 
 double ProcessorWaits::ProgramRan() const {

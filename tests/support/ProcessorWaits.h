@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,7 +36,8 @@ public:
 
     // Takes a sample now and returns its moment: a test takes the moments it measures between
     // (a question sent, an answer seen) this way, so that the waits are counted at them exactly
-    // and not from samples around them, which a busy machine spaces seconds apart.
+    // and not from samples around them, which a busy machine spaces seconds apart. Past the
+    // last sample no wait is counted.
     double Mark();
 
     // Seconds the program's main thread waited for a processor between the two moments: only
@@ -69,14 +71,13 @@ public:
     // waited from `from` to `to` and the test from `testFrom` to `to`, a moment both may have
     // waited counted once; only within the moments, a wait between two samples taken as spread
     // evenly over them.
-    static double Waited(const std::vector<Sample>& samples, double from, double testFrom, double to);
+    static double Waited(std::span<const Sample> samples, double from, double testFrom, double to);
 
 private:
     void Run();
     bool Take(Sample& sample) const;
     // Under the lock.
     void Insert(const Sample& sample);
-    std::vector<Sample> Samples() const;
 
     int64_t m_pid = 0;
     double m_localMinusSteady = 0;
