@@ -301,15 +301,8 @@ protected:
         return std::max(slave, remote);
     }
 
-    // Waits until the condition holds, or until the program has had that many seconds besides
-    // its waits for a processor (its own work, or its idling, which a busy machine does not
-    // stretch): a wall-clock limit would give up on a program that a loaded machine merely
-    // slowed. What the condition says at the end.
-    bool WaitWhileTheProgramRuns(const std::function<bool()>& done, double seconds = kLongWaitMs / 1000.0) {
-        const double from = m_program.Waits.Mark();
-        return WaitUntil(
-            [&] { return done() || m_program.Waits.Unexplained(from, m_program.Waits.Mark()) > seconds; },
-            std::numeric_limits<int>::max());
+    bool WaitWhileTheProgramRuns(const std::function<bool()>& done) {
+        return m_program.WaitWhileRunning(done, kLongWaitMs / 1000.0);
     }
 
     // Keeps the watchers asking until the condition holds, or the program has had that many
