@@ -262,6 +262,77 @@ void FirstStretchedCueAfterStartUp(benchmark::State& state) {
     state.counters["goal_first_ms"] = 1;
 }
 
+// The engine starts (twelve players, each on its card, each holding a break not yet cued) and
+// the twelve splits make their first stretched starts, as TwelveStretchedStarts below: close,
+// ratio, list, cue and play. The wall time and the thread's CPU time of the twelve starts, in a
+// process that has rendered nothing stretched before. Run alone (--benchmark_filter) in a new
+// process each run: every later start finds its memory and its libraries' already in use. The
+// next twelve starts of the same players are printed beside.
+void FirstTwelveStretchedStarts(benchmark::State& state) {
+    BreakMedia media;
+    if (!media.Written()) {
+        state.SkipWithError("the carts could not be written");
+        return;
+    }
+    Clock::SetManual(1'800'000'000'000);
+    double firstMs = 0;
+    double firstCpuMs = 0;
+    double nextMs = 0;
+    double firstFaults = 0;
+    for (auto _ : state) {
+        // Each player holds a break it has not cued: nothing stretched has rendered yet.
+        auto settings = std::make_shared<AudioSettings>();
+        settings->SetNumberPlayers(Splits);
+        for (int32_t split = 1; split <= Splits; ++split) {
+            settings->SetPlayerOutput(split, "card" + std::to_string(split));
+        }
+        std::vector<AudioMixerPtr> devices;
+        auto players = std::make_unique<Players>();
+        players->Initialise(settings);
+        for (int32_t split = 1; split <= Splits; ++split) {
+            devices.push_back(AudioMixer::ForName("card" + std::to_string(split)));
+            players->Item(split)->SetTimeStretchRatio(Stretch);
+            players->Item(split)->ListAddList(media.BreakList());
+        }
+        // The split's log items hold their media items already: no library look-up is timed.
+        const auto startAll = [&](double& cpuMs) {
+            std::vector<MediaItemList> breaks;
+            for (int32_t split = 1; split <= Splits; ++split) {
+                breaks.push_back(media.BreakList());
+            }
+            const double threadStarted = ThreadSeconds();
+            const auto started = std::chrono::steady_clock::now();
+            for (int32_t split = 1; split <= Splits; ++split) {
+                PlayerPtr player = players->Item(split);
+                player->CloseItem(0);
+                player->SetTimeStretchRatio(Stretch);
+                player->ListAddList(breaks[static_cast<std::size_t>(split - 1)]);
+                player->List().CueItems(100);
+                player->PlayItem(nullptr);
+            }
+            const auto ended = std::chrono::steady_clock::now();
+            cpuMs = (ThreadSeconds() - threadStarted) * 1000;
+            return std::chrono::duration<double, std::milli>(ended - started).count();
+        };
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        firstMs = startAll(firstCpuMs);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        firstFaults = static_cast<double>(after.ru_minflt - before.ru_minflt);
+        double nextCpuMs = 0;
+        nextMs = startAll(nextCpuMs);
+        state.SetIterationTime(firstMs / 1000);
+        players->Terminate();
+    }
+    state.counters["first_starts_ms"] = firstMs;
+    state.counters["first_starts_cpu_ms"] = firstCpuMs;
+    state.counters["next_starts_ms"] = nextMs;
+    // Fresh pages the first starts faulted in: each costs microseconds.
+    state.counters["first_starts_page_faults"] = firstFaults;
+    state.counters["goal_first_ms"] = 1;
+}
+
 void TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
     BreakMedia media;
     if (!media.Written()) {
@@ -525,6 +596,7 @@ void MemoryOfPlayingPlayers(benchmark::State& state) {
 }
 
 BENCHMARK(FirstStretchedCueAfterStartUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstTwelveStretchedStarts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TwelveSplitsPlayStretchedBreaks)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Each count in a process of its own (--benchmark_filter), as the memory freed by one run
 // stays with the process for the next.

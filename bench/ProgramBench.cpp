@@ -267,10 +267,11 @@ void Rest(int ms) {
     idle.exec();
 }
 
-// What the program costs as a whole, as a fraction of one core, printed after the table.
+// What the program costs as a whole, as a fraction of one core, printed after the table: every
+// window measured, the goal met only where each of them met it.
 constexpr double kPlayingGoal = 0.04;
-double g_playingFraction = -1;
-double g_idleFraction = -1;
+std::vector<double> g_playingFractions;
+std::vector<double> g_idleFractions;
 
 // The program's CPU time over a wait of this length, as a fraction of one core.
 double CoreFractionOver(double seconds) {
@@ -347,27 +348,28 @@ BENCHMARK(BM_LogPlayToEverySplitsSound)
     ->Unit(benchmark::kMillisecond);
 
 // Twelve splits play a stretched break for up to 20 s of it: the program's CPU time over that
-// time, as a fraction of one core, and its peak resident memory.
-// Other processes' work only ever adds to a figure, so the least of the runs is reported.
+// time, as a fraction of one core, and its peak resident memory. Every window counts: the
+// figures are the least and the most of them, and a window that misses is a miss.
 void BM_TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");
         return;
     }
-    double least = -1;
     double peak = 0;
     for (auto _ : state) {
         if (!g_station->CueNext() || g_station->PlayUntilEverySplitSounds() < 0) {
             state.SkipWithError("the break did not play");
             return;
         }
-        const double fraction = CoreFractionOver(std::min(20.0, g_station->CurrentBreakSeconds() - 2.0));
-        least = least < 0 ? fraction : std::min(least, fraction);
+        g_playingFractions.push_back(
+            CoreFractionOver(std::min(20.0, g_station->CurrentBreakSeconds() - 2.0)));
         peak = PeakResidentMiB(g_station->Pid());
         g_station->DumpCurrent();
     }
-    g_playingFraction = least;
-    state.counters["cpu_fraction_of_one_core"] = least;
+    state.counters["cpu_fraction_least"] =
+        *std::min_element(g_playingFractions.begin(), g_playingFractions.end());
+    state.counters["cpu_fraction_most"] =
+        *std::max_element(g_playingFractions.begin(), g_playingFractions.end());
     state.counters["goal_fraction"] = kPlayingGoal;
     state.counters["peak_resident_MiB"] = peak;
 }
@@ -380,13 +382,11 @@ void BM_TwelveSplitsIdle(benchmark::State& state) {
         state.SkipWithError("the program is not running");
         return;
     }
-    double least = -1;
     for (auto _ : state) {
-        const double fraction = CoreFractionOver(10.0);
-        least = least < 0 ? fraction : std::min(least, fraction);
+        g_idleFractions.push_back(CoreFractionOver(10.0));
     }
-    g_idleFraction = least;
-    state.counters["cpu_fraction_of_one_core"] = least;
+    state.counters["cpu_fraction_least"] = *std::min_element(g_idleFractions.begin(), g_idleFractions.end());
+    state.counters["cpu_fraction_most"] = *std::max_element(g_idleFractions.begin(), g_idleFractions.end());
 }
 BENCHMARK(BM_TwelveSplitsIdle)->Iterations(2)->Unit(benchmark::kSecond);
 
@@ -411,12 +411,31 @@ int main(int argc, char** argv) {
             "15 ms, as the others: %s)\n",
             g_firstPlayMs, g_firstPlayMs <= 15 ? "met" : "not met");
     }
-    if (g_playingFraction >= 0) {
-        std::printf("Whole program, 12 splits playing stretched breaks: %.4f of a core (goal %.2f: %s)\n",
-                    g_playingFraction, kPlayingGoal, g_playingFraction <= kPlayingGoal ? "met" : "not met");
+    const auto windows = [](const std::vector<double>& fractions) {
+        std::string text;
+        for (const double fraction : fractions) {
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "%s%.4f", text.empty() ? "" : ", ", fraction);
+            text += figure;
+        }
+        return text;
+    };
+    if (!g_playingFractions.empty()) {
+        const int missed =
+            static_cast<int>(std::count_if(g_playingFractions.begin(), g_playingFractions.end(),
+                                           [](double fraction) { return fraction > kPlayingGoal; }));
+        std::printf(
+            "Whole program, 12 splits playing stretched breaks, each window: %s of a core (goal %.2f: "
+            "%s)\n",
+            windows(g_playingFractions).c_str(), kPlayingGoal,
+            missed == 0 ? "met in every window"
+                        : ("not met in " + std::to_string(missed) + " of " +
+                           std::to_string(g_playingFractions.size()) + " windows")
+                              .c_str());
     }
-    if (g_idleFraction >= 0) {
-        std::printf("Whole program, 12 splits idle: %.4f of a core\n", g_idleFraction);
+    if (!g_idleFractions.empty()) {
+        std::printf("Whole program, 12 splits idle, each window: %s of a core\n",
+                    windows(g_idleFractions).c_str());
     }
     benchmark::Shutdown();
     return 0;

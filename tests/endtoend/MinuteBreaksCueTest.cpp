@@ -111,7 +111,7 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
         }
         return false;
     };
-    WaitUntil([&] { return played(firstAfter + 1) || anyLate(); }, kLongWaitMs * 3);
+    m_program.WaitWhileRunning([&] { return played(firstAfter + 1) || anyLate(); }, kLongWaitMs * 3 / 1000.0);
 
     // Every break in the play log started at its own time; none before the cues aired late.
     const auto starts = FirstStarts();
@@ -159,13 +159,13 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
         const std::string announce = "Playing the break of ";
         const std::size_t from = output.size();
         std::size_t at = std::string::npos;
-        WaitUntil(
+        m_program.WaitWhileRunning(
             [&] {
                 output += m_program.Output();
                 at = output.find(announce, from);
                 return at != std::string::npos && output.find('\n', at) != std::string::npos;
             },
-            kLongWaitMs);
+            kLongWaitMs / 1000.0);
         if (at == std::string::npos) {
             return -1;
         }
@@ -201,7 +201,8 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
         }
         return true;
     };
-    EXPECT_TRUE(WaitUntil([&] { return aired(second + 1); }, kLongWaitMs)) << output << m_program.Output();
+    EXPECT_TRUE(m_program.WaitWhileRunning([&] { return aired(second + 1); }, kLongWaitMs / 1000.0))
+        << output << m_program.Output();
     ASSERT_TRUE(m_program.TerminateCleanly()) << output << m_program.Output();
 
     // Each of the three breaks aired once, at its own time: every item once.

@@ -8,12 +8,12 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 
+#include "support/PrivateMountPlace.h"
 #include "support/TestDataRoot.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sched.h>
 #include <sys/mount.h>
 
 #include <cerrno>
@@ -181,16 +181,19 @@ TEST_F(cHeldRecordsTest, AtTheEndRecordsStillHeldGoWholeToStandardError) {
 }
 
 // A real file system that fills up: a small tmpfs mounted in a mount namespace of this test's
-// own (the superuser's, as in CI). Where none can be made the seam test above covers the same.
+// own (the superuser's, as in CI, also in a root where "/" is no mount point). Where none can be
+// made the test is skipped with its reason; the seam test above covers the same rules, and the
+// end-to-end full-disk test fills a real file system under the running program.
 TEST_F(cHeldRecordsTest, OnARealFileSystemThatFillsUpNoRecordIsLost) {
     const std::string mountPoint = Path("small");
     ASSERT_TRUE(FileHelper::CreateFolderPath(mountPoint));
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
-        std::printf("no small file system could be mounted here (%s); the write-failure seam test covers "
-                    "this\n",
-                    std::strerror(errno));
-        return;
+    PrivateMountPlace place;
+    std::string whyNot;
+    if (!place.Make(mountPoint, whyNot)) {
+        GTEST_SKIP() << "no small file system could be mounted here (" << whyNot << ")";
+    }
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+        GTEST_SKIP() << "no small file system could be mounted here (" << std::strerror(errno) << ")";
     }
     // Unmounted whatever the test meets, before the temporary folder goes.
     const std::unique_ptr<const std::string, void (*)(const std::string*)> unmount(

@@ -99,7 +99,7 @@ void ProcessorWaits::Run() {
         }
         // A program that has ended waits no more: its last count stands.
         if (taken) {
-            m_samples.push_back(sample);
+            Insert(sample);
         }
     }
 }
@@ -109,47 +109,102 @@ bool ProcessorWaits::Take(Sample& sample) const {
     return MainThreadWait(m_pid, sample.ProgramWait) && MainThreadWait(::getpid(), sample.TestWait);
 }
 
-double ProcessorWaits::Waited(double from, double to, Whose whose) const {
-    Sample now;
-    const bool taken = Take(now);
+double ProcessorWaits::Mark() {
+    Sample sample;
+    sample.At = Now();
+    double programWait = 0;
+    const bool program = MainThreadWait(m_pid, programWait);
+    MainThreadWait(::getpid(), sample.TestWait);
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_samples.empty()) {
+        return sample.At;
+    }
+    // A program that has ended waits no more: its last count stands.
+    sample.ProgramWait = program ? programWait : m_samples.back().ProgramWait;
+    Insert(sample);
+    return sample.At;
+}
+
+void ProcessorWaits::Insert(const Sample& sample) {
+    // A test's mark and the sampler's thread may each have taken one a moment before the
+    // other: kept in the order of their moments.
+    const auto place = std::upper_bound(m_samples.begin(), m_samples.end(), sample.At,
+                                        [](double at, const Sample& taken) { return at < taken.At; });
+    m_samples.insert(place, sample);
+}
+
+namespace {
+
+// The share of the span from one sample to the next that lies between the two moments.
+double Inside(double spanFrom, double spanTo, double from, double to) {
+    const double overlap = std::min(spanTo, to) - std::max(spanFrom, from);
+    return overlap <= 0 || spanTo <= spanFrom ? 0.0 : overlap / (spanTo - spanFrom);
+}
+
+// The first sample at or after the moment.
+std::span<const ProcessorWaits::Sample>::iterator FirstFrom(std::span<const ProcessorWaits::Sample> samples,
+                                                            double at) {
+    return std::lower_bound(
+        samples.begin(), samples.end(), at,
+        [](const ProcessorWaits::Sample& sample, double moment) { return sample.At < moment; });
+}
+
+// The program's waits counted until the moment, a wait between two samples spread evenly over
+// them; before the first sample none, after the last none more.
+double ProgramWaitAt(std::span<const ProcessorWaits::Sample> samples, double at) {
+    const auto after = FirstFrom(samples, at);
+    if (after == samples.end()) {
+        return samples.back().ProgramWait;
+    }
+    if (after == samples.begin()) {
+        return after->ProgramWait;
+    }
+    const auto before = after - 1;
+    return before->ProgramWait +
+           (after->ProgramWait - before->ProgramWait) * Inside(before->At, after->At, before->At, at);
+}
+
+} // namespace
+
+double ProcessorWaits::Waited(std::span<const Sample> samples, double from, double testFrom, double to) {
+    if (samples.empty() || to <= from) {
         return 0;
     }
-    std::vector<Sample> samples = m_samples;
-    if (taken && now.At > samples.back().At) {
-        samples.push_back(now);
+    testFrom = std::clamp(testFrom, from, to);
+    // Before the test's moment only the program's waits count: the difference of its counts.
+    double waited = ProgramWaitAt(samples, testFrom) - ProgramWaitAt(samples, from);
+    // After it both may have waited at the same moments: span by span, only the longer of the
+    // two is sure to be apart from the other.
+    auto first = FirstFrom(samples, testFrom);
+    if (first != samples.begin()) {
+        --first;
     }
-    const auto after = [](const Sample& sample, double at) { return sample.At < at; };
-    // The first sample at or after each moment; the one before it for the start.
-    auto start = std::lower_bound(samples.begin(), samples.end(), from, after);
-    if (start != samples.begin() && (start == samples.end() || start->At > from)) {
-        --start;
+    const auto last = FirstFrom(samples, to);
+    for (auto before = first; before != last && before + 1 != samples.end(); ++before) {
+        const auto after = before + 1;
+        const double share = Inside(before->At, after->At, testFrom, to);
+        waited += std::max((after->ProgramWait - before->ProgramWait) * share,
+                           (after->TestWait - before->TestWait) * share);
     }
-    auto end = std::lower_bound(samples.begin(), samples.end(), to, after);
-    if (end == samples.end()) {
-        --end;
-    }
-    if (end <= start) {
-        return 0;
-    }
-    return whose == Whose::Program ? end->ProgramWait - start->ProgramWait : end->TestWait - start->TestWait;
+    return waited;
 }
 
 double ProcessorWaits::ProgramWaited(double from, double to) const {
-    return Waited(from, to, Whose::Program);
+    std::lock_guard<std::mutex> hold(m_lock);
+    return Waited(m_samples, from, to, to);
 }
 
-double ProcessorWaits::TestWaited(double from, double to) const {
-    return Waited(from, to, Whose::Test);
+double ProcessorWaits::Unexplained(double from, double to) const {
+    return std::max(0.0, to - from - ProgramWaited(from, to));
 }
 
-double ProcessorWaits::Unexplained(double from, double to, bool testMeasured) const {
-    double waited = ProgramWaited(from, to);
-    if (testMeasured) {
-        waited += TestWaited(from, to);
+double ProcessorWaits::UnexplainedAnswer(double asked, double lastMissed, double answered) const {
+    double waited = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        waited = Waited(m_samples, asked, lastMissed, answered);
     }
-    return std::max(0.0, to - from - waited);
+    return std::max(0.0, answered - asked - waited);
 }
 
 double ProcessorWaits::ProgramRan() const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,16 +34,26 @@ public:
     // records and log times): the two clocks as they stood when the following began.
     double FromLocalSeconds(double localSeconds) const;
 
-    // Seconds the program's main thread waited for a processor between the two moments, or
-    // the test program's: taken from the last sample at or before the first moment to the
-    // first at or after the second, so a little more rather than less.
-    double ProgramWaited(double from, double to) const;
-    double TestWaited(double from, double to) const;
+    // Takes a sample now and returns its moment: a test takes the moments it measures between
+    // (a question sent, an answer seen) this way, so that the waits are counted at them exactly
+    // and not from samples around them, which a busy machine spaces seconds apart. Past the
+    // last sample no wait is counted.
+    double Mark();
 
-    // The part of a delay of the program's, from the moment given to the one it ended at,
-    // that its waits for a processor do not explain; with testMeasured the test program's
-    // waits too, where the end is when the test noticed it (an answer read from a socket).
-    double Unexplained(double from, double to, bool testMeasured = false) const;
+    // Seconds the program's main thread waited for a processor between the two moments: only
+    // within them, where a moment falls between two samples the wait between those taken as
+    // spread evenly over it.
+    double ProgramWaited(double from, double to) const;
+
+    // The part of a delay of the program's, from the moment given to the one it ended at (a
+    // play record's start), that its waits for a processor do not explain.
+    double Unexplained(double from, double to) const;
+    // The same for an answer the test noticed: from the question to the moment the test saw the
+    // answer, the last moment it looked and had none between. The test's waits may only have
+    // kept it from noticing an answer that had come, so they count from that last look on;
+    // there a moment both waited counts once. Before that look the test's waits explain
+    // nothing: a program that stalls while the test waits to look again is still a stall.
+    double UnexplainedAnswer(double asked, double lastMissed, double answered) const;
     // Seconds the program's main thread has run on a processor so far: its work, which a busy
     // machine stretches out but does not add to. 0 where the kernel does not say.
     double ProgramRan() const;
@@ -50,17 +61,23 @@ public:
     // how late the program may act on what reached it then.
     double AllowedDelay(double from, double bound) const;
 
-private:
+    // What the scheduler had counted at a moment: the seconds each main thread had waited.
     struct Sample {
         double At = 0;
         double ProgramWait = 0;
         double TestWait = 0;
     };
-    enum class Whose { Program, Test };
+    // The counting on given samples, in the order of their moments: the seconds the program
+    // waited from `from` to `to` and the test from `testFrom` to `to`, a moment both may have
+    // waited counted once; only within the moments, a wait between two samples taken as spread
+    // evenly over them.
+    static double Waited(std::span<const Sample> samples, double from, double testFrom, double to);
 
+private:
     void Run();
     bool Take(Sample& sample) const;
-    double Waited(double from, double to, Whose whose) const;
+    // Under the lock.
+    void Insert(const Sample& sample);
 
     int64_t m_pid = 0;
     double m_localMinusSteady = 0;

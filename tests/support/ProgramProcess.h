@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -64,6 +66,17 @@ public:
                 return peer.Socket.state() == QAbstractSocket::ConnectedState;
             },
             timeoutMs);
+    }
+
+    // Waits until the condition holds, or until the program has had that many seconds besides
+    // its waits for a processor (its own work, or its idling, which a busy machine does not
+    // stretch): a wall-clock limit would give up on a program that a loaded machine merely
+    // slowed, and one that stalls or has ended still ends the wait. What the condition says at
+    // the end.
+    bool WaitWhileRunning(const std::function<bool()>& done, double seconds) {
+        const double from = Waits.Mark();
+        return WaitUntil([&] { return done() || Waits.Unexplained(from, Waits.Mark()) > seconds; },
+                         std::numeric_limits<int>::max());
     }
 
     // Sends the signal; True when the program then ended by itself, cleanly, within 5 s.

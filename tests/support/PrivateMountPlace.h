@@ -1,6 +1,7 @@
-// A place where a test may mount a file system of its own for the real program it starts: in a
-// mount namespace of the test process's own, which the program shares and the machine's other
-// namespaces never see. Needs the superuser (as in CI) or a user namespace of the test's own.
+// A place where a test may mount a file system of its own, for itself and the real program it
+// starts: in a mount namespace of the test process's own, which the program shares and the
+// machine's other namespaces never see. Needs the superuser (as in CI) or a user namespace of the
+// test's own.
 #pragma once
 
 #include <QByteArray>
@@ -14,8 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-
-namespace EndToEnd {
 
 // Whether the mount at the path (the last one there) propagates to other mount namespaces: its
 // optional fields in /proc/self/mountinfo name a peer group ("shared:N").
@@ -93,5 +92,3 @@ public:
 private:
     std::string m_bound;
 };
-
-} // namespace EndToEnd
