@@ -121,7 +121,9 @@ void cQtMessageBackend::ShowNotice(const MessageService::Message& message) {
         if (standing->isVisible() && standing->property(kCauseProperty).toString() == causeText) {
             standing->setIcon(IconOf(message.IconKind));
             standing->setWindowTitle(TextCodec::ToQString(message.Title));
-            standing->setText(TextCodec::ToQString(message.Text));
+            // The grown summary keeps its paths whole as a new box does (its width was fitted
+            // when it opened: fitting again would stack a row for every notice it takes in).
+            standing->setText(MessageBoxFit::KeepPathsWhole(TextCodec::ToQString(message.Text)));
             return;
         }
     }
