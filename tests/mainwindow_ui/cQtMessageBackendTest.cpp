@@ -3,6 +3,7 @@
 // closes lets its causes be shown again.
 #include "app/cQtMessageBackend.h"
 
+#include "controls/MessageBoxFit.h"
 #include "platform/MessageService.h"
 #include "support/TestDataRoot.h"
 
@@ -116,7 +117,8 @@ TEST_F(cQtMessageBackendTest, TheSummaryOfManyLongNoticesFitsASmallScreen) {
     const QSize size = summary->sizeHint();
     EXPECT_LE(size.height(), 600);
     EXPECT_LE(size.width(), 1280);
-    const std::string text = summary->text().toStdString();
+    // The box keeps paths whole with invisible word joiners; the operator reads the text without.
+    const std::string text = summary->text().remove(QChar(MessageBoxFit::WordJoiner)).toStdString();
     const std::size_t newest = offered - 1;
     EXPECT_NE(text.find("split " + std::to_string(newest) +
                         ", and the error message was: Cannot write \"/home/"
