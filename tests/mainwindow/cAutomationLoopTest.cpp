@@ -208,6 +208,40 @@ TEST_F(cAutomationLoopTest, ABreakCuedInPlaceOfADumpedOneWaitsForItsOwnTime) {
     EXPECT_EQ(Current().Seconds, At(10, 22));
 }
 
+TEST_F(cAutomationLoopTest, ABreakThatAiredEarlyIsNotAiredAgainWhenItTakesTheDroppedBreaksPlaceAtItsTime) {
+    Settings->DropLateLogItems = 15;
+    Settings->AutoPlayLogItems = true;
+    // The 10:22 break aired early, played by hand.
+    ClockAt(10, 18);
+    ASSERT_TRUE(Coordinator().BreakCueSD(SDate{m_day, At(10, 22)}, true, false, 0, false));
+    ASSERT_TRUE(Coordinator().BreakPlay(Current(), 0));
+    for (int i = 0; i < 200 && Coordinator().LogRunning(); ++i) {
+        Play(1);
+    }
+    ASSERT_FALSE(Coordinator().LogRunning());
+    ASSERT_TRUE(Coordinator().HasAired(SDate{m_day, At(10, 22)}));
+    // Between two ticks the 10:07 break is cued back; at the next tick, exactly 10:22:00, it
+    // is 15 minutes late and dropped, and the break at or after now that takes its place is
+    // the one that aired early, due that very tick.
+    ClockAt(10, 21, 59.9);
+    Tick();
+    ASSERT_TRUE(Coordinator().BreakCueSD(SDate{m_day, At(10, 7)}, true, false, 0, false));
+    ClearRecords();
+    Journal.clear();
+    Clock::Advance(0.1);
+
+    Tick();
+
+    EXPECT_THAT(AppLogTraces(), ElementsAre("AppLog: " + DumpLine(At(10, 7))));
+    EXPECT_EQ(Current().Seconds, At(10, 22));
+    EXPECT_FALSE(Coordinator().LogRunning());
+    EXPECT_NE(Coordinator().LogStatus(), PlayerStatus::Playing);
+    EXPECT_EQ(TraceCount("Start BreakPlay"), 0);
+    // Nor at any tick after it, until the next break is due.
+    Run(10);
+    EXPECT_FALSE(Coordinator().LogRunning());
+}
+
 // ---- Early ends of the tick ----
 
 TEST_F(cAutomationLoopTest, TheNowPlayingFileIsCheckedAtMostOnceASecondInSerialMasterModeOnly) {
