@@ -581,6 +581,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, cAutomationLoopLateAutoPlayTest,
                              return std::string(info.param.Name);
                          });
 
+TEST_F(cAutomationLoopOwnLogTest, ALogRewrittenJustBeforeABreakWaitsNoLongerThanTheIntervalAndTheBreak) {
+    // A 30 s break at 10:00:20 on both splits, another at 10:10.
+    ConfigureSplits(2);
+    AddCart("100", "Advert", 30.0);
+    WriteLog(1, kDay, Line(36020, "100") + Line(36600, "100"), 100);
+    WriteLog(2, kDay, Line(36020, "100"), 100);
+    LoadProfile(kDay);
+    Touch(WorkingLog(1, kDay), -50);
+    Touch(WorkingLog(2, kDay), -50);
+    Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
+    Settings->AutoPlayLogItems = true;
+    Settings->LogFilesCheckMode = 1;
+    Settings->LogFilesCheckInterval = 20;
+    ASSERT_EQ(SplitAt(1).BreakCount(), 2);
+
+    // A check at 10:00:00; a second later the scheduler delivers split 1's log again with a
+    // break more, and the break starts before the next check is due.
+    Loop->tmrPeriodic_Timer();
+    ASSERT_EQ(Coordinator().GetLastLogFileCheckSD().Seconds, 36000.0f);
+    Play(1);
+    WriteLog(1, kDay, Line(36020, "100") + Line(36600, "100") + Line(37200, "100"), 0);
+    const double delivered = 36001;
+
+    double started = -1;
+    double ended = -1;
+    double copied = -1;
+    for (int step = 0; step < 1200 && copied < 0; ++step) {
+        Play(0.1);
+        Loop->tmrPeriodic_Timer();
+        const double now = DateTimeHelper::NowSD().Seconds;
+        if (started < 0 && Coordinator().LogRunning()) {
+            started = now;
+        }
+        if (started >= 0 && ended < 0 && !Coordinator().LogRunning()) {
+            ended = now;
+        }
+        if (SplitAt(1).BreakCount() == 3) {
+            copied = now;
+        }
+    }
+
+    ASSERT_GE(started, 0) << "the break never started";
+    ASSERT_GE(ended, 0) << "the break never ended";
+    ASSERT_GE(copied, 0) << "the log was never copied";
+    EXPECT_NEAR(started, 36020, 0.15);
+    // Never under the playing break, and no later than the interval and the break allow.
+    EXPECT_GE(copied, ended);
+    EXPECT_LE(copied - delivered, Settings->LogFilesCheckInterval + (ended - started) + 0.25)
+        << "delivered at " << delivered << ", the break from " << started << " to " << ended
+        << ", copied at " << copied;
+}
+
 TEST_F(cAutomationLoopOwnLogTest, WithoutACurrentBreakTheResyncWaitsForItsHourOrTheNextDay) {
     Profile(-1);
     ASSERT_EQ(Coordinator().GetCurrentBreakDate().Day, 0);
