@@ -125,8 +125,6 @@ public:
 
     bool Running() const { return m_running; }
     bool ShutDown() const { return m_shutDown; }
-    // When the program started (see ApplicationParts::Started); unset before the start-up.
-    SDate Started() const { return m_started; }
     // The window of split Index (1..12), null where there is none.
     ISplitWindow* SplitWindow(int16_t Index) const;
     cSettings* SettingsStore() const { return m_settings.get(); }
