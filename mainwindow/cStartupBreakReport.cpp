@@ -53,8 +53,8 @@ std::vector<std::string> PlayedReferences(const ItemListPtr& items) {
     }
     for (int32_t position = 1; position <= items->Count(); ++position) {
         const LogItemPtr item = items->Item(position);
-        if (item == nullptr || item->HDReference().empty() || item->HDReference() == kStretchMarkerReference ||
-            !MediaDatabase->Exists(item->HDReference())) {
+        if (item == nullptr || item->HDReference().empty() ||
+            item->HDReference() == kStretchMarkerReference || !MediaDatabase->Exists(item->HDReference())) {
             continue;
         }
         references.push_back(item->HDReference());
@@ -178,17 +178,16 @@ std::string cStartupBreakReport::AppLogText(const Shortfall& shortfall) {
     }
     const std::string when = DateTimeHelper::FormatSD(shortfall.Break, 2);
     return shortfall.Began()
-               ? "[Code:ADT4] The " + when + " break was cut short before this start; not aired: " +
-                     JoinedTexts(parts, "; ")
-               : "[Code:ADT3] The " + when + " break did not air before this start; not aired: " +
-                     JoinedTexts(parts, "; ");
+               ? "[Code:ADT4] The " + when +
+                     " break was cut short before this start; not aired: " + JoinedTexts(parts, "; ")
+               : "[Code:ADT3] The " + when +
+                     " break did not air before this start; not aired: " + JoinedTexts(parts, "; ");
 }
 
 std::string cStartupBreakReport::NoticeText(const std::vector<Shortfall>& found) {
-    std::string text = found.size() == 1
-                           ? "A break of today before this start did not air whole:"
-                           : CountText(static_cast<int32_t>(found.size())) +
-                                 " breaks of today before this start did not air whole:";
+    std::string text = found.size() == 1 ? "A break of today before this start did not air whole:"
+                                         : CountText(static_cast<int32_t>(found.size())) +
+                                               " breaks of today before this start did not air whole:";
     for (std::size_t n = 0; n < found.size() && n < NoticeBreaks; ++n) {
         std::vector<std::string> parts;
         for (const SplitShortfall& split : found[n].Splits) {
@@ -211,13 +210,14 @@ void cStartupBreakReport::Report(cSplits& splits, const SDate& before) {
             TraceReport("No play log is kept, so the breaks before the start are not checked");
             return;
         }
-        const std::string text =
-            "[Code:ADT5] The breaks of today before this start could not be checked: the play log could not be read";
+        const std::string text = "[Code:ADT5] The breaks of today before this start could not be checked: "
+                                 "the play log could not be read";
         Tools45_Common::WriteAppLog("", text);
         MessageService::Notice(text, MessageService::Icon::Exclamation, NoticeCause, AppInfo::Title());
         return;
     }
-    TraceReport("Breaks of today before the start that did not air whole: " + CountText(static_cast<int32_t>(found.size())));
+    TraceReport("Breaks of today before the start that did not air whole: " +
+                CountText(static_cast<int32_t>(found.size())));
     if (found.empty()) {
         return;
     }
@@ -225,5 +225,6 @@ void cStartupBreakReport::Report(cSplits& splits, const SDate& before) {
         Tools45_Common::WriteAppLog("", AppLogText(shortfall));
     }
     // Raised at start, where nobody may be there to close a box: the automation must run.
-    MessageService::Notice(NoticeText(found), MessageService::Icon::Exclamation, NoticeCause, AppInfo::Title());
+    MessageService::Notice(NoticeText(found), MessageService::Icon::Exclamation, NoticeCause,
+                           AppInfo::Title());
 }

@@ -4,8 +4,8 @@
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
-#include "platform/DateTimeHelper.h"
 #include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/Sanitizers.h"
@@ -15,8 +15,8 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <system_error>
@@ -73,8 +73,8 @@ protected:
     std::vector<std::string> AppLogLines() const {
         std::vector<std::string> lines;
         std::error_code failed;
-        for (std::filesystem::recursive_directory_iterator entry(Root(), failed), end; !failed && entry != end;
-             entry.increment(failed)) {
+        for (std::filesystem::recursive_directory_iterator entry(Root(), failed), end;
+             !failed && entry != end; entry.increment(failed)) {
             const std::string name = entry->path().filename().string();
             const std::string folder = entry->path().parent_path().filename().string();
             if (entry->is_regular_file() && name.size() > 15 && name.substr(name.size() - 4) == ".log" &&
@@ -102,8 +102,8 @@ protected:
         for (const std::vector<std::string>& fields :
              PlayLogRecordFields(ReadWhole(Path(PlayLogPath(breakDate.Day))))) {
             const double start = std::atof(fields[8].c_str());
-            if (std::atoi(fields[kSourceIdField].c_str()) == 1000 + split && start >= breakDate.Seconds - 0.5 &&
-                start < nextBreak.Seconds) {
+            if (std::atoi(fields[kSourceIdField].c_str()) == 1000 + split &&
+                start >= breakDate.Seconds - 0.5 && start < nextBreak.Seconds) {
                 places.insert(std::atoi(fields[kNumberField].c_str()));
             }
         }
@@ -185,8 +185,8 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
     StartProgram();
 
     // The application log is written in the background, within moments.
-    const std::string cutLine =
-        "[Code:ADT4] The " + DateTimeHelper::FormatSD(cutBreak, 2) + " break was cut short before this start; not aired: ";
+    const std::string cutLine = "[Code:ADT4] The " + DateTimeHelper::FormatSD(cutBreak, 2) +
+                                " break was cut short before this start; not aired: ";
     WaitUntil([&] { return !AppLogLinesWith(cutLine).empty(); }, kLongWaitMs);
     const std::vector<std::string> named = AppLogLinesWith(cutLine);
     ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(AppLogLines());
