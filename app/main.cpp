@@ -44,6 +44,7 @@
 #include "network/cNetworkControl.h"
 #include "network/ui/frmNetworkManager.h"
 #include "platform/BufferedLogWriter.h"
+#include "platform/DateTimeHelper.h"
 #include "platform/TextCodec.h"
 #include "settingsui/cSettingsDialogs.h"
 #include "settingsui/frmGoodInputBox.h"
@@ -340,6 +341,9 @@ int main(int argc, char** argv) {
     // The stop signals are caught before anything else is made, so that a signal at any moment
     // of the start ends the program through its own shut-down, never by the signal itself.
     const bool signalsCaught = CatchStopSignals();
+    // The start-up's first cue looks from here, so that a break due while the program starts
+    // is late rather than passed over.
+    const SDate processStarted = DateTimeHelper::NowSD();
     QApplication app(argc, argv);
     QApplication::setWindowIcon(ProgramIcon());
     const bool offscreen = QGuiApplication::platformName() == "offscreen";
@@ -406,6 +410,7 @@ int main(int argc, char** argv) {
     parts.MainWindow = &mainWindow;
     parts.HardwareCallback = &automation;
     parts.MakeNetworkControl = [] { return std::make_unique<cNetworkControl>(); };
+    parts.Started = processStarted;
     // The network manager window comes and goes with the manager; the hardware manager window
     // lives in the tray for the whole run.
     std::unique_ptr<frmNetworkManager> networkWindow;

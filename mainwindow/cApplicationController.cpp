@@ -14,6 +14,7 @@
 #include "foundation/twGeneral.h"
 #include "hardware/Hardware3_FN.h"
 #include "mainwindow/cMainWindow.h"
+#include "mainwindow/cStartupBreakReport.h"
 #include "platform/AppInfo.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
@@ -81,6 +82,8 @@ bool cApplicationController::EndStartup() {
 }
 
 bool cApplicationController::MDIForm_Load() {
+    m_started = m_parts.Started.Day > 0 ? m_parts.Started : DateTimeHelper::NowSD();
+    m_firstCueMade = false;
     SplashServices = m_parts.Splash;
     MainWindowServices = m_parts.MainWindow;
     // The switches are read from the line as the tool start-up will store it.
@@ -145,6 +148,11 @@ bool cApplicationController::MDIForm_Load() {
     m_parts.Window->ShowWindow();
     if (!LoadSettings()) {
         return EndStartup();
+    }
+    // What passed while the program was not running, or was cut when it stopped, is named
+    // before the automation runs on.
+    if (LogFeature) {
+        cStartupBreakReport::Report(*m_splits, m_started);
     }
 
     Trace("Pre-Display main window");
@@ -402,7 +410,10 @@ bool cApplicationController::LoadSettings() {
         }
     }
     if (LogFeature) {
-        CueFirstBreak();
+        // The start-up's first cue looks from the program's start: a break that fell due
+        // while it started is late, not passed over. Every later cue looks from now.
+        CueFirstBreak(m_firstCueMade || m_started.Day <= 0 ? DateTimeHelper::NowSD() : m_started);
+        m_firstCueMade = true;
     }
 
     m_parts.Window->SetLogFeatureVisible(LogFeature);
@@ -412,10 +423,9 @@ bool cApplicationController::LoadSettings() {
     return true;
 }
 
-void cApplicationController::CueFirstBreak() {
+void cApplicationController::CueFirstBreak(const SDate& from) {
     // No cue goes to the slaves from here: each cues its own first break.
-    const SDate now = DateTimeHelper::NowSD();
-    if (m_splits->BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(now), false, true, 0, false)) {
+    if (m_splits->BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(from), false, true, 0, false)) {
         return;
     }
     // No split has today's log yet: the log checks read it when it comes.
@@ -425,8 +435,8 @@ void cApplicationController::CueFirstBreak() {
     // Every break of today has passed. Made current, the automation would air it at once and
     // every break after it, hours late: the station waits on the next day's logs at their
     // first break, and logs not there yet are read when the log checks find them.
-    m_splits->OpenLogFileByDate(now.Day + 1);
-    const SDate first = LumoraNet4_CommonFN::GetFirstBreak(SDate{now.Day + 1, 0.0f});
+    m_splits->OpenLogFileByDate(from.Day + 1);
+    const SDate first = LumoraNet4_CommonFN::GetFirstBreak(SDate{from.Day + 1, 0.0f});
     if (first.Day > 0) {
         m_splits->BreakCueSD(first, true, true, 0, false);
     }

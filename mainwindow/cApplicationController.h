@@ -49,6 +49,9 @@ struct ApplicationParts {
     IHardware3Callback* HardwareCallback = nullptr;
     // Makes the network settings object the settings store owns.
     std::function<std::unique_ptr<INetworkControl>()> MakeNetworkControl;
+    // When the program's process started (local); unset, the start-up's own beginning stands
+    // for it.
+    SDate Started{0, -1.0f};
 };
 
 class cApplicationController {
@@ -132,7 +135,8 @@ private:
     bool EndStartup();
     bool ReadSettings();
     void OpenAppLog();
-    void CueFirstBreak();
+    // Cues the first break at or after from.
+    void CueFirstBreak(const SDate& from);
     // A break or a split group is on air on some split (see LoadSettings).
     bool SomethingOnAir() const;
     // The timer's first step: settings that waited are applied once nothing is on air, the
@@ -152,4 +156,8 @@ private:
     bool m_running = false;
     bool m_shutDown = false;
     bool m_settingsWaiting = false;
+    // When the program started. A break due between then and the start-up's first cue is a
+    // late break like any other: that cue looks from here, not from the time it is made.
+    SDate m_started{0, -1.0f};
+    bool m_firstCueMade = false;
 };

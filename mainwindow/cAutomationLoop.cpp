@@ -225,7 +225,11 @@ void cAutomationLoop::CheckLogFiles() {
     bool due = false;
     switch (m_settings.LogFilesCheckMode) {
     case 1:
-        due = static_cast<float>(DateTimeHelper::SecondsSince(m_splits.GetLastLogFileCheckSD())) >
+        // Counted from the last check that ran. The coordinator's last-check time also moves
+        // when a break completes, and counted from there a log delivered just after a check
+        // and before a break waited the interval, the break and the interval again; a check
+        // that fell due while the break played runs as soon as it has ended.
+        due = static_cast<float>(DateTimeHelper::SecondsSince(m_lastIntervalLogCheck)) >
               m_settings.LogFilesCheckInterval;
         break;
     case 2:
@@ -237,7 +241,11 @@ void cAutomationLoop::CheckLogFiles() {
     if (!due) {
         return;
     }
-    m_splits.CheckForUpdatedLogFile(true);
+    // A check the coordinator leaves out (a log player busy, a copy running) is due again at
+    // the next tick.
+    if (m_splits.CheckForUpdatedLogFile(true)) {
+        m_lastIntervalLogCheck = m_splits.GetLastLogFileCheckSD();
+    }
     m_splits.CheckForFutureLogFiles();
     LastLogCheckHour = HourOf(now);
 }

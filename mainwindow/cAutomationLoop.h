@@ -62,6 +62,10 @@ private:
     void Resync(const SDate& current);
     bool ResyncDue(const SDate& current) const;
 
+    // The last log-file check that ran (interval mode); the empty date until the first, so
+    // the first tick checks.
+    SDate m_lastIntervalLogCheck{0, 0.0f};
+
     // A late break the dump could not replace, because no break lies after it: it stays
     // current, and is written off once rather than on every tick.
     SDate m_lastDumpedBreak{0, -1.0f};

@@ -16,12 +16,15 @@
 #include "foundation/IHardwareServices.h"
 #include "foundation/INetworkServices.h"
 #include "foundation/ISplashServices.h"
+#include "foundation/PlayLogFile.h"
 #include "foundation/Tools45_Common.h"
 #include "foundation/cSettings.h"
 #include "hardware/Hardware3_FN.h"
 #include "mainwindow/cAutomationLoop.h"
 #include "mainwindow/cMainWindow.h"
+#include "mainwindow/cStartupBreakReport.h"
 #include "platform/AppInfo.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
@@ -46,6 +49,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
+#include <ostream>
 
 namespace {
 
@@ -160,7 +165,13 @@ public:
         Loaded = false;
         m_journal.push_back("Splash Unload");
     }
-    void SetCurrentAction(const std::string&) override {}
+    // Told each action the start-up shows: a test makes a step of it take time.
+    std::function<void(const std::string&)> OnAction;
+    void SetCurrentAction(const std::string& action) override {
+        if (OnAction) {
+            OnAction(action);
+        }
+    }
     void SetNumberIcons(int16_t) override {}
     void SetIconInfo(int16_t, const std::string&, const std::string&) override {}
 
@@ -837,6 +848,261 @@ INSTANTIATE_TEST_SUITE_P(TomorrowsLogs, ApplicationControllerLateStartTest, ::te
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "There" : "NotYetThere";
                          });
+
+// The application log's lines so far (every line the program has written is in the file).
+std::vector<std::string> AppLogLines() {
+    BufferedLogWriter::FlushAll();
+    std::ifstream in(Tools45_Common::AppLogFileName(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The application-log lines that hold the text, without their time.
+std::vector<std::string> AppLogLinesWith(const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string& line : AppLogLines()) {
+        const std::size_t at = line.find(text);
+        if (at != std::string::npos) {
+            found.push_back(line.substr(at));
+        }
+    }
+    return found;
+}
+
+// A start-up that takes its time, so that the station's first break falls due between the
+// program's start and its first cue.
+struct SlowStartCase {
+    const char* Name;
+    // Spent loading the hardware manager; the break is 2 s after the start.
+    double StartupSeconds;
+    int16_t DropLateMinutes;
+    // It airs late; otherwise the late-break rule drops it with its usual report.
+    bool Airs;
+};
+
+void PrintTo(const SlowStartCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class ApplicationControllerSlowStartTest : public ApplicationControllerTest,
+                                           public ::testing::WithParamInterface<SlowStartCase> {};
+
+TEST_P(ApplicationControllerSlowStartTest, ABreakDueWhileTheProgramStartsIsALateBreakLikeAnyOther) {
+    const SlowStartCase& slow = GetParam();
+    DemoProfile::Options options;
+    options.Now = DateTimeHelper::NowSD();
+    options.FirstBreakSeconds = 2;
+    options.Splits = 2;
+    options.ShortCarts = true;
+    options.BreakCount = 3;
+    std::string error;
+    ASSERT_TRUE(DemoProfile::Build(options, Station, error)) << error;
+    const SDate due = Station.FirstBreak;
+    ASSERT_GE(Station.Breaks.size(), 2u);
+    Splash.OnAction = [&slow](const std::string& action) {
+        if (action == "Loading Hardware Manager...") {
+            Clock::Advance(slow.StartupSeconds);
+        }
+    };
+
+    ASSERT_TRUE(Start());
+    ASSERT_GT(DateTimeHelper::SecondsSince(due), 0) << "the start-up was over before the break was due";
+
+    // The break stands cued, late.
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), due))
+        << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+    ASSERT_TRUE(Settings->AutoPlayLogItems);
+    Settings->DropLateLogItems = slow.DropLateMinutes;
+    const auto records = std::make_shared<RecordingPlayLogWriter>();
+    PlayoutSystem->PlayLog()->SetWriter(records);
+    Journal netJournal;
+    FakeMainWindowNetwork net(netJournal);
+    cMainWindow main;
+    cAutomationLoop automation(*Settings, *Splits, main, net);
+    Controller->PeriodicTick = [&automation] { automation.tmrPeriodic_Timer(); };
+    TickTenth(Timer);
+
+    const std::string dumped = "[Code:ADT1] Automatically dumped " + DateTimeHelper::FormatSD(due, 2) +
+                               " break because not told to play within time allowed";
+    if (slow.Airs) {
+        EXPECT_TRUE(Splits->LogRunning()) << "the break due during the start did not air at the first tick";
+        for (int step = 0; step < 600 && Splits->LogRunning(); ++step) {
+            TickTenth(Timer);
+        }
+        EXPECT_FALSE(Splits->LogRunning());
+        // Whole, and once.
+        for (int16_t split = 1; split <= 2; ++split) {
+            std::vector<int32_t> numbers;
+            for (const PlayLogRecord& record : records->Records) {
+                if (record.SourceId == 1000 + split) {
+                    numbers.push_back(record.Number);
+                }
+            }
+            std::vector<int32_t> planned(Station.SplitBreaks[static_cast<std::size_t>(split) - 1][0].Carts.size());
+            std::iota(planned.begin(), planned.end(), 1);
+            EXPECT_EQ(numbers, planned) << "split " << split;
+        }
+        EXPECT_TRUE(AppLogLinesWith("[Code:ADT1]").empty());
+    } else {
+        EXPECT_THAT(AppLogLinesWith("[Code:ADT1]"), ::testing::ElementsAre(dumped));
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), Station.Breaks[1]))
+            << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+        EXPECT_FALSE(Splits->LogRunning());
+        EXPECT_TRUE(records->Records.empty());
+    }
+    // It was no break of before the start.
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty());
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT4]").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApplicationControllerSlowStartTest,
+                         ::testing::Values(SlowStartCase{"AirsLate", 4, 0, true},
+                                           SlowStartCase{"WithinTheAllowanceAirsLate", 4, 1, true},
+                                           SlowStartCase{"PastTheAllowanceIsDroppedWithItsReport", 70, 1, false}),
+                         [](const ::testing::TestParamInfo<SlowStartCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// What an earlier run aired of today's breaks, written as that run's play log holds it.
+class ApplicationControllerEarlierRunTest : public ApplicationControllerTest {
+protected:
+    // The demo station of two splits whose six breaks of today passed before now, a minute
+    // apart, the last five minutes ago.
+    void BuildPassedDay() {
+        DemoProfile::Options options;
+        options.Now = DateTimeHelper::NowSD();
+        options.FirstBreakSeconds = -600;
+        options.BreakSpacingSeconds = 60;
+        options.Splits = 2;
+        options.ShortCarts = true;
+        options.BreakCount = 6;
+        std::string error;
+        ASSERT_TRUE(DemoProfile::Build(options, Station, error)) << error;
+        ASSERT_EQ(Station.Breaks.size(), 6u);
+    }
+    const DemoProfile::PlannedBreak& Planned(int16_t split, std::size_t index) const {
+        return Station.SplitBreaks[static_cast<std::size_t>(split) - 1][index];
+    }
+    int32_t Items(int16_t split, std::size_t index) const {
+        return static_cast<int32_t>(Planned(split, index).Carts.size());
+    }
+    // The split's log player played these places of the break, one after the other from its time.
+    void Aired(int16_t split, std::size_t index, int32_t first, int32_t last) {
+        PlayLogFile playLog(FileHelper::SpecialFolder(35) + "/Tarnwell/Playout/Logs");
+        const DemoProfile::PlannedBreak& planned = Planned(split, index);
+        float at = planned.At.Seconds;
+        for (int32_t place = first; place <= last; ++place) {
+            PlayLogRecord record;
+            record.RecordType = 25;
+            record.Kind = 1;
+            record.Origin = 2;
+            record.SourceId = 1000 + split;
+            record.StartDay = planned.At.Day;
+            record.StartTime = at;
+            record.Duration = 2;
+            record.Number = place;
+            record.HDItem = std::make_shared<HDItem>();
+            record.HDItem->SetReference(planned.Carts[static_cast<std::size_t>(place) - 1]);
+            ASSERT_TRUE(playLog.Write(record));
+            at += 2;
+        }
+    }
+    void AiredWhole(std::size_t index) {
+        for (int16_t split = 1; split <= 2; ++split) {
+            Aired(split, index, 1, Items(split, index));
+        }
+    }
+    std::string References(int16_t split, std::size_t index, int32_t first) const {
+        std::string text;
+        const auto& carts = Planned(split, index).Carts;
+        for (std::size_t n = static_cast<std::size_t>(first) - 1; n < carts.size(); ++n) {
+            text += (text.empty() ? "" : ", ") + carts[n];
+        }
+        return text;
+    }
+    std::string Places(int32_t first, int32_t last) const {
+        return (first == last ? "item " + Number(first) : "items " + Number(first) + "-" + Number(last)) + " of " +
+               Number(last);
+    }
+};
+
+TEST_F(ApplicationControllerEarlierRunTest, BreaksOfTodayThatDidNotAirWholeBeforeTheStartAreNamedAtTheStart) {
+    BuildPassedDay();
+    // The first break aired whole; the second was on air on one split when the program
+    // stopped, after two items; the third passed while the program was not running; the rest
+    // aired.
+    const int16_t cutSplit = Items(1, 1) >= 3 ? 1 : 2;
+    const int16_t otherSplit = 3 - cutSplit;
+    ASSERT_GE(Items(cutSplit, 1), 3);
+    AiredWhole(0);
+    Aired(cutSplit, 1, 1, 2);
+    Aired(otherSplit, 1, 1, Items(otherSplit, 1));
+    AiredWhole(3);
+    AiredWhole(4);
+    AiredWhole(5);
+
+    ASSERT_TRUE(Start());
+
+    const std::string cut = "[Code:ADT4] The " + DateTimeHelper::FormatSD(Station.Breaks[1], 2) +
+                            " break was cut short before this start; not aired: split " + Number(cutSplit) +
+                            ": " + Places(3, Items(cutSplit, 1)) + " (" + References(cutSplit, 1, 3) + ")";
+    const std::string missed = "[Code:ADT3] The " + DateTimeHelper::FormatSD(Station.Breaks[2], 2) +
+                               " break did not air before this start; not aired: split 1: " +
+                               Places(1, Items(1, 2)) + " (" + References(1, 2, 1) + "); split 2: " +
+                               Places(1, Items(2, 2)) + " (" + References(2, 2, 1) + ")";
+    std::vector<std::string> named = AppLogLinesWith("[Code:ADT3]");
+    const std::vector<std::string> cutShort = AppLogLinesWith("[Code:ADT4]");
+    named.insert(named.begin(), cutShort.begin(), cutShort.end());
+    EXPECT_THAT(named, ::testing::ElementsAre(cut, missed));
+
+    // The operator is told once, by a notice that holds nobody up.
+    std::vector<MessageService::Message> notices;
+    for (const MessageService::Message& message : Messages.Messages) {
+        if (message.Cause == cStartupBreakReport::NoticeCause) {
+            notices.push_back(message);
+        }
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_FALSE(notices[0].Modal);
+    EXPECT_THAT(notices[0].Text, ::testing::HasSubstr(DateTimeHelper::SecondsToText(Station.Breaks[1].Seconds, 2) +
+                                                      " cut short, not aired: split " + Number(cutSplit) +
+                                                      ": " + Places(3, Items(cutSplit, 1))));
+    EXPECT_THAT(notices[0].Text, ::testing::HasSubstr(DateTimeHelper::SecondsToText(Station.Breaks[2].Seconds, 2) +
+                                                      " did not air: split 1: " + Places(1, Items(1, 2)) +
+                                                      "; split 2: " + Places(1, Items(2, 2))));
+    EXPECT_THAT(notices[0].Text, ::testing::Not(::testing::HasSubstr(
+                                     DateTimeHelper::SecondsToText(Station.Breaks[0].Seconds, 2))));
+
+    // Nothing of it airs again: the station waits for tomorrow's first break.
+    const auto records = std::make_shared<RecordingPlayLogWriter>();
+    PlayoutSystem->PlayLog()->SetWriter(records);
+    Journal netJournal;
+    FakeMainWindowNetwork net(netJournal);
+    cMainWindow main;
+    cAutomationLoop automation(*Settings, *Splits, main, net);
+    Controller->PeriodicTick = [&automation] { automation.tmrPeriodic_Timer(); };
+    for (int step = 0; step < 300; ++step) {
+        TickTenth(Timer);
+    }
+    EXPECT_TRUE(records->Records.empty());
+}
+
+TEST_F(ApplicationControllerEarlierRunTest, ADayThatAiredWholeIsNotReported) {
+    BuildPassedDay();
+    for (std::size_t index = 0; index < 6; ++index) {
+        AiredWhole(index);
+    }
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty());
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT4]").empty());
+    EXPECT_TRUE(Messages.Messages.empty());
+}
 
 TEST_F(ApplicationControllerTest, SettingsConfirmedDuringABreakWaitForItsEndAndEveryItemPlays) {
     BuildStation(2);

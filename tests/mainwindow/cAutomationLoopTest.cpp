@@ -208,6 +208,40 @@ TEST_F(cAutomationLoopTest, ABreakCuedInPlaceOfADumpedOneWaitsForItsOwnTime) {
     EXPECT_EQ(Current().Seconds, At(10, 22));
 }
 
+TEST_F(cAutomationLoopTest, ABreakThatAiredEarlyIsNotAiredAgainWhenItTakesTheDroppedBreaksPlaceAtItsTime) {
+    Settings->DropLateLogItems = 15;
+    Settings->AutoPlayLogItems = true;
+    // The 10:22 break aired early, played by hand.
+    ClockAt(10, 18);
+    ASSERT_TRUE(Coordinator().BreakCueSD(SDate{m_day, At(10, 22)}, true, false, 0, false));
+    ASSERT_TRUE(Coordinator().BreakPlay(Current(), 0));
+    for (int i = 0; i < 200 && Coordinator().LogRunning(); ++i) {
+        Play(1);
+    }
+    ASSERT_FALSE(Coordinator().LogRunning());
+    ASSERT_TRUE(Coordinator().HasAired(SDate{m_day, At(10, 22)}));
+    // Between two ticks the 10:07 break is cued back; at the next tick, exactly 10:22:00, it
+    // is 15 minutes late and dropped, and the break at or after now that takes its place is
+    // the one that aired early, due that very tick.
+    ClockAt(10, 21, 59.9);
+    Tick();
+    ASSERT_TRUE(Coordinator().BreakCueSD(SDate{m_day, At(10, 7)}, true, false, 0, false));
+    ClearRecords();
+    Journal.clear();
+    Clock::Advance(0.1);
+
+    Tick();
+
+    EXPECT_THAT(AppLogTraces(), ElementsAre("AppLog: " + DumpLine(At(10, 7))));
+    EXPECT_EQ(Current().Seconds, At(10, 22));
+    EXPECT_FALSE(Coordinator().LogRunning());
+    EXPECT_NE(Coordinator().LogStatus(), PlayerStatus::Playing);
+    EXPECT_EQ(TraceCount("Start BreakPlay"), 0);
+    // Nor at any tick after it, until the next break is due.
+    Run(10);
+    EXPECT_FALSE(Coordinator().LogRunning());
+}
+
 // ---- Early ends of the tick ----
 
 TEST_F(cAutomationLoopTest, TheNowPlayingFileIsCheckedAtMostOnceASecondInSerialMasterModeOnly) {
@@ -546,6 +580,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, cAutomationLoopLateAutoPlayTest,
                          [](const ::testing::TestParamInfo<LateAutoPlayCase>& info) {
                              return std::string(info.param.Name);
                          });
+
+TEST_F(cAutomationLoopOwnLogTest, ALogRewrittenJustBeforeABreakWaitsNoLongerThanTheIntervalAndTheBreak) {
+    // A 30 s break at 10:00:20 on both splits, another at 10:10.
+    ConfigureSplits(2);
+    AddCart("100", "Advert", 30.0);
+    WriteLog(1, kDay, Line(36020, "100") + Line(36600, "100"), 100);
+    WriteLog(2, kDay, Line(36020, "100"), 100);
+    LoadProfile(kDay);
+    Touch(WorkingLog(1, kDay), -50);
+    Touch(WorkingLog(2, kDay), -50);
+    Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
+    Settings->AutoPlayLogItems = true;
+    Settings->LogFilesCheckMode = 1;
+    Settings->LogFilesCheckInterval = 20;
+    ASSERT_EQ(SplitAt(1).BreakCount(), 2);
+
+    // A check at 10:00:00; a second later the scheduler delivers split 1's log again with a
+    // break more, and the break starts before the next check is due.
+    Loop->tmrPeriodic_Timer();
+    ASSERT_EQ(Coordinator().GetLastLogFileCheckSD().Seconds, 36000.0f);
+    Play(1);
+    WriteLog(1, kDay, Line(36020, "100") + Line(36600, "100") + Line(37200, "100"), 0);
+    const double delivered = 36001;
+
+    double started = -1;
+    double ended = -1;
+    double copied = -1;
+    for (int step = 0; step < 1200 && copied < 0; ++step) {
+        Play(0.1);
+        Loop->tmrPeriodic_Timer();
+        const double now = DateTimeHelper::NowSD().Seconds;
+        if (started < 0 && Coordinator().LogRunning()) {
+            started = now;
+        }
+        if (started >= 0 && ended < 0 && !Coordinator().LogRunning()) {
+            ended = now;
+        }
+        if (SplitAt(1).BreakCount() == 3) {
+            copied = now;
+        }
+    }
+
+    ASSERT_GE(started, 0) << "the break never started";
+    ASSERT_GE(ended, 0) << "the break never ended";
+    ASSERT_GE(copied, 0) << "the log was never copied";
+    EXPECT_NEAR(started, 36020, 0.15);
+    // Never under the playing break, and no later than the interval and the break allow.
+    EXPECT_GE(copied, ended);
+    EXPECT_LE(copied - delivered, Settings->LogFilesCheckInterval + (ended - started) + 0.25)
+        << "delivered at " << delivered << ", the break from " << started << " to " << ended
+        << ", copied at " << copied;
+}
 
 TEST_F(cAutomationLoopOwnLogTest, WithoutACurrentBreakTheResyncWaitsForItsHourOrTheNextDay) {
     Profile(-1);

@@ -1,0 +1,257 @@
+// The real program and the breaks around its start: one that falls due while it starts airs
+// late (or, had the process come up after it, is named at the start), and one cut short by a
+// kill is named at the next start with the items that did not air, none of which airs again.
+#include "demo/DemoProfile.h"
+#include "endtoend/EndToEndSupport.h"
+#include "endtoend/ProgramTest.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/IniRegistryHelper.h"
+#include "support/ProgramProcess.h"
+#include "support/Sanitizers.h"
+#include "support/SocketTestSupport.h"
+#include "support/TestDataRoot.h"
+#include "support/scenario/ProgramStation.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+using SocketTest::ProgramProcess;
+using SocketTest::WaitUntil;
+using namespace EndToEnd;
+
+// The play-log fields a record keeps of where and what it played.
+constexpr std::size_t kSourceIdField = 3;
+constexpr std::size_t kNumberField = 14;
+
+class StartupBreaksTest : public ProgramTest {
+protected:
+    // The station of four splits without a master, its first break that many seconds after
+    // now, the others a minute apart, played by the clock.
+    void Build(int32_t firstBreakSeconds) {
+        Scenario::ProgramStationOptions options;
+        options.Splits = kSplits;
+        options.MasterMode = 0;
+        options.SlavePort = SocketTest::FreePort();
+        options.WavFolder = Path("wav");
+        options.FirstBreakSeconds = firstBreakSeconds;
+        options.BreakSpacingSeconds = 60;
+        options.BreakCount = 3;
+        std::string error;
+        ASSERT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
+        ASSERT_TRUE(IniRegistryHelper::WriteIniString("General", "AutoPlayLogItems", "1",
+                                                      m_station.ToolDataFolder + "/Settings.ini"));
+    }
+
+    // Starts the program and waits until it runs; its standard output so far in m_output.
+    void StartProgram() {
+        m_output.clear();
+        ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+        ASSERT_TRUE(WaitForOutput("Ctrl+C ends the program cleanly.")) << m_output;
+    }
+    bool WaitForOutput(const std::string& text) {
+        return WaitUntil(
+            [&] {
+                m_output += m_program.Output();
+                return m_output.find(text) != std::string::npos;
+            },
+            kLongWaitMs);
+    }
+
+    // The application log's lines of every day so far, wherever the settings keep it.
+    std::vector<std::string> AppLogLines() const {
+        std::vector<std::string> lines;
+        std::error_code failed;
+        for (std::filesystem::recursive_directory_iterator entry(Root(), failed), end;
+             !failed && entry != end; entry.increment(failed)) {
+            const std::string name = entry->path().filename().string();
+            const std::string folder = entry->path().parent_path().filename().string();
+            if (entry->is_regular_file() && name.size() > 15 && name.substr(name.size() - 4) == ".log" &&
+                (folder == "ApplicationLogfiles" || folder == "Lumora Network v4")) {
+                for (const std::string& line : Lines(ReadWhole(entry->path().string()))) {
+                    lines.push_back(line);
+                }
+            }
+        }
+        return lines;
+    }
+    std::vector<std::string> AppLogLinesWith(const std::string& text) const {
+        std::vector<std::string> found;
+        for (const std::string& line : AppLogLines()) {
+            if (line.find(text) != std::string::npos) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+
+    // The places of the break's items that split n's log player recorded as played.
+    std::set<int> RecordedPlaces(int16_t split, const SDate& breakDate, const SDate& nextBreak) const {
+        std::set<int> places;
+        for (const std::vector<std::string>& fields :
+             PlayLogRecordFields(ReadWhole(Path(PlayLogPath(breakDate.Day))))) {
+            const double start = std::atof(fields[8].c_str());
+            if (std::atoi(fields[kSourceIdField].c_str()) == 1000 + split &&
+                start >= breakDate.Seconds - 0.5 && start < nextBreak.Seconds) {
+                places.insert(std::atoi(fields[kNumberField].c_str()));
+            }
+        }
+        return places;
+    }
+    int RecordsOfSplits(const SDate& breakDate, const SDate& nextBreak) const {
+        int count = 0;
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            count += static_cast<int>(RecordedPlaces(split, breakDate, nextBreak).size());
+        }
+        return count;
+    }
+
+    // The process has its handler of the stop signals: its main() runs.
+    static bool CatchesStopSignals(pid_t pid) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) == 0) {
+                const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+                return (mask & (1ULL << (SIGTERM - 1))) != 0;
+            }
+        }
+        return false;
+    }
+
+    std::string m_output;
+};
+
+// "3-5" or "item 4" style places, as the start-up names them: "items 2-4 of 4".
+std::string PlacesOf(const std::vector<int>& places, int items) {
+    std::string text;
+    for (std::size_t n = 0; n < places.size();) {
+        std::size_t last = n;
+        while (last + 1 < places.size() && places[last + 1] == places[last] + 1) {
+            ++last;
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(places[n]);
+        if (last > n) {
+            text += "-" + std::to_string(places[last]);
+        }
+        n = last + 1;
+    }
+    return (places.size() == 1 ? "item " : "items ") + text + " of " + std::to_string(items);
+}
+
+TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAgain) {
+    Build(8);
+    const SDate cutBreak = m_station.Breaks[0];
+    const SDate nextBreak = m_station.Breaks[1];
+    StartProgram();
+    // The break starts; once one of its items has aired whole on split 1, the program is killed.
+    ASSERT_TRUE(WaitForOutput("Playing the break of ")) << m_output;
+    ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, cutBreak, nextBreak).empty(); }, kLongWaitMs));
+    m_program.Kill();
+    // What the play log holds of it is what aired.
+    std::vector<std::string> expectedParts;
+    std::vector<std::string> wholeSplits;
+    for (int16_t split = 1; split <= kSplits; ++split) {
+        const int items =
+            static_cast<int>(m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][0].Carts.size());
+        const std::set<int> recorded = RecordedPlaces(split, cutBreak, nextBreak);
+        std::vector<int> missing;
+        for (int place = 1; place <= items; ++place) {
+            if (recorded.count(place) == 0) {
+                missing.push_back(place);
+            }
+        }
+        if (!missing.empty()) {
+            expectedParts.push_back("split " + std::to_string(split) + ": " + PlacesOf(missing, items));
+        } else {
+            wholeSplits.push_back("split " + std::to_string(split) + ": ");
+        }
+    }
+    const int recordsAtTheKill = RecordsOfSplits(cutBreak, nextBreak);
+    if (expectedParts.empty()) {
+        GTEST_SKIP() << "the whole break aired before the kill took effect";
+    }
+
+    StartProgram();
+
+    // The application log is written in the background, within moments.
+    const std::string cutLine = "[Code:ADT4] The " + DateTimeHelper::FormatSD(cutBreak, 2) +
+                                " break was cut short before this start; not aired: ";
+    WaitUntil([&] { return !AppLogLinesWith(cutLine).empty(); }, kLongWaitMs);
+    const std::vector<std::string> named = AppLogLinesWith(cutLine);
+    ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(AppLogLines());
+    for (const std::string& part : expectedParts) {
+        EXPECT_NE(named[0].find(part), std::string::npos) << part << " is not in " << named[0];
+    }
+    for (const std::string& whole : wholeSplits) {
+        EXPECT_EQ(named[0].find(whole), std::string::npos) << whole << "aired it whole: " << named[0];
+    }
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty());
+    // The operator was told without a box: offscreen, on the terminal.
+    const std::string errors = m_program.Process.readAllStandardError().toStdString();
+    EXPECT_NE(errors.find("cut short, not aired: "), std::string::npos) << errors;
+
+    // A few seconds on, nothing of the cut break has aired again.
+    WaitUntil([] { return false; }, static_cast<int>(4000 * TestBuild::kSlowdown));
+    m_output += m_program.Output();
+    EXPECT_EQ(RecordsOfSplits(cutBreak, nextBreak), recordsAtTheKill);
+    EXPECT_EQ(m_output.find("Playing the break of"), std::string::npos) << m_output;
+    ASSERT_TRUE(m_program.TerminateCleanly());
+}
+
+TEST_F(StartupBreaksTest, ABreakDueWhileTheProgramStartsAirsLateOrIsNamedNeverLostInSilence) {
+    Build(10);
+    const SDate due = m_station.Breaks[0];
+    const SDate nextBreak = m_station.Breaks[1];
+    // Launched with time to spare, and held still from the moment its main() runs (it catches
+    // the stop signals and notes when it started first thing) until the break is a second
+    // past its time: the break falls due between the program's start and its first cue,
+    // however fast the machine starts it.
+    m_output.clear();
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+    const auto pid = static_cast<pid_t>(m_program.Process.processId());
+    bool running = false;
+    for (int polls = 0; polls < kLongWaitMs && !(running = CatchesStopSignals(pid)); ++polls) {
+        ::usleep(1000);
+    }
+    ASSERT_TRUE(running) << "the program never came to its main()";
+    ::kill(pid, SIGSTOP);
+    // The test's own clock is the manual one; the program runs on the real clock.
+    WaitUntil([&] { return Scenario::RealLocalNow().Seconds >= due.Seconds + 1.0f; }, kLongWaitMs);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(WaitForOutput("Ctrl+C ends the program cleanly.")) << m_output;
+
+    // It airs, late, whole; or, had the process come up only after its time, it is named at
+    // the start as a break that did not air.
+    const std::string playing = "Playing the break of " + twGeneral::FormatISODateTime(due, false, false);
+    const std::string missed = "[Code:ADT3] The " + DateTimeHelper::FormatSD(due, 2);
+    const bool told = WaitUntil(
+        [&] {
+            m_output += m_program.Output();
+            return m_output.find(playing) != std::string::npos || !AppLogLinesWith(missed).empty();
+        },
+        kLongWaitMs);
+    EXPECT_TRUE(told) << "the break due during the start neither aired nor was named: " << m_output
+                      << ::testing::PrintToString(AppLogLines());
+    if (told && m_output.find(playing) != std::string::npos) {
+        int items = 0;
+        for (const auto& planned : m_station.SplitBreaks) {
+            items += static_cast<int>(planned[0].Carts.size());
+        }
+        EXPECT_TRUE(WaitUntil([&] { return RecordsOfSplits(due, nextBreak) == items; }, kLongWaitMs))
+            << RecordsOfSplits(due, nextBreak) << " of " << items << " items recorded";
+    }
+    ASSERT_TRUE(m_program.TerminateCleanly());
+}
+
+} // namespace
