@@ -47,11 +47,16 @@ bool SamePlayReference(const std::string& a, const std::string& b) {
     return twGeneral::UpperCase(a) == twGeneral::UpperCase(b);
 }
 
-// Whether every play of the run is the break's item at its place.
+// Whether every play of the run is one of the break's items. The places are not compared: an
+// item whose media is missing is left out of the list the player plays, which moves the places
+// of the items after it.
 bool RunIsOfBreak(const std::vector<cAiredBreaks::Play>& run, const cAiredBreaks::LogBreak& logBreak) {
     for (const cAiredBreaks::Play& play : run) {
-        if (play.Number < 1 || static_cast<std::size_t>(play.Number) > logBreak.References.size() ||
-            !SamePlayReference(play.Reference, logBreak.References[static_cast<std::size_t>(play.Number) - 1])) {
+        bool found = false;
+        for (const std::string& reference : logBreak.References) {
+            found = found || SamePlayReference(play.Reference, reference);
+        }
+        if (!found) {
             return false;
         }
     }

@@ -74,17 +74,35 @@ int64_t UtcToLocalMs(int64_t utcSerialMs) {
 
 // The instant of a wall-clock time, as milliseconds since 1970; none when the time lies in a
 // gap. Qt's own resolution of gaps and overlaps has changed between releases, so the rule is
-// kept here: every offset valid within a day of the wall-clock time is tried, and of those
-// that map back to the same wall-clock time the earlier instant wins (an overlap).
+// kept here: every offset valid within a day of the wall-clock time is tried, and those that
+// map back to the same wall-clock time are its instants.
+//
+// A time the clocks pass twice (they go back) is read in the pass now is in: as its first
+// instant until the clocks have gone back, as its second from then on. A log's break of the
+// repeated hour is thus due in the first pass while that runs, and in the second pass it is
+// due at its time there, never an hour late; a network time with its zone, turned into such a
+// local time, comes back as the instant it named whenever it names one of now's pass.
 std::optional<int64_t> WallClockInstant(int64_t wallMs) {
-    std::optional<int64_t> best;
+    std::optional<int64_t> earlier;
+    std::optional<int64_t> later;
     for (const int64_t offset : {OffsetAt(wallMs - MsPerDay), OffsetAt(wallMs + MsPerDay)}) {
         const int64_t candidate = wallMs - offset * 1000;
-        if (OffsetAt(candidate) == offset && (!best || candidate < *best)) {
-            best = candidate;
+        if (OffsetAt(candidate) != offset) {
+            continue;
+        }
+        if (!earlier || candidate < *earlier) {
+            earlier = candidate;
+        }
+        if (!later || candidate > *later) {
+            later = candidate;
         }
     }
-    return best;
+    if (!earlier || *earlier == *later) {
+        return earlier;
+    }
+    const int64_t now = Clock::NowUtcMs();
+    const bool clocksWentBack = now >= *later || (now > *earlier && OffsetAt(now) == OffsetAt(*later));
+    return clocksWentBack ? later : earlier;
 }
 
 // A time in a gap is read with the offset before the change, which moves it forward by the

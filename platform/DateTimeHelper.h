@@ -51,8 +51,9 @@ SDate DateToSD(PlatformDate date);
 PlatformDate SDToDate(const SDate& date);
 
 // Local time to UTC and back, through the system time zone. A local time in a
-// daylight-saving gap is shifted forward by the gap; one in an overlap is taken as
-// the earlier instant.
+// daylight-saving gap is shifted forward by the gap. One the clocks pass twice (they go back)
+// is taken in the pass now is in: the earlier instant until the clocks have gone back, the
+// later one from then on; SecondsSince reads it the same way.
 SDate LocalToUTC(const SDate& local);
 SDate UTCToLocal(const SDate& utc);
 // False for a local time the clocks skip when they go forward (a time in the gap), which

@@ -5,6 +5,7 @@
 #include "RecordingCommandTarget.h"
 
 #include "foundation/twGeneral.h"
+#include "platform/Clock.h"
 
 using namespace SocketTest;
 
@@ -357,6 +358,32 @@ TEST_F(cNetworkManagerInterpreterTest, TheLogCommandsAskTheCoordinatorForTheirBr
         Target.Result = c.coordinatorAgrees;
         EXPECT_EQ(Process(c.line, kMaster), c.result);
         EXPECT_EQ(Target.Calls, c.calls);
+    }
+}
+
+TEST_F(cNetworkManagerInterpreterTest, ACueInUtcNamesItsInstantBeforeTheCue) {
+    // 25 October 2026: 01:30 local happens twice, and a time with its zone names one of them.
+    SetNowLocal(2026, 10, 25, 1, 20, 0);
+    Clock::Advance(3600);
+    const struct {
+        std::string line;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"LOG CUE 2026-10-25T01:30:00Z,1", {"2026-10-25T01:30:00Z at 1792891800000"}},
+        {"LOG CUE 2026-10-25T00:30:00Z,0", {"2026-10-25T01:30:00Z at 1792888200000"}},
+        {"LOG CUE 2026-12-14T10:22:00Z", {"2026-12-14T10:22:00Z at 1797243720000"}},
+        // A local time names no instant of its own; nor does a text that is no date.
+        {"LOG CUE 2026-10-25T01:30:00", {}},
+        {"LOG CUE 2026-10-25T25:30:00Z", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Target.Calls.clear();
+        Target.NamedInstants.clear();
+        Process(c.line, kMaster);
+        EXPECT_EQ(Target.NamedInstants, c.named);
+        ASSERT_FALSE(Target.Calls.empty());
+        EXPECT_EQ(Target.Calls.front().rfind("BreakCueSD ", 0), 0u);
     }
 }
 
