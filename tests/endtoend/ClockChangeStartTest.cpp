@@ -1,8 +1,9 @@
 // The real program started seconds after the clocks went back, its automation playing breaks
-// by the clock and dropping late ones after five minutes: the breaks of the hour that comes
-// round again, which the station did not air in its first pass, each air once and none ahead
-// of its own time. The clock change is put a few seconds behind now for this run alone, by a
-// POSIX zone rule ending summer time today, so the test runs on any day.
+// by the clock: the breaks of the hour that comes round again, which the station did not air in
+// its first pass, each air once and none ahead of its own time, whether the automation finds
+// them (late breaks dropped after five minutes) or a greeted slave cues one with its network
+// time. The clock change is put a few seconds behind now for this run alone, by a POSIX zone
+// rule ending summer time today, so the test runs on any day.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+using SocketTest::Peer;
 using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 using namespace EndToEnd;
@@ -56,6 +58,96 @@ protected:
         return localMs - static_cast<int64_t>(m_standardOffsetSeconds) * 1000;
     }
 
+    // The network date text of the instant.
+    static std::string NetworkText(int64_t utcMs) {
+        return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toString("yyyy-MM-ddTHH:mm:ss").toStdString() + "Z";
+    }
+
+    // The station, its breaks at the seconds from now given, played by the automation; the
+    // breaks still ahead.
+    std::vector<SDate> BuildStation(int32_t first, int32_t spacing, int32_t count, int32_t dropMinutes) {
+        Scenario::ProgramStationOptions options;
+        options.Splits = kSplits;
+        options.MasterMode = 0;
+        options.SlavePort = SocketTest::FreePort();
+        options.WavFolder = Path("wav");
+        options.FirstBreakSeconds = first;
+        options.BreakSpacingSeconds = spacing;
+        options.BreakCount = count;
+        m_slavePort = options.SlavePort;
+        std::string error;
+        EXPECT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
+        const std::string settings = m_station.ToolDataFolder + "/Settings.ini";
+        using IniRegistryHelper::WriteIniString;
+        EXPECT_TRUE(WriteIniString("General", "AutoPlayLogItems", "1", settings));
+        EXPECT_TRUE(WriteIniString("General", "DropLateLogItems", std::to_string(dropMinutes), settings));
+        std::vector<SDate> ahead;
+        for (const SDate& b : m_station.Breaks) {
+            if (DateTimeHelper::SecondsSince(b) < 0) {
+                ahead.push_back(b);
+            }
+        }
+        return ahead;
+    }
+
+    // Reads what the program wrote since the last call, noting each break it says it starts
+    // playing with the instant the test first saw the line: never before the break started.
+    void Read() {
+        m_pending += m_program.Output();
+        for (std::size_t end = m_pending.find('\n'); end != std::string::npos; end = m_pending.find('\n')) {
+            const std::string line = m_pending.substr(0, end);
+            m_output += line + "\n";
+            m_pending.erase(0, end + 1);
+            if (line.find("Playing the break of ") != std::string::npos) {
+                m_seen.push_back({line, QDateTime::currentMSecsSinceEpoch()});
+            }
+        }
+    }
+
+    // Until the last break has aired and a few seconds more, or long past its time; then the
+    // program is stopped and each break of the list is expected to have aired once, in order,
+    // none before its instant in the pass that runs now.
+    // With firstMayBeMissing, the first break may not have aired (a cue came before it).
+    void ExpectEachAiredOnceAtItsTime(std::vector<SDate> breaks, bool firstMayBeMissing = false) {
+        const int64_t lastMs = SecondPassInstantMs(breaks.back());
+        WaitUntil(
+            [&] {
+                Read();
+                const int64_t now = QDateTime::currentMSecsSinceEpoch();
+                const bool lastSeen =
+                    !m_seen.empty() && m_seen.back().Line.find(twGeneral::FormatISODateTime(
+                                           breaks.back(), false, false)) != std::string::npos;
+                return (lastSeen && now > lastMs + 3000) || now > lastMs + kLongWaitMs;
+            },
+            2 * kLongWaitMs + 60000);
+        ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
+        Read();
+        std::string lines;
+        for (const Seen& s : m_seen) {
+            lines += s.Line + " (seen " + std::to_string(s.AtMs) + ")\n";
+        }
+        if (firstMayBeMissing && (m_seen.empty() || m_seen.front().Line.find(twGeneral::FormatISODateTime(
+                                                         breaks.front(), false, false)) == std::string::npos)) {
+            breaks.erase(breaks.begin());
+        }
+        ASSERT_EQ(m_seen.size(), breaks.size()) << lines << m_output;
+        for (std::size_t n = 0; n < breaks.size(); ++n) {
+            EXPECT_NE(m_seen[n].Line.find("Playing the break of " +
+                                          twGeneral::FormatISODateTime(breaks[n], false, false)),
+                      std::string::npos)
+                << lines;
+            EXPECT_GE(m_seen[n].AtMs, SecondPassInstantMs(breaks[n])) << lines;
+        }
+    }
+
+    struct Seen {
+        std::string Line;
+        int64_t AtMs;
+    };
+    std::vector<Seen> m_seen;
+    std::string m_output;
+    std::string m_pending;
+    int32_t m_slavePort = 0;
     int m_standardOffsetSeconds = 0;
 };
 
@@ -66,74 +158,32 @@ TEST_F(ClockChangeStartTest, AStartInTheSecondPassAirsEachBreakOnceAndNoneAheadO
     ASSERT_EQ(now.offsetFromUtc(), m_standardOffsetSeconds) << std::getenv("TZ");
     ASSERT_EQ(now.addSecs(-60).offsetFromUtc(), m_standardOffsetSeconds + 3600) << std::getenv("TZ");
 
-    Scenario::ProgramStationOptions options;
-    options.Splits = kSplits;
-    options.MasterMode = 0;
-    options.SlavePort = SocketTest::FreePort();
-    options.WavFolder = Path("wav");
-    // Three breaks of the repeated hour, the first a quarter of a minute after the build.
-    options.FirstBreakSeconds = 15;
-    options.BreakSpacingSeconds = 20;
-    options.BreakCount = 3;
-    std::string error;
-    ASSERT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
-    const std::string settings = m_station.ToolDataFolder + "/Settings.ini";
-    using IniRegistryHelper::WriteIniString;
-    ASSERT_TRUE(WriteIniString("General", "AutoPlayLogItems", "1", settings));
-    ASSERT_TRUE(WriteIniString("General", "DropLateLogItems", "5", settings));
-    std::vector<SDate> breaks;
-    for (const SDate& b : m_station.Breaks) {
-        if (DateTimeHelper::SecondsSince(b) < 0) {
-            breaks.push_back(b);
-        }
-    }
+    // Three breaks of the repeated hour, the first a quarter of a minute after the build; late
+    // breaks dropped after five minutes.
+    const std::vector<SDate> breaks = BuildStation(15, 20, 3, 5);
     ASSERT_EQ(breaks.size(), 3u);
-
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
-    // Each break the program says it starts playing, with the instant the test first saw the
-    // line: never before the break started.
-    struct Seen {
-        std::string Line;
-        int64_t AtMs;
-    };
-    std::vector<Seen> seen;
-    std::string output;
-    std::string pending;
-    const auto read = [&] {
-        pending += m_program.Output();
-        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-            const std::string line = pending.substr(0, end);
-            output += line + "\n";
-            pending.erase(0, end + 1);
-            if (line.find("Playing the break of ") != std::string::npos) {
-                seen.push_back({line, QDateTime::currentMSecsSinceEpoch()});
-            }
-        }
-    };
-    // Until the last break has aired and a few seconds more, or long past its time.
-    const int64_t lastMs = SecondPassInstantMs(breaks.back());
-    WaitUntil(
-        [&] {
-            read();
-            return (seen.size() >= breaks.size() && QDateTime::currentMSecsSinceEpoch() > lastMs + 3000) ||
-                   QDateTime::currentMSecsSinceEpoch() > lastMs + kLongWaitMs;
-        },
-        2 * kLongWaitMs + 60000);
-    ASSERT_TRUE(m_program.TerminateCleanly()) << output << m_program.Output();
-    read();
+    ExpectEachAiredOnceAtItsTime(breaks);
+}
 
-    std::string lines;
-    for (const Seen& s : seen) {
-        lines += s.Line + " (seen " + std::to_string(s.AtMs) + ")\n";
-    }
-    ASSERT_EQ(seen.size(), breaks.size()) << lines << output;
-    for (std::size_t n = 0; n < breaks.size(); ++n) {
-        EXPECT_NE(seen[n].Line.find("Playing the break of " +
-                                    twGeneral::FormatISODateTime(breaks[n], false, false)),
-                  std::string::npos)
-            << lines;
-        EXPECT_GE(seen[n].AtMs, SecondPassInstantMs(breaks[n])) << lines;
-    }
+TEST_F(ClockChangeStartTest, AGreetedSlavesCueInTheSecondPassAirsAtTheInstantItNames) {
+    ClocksWentBack(3);
+    // The station stands on the first of three breaks when the slave cues the second.
+    const std::vector<SDate> breaks = BuildStation(25, 20, 3, 0);
+    ASSERT_EQ(breaks.size(), 3u);
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+    Peer slave;
+    ASSERT_TRUE(ProgramProcess::Connect(slave, m_slavePort));
+    ASSERT_TRUE(WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
+    slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
+                "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
+    ASSERT_TRUE(
+        WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; }, kLongWaitMs));
+    const std::string cue = "LOG CUE " + NetworkText(SecondPassInstantMs(breaks[1])) + ",1";
+    slave.Write(cue + "\r\n");
+    // The first break airs only when the program was slower to greet than to reach its time.
+    ExpectEachAiredOnceAtItsTime(breaks, true);
+    EXPECT_EQ(slave.Received.find("+FAIL " + cue), std::string::npos) << slave.Received;
 }
 
 } // namespace
