@@ -88,7 +88,7 @@ void cAutomationLoop::CheckKVTSource() {
     if (source == nullptr || source->SourceLocation.empty()) {
         return;
     }
-    if (DateTimeHelper::SecondsSince(LastKVTSourceCheck) < KVTSourceCheckSeconds) {
+    if (DateTimeHelper::SecondsSinceStamp(LastKVTSourceCheck) < KVTSourceCheckSeconds) {
         return;
     }
     m_splits.CheckKVTSource();
@@ -101,7 +101,7 @@ bool cAutomationLoop::AutomationWanted() const {
 }
 
 void cAutomationLoop::CheckCartGroups() {
-    if (DateTimeHelper::SecondsSince(LastCartGroupCheck) <= CartGroupCheckSeconds) {
+    if (DateTimeHelper::SecondsSinceStamp(LastCartGroupCheck) <= CartGroupCheckSeconds) {
         return;
     }
     cCartGroups* cartGroups = m_splits.CartGroups();
@@ -227,7 +227,7 @@ void cAutomationLoop::CheckLogFiles() {
     bool due = false;
     switch (m_settings.LogFilesCheckMode) {
     case 1:
-        due = static_cast<float>(DateTimeHelper::SecondsSince(m_splits.GetLastLogFileCheckSD())) >
+        due = static_cast<float>(DateTimeHelper::SecondsSinceStamp(m_splits.GetLastLogFileCheckSD())) >
               m_settings.LogFilesCheckInterval;
         break;
     case 2:

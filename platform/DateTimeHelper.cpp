@@ -82,9 +82,9 @@ int64_t UtcToLocalMs(int64_t utcSerialMs) {
 // repeated hour is thus due in the first pass while that runs, and in the second pass it is
 // due at its time there, never an hour late; a network time with its zone, turned into such a
 // local time, comes back as the instant it named whenever it names one of now's pass.
-std::optional<int64_t> WallClockInstant(int64_t wallMs) {
-    std::optional<int64_t> earlier;
-    std::optional<int64_t> later;
+// Both instants of a wall-clock time (the same one twice where the clocks pass it once); none
+// in a gap.
+void WallClockInstants(int64_t wallMs, std::optional<int64_t>& earlier, std::optional<int64_t>& later) {
     for (const int64_t offset : {OffsetAt(wallMs - MsPerDay), OffsetAt(wallMs + MsPerDay)}) {
         const int64_t candidate = wallMs - offset * 1000;
         if (OffsetAt(candidate) != offset) {
@@ -97,6 +97,12 @@ std::optional<int64_t> WallClockInstant(int64_t wallMs) {
             later = candidate;
         }
     }
+}
+
+std::optional<int64_t> WallClockInstant(int64_t wallMs) {
+    std::optional<int64_t> earlier;
+    std::optional<int64_t> later;
+    WallClockInstants(wallMs, earlier, later);
     if (!earlier || *earlier == *later) {
         return earlier;
     }
@@ -230,6 +236,21 @@ SDate MakeSD(int32_t day, float seconds) {
 double SecondsSince(const SDate& date) {
     const int64_t thenUtcMs = SerialMsToUtcMs(LocalToUtcMs(SDToSerialMs(date)));
     return static_cast<double>(Clock::NowUtcMs() - thenUtcMs) / 1000.0;
+}
+
+// A moment taken from the clock cannot lie ahead: of a time the clocks passed twice, the
+// latest instant that is not after now.
+double SecondsSinceStamp(const SDate& stamp) {
+    const int64_t wallMs = SerialMsToUtcMs(SDToSerialMs(stamp));
+    std::optional<int64_t> earlier;
+    std::optional<int64_t> later;
+    WallClockInstants(wallMs, earlier, later);
+    if (!earlier) {
+        return SecondsSince(stamp);
+    }
+    const int64_t now = Clock::NowUtcMs();
+    const int64_t instant = *later <= now ? *later : *earlier;
+    return static_cast<double>(now - instant) / 1000.0;
 }
 
 bool IsEqualSD(const SDate& a, const SDate& b) {

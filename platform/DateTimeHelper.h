@@ -16,6 +16,10 @@ PlatformDate Now();
 SDate MakeSD(int32_t day, float seconds);
 // Seconds from the record (local time) to now; negative when it lies ahead.
 double SecondsSince(const SDate& date);
+// Seconds from a moment taken from the clock earlier (NowSD kept as a stamp) to now. Of a time
+// the clocks passed twice it takes the latest instant not after now, so a stamp of the first
+// pass still counts as just past in the second, where SecondsSince would read it an hour ahead.
+double SecondsSinceStamp(const SDate& stamp);
 
 bool IsEqualSD(const SDate& a, const SDate& b);
 // True when a is earlier than b: day first, then seconds, exactly.

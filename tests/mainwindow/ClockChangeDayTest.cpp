@@ -345,5 +345,16 @@ TEST_F(ClockChangeDayTest, ABreakNotToldToPlayIsDroppedAtItsAllowanceAcrossEithe
     }
 }
 
+TEST_F(ClockChangeDayTest, TheLogCheckKeepsItsIntervalThroughTheAutumnChange) {
+    Station(10, 31, 1, 59, 50);
+    Settings->LogFilesCheckMode = 1;
+    Settings->LogFilesCheckInterval = 3;
+    // Ten seconds to the change and ten after it: the check ran in the second pass too.
+    Run(20);
+    const SDate checked = Coordinator().GetLastLogFileCheckSD();
+    EXPECT_GE(checked.Seconds, At(1, 0, 5).Seconds) << DateTimeHelper::FormatSD(checked, 2);
+    EXPECT_LT(checked.Seconds, At(1, 1, 0).Seconds) << DateTimeHelper::FormatSD(checked, 2);
+}
+
 } // namespace
 

@@ -199,6 +199,29 @@ TEST_F(DateTimeHelperTest, ATimeOfTheRepeatedHourIsReadInThePassNowIsIn) {
     }
 }
 
+TEST_F(DateTimeHelperTest, AStampOfTheClockIsReadAsItsLatestPassedInstant) {
+    // 25 October 2026, now in seconds from midnight UTC, a local stamp, the seconds since it.
+    const struct {
+        const char* what;
+        float nowUtc;
+        float stamp;
+        double since;
+    } cases[] = {
+        {"first pass, a stamp of it", Hms(0, 30, 0), Hms(1, 20, 0), 600},
+        {"second pass, a stamp of the first pass's end", Hms(1, 0, 30), Hms(1, 59, 59), 31},
+        {"second pass, a stamp of it", Hms(1, 0, 30), Hms(1, 0, 10), 20},
+        {"after the second pass", Hms(2, 0, 10), Hms(1, 59, 50), 20},
+        {"before the repeated hour", Hms(0, 30, 0), Hms(0, 59, 0), 1860},
+    };
+    for (const auto& c : cases) {
+        Clock::SetManual(1792886400000 + static_cast<int64_t>(c.nowUtc) * 1000);
+        EXPECT_DOUBLE_EQ(SecondsSinceStamp(MakeSD(Day20261025, c.stamp)), c.since) << c.what;
+    }
+    // Away from the changes it is SecondsSince.
+    SetNowLocal(2026, 12, 14, 10, 0, 0);
+    EXPECT_DOUBLE_EQ(SecondsSinceStamp(MakeSD(Day20261214, Hms(9, 59, 0))), 60.0);
+}
+
 TEST_F(DateTimeHelperTest, UtcToLocalAcrossDaylightSaving) {
     struct Case {
         const char* what;
