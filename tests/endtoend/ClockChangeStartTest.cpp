@@ -3,7 +3,8 @@
 // its first pass, each air once and none ahead of its own time, whether the automation finds
 // them (late breaks dropped after five minutes) or a greeted slave cues one with its network
 // time. The clock change is put a few seconds behind now for this run alone, by a POSIX zone
-// rule ending summer time today, so the test runs on any day.
+// rule ending summer time today, so the test runs on any day. What aired before a restart is
+// known from the play log: a master's cue of such a break after it does not air it again.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
@@ -186,4 +187,55 @@ TEST_F(ClockChangeStartTest, AGreetedSlavesCueInTheSecondPassAirsAtTheInstantItN
     EXPECT_EQ(slave.Received.find("+FAIL " + cue), std::string::npos) << slave.Received;
 }
 
+TEST_F(ClockChangeStartTest, AfterARestartACueOfABreakThatAiredBeforeItDoesNotAirItAgain) {
+    // Two breaks, the second well after the first; late breaks dropped after five minutes.
+    const std::vector<SDate> breaks = BuildStation(15, 45, 2, 5);
+    ASSERT_EQ(breaks.size(), 2u);
+    const std::string first = "Playing the break of " + twGeneral::FormatISODateTime(breaks[0], false, false);
+    const std::string second = "Playing the break of " + twGeneral::FormatISODateTime(breaks[1], false, false);
+    const std::string playLog = Path(PlayLogPath(breaks[0].Day));
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+    // The first break airs, its plays reach the play log, and the program stops.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Read();
+            return m_output.find(first) != std::string::npos && !PlayLogRecordFields(ReadWhole(playLog)).empty();
+        },
+        2 * kLongWaitMs))
+        << m_output;
+    ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
+    Read();
+
+    // Started again, it is cued back to the first break by a greeted slave, as a master does
+    // after its operator's jump: the break stands, and only the second airs, at its time.
+    m_seen.clear();
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+    Peer slave;
+    ASSERT_TRUE(ProgramProcess::Connect(slave, m_slavePort));
+    ASSERT_TRUE(WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
+    slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
+                "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
+    ASSERT_TRUE(
+        WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; }, kLongWaitMs));
+    const std::string cue = "LOG CUE " + Scenario::NetworkDate(breaks[0]) + ",1";
+    slave.Write(cue + "\r\n");
+    WaitUntil(
+        [&] {
+            Read();
+            return !m_seen.empty() && m_seen.back().Line.find(second) != std::string::npos;
+        },
+        2 * kLongWaitMs);
+    // A few seconds more, for anything that would still follow.
+    WaitUntil([&] { Read(); return false; }, 3000);
+    ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
+    Read();
+    std::string lines;
+    for (const Seen& s : m_seen) {
+        lines += s.Line + "\n";
+    }
+    ASSERT_EQ(m_seen.size(), 1u) << lines << slave.Received;
+    EXPECT_NE(m_seen.front().Line.find(second), std::string::npos) << lines;
+}
+
 } // namespace
+
