@@ -318,7 +318,8 @@ double cSplits::SecondsSinceBreak(const SDate& sdBreak) const {
     }
     if (!DateTimeHelper::IsEqualSD(m_instantBreak, current)) {
         m_instantBreak = current;
-        m_instantMs = DateTimeHelper::DateToUtcMs(DateTimeHelper::SDToDate(DateTimeHelper::LocalToUTC(current)));
+        m_instantMs =
+            DateTimeHelper::DateToUtcMs(DateTimeHelper::SDToDate(DateTimeHelper::LocalToUTC(current)));
     }
     return static_cast<double>(Clock::NowUtcMs() - m_instantMs) / 1000.0;
 }

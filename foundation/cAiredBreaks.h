@@ -45,7 +45,8 @@ public:
     std::vector<Play> PlaysOfBreak(int16_t split, int32_t day, const std::vector<LogBreak>& breaks,
                                    std::size_t index) const;
     // Whether the break began on the split: some item of it played.
-    bool BreakBegan(int16_t split, int32_t day, const std::vector<LogBreak>& breaks, std::size_t index) const {
+    bool BreakBegan(int16_t split, int32_t day, const std::vector<LogBreak>& breaks,
+                    std::size_t index) const {
         return !PlaysOfBreak(split, day, breaks, index).empty();
     }
 

@@ -61,7 +61,8 @@ protected:
 
     // The network date text of the instant.
     static std::string NetworkText(int64_t utcMs) {
-        return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toString("yyyy-MM-ddTHH:mm:ss").toStdString() + "Z";
+        return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toString("yyyy-MM-ddTHH:mm:ss").toStdString() +
+               "Z";
     }
 
     // The station, its breaks at the seconds from now given, played by the automation; the
@@ -116,8 +117,9 @@ protected:
                 Read();
                 const int64_t now = QDateTime::currentMSecsSinceEpoch();
                 const bool lastSeen =
-                    !m_seen.empty() && m_seen.back().Line.find(twGeneral::FormatISODateTime(
-                                           breaks.back(), false, false)) != std::string::npos;
+                    !m_seen.empty() &&
+                    m_seen.back().Line.find(twGeneral::FormatISODateTime(breaks.back(), false, false)) !=
+                        std::string::npos;
                 return (lastSeen && now > lastMs + 3000) || now > lastMs + kLongWaitMs;
             },
             2 * kLongWaitMs + 60000);
@@ -127,8 +129,9 @@ protected:
         for (const Seen& s : m_seen) {
             lines += s.Line + " (seen " + std::to_string(s.AtMs) + ")\n";
         }
-        if (firstMayBeMissing && (m_seen.empty() || m_seen.front().Line.find(twGeneral::FormatISODateTime(
-                                                         breaks.front(), false, false)) == std::string::npos)) {
+        if (firstMayBeMissing &&
+            (m_seen.empty() || m_seen.front().Line.find(twGeneral::FormatISODateTime(
+                                   breaks.front(), false, false)) == std::string::npos)) {
             breaks.erase(breaks.begin());
         }
         ASSERT_EQ(m_seen.size(), breaks.size()) << lines << m_output;
@@ -175,7 +178,8 @@ TEST_F(ClockChangeStartTest, AGreetedSlavesCueInTheSecondPassAirsAtTheInstantItN
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     Peer slave;
     ASSERT_TRUE(ProgramProcess::Connect(slave, m_slavePort));
-    ASSERT_TRUE(WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
     slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
                 "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
     ASSERT_TRUE(
@@ -192,14 +196,16 @@ TEST_F(ClockChangeStartTest, AfterARestartACueOfABreakThatAiredBeforeItDoesNotAi
     const std::vector<SDate> breaks = BuildStation(15, 45, 2, 5);
     ASSERT_EQ(breaks.size(), 2u);
     const std::string first = "Playing the break of " + twGeneral::FormatISODateTime(breaks[0], false, false);
-    const std::string second = "Playing the break of " + twGeneral::FormatISODateTime(breaks[1], false, false);
+    const std::string second =
+        "Playing the break of " + twGeneral::FormatISODateTime(breaks[1], false, false);
     const std::string playLog = Path(PlayLogPath(breaks[0].Day));
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     // The first break airs, its plays reach the play log, and the program stops.
     ASSERT_TRUE(WaitUntil(
         [&] {
             Read();
-            return m_output.find(first) != std::string::npos && !PlayLogRecordFields(ReadWhole(playLog)).empty();
+            return m_output.find(first) != std::string::npos &&
+                   !PlayLogRecordFields(ReadWhole(playLog)).empty();
         },
         2 * kLongWaitMs))
         << m_output;
@@ -212,7 +218,8 @@ TEST_F(ClockChangeStartTest, AfterARestartACueOfABreakThatAiredBeforeItDoesNotAi
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     Peer slave;
     ASSERT_TRUE(ProgramProcess::Connect(slave, m_slavePort));
-    ASSERT_TRUE(WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
     slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
                 "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
     ASSERT_TRUE(
@@ -226,7 +233,12 @@ TEST_F(ClockChangeStartTest, AfterARestartACueOfABreakThatAiredBeforeItDoesNotAi
         },
         2 * kLongWaitMs);
     // A few seconds more, for anything that would still follow.
-    WaitUntil([&] { Read(); return false; }, 3000);
+    WaitUntil(
+        [&] {
+            Read();
+            return false;
+        },
+        3000);
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
     Read();
     std::string lines;
@@ -238,4 +250,3 @@ TEST_F(ClockChangeStartTest, AfterARestartACueOfABreakThatAiredBeforeItDoesNotAi
 }
 
 } // namespace
-

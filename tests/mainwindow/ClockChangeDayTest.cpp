@@ -76,8 +76,8 @@ protected:
         RestartCoordinator();
         LoadProfile(m_day);
         Settings->AutoPlayLogItems = true;
-        ASSERT_TRUE(Coordinator().BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD()), false,
-                                             false, 0, false));
+        ASSERT_TRUE(Coordinator().BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD()),
+                                             false, false, 0, false));
         Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
         ClearRecords();
     }
@@ -89,8 +89,9 @@ protected:
     // Ticks the automation every 100 ms for the seconds given, the players running, and notes
     // every start of a play: the break, and the instant it started.
     void Run(double seconds) {
-        RunAutomation(*Loop, seconds,
-                      [this](const SDate& aired) { Starts.push_back({aired, Clock::NowUtcMs()}); });
+        RunAutomation(*Loop, seconds, [this](const SDate& aired) {
+            Starts.push_back({aired, Clock::NowUtcMs()});
+        });
     }
 
     // The instant of a local time of the day in the test zone, worked out here rather than by
@@ -238,7 +239,8 @@ TEST_F(ClockChangeDayTest, ACueWithItsZoneAirsTheBreakAtTheInstantItNames) {
         EXPECT_EQ(twGeneral::FormatISODateTime(Coordinator().GetCurrentBreakDate(), true, true), c.Text);
         Starts.clear();
         Run(45);
-        ExpectAired({Due(At(c.When.Hour, 1, 21), c.When.SecondPass), Due(At(c.When.Hour, 1, 51), c.When.SecondPass)});
+        ExpectAired(
+            {Due(At(c.When.Hour, 1, 21), c.When.SecondPass), Due(At(c.When.Hour, 1, 51), c.When.SecondPass)});
     }
 }
 
@@ -298,8 +300,8 @@ TEST_F(ClockChangeDayTest, SettingsConfirmedAirTheBreakAtItsInstant) {
         // A split's settings confirmed, then the station's (which cue the first break at or
         // after now again and start the automation's bookkeeping anew).
         ASSERT_TRUE(SplitAt(1).DisplaySettings());
-        ASSERT_TRUE(Coordinator().BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD()), false,
-                                             true, 0, false));
+        ASSERT_TRUE(Coordinator().BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD()),
+                                             false, true, 0, false));
         Loop->SettingsApplied();
         Run(50);
         ExpectAired({Due(At(m.Hour, 10, 21), m.SecondPass), Due(At(m.Hour, 10, 51), m.SecondPass)});
@@ -339,7 +341,8 @@ TEST_F(ClockChangeDayTest, ABreakNotToldToPlayIsDroppedAtItsAllowanceAcrossEithe
         Run(1);
         const std::vector<std::string> dropped = AppLogLines("[Code:ADT1]");
         ASSERT_EQ(dropped.size(), 1u);
-        EXPECT_EQ(dropped.front(), "[Code:ADT1] Automatically dumped " + DateTimeHelper::FormatSD(At(hour, 59, 51), 2) +
+        EXPECT_EQ(dropped.front(), "[Code:ADT1] Automatically dumped " +
+                                       DateTimeHelper::FormatSD(At(hour, 59, 51), 2) +
                                        " break because not told to play within time allowed");
         EXPECT_TRUE(Starts.empty());
     }
@@ -357,4 +360,3 @@ TEST_F(ClockChangeDayTest, TheLogCheckKeepsItsIntervalThroughTheAutumnChange) {
 }
 
 } // namespace
-

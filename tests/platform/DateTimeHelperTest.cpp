@@ -188,13 +188,13 @@ TEST_F(DateTimeHelperTest, ATimeOfTheRepeatedHourIsReadInThePassNowIsIn) {
         ExpectSD(LocalToUTC(local), utc.Day, utc.Seconds, c.what);
         const SDate viaDate = DateToSD(LocalToUTCDate(SDToDate(local)));
         ExpectSD(viaDate, utc.Day, utc.Seconds, std::string(c.what) + " (date value)");
-        const double since =
-            static_cast<double>(Clock::NowUtcMs() - DateToUtcMs(SDToDate(utc))) / 1000.0;
+        const double since = static_cast<double>(Clock::NowUtcMs() - DateToUtcMs(SDToDate(utc))) / 1000.0;
         EXPECT_DOUBLE_EQ(SecondsSince(local), since) << c.what;
         // A network time with its zone names one instant: read in its own pass, it is that instant.
         if (c.nowUtc >= 0 && c.nowUtc < Hms(2, 0, 0) && utc.Day == Day20261025 &&
             static_cast<int32_t>(utc.Seconds / 3600) == static_cast<int32_t>(c.nowUtc / 3600)) {
-            ExpectSD(LocalToUTC(UTCToLocal(utc)), utc.Day, utc.Seconds, std::string(c.what) + " (round trip)");
+            ExpectSD(LocalToUTC(UTCToLocal(utc)), utc.Day, utc.Seconds,
+                     std::string(c.what) + " (round trip)");
         }
     }
 }
