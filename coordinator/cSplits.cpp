@@ -58,6 +58,7 @@ cSplits::~cSplits() {
 }
 
 bool cSplits::LoadProfile(const std::string& ProfileName, cSettings* Settings) {
+    ForgetPlayLogAired();
     if (Settings != nullptr) {
         m_settings = Settings;
     }
@@ -194,6 +195,7 @@ bool cSplits::OpenLogFileByDate(int32_t LogDate) {
         twGeneral::DebugLog("Exit : No Splits Profile loaded", 5, 2);
         return false;
     }
+    ForgetPlayLogAired();
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
         if (cSplit* split = Split(i)) {
             split->OpenLogFileByDate(LogDate);
@@ -220,6 +222,7 @@ bool cSplits::CheckForUpdatedLogFile(bool ImportAndRead) {
         }
     }
     if (anyCopied) {
+        ForgetPlayLogAired();
         for (int16_t i = 1; i <= m_numberSplits; ++i) {
             if (SplitDisplays[i] != nullptr) {
                 SplitDisplays[i]->UpdateLogDisplay(false);

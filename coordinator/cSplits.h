@@ -82,9 +82,20 @@ public:
     // The cue waiting for the running break to end; day 0 or less when none.
     SDate QueuedCue() const { return m_queuedCue; }
     // Whether a play has started the break on some split since the program started (also
-    // while it is still on air). Only an explicit play airs such a break again: the automation
-    // leaves it, and a queued cue naming it gives way to the next break.
+    // while it is still on air), or before it started as the day's play log shows (a program
+    // started again in the second pass of the hour the clocks repeat must know which of that
+    // hour's breaks aired in the first). Only an explicit play airs such a break again: the
+    // automation leaves it, and a queued cue naming it gives way to the next break.
     bool HasAired(const SDate& sdBreak) const;
+    // Seconds from the break's instant to now; negative while it lies ahead. The current break
+    // keeps the instant it was first read at after its cue (or the one its cue named): one of
+    // the hour the clocks repeat that fell due in the first pass stays late when the clocks go
+    // back, rather than fall due again an hour on.
+    double SecondsSinceBreak(const SDate& sdBreak) const;
+    // The instant (milliseconds since 1970 UTC) a cue of that break named with its zone, such as
+    // a master's network time: the next cue of that break takes it as the break's instant,
+    // whichever pass of a repeated hour it lies in.
+    void NameCueInstant(const SDate& sdBreak, int64_t utcMs);
 
     // ---- Break progress ----
     bool NotifyMasterBreaksChanged(int16_t SplitNumber);
@@ -173,6 +184,10 @@ private:
     void ClearQueuedCue() { m_queuedCue = SDate{0, -1.0f}; }
     // Notes the break as aired, forgetting the breaks of the days before yesterday.
     void NoteAired(const SDate& sdBreak);
+    // Whether the day's play log shows that some split began the break: read once for the day
+    // the splits have open, and again after their logs change.
+    bool AiredInPlayLog(const SDate& sdBreak) const;
+    void ForgetPlayLogAired() { m_playLogAiredDay = 0; }
     // Whether any split's log (open, or of another day) holds a break at that date-time.
     bool AnySplitHasBreak(const SDate& sdBreakDate) const;
     // Cues the break on every split; True when any split found it.
@@ -224,6 +239,14 @@ private:
     SDate m_queuedCue{0, -1.0f};
     // The breaks that have aired, by day and time.
     std::set<std::pair<int32_t, float>> m_airedBreaks;
+    // The current break whose instant is kept, and that instant; the instant a cue named.
+    mutable SDate m_instantBreak{0, -1.0f};
+    mutable int64_t m_instantMs = 0;
+    SDate m_namedBreak{0, -1.0f};
+    int64_t m_namedMs = 0;
+    // The times of the breaks the play log of m_playLogAiredDay shows began (0: not read).
+    mutable int32_t m_playLogAiredDay = 0;
+    mutable std::set<float> m_playLogAired;
 };
 
 // The coordinator; made by the main window at start-up, null before and after.

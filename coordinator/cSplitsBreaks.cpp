@@ -10,10 +10,13 @@
 #include "foundation/IHardwareServices.h"
 #include "foundation/INetworkServices.h"
 #include "foundation/ISplitDisplayServices.h"
+#include "foundation/cAiredBreaks.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
+#include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
+#include "playout/LogItem.h"
 #include "split/cSplit.h"
 
 #include <array>
@@ -279,6 +282,13 @@ bool cSplits::AnySplitHasBreak(const SDate& sdBreakDate) const {
 }
 
 bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay) {
+    // The break cued is read afresh at the next look at its time, unless its cue named one.
+    m_instantBreak = SDate{0, -1.0f};
+    if (sdBreakDate.Day > 0 && DateTimeHelper::IsEqualSD(sdBreakDate, m_namedBreak)) {
+        m_instantBreak = sdBreakDate;
+        m_instantMs = m_namedMs;
+    }
+    m_namedBreak = SDate{0, -1.0f};
     std::array<bool, 13> cued{};
     bool any = false;
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
@@ -301,8 +311,71 @@ bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdat
     return any;
 }
 
+double cSplits::SecondsSinceBreak(const SDate& sdBreak) const {
+    const SDate current = GetCurrentBreakDate();
+    if (sdBreak.Day <= 0 || !DateTimeHelper::IsEqualSD(sdBreak, current)) {
+        return DateTimeHelper::SecondsSince(sdBreak);
+    }
+    if (!DateTimeHelper::IsEqualSD(m_instantBreak, current)) {
+        m_instantBreak = current;
+        m_instantMs =
+            DateTimeHelper::DateToUtcMs(DateTimeHelper::SDToDate(DateTimeHelper::LocalToUTC(current)));
+    }
+    return static_cast<double>(Clock::NowUtcMs() - m_instantMs) / 1000.0;
+}
+
+void cSplits::NameCueInstant(const SDate& sdBreak, int64_t utcMs) {
+    m_namedBreak = sdBreak;
+    m_namedMs = utcMs;
+}
+
 bool cSplits::HasAired(const SDate& sdBreak) const {
-    return m_airedBreaks.count({sdBreak.Day, sdBreak.Seconds}) != 0;
+    return m_airedBreaks.count({sdBreak.Day, sdBreak.Seconds}) != 0 || AiredInPlayLog(sdBreak);
+}
+
+bool cSplits::AiredInPlayLog(const SDate& sdBreak) const {
+    if (sdBreak.Day <= 0) {
+        return false;
+    }
+    if (m_playLogAiredDay != sdBreak.Day) {
+        // Read once for the day, not every tick: the plays of this run are in m_airedBreaks.
+        m_playLogAiredDay = sdBreak.Day;
+        m_playLogAired.clear();
+        cAiredBreaks plays;
+        if (!plays.ReadDay(sdBreak.Day)) {
+            Trace("The play log of " + DateTimeHelper::FormatSD(SDate{sdBreak.Day, 0.0f}, 2) +
+                  " could not be read, so only the breaks aired since the start are known to have aired");
+        }
+        for (int16_t n = 1; n <= m_numberSplits && !plays.Plays().empty(); ++n) {
+            cSplit* split = Split(n);
+            if (split == nullptr) {
+                continue;
+            }
+            // The split's breaks of the day, when that is the day its open log holds.
+            std::vector<cAiredBreaks::LogBreak> breaks;
+            for (int16_t index = 1; index <= split->BreakCount(); ++index) {
+                if (split->GetBreakTimeSd(index).Day != sdBreak.Day) {
+                    continue;
+                }
+                cAiredBreaks::LogBreak entry;
+                entry.Time = split->GetBreakTime(index);
+                if (const ItemListPtr items = split->GetBreak(index, 0, true)) {
+                    for (int32_t position = 1; position <= items->Count(); ++position) {
+                        if (const LogItemPtr item = items->Item(position)) {
+                            entry.References.push_back(item->HDReference());
+                        }
+                    }
+                }
+                breaks.push_back(entry);
+            }
+            for (std::size_t index = 0; index < breaks.size(); ++index) {
+                if (plays.BreakBegan(n, sdBreak.Day, breaks, index)) {
+                    m_playLogAired.insert(breaks[index].Time);
+                }
+            }
+        }
+    }
+    return m_playLogAired.count(sdBreak.Seconds) != 0;
 }
 
 void cSplits::NoteAired(const SDate& sdBreak) {

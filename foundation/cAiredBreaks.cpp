@@ -23,8 +23,7 @@ constexpr int32_t kListOrigin = 2;
 // single-precision number of seconds, so the two are compared with this much room.
 constexpr float kStartRoom = 0.5f;
 
-template <typename Number>
-bool ReadPlayNumber(const std::string& text, Number& value) {
+template <typename Number> bool ReadPlayNumber(const std::string& text, Number& value) {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     return result.ec == std::errc() && result.ptr == end;
@@ -47,11 +46,16 @@ bool SamePlayReference(const std::string& a, const std::string& b) {
     return twGeneral::UpperCase(a) == twGeneral::UpperCase(b);
 }
 
-// Whether every play of the run is the break's item at its place.
+// Whether every play of the run is one of the break's items. The places are not compared: an
+// item whose media is missing is left out of the list the player plays, which moves the places
+// of the items after it.
 bool RunIsOfBreak(const std::vector<cAiredBreaks::Play>& run, const cAiredBreaks::LogBreak& logBreak) {
     for (const cAiredBreaks::Play& play : run) {
-        if (play.Number < 1 || static_cast<std::size_t>(play.Number) > logBreak.References.size() ||
-            !SamePlayReference(play.Reference, logBreak.References[static_cast<std::size_t>(play.Number) - 1])) {
+        bool found = false;
+        for (const std::string& reference : logBreak.References) {
+            found = found || SamePlayReference(play.Reference, reference);
+        }
+        if (!found) {
             return false;
         }
     }
@@ -60,7 +64,8 @@ bool RunIsOfBreak(const std::vector<cAiredBreaks::Play>& run, const cAiredBreaks
 
 // The break a run of plays belongs to: among the latest breaks not after its start (several
 // may share one time), the first whose items it played; breaks.size() for none.
-std::size_t BreakOfRun(const std::vector<cAiredBreaks::Play>& run, const std::vector<cAiredBreaks::LogBreak>& breaks) {
+std::size_t BreakOfRun(const std::vector<cAiredBreaks::Play>& run,
+                       const std::vector<cAiredBreaks::LogBreak>& breaks) {
     const float start = run.front().StartTime;
     std::size_t latest = breaks.size();
     for (std::size_t n = 0; n < breaks.size(); ++n) {
@@ -89,9 +94,8 @@ bool cAiredBreaks::ReadFile(const std::string& file) {
         return true;
     }
     if (opened != cCSVFile::ErrNone) {
-        twGeneral::DebugLog("cAiredBreaks: the play log " + file + " could not be read: " +
-                                csv.GetErrorSring(opened),
-                            5, 0);
+        twGeneral::DebugLog(
+            "cAiredBreaks: the play log " + file + " could not be read: " + csv.GetErrorSring(opened), 5, 0);
         return false;
     }
     std::vector<std::string> fields;
@@ -104,9 +108,10 @@ bool cAiredBreaks::ReadFile(const std::string& file) {
         int32_t source = 0;
         int32_t origin = 0;
         Play play;
-        if (!ReadPlayNumber(field("SourceId"), source) || source < kFirstSplitSource || source > kLastSplitSource ||
-            !ReadPlayNumber(field("Origin"), origin) || origin != kListOrigin ||
-            !ReadPlayNumber(field("StartTime"), play.StartTime) || !ReadPlayNumber(field("Number"), play.Number)) {
+        if (!ReadPlayNumber(field("SourceId"), source) || source < kFirstSplitSource ||
+            source > kLastSplitSource || !ReadPlayNumber(field("Origin"), origin) || origin != kListOrigin ||
+            !ReadPlayNumber(field("StartTime"), play.StartTime) ||
+            !ReadPlayNumber(field("Number"), play.Number)) {
             continue;
         }
         play.Split = static_cast<int16_t>(source - 1000);

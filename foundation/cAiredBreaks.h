@@ -14,13 +14,13 @@ public:
         int32_t StartDay = 0;
         float StartTime = 0;
         float Duration = 0;
-        // The item's place in its break, from 1.
+        // The item's place, from 1, among the items of its break that played in the list (an
+        // item whose media is missing is not in the list).
         int32_t Number = 0;
         std::string Reference;
     };
 
-    // A break of a split's log of the day: its time and the media references of its items in
-    // order, as the break is loaded.
+    // A break of a split's log of the day: its time and the media references of its items.
     struct LogBreak {
         float Time = 0;
         std::vector<std::string> References;
@@ -38,14 +38,15 @@ public:
 
     // The plays of one break of the split's log: each run of the split's list plays of the day
     // (items numbered up from the first) belongs to the latest break whose time is not after
-    // the run's start, when the items it played are that break's items at those places; a run
+    // the run's start, when the items it played are among that break's items; a run
     // that matches no break (a split group played as a list) belongs to none. breaks are the
     // split's breaks of the day in time order; index picks one of them (0-based). The plays
     // come in the order they were written.
     std::vector<Play> PlaysOfBreak(int16_t split, int32_t day, const std::vector<LogBreak>& breaks,
                                    std::size_t index) const;
     // Whether the break began on the split: some item of it played.
-    bool BreakBegan(int16_t split, int32_t day, const std::vector<LogBreak>& breaks, std::size_t index) const {
+    bool BreakBegan(int16_t split, int32_t day, const std::vector<LogBreak>& breaks,
+                    std::size_t index) const {
         return !PlaysOfBreak(split, day, breaks, index).empty();
     }
 

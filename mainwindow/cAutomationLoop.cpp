@@ -88,7 +88,7 @@ void cAutomationLoop::CheckKVTSource() {
     if (source == nullptr || source->SourceLocation.empty()) {
         return;
     }
-    if (DateTimeHelper::SecondsSince(LastKVTSourceCheck) < KVTSourceCheckSeconds) {
+    if (DateTimeHelper::SecondsSinceStamp(LastKVTSourceCheck) < KVTSourceCheckSeconds) {
         return;
     }
     m_splits.CheckKVTSource();
@@ -101,7 +101,7 @@ bool cAutomationLoop::AutomationWanted() const {
 }
 
 void cAutomationLoop::CheckCartGroups() {
-    if (DateTimeHelper::SecondsSince(LastCartGroupCheck) <= CartGroupCheckSeconds) {
+    if (DateTimeHelper::SecondsSinceStamp(LastCartGroupCheck) <= CartGroupCheckSeconds) {
         return;
     }
     cCartGroups* cartGroups = m_splits.CartGroups();
@@ -128,9 +128,11 @@ bool cAutomationLoop::PastLateAllowance(const SDate& breakDate) const {
     if (m_settings.DropLateLogItems == 0 || !IsBreak(breakDate)) {
         return false;
     }
-    // In 32 bits: the settings dialog takes up to 999 minutes.
+    // In 32 bits: the settings dialog takes up to 999 minutes. Measured from the break's
+    // instant: its time plus the allowance, as a local time, would lie an hour further on when
+    // the clocks go back in between.
     const int32_t allowedSeconds = static_cast<int32_t>(m_settings.DropLateLogItems) * 60;
-    return DateTimeHelper::SecondsSince(DateTimeHelper::AddSeconds(breakDate, allowedSeconds)) >= 0;
+    return m_splits.SecondsSinceBreak(breakDate) >= allowedSeconds;
 }
 
 void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
@@ -169,7 +171,7 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
     if (m_settings.AutoPlayLogItems && IsBreak(due)) {
         // Airing a break before its time would cut into the network's programme, so a break
         // cued in place of a dropped one is cued into the players and played by its own time.
-        if (-DateTimeHelper::SecondsSince(due) <= AutoCueLeadSeconds &&
+        if (-m_splits.SecondsSinceBreak(due) <= AutoCueLeadSeconds &&
             m_splits.LogStatus() == PlayerStatus::Closed) {
             m_splits.BreakCueInPlayers(0);
         }
@@ -177,7 +179,7 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
         // (the last break of the log left current by its write-off, or cued back to by hand):
         // airing it late is what the allowance exists to prevent.
         const SDate toPlay = m_splits.GetCurrentBreakDate();
-        if (DateTimeHelper::SecondsSince(due) >= 0 && !PastLateAllowance(toPlay) &&
+        if (m_splits.SecondsSinceBreak(due) >= 0 && !PastLateAllowance(toPlay) &&
             !m_splits.HasAired(toPlay)) {
             m_splits.BreakPlay(toPlay, 0);
         }
@@ -229,7 +231,7 @@ void cAutomationLoop::CheckLogFiles() {
         // when a break completes, and counted from there a log delivered just after a check
         // and before a break waited the interval, the break and the interval again; a check
         // that fell due while the break played runs as soon as it has ended.
-        due = static_cast<float>(DateTimeHelper::SecondsSince(m_lastIntervalLogCheck)) >
+        due = static_cast<float>(DateTimeHelper::SecondsSinceStamp(m_lastIntervalLogCheck)) >
               m_settings.LogFilesCheckInterval;
         break;
     case 2:

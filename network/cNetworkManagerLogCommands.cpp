@@ -7,12 +7,28 @@
 #include "network/cCommandLine.h"
 #include "platform/DateTimeHelper.h"
 
+#include <optional>
+
 namespace {
 
 // The break date-time of a network date text; day 0 when the text is empty, which the
 // commands take as no date given. An unreadable text is refused before it gets here.
 SDate BreakDate(const std::string& text) {
     return text.empty() ? SDate{} : DateTimeHelper::ParseSD(text);
+}
+
+// The instant, in milliseconds since 1970, of a network date text in UTC (with its "Z");
+// none for a text in local time or one that is no date.
+std::optional<int64_t> NamedInstant(const std::string& text) {
+    if (text.size() != 20 || text.back() != 'Z') {
+        return std::nullopt;
+    }
+    // Without its "Z" the text is read as it stands, which here is the UTC date-time.
+    const SDate utc = DateTimeHelper::ParseSD(text.substr(0, 19));
+    if (utc.Day <= 0) {
+        return std::nullopt;
+    }
+    return DateTimeHelper::DateToUtcMs(DateTimeHelper::SDToDate(utc));
 }
 
 // The reports of a master's own playout, which a LOG or CG line may carry: never commands,
@@ -66,7 +82,14 @@ bool cNetworkManager::ProcessLogCommand(const std::string& strMessage, int32_t S
             }
             loadPlayers = *load != 0;
         }
-        if (!coordinator.BreakCueSD(BreakDate(command.Argument(0)), false, true, SourceReference, true)) {
+        const std::string dateText = command.Argument(0);
+        const SDate breakDate = BreakDate(dateText);
+        // A network time with its zone names one instant, also in the hour the clocks repeat
+        // when they go back, where the local time alone would name two.
+        if (const std::optional<int64_t> instant = NamedInstant(dateText)) {
+            coordinator.NameCueInstant(breakDate, *instant);
+        }
+        if (!coordinator.BreakCueSD(breakDate, false, true, SourceReference, true)) {
             return false;
         }
         if (loadPlayers) {

@@ -338,7 +338,7 @@ void cSerialMasterLink::tmrPeriodic_Timer() {
     const cNetworkControl& settings = m_manager.NetworkControl();
     if (settings.MasterMode() != cNetworkControl::MasterSerial ||
         settings.SerialProfileMode != kSerialRcsProfile || m_lastSerialDataSD.Day <= 0 ||
-        DateTimeHelper::SecondsSince(m_lastSerialDataSD) <= WatchdogSeconds) {
+        DateTimeHelper::SecondsSinceStamp(m_lastSerialDataSD) <= WatchdogSeconds) {
         return;
     }
     // Once until data arrives again: a link that cannot be reopened, or whose reopening

@@ -33,6 +33,12 @@ bool cSplitsCommandTarget::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, b
            splits->BreakCueSD(sdBreakDate, ForceSet, bUpdateDisplay, CommReference, QueueIfLogRunning);
 }
 
+void cSplitsCommandTarget::NameCueInstant(const SDate& sdBreak, int64_t utcMs) {
+    if (cSplits* splits = Coordinator("NameCueInstant")) {
+        splits->NameCueInstant(sdBreak, utcMs);
+    }
+}
+
 bool cSplitsCommandTarget::BreakCueInPlayers(int32_t CommReference) {
     cSplits* splits = Coordinator("BreakCueInPlayers");
     return splits != nullptr && splits->BreakCueInPlayers(CommReference);

@@ -11,6 +11,7 @@ public:
     bool BreakPlay(const SDate& sdBreak, int32_t CommReference) override;
     bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay, int32_t CommReference,
                     bool QueueIfLogRunning) override;
+    void NameCueInstant(const SDate& sdBreak, int64_t utcMs) override;
     bool BreakCueInPlayers(int32_t CommReference) override;
     bool BreakReCueCurrent(int32_t CommReference) override;
     bool BreakDump(bool bCueNextBreak, int32_t CommReference) override;

@@ -74,17 +74,41 @@ int64_t UtcToLocalMs(int64_t utcSerialMs) {
 
 // The instant of a wall-clock time, as milliseconds since 1970; none when the time lies in a
 // gap. Qt's own resolution of gaps and overlaps has changed between releases, so the rule is
-// kept here: every offset valid within a day of the wall-clock time is tried, and of those
-// that map back to the same wall-clock time the earlier instant wins (an overlap).
-std::optional<int64_t> WallClockInstant(int64_t wallMs) {
-    std::optional<int64_t> best;
+// kept here: every offset valid within a day of the wall-clock time is tried, and those that
+// map back to the same wall-clock time are its instants.
+//
+// A time the clocks pass twice (they go back) is read in the pass now is in: as its first
+// instant until the clocks have gone back, as its second from then on. A log's break of the
+// repeated hour is thus due in the first pass while that runs, and in the second pass it is
+// due at its time there, never an hour late; a network time with its zone, turned into such a
+// local time, comes back as the instant it named whenever it names one of now's pass.
+// Both instants of a wall-clock time (the same one twice where the clocks pass it once); none
+// in a gap.
+void WallClockInstants(int64_t wallMs, std::optional<int64_t>& earlier, std::optional<int64_t>& later) {
     for (const int64_t offset : {OffsetAt(wallMs - MsPerDay), OffsetAt(wallMs + MsPerDay)}) {
         const int64_t candidate = wallMs - offset * 1000;
-        if (OffsetAt(candidate) == offset && (!best || candidate < *best)) {
-            best = candidate;
+        if (OffsetAt(candidate) != offset) {
+            continue;
+        }
+        if (!earlier || candidate < *earlier) {
+            earlier = candidate;
+        }
+        if (!later || candidate > *later) {
+            later = candidate;
         }
     }
-    return best;
+}
+
+std::optional<int64_t> WallClockInstant(int64_t wallMs) {
+    std::optional<int64_t> earlier;
+    std::optional<int64_t> later;
+    WallClockInstants(wallMs, earlier, later);
+    if (!earlier || *earlier == *later) {
+        return earlier;
+    }
+    const int64_t now = Clock::NowUtcMs();
+    const bool clocksWentBack = now >= *later || (now > *earlier && OffsetAt(now) == OffsetAt(*later));
+    return clocksWentBack ? later : earlier;
 }
 
 // A time in a gap is read with the offset before the change, which moves it forward by the
@@ -212,6 +236,21 @@ SDate MakeSD(int32_t day, float seconds) {
 double SecondsSince(const SDate& date) {
     const int64_t thenUtcMs = SerialMsToUtcMs(LocalToUtcMs(SDToSerialMs(date)));
     return static_cast<double>(Clock::NowUtcMs() - thenUtcMs) / 1000.0;
+}
+
+// A moment taken from the clock cannot lie ahead: of a time the clocks passed twice, the
+// latest instant that is not after now.
+double SecondsSinceStamp(const SDate& stamp) {
+    const int64_t wallMs = SerialMsToUtcMs(SDToSerialMs(stamp));
+    std::optional<int64_t> earlier;
+    std::optional<int64_t> later;
+    WallClockInstants(wallMs, earlier, later);
+    if (!earlier) {
+        return SecondsSince(stamp);
+    }
+    const int64_t now = Clock::NowUtcMs();
+    const int64_t instant = *later <= now ? *later : *earlier;
+    return static_cast<double>(now - instant) / 1000.0;
 }
 
 bool IsEqualSD(const SDate& a, const SDate& b) {

@@ -16,6 +16,10 @@ PlatformDate Now();
 SDate MakeSD(int32_t day, float seconds);
 // Seconds from the record (local time) to now; negative when it lies ahead.
 double SecondsSince(const SDate& date);
+// Seconds from a moment taken from the clock earlier (NowSD kept as a stamp) to now. Of a time
+// the clocks passed twice it takes the latest instant not after now, so a stamp of the first
+// pass still counts as just past in the second, where SecondsSince would read it an hour ahead.
+double SecondsSinceStamp(const SDate& stamp);
 
 bool IsEqualSD(const SDate& a, const SDate& b);
 // True when a is earlier than b: day first, then seconds, exactly.
@@ -51,8 +55,9 @@ SDate DateToSD(PlatformDate date);
 PlatformDate SDToDate(const SDate& date);
 
 // Local time to UTC and back, through the system time zone. A local time in a
-// daylight-saving gap is shifted forward by the gap; one in an overlap is taken as
-// the earlier instant.
+// daylight-saving gap is shifted forward by the gap. One the clocks pass twice (they go back)
+// is taken in the pass now is in: the earlier instant until the clocks have gone back, the
+// later one from then on; SecondsSince reads it the same way.
 SDate LocalToUTC(const SDate& local);
 SDate UTCToLocal(const SDate& utc);
 // False for a local time the clocks skip when they go forward (a time in the gap), which

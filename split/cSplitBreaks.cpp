@@ -359,7 +359,7 @@ ItemListPtr cSplit::GetBreak(int16_t index, int32_t ReadHDItems, bool ReturnOrig
         if (!marker) {
             const HDItemPtr& held = item->HDItem();
             // Several lookups of one cue or one display refresh read the database once.
-            const bool stale = held == nullptr || DateTimeHelper::SecondsSince(DateTimeHelper::MakeSD(
+            const bool stale = held == nullptr || DateTimeHelper::SecondsSinceStamp(DateTimeHelper::MakeSD(
                                                       held->StampDay(), held->StampSeconds())) > 5;
             if (ReadHDItems == -1 || stale) {
                 item->SetHDItem(LookUp(item->HDReference()));

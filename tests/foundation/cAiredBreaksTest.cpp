@@ -85,8 +85,7 @@ TEST_F(cAiredBreaksTest, OnlyTheSplitsListPlaysAreRead) {
            // A single item played by a split's player (a split group), not as a list.
            Record(1, 36001, 0, "100", 1),
            // A player that is no split's.
-           Record(0, 36002, 1, "100"), Record(13, 36003, 1, "100"),
-           Record(12, 36004.5f, 1, "100")});
+           Record(0, 36002, 1, "100"), Record(13, 36003, 1, "100"), Record(12, 36004.5f, 1, "100")});
     cAiredBreaks aired;
     ASSERT_TRUE(aired.ReadFile(TodaysFile()));
     ASSERT_EQ(aired.Plays().size(), 2u);
@@ -116,7 +115,7 @@ TEST_F(cAiredBreaksTest, EachRunOfItemsBelongsToTheBreakWhoseItemsItPlayed) {
         std::size_t Break;
         std::vector<int32_t> Items;
     };
-    const std::vector<Case> cases = {{1, 0, {1, 2, 3}}, {1, 1, {}}, {1, 2, {}},
+    const std::vector<Case> cases = {{1, 0, {1, 2, 3}}, {1, 1, {}},  {1, 2, {}},
                                      {2, 0, {1, 2}},    {2, 1, {1}}, {2, 2, {}}};
     for (const Case& c : cases) {
         EXPECT_EQ(Numbers(aired.PlaysOfBreak(c.Split, kDay, kBreaks, c.Break)), c.Items)

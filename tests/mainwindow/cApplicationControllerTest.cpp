@@ -768,6 +768,50 @@ void TickTenth(FakeTimer& timer) {
     }
 }
 
+TEST_F(ApplicationControllerTest, InTheRepeatedHoursSecondPassTheStartAndTheSettingsAirEachBreakAtItsTime) {
+    // 31 October 2027, 01:20 GMT: the hour from 01:00 comes round for the second time, and the
+    // station (which did not run in the first) has breaks a minute and four minutes on.
+    SetNowLocal(2027, 10, 31, 1, 20, 0);
+    Clock::Advance(3600);
+    BuildStation(2);
+    ASSERT_GE(Station.Breaks.size(), 2u);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Settings->AutoPlayLogItems);
+    const auto records = std::make_shared<RecordingPlayLogWriter>();
+    PlayoutSystem->PlayLog()->SetWriter(records);
+    Journal netJournal;
+    FakeMainWindowNetwork net(netJournal);
+    cMainWindow main;
+    cAutomationLoop automation(*Settings, *Splits, main, net);
+    Controller->PeriodicTick = [&automation] { automation.tmrPeriodic_Timer(); };
+
+    // Each break that starts, and how long after its instant in this pass (local time is GMT).
+    std::vector<std::pair<SDate, double>> starts;
+    const auto run = [&](double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.1) {
+            const bool before = Splits->LogRunning();
+            TickTenth(Timer);
+            if (!before && Splits->LogRunning()) {
+                const SDate aired = Splits->GetCurrentBreakDate();
+                const double instantMs = (static_cast<double>(aired.Day) - 25569.0) * 86400000.0 +
+                                         static_cast<double>(aired.Seconds) * 1000.0;
+                starts.emplace_back(aired, (static_cast<double>(Clock::NowUtcMs()) - instantMs) / 1000.0);
+            }
+        }
+    };
+    run(70);
+    // Settings OK between the breaks cues the next one by the same rule.
+    ASSERT_TRUE(Controller->LoadSettings());
+    run(180);
+    ASSERT_EQ(starts.size(), 2u);
+    for (std::size_t n = 0; n < 2; ++n) {
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(starts[n].first, Station.Breaks[n]))
+            << DateTimeHelper::FormatSD(starts[n].first, 2);
+        EXPECT_GE(starts[n].second, 0.0) << DateTimeHelper::FormatSD(starts[n].first, 2);
+        EXPECT_LE(starts[n].second, 0.2) << DateTimeHelper::FormatSD(starts[n].first, 2);
+    }
+}
+
 // A start after the day's last break, tomorrow's logs there or not yet delivered.
 class ApplicationControllerLateStartTest : public ApplicationControllerTest,
                                            public ::testing::WithParamInterface<bool> {};

@@ -36,6 +36,11 @@ public:
                       " display=" + std::to_string(display) + " " + std::to_string(ref) +
                       " queue=" + std::to_string(queue));
     }
+    // The instants cues named with their zone, as "<break> at <milliseconds since 1970>".
+    std::vector<std::string> NamedInstants;
+    void NameCueInstant(const SDate& sdBreak, int64_t utcMs) override {
+        NamedInstants.push_back(Text(sdBreak) + " at " + std::to_string(utcMs));
+    }
     bool BreakCueInPlayers(int32_t ref) override {
         return Record("BreakCueInPlayers " + std::to_string(ref));
     }

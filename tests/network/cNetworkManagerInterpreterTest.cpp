@@ -5,6 +5,7 @@
 #include "RecordingCommandTarget.h"
 
 #include "foundation/twGeneral.h"
+#include "platform/Clock.h"
 
 using namespace SocketTest;
 
@@ -394,6 +395,31 @@ TEST_F(cNetworkManagerInterpreterTest, ALogCommandWhoseDateCannotBeReadIsRefused
     // Without a date the current break is still meant.
     EXPECT_TRUE(Process("LOG PLAY", kMaster));
     EXPECT_EQ(Target.Calls, std::vector<std::string>{"BreakPlay 2026-12-14T10:00:00Z 2"});
+}
+
+TEST_F(cNetworkManagerInterpreterTest, ACueInUtcNamesItsInstantBeforeTheCue) {
+    // 25 October 2026: 01:30 local happens twice, and a time with its zone names one of them.
+    SetNowLocal(2026, 10, 25, 1, 20, 0);
+    Clock::Advance(3600);
+    const struct {
+        std::string line;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"LOG CUE 2026-10-25T01:30:00Z,1", {"2026-10-25T01:30:00Z at 1792891800000"}},
+        {"LOG CUE 2026-10-25T00:30:00Z,0", {"2026-10-25T01:30:00Z at 1792888200000"}},
+        {"LOG CUE 2026-12-14T10:22:00Z", {"2026-12-14T10:22:00Z at 1797243720000"}},
+        // A local time names no instant of its own (a text that is no date is refused).
+        {"LOG CUE 2026-10-25T01:30:00", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Target.Calls.clear();
+        Target.NamedInstants.clear();
+        Process(c.line, kMaster);
+        EXPECT_EQ(Target.NamedInstants, c.named);
+        ASSERT_FALSE(Target.Calls.empty());
+        EXPECT_EQ(Target.Calls.front().rfind("BreakCueSD ", 0), 0u);
+    }
 }
 
 TEST_F(cNetworkManagerInterpreterTest, TheGroupCommandsReadTheirGroupByTheNumberRule) {

@@ -109,6 +109,8 @@ TEST_F(DateTimeHelperTest, MillisecondsSince1970) {
 }
 
 TEST_F(DateTimeHelperTest, LocalToUtcAcrossDaylightSaving) {
+    // Before the autumn change: its repeated hour is read in its first pass.
+    SetNowLocal(2026, 7, 1, 12, 0, 0);
     struct Case {
         const char* what;
         int32_t localDay;
@@ -158,6 +160,68 @@ TEST_F(DateTimeHelperTest, OnlyTheTimesTheClocksSkipDoNotExist) {
     }
 }
 
+TEST_F(DateTimeHelperTest, ATimeOfTheRepeatedHourIsReadInThePassNowIsIn) {
+    // 25 October 2026: 01:00-01:59 BST (00:00-00:59 UTC), then 01:00-01:59 GMT again.
+    struct Case {
+        const char* what;
+        // Now, in seconds from midnight UTC of the day.
+        float nowUtc;
+        float local;
+        float utc;
+    };
+    const std::vector<Case> cases = {
+        {"an hour before the change", -Hms(1, 0, 0), Hms(1, 30, 0), Hms(0, 30, 0)},
+        {"first pass, the time ahead", Hms(0, 10, 0), Hms(1, 30, 0), Hms(0, 30, 0)},
+        {"first pass, the time passed", Hms(0, 40, 0), Hms(1, 30, 0), Hms(0, 30, 0)},
+        {"first pass's last second", Hms(0, 59, 59), Hms(1, 0, 0), Hms(0, 0, 0)},
+        {"second pass, the time ahead", Hms(1, 10, 0), Hms(1, 30, 0), Hms(1, 30, 0)},
+        {"second pass, the time passed", Hms(1, 40, 0), Hms(1, 30, 0), Hms(1, 30, 0)},
+        {"second pass's first second", Hms(1, 0, 0), Hms(1, 59, 59), Hms(1, 59, 59)},
+        {"after the second pass", Hms(3, 0, 0), Hms(1, 30, 0), Hms(1, 30, 0)},
+        {"the hour before it, in the second pass", Hms(1, 10, 0), Hms(0, 30, 0), Hms(0, 30, 0) - 3600},
+        {"the hour after it, in the first pass", Hms(0, 10, 0), Hms(2, 30, 0), Hms(2, 30, 0)},
+    };
+    for (const Case& c : cases) {
+        Clock::SetManual(1792886400000 + static_cast<int64_t>(c.nowUtc) * 1000);
+        const SDate local = MakeSD(Day20261025, c.local);
+        const SDate utc = AddSeconds(MakeSD(Day20261025, 0), c.utc);
+        ExpectSD(LocalToUTC(local), utc.Day, utc.Seconds, c.what);
+        const SDate viaDate = DateToSD(LocalToUTCDate(SDToDate(local)));
+        ExpectSD(viaDate, utc.Day, utc.Seconds, std::string(c.what) + " (date value)");
+        const double since = static_cast<double>(Clock::NowUtcMs() - DateToUtcMs(SDToDate(utc))) / 1000.0;
+        EXPECT_DOUBLE_EQ(SecondsSince(local), since) << c.what;
+        // A network time with its zone names one instant: read in its own pass, it is that instant.
+        if (c.nowUtc >= 0 && c.nowUtc < Hms(2, 0, 0) && utc.Day == Day20261025 &&
+            static_cast<int32_t>(utc.Seconds / 3600) == static_cast<int32_t>(c.nowUtc / 3600)) {
+            ExpectSD(LocalToUTC(UTCToLocal(utc)), utc.Day, utc.Seconds,
+                     std::string(c.what) + " (round trip)");
+        }
+    }
+}
+
+TEST_F(DateTimeHelperTest, AStampOfTheClockIsReadAsItsLatestPassedInstant) {
+    // 25 October 2026, now in seconds from midnight UTC, a local stamp, the seconds since it.
+    const struct {
+        const char* what;
+        float nowUtc;
+        float stamp;
+        double since;
+    } cases[] = {
+        {"first pass, a stamp of it", Hms(0, 30, 0), Hms(1, 20, 0), 600},
+        {"second pass, a stamp of the first pass's end", Hms(1, 0, 30), Hms(1, 59, 59), 31},
+        {"second pass, a stamp of it", Hms(1, 0, 30), Hms(1, 0, 10), 20},
+        {"after the second pass", Hms(2, 0, 10), Hms(1, 59, 50), 20},
+        {"before the repeated hour", Hms(0, 30, 0), Hms(0, 59, 0), 1860},
+    };
+    for (const auto& c : cases) {
+        Clock::SetManual(1792886400000 + static_cast<int64_t>(c.nowUtc) * 1000);
+        EXPECT_DOUBLE_EQ(SecondsSinceStamp(MakeSD(Day20261025, c.stamp)), c.since) << c.what;
+    }
+    // Away from the changes it is SecondsSince.
+    SetNowLocal(2026, 12, 14, 10, 0, 0);
+    EXPECT_DOUBLE_EQ(SecondsSinceStamp(MakeSD(Day20261214, Hms(9, 59, 0))), 60.0);
+}
+
 TEST_F(DateTimeHelperTest, UtcToLocalAcrossDaylightSaving) {
     struct Case {
         const char* what;
@@ -184,6 +248,7 @@ TEST_F(DateTimeHelperTest, UtcToLocalAcrossDaylightSaving) {
 }
 
 TEST_F(DateTimeHelperTest, RoundTripsAroundBothChanges) {
+    SetNowLocal(2026, 1, 1, 12, 0, 0);
     for (const int32_t changeDay : {Day20260329, Day20261025}) {
         for (int32_t step = -8 * 4; step <= 8 * 4; ++step) {
             const SDate utc = AddSeconds(MakeSD(changeDay, Hms(1, 0, 0)), step * 900.0 + 30.0);

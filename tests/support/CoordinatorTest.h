@@ -305,6 +305,14 @@ protected:
         IniRegistryHelper::WriteRegistryDword(Hive::LocalMachine, key, "NumberPlayers", players);
     }
 
+    // A coordinator made anew, as when the program starts again: it remembers nothing of what
+    // the last one aired; a test loads the profile into it again.
+    void RestartCoordinator() {
+        Splits = nullptr;
+        m_splits = std::make_unique<cSplits>();
+        Splits = m_splits.get();
+    }
+
     cSplits& Coordinator() { return *m_splits; }
     cSplit& SplitAt(int16_t n) { return *m_splits->Split(n); }
 

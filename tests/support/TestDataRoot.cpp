@@ -80,5 +80,8 @@ void PlatformTest::SetNowLocal(int32_t year, int32_t month, int32_t day, int32_t
                                double second) {
     const PlatformDate local =
         DateTimeHelper::DayFromYMD(year, month, day) + (hour * 3600 + minute * 60 + second) / 86400.0;
+    // A time of the hour the clocks pass twice is read in the pass the clock stands in: from
+    // a clock before it, that is always the first pass.
+    Clock::SetManual(0);
     Clock::SetManual(DateTimeHelper::DateToUtcMs(DateTimeHelper::LocalToUTCDate(local)));
 }

@@ -30,7 +30,8 @@ protected:
     void WriteFile(const std::string& relative, const std::string& text) const;
     std::string ReadFile(const std::string& relative) const;
 
-    // Sets the manual clock to a local date-time in the test time zone.
+    // Sets the manual clock to a local date-time in the test time zone; a time the clocks pass
+    // twice is its first pass (a test moves the clock on an hour for the second).
     void SetNowLocal(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, double second);
 
     MessageService::RecordingBackend Messages;
