@@ -86,4 +86,13 @@ TEST(PadPlacementTest, ThePadFitsAGapExactlyAsWideAsItself) {
     EXPECT_TRUE(Clear(place, titles));
 }
 
+// Of two places as tall, the lower wins over the one further right: a split window whose head
+// stands lower leaves a place over its neighbour's foot rather than over its own break on air.
+TEST(PadPlacementTest, OfPlacesAsTallTheLowestWinsBeforeTheRightmost) {
+    const std::vector<QRect> titles = {{0, 0, 400, 25}, {400, 420, 400, 25}};
+    const QRect place = PadPlacement::Place({800, 600}, {232, 357}, 245, titles);
+    EXPECT_EQ(place, QRect(168, 243, 232, 357));
+    EXPECT_TRUE(Clear(place, titles));
+}
+
 } // namespace
