@@ -157,7 +157,12 @@ std::vector<Ending> Endings() {
             endings.push_back({"a fade of 80 ms", hertz, 80, 0, 0, shift});
             endings.push_back({"a quiet tail of 30 ms", hertz, 0, 30, 0.05, shift});
             endings.push_back({"a quiet tail of 45 ms", hertz, 0, 45, 0.1, shift});
+            endings.push_back({"a quiet tail of 5 ms", hertz, 0, 5, 0.4, shift});
         }
+    }
+    // A high tone whose place falls between the lags first tried: its join is found to the frame.
+    for (const double shift : {-5.1, -4.3, -2.6, 2.6, 4.3, 5.1}) {
+        endings.push_back({"a held tone", 1990.0, 0, 0, 0, shift});
     }
     return endings;
 }

@@ -72,4 +72,27 @@ TEST(PadPlacementTest, WhereNoPlaceIsTallEnoughNothingIsChosen) {
     EXPECT_TRUE(Clear(place, left));
 }
 
+// A title that starts just right of the pad's columns, or ends just left of them, does not cut
+// its band: a pad exactly as wide as the gap between two columns of windows opens in it.
+TEST(PadPlacementTest, ThePadFitsAGapExactlyAsWideAsItself) {
+    const QSize area(800, 600);
+    std::vector<QRect> titles;
+    for (const int top : {0, 200, 400}) {
+        titles.emplace_back(0, top, 300, 25);
+        titles.emplace_back(532, top, 268, 25);
+    }
+    const QRect place = PadPlacement::Place(area, {232, 357}, 245, titles);
+    EXPECT_EQ(place, QRect(300, 243, 232, 357));
+    EXPECT_TRUE(Clear(place, titles));
+}
+
+// Of two places as tall, the lower wins over the one further right: a split window whose head
+// stands lower leaves a place over its neighbour's foot rather than over its own break on air.
+TEST(PadPlacementTest, OfPlacesAsTallTheLowestWinsBeforeTheRightmost) {
+    const std::vector<QRect> titles = {{0, 0, 400, 25}, {400, 420, 400, 25}};
+    const QRect place = PadPlacement::Place({800, 600}, {232, 357}, 245, titles);
+    EXPECT_EQ(place, QRect(168, 243, 232, 357));
+    EXPECT_TRUE(Clear(place, titles));
+}
+
 } // namespace

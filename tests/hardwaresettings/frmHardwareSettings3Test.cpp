@@ -632,6 +632,39 @@ TEST_F(frmHardwareSettings3Test, TheKeysOfAnyTableOpenTheCurrentCellsEditor) {
     }
 }
 
+// The arrows go on moving between cells, and a key with a modifier other than the one its
+// table gives it opens nothing nor flips a line.
+TEST_F(frmHardwareSettings3Test, KeysThatMoveOrCarryAnotherModifierOpenNoEditor) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row; // the current row after it, from row 1
+    } keys[] = {{"Down", Qt::Key_Down, Qt::NoModifier, 2},
+                {"Shift+Space", Qt::Key_Space, Qt::ShiftModifier, 1},
+                {"Ctrl+F2", Qt::Key_F2, Qt::ControlModifier, 1},
+                {"Alt+Return", Qt::Key_Return, Qt::AltModifier, 1}};
+    StoreCard(1, 3, 1);
+    Open();
+    QApplication::setActiveWindow(&Dialog);
+    QTableWidget* grid = Dialog.gridUsage(1);
+    grid->setFocus();
+    for (const auto& c : keys) {
+        SCOPED_TRACE(c.name);
+        grid->setCurrentCell(1, GridColumns::Description);
+        QTest::keyClick(grid, c.key, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_FALSE(Dialog.txtDescription(1)->isVisible());
+        EXPECT_EQ(grid->currentRow(), c.row);
+        grid->setCurrentCell(1, GridColumns::Type);
+        const int32_t before = Model.WorkingCard(1).Lines(2).Type;
+        QTest::keyClick(grid, c.key, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(Model.WorkingCard(1).Lines(2).Type, before);
+        EXPECT_TRUE(Dialog.isVisible());
+    }
+}
+
 TEST_F(frmHardwareSettings3Test, AnActionChosenWithTheKeysIsSetAndTheKeysStayOnTheGrid) {
     StoreCard(1, 3, 1);
     Open();

@@ -218,6 +218,20 @@ TEST_F(cNetworkManagerGetTest, ARetiredLengthQuestionIsRefusedOnceAndTraced) {
     EXPECT_FALSE(CommLogHas("MsgOut:[T:127.0.0.1]:+FAIL GET CG LENGTH"));
 }
 
+// A range refused for a date this side cannot read says so in the trace, whichever end it is,
+// rather than that the range is too long.
+TEST_F(cNetworkManagerGetTest, ARangeWithADateThatCannotBeReadIsTracedAsSuch) {
+    LoadStation();
+    Connect();
+    for (const std::string question :
+         {"GET LOG BLSR,2026-12-14T10:00:00Z,never", "GET LOG BLSR,never,2026-12-14T10:00:00Z",
+          "GET LOG BLSRXML,2026-12-14T10:00:00Z,never", "GET LOG BLSRXML,never,2026-12-14T10:00:00Z"}) {
+        SCOPED_TRACE(question);
+        EXPECT_EQ(Ask(question), "+FAIL " + question + "\r\n");
+        EXPECT_TRUE(TracedContaining(question + "\": the date \"never\" cannot be read"));
+    }
+}
+
 TEST_F(cNetworkManagerGetTest, WithoutAProfileTheQuestionsGetTheEmptyValues) {
     StartCoordinator();
     Connect();

@@ -209,8 +209,10 @@ TEST_F(MessageServiceTest, TheSummaryListsTheNewestNoticesAndCountsTheEarlierOne
     const std::size_t beyond = MessageService::MostNoticesListed + 3;
     testing::internal::CaptureStderr();
     for (std::size_t n = 0; n < MessageService::MostStandingNotices + beyond; ++n) {
-        EXPECT_TRUE(MessageService::Notice("Problem " + std::to_string(n) + ".", Icon::Stop,
-                                           "cause " + std::to_string(n)));
+        // Stops among warnings: the summary's icon is the weightiest it lists.
+        const Icon icon = n % 2 == 0 ? Icon::Stop : Icon::Exclamation;
+        EXPECT_TRUE(
+            MessageService::Notice("Problem " + std::to_string(n) + ".", icon, "cause " + std::to_string(n)));
     }
     const std::string written = testing::internal::GetCapturedStderr();
     const std::string& text = Messages.Messages.back().Text;
@@ -225,6 +227,17 @@ TEST_F(MessageServiceTest, TheSummaryListsTheNewestNoticesAndCountsTheEarlierOne
         EXPECT_EQ(MessageService::NoticeStanding("cause " + std::to_string(n)), listed) << n;
     }
     EXPECT_EQ(Messages.Messages.back().IconKind, Icon::Stop);
+
+    // Closed, the summary starts again from nothing: the next notice beyond the bound is the
+    // only one it counts.
+    MessageService::NoticeClosed(MessageService::SummaryCause);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(MessageService::Notice("Problem after.", Icon::Information, "after"));
+    testing::internal::GetCapturedStderr();
+    const std::string& after = Messages.Messages.back().Text;
+    EXPECT_THAT(after, ::testing::HasSubstr("1 further message came"));
+    EXPECT_THAT(after, ::testing::Not(::testing::HasSubstr("earlier")));
+    EXPECT_EQ(Messages.Messages.back().IconKind, Icon::Information);
 }
 
 TEST_F(MessageServiceTest, HeadlessANoticeGoesToStderr) {
