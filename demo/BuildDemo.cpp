@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     DemoProfile::Options options;
     options.Now = DateTimeHelper::NowSD();
     options.EqualLengths = true;
+    options.DayFromFirstBreak = true;
     if (argc > 2) {
         options.FirstBreakSeconds = std::atoi(argv[2]);
     }

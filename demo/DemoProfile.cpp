@@ -318,10 +318,10 @@ bool Build(const Options& options, Station& station, std::string& error) {
     const int32_t first = static_cast<int32_t>(options.Now.Seconds + 0.999f) + options.FirstBreakSeconds;
     // A first break past midnight is tomorrow's first.
     const bool todayHasBreaks = first < kDaySeconds;
-    // The station comes into being with this build: today's log starts at its first break, so
-    // the program does not name the hours before it as breaks that never aired.
     std::vector<int32_t> todaysSeconds = BreakSeconds(options, first, first);
-    std::erase_if(todaysSeconds, [first](int32_t second) { return second < first; });
+    if (options.DayFromFirstBreak) {
+        std::erase_if(todaysSeconds, [first](int32_t second) { return second < first; });
+    }
     const std::vector<int32_t> tomorrowsSeconds =
         BreakSeconds(options, first, todayHasBreaks ? 0 : first - kDaySeconds);
     for (int16_t split = 1; split <= splits; ++split) {

@@ -37,6 +37,10 @@ struct Options {
     // Above 0: today's log holds only that many breaks, from the first break on, and
     // tomorrow's as many from midnight on; a test station loads in a moment.
     int32_t BreakCount = 0;
+    // Today's log starts at the first break: a station that comes into being with this build
+    // (the demo) has no earlier breaks that the program would name as never aired. Test
+    // stations that stand on a grid from midnight keep the earlier breaks.
+    bool DayFromFirstBreak = false;
     // Carts of 2 to 4 seconds in place of 5 to 30, so that a break plays in seconds.
     bool ShortCarts = false;
     // How much longer than recorded the stretched break is asked to play: whole seconds, as a

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -113,6 +114,28 @@ TEST_F(DemoProfileTest, WithEqualLengthsEveryBreakIsAsLongOnEverySplitButEveryTe
         }
     }
     EXPECT_EQ(longer, 1);
+}
+
+// The demo's station comes into being with its build: its day starts at the first break, so
+// the program does not report the hours before as breaks that never aired; a test station on
+// the grid from midnight keeps them.
+TEST_F(DemoProfileTest, TheDemosDayStartsAtItsFirstBreakATestStationsAtMidnight) {
+    for (const bool fromFirst : {true, false}) {
+        SCOPED_TRACE(fromFirst ? "from the first break" : "from midnight");
+        DemoProfile::Options options;
+        options.Now = kBuilt;
+        options.DayFromFirstBreak = fromFirst;
+        DemoProfile::Station station;
+        std::string error;
+        ASSERT_TRUE(DemoProfile::Build(options, station, error)) << error;
+        ASSERT_FALSE(station.Breaks.empty());
+        if (fromFirst) {
+            EXPECT_EQ(station.Breaks.front().Seconds, station.FirstBreak.Seconds);
+        } else {
+            EXPECT_LT(station.Breaks.front().Seconds, static_cast<float>(DemoProfile::kBreakSpacingSeconds));
+        }
+        EXPECT_EQ(station.Breaks.back().Seconds, 86400.0f - 180.0f + std::fmod(station.FirstBreak.Seconds, 180.0f));
+    }
 }
 
 } // namespace
