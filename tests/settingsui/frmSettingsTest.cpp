@@ -827,6 +827,8 @@ TEST_F(frmSettingsTest, ASaveThatFailsKeepsTheDialogOpenWithTheEditsAndTheValues
         hosts->setText("10.1.2.3");
         qobject_cast<QCheckBox*>(dialog->Field("chkTimeStretchCartGroups"))->click();
         qobject_cast<QLineEdit*>(dialog->Field("txtSourceHWLine"))->setText("5");
+        // A master mode chosen anew, which the failed save must not leave in force.
+        qobject_cast<QAbstractButton*>(dialog->Field("optNetMasterNone"))->click();
         qobject_cast<QPushButton*>(dialog->Field("cmdOK"))->click();
         stillOpen = dialog->isVisible();
         shownIndex = splits->currentIndex();
@@ -848,6 +850,7 @@ TEST_F(frmSettingsTest, ASaveThatFailsKeepsTheDialogOpenWithTheEditsAndTheValues
     EXPECT_EQ(Store->NumberSplits(), 2);
     EXPECT_TRUE(Network->RespondMasterPlayCommands);
     EXPECT_FALSE(Network->RespondMasterOtherCommands);
+    EXPECT_EQ(Network->MasterMode(), cNetworkControl::MasterNetwork);
     EXPECT_EQ(Store->LogFilesRecAudioStartRef, "7");
     EXPECT_EQ(Store->LogFilesRecAudioEndRef, "9");
     EXPECT_EQ(Store->LogWarningDaysText(), week);
