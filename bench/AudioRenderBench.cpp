@@ -205,6 +205,24 @@ private:
     bool m_written = true;
 };
 
+// Twelve players, each on its own card (the cards kept in devices), each holding the break
+// stretched and not yet cued.
+std::unique_ptr<Players> PlayersOnTheirCards(const BreakMedia& media, std::vector<AudioMixerPtr>& devices) {
+    auto settings = std::make_shared<AudioSettings>();
+    settings->SetNumberPlayers(Splits);
+    for (int32_t split = 1; split <= Splits; ++split) {
+        settings->SetPlayerOutput(split, "card" + std::to_string(split));
+    }
+    auto players = std::make_unique<Players>();
+    players->Initialise(settings);
+    for (int32_t split = 1; split <= Splits; ++split) {
+        devices.push_back(AudioMixer::ForName("card" + std::to_string(split)));
+        players->Item(split)->SetTimeStretchRatio(Stretch);
+        players->Item(split)->ListAddList(media.BreakList());
+    }
+    return players;
+}
+
 // The engine starts (twelve players, each on its card) and the twelve splits cue their first
 // stretched break: the wall time of the twelve cues, each rendering its first block, in a
 // process that has rendered nothing before. Run first (and alone, --benchmark_filter): every
@@ -220,19 +238,8 @@ void FirstStretchedCueAfterStartUp(benchmark::State& state) {
     double nextMs = 0;
     double firstFaults = 0;
     for (auto _ : state) {
-        auto settings = std::make_shared<AudioSettings>();
-        settings->SetNumberPlayers(Splits);
-        for (int32_t split = 1; split <= Splits; ++split) {
-            settings->SetPlayerOutput(split, "card" + std::to_string(split));
-        }
         std::vector<AudioMixerPtr> devices;
-        auto players = std::make_unique<Players>();
-        players->Initialise(settings);
-        for (int32_t split = 1; split <= Splits; ++split) {
-            devices.push_back(AudioMixer::ForName("card" + std::to_string(split)));
-            players->Item(split)->SetTimeStretchRatio(Stretch);
-            players->Item(split)->ListAddList(media.BreakList());
-        }
+        auto players = PlayersOnTheirCards(media, devices);
         const auto cueAll = [&] {
             const auto started = std::chrono::steady_clock::now();
             for (int32_t split = 1; split <= Splits; ++split) {
@@ -281,19 +288,8 @@ void FirstTwelveStretchedStarts(benchmark::State& state) {
     double firstFaults = 0;
     for (auto _ : state) {
         // Each player holds a break it has not cued: nothing stretched has rendered yet.
-        auto settings = std::make_shared<AudioSettings>();
-        settings->SetNumberPlayers(Splits);
-        for (int32_t split = 1; split <= Splits; ++split) {
-            settings->SetPlayerOutput(split, "card" + std::to_string(split));
-        }
         std::vector<AudioMixerPtr> devices;
-        auto players = std::make_unique<Players>();
-        players->Initialise(settings);
-        for (int32_t split = 1; split <= Splits; ++split) {
-            devices.push_back(AudioMixer::ForName("card" + std::to_string(split)));
-            players->Item(split)->SetTimeStretchRatio(Stretch);
-            players->Item(split)->ListAddList(media.BreakList());
-        }
+        auto players = PlayersOnTheirCards(media, devices);
         // The split's log items hold their media items already: no library look-up is timed.
         const auto startAll = [&](double& cpuMs) {
             std::vector<MediaItemList> breaks;
