@@ -41,6 +41,7 @@
 #include "support/fakes/FakeSettingsDialogs.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <sys/file.h>
 #include <unistd.h>
 
