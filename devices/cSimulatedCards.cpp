@@ -6,7 +6,6 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniFile.h"
-#include "platform/IniRegistryHelper.h"
 
 #include <cctype>
 #include <charconv>
@@ -253,10 +252,17 @@ bool cSimulatedCards::WriteOutput(int32_t deviceNumber, int16_t port, uint8_t va
         return false;
     }
     const std::string& section = m_sections[deviceNumber];
-    if (!IniRegistryHelper::WriteIniString(section, "Output" + GeneralHelper::LongToText(port),
-                                           GeneralHelper::LongToText(value), m_path)) {
+    // A card's output is set as a break starts and as its items change: the write must not
+    // wait for a busy disk, as a driver's call would not. The lines mean nothing after a power
+    // loss, so the file is replaced whole (a reader sees the old file or the new) but not
+    // flushed. m_text is the file as the refresh just read it.
+    IniFile document = IniFile::Parse(m_text);
+    std::string problem;
+    if (!document.SetValue(section, "Output" + GeneralHelper::LongToText(port), GeneralHelper::LongToText(value)) ||
+        !FileHelper::WriteWholeFileUnsynced(m_path, document.Serialise(), &problem)) {
         DeviceTrace::Trace("SimulatedCards.ini: Output" + GeneralHelper::LongToText(port) + " of [" +
-                               section + "] could not be written to " + m_path,
+                               section + "] could not be written to " + m_path +
+                               (problem.empty() ? "" : " (" + problem + ")"),
                            5);
         return false;
     }

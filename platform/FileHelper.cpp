@@ -151,11 +151,11 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Writes a temporary file beside the target with fill, makes it durable and renames it
-// over the target, so a reader sees the old file or the new one and never half of one.
-// On any failure the temporary file is removed and the target is left as it was.
+// Writes a temporary file beside the target with fill, makes it durable (unless told not to)
+// and renames it over the target, so a reader sees the old file or the new one and never half
+// of one. On any failure the temporary file is removed and the target is left as it was.
 bool ReplaceThroughTemporary(const std::string& path, const std::function<bool(int, std::string&)>& fill,
-                             std::string* error) {
+                             std::string* error, bool durable = true) {
     const auto fail = [&](const std::string& text) {
         if (error != nullptr) {
             *error = text;
@@ -200,7 +200,7 @@ bool ReplaceThroughTemporary(const std::string& path, const std::function<bool(i
         if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
             ::fchmod(fd, old.st_mode & 07777);
         }
-        if (::fsync(fd) != 0) {
+        if (durable && ::fsync(fd) != 0) {
             ok = false;
             fillError = "Cannot flush \"" + path + "\": " + SystemError(errno);
         }
@@ -216,6 +216,9 @@ bool ReplaceThroughTemporary(const std::string& path, const std::function<bool(i
     if (!ok) {
         ::unlink(temporary.c_str());
         return fail(fillError);
+    }
+    if (!durable) {
+        return true;
     }
     // Make the rename itself durable; a failure here does not undo the write.
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -527,7 +530,9 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string* erro
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& text, std::string* error) {
+namespace {
+
+bool ReplaceWithText(const std::string& path, const std::string& text, std::string* error, bool durable) {
     return ReplaceThroughTemporary(
         path,
         [&](int fd, std::string& fillError) {
@@ -537,7 +542,17 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
             }
             return true;
         },
-        error);
+        error, durable);
+}
+
+} // namespace
+
+bool WriteWholeFile(const std::string& path, const std::string& text, std::string* error) {
+    return ReplaceWithText(path, text, error, true);
+}
+
+bool WriteWholeFileUnsynced(const std::string& path, const std::string& text, std::string* error) {
+    return ReplaceWithText(path, text, error, false);
 }
 
 bool AppendRecord(int fd, const std::string& path, const std::string& bytes, std::string* error) {

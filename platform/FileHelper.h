@@ -75,6 +75,10 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string* erro
 // it over the old one, so readers see the old or the new file and never half of one.
 // On failure the old file stays as it was and no temporary file is left behind.
 bool WriteWholeFile(const std::string& path, const std::string& text, std::string* error = nullptr);
+// The same replace without waiting for the disk to make it durable: for state that means
+// nothing after a power loss (a simulated card's output lines), written on paths that a busy
+// disk must never hold up, as the playout's own. A reader still sees the old file or the new.
+bool WriteWholeFileUnsynced(const std::string& path, const std::string& text, std::string* error = nullptr);
 
 // Appends the bytes to the end of a file opened for appending as one record: either all of
 // them land, or the file is cut back to the length it had, so that no reader ever finds part

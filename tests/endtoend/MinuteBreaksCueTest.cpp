@@ -223,7 +223,9 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
                     .SchedulerRefs.front();
             const std::vector<double> starts = PlayLogStarts(playLog, firstReference);
             ASSERT_EQ(starts.size(), 1u);
-            EXPECT_LE(starts.front() - n * kSpacing, kMinuteLateBound) << "started late";
+            const double late = starts.front() - n * kSpacing;
+            EXPECT_LE(LateBeyondWaitsAt(m_program.Waits, n * kSpacing, late), kMinuteLateBound)
+                << "started " << late << " s after its time";
         }
     }
 }

@@ -18,11 +18,17 @@ constexpr double kMinuteSlowdown = TestBuild::kSlowdown;
 // meanwhile: the automation's tick and the program's own work.
 constexpr double kMinuteLateBound = 1.0 * kMinuteSlowdown;
 
-// How late the break of the minute, which started that many seconds after its time, was beyond
-// the time the program waited for a processor meanwhile: what the program's own doing made it.
-inline double LateBeyondWaits(const ProcessorWaits& waits, int minute, double late) {
-    const double at = waits.FromLocalSeconds(minute * 60.0);
+// How late a break due at that local time (seconds after midnight), which started that many
+// seconds after it, was beyond the time the program waited for a processor meanwhile: what the
+// program's own doing made it.
+inline double LateBeyondWaitsAt(const ProcessorWaits& waits, double dueSeconds, double late) {
+    const double at = waits.FromLocalSeconds(dueSeconds);
     return waits.Unexplained(at, at + late);
+}
+
+// The same for the break of the minute.
+inline double LateBeyondWaits(const ProcessorWaits& waits, int minute, double late) {
+    return LateBeyondWaitsAt(waits, minute * 60.0, late);
 }
 
 // Builds it with the options given (their spacing, count and first break aside), automatic

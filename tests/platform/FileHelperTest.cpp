@@ -338,6 +338,20 @@ TEST_F(FileHelperTest, WriteWholeFileFailingMidwayKeepsTheOldFile) {
     EXPECT_EQ(RawEntries(Path("lim")), std::vector<std::string>{"Settings.ini"});
 }
 
+// The replace that does not wait for the disk is still whole: the new text or the old file.
+TEST_F(FileHelperTest, WriteWholeFileUnsyncedReplacesWholeOrKeepsTheOldFile) {
+    WriteFile("u/SimulatedCards.ini", "old contents");
+    ASSERT_TRUE(WriteWholeFileUnsynced(Path("u/SimulatedCards.ini"), "[Device0]\r\nOutput0=1\r\n"));
+    EXPECT_EQ(ReadFile("u/SimulatedCards.ini"), "[Device0]\r\nOutput0=1\r\n");
+    FailWritesForTests("u/SimulatedCards.ini");
+    std::string error;
+    EXPECT_FALSE(WriteWholeFileUnsynced(Path("u/SimulatedCards.ini"), "new", &error));
+    FailWritesForTests("");
+    EXPECT_NE(error.find("SimulatedCards.ini"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile("u/SimulatedCards.ini"), "[Device0]\r\nOutput0=1\r\n");
+    EXPECT_EQ(RawEntries(Path("u")), std::vector<std::string>{"SimulatedCards.ini"});
+}
+
 TEST_F(FileHelperTest, WriteWholeFileOntoAFolderFailsCleanly) {
     QDir().mkpath(QString::fromStdString(Path("d/target")));
     std::string error;
