@@ -177,13 +177,7 @@ TEST_F(ClockChangeStartTest, AGreetedSlavesCueInTheSecondPassAirsAtTheInstantItN
     ASSERT_EQ(breaks.size(), 3u);
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     Peer slave;
-    ASSERT_TRUE(ProgramProcess::Connect(slave, m_slavePort));
-    ASSERT_TRUE(
-        WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
-    slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
-                "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
-    ASSERT_TRUE(
-        WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; }, kLongWaitMs));
+    ASSERT_TRUE(GreetAsSlave(slave, m_slavePort));
     const std::string cue = "LOG CUE " + NetworkText(SecondPassInstantMs(breaks[1])) + ",1";
     slave.Write(cue + "\r\n");
     // The first break airs only when the program was slower to greet than to reach its time.
@@ -217,13 +211,7 @@ TEST_F(ClockChangeStartTest, AfterARestartACueOfABreakThatAiredBeforeItDoesNotAi
     m_seen.clear();
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     Peer slave;
-    ASSERT_TRUE(ProgramProcess::Connect(slave, m_slavePort));
-    ASSERT_TRUE(
-        WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
-    slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
-                "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
-    ASSERT_TRUE(
-        WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; }, kLongWaitMs));
+    ASSERT_TRUE(GreetAsSlave(slave, m_slavePort));
     const std::string cue = "LOG CUE " + Scenario::NetworkDate(breaks[0]) + ",1";
     slave.Write(cue + "\r\n");
     WaitUntil(

@@ -58,17 +58,13 @@ protected:
         return starts;
     }
 
-    // Connects to the slave port and greets as a slave, the program then asking its status.
+    // Greets as a slave; a failure says what the program printed.
     bool GreetAsSlave(Peer& slave, int32_t port) {
-        if (!ProgramProcess::Connect(slave, port) ||
-            !WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs)) {
-            ADD_FAILURE() << "no greeting on the slave port\n" << m_program.Output();
+        if (!EndToEnd::GreetAsSlave(slave, port)) {
+            ADD_FAILURE() << "no greeting on the slave port, or no question after it\n" << m_program.Output();
             return false;
         }
-        slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
-                    "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
-        return WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; },
-                         kLongWaitMs);
+        return true;
     }
 
     int32_t m_slavePort = 0;

@@ -142,13 +142,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     const std::string main = m_x.Window(kMainTitle);
 
     Peer slave;
-    ASSERT_TRUE(ProgramProcess::Connect(slave, options.SlavePort));
-    ASSERT_TRUE(
-        WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
-    slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
-                "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
-    ASSERT_TRUE(
-        WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; }, kLongWaitMs));
+    ASSERT_TRUE(GreetAsSlave(slave, options.SlavePort));
 
     // The slave cues the day's first second, which holds no break: the cue fails.
     const std::string noBreak = "LOG CUE " + Scenario::NetworkDate(SDate{today, 1.0f}) + ",1";
@@ -442,13 +436,7 @@ TEST_F(OperatorHourTest, AJumpToATypedDateGoesToThatDayAndAnAmbiguousOneHoldsOk)
     ASSERT_TRUE(m_x.WaitForWindow(kMainTitle, true)) << m_output;
     const std::string main = m_x.Window(kMainTitle);
     Peer slave;
-    ASSERT_TRUE(ProgramProcess::Connect(slave, options.SlavePort));
-    ASSERT_TRUE(
-        WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs));
-    slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
-                "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
-    ASSERT_TRUE(
-        WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; }, kLongWaitMs));
+    ASSERT_TRUE(GreetAsSlave(slave, options.SlavePort));
 
     // Tomorrow in the month-first short form, which only that order reads when its day is
     // above 12; on other days the year-first form, which no order can mistake.

@@ -36,6 +36,19 @@ inline std::string ZoneWhereItIsNoon() {
     return ahead > 0 ? "Etc/GMT-" + std::to_string(ahead) : "Etc/GMT+" + std::to_string(-ahead);
 }
 
+// Connects to the program's slave port and greets it as a slave does; true once the program,
+// having taken the greeting, asks for the slave's status.
+inline bool GreetAsSlave(SocketTest::Peer& slave, int32_t port) {
+    using SocketTest::WaitUntil;
+    if (!SocketTest::ProgramProcess::Connect(slave, port) ||
+        !WaitUntil([&] { return slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs)) {
+        return false;
+    }
+    slave.Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" "
+                "GUID=\"{6F1C2A10-0000-4000-8000-00000000000A}\"\r\n");
+    return WaitUntil([&] { return slave.Received.find("GET STATUSXML") != std::string::npos; }, kLongWaitMs);
+}
+
 class ProgramTest : public PlatformTest {
 protected:
     void SetUp() override {
