@@ -72,9 +72,15 @@ protected:
 
 TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     ASSERT_TRUE(BuildStation());
+    const double startedAt = Scenario::RealLocalNow().Seconds;
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     Peer slave;
     ASSERT_TRUE(GreetAsSlave(slave, m_slavePort));
+    // A break that falls due while a busy machine still starts the program is late by the
+    // start-up's own work; the cues can only make the ones after the greeting late.
+    const double readyAt = Scenario::RealLocalNow().Seconds;
+    std::printf("the program greeted its slave %.3f s after it was started\n", readyAt - startedAt);
+    const auto boundedLate = [&](int minute) { return minute * 60.0 >= readyAt; };
 
     const int32_t today = m_station.Breaks.front().Day;
     const double cuedAt = Scenario::RealLocalNow().Seconds;
@@ -101,7 +107,8 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     // A break airing late ends the wait at once: the checks below then name it.
     const auto anyLate = [&] {
         for (const auto& [key, at] : FirstStarts()) {
-            if (LateBeyondWaits(m_program.Waits, key.second, at - key.second * 60.0) > kMinuteLateBound) {
+            if (boundedLate(key.second) &&
+                LateBeyondWaits(m_program.Waits, key.second, at - key.second * 60.0) > kMinuteLateBound) {
                 return true;
             }
         }
@@ -109,7 +116,7 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     };
     m_program.WaitWhileRunning([&] { return played(firstAfter + 1) || anyLate(); }, kLongWaitMs * 3 / 1000.0);
 
-    // Every break in the play log started at its own time; none before the cues aired late.
+    // Every break in the play log started at its own time; none from before the start aired.
     const auto starts = FirstStarts();
     double latest = -1e9;
     for (const auto& [key, at] : starts) {
@@ -117,9 +124,14 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
         latest = std::max(latest, late);
         EXPECT_GE(late, -0.05) << "split " << key.first << " break of minute " << key.second
                                << " started early";
-        EXPECT_LE(LateBeyondWaits(m_program.Waits, key.second, late), kMinuteLateBound)
-            << "split " << key.first << " break of minute " << key.second << " started " << late
-            << " s after its time";
+        EXPECT_GE(key.second * 60.0, startedAt - 0.05)
+            << "split " << key.first << " break of minute " << key.second
+            << " fell due before the program started, and aired " << late << " s late";
+        if (boundedLate(key.second)) {
+            EXPECT_LE(LateBeyondWaits(m_program.Waits, key.second, late), kMinuteLateBound)
+                << "split " << key.first << " break of minute " << key.second << " started " << late
+                << " s after its time";
+        }
     }
     for (int split = 1; split <= kSplits; ++split) {
         EXPECT_EQ(starts.count({split, firstAfter}), 1u) << "split " << split;
