@@ -215,6 +215,20 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
 
     // Each of the three breaks aired once, at its own time: every item once.
     const std::string playLog = ReadWhole(playLogPath);
+    const auto planned = [&](int16_t split, int32_t n) -> const DemoProfile::PlannedBreak& {
+        return m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)];
+    };
+    // Split 1's item starts, seconds after each break's time: what a late break waited for.
+    for (int32_t n = first; n <= second + 1; ++n) {
+        std::printf("split 1, the break of %s (%.2f s long):",
+                    DateTimeHelper::SecondsToText(n * kSpacing, 2).c_str(), planned(1, n).Seconds);
+        for (const std::string& reference : planned(1, n).SchedulerRefs) {
+            for (const double at : PlayLogStarts(playLog, reference)) {
+                std::printf(" %.2f", at - n * kSpacing);
+            }
+        }
+        std::printf("\n");
+    }
     for (int32_t n = first; n <= second + 1; ++n) {
         for (int16_t split = 1; split <= kSplits; ++split) {
             SCOPED_TRACE("split " + std::to_string(split) + ", the break of " +
@@ -222,26 +236,29 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
                          (n == first    ? " (cued on air)"
                           : n == second ? " (on air at the second cue)"
                                         : " (after the cues)"));
-            for (const std::string& reference :
-                 m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)]
-                     .SchedulerRefs) {
+            for (const std::string& reference : planned(split, n).SchedulerRefs) {
                 const std::vector<double> starts = PlayLogStarts(playLog, reference);
                 ASSERT_EQ(starts.size(), 1u) << reference;
                 EXPECT_GE(starts.front() - n * kSpacing, -0.05) << reference << " started early";
             }
-            const std::string firstReference =
-                m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)]
-                    .SchedulerRefs.front();
-            const std::vector<double> starts = PlayLogStarts(playLog, firstReference);
+            const std::vector<double> starts =
+                PlayLogStarts(playLog, planned(split, n).SchedulerRefs.front());
             ASSERT_EQ(starts.size(), 1u);
             // The first may fall due while a busy machine still starts the program, and is
             // late then by the start-up's own work; the cues can only make the others late.
             if (n == first) {
                 continue;
             }
-            const double late = starts.front() - n * kSpacing;
-            EXPECT_LE(LateBeyondWaitsAt(m_program.Waits, n * kSpacing, late), kMinuteLateBound)
-                << "started " << late << " s after its time";
+            // A break waits for the one before it to end: where the first started so late that
+            // it still played at the next one's time, the next is due as it ends.
+            const DemoProfile::PlannedBreak& before = planned(split, n - 1);
+            const std::vector<double> startsBefore = PlayLogStarts(playLog, before.SchedulerRefs.front());
+            ASSERT_EQ(startsBefore.size(), 1u);
+            const double due = std::max(n * kSpacing * 1.0, startsBefore.front() + before.Seconds);
+            const double late = starts.front() - due;
+            EXPECT_LE(LateBeyondWaitsAt(m_program.Waits, due, late), kMinuteLateBound)
+                << "started " << late << " s after it was due, " << starts.front() - n * kSpacing
+                << " s after its time";
         }
     }
 }

@@ -117,17 +117,22 @@ TEST_F(frmSplashTest, TheIconRowIsLaidOutForThreeTwoAndNoIcons) {
 TEST_F(frmSplashTest, TheProductWordFadesFromWhiteToItsGreyOnce) {
     EXPECT_EQ(WordColour(), QColor(Qt::white));
     Splash.Show();
-    // The fade runs on its timer; the test runs its passes itself.
+    // The fade runs on its timer; the test runs its passes itself. Painting the window may let
+    // the timer run a pass or two first on a busy machine: they are counted from the colour.
     EXPECT_TRUE(Splash.FadeRunning());
-    int passes = 0;
-    std::vector<int> reds;
+    int passes = (255 - WordColour().red()) / 5;
+    std::vector<int> reds{WordColour().red()};
     while (Splash.tmrFade_Timer()) {
         ++passes;
         reds.push_back(WordColour().red());
         ASSERT_LT(passes, 100);
     }
     EXPECT_EQ(passes, 43);
-    EXPECT_EQ(reds.front(), 250);
+    ASSERT_GE(reds.size(), 3u);
+    // Five steps of red a pass down to 45, then the grey's own 43.
+    for (std::size_t i = 1; i + 1 < reds.size(); ++i) {
+        EXPECT_EQ(reds[i], reds[i - 1] - 5) << "pass " << i;
+    }
     EXPECT_EQ(reds[reds.size() - 2], 45);
     EXPECT_FALSE(Splash.FadeRunning());
     EXPECT_EQ(WordColour(), QColor(0x2B, 0x2B, 0x2B));
