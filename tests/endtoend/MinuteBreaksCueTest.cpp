@@ -76,11 +76,9 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     Peer slave;
     ASSERT_TRUE(GreetAsSlave(slave, m_slavePort));
-    // A break that falls due while a busy machine still starts the program is late by the
-    // start-up's own work; the cues can only make the ones after the greeting late.
+    // The cues can only make the breaks after the greeting late.
     const double readyAt = Scenario::RealLocalNow().Seconds;
     std::printf("the program greeted its slave %.3f s after it was started\n", readyAt - startedAt);
-    const auto boundedLate = [&](int minute) { return minute * 60.0 >= readyAt; };
 
     const int32_t today = m_station.Breaks.front().Day;
     const double cuedAt = Scenario::RealLocalNow().Seconds;
@@ -107,8 +105,7 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     // A break airing late ends the wait at once: the checks below then name it.
     const auto anyLate = [&] {
         for (const auto& [key, at] : FirstStarts()) {
-            if (boundedLate(key.second) &&
-                LateBeyondWaits(m_program.Waits, key.second, at - key.second * 60.0) > kMinuteLateBound) {
+            if (LateBeyondBound(m_program.Waits, readyAt, key.second, at - key.second * 60.0)) {
                 return true;
             }
         }
@@ -127,11 +124,10 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
         EXPECT_GE(key.second * 60.0, startedAt - 0.05)
             << "split " << key.first << " break of minute " << key.second
             << " fell due before the program started, and aired " << late << " s late";
-        if (boundedLate(key.second)) {
-            EXPECT_LE(LateBeyondWaits(m_program.Waits, key.second, late), kMinuteLateBound)
-                << "split " << key.first << " break of minute " << key.second << " started " << late
-                << " s after its time";
-        }
+        EXPECT_FALSE(LateBeyondBound(m_program.Waits, readyAt, key.second, late))
+            << "split " << key.first << " break of minute " << key.second << " started " << late
+            << " s after its time, " << LateBeyondWaits(m_program.Waits, key.second, late)
+            << " s of it not waiting for a processor";
     }
     for (int split = 1; split <= kSplits; ++split) {
         EXPECT_EQ(starts.count({split, firstAfter}), 1u) << "split " << split;

@@ -31,6 +31,14 @@ inline double LateBeyondWaits(const ProcessorWaits& waits, int minute, double la
     return LateBeyondWaitsAt(waits, minute * 60.0, late);
 }
 
+// Whether the break of the minute, started that many seconds after its time, was later than
+// the bound besides those waits. A break due before readyAt (local seconds: when the program
+// first answered a peer) is late by the start-up's own work, as one due while the program
+// starts is meant to be, and is not held to it.
+inline bool LateBeyondBound(const ProcessorWaits& waits, double readyAt, int minute, double late) {
+    return minute * 60.0 >= readyAt && LateBeyondWaits(waits, minute, late) > kMinuteLateBound;
+}
+
 // Builds it with the options given (their spacing, count and first break aside), automatic
 // play on and late breaks dropped after dropMinutes (0: never). False, with the reason.
 inline bool BuildMinuteStation(Scenario::ProgramStationOptions options, int32_t dropMinutes,

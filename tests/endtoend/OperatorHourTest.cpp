@@ -143,12 +143,8 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
 
     Peer slave;
     ASSERT_TRUE(GreetAsSlave(slave, options.SlavePort));
-    // A break that falls due while a busy machine still starts the program is late by the
-    // start-up's own work; what the operator and the slave do can only make later ones late.
+    // What the operator and the slave do can only make the breaks after the greeting late.
     const double readyAt = Now();
-    const auto lateBeyondBound = [&](int minute, double off) {
-        return minute * 60.0 >= readyAt && LateBeyondWaits(m_program.Waits, minute, off) > kMinuteLateBound;
-    };
 
     // The slave cues the day's first second, which holds no break: the cue fails.
     const std::string noBreak = "LOG CUE " + Scenario::NetworkDate(SDate{today, 1.0f}) + ",1";
@@ -246,7 +242,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     const auto offTime = [&] {
         for (const auto& [key, items] : Starts()) {
             const double off = *std::min_element(items.begin(), items.end()) - key.second * 60.0;
-            if (off < -0.05 || lateBeyondBound(key.second, off)) {
+            if (off < -0.05 || LateBeyondBound(m_program.Waits, readyAt, key.second, off)) {
                 return true;
             }
         }
@@ -333,7 +329,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
             earliest = std::min(earliest, off);
             latest = std::max(latest, off);
             EXPECT_GE(off, -0.05) << "started early";
-            EXPECT_FALSE(lateBeyondBound(minute, off))
+            EXPECT_FALSE(LateBeyondBound(m_program.Waits, readyAt, minute, off))
                 << "started " << off << " s late, " << LateBeyondWaits(m_program.Waits, minute, off)
                 << " s of it not waiting for a processor";
         }
