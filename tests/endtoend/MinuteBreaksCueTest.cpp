@@ -214,13 +214,14 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
     const auto planned = [&](int16_t split, int32_t n) -> const DemoProfile::PlannedBreak& {
         return m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)];
     };
-    // Split 1's item starts, seconds after each break's time: what a late break waited for.
+    // Each split's start of each break and its length, seconds after the break's time: what a
+    // late break waited for.
     for (int32_t n = first; n <= second + 1; ++n) {
-        std::printf("split 1, the break of %s (%.2f s long):",
-                    DateTimeHelper::SecondsToText(n * kSpacing, 2).c_str(), planned(1, n).Seconds);
-        for (const std::string& reference : planned(1, n).SchedulerRefs) {
-            for (const double at : PlayLogStarts(playLog, reference)) {
-                std::printf(" %.2f", at - n * kSpacing);
+        std::printf("the break of %s:", DateTimeHelper::SecondsToText(n * kSpacing, 2).c_str());
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            for (const double at : PlayLogStarts(playLog, planned(split, n).SchedulerRefs.front())) {
+                std::printf(" split %d %.2f (%.2f s long)", split, at - n * kSpacing,
+                            planned(split, n).Seconds);
             }
         }
         std::printf("\n");
@@ -245,12 +246,16 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
             if (n == first) {
                 continue;
             }
-            // A break waits for the one before it to end: where the first started so late that
-            // it still played at the next one's time, the next is due as it ends.
-            const DemoProfile::PlannedBreak& before = planned(split, n - 1);
-            const std::vector<double> startsBefore = PlayLogStarts(playLog, before.SchedulerRefs.front());
-            ASSERT_EQ(startsBefore.size(), 1u);
-            const double due = std::max(n * kSpacing * 1.0, startsBefore.front() + before.Seconds);
+            // A break waits until the one before it has ended on every split: where the first
+            // started so late that it still played at the next one's time, the next is due as
+            // the last split ends it.
+            double due = n * kSpacing * 1.0;
+            for (int16_t other = 1; other <= kSplits; ++other) {
+                const DemoProfile::PlannedBreak& before = planned(other, n - 1);
+                const std::vector<double> startsBefore = PlayLogStarts(playLog, before.SchedulerRefs.front());
+                ASSERT_EQ(startsBefore.size(), 1u);
+                due = std::max(due, startsBefore.front() + before.Seconds);
+            }
             const double late = starts.front() - due;
             EXPECT_LE(LateBeyondWaitsAt(m_program.Waits, due, late), kMinuteLateBound)
                 << "started " << late << " s after it was due, " << starts.front() - n * kSpacing
