@@ -2,6 +2,7 @@
 // stretches of sound in a WAV recording.
 #pragma once
 
+#include "demo/DemoProfile.h"
 #include "platform/DateTimeHelper.h"
 #include "support/ProcessorWaits.h"
 
@@ -152,6 +153,24 @@ inline std::vector<double> PlayLogStarts(const std::string& playLog, const std::
         starts.push_back(std::atof(fields[8].c_str()));
     }
     return starts;
+}
+
+// When break n of the station fell due, in seconds after local midnight: at its time, or, where
+// the break before it still played on some split then (it started late), as the last split
+// ended it. The automation starts no break while any split still plays one.
+inline double DueSeconds(const DemoProfile::Station& station, const std::string& playLog, std::size_t n) {
+    double due = station.Breaks[n].Seconds;
+    if (n == 0) {
+        return due;
+    }
+    for (const std::vector<DemoProfile::PlannedBreak>& breaks : station.SplitBreaks) {
+        const DemoProfile::PlannedBreak& before = breaks[n - 1];
+        const std::vector<double> starts = PlayLogStarts(playLog, before.SchedulerRefs.front());
+        if (!starts.empty()) {
+            due = std::max(due, *std::min_element(starts.begin(), starts.end()) + before.Seconds);
+        }
+    }
+    return due;
 }
 
 // On a station with a break every minute, the starts of the play records of each break of each

@@ -336,11 +336,14 @@ protected:
     }
 
     // Every cart of the break has its one play record, and the first of each split started within
-    // the bound of the break's time, less the time the program waited for a processor meanwhile.
+    // the bound of the moment the break fell due, less the time the program waited for a
+    // processor meanwhile.
     void ExpectPlayedOnTime(std::size_t index, double boundSeconds = kLateBoundSeconds) {
         const std::string playLog = ReadFile(PlayLogPath(m_station.Breaks.front().Day));
         double latest = -1e9;
         double latestUnexplained = 0;
+        // A break that started late at the program's start-up may still play at this one's time.
+        const double due = DueSeconds(m_station, playLog, index);
         for (int16_t split = 1; split <= kSplits; ++split) {
             const DemoProfile::PlannedBreak& planned = Planned(split, index);
             for (const std::string& reference : planned.SchedulerRefs) {
@@ -349,9 +352,8 @@ protected:
             const std::vector<double> starts = PlayLogStarts(playLog, planned.SchedulerRefs.front());
             ASSERT_EQ(starts.size(), 1u) << "split " << split;
             const double late = starts.front() - planned.At.Seconds;
-            const double unexplained =
-                m_program.Waits.Unexplained(m_program.Waits.FromLocalSeconds(planned.At.Seconds),
-                                            m_program.Waits.FromLocalSeconds(starts.front()));
+            const double unexplained = m_program.Waits.Unexplained(
+                m_program.Waits.FromLocalSeconds(due), m_program.Waits.FromLocalSeconds(starts.front()));
             latest = std::max(latest, late);
             latestUnexplained = std::max(latestUnexplained, unexplained);
             EXPECT_GE(late, -0.05) << "split " << split << " started early";

@@ -246,16 +246,8 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
             if (n == first) {
                 continue;
             }
-            // A break waits until the one before it has ended on every split: where the first
-            // started so late that it still played at the next one's time, the next is due as
-            // the last split ends it.
-            double due = n * kSpacing * 1.0;
-            for (int16_t other = 1; other <= kSplits; ++other) {
-                const DemoProfile::PlannedBreak& before = planned(other, n - 1);
-                const std::vector<double> startsBefore = PlayLogStarts(playLog, before.SchedulerRefs.front());
-                ASSERT_EQ(startsBefore.size(), 1u);
-                due = std::max(due, startsBefore.front() + before.Seconds);
-            }
+            // A break waits until the one before it has ended on every split.
+            const double due = DueSeconds(m_station, playLog, static_cast<std::size_t>(n));
             const double late = starts.front() - due;
             EXPECT_LE(LateBeyondWaitsAt(m_program.Waits, due, late), kMinuteLateBound)
                 << "started " << late << " s after it was due, " << starts.front() - n * kSpacing
