@@ -48,11 +48,12 @@ protected:
         return true;
     }
 
+    std::string PlayLog() const { return ReadWhole(Path(PlayLogPath(m_station.Breaks.front().Day))); }
+
     // The earliest start of each break of each split in the play log, by (split, minute).
-    std::map<std::pair<int, int>, double> FirstStarts() const {
+    static std::map<std::pair<int, int>, double> FirstStarts(const std::string& playLog) {
         std::map<std::pair<int, int>, double> starts;
-        for (const auto& [key, items] :
-             MinuteBreakStarts(ReadWhole(Path(PlayLogPath(m_station.Breaks.front().Day))))) {
+        for (const auto& [key, items] : MinuteBreakStarts(playLog)) {
             starts[key] = *std::min_element(items.begin(), items.end());
         }
         return starts;
@@ -94,7 +95,7 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     // Two whole minutes of breaks after the cues.
     const int firstAfter = static_cast<int>(cuedAt / 60) + 1;
     const auto played = [&](int minute) {
-        const auto starts = FirstStarts();
+        const auto starts = FirstStarts(PlayLog());
         for (int split = 1; split <= kSplits; ++split) {
             if (starts.count({split, minute}) == 0) {
                 return false;
@@ -104,8 +105,9 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     };
     // A break airing late ends the wait at once: the checks below then name it.
     const auto anyLate = [&] {
-        for (const auto& [key, at] : FirstStarts()) {
-            if (LateBeyondBound(m_program.Waits, readyAt, key.second, at - key.second * 60.0)) {
+        const std::string playLog = PlayLog();
+        for (const auto& [key, at] : FirstStarts(playLog)) {
+            if (LateBeyondBound(m_program.Waits, readyAt, m_station, playLog, key.second, at)) {
                 return true;
             }
         }
@@ -114,7 +116,8 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     m_program.WaitWhileRunning([&] { return played(firstAfter + 1) || anyLate(); }, kLongWaitMs * 3 / 1000.0);
 
     // Every break in the play log started at its own time; none from before the start aired.
-    const auto starts = FirstStarts();
+    const std::string playLog = PlayLog();
+    const auto starts = FirstStarts(playLog);
     double latest = -1e9;
     for (const auto& [key, at] : starts) {
         const double late = at - key.second * 60.0;
@@ -124,10 +127,10 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
         EXPECT_GE(key.second * 60.0, startedAt - 0.05)
             << "split " << key.first << " break of minute " << key.second
             << " fell due before the program started, and aired " << late << " s late";
-        EXPECT_FALSE(LateBeyondBound(m_program.Waits, readyAt, key.second, late))
+        EXPECT_FALSE(LateBeyondBound(m_program.Waits, readyAt, m_station, playLog, key.second, at))
             << "split " << key.first << " break of minute " << key.second << " started " << late
-            << " s after its time, " << LateBeyondWaits(m_program.Waits, key.second, late)
-            << " s of it not waiting for a processor";
+            << " s after its time, " << LateBeyondWaits(m_program.Waits, m_station, playLog, key.second, at)
+            << " s after it fell due not waiting for a processor";
     }
     for (int split = 1; split <= kSplits; ++split) {
         EXPECT_EQ(starts.count({split, firstAfter}), 1u) << "split " << split;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "demo/DemoProfile.h"
+#include "endtoend/EndToEndSupport.h"
 #include "platform/IniRegistryHelper.h"
 #include "support/ProcessorWaits.h"
 #include "support/Sanitizers.h"
@@ -26,17 +27,22 @@ inline double LateBeyondWaitsAt(const ProcessorWaits& waits, double dueSeconds, 
     return waits.Unexplained(at, at + late);
 }
 
-// The same for the break of the minute.
-inline double LateBeyondWaits(const ProcessorWaits& waits, int minute, double late) {
-    return LateBeyondWaitsAt(waits, minute * 60.0, late);
+// How late the break of the minute, which started at that local time, was beyond the time the
+// program waited for a processor, counted from the moment it fell due (`DueSeconds`).
+inline double LateBeyondWaits(const ProcessorWaits& waits, const DemoProfile::Station& station,
+                              const std::string& playLog, int minute, double startSeconds) {
+    const double due = DueSeconds(station, playLog, static_cast<std::size_t>(minute));
+    return LateBeyondWaitsAt(waits, due, startSeconds - due);
 }
 
-// Whether the break of the minute, started that many seconds after its time, was later than
-// the bound besides those waits. A break due before readyAt (local seconds: when the program
-// first answered a peer) is late by the start-up's own work, as one due while the program
-// starts is meant to be, and is not held to it.
-inline bool LateBeyondBound(const ProcessorWaits& waits, double readyAt, int minute, double late) {
-    return minute * 60.0 >= readyAt && LateBeyondWaits(waits, minute, late) > kMinuteLateBound;
+// Whether the break of the minute, started at that local time, was later than the bound besides
+// those waits. A break due before readyAt (local seconds: when the program first answered a
+// peer) is late by the start-up's own work, as one due while the program starts is meant to
+// be, and is not held to it.
+inline bool LateBeyondBound(const ProcessorWaits& waits, double readyAt, const DemoProfile::Station& station,
+                            const std::string& playLog, int minute, double startSeconds) {
+    return minute * 60.0 >= readyAt &&
+           LateBeyondWaits(waits, station, playLog, minute, startSeconds) > kMinuteLateBound;
 }
 
 // Builds it with the options given (their spacing, count and first break aside), automatic

@@ -76,9 +76,9 @@ protected:
         return MinuteOfBreakAt(playing);
     }
 
-    std::map<std::pair<int, int>, std::vector<double>> Starts() const {
-        return MinuteBreakStarts(ReadWhole(Path(PlayLogPath(m_station.Breaks.front().Day))));
-    }
+    std::string PlayLog() const { return ReadWhole(Path(PlayLogPath(m_station.Breaks.front().Day))); }
+
+    std::map<std::pair<int, int>, std::vector<double>> Starts() const { return MinuteBreakStarts(PlayLog()); }
 
     // Whether every split has begun the break of the minute.
     bool Aired(int minute) const {
@@ -240,9 +240,11 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     slave.Write("LOG CUE " + Scenario::NetworkDate(SDate{today, onAirMinute * 60.0f}) + ",1\r\n");
     // A break airing early or late ends the wait at once: the checks below then name it.
     const auto offTime = [&] {
-        for (const auto& [key, items] : Starts()) {
-            const double off = *std::min_element(items.begin(), items.end()) - key.second * 60.0;
-            if (off < -0.05 || LateBeyondBound(m_program.Waits, readyAt, key.second, off)) {
+        const std::string playLog = PlayLog();
+        for (const auto& [key, items] : MinuteBreakStarts(playLog)) {
+            const double at = *std::min_element(items.begin(), items.end());
+            if (at - key.second * 60.0 < -0.05 ||
+                LateBeyondBound(m_program.Waits, readyAt, m_station, playLog, key.second, at)) {
                 return true;
             }
         }
@@ -325,13 +327,15 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
             const auto found = starts.find({split, minute});
             ASSERT_NE(found, starts.end());
             EXPECT_EQ(found->second.size(), planned.SchedulerRefs.size());
-            const double off = *std::min_element(found->second.begin(), found->second.end()) - minute * 60.0;
+            const double at = *std::min_element(found->second.begin(), found->second.end());
+            const double off = at - minute * 60.0;
             earliest = std::min(earliest, off);
             latest = std::max(latest, off);
             EXPECT_GE(off, -0.05) << "started early";
-            EXPECT_FALSE(LateBeyondBound(m_program.Waits, readyAt, minute, off))
-                << "started " << off << " s late, " << LateBeyondWaits(m_program.Waits, minute, off)
-                << " s of it not waiting for a processor";
+            EXPECT_FALSE(LateBeyondBound(m_program.Waits, readyAt, m_station, playLog, minute, at))
+                << "started " << off << " s late, "
+                << LateBeyondWaits(m_program.Waits, m_station, playLog, minute, at)
+                << " s after it fell due not waiting for a processor";
         }
     }
     std::printf("%zu breaks aired in each of %d splits, starting from %.3f to %.3f s after their times\n",
