@@ -41,7 +41,13 @@ inline double LateBeyondWaits(const ProcessorWaits& waits, const DemoProfile::St
 // be, and is not held to it.
 inline bool LateBeyondBound(const ProcessorWaits& waits, double readyAt, const DemoProfile::Station& station,
                             const std::string& playLog, int minute, double startSeconds) {
-    return minute * 60.0 >= readyAt &&
+    const double time = minute * 60.0;
+    if (time < readyAt) {
+        return false;
+    }
+    // Counted from its own time first: it never fell due earlier, and only a break late by that
+    // count needs the play log read again for when it fell due (the waits poll this often).
+    return LateBeyondWaitsAt(waits, time, startSeconds - time) > kMinuteLateBound &&
            LateBeyondWaits(waits, station, playLog, minute, startSeconds) > kMinuteLateBound;
 }
 
