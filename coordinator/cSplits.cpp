@@ -5,6 +5,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ISplitDisplayServices.h"
 #include "foundation/Tools45_Common.h"
+#include "foundation/cAiredBreaks.h"
 #include "foundation/cCartGroups.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
@@ -44,7 +45,8 @@ int32_t RoundedDay(double date) {
 
 cSplits::cSplits()
     : m_ownSettings(std::make_unique<cSettings>(nullptr)), m_settings(m_ownSettings.get()),
-      m_cartGroups(std::make_unique<cCartGroups>()), m_currentKVTItems(std::make_shared<ItemList>()) {
+      m_cartGroups(std::make_unique<cCartGroups>()), m_currentKVTItems(std::make_shared<ItemList>()),
+      m_aired(std::make_unique<cAiredBreaks>()) {
     SplitsServices = this;
 }
 
@@ -58,7 +60,9 @@ cSplits::~cSplits() {
 }
 
 bool cSplits::LoadProfile(const std::string& ProfileName, cSettings* Settings) {
-    ForgetPlayLogAired();
+    // The profile's own folder: each profile's splits keep their note apart.
+    m_aired->SetFolder(ToolDataFolder.empty() ? std::string()
+                                              : FileHelper::JoinPath(ToolDataFolder, "AiredBreaks"));
     if (Settings != nullptr) {
         m_settings = Settings;
     }
@@ -195,7 +199,6 @@ bool cSplits::OpenLogFileByDate(int32_t LogDate) {
         twGeneral::DebugLog("Exit : No Splits Profile loaded", 5, 2);
         return false;
     }
-    ForgetPlayLogAired();
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
         if (cSplit* split = Split(i)) {
             split->OpenLogFileByDate(LogDate);
@@ -222,7 +225,6 @@ bool cSplits::CheckForUpdatedLogFile(bool ImportAndRead) {
         }
     }
     if (anyCopied) {
-        ForgetPlayLogAired();
         for (int16_t i = 1; i <= m_numberSplits; ++i) {
             if (SplitDisplays[i] != nullptr) {
                 SplitDisplays[i]->UpdateLogDisplay(false);

@@ -3,9 +3,9 @@
 // status query that concerns all splits goes through it.
 #pragma once
 
+#include "platform/SDate.h"
 #include "playout/HDItem.h"
 #include "playout/ItemList.h"
-#include "platform/SDate.h"
 #include "split/ISplitsServices.h"
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class cAiredBreaks;
 class cCartGroups;
 class cSettings;
 class cSplit;
@@ -45,6 +46,9 @@ public:
     // ---- Profile, split collection and queries ----
     bool LoadProfile(const std::string& ProfileName, cSettings* Settings);
     cCartGroups* CartGroups() override { return m_cartGroups.get(); }
+    // What the splits aired, by break: kept in the profile's folder, so that a program started
+    // again knows it too.
+    cAiredBreaks* AiredBreaks() override { return m_aired.get(); }
     int16_t NumberSplits() const { return m_numberSplits; }
     bool ProfileLoaded() const { return m_profileLoaded; }
     // Every open split window checks its logs ahead; the number of windows that checked (a
@@ -81,11 +85,11 @@ public:
     bool KillAllOutput(int32_t CommReference);
     // The cue waiting for the running break to end; day 0 or less when none.
     SDate QueuedCue() const { return m_queuedCue; }
-    // Whether a play has started the break on some split since the program started (also
-    // while it is still on air), or before it started as the day's play log shows (a program
-    // started again in the second pass of the hour the clocks repeat must know which of that
-    // hour's breaks aired in the first). Only an explicit play airs such a break again: the
-    // automation leaves it, and a queued cue naming it gives way to the next break.
+    // Whether a play has started the break on some split, in this run or an earlier one, as the
+    // splits noted it when they played it (a program started again in the second pass of the
+    // hour the clocks repeat knows which of that hour's breaks aired in the first, and a break
+    // fired early or held late is still itself). Only an explicit play airs such a break again:
+    // the automation leaves it, and a queued cue naming it gives way to the next break.
     bool HasAired(const SDate& sdBreak) const;
     // Seconds from the break's instant to now; negative while it lies ahead. The current break
     // keeps the instant it was first read at after its cue (or the one its cue named): one of
@@ -182,12 +186,6 @@ private:
     // Sets the status output item (action 151) whose first parameter is item.
     void SetStatusLine(int16_t item, int32_t value);
     void ClearQueuedCue() { m_queuedCue = SDate{0, -1.0f}; }
-    // Notes the break as aired, forgetting the breaks of the days before yesterday.
-    void NoteAired(const SDate& sdBreak);
-    // Whether the day's play log shows that some split began the break: read once for the day
-    // the splits have open, and again after their logs change.
-    bool AiredInPlayLog(const SDate& sdBreak) const;
-    void ForgetPlayLogAired() { m_playLogAiredDay = 0; }
     // Whether any split's log (open, or of another day) holds a break at that date-time.
     bool AnySplitHasBreak(const SDate& sdBreakDate) const;
     // Cues the break on every split; True when any split found it.
@@ -237,16 +235,12 @@ private:
     ItemListPtr m_currentKVTItems;
     SDate m_lastLogFileCheckSD{0, 0.0f};
     SDate m_queuedCue{0, -1.0f};
-    // The breaks that have aired, by day and time.
-    std::set<std::pair<int32_t, float>> m_airedBreaks;
+    std::unique_ptr<cAiredBreaks> m_aired;
     // The current break whose instant is kept, and that instant; the instant a cue named.
     mutable SDate m_instantBreak{0, -1.0f};
     mutable int64_t m_instantMs = 0;
     SDate m_namedBreak{0, -1.0f};
     int64_t m_namedMs = 0;
-    // The times of the breaks the play log of m_playLogAiredDay shows began (0: not read).
-    mutable int32_t m_playLogAiredDay = 0;
-    mutable std::set<float> m_playLogAired;
 };
 
 // The coordinator; made by the main window at start-up, null before and after.

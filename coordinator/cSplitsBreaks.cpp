@@ -191,9 +191,7 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
         }
         if (split->CorrectBreak) {
             Trace("Playing Split " + GeneralHelper::LongToText(n) + " Break");
-            if (split->BreakPlay(false)) {
-                NoteAired(sdBreak);
-            } else {
+            if (!split->BreakPlay(false)) {
                 Trace("Split " + GeneralHelper::LongToText(n) + " Failed to Play Break");
                 split->CorrectBreak = false;
             }
@@ -330,58 +328,7 @@ void cSplits::NameCueInstant(const SDate& sdBreak, int64_t utcMs) {
 }
 
 bool cSplits::HasAired(const SDate& sdBreak) const {
-    return m_airedBreaks.count({sdBreak.Day, sdBreak.Seconds}) != 0 || AiredInPlayLog(sdBreak);
-}
-
-bool cSplits::AiredInPlayLog(const SDate& sdBreak) const {
-    if (sdBreak.Day <= 0) {
-        return false;
-    }
-    if (m_playLogAiredDay != sdBreak.Day) {
-        // Read once for the day, not every tick: the plays of this run are in m_airedBreaks.
-        m_playLogAiredDay = sdBreak.Day;
-        m_playLogAired.clear();
-        cAiredBreaks plays;
-        if (!plays.ReadDay(sdBreak.Day)) {
-            Trace("The play log of " + DateTimeHelper::FormatSD(SDate{sdBreak.Day, 0.0f}, 2) +
-                  " could not be read, so only the breaks aired since the start are known to have aired");
-        }
-        for (int16_t n = 1; n <= m_numberSplits && !plays.Plays().empty(); ++n) {
-            cSplit* split = Split(n);
-            if (split == nullptr) {
-                continue;
-            }
-            // The split's breaks of the day, when that is the day its open log holds.
-            std::vector<cAiredBreaks::LogBreak> breaks;
-            for (int16_t index = 1; index <= split->BreakCount(); ++index) {
-                if (split->GetBreakTimeSd(index).Day != sdBreak.Day) {
-                    continue;
-                }
-                cAiredBreaks::LogBreak entry;
-                entry.Time = split->GetBreakTime(index);
-                if (const ItemListPtr items = split->GetBreak(index, 0, true)) {
-                    for (int32_t position = 1; position <= items->Count(); ++position) {
-                        if (const LogItemPtr item = items->Item(position)) {
-                            entry.References.push_back(item->HDReference());
-                        }
-                    }
-                }
-                breaks.push_back(entry);
-            }
-            for (std::size_t index = 0; index < breaks.size(); ++index) {
-                if (plays.BreakBegan(n, sdBreak.Day, breaks, index)) {
-                    m_playLogAired.insert(breaks[index].Time);
-                }
-            }
-        }
-    }
-    return m_playLogAired.count(sdBreak.Seconds) != 0;
-}
-
-void cSplits::NoteAired(const SDate& sdBreak) {
-    const int32_t yesterday = DateTimeHelper::NowSD().Day - 1;
-    m_airedBreaks.erase(m_airedBreaks.begin(), m_airedBreaks.lower_bound({yesterday, -1.0f}));
-    m_airedBreaks.insert({sdBreak.Day, sdBreak.Seconds});
+    return sdBreak.Day > 0 && m_aired->Began(sdBreak);
 }
 
 bool cSplits::CueQueuedOrNext(bool CueNextWhenNoneQueued) {

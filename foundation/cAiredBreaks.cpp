@@ -1,176 +1,379 @@
-// What this station's log players aired on a day, read back from the day's play-log file.
+// What this station's splits aired of their breaks, kept in a note of its own.
 #include "foundation/cAiredBreaks.h"
 
-#include "foundation/FoundationGlobals.h"
-#include "foundation/PlayLogFile.h"
-#include "foundation/cCSVFile.h"
+#include "foundation/Tools45_Common.h"
 #include "foundation/twGeneral.h"
+#include "platform/AppInfo.h"
 #include "platform/DateTimeHelper.h"
-#include "playout/PlayLog.h"
-#include "playout/Playout.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "platform/MessageService.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <memory>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 
+// The file holds one line a note, each ending in CR LF:
+//   "B <split> <time>"          the split's play of the break began
+//   "P <split> <time> <place>"  the split's item at that place played to its end
+//   "N <time>"                  a start-up named the break
+// the fields apart by one tab, the time being the break's time of day in seconds as the split's
+// log gives it, written so that it reads back as that very number.
 namespace {
 
-// A split's players write their split number + 1000 as the record's source; a list play (a
-// break, or a split group played as a list) writes origin 2.
-constexpr int32_t kFirstSplitSource = 1001;
-constexpr int32_t kLastSplitSource = 1012;
-constexpr int32_t kListOrigin = 2;
-// A break starts within the automation's tick of its time; the start the record keeps is a
-// single-precision number of seconds, so the two are compared with this much room.
-constexpr float kStartRoom = 0.5f;
+constexpr std::size_t kTimeTextSize = 24;
+// Days kept in memory besides the last two: older ones are read again if ever asked about.
+constexpr int32_t kDaysKept = 3;
 
-template <typename Number> bool ReadPlayNumber(const std::string& text, Number& value) {
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return result.ec == std::errc() && result.ptr == end;
+uint32_t TimeKey(float seconds) {
+    uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof seconds);
+    std::memcpy(&bits, &seconds, sizeof bits);
+    return bits;
 }
 
-// "yyyy-mm-dd" as a day serial; 0 when it is no such date.
-int32_t DayOfPlayText(const std::string& text) {
-    int32_t year = 0;
-    int32_t month = 0;
-    int32_t day = 0;
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !ReadPlayNumber(text.substr(0, 4), year) ||
-        !ReadPlayNumber(text.substr(5, 2), month) || !ReadPlayNumber(text.substr(8, 2), day) || month < 1 ||
-        month > 12 || day < 1 || day > 31) {
-        return 0;
+// The shortest text that reads back as the same single: seven significant digits (the form
+// the peers get) may name a neighbouring single, and the note must name the log's own.
+std::string TimeText(float seconds) {
+    char buffer[kTimeTextSize];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+    return std::string(buffer, written.ptr);
+}
+
+std::string SplitText(int16_t split) {
+    return GeneralHelper::LongToText(split);
+}
+
+// A break time a log can give: a time of day.
+bool IsBreakTime(float seconds) {
+    return std::isfinite(seconds) && seconds >= 0.0f && seconds < 86400.0f;
+}
+
+bool IsBreakOfDay(const SDate& breakDate) {
+    return breakDate.Day > 0 && IsBreakTime(breakDate.Seconds);
+}
+
+// One line of a file, taken apart; False for a line that is not exactly a note.
+struct NoteLine {
+    char Kind = 0;
+    int32_t Split = 0;
+    float Time = 0;
+    int32_t Place = 0;
+};
+
+bool ReadField(const char*& at, const char* end, int32_t& value) {
+    const std::from_chars_result read = std::from_chars(at, end, value);
+    if (read.ec != std::errc() || read.ptr == at) {
+        return false;
     }
-    return DateTimeHelper::DayFromYMD(year, month, day);
-}
-
-bool SamePlayReference(const std::string& a, const std::string& b) {
-    return twGeneral::UpperCase(a) == twGeneral::UpperCase(b);
-}
-
-// Whether every play of the run is one of the break's items. The places are not compared: an
-// item whose media is missing is left out of the list the player plays, which moves the places
-// of the items after it.
-bool RunIsOfBreak(const std::vector<cAiredBreaks::Play>& run, const cAiredBreaks::LogBreak& logBreak) {
-    for (const cAiredBreaks::Play& play : run) {
-        bool found = false;
-        for (const std::string& reference : logBreak.References) {
-            found = found || SamePlayReference(play.Reference, reference);
-        }
-        if (!found) {
-            return false;
-        }
-    }
+    at = read.ptr;
     return true;
 }
 
-// The break a run of plays belongs to: among the latest breaks not after its start (several
-// may share one time), the first whose items it played; breaks.size() for none.
-std::size_t BreakOfRun(const std::vector<cAiredBreaks::Play>& run,
-                       const std::vector<cAiredBreaks::LogBreak>& breaks) {
-    const float start = run.front().StartTime;
-    std::size_t latest = breaks.size();
-    for (std::size_t n = 0; n < breaks.size(); ++n) {
-        if (breaks[n].Time <= start + kStartRoom) {
-            latest = n;
+bool ReadTimeField(const char*& at, const char* end, float& value) {
+    const std::from_chars_result read = std::from_chars(at, end, value, std::chars_format::fixed);
+    if (read.ec != std::errc() || read.ptr == at) {
+        return false;
+    }
+    at = read.ptr;
+    return true;
+}
+
+bool Tab(const char*& at, const char* end) {
+    if (at == end || *at != '\t') {
+        return false;
+    }
+    ++at;
+    return true;
+}
+
+bool ParseLine(const char* at, const char* end, NoteLine& line) {
+    if (end - at < 3 || at[1] != '\t') {
+        return false;
+    }
+    line.Kind = at[0];
+    at += 2;
+    switch (line.Kind) {
+    case 'B':
+        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time)) {
+            return false;
         }
-    }
-    if (latest == breaks.size()) {
-        return latest;
-    }
-    for (std::size_t n = 0; n < breaks.size(); ++n) {
-        if (breaks[n].Time == breaks[latest].Time && RunIsOfBreak(run, breaks[n])) {
-            return n;
+        break;
+    case 'P':
+        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time) ||
+            !Tab(at, end) || !ReadField(at, end, line.Place) || line.Place < 1) {
+            return false;
         }
+        break;
+    case 'N':
+        if (!ReadTimeField(at, end, line.Time)) {
+            return false;
+        }
+        break;
+    default:
+        return false;
     }
-    return breaks.size();
+    if (line.Kind != 'N' && (line.Split < 1 || line.Split > cAiredBreaks::MostSplits)) {
+        return false;
+    }
+    return at == end && IsBreakTime(line.Time);
+}
+
+void AddPlace(std::vector<int32_t>& places, int32_t place) {
+    const auto at = std::lower_bound(places.begin(), places.end(), place);
+    if (at == places.end() || *at != place) {
+        places.insert(at, place);
+    }
+}
+
+std::string DayText(int32_t day) {
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t dayOfMonth = 0;
+    DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(year), static_cast<int>(month),
+                  static_cast<int>(dayOfMonth));
+    return text;
 }
 
 } // namespace
 
-bool cAiredBreaks::ReadFile(const std::string& file) {
-    m_plays.clear();
-    cCSVFile csv;
-    const int32_t opened = csv.OpenFile(file, "\t");
-    if (opened == cCSVFile::ErrFileMissing) {
-        return true;
+cAiredBreaks::cAiredBreaks(std::string folder)
+    : m_folder(std::move(folder)), m_held("the note of aired breaks") {}
+
+void cAiredBreaks::SetFolder(const std::string& folder) {
+    if (folder == m_folder) {
+        return;
     }
-    if (opened != cCSVFile::ErrNone) {
-        twGeneral::DebugLog(
-            "cAiredBreaks: the play log " + file + " could not be read: " + csv.GetErrorSring(opened), 5, 0);
-        return false;
-    }
-    std::vector<std::string> fields;
-    bool optional = false;
-    const auto field = [&](const char* name) { return csv.GetFieldFromRecordData(name, fields, optional); };
-    while (csv.ReadRecord(fields) == cCSVFile::ErrNone) {
-        if (fields.empty()) {
-            continue;
-        }
-        int32_t source = 0;
-        int32_t origin = 0;
-        Play play;
-        if (!ReadPlayNumber(field("SourceId"), source) || source < kFirstSplitSource ||
-            source > kLastSplitSource || !ReadPlayNumber(field("Origin"), origin) || origin != kListOrigin ||
-            !ReadPlayNumber(field("StartTime"), play.StartTime) ||
-            !ReadPlayNumber(field("Number"), play.Number)) {
-            continue;
-        }
-        play.Split = static_cast<int16_t>(source - 1000);
-        play.StartDay = DayOfPlayText(field("StartDate"));
-        if (play.StartDay <= 0) {
-            continue;
-        }
-        // A record without a readable duration still shows that its item began.
-        ReadPlayNumber(field("Duration"), play.Duration);
-        play.Reference = field("Reference");
-        m_plays.push_back(play);
-    }
-    csv.CloseFile();
-    return true;
+    m_folder = folder;
+    m_days.clear();
 }
 
-bool cAiredBreaks::ReadDay(int32_t day) {
-    m_plays.clear();
-    const std::shared_ptr<PlayLogFile> file =
-        PlayoutSystem != nullptr && PlayoutSystem->PlayLog() != nullptr
-            ? std::dynamic_pointer_cast<PlayLogFile>(PlayoutSystem->PlayLog()->Writer())
-            : nullptr;
+std::string cAiredBreaks::FileForDay(int32_t day) const {
+    if (m_folder.empty() || day <= 0) {
+        return {};
+    }
+    return FileHelper::JoinPath(m_folder, DayText(day) + ".txt");
+}
+
+// ---- Notes ----
+
+void cAiredBreaks::NoteBegan(int16_t split, const SDate& breakDate) {
+    if (split < 1 || split > MostSplits || !IsBreakOfDay(breakDate)) {
+        return;
+    }
+    Break& entry = Entry(breakDate);
+    entry.AnyBegan = true;
+    entry.Splits[static_cast<std::size_t>(split)].Began = true;
+    Append(breakDate.Day, "B\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds));
+}
+
+void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t place) {
+    if (split < 1 || split > MostSplits || place < 1 || !IsBreakOfDay(breakDate)) {
+        return;
+    }
+    Break& entry = Entry(breakDate);
+    AddPlace(entry.Splits[static_cast<std::size_t>(split)].Played, place);
+    Append(breakDate.Day, "P\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds) + "\t" +
+                              GeneralHelper::LongToText(place));
+}
+
+void cAiredBreaks::NoteNamed(const SDate& breakDate) {
+    if (!IsBreakOfDay(breakDate)) {
+        return;
+    }
+    Entry(breakDate).Named = true;
+    Append(breakDate.Day, "N\t" + TimeText(breakDate.Seconds));
+}
+
+// ---- Questions ----
+
+bool cAiredBreaks::Began(const SDate& breakDate) {
+    const Break* entry = Find(breakDate);
+    return entry != nullptr && entry->AnyBegan;
+}
+
+bool cAiredBreaks::Began(int16_t split, const SDate& breakDate) {
+    const Break* entry = Find(breakDate);
+    return entry != nullptr && split >= 1 && split <= MostSplits &&
+           entry->Splits[static_cast<std::size_t>(split)].Began;
+}
+
+std::vector<int32_t> cAiredBreaks::Played(int16_t split, const SDate& breakDate) {
+    const Break* entry = Find(breakDate);
+    if (entry == nullptr || split < 1 || split > MostSplits) {
+        return {};
+    }
+    return entry->Splits[static_cast<std::size_t>(split)].Played;
+}
+
+bool cAiredBreaks::Named(const SDate& breakDate) {
+    const Break* entry = Find(breakDate);
+    return entry != nullptr && entry->Named;
+}
+
+bool cAiredBreaks::DayKept(int32_t day) {
+    return day > 0 && DayOf(day).Kept;
+}
+
+std::string cAiredBreaks::DayProblem(int32_t day) {
+    return day > 0 ? DayOf(day).Problem : std::string();
+}
+
+// ---- Reading ----
+
+cAiredBreaks::Day& cAiredBreaks::DayOf(int32_t day) {
+    const auto known = m_days.find(day);
+    if (known != m_days.end()) {
+        return known->second;
+    }
+    // Memory stays bounded over months of running: days long past are let go (their files stay).
+    const int32_t today = DateTimeHelper::NowSD().Day;
+    for (auto old = m_days.begin(); old != m_days.end() && old->first < today - kDaysKept;) {
+        old = m_days.erase(old);
+    }
+    Day& read = m_days[day];
+    ReadDay(day, read);
+    if (!read.Problem.empty()) {
+        ReportProblem(day, read);
+    }
+    return read;
+}
+
+cAiredBreaks::Break* cAiredBreaks::Find(const SDate& breakDate) {
+    if (!IsBreakOfDay(breakDate)) {
+        return nullptr;
+    }
+    Day& day = DayOf(breakDate.Day);
+    const auto found = day.Breaks.find(TimeKey(breakDate.Seconds));
+    return found != day.Breaks.end() ? &found->second : nullptr;
+}
+
+cAiredBreaks::Break& cAiredBreaks::Entry(const SDate& breakDate) {
+    Day& day = DayOf(breakDate.Day);
+    day.Kept = true;
+    return day.Breaks[TimeKey(breakDate.Seconds)];
+}
+
+void cAiredBreaks::ReadDay(int32_t day, Day& into) const {
+    const std::string path = FileForDay(day);
+    if (path.empty()) {
+        return;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        return true;
+        if (errno != ENOENT) {
+            into.Problem = "it cannot be opened: " + std::string(std::strerror(errno));
+        }
+        return;
     }
-    // A play that began before midnight is written into the next day's file when it ends there.
-    cAiredBreaks nextDay;
-    if (!ReadFile(file->FileForDay(day)) || !nextDay.ReadFile(file->FileForDay(day + 1))) {
-        return false;
+    into.Kept = true;
+    // One read of the whole file, bounded, then one pass over its lines.
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        size = std::ftell(file);
     }
-    m_plays.insert(m_plays.end(), nextDay.m_plays.begin(), nextDay.m_plays.end());
-    return true;
+    std::string text;
+    bool readError = size < 0 || std::fseek(file, 0, SEEK_SET) != 0;
+    if (!readError) {
+        text.resize(std::min(static_cast<std::size_t>(size), MostBytesRead));
+        text.resize(std::fread(text.data(), 1, text.size(), file));
+        readError = std::ferror(file) != 0;
+    }
+    std::fclose(file);
+    if (readError) {
+        into.Problem = "it could not be read to its end";
+    } else if (static_cast<std::size_t>(size) > MostBytesRead) {
+        into.Problem = "it is larger than " + GeneralHelper::LongToText(static_cast<int32_t>(MostBytesRead)) +
+                       " bytes, and the rest was not read";
+    }
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    const std::size_t header = std::strlen(FileHeader);
+    if (text.compare(0, header, FileHeader) != 0 ||
+        (text.size() > header && text[header] != '\r' && text[header] != '\n')) {
+        into.Problem =
+            "it does not begin with \"" + std::string(FileHeader) + "\", so nothing of it was read";
+        return;
+    }
+    int64_t leftOut = 0;
+    Break* last = nullptr;
+    uint32_t lastKey = 0;
+    while (at < end) {
+        const char* lineEnd =
+            static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        if (lineEnd == nullptr) {
+            // A last line without its end: cut short as it was written.
+            ++leftOut;
+            break;
+        }
+        const char* const next = lineEnd + 1;
+        if (lineEnd > at && lineEnd[-1] == '\r') {
+            --lineEnd;
+        }
+        NoteLine line;
+        if (at == text.data()) {
+            // The header.
+        } else if (lineEnd == at) {
+            // A blank line: a line end an earlier failed write left is no record.
+        } else if (!ParseLine(at, lineEnd, line)) {
+            ++leftOut;
+        } else {
+            const uint32_t key = TimeKey(line.Time);
+            if (last == nullptr || key != lastKey) {
+                last = &into.Breaks[key];
+                lastKey = key;
+            }
+            if (line.Kind == 'N') {
+                last->Named = true;
+            } else {
+                SplitPart& part = last->Splits[static_cast<std::size_t>(line.Split)];
+                last->AnyBegan = true;
+                part.Began = true;
+                if (line.Kind == 'P') {
+                    AddPlace(part.Played, line.Place);
+                }
+            }
+        }
+        at = next;
+    }
+    if (leftOut > 0) {
+        const std::string lines = GeneralHelper::LongToText(static_cast<int32_t>(leftOut)) +
+                                  (leftOut == 1 ? " line of it is" : " lines of it are");
+        into.Problem +=
+            (into.Problem.empty() ? "" : "; ") + lines + " not a note of this program and left out";
+    }
 }
 
-std::vector<cAiredBreaks::Play> cAiredBreaks::PlaysOfBreak(int16_t split, int32_t day,
-                                                           const std::vector<LogBreak>& breaks,
-                                                           std::size_t index) const {
-    std::vector<Play> found;
-    if (index >= breaks.size()) {
-        return found;
+void cAiredBreaks::ReportProblem(int32_t day, const Day& read) const {
+    const std::string text =
+        "[Code:ADT5] What aired on the breaks of " + DateTimeHelper::FormatShortDate(day) +
+        " could not be read whole from " + FileForDay(day) + ": " + read.Problem +
+        ". A break of that day it does not show may air again, or be named as not aired.";
+    twGeneral::DebugLog("cAiredBreaks: " + text, 5, 0);
+    Tools45_Common::WriteAppLog("", text);
+    MessageService::Notice(text, MessageService::Icon::Exclamation, NoticeCause, AppInfo::Title());
+}
+
+// ---- Writing ----
+
+void cAiredBreaks::Append(int32_t day, const std::string& line) {
+    const std::string path = FileForDay(day);
+    if (path.empty()) {
+        return;
     }
-    // The split's list plays of the day, cut into runs: a run goes on while each item's place
-    // follows the one before it.
-    std::vector<Play> run;
-    const auto closeRun = [&] {
-        if (!run.empty() && BreakOfRun(run, breaks) == index) {
-            found.insert(found.end(), run.begin(), run.end());
+    m_held.Write(path, line, [folder = m_folder, path, line] {
+        if (!FileHelper::CreateFolderPath(folder)) {
+            return false;
         }
-        run.clear();
-    };
-    for (const Play& play : m_plays) {
-        if (play.Split != split || play.StartDay != day) {
-            continue;
-        }
-        if (!run.empty() && play.Number <= run.back().Number) {
-            closeRun();
-        }
-        run.push_back(play);
-    }
-    closeRun();
-    return found;
+        // A new file begins with its header, in the same write as its first line.
+        const bool fresh = !(FileHelper::FileLength(path) > 0);
+        return GeneralHelper::AppendLinesToFile(
+            path, (fresh ? std::string(FileHeader) + "\r\n" : std::string()) + line + "\r\n");
+    });
 }

@@ -1,55 +1,102 @@
-// What this station's log players aired on a day, read back from the day's play-log file, so
-// that a program started again knows which breaks have aired without having seen them.
+// What this station's splits aired of their breaks, by the break each play belonged to: a note
+// of its own that each split's log player adds to as it plays (the break's day and time when
+// its play begins, and the place of each item that played to its end), so that a program
+// started again knows exactly which breaks aired and which were cut, whenever they started and
+// whatever carts they share with their neighbours. One file a day of the breaks' log, read once
+// and kept up to date in memory as the splits play.
 #pragma once
 
+#include "foundation/cHeldRecords.h"
+#include "platform/SDate.h"
+
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class cAiredBreaks {
 public:
-    // One play-log record of a split's log player: an item of a break that began.
-    struct Play {
-        int16_t Split = 0;
-        int32_t StartDay = 0;
-        float StartTime = 0;
-        float Duration = 0;
-        // The item's place, from 1, among the items of its break that played in the list (an
-        // item whose media is missing is not in the list).
-        int32_t Number = 0;
-        std::string Reference;
-    };
+    // The first line of every file of the note; a file that does not begin with it is none of
+    // ours and is not read.
+    static constexpr const char* FileHeader = "#Lumora Network aired breaks 1";
+    // A file larger than this is not read past it: a full day of twelve splits playing items of
+    // a second back to back stays well below it, and reading more would hold the playout.
+    static constexpr std::size_t MostBytesRead = 32u * 1024u * 1024u;
+    // The cause of the operator's notice of a file that could not be read whole.
+    static constexpr const char* NoticeCause = "aired breaks note";
+    static constexpr int16_t MostSplits = 12;
 
-    // A break of a split's log of the day: its time and the media references of its items.
-    struct LogBreak {
-        float Time = 0;
-        std::vector<std::string> References;
-    };
+    // folder holds the files ("yyyy-mm-dd.txt", the day of the breaks' log); with an empty
+    // folder nothing is kept on disk, and only what this run aired is known.
+    explicit cAiredBreaks(std::string folder = "");
+    cAiredBreaks(const cAiredBreaks&) = delete;
+    cAiredBreaks& operator=(const cAiredBreaks&) = delete;
 
-    // Reads the records of a play-log file (PlayLogFile's layout) that a split's players wrote
-    // while playing a list; those of the other players are left out. A missing file is a day
-    // with no plays. False (and no plays) when the file is there but cannot be read.
-    bool ReadFile(const std::string& file);
-    // Reads the day's file of the station's play log (the play-log file writer the program
-    // installs in PlayoutSystem); a day with no plays when the program has none.
-    bool ReadDay(int32_t day);
+    const std::string& Folder() const { return m_folder; }
+    // Another folder: what was read of the old one is forgotten (its held lines are still
+    // written there).
+    void SetFolder(const std::string& folder);
+    // The file of a day of breaks; "" without a folder.
+    std::string FileForDay(int32_t day) const;
 
-    const std::vector<Play>& Plays() const { return m_plays; }
+    // ---- What the splits note as they play ----
+    // The split's play of the break began (its first item started).
+    void NoteBegan(int16_t split, const SDate& breakDate);
+    // The item at place (from 1, among the items the split's log player plays of the break)
+    // played to its end.
+    void NotePlayed(int16_t split, const SDate& breakDate, int32_t place);
+    // The start-up named the break to the operator as not aired whole (or as skipped): no
+    // later start names it again.
+    void NoteNamed(const SDate& breakDate);
 
-    // The plays of one break of the split's log: each run of the split's list plays of the day
-    // (items numbered up from the first) belongs to the latest break whose time is not after
-    // the run's start, when the items it played are among that break's items; a run
-    // that matches no break (a split group played as a list) belongs to none. breaks are the
-    // split's breaks of the day in time order; index picks one of them (0-based). The plays
-    // come in the order they were written.
-    std::vector<Play> PlaysOfBreak(int16_t split, int32_t day, const std::vector<LogBreak>& breaks,
-                                   std::size_t index) const;
-    // Whether the break began on the split: some item of it played.
-    bool BreakBegan(int16_t split, int32_t day, const std::vector<LogBreak>& breaks,
-                    std::size_t index) const {
-        return !PlaysOfBreak(split, day, breaks, index).empty();
-    }
+    // ---- What was aired, from the note of the break's day (read the first time it is asked) ----
+    // Some split began the break.
+    bool Began(const SDate& breakDate);
+    // The split began the break.
+    bool Began(int16_t split, const SDate& breakDate);
+    // The places of the split's items of the break that played to their end, in order.
+    std::vector<int32_t> Played(int16_t split, const SDate& breakDate);
+    // A start-up named the break before.
+    bool Named(const SDate& breakDate);
+    // Whether the day has a note: its file was there when read, or a split noted a play of it.
+    bool DayKept(int32_t day);
+    // What went wrong reading the day's file ("" when it was read whole or is missing). Such a
+    // file is named in the application log and to the operator when first read; what could be
+    // read of it counts.
+    std::string DayProblem(int32_t day);
+
+    // Tests: the days read or noted are forgotten, so the next question reads the files again.
+    void ForgetForTests() { m_days.clear(); }
 
 private:
-    std::vector<Play> m_plays;
+    struct SplitPart {
+        bool Began = false;
+        std::vector<int32_t> Played;
+    };
+    struct Break {
+        std::array<SplitPart, MostSplits + 1> Splits;
+        bool AnyBegan = false;
+        bool Named = false;
+    };
+    struct Day {
+        bool Kept = false;
+        std::string Problem;
+        // Keyed by the bits of the break's time: the note names the very single the log gives.
+        std::unordered_map<uint32_t, Break> Breaks;
+    };
+
+    Day& DayOf(int32_t day);
+    Break* Find(const SDate& breakDate);
+    Break& Entry(const SDate& breakDate);
+    void ReadDay(int32_t day, Day& into) const;
+    void ReportProblem(int32_t day, const Day& read) const;
+    // Writes the line into the day's file (its header first when the file is new), or holds it
+    // until the file takes lines again.
+    void Append(int32_t day, const std::string& line);
+
+    std::string m_folder;
+    std::map<int32_t, Day> m_days;
+    cHeldRecords m_held;
 };

@@ -7,6 +7,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/INetworkControl.h"
 #include "foundation/Tools45_Common.h"
+#include "foundation/cAiredBreaks.h"
 #include "foundation/cCartGroups.h"
 #include "foundation/cHeldRecords.h"
 #include "foundation/cSettings.h"
@@ -186,6 +187,11 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
     }
 }
 
+std::string cAutomationLoop::SkippedBreakText(const SDate& skipped) {
+    return "[Code:ADT2] Automatically skipped " + DateTimeHelper::FormatSD(skipped, 2) +
+           " break because that time does not exist when the clocks go forward";
+}
+
 SDate cAutomationLoop::PassOverSkippedBreaks(const SDate& current) {
     if (DateTimeHelper::LocalTimeExists(current)) {
         return current;
@@ -194,10 +200,15 @@ SDate cAutomationLoop::PassOverSkippedBreaks(const SDate& current) {
     // has breaks of its own: each such break is reported and passed over, and the first break
     // after them whose time exists becomes current.
     SDate next = current;
+    cAiredBreaks* aired = m_splits.AiredBreaks();
     while (IsBreak(next) && !DateTimeHelper::LocalTimeExists(next)) {
-        Tools45_Common::WriteAppLog("",
-                                    "[Code:ADT2] Automatically skipped " + DateTimeHelper::FormatSD(next, 2) +
-                                        " break because that time does not exist when the clocks go forward");
+        // Each is named once: a start later that day does not name it again.
+        if (aired == nullptr || !aired->Named(next)) {
+            Tools45_Common::WriteAppLog("", SkippedBreakText(next));
+            if (aired != nullptr) {
+                aired->NoteNamed(next);
+            }
+        }
         const float later = m_splits.GetFirstBreakTimeByTime(next.Seconds + 0.01f);
         next = later >= 0.0f ? SDate{next.Day, later} : SDate{0, -1.0f};
     }

@@ -6,6 +6,7 @@
 #include "platform/SDate.h"
 
 #include <cstdint>
+#include <string>
 
 class cMainWindow;
 class cSettings;
@@ -26,6 +27,10 @@ public:
 
     // One tick of the main window's 100 ms timer.
     void tmrPeriodic_Timer();
+
+    // The application-log line of a break passed over because its time does not exist on the
+    // day the clocks go forward.
+    static std::string SkippedBreakText(const SDate& skipped);
 
     // The settings were applied: the hourly log check and resync wait for the next hour, the
     // day-change resync for the next day and the split-group check for 120 s. The constructor

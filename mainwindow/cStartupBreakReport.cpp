@@ -1,12 +1,12 @@
-// The start-up's word on today's breaks that passed before the program started.
+// The start-up's word on the breaks that passed before the program started.
 #include "mainwindow/cStartupBreakReport.h"
 
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
-#include "foundation/PlayLogFile.h"
 #include "foundation/Tools45_Common.h"
 #include "foundation/cAiredBreaks.h"
 #include "foundation/twGeneral.h"
+#include "mainwindow/cAutomationLoop.h"
 #include "platform/AppInfo.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
@@ -14,21 +14,17 @@
 #include "playout/ItemList.h"
 #include "playout/LogItem.h"
 #include "playout/MediaLibrary.h"
-#include "playout/PlayLog.h"
-#include "playout/Playout.h"
 #include "split/cSplit.h"
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
 // The log player's marker line of a stretched break, which plays nothing itself.
 constexpr const char* kStretchMarkerReference = "TSTRETCH";
-// A log holds at most this many breaks (the collection's 16-bit index).
-constexpr int32_t kMostLogBreaks = 32767;
 
 void TraceReport(const std::string& text) {
     twGeneral::DebugLog(text, 5, 0);
@@ -38,14 +34,26 @@ std::string CountText(int32_t value) {
     return GeneralHelper::LongToText(value);
 }
 
-// Only the play-log file says what aired; a program that keeps none cannot tell.
-bool PlayLogFileKept() {
-    return PlayoutSystem != nullptr && PlayoutSystem->PlayLog() != nullptr &&
-           std::dynamic_pointer_cast<PlayLogFile>(PlayoutSystem->PlayLog()->Writer()) != nullptr;
+std::string CountText(std::size_t value) {
+    return CountText(static_cast<int32_t>(value));
+}
+
+bool MayPlay(const LogItemPtr& item) {
+    return item != nullptr && !item->HDReference().empty() && item->HDReference() != kStretchMarkerReference;
+}
+
+// The most items the log player can play of the break: those with a cart, whether or not its
+// media is there.
+std::size_t MostPlayed(const ItemListPtr& items) {
+    std::size_t most = 0;
+    for (int32_t position = 1; items != nullptr && position <= items->Count(); ++position) {
+        most += MayPlay(items->Item(position)) ? 1 : 0;
+    }
+    return most;
 }
 
 // The media references of the items the log player plays, in its order: the player numbers
-// its plays by these places, and the play log records them so.
+// its items by these places, and the splits note them so.
 std::vector<std::string> PlayedReferences(const ItemListPtr& items) {
     std::vector<std::string> references;
     if (items == nullptr || MediaDatabase == nullptr) {
@@ -53,34 +61,31 @@ std::vector<std::string> PlayedReferences(const ItemListPtr& items) {
     }
     for (int32_t position = 1; position <= items->Count(); ++position) {
         const LogItemPtr item = items->Item(position);
-        if (item == nullptr || item->HDReference().empty() ||
-            item->HDReference() == kStretchMarkerReference || !MediaDatabase->Exists(item->HDReference())) {
-            continue;
+        if (MayPlay(item) && MediaDatabase->Exists(item->HDReference())) {
+            references.push_back(item->HDReference());
         }
-        references.push_back(item->HDReference());
     }
     return references;
 }
 
-// The split's breaks of the day in time order: those loaded when the day's log is the one it
-// has open, else those of the day's log file.
-std::vector<cAiredBreaks::LogBreak> BreaksOfDay(cSplit& split, int32_t day) {
-    std::vector<cAiredBreaks::LogBreak> breaks;
+struct DayBreak {
+    float Time = 0;
+    ItemListPtr Items;
+};
+
+// The split's breaks of the day in the log's order: those loaded when the day's log is the one
+// it has open, else those of the day's log file, read once.
+std::vector<DayBreak> BreaksOfDay(cSplit& split, int32_t day) {
+    std::vector<DayBreak> breaks;
     if (split.GetCurrentBreakDate().Day == day && split.HasLogItems()) {
-        for (int32_t index = 1; index <= std::min(split.BreakCount(), kMostLogBreaks); ++index) {
+        for (int32_t index = 1; index <= split.BreakCount(); ++index) {
             const auto at = static_cast<int16_t>(index);
-            breaks.push_back({split.GetBreakTime(at), PlayedReferences(split.GetBreak(at, 0, true))});
+            breaks.push_back({split.GetBreakTime(at), split.GetBreak(at, 0, true)});
         }
         return breaks;
     }
-    float time = 0.0f;
-    while (static_cast<int32_t>(breaks.size()) < kMostLogBreaks) {
-        const ItemListPtr items = split.GetFirstBreakFromFile(day, time);
-        if (items == nullptr) {
-            break;
-        }
-        breaks.push_back({time, PlayedReferences(items)});
-        time += 0.01f;
+    for (ItemListPtr& items : split.ReadBreaksOfDay(day)) {
+        breaks.push_back({items->Item(1)->BreakTime(), std::move(items)});
     }
     return breaks;
 }
@@ -116,58 +121,93 @@ std::string JoinedTexts(const std::vector<std::string>& parts, const std::string
     return text;
 }
 
+using BreakKey = std::pair<int32_t, float>;
+
+// The split's part of the break when it did not air whole there.
+bool SplitShortOf(cAiredBreaks& aired, int16_t split, const SDate& at, const ItemListPtr& items,
+                  cStartupBreakReport::SplitShortfall& shortfall) {
+    const std::vector<int32_t> played = aired.Played(split, at);
+    // Most breaks aired whole: told from the note alone, without looking the carts up.
+    const std::size_t most = MostPlayed(items);
+    if (most == 0 || played.size() >= most) {
+        return false;
+    }
+    const std::vector<std::string> references = PlayedReferences(items);
+    shortfall.Split = split;
+    shortfall.Began = aired.Began(split, at) || !played.empty();
+    shortfall.Items = static_cast<int32_t>(references.size());
+    for (int32_t place = 1; place <= shortfall.Items; ++place) {
+        if (!std::binary_search(played.begin(), played.end(), place)) {
+            shortfall.NotAired.push_back(place);
+            shortfall.References.push_back(references[static_cast<std::size_t>(place) - 1]);
+        }
+    }
+    return !shortfall.NotAired.empty();
+}
+
 } // namespace
 
 bool cStartupBreakReport::Shortfall::Began() const {
     return std::any_of(Splits.begin(), Splits.end(), [](const SplitShortfall& split) { return split.Began; });
 }
 
-bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, std::vector<Shortfall>& found) {
-    found.clear();
-    if (!PlayLogFileKept() || before.Day <= 0) {
+bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, Findings& found) {
+    found = Findings{};
+    cAiredBreaks* aired = splits.AiredBreaks();
+    if (aired == nullptr || aired->Folder().empty() || before.Day <= 0) {
         return false;
     }
-    cAiredBreaks aired;
-    if (!aired.ReadDay(before.Day)) {
-        return false;
+    // Yesterday's breaks count when the program ran then: one cut just before midnight is
+    // named after a start past it. A station that did not run yesterday has nothing of it to say.
+    std::vector<int32_t> days;
+    if (aired->DayKept(before.Day - 1)) {
+        days.push_back(before.Day - 1);
     }
-    std::map<float, Shortfall> byTime;
-    for (int16_t n = 1; n <= splits.NumberSplits(); ++n) {
-        cSplit* split = splits.Split(n);
-        if (split == nullptr) {
-            continue;
-        }
-        const std::vector<cAiredBreaks::LogBreak> breaks = BreaksOfDay(*split, before.Day);
-        for (std::size_t index = 0; index < breaks.size() && breaks[index].Time < before.Seconds; ++index) {
-            const std::vector<std::string>& references = breaks[index].References;
-            if (references.empty()) {
+    days.push_back(before.Day);
+
+    std::map<BreakKey, Shortfall> notWhole;
+    std::set<BreakKey> skipped;
+    std::set<BreakKey> namedBefore;
+    for (const int32_t day : days) {
+        for (int16_t n = 1; n <= splits.NumberSplits(); ++n) {
+            cSplit* split = splits.Split(n);
+            if (split == nullptr) {
                 continue;
             }
-            std::set<int32_t> played;
-            for (const cAiredBreaks::Play& play : aired.PlaysOfBreak(n, before.Day, breaks, index)) {
-                played.insert(play.Number);
-            }
-            SplitShortfall shortfall;
-            shortfall.Split = n;
-            shortfall.Began = !played.empty();
-            shortfall.Items = static_cast<int32_t>(references.size());
-            for (int32_t place = 1; place <= shortfall.Items; ++place) {
-                if (played.count(place) == 0) {
-                    shortfall.NotAired.push_back(place);
-                    shortfall.References.push_back(references[static_cast<std::size_t>(place) - 1]);
+            for (const DayBreak& entry : BreaksOfDay(*split, day)) {
+                const SDate at{day, entry.Time};
+                const BreakKey key{day, entry.Time};
+                // A break of today's time still to come is the automation's, unless it began
+                // already (fired early, or in the first pass of an hour the clocks repeat).
+                const bool began = aired->Began(at);
+                if (day == before.Day && entry.Time >= before.Seconds && !began) {
+                    continue;
                 }
+                if (aired->Named(at)) {
+                    namedBefore.insert(key);
+                    continue;
+                }
+                if (!began && !DateTimeHelper::LocalTimeExists(at)) {
+                    skipped.insert(key);
+                    continue;
+                }
+                SplitShortfall shortfall;
+                if (!SplitShortOf(*aired, n, at, entry.Items, shortfall)) {
+                    continue;
+                }
+                Shortfall& breakShortfall = notWhole[key];
+                breakShortfall.Break = at;
+                breakShortfall.Splits.push_back(std::move(shortfall));
             }
-            if (shortfall.NotAired.empty()) {
-                continue;
-            }
-            Shortfall& entry = byTime[breaks[index].Time];
-            entry.Break = SDate{before.Day, breaks[index].Time};
-            entry.Splits.push_back(std::move(shortfall));
         }
     }
-    for (auto& [time, shortfall] : byTime) {
-        found.push_back(std::move(shortfall));
+    for (auto& [key, shortfall] : notWhole) {
+        found.NotWhole.push_back(std::move(shortfall));
     }
+    for (const BreakKey& key : skipped) {
+        found.Skipped.push_back(SDate{key.first, key.second});
+    }
+    found.NamedBefore = static_cast<int32_t>(namedBefore.size());
     return true;
 }
 
@@ -184,47 +224,77 @@ std::string cStartupBreakReport::AppLogText(const Shortfall& shortfall) {
                      " break did not air before this start; not aired: " + JoinedTexts(parts, "; ");
 }
 
-std::string cStartupBreakReport::NoticeText(const std::vector<Shortfall>& found) {
-    std::string text = found.size() == 1 ? "A break of today before this start did not air whole:"
-                                         : CountText(static_cast<int32_t>(found.size())) +
-                                               " breaks of today before this start did not air whole:";
-    for (std::size_t n = 0; n < found.size() && n < NoticeBreaks; ++n) {
+std::string cStartupBreakReport::SkippedText(const SDate& skipped) {
+    return cAutomationLoop::SkippedBreakText(skipped);
+}
+
+std::string cStartupBreakReport::NoticeText(const Findings& found, int32_t today) {
+    // One line a break, in day and time order, skipped ones among the others.
+    std::map<BreakKey, std::string> lines;
+    const auto when = [today](const SDate& at) {
+        return at.Day == today ? DateTimeHelper::SecondsToText(at.Seconds, 2)
+                               : DateTimeHelper::FormatSD(at, 2);
+    };
+    for (const Shortfall& shortfall : found.NotWhole) {
         std::vector<std::string> parts;
-        for (const SplitShortfall& split : found[n].Splits) {
+        for (const SplitShortfall& split : shortfall.Splits) {
             parts.push_back(SplitPartText(split));
         }
-        text += "\n" + DateTimeHelper::SecondsToText(found[n].Break.Seconds, 2) +
-                (found[n].Began() ? " cut short, not aired: " : " did not air: ") + JoinedTexts(parts, "; ");
+        lines[{shortfall.Break.Day, shortfall.Break.Seconds}] =
+            when(shortfall.Break) + (shortfall.Began() ? " cut short, not aired: " : " did not air: ") +
+            JoinedTexts(parts, "; ");
     }
-    if (found.size() > NoticeBreaks) {
-        text += "\n... and " + CountText(static_cast<int32_t>(found.size() - NoticeBreaks)) + " more.";
+    for (const SDate& skipped : found.Skipped) {
+        lines[{skipped.Day, skipped.Seconds}] =
+            when(skipped) + " skipped: that time does not exist when the clocks go forward";
+    }
+    std::string text = lines.size() == 1
+                           ? "A break before this start did not air whole:"
+                           : CountText(lines.size()) + " breaks before this start did not air whole:";
+    std::size_t listed = 0;
+    for (const auto& [key, line] : lines) {
+        if (listed++ == NoticeBreaks) {
+            break;
+        }
+        text += "\n" + line;
+    }
+    if (lines.size() > NoticeBreaks) {
+        text += "\n... and " + CountText(lines.size() - NoticeBreaks) + " more.";
     }
     return text + "\nThe application log names every item that did not air.";
 }
 
 void cStartupBreakReport::Report(cSplits& splits, const SDate& before) {
-    std::vector<Shortfall> found;
+    Findings found;
     if (!Find(splits, before, found)) {
-        // Without a play log nothing is said, rather than every break named as lost.
-        if (!PlayLogFileKept() || before.Day <= 0) {
-            TraceReport("No play log is kept, so the breaks before the start are not checked");
-            return;
-        }
-        const std::string text = "[Code:ADT5] The breaks of today before this start could not be checked: "
-                                 "the play log could not be read";
-        Tools45_Common::WriteAppLog("", text);
-        MessageService::Notice(text, MessageService::Icon::Exclamation, NoticeCause, AppInfo::Title());
+        TraceReport("No note of aired breaks is kept, so the breaks before the start are not checked");
         return;
     }
-    TraceReport("Breaks of today before the start that did not air whole: " +
-                CountText(static_cast<int32_t>(found.size())));
-    if (found.empty()) {
+    TraceReport("Breaks before the start that did not air whole: " + CountText(found.NotWhole.size()) +
+                "; skipped: " + CountText(found.Skipped.size()) +
+                "; named at an earlier start: " + CountText(found.NamedBefore));
+    if (found.NamedBefore > 0) {
+        Tools45_Common::WriteAppLog("", CountText(found.NamedBefore) +
+                                            " breaks before this start that did not air whole were named at "
+                                            "an earlier start and are not named again");
+    }
+    if (found.Empty()) {
         return;
     }
-    for (const Shortfall& shortfall : found) {
-        Tools45_Common::WriteAppLog("", AppLogText(shortfall));
+    cAiredBreaks& aired = *splits.AiredBreaks();
+    // In time order, so the application log reads as the day went.
+    std::map<BreakKey, std::string> lines;
+    for (const Shortfall& shortfall : found.NotWhole) {
+        lines[{shortfall.Break.Day, shortfall.Break.Seconds}] = AppLogText(shortfall);
+    }
+    for (const SDate& skipped : found.Skipped) {
+        lines[{skipped.Day, skipped.Seconds}] = SkippedText(skipped);
+    }
+    for (const auto& [key, line] : lines) {
+        Tools45_Common::WriteAppLog("", line);
+        aired.NoteNamed(SDate{key.first, key.second});
     }
     // Raised at start, where nobody may be there to close a box: the automation must run.
-    MessageService::Notice(NoticeText(found), MessageService::Icon::Exclamation, NoticeCause,
+    MessageService::Notice(NoticeText(found, before.Day), MessageService::Icon::Exclamation, NoticeCause,
                            AppInfo::Title());
 }

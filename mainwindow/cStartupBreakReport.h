@@ -1,7 +1,9 @@
-// What the start-up tells the operator and the application log about today's breaks that
-// passed before the program started: each that did not air on a split, and each that a stop
-// cut short there, with the items that did not air. Taken from the splits' logs of the day
-// and the station's play log, so that what an earlier run of the program aired counts too.
+// What the start-up tells the operator and the application log about the breaks that passed
+// before the program started: each that did not air on a split, and each that a stop cut short
+// there, with the items that did not air; and the breaks of a time the clocks skipped. Taken
+// from the splits' logs of yesterday and today and from what the splits noted as they aired
+// (cAiredBreaks), so that what an earlier run of the program aired counts too. Each break is
+// named once: a later start names only what is new since.
 #pragma once
 
 #include "platform/SDate.h"
@@ -17,7 +19,7 @@ public:
     // One split's part of a break that did not air whole.
     struct SplitShortfall {
         int16_t Split = 0;
-        // Some item of it aired: the break began there and was cut short.
+        // Some item of it aired, or its play began: the break was cut short there.
         bool Began = false;
         // How many items the split's log player plays of the break.
         int32_t Items = 0;
@@ -25,12 +27,21 @@ public:
         std::vector<int32_t> NotAired;
         std::vector<std::string> References;
     };
-    // A break of the day that did not air whole on one split or more.
+    // A break that did not air whole on one split or more.
     struct Shortfall {
         SDate Break{0, -1.0f};
         std::vector<SplitShortfall> Splits;
-        // Some split aired some of it.
+        // Some split began it.
         bool Began() const;
+    };
+    struct Findings {
+        // In day and time order.
+        std::vector<Shortfall> NotWhole;
+        // Breaks of a time the clocks skipped when they went forward, in order.
+        std::vector<SDate> Skipped;
+        // Breaks that did not air whole or were skipped, named at an earlier start.
+        int32_t NamedBefore = 0;
+        bool Empty() const { return NotWhole.empty() && Skipped.empty(); }
     };
 
     // The cause of the operator's notice: one stands at a time.
@@ -38,17 +49,21 @@ public:
     // The breaks the notice lists; the application log names them all.
     static constexpr std::size_t NoticeBreaks = 8;
 
-    // The breaks of before's day, earlier than before, that the play log does not show aired
-    // whole, in time order. False when the play log cannot be read, or the program keeps none
-    // (then nobody can tell what aired, and nothing is found).
-    static bool Find(cSplits& splits, const SDate& before, std::vector<Shortfall>& found);
+    // The breaks of yesterday (when the program noted plays that day) and of before's day that
+    // passed before before (or began, whatever their time) and did not air whole, and those of
+    // a skipped time, leaving out those an earlier start named. False when the splits keep no
+    // note of what they aired (then nobody can tell, and nothing is found).
+    static bool Find(cSplits& splits, const SDate& before, Findings& found);
 
     // The application-log line of a break.
     static std::string AppLogText(const Shortfall& shortfall);
-    // The operator's notice of the breaks (at most NoticeBreaks of them named).
-    static std::string NoticeText(const std::vector<Shortfall>& found);
+    static std::string SkippedText(const SDate& skipped);
+    // The operator's notice of the breaks (at most NoticeBreaks of them named), one line a
+    // break; those of a day other than today are named with their date.
+    static std::string NoticeText(const Findings& found, int32_t today);
 
-    // Finds the breaks and names each in the application log, then tells the operator with
-    // one notice that waits for nobody. Nothing when every break before then aired whole.
+    // Finds the breaks, names each in the application log and notes it named, then tells the
+    // operator with one notice that waits for nobody. Nothing when every break before then
+    // aired whole or was named before.
     static void Report(cSplits& splits, const SDate& before);
 };

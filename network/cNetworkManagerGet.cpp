@@ -170,7 +170,10 @@ bool cNetworkManager::RangeIsAnswerable(const SDate& start, const SDate& end, co
 
 bool cNetworkManager::DateUnreadable(const std::string& dateText, const std::string& strMessage,
                                      int32_t SourceReference, bool required) {
-    if ((dateText.empty() && !required) || DateTimeHelper::ParseSD(dateText).Day > 0) {
+    // The zero date is the protocol's "no date" (a master with no current break sends it), not
+    // a date that cannot be read.
+    if (((dateText.empty() || DateTimeHelper::IsZeroDateText(dateText)) && !required) ||
+        DateTimeHelper::ParseSD(dateText).Day > 0) {
         return false;
     }
     twGeneral::DebugLog("ProcessMessage: " + SourceTag(SourceReference) + " sent \"" +

@@ -186,7 +186,9 @@ void cNetworkManager::SendCGDumpAll() {
 }
 
 void cNetworkManager::SendBreakPlay(const SDate& breakDate) {
-    SendToAll("LOG PLAY " + twGeneral::FormatISODateTime(breakDate, true, true));
+    // With no current break there is no date to name: a slave plays its own current break.
+    SendToAll(breakDate.Day > 0 ? "LOG PLAY " + twGeneral::FormatISODateTime(breakDate, true, true)
+                                : "LOG PLAY");
 }
 
 void cNetworkManager::SendBreakDump(const SDate& breakDate) {

@@ -429,6 +429,24 @@ SDate ParseSD(const std::string& text) {
     return SerialMsToSD(utc ? UtcToLocalMs(serialMs) : serialMs);
 }
 
+bool IsZeroDateText(const std::string& text) {
+    const bool utc = text.size() == 20 && text[19] == 'Z';
+    if (text.size() != 19 && !utc) {
+        return false;
+    }
+    const std::string date = text.substr(0, 10);
+    if ((date != "1899-12-30" && date != "1899-12-29") || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':') {
+        return false;
+    }
+    for (const std::size_t at : {11, 12, 14, 15, 17, 18}) {
+        if (text[at] < '0' || text[at] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 void WaitSeconds(double seconds) {
     const NestedEventLoops::Scope nested;
     if (Clock::IsManual()) {

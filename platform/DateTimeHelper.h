@@ -75,6 +75,10 @@ int64_t DateToUtcMs(PlatformDate utcDate);
 // "YYYY-MM-DDTHH:MM:SS", local time; with a trailing "Z" the text is UTC and is
 // converted to local time. A text that is no such date gives a day of 0 or less.
 SDate ParseSD(const std::string& text);
+// Whether the text is the protocol's zero date in ParseSD's form: 1899-12-30 (day 0), or
+// 1899-12-29 as a sender east of UTC writes day 0 in UTC, at any time. It means "no date",
+// where any other text ParseSD cannot read is a date that cannot be read.
+bool IsZeroDateText(const std::string& text);
 
 // Waits while the user interface keeps handling events. On the manual clock the
 // clock is moved on by the seconds instead and pending events are handled once.

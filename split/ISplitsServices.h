@@ -5,11 +5,12 @@
 // reports nothing and sees no split-group definitions.
 #pragma once
 
-#include "playout/ItemList.h"
 #include "platform/SDate.h"
+#include "playout/ItemList.h"
 
 #include <cstdint>
 
+class cAiredBreaks;
 class cCartGroups;
 
 class ISplitsServices {
@@ -38,6 +39,9 @@ public:
     // break). Each log view draws its rows to the height of the largest break over all
     // splits, so every split's view is drawn again, not only this split's.
     virtual void LogBreaksChanged(int16_t /*SplitNumber*/) {}
+    // The note of what the splits aired of their breaks, which each split adds to as its log
+    // player plays; null where none is kept.
+    virtual cAiredBreaks* AiredBreaks() { return nullptr; }
 };
 
 // Set by the coordinator for its lifetime; null otherwise.

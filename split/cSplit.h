@@ -185,6 +185,9 @@ public:
     std::vector<bool> DaysWithLogFile(const std::vector<int32_t>& Days) const;
     double GetFirstBreakFromFileNo(std::FILE* LogFNo, float& AdBreakTime);
     ItemListPtr GetFirstBreakFromFile(int32_t LogDate, float& AdBreakTime);
+    // Every break of the day's log file in the file's order, read in one pass (at most as many
+    // as the collection holds); none when there is no file. The open log is left as it is.
+    std::vector<ItemListPtr> ReadBreaksOfDay(int32_t LogDate);
     // A line of a log file as GetBreakLengthFromFile reads it.
     struct FileLengthLine {
         bool Blank = false;
@@ -412,6 +415,9 @@ private:
     int16_t m_splitNumber = 0;
     std::string m_splitProfileName;
     SDate m_currentBreakDate;
+    // The break the log player plays now, as the note of aired breaks names it (day 0 when it
+    // plays none): a cue may move the current break on before the player's last reports.
+    SDate m_playingBreak{0, -1.0f};
     std::vector<BreakEntry> m_breaks;
     int16_t m_currentBreakIndex = 0;
     ItemListPtr m_currentBreak;

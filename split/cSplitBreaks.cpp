@@ -462,6 +462,27 @@ std::vector<bool> cSplit::DaysWithLogFile(const std::vector<int32_t>& Days) cons
     return found;
 }
 
+std::vector<ItemListPtr> cSplit::ReadBreaksOfDay(int32_t LogDate) {
+    std::vector<ItemListPtr> breaks;
+    const std::string path = LogDate > 0 ? GetLogFileToRead(LogDate) : std::string();
+    if (path.empty() || !(FileHelper::FileLength(path) > 0)) {
+        return breaks;
+    }
+    std::FILE* file = OpenForReading(path);
+    if (file == nullptr) {
+        return breaks;
+    }
+    LineReader reader(file, 1);
+    while (!reader.AtEnd() && static_cast<int32_t>(breaks.size()) < kMostBreaks) {
+        double end = 0;
+        if (ItemListPtr items = ReadBreak(LogDate, reader, end, false)) {
+            breaks.push_back(std::move(items));
+        }
+    }
+    std::fclose(file);
+    return breaks;
+}
+
 ItemListPtr cSplit::GetFirstBreakFromFile(int32_t LogDate, float& AdBreakTime) {
     if (LogDate <= 0) {
         return nullptr;

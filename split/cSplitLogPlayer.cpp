@@ -4,6 +4,7 @@
 #include "split/cSplit.h"
 
 #include "foundation/FoundationGlobals.h"
+#include "foundation/cAiredBreaks.h"
 #include "foundation/cCartGroups.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
@@ -410,8 +411,16 @@ bool cSplit::BreakPlay(bool bUpdateDisplay) {
     if (player->Status() == PlayerStatus::Closed && !BreakCueCurrentIntoPlayer()) {
         return false;
     }
+    // Set before the play: the engine may report an item's end from inside the play call.
+    m_playingBreak = m_currentBreakDate;
     if (!player->PlayItem(nullptr, -1)) {
+        m_playingBreak = SDate{0, -1.0f};
         return false;
+    }
+    // Noted as soon as it began, so that a program stopped in the break's first item knows
+    // that the break aired when it starts again.
+    if (cAiredBreaks* aired = SplitsServices != nullptr ? SplitsServices->AiredBreaks() : nullptr) {
+        aired->NoteBegan(m_splitNumber, m_playingBreak);
     }
     const ItemListPtr current = m_currentBreak;
     LogItemPtr previous;

@@ -5,12 +5,13 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IHardwareServices.h"
+#include "foundation/cAiredBreaks.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
-#include "playout/Directory.h"
 #include "platform/GeneralHelper.h"
-#include "playout/Playout.h"
 #include "platform/SystemInfoHelper.h"
+#include "playout/Directory.h"
+#include "playout/Playout.h"
 #include "split/ISplitsServices.h"
 
 #include <cerrno>
@@ -100,6 +101,10 @@ void cSplit::OnPlayerEvent(PlayerEventArgs& args) {
 
     switch (args.EventReference) {
     case PlayerStatus::Closed: {
+        // Before the reports, which may start the next break in this very player.
+        if (playerNumber == 1) {
+            m_playingBreak = SDate{0, -1.0f};
+        }
         twGeneral::DebugLog(prefix + " : PlayerClosed - Add To Play Log", 5, 0);
         const PlayLogRecordPtr closed = player->PlayLogRecord();
         if (closed != nullptr && closed->HDItem != nullptr && !IsListRecord(closed)) {
@@ -206,6 +211,10 @@ void cSplit::OnPlayerEvent(PlayerEventArgs& args) {
         if (playerNumber != 1) {
             break;
         }
+        if (m_playingBreak.Day > 0 && splits != nullptr && splits->AiredBreaks() != nullptr) {
+            splits->AiredBreaks()->NotePlayed(n, m_playingBreak,
+                                              static_cast<int32_t>(std::nearbyint(args.sValue1)));
+        }
         twGeneral::DebugLog(prefix + " : PlayerListItemFinished - Add To Rec", 5, 0);
         if (finished == nullptr) {
             twGeneral::DebugLog(
@@ -286,7 +295,8 @@ void CompletePlayLogRecord(const PlayLogRecordPtr& PlayLog) {
                 if (!state.empty()) {
                     state += ",";
                 }
-                state += "{" + GeneralHelper::LongToText(card) + ":" + GeneralHelper::LongToText(hardwareNo) + "}-1";
+                state += "{" + GeneralHelper::LongToText(card) + ":" + GeneralHelper::LongToText(hardwareNo) +
+                         "}-1";
             }
         }
     }

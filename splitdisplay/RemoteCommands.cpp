@@ -535,7 +535,9 @@ bool RemoteCommands::Log(const Line& line, int32_t source) {
             return false;
         }
         SDate breakDate;
-        if (!line.ArgumentText.empty()) {
+        // The zero date is the protocol's "no date": the current break, as with none.
+        const bool noDate = line.ArgumentText.empty() || DateTimeHelper::IsZeroDateText(line.Arguments[0]);
+        if (!noDate) {
             breakDate = DateTimeHelper::ParseSD(line.Arguments[0]);
             // A date that is there names a break: one this side cannot read is refused, not
             // taken as the current break, which would air early.
@@ -543,7 +545,7 @@ bool RemoteCommands::Log(const Line& line, int32_t source) {
                 return DateRefused(line.Arguments[0]);
             }
         }
-        if (line.ArgumentText.empty()) {
+        if (noDate) {
             const cSplit* split = m_window.Split();
             if (split == nullptr) {
                 return false;

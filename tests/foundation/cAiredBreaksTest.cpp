@@ -1,24 +1,28 @@
-// Reading back from the play log which breaks a station's splits aired on a day: the splits'
-// list plays only, each run of items given to the break whose items it played.
+// The splits' note of what they aired, by break: read back by a program started again exactly as
+// it was noted, whatever the breaks share; a file it cannot read whole is named and what it
+// cannot place is left out; a note the disk does not take now is held, never lost.
 #include "foundation/cAiredBreaks.h"
 
-#include "foundation/FoundationGlobals.h"
 #include "foundation/FoundationState.h"
-#include "foundation/PlayLogFile.h"
-#include "platform/Clock.h"
+#include "foundation/Tools45_Common.h"
+#include "foundation/cHeldRecords.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
-#include "playout/PlayLog.h"
-#include "playout/Playout.h"
+#include "platform/FileHelper.h"
 
 #include "support/TestDataRoot.h"
 
-#include <memory>
+#include <gmock/gmock.h>
+
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int32_t kDay = 46370;
+constexpr int32_t kDay = 46370; // 14 December 2026
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 class cAiredBreaksTest : public PlatformTest {
 protected:
@@ -26,123 +30,164 @@ protected:
         FoundationState::ResetForTests();
         PlatformTest::SetUp();
         SetNowLocal(2026, 12, 14, 11, 0, 0);
+        ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), 6));
     }
     void TearDown() override {
-        PlayoutSystem.reset();
+        FileHelper::FailWritesForTests("");
+        cHeldRecords::SetErrorSinkForTests(nullptr);
         PlatformTest::TearDown();
         FoundationState::ResetForTests();
     }
 
-    // A play as a split's player records it: source split + 1000, origin 2 for a list play.
-    static PlayLogRecord Record(int16_t split, float start, int32_t number, const std::string& reference,
-                                int32_t origin = 2, int32_t day = kDay) {
-        PlayLogRecord record;
-        record.RecordType = 25;
-        record.Kind = 1;
-        record.Origin = origin;
-        record.SourceId = split + 1000;
-        record.StartDay = day;
-        record.StartTime = start;
-        record.Duration = 5;
-        record.Number = number;
-        record.HDItem = std::make_shared<HDItem>();
-        record.HDItem->SetReference(reference);
-        return record;
-    }
+    std::string Folder() const { return Path("Profile/AiredBreaks"); }
+    std::string DayFile() const { return "Profile/AiredBreaks/2026-12-14.txt"; }
 
-    // Writes the records through the program's own play-log file writer, into Logs/.
-    void Write(const std::vector<PlayLogRecord>& records) {
-        PlayLogFile file(Path("Logs"));
-        for (const PlayLogRecord& record : records) {
-            ASSERT_TRUE(file.Write(record));
+    std::vector<std::string> AppLogLinesWith(const std::string& text) const {
+        std::vector<std::string> lines;
+        BufferedLogWriter::FlushAll();
+        const std::string log = Tools45_Common::AppLogFileName();
+        std::string all;
+        FileHelper::ReadWholeFile(log, all);
+        std::size_t at = 0;
+        while (at < all.size()) {
+            const std::size_t end = all.find("\r\n", at);
+            const std::string line = all.substr(at, end - at);
+            if (line.find(text) != std::string::npos) {
+                lines.push_back(line);
+            }
+            at = end == std::string::npos ? all.size() : end + 2;
         }
+        return lines;
     }
-
-    static std::vector<int32_t> Numbers(const std::vector<cAiredBreaks::Play>& plays) {
-        std::vector<int32_t> numbers;
-        for (const cAiredBreaks::Play& play : plays) {
-            numbers.push_back(play.Number);
-        }
-        return numbers;
-    }
-
-    std::string TodaysFile() const { return PlayLogFile(Path("Logs")).FileForDay(kDay); }
 };
 
-// 10:00:00 and 10:00:30, the same two carts each; 10:01:00, one cart.
-const std::vector<cAiredBreaks::LogBreak> kBreaks = {
-    {36000, {"100", "200", "300"}}, {36030, {"100", "200"}}, {36060, {"400"}}};
-
-TEST_F(cAiredBreaksTest, AMissingPlayLogIsADayWithNothingAired) {
-    cAiredBreaks aired;
-    EXPECT_TRUE(aired.ReadFile(TodaysFile()));
-    EXPECT_TRUE(aired.Plays().empty());
-    EXPECT_FALSE(aired.BreakBegan(1, kDay, kBreaks, 0));
-}
-
-TEST_F(cAiredBreaksTest, OnlyTheSplitsListPlaysAreRead) {
-    Write({Record(1, 36000.05f, 1, "100"),
-           // A single item played by a split's player (a split group), not as a list.
-           Record(1, 36001, 0, "100", 1),
-           // A player that is no split's.
-           Record(0, 36002, 1, "100"), Record(13, 36003, 1, "100"), Record(12, 36004.5f, 1, "100")});
-    cAiredBreaks aired;
-    ASSERT_TRUE(aired.ReadFile(TodaysFile()));
-    ASSERT_EQ(aired.Plays().size(), 2u);
-    EXPECT_EQ(aired.Plays()[0].Split, 1);
-    EXPECT_EQ(aired.Plays()[0].StartDay, kDay);
-    EXPECT_FLOAT_EQ(aired.Plays()[0].StartTime, 36000.05f);
-    EXPECT_FLOAT_EQ(aired.Plays()[0].Duration, 5.0f);
-    EXPECT_EQ(aired.Plays()[0].Reference, "100");
-    EXPECT_EQ(aired.Plays()[1].Split, 12);
-    EXPECT_FLOAT_EQ(aired.Plays()[1].StartTime, 36004.5f);
-}
-
-TEST_F(cAiredBreaksTest, EachRunOfItemsBelongsToTheBreakWhoseItemsItPlayed) {
-    Write({// Split 1: the 10:00:00 break whole, its last item starting after the next break's time.
-           Record(1, 36000.05f, 1, "100"), Record(1, 36015, 2, "200"), Record(1, 36035, 3, "300"),
-           // Split 2: the 10:00:00 break cut in its second item, then the first item of 10:00:30.
-           Record(2, 36000.05f, 1, "100"), Record(2, 36015, 2, "200"), Record(2, 36030.1f, 1, "100"),
-           // Split 1: a split group played as a list while 10:01:00 was due, and nothing of it.
-           Record(1, 36060.2f, 1, "900"), Record(1, 36070, 2, "901"),
-           // Split 2 again: 10:01:00, on another day.
-           Record(2, 36060.05f, 1, "400", 2, kDay - 1)});
-    cAiredBreaks aired;
-    ASSERT_TRUE(aired.ReadFile(TodaysFile()));
-
-    struct Case {
-        int16_t Split;
-        std::size_t Break;
-        std::vector<int32_t> Items;
-    };
-    const std::vector<Case> cases = {{1, 0, {1, 2, 3}}, {1, 1, {}},  {1, 2, {}},
-                                     {2, 0, {1, 2}},    {2, 1, {1}}, {2, 2, {}}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(Numbers(aired.PlaysOfBreak(c.Split, kDay, kBreaks, c.Break)), c.Items)
-            << "split " << c.Split << ", break " << c.Break;
-        EXPECT_EQ(aired.BreakBegan(c.Split, kDay, kBreaks, c.Break), !c.Items.empty());
+TEST_F(cAiredBreaksTest, WhatASplitNotedIsReadBackByTheBreakItBelongsTo) {
+    // 10:00 and 10:30 share their carts; 10:30 was fired early, at 10:29:46, and its first
+    // items played while the clock still stood before its time.
+    const SDate ten{kDay, 36000.0f};
+    const SDate halfPast{kDay, 37800.0f};
+    {
+        cAiredBreaks aired(Folder());
+        aired.NoteBegan(1, ten);
+        aired.NotePlayed(1, ten, 1);
+        aired.NotePlayed(1, ten, 2);
+        aired.NoteBegan(2, ten);
+        SetNowLocal(2026, 12, 14, 10, 29, 46);
+        aired.NoteBegan(1, halfPast);
+        aired.NotePlayed(1, halfPast, 1);
+        aired.NoteNamed(SDate{kDay, 39600.0f});
     }
-    EXPECT_EQ(Numbers(aired.PlaysOfBreak(2, kDay - 1, kBreaks, 2)), std::vector<int32_t>{1});
-    EXPECT_TRUE(aired.PlaysOfBreak(1, kDay, kBreaks, 3).empty());
+    // A program started again: nothing of it in memory.
+    cAiredBreaks again(Folder());
+    EXPECT_TRUE(again.Began(ten));
+    EXPECT_TRUE(again.Began(1, ten));
+    EXPECT_TRUE(again.Began(2, ten));
+    EXPECT_THAT(again.Played(1, ten), ElementsAre(1, 2));
+    EXPECT_TRUE(again.Played(2, ten).empty());
+    EXPECT_TRUE(again.Began(halfPast));
+    EXPECT_FALSE(again.Began(2, halfPast));
+    EXPECT_THAT(again.Played(1, halfPast), ElementsAre(1));
+    EXPECT_FALSE(again.Named(halfPast));
+    EXPECT_TRUE(again.Named(SDate{kDay, 39600.0f}));
+    // Neither the break before nor after, nor another day's break of the same time.
+    EXPECT_FALSE(again.Began(SDate{kDay, 35999.99f}));
+    EXPECT_FALSE(again.Began(SDate{kDay, 36000.01f}));
+    EXPECT_FALSE(again.Began(SDate{kDay + 1, 36000.0f}));
+    EXPECT_TRUE(again.DayKept(kDay));
+    EXPECT_FALSE(again.DayKept(kDay - 1));
+    EXPECT_EQ(again.DayProblem(kDay), "");
+    EXPECT_EQ(ReadFile(DayFile()).substr(0, 32), std::string(cAiredBreaks::FileHeader) + "\r\n");
 }
 
-TEST_F(cAiredBreaksTest, TheStationsPlayLogIncludesWhatEndedAfterMidnight) {
-    auto playout = std::make_shared<Playout>();
-    playout->PlayLog()->SetWriter(std::make_shared<PlayLogFile>(Path("Logs")));
-    cAiredBreaks aired;
-    // Without a play log nothing is known to have aired.
-    EXPECT_TRUE(aired.ReadDay(kDay));
-    EXPECT_TRUE(aired.Plays().empty());
+TEST_F(cAiredBreaksTest, EveryTimeOfTheDayReadsBackAsTheVerySameSingle) {
+    // Times whose nearest single seven digits do not name, and the day's ends.
+    const std::vector<float> times = {0.0f,      0.01f,      3599.99f,
+                                      36000.01f, 43199.995f, 72000.3f,
+                                      86399.9f,  86399.99f,  std::nextafter(86400.0f, 0.0f)};
+    {
+        cAiredBreaks aired(Folder());
+        for (const float time : times) {
+            aired.NoteBegan(3, SDate{kDay, time});
+        }
+    }
+    cAiredBreaks again(Folder());
+    for (const float time : times) {
+        EXPECT_TRUE(again.Began(3, SDate{kDay, time})) << time;
+        EXPECT_FALSE(again.Began(3, SDate{kDay, std::nextafter(time, 90000.0f)})) << time;
+    }
+}
 
-    PlayoutSystem = playout;
-    Write({Record(1, 36000.05f, 1, "100")});
-    // The 23:59:50 break's second item ends after midnight, in the next day's file.
-    SetNowLocal(2026, 12, 15, 0, 0, 10);
-    Write({Record(1, 86390.1f, 1, "100"), Record(1, 86395.1f, 2, "200")});
-    ASSERT_TRUE(aired.ReadDay(kDay));
-    const std::vector<cAiredBreaks::LogBreak> breaks = {{36000, {"100"}}, {86390, {"100", "200"}}};
-    EXPECT_EQ(Numbers(aired.PlaysOfBreak(1, kDay, breaks, 0)), std::vector<int32_t>{1});
-    EXPECT_EQ(Numbers(aired.PlaysOfBreak(1, kDay, breaks, 1)), (std::vector<int32_t>{1, 2}));
+TEST_F(cAiredBreaksTest, LinesItCannotPlaceAreLeftOutNeverCreditedAndTheFileIsNamed) {
+    struct Case {
+        const char* Line;
+    };
+    // Each of these, alone among good lines, must credit nothing to any break.
+    const std::vector<Case> bad = {
+        {"P\t1\tinf\t2"},    {"P\t1\t1e9\t2"},    {"P\t1\t86400\t2"},     {"P\t1\t-1\t2"},
+        {"P\t1\tnan\t2"},    {"P\t13\t36000\t2"}, {"P\t0\t36000\t2"},     {"P\t1\t36000\t0"},
+        {"P\t1\t36000"},     {"B\t1\t36000\t4"},  {"P 1 36000 2"},        {"X\t1\t36000"},
+        {"PlayLog 1 36000"}, {"B\t1\t3.6e4"},     {"P\t1\t36000\t2junk"}, {"B\t1\t\t36000"},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.Line);
+        const std::string text = std::string(cAiredBreaks::FileHeader) +
+                                 "\r\nB\t1\t37800\r\nP\t1\t37800\t1\r\n" + c.Line + "\r\nP\t1\t37800\t2\r\n";
+        WriteFile(DayFile(), text);
+        Messages.CloseNotices();
+        Messages.Messages.clear();
+        cAiredBreaks aired(Folder());
+        EXPECT_FALSE(aired.Began(SDate{kDay, 36000.0f}));
+        EXPECT_FALSE(aired.Began(SDate{kDay, 86399.99f}));
+        EXPECT_THAT(aired.Played(1, SDate{kDay, 37800.0f}), ElementsAre(1, 2));
+        EXPECT_THAT(aired.DayProblem(kDay), HasSubstr("1 line of it is not a note of this program"));
+        ASSERT_EQ(Messages.Messages.size(), 1u);
+        EXPECT_FALSE(Messages.Messages[0].Modal);
+        EXPECT_EQ(Messages.Messages[0].Cause, cAiredBreaks::NoticeCause);
+        EXPECT_THAT(Messages.Messages[0].Text, HasSubstr(Path(DayFile())));
+    }
+    EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), bad.size());
+}
+
+TEST_F(cAiredBreaksTest, ALastLineCutShortAndAForeignFileAreNamed) {
+    // A note cut short by a stop mid-write: the lines before it count.
+    WriteFile(DayFile(),
+              std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t36000\r\nP\t2\t36000\t1\r\nP\t2\t36");
+    cAiredBreaks torn(Folder());
+    EXPECT_THAT(torn.Played(2, SDate{kDay, 36000.0f}), ElementsAre(1));
+    EXPECT_FALSE(torn.Began(SDate{kDay, 36.0f}));
+    EXPECT_THAT(torn.DayProblem(kDay), HasSubstr("1 line of it is not a note"));
+
+    // Another program's file in its place: nothing of it is read.
+    WriteFile(DayFile(), "#Software: Lumora Playout\r\nB\t2\t36000\r\n");
+    cAiredBreaks foreign(Folder());
+    EXPECT_FALSE(foreign.Began(SDate{kDay, 36000.0f}));
+    EXPECT_THAT(foreign.DayProblem(kDay), HasSubstr("does not begin with"));
+    EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), 2u);
+
+    // A day with no file is a day with nothing aired, and nothing is wrong with it.
+    Messages.Messages.clear();
+    cAiredBreaks none(Folder());
+    EXPECT_FALSE(none.Began(SDate{kDay + 1, 36000.0f}));
+    EXPECT_EQ(none.DayProblem(kDay + 1), "");
+    EXPECT_TRUE(Messages.Messages.empty());
+}
+
+TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoes) {
+    std::vector<std::string> errors;
+    cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
+    cAiredBreaks aired(Folder());
+    aired.NoteBegan(1, SDate{kDay, 36000.0f});
+    FileHelper::FailWritesForTests("AiredBreaks");
+    aired.NotePlayed(1, SDate{kDay, 36000.0f}, 1);
+    aired.NotePlayed(1, SDate{kDay, 36000.0f}, 2);
+    // This run knows it all the same.
+    EXPECT_THAT(aired.Played(1, SDate{kDay, 36000.0f}), ElementsAre(1, 2));
+    EXPECT_FALSE(errors.empty());
+    FileHelper::FailWritesForTests("");
+    aired.NotePlayed(1, SDate{kDay, 36000.0f}, 3);
+    EXPECT_EQ(ReadFile(DayFile()),
+              std::string(cAiredBreaks::FileHeader) +
+                  "\r\nB\t1\t36000\r\nP\t1\t36000\t1\r\nP\t1\t36000\t2\r\nP\t1\t36000\t3\r\n");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "playout/PlayLog.h"
 #include "playout/Playout.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,9 +58,11 @@ protected:
         Loop.reset();
         RestartCoordinator();
         PlayoutSystem = std::make_shared<Playout>();
-        // A play log of its own: a station built again for another case has aired nothing.
+        // A play log of its own, and no note of what an earlier case aired: a station built
+        // again for another case has aired nothing.
         PlayoutSystem->PlayLog()->SetWriter(
             std::make_shared<PlayLogFile>(Path("PlayLogs" + std::to_string(++m_stations))));
+        std::filesystem::remove_all(ToolDataFolder + "/AiredBreaks");
         ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), Tools45_Common::AppLogDaily));
         SetNowLocal(2027, month, dayOfMonth, hour, minute, second);
         if (secondPass) {

@@ -18,6 +18,7 @@
 #include "foundation/ISplashServices.h"
 #include "foundation/PlayLogFile.h"
 #include "foundation/Tools45_Common.h"
+#include "foundation/cAiredBreaks.h"
 #include "foundation/cSettings.h"
 #include "hardware/Hardware3_FN.h"
 #include "mainwindow/cAutomationLoop.h"
@@ -989,7 +990,8 @@ TEST_P(ApplicationControllerSlowStartTest, ABreakDueWhileTheProgramStartsIsALate
                     numbers.push_back(record.Number);
                 }
             }
-            std::vector<int32_t> planned(Station.SplitBreaks[static_cast<std::size_t>(split) - 1][0].Carts.size());
+            std::vector<int32_t> planned(
+                Station.SplitBreaks[static_cast<std::size_t>(split) - 1][0].Carts.size());
             std::iota(planned.begin(), planned.end(), 1);
             EXPECT_EQ(numbers, planned) << "split " << split;
         }
@@ -1006,13 +1008,12 @@ TEST_P(ApplicationControllerSlowStartTest, ABreakDueWhileTheProgramStartsIsALate
     EXPECT_TRUE(AppLogLinesWith("[Code:ADT4]").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ApplicationControllerSlowStartTest,
-                         ::testing::Values(SlowStartCase{"AirsLate", 4, 0, true},
-                                           SlowStartCase{"WithinTheAllowanceAirsLate", 4, 1, true},
-                                           SlowStartCase{"PastTheAllowanceIsDroppedWithItsReport", 70, 1, false}),
-                         [](const ::testing::TestParamInfo<SlowStartCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplicationControllerSlowStartTest,
+    ::testing::Values(SlowStartCase{"AirsLate", 4, 0, true},
+                      SlowStartCase{"WithinTheAllowanceAirsLate", 4, 1, true},
+                      SlowStartCase{"PastTheAllowanceIsDroppedWithItsReport", 70, 1, false}),
+    [](const ::testing::TestParamInfo<SlowStartCase>& info) { return std::string(info.param.Name); });
 
 // What an earlier run aired of today's breaks, written as that run's play log holds it.
 class ApplicationControllerEarlierRunTest : public ApplicationControllerTest {
@@ -1037,25 +1038,13 @@ protected:
     int32_t Items(int16_t split, std::size_t index) const {
         return static_cast<int32_t>(Planned(split, index).Carts.size());
     }
-    // The split's log player played these places of the break, one after the other from its time.
+    // The split's log player played these places of the break, as an earlier run noted them.
     void Aired(int16_t split, std::size_t index, int32_t first, int32_t last) {
-        PlayLogFile playLog(FileHelper::SpecialFolder(35) + "/Tarnwell/Playout/Logs");
-        const DemoProfile::PlannedBreak& planned = Planned(split, index);
-        float at = planned.At.Seconds;
+        cAiredBreaks note(Station.ToolDataFolder + "/AiredBreaks");
+        const SDate at = Planned(split, index).At;
+        note.NoteBegan(split, at);
         for (int32_t place = first; place <= last; ++place) {
-            PlayLogRecord record;
-            record.RecordType = 25;
-            record.Kind = 1;
-            record.Origin = 2;
-            record.SourceId = 1000 + split;
-            record.StartDay = planned.At.Day;
-            record.StartTime = at;
-            record.Duration = 2;
-            record.Number = place;
-            record.HDItem = std::make_shared<HDItem>();
-            record.HDItem->SetReference(planned.Carts[static_cast<std::size_t>(place) - 1]);
-            ASSERT_TRUE(playLog.Write(record));
-            at += 2;
+            note.NotePlayed(split, at, place);
         }
     }
     void AiredWhole(std::size_t index) {
@@ -1072,8 +1061,8 @@ protected:
         return text;
     }
     std::string Places(int32_t first, int32_t last) const {
-        return (first == last ? "item " + Number(first) : "items " + Number(first) + "-" + Number(last)) + " of " +
-               Number(last);
+        return (first == last ? "item " + Number(first) : "items " + Number(first) + "-" + Number(last)) +
+               " of " + Number(last);
     }
 };
 
@@ -1097,10 +1086,10 @@ TEST_F(ApplicationControllerEarlierRunTest, BreaksOfTodayThatDidNotAirWholeBefor
     const std::string cut = "[Code:ADT4] The " + DateTimeHelper::FormatSD(Station.Breaks[1], 2) +
                             " break was cut short before this start; not aired: split " + Number(cutSplit) +
                             ": " + Places(3, Items(cutSplit, 1)) + " (" + References(cutSplit, 1, 3) + ")";
-    const std::string missed = "[Code:ADT3] The " + DateTimeHelper::FormatSD(Station.Breaks[2], 2) +
-                               " break did not air before this start; not aired: split 1: " +
-                               Places(1, Items(1, 2)) + " (" + References(1, 2, 1) + "); split 2: " +
-                               Places(1, Items(2, 2)) + " (" + References(2, 2, 1) + ")";
+    const std::string missed =
+        "[Code:ADT3] The " + DateTimeHelper::FormatSD(Station.Breaks[2], 2) +
+        " break did not air before this start; not aired: split 1: " + Places(1, Items(1, 2)) + " (" +
+        References(1, 2, 1) + "); split 2: " + Places(1, Items(2, 2)) + " (" + References(2, 2, 1) + ")";
     std::vector<std::string> named = AppLogLinesWith("[Code:ADT3]");
     const std::vector<std::string> cutShort = AppLogLinesWith("[Code:ADT4]");
     named.insert(named.begin(), cutShort.begin(), cutShort.end());
@@ -1115,12 +1104,14 @@ TEST_F(ApplicationControllerEarlierRunTest, BreaksOfTodayThatDidNotAirWholeBefor
     }
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_FALSE(notices[0].Modal);
-    EXPECT_THAT(notices[0].Text, ::testing::HasSubstr(DateTimeHelper::SecondsToText(Station.Breaks[1].Seconds, 2) +
-                                                      " cut short, not aired: split " + Number(cutSplit) +
-                                                      ": " + Places(3, Items(cutSplit, 1))));
-    EXPECT_THAT(notices[0].Text, ::testing::HasSubstr(DateTimeHelper::SecondsToText(Station.Breaks[2].Seconds, 2) +
-                                                      " did not air: split 1: " + Places(1, Items(1, 2)) +
-                                                      "; split 2: " + Places(1, Items(2, 2))));
+    EXPECT_THAT(notices[0].Text,
+                ::testing::HasSubstr(DateTimeHelper::SecondsToText(Station.Breaks[1].Seconds, 2) +
+                                     " cut short, not aired: split " + Number(cutSplit) + ": " +
+                                     Places(3, Items(cutSplit, 1))));
+    EXPECT_THAT(notices[0].Text,
+                ::testing::HasSubstr(DateTimeHelper::SecondsToText(Station.Breaks[2].Seconds, 2) +
+                                     " did not air: split 1: " + Places(1, Items(1, 2)) +
+                                     "; split 2: " + Places(1, Items(2, 2))));
     EXPECT_THAT(notices[0].Text, ::testing::Not(::testing::HasSubstr(
                                      DateTimeHelper::SecondsToText(Station.Breaks[0].Seconds, 2))));
 

@@ -397,6 +397,32 @@ TEST_F(cNetworkManagerInterpreterTest, ALogCommandWhoseDateCannotBeReadIsRefused
     EXPECT_EQ(Target.Calls, std::vector<std::string>{"BreakPlay 2026-12-14T10:00:00Z 2"});
 }
 
+// The protocol's zero date is "no date": a master with no current break of its own sends it on
+// the operator's Play, and the slave plays its current break as for a line with no date.
+TEST_F(cNetworkManagerInterpreterTest, TheZeroDateIsNoDate) {
+    const struct {
+        std::string line;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"LOG PLAY 1899-12-29T00:00:00Z", {"BreakPlay 2026-12-14T10:00:00Z 2"}},
+        {"LOG PLAY 1899-12-30T00:00:00", {"BreakPlay 2026-12-14T10:00:00Z 2"}},
+        {"LOG GO 1899-12-30T00:00:00Z", {"BreakPlay 2026-12-14T10:00:00Z 2"}},
+        {"LOG DUMP 1899-12-29T00:00:00Z", {"BreakDump next=1 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Target.Calls.clear();
+        EXPECT_TRUE(Process(c.line, kMaster));
+        EXPECT_EQ(Target.Calls, c.calls);
+        EXPECT_FALSE(TracedContaining(c.line + "\": the date"));
+    }
+    // Another day of 1899 is a date, and no break's: still refused as one that names no break
+    // this side has, not played as the current one.
+    Target.Calls.clear();
+    EXPECT_FALSE(Process("LOG PLAY 1899-12-28T00:00:00Z", kMaster));
+    EXPECT_EQ(Target.Calls, std::vector<std::string>{});
+}
+
 TEST_F(cNetworkManagerInterpreterTest, ACueInUtcNamesItsInstantBeforeTheCue) {
     // 25 October 2026: 01:30 local happens twice, and a time with its zone names one of them.
     SetNowLocal(2026, 10, 25, 1, 20, 0);

@@ -68,8 +68,10 @@ TEST_F(cNetworkManagerSendTest, CommandsForEveryConnectionAndStatusForAVersionFo
     Manager->SendCGDumpAll();
     Manager->SendBreakPlay(breakDate);
     Manager->SendBreakDump(breakDate);
+    // With no current break the play names no date at all, rather than the zero date.
+    Manager->SendBreakPlay(SDate{0, -1.0f});
     const std::string lines = "KILL\r\nLOG RECUE\r\nCG DUMPALL\r\nLOG PLAY 2026-12-14T10:00:00Z\r\n"
-                              "LOG DUMP 2026-12-14T10:00:00Z\r\n";
+                              "LOG DUMP 2026-12-14T10:00:00Z\r\nLOG PLAY\r\n";
     EXPECT_TRUE(slave->WaitFor(lines));
     EXPECT_EQ(slave->Received, lines);
     EXPECT_TRUE(WaitUntil([&] { return master.LastReceived().find(lines) != std::string::npos; }));

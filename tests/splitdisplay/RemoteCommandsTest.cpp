@@ -389,10 +389,12 @@ TEST_F(RemoteCommandsTest, BreakCommandsCarryTheSourceReference) {
          {"LOG PLAY soon", "LOG GO 2026-13-45T99:99:99Z", "LOG CUE soon,1", "LOG CUE 2026-02-30T10:00:00Z"}) {
         EXPECT_THAT(Ask(line), ElementsAre("+FAIL " + line));
     }
+    // The protocol's zero date is no date: the current break.
+    EXPECT_THAT(Ask("LOG PLAY 1899-12-29T00:00:00Z", 0), IsEmpty());
     EXPECT_THAT(Ask("LOG RECUE", 0), IsEmpty());
     const std::string noon = DateTimeHelper::FormatSD(DateTimeHelper::MakeSD(kDay, 12 * 3600), 2);
     EXPECT_THAT(Spy.Calls, ElementsAre("BreakPlay " + current + " ref 3", "BreakPlay " + noon + " ref 3",
-                                       "BreakReCueCurrent ref 3"));
+                                       "BreakPlay " + current + " ref 3", "BreakReCueCurrent ref 3"));
 
     // Only the current break is dumped.
     Spy.Calls.clear();
