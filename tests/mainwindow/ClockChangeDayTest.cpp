@@ -99,12 +99,13 @@ protected:
 
     // The instant of a local time of the day in the test zone, worked out here rather than by
     // the conversion under test: British Summer Time before 01:00 and, in the first pass, in
-    // the repeated hour of the autumn day; from 02:00 on the spring day.
+    // the repeated hour of the autumn day; from 02:00 on the spring day; none in winter.
     int64_t UtcMsOf(const SDate& local, bool secondPass) const {
         const int64_t midnightUtcMs = (static_cast<int64_t>(m_day) - 25569) * 86400000;
         const int64_t localMs = std::llround(static_cast<double>(local.Seconds) * 1000.0);
-        const bool summerTime = m_month == 3 ? localMs >= 2 * 3600000
-                                             : localMs < 3600000 || (localMs < 2 * 3600000 && !secondPass);
+        const bool summerTime = m_month == 3    ? localMs >= 2 * 3600000
+                                : m_month == 10 ? localMs < 3600000 || (localMs < 2 * 3600000 && !secondPass)
+                                                : false;
         return midnightUtcMs + localMs - (summerTime ? 3600000 : 0);
     }
 
@@ -311,7 +312,7 @@ TEST_F(ClockChangeDayTest, SettingsConfirmedAirTheBreakAtItsInstant) {
     }
 }
 
-TEST_F(ClockChangeDayTest, AStartInTheSecondPassLeavesWhatTheFirstPassAiredAsThePlayLogShows) {
+TEST_F(ClockChangeDayTest, AStartInTheSecondPassLeavesWhatTheFirstPassAiredAsTheSplitsNotedIt) {
     // The program airs the first pass from 01:18:40 BST and stops at 01:20 BST.
     Station(10, 31, 1, 18, 40);
     Run(80);
@@ -324,6 +325,55 @@ TEST_F(ClockChangeDayTest, AStartInTheSecondPassLeavesWhatTheFirstPassAiredAsThe
     Starts.clear();
     Run(160);
     ExpectAired({Due(At(1, 18, 21), true), Due(At(1, 20, 21), true), Due(At(1, 20, 51), true)});
+}
+
+// A master fires breaks early as a matter of course (and an operator's Play or an input line
+// may): the break stays itself, whatever the time its play began and whatever carts it shares
+// with the break before it (every break of this station plays the same cart).
+TEST_F(ClockChangeDayTest, ABreakFiredEarlyAirsNoMoreAfterARestartWhetherItWasCutOrWhole) {
+    const Moment moments[] = {{"an ordinary day", 1, 15, 1, false}, kMoments[0], kMoments[1], kMoments[2]};
+    for (const Moment& m : moments) {
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(m.What) + (whole ? ", aired whole" : ", cut in its item"));
+            // Fired 14 s before its time; the program stops in its item or just after it and
+            // starts again before the break's time.
+            Station(m.Month, m.DayOfMonth, m.Hour, 10, 7, m.SecondPass);
+            ASSERT_TRUE(Coordinator().BreakPlay(At(m.Hour, 10, 21), 0));
+            Run(whole ? 7 : 3);
+            StartProgram();
+            Starts.clear();
+            Run(50);
+            ExpectAired({Due(At(m.Hour, 10, 51), m.SecondPass)});
+        }
+    }
+}
+
+TEST_F(ClockChangeDayTest, ABreakFiredEarlyInTheRepeatedHoursFirstPassAirsNotAgainInTheSecond) {
+    Station(10, 31, 1, 30, 7);
+    ASSERT_TRUE(Coordinator().BreakPlay(At(1, 30, 21), 0));
+    Run(8);
+    // Stopped at 01:30:15 BST; started again at 01:30:10 GMT, before that local time comes round.
+    Clock::Advance(3600 - 5);
+    StartProgram();
+    Starts.clear();
+    Run(45);
+    ExpectAired({Due(At(1, 30, 51), true)});
+}
+
+TEST_F(ClockChangeDayTest, ABreakHeldIntoTheSecondPassAndAiredLateThereAirsNotAgainAfterARestart) {
+    // The 01:59:51 BST break is held (nobody plays it) past the change, and aired late at
+    // 01:00:10 GMT.
+    Station(10, 31, 1, 59, 40);
+    Settings->AutoPlayLogItems = false;
+    Run(30);
+    ASSERT_TRUE(Coordinator().BreakPlay(At(1, 59, 51), 0));
+    Run(8);
+    // Stopped; started again at 01:59:35 GMT, as its local time comes round in the second pass.
+    Clock::Advance(59 * 60 + 17);
+    StartProgram();
+    Starts.clear();
+    Run(50);
+    ExpectAired({At(2, 0, 21)});
 }
 
 TEST_F(ClockChangeDayTest, ABreakNotToldToPlayIsDroppedAtItsAllowanceAcrossEitherChange) {

@@ -1015,23 +1015,66 @@ INSTANTIATE_TEST_SUITE_P(
                       SlowStartCase{"PastTheAllowanceIsDroppedWithItsReport", 70, 1, false}),
     [](const ::testing::TestParamInfo<SlowStartCase>& info) { return std::string(info.param.Name); });
 
-// What an earlier run aired of today's breaks, written as that run's play log holds it.
+// What an earlier run aired of the breaks, written as that run's splits noted it.
 class ApplicationControllerEarlierRunTest : public ApplicationControllerTest {
 protected:
     // The demo station of two splits whose six breaks of today passed before now, a minute
     // apart, the last five minutes ago.
-    void BuildPassedDay() {
+    void BuildPassedDay() { BuildDay(-600, 6, 60); }
+    // The demo station of two splits with that many breaks of today, the first that many
+    // seconds from now.
+    void BuildDay(int32_t firstBreakSeconds, int32_t breaks, int32_t spacingSeconds) {
         DemoProfile::Options options;
         options.Now = DateTimeHelper::NowSD();
-        options.FirstBreakSeconds = -600;
-        options.BreakSpacingSeconds = 60;
+        options.FirstBreakSeconds = firstBreakSeconds;
+        options.BreakSpacingSeconds = spacingSeconds;
         options.Splits = 2;
         options.ShortCarts = true;
-        options.BreakCount = 6;
+        options.BreakCount = breaks;
         std::string error;
         ASSERT_TRUE(DemoProfile::Build(options, Station, error)) << error;
-        ASSERT_EQ(Station.Breaks.size(), 6u);
+        ASSERT_EQ(Station.Breaks.size(), static_cast<std::size_t>(breaks));
     }
+    // The notices of the start-up's report so far.
+    std::vector<MessageService::Message> ReportNotices() const {
+        std::vector<MessageService::Message> notices;
+        for (const MessageService::Message& message : Messages.Messages) {
+            if (message.Cause == cStartupBreakReport::NoticeCause) {
+                notices.push_back(message);
+            }
+        }
+        return notices;
+    }
+    // Runs the automation on the program started, the players playing, for the seconds given;
+    // the breaks it starts are noted in Aired.
+    void RunAutomation(double seconds) {
+        if (!m_automation) {
+            m_automation = std::make_unique<cAutomationLoop>(*Settings, *Splits, m_main, m_net);
+            Controller->PeriodicTick = [this] { m_automation->tmrPeriodic_Timer(); };
+        }
+        for (double done = 0; done < seconds - 1e-9; done += 0.1) {
+            const bool before = Splits->LogRunning();
+            TickTenth(Timer);
+            if (!before && Splits->LogRunning()) {
+                AiredBreaks.push_back(Splits->GetCurrentBreakDate());
+            }
+        }
+    }
+    // The program stops (as a kill leaves it, nothing more noted) and the next start begins.
+    void StopProgram() {
+        Controller->PeriodicTick = nullptr;
+        m_automation.reset();
+        Controller.reset();
+    }
+    std::vector<SDate> AiredBreaks;
+
+private:
+    Journal m_netJournal;
+    FakeMainWindowNetwork m_net{m_netJournal};
+    cMainWindow m_main;
+    std::unique_ptr<cAutomationLoop> m_automation;
+
+protected:
     const DemoProfile::PlannedBreak& Planned(int16_t split, std::size_t index) const {
         return Station.SplitBreaks[static_cast<std::size_t>(split) - 1][index];
     }
@@ -1127,6 +1170,155 @@ TEST_F(ApplicationControllerEarlierRunTest, BreaksOfTodayThatDidNotAirWholeBefor
         TickTenth(Timer);
     }
     EXPECT_TRUE(records->Records.empty());
+}
+
+TEST_F(ApplicationControllerEarlierRunTest, EachBreakIsNamedOnceAndALaterStartNamesOnlyWhatIsNew) {
+    BuildPassedDay();
+    AiredWhole(0);
+    Aired(1, 1, 1, 1);
+    AiredWhole(3);
+    AiredWhole(4);
+    AiredWhole(5);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(AppLogLinesWith("[Code:ADT4]").size(), 1u);
+    ASSERT_EQ(AppLogLinesWith("[Code:ADT3]").size(), 1u);
+    ASSERT_EQ(ReportNotices().size(), 1u);
+
+    // Started again: the same two breaks are not named again, and the log says how many were.
+    StopProgram();
+    Messages.CloseNotices();
+    Messages.Messages.clear();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(AppLogLinesWith("[Code:ADT4]").size(), 1u);
+    EXPECT_EQ(AppLogLinesWith("[Code:ADT3]").size(), 1u);
+    EXPECT_THAT(AppLogLinesWith("2 breaks before this start that did not air whole were named"),
+                ::testing::ElementsAre("2 breaks before this start that did not air whole were named at an "
+                                       "earlier start and are not named again"));
+    EXPECT_TRUE(ReportNotices().empty());
+}
+
+TEST_F(ApplicationControllerEarlierRunTest,
+       BreaksFiredEarlyAreThemselvesAndNeitherAirAgainNorAreNamedWhenWhole) {
+    // Breaks two and one minute ago aired whole; the one of now+60 s was fired early and cut
+    // after its first item, the one of now+120 s fired early and aired whole; they share carts
+    // with their neighbours as the demo's breaks do.
+    BuildDay(-120, 6, 60);
+    AiredWhole(0);
+    AiredWhole(1);
+    Aired(1, 3, 1, 1);
+    Aired(2, 3, 1, 1);
+    AiredWhole(4);
+    ASSERT_TRUE(Start());
+    const std::vector<std::string> cut = AppLogLinesWith("[Code:ADT4]");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_THAT(cut[0],
+                ::testing::HasSubstr("The " + DateTimeHelper::FormatSD(Station.Breaks[3], 2) + " break"));
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty());
+
+    // The break of now (not yet begun) and the last air at their times; neither fired one again.
+    RunAutomation(200);
+    ASSERT_EQ(AiredBreaks.size(), 2u);
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(AiredBreaks[0], Station.Breaks[2]));
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(AiredBreaks[1], Station.Breaks[5]));
+}
+
+TEST_F(ApplicationControllerEarlierRunTest, ABreakCutBeforeMidnightIsNamedAfterAStartPastIt) {
+    // Yesterday's last breaks from 23:45, a minute apart; the one of 23:50 cut after its first
+    // item on split 2 when the program stopped. The program starts again at midnight.
+    SetNowLocal(2026, 12, 13, 23, 55, 0);
+    BuildPassedDay();
+    for (std::size_t index = 0; index < 5; ++index) {
+        AiredWhole(index);
+    }
+    Aired(1, 5, 1, Items(1, 5));
+    Aired(2, 5, 1, 1);
+    SetNowLocal(2026, 12, 14, 0, 0, 0);
+    ASSERT_TRUE(Start());
+
+    const std::string cut =
+        "[Code:ADT4] The " + DateTimeHelper::FormatSD(Station.Breaks[5], 2) +
+        " break was cut short before this start; not aired: split 2: " + Places(2, Items(2, 5)) + " (" +
+        References(2, 5, 2) + ")";
+    EXPECT_THAT(AppLogLinesWith("[Code:ADT4]"), ::testing::ElementsAre(cut));
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty());
+    const std::vector<MessageService::Message> notices = ReportNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    // Named with its day, which is not today's.
+    EXPECT_THAT(notices[0].Text,
+                ::testing::HasSubstr("\n" + DateTimeHelper::FormatSD(Station.Breaks[5], 2) +
+                                     " cut short, not aired: split 2: " + Places(2, Items(2, 5))));
+}
+
+TEST_F(ApplicationControllerEarlierRunTest,
+       ABreakCutInTheRepeatedHoursFirstPassIsNamedInTheSecondAndAirsNoMore) {
+    // 31 October 2027, 01:20 BST: breaks at 01:30 and 01:40, then every ten minutes. The 01:30
+    // break is cut after its first item in the first pass, and the program starts again at
+    // 01:25 GMT, before that local time comes round again.
+    SetNowLocal(2027, 10, 31, 1, 20, 0);
+    BuildDay(600, 6, 600);
+    Aired(1, 0, 1, 1);
+    Aired(2, 0, 1, 1);
+    Clock::Advance(3600 + 5 * 60);
+    ASSERT_TRUE(Start());
+    const std::vector<std::string> cut = AppLogLinesWith("[Code:ADT4]");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_THAT(cut[0],
+                ::testing::HasSubstr("The " + DateTimeHelper::FormatSD(Station.Breaks[0], 2) + " break"));
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty());
+
+    // 01:30 GMT passes without it; 01:40, which did not air in the first pass, airs now.
+    RunAutomation(16 * 60);
+    ASSERT_EQ(AiredBreaks.size(), 1u);
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(AiredBreaks[0], Station.Breaks[1]));
+}
+
+TEST_F(ApplicationControllerEarlierRunTest, OnTheSpringDayTheSkippedHoursBreaksAreNamedOnlyAsSkippedAndOnce) {
+    // 28 March 2027: from 00:30 a break every ten minutes; the clocks went from 01:00 GMT to
+    // 02:00 BST, and the program starts at 02:25 having aired nothing.
+    SetNowLocal(2027, 3, 28, 2, 25, 0);
+    BuildDay(-(115 * 60), 12, 600);
+    ASSERT_TRUE(Start());
+    const std::vector<std::string> skipped = AppLogLinesWith("[Code:ADT2]");
+    ASSERT_EQ(skipped.size(), 6u);
+    EXPECT_EQ(skipped[0], cAutomationLoop::SkippedBreakText(Station.Breaks[3]));
+    const std::vector<std::string> missed = AppLogLinesWith("[Code:ADT3]");
+    // 00:30, 00:40, 00:50, 02:00, 02:10 and 02:20.
+    ASSERT_EQ(missed.size(), 6u);
+    for (const std::string& line : missed) {
+        for (std::size_t index = 3; index < 9; ++index) {
+            EXPECT_EQ(line.find(DateTimeHelper::FormatSD(Station.Breaks[index], 2)), std::string::npos)
+                << line;
+        }
+    }
+    // Started again: none of them named again.
+    StopProgram();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(AppLogLinesWith("[Code:ADT2]").size(), 6u);
+    EXPECT_EQ(AppLogLinesWith("[Code:ADT3]").size(), 6u);
+}
+
+TEST_F(ApplicationControllerEarlierRunTest, TheNoticeNamesEightBreaksALineEachAndCountsTheRest) {
+    BuildDay(-1200, 12, 60);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(AppLogLinesWith("[Code:ADT3]").size(), 12u);
+    const std::vector<MessageService::Message> notices = ReportNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    std::vector<std::string> lines;
+    std::string text = notices[0].Text;
+    for (std::size_t at = 0; at != std::string::npos;) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? end : end + 1;
+    }
+    ASSERT_EQ(lines.size(), 1u + cStartupBreakReport::NoticeBreaks + 2u) << text;
+    EXPECT_EQ(lines[0], "12 breaks before this start did not air whole:");
+    for (std::size_t n = 0; n < cStartupBreakReport::NoticeBreaks; ++n) {
+        EXPECT_EQ(lines[n + 1].rfind(
+                      DateTimeHelper::SecondsToText(Station.Breaks[n].Seconds, 2) + " did not air: ", 0),
+                  0u)
+            << lines[n + 1];
+    }
+    EXPECT_EQ(lines[cStartupBreakReport::NoticeBreaks + 1], "... and 4 more.");
 }
 
 TEST_F(ApplicationControllerEarlierRunTest, ADayThatAiredWholeIsNotReported) {

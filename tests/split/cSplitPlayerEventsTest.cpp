@@ -6,6 +6,7 @@
 
 #include "foundation/PlayLogFile.h"
 #include "foundation/Tools45_Common.h"
+#include "foundation/cAiredBreaks.h"
 #include "foundation/cHeldRecords.h"
 #include "hardware/Hardware3Services.h"
 #include "hardware/Hardware3_FN.h"
@@ -336,6 +337,45 @@ TEST_F(cSplitPlayerEventsTest, EachFinishedAdvertOfABreakGoesToThePlayLogAndTheR
     EXPECT_TRUE(Traced("Split 1 : PlayerListItemFinished - Add To Play Log"));
     EXPECT_TRUE(Traced("Split 1 : PlayerListItemFinished - Add To Play Log OK"));
     EXPECT_TRUE(Traced("Split 1 : PlayerListItemFinished - Add To Rec OK"));
+}
+
+TEST_F(cSplitPlayerEventsTest, TheSplitNotesTheBreakItPlaysAndEachItemThatPlayedToItsEndByItsPlace) {
+    cAiredBreaks aired(Path("Profile/AiredBreaks"));
+    m_splits.Aired = &aired;
+    const SDate ten{m_today, 36000.0f};
+    // The second item's media is missing: the player's places skip it.
+    Cart("101", 1);
+    Cart("103", 2);
+    Cart("301", 1);
+    WriteBreak({"101", "102", "103"});
+    ASSERT_TRUE(CueAndPlayBreak());
+    // Begun before any item has ended.
+    EXPECT_TRUE(aired.Began(1, ten));
+    EXPECT_TRUE(aired.Played(1, ten).empty());
+    Run(m_split, 1.5);
+    EXPECT_THAT(aired.Played(1, ten), ElementsAre(1));
+    // Dumped in its second place: that item did not play to its end.
+    m_split.BreakDump(false);
+    Run(m_split, 2.5);
+    EXPECT_THAT(aired.Played(1, ten), ElementsAre(1));
+
+    // A split group played as a list on another player is no break.
+    const PlayerPtr player = PlayerOf(m_split, 2);
+    MediaItemList list;
+    list.Add(Item("301"), 1, 0, "S1", 0, true);
+    ASSERT_TRUE(player->ListAddList(list));
+    ASSERT_TRUE(player->List().CueItems(100));
+    ASSERT_TRUE(player->PlayItem(nullptr));
+    Run(m_split, 1.5);
+    ASSERT_EQ(m_playLog->Records.size(), 2u);
+
+    // What a program started again reads.
+    cAiredBreaks again(Path("Profile/AiredBreaks"));
+    EXPECT_TRUE(again.Began(1, ten));
+    EXPECT_THAT(again.Played(1, ten), ElementsAre(1));
+    EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-14.txt"),
+              std::string(cAiredBreaks::FileHeader) + "\r\nB\t1\t36000\r\nP\t1\t36000\t1\r\n");
+    m_splits.Aired = nullptr;
 }
 
 TEST_F(cSplitPlayerEventsTest, ABreakSavedAgainPlaysWithTheSchedulersExactReferences) {

@@ -3,6 +3,7 @@
 // nothing: OnReport, when set, runs after each record so a test can act as the coordinator.
 #pragma once
 
+#include "foundation/cAiredBreaks.h"
 #include "split/ISplitsServices.h"
 
 #include <cstdio>
@@ -21,6 +22,8 @@ public:
     std::function<void(const std::string&)> OnReport;
     // The coordinator's now-playing list the split merges; null: none.
     ItemListPtr KVTItems;
+    // The note of aired breaks the splits add to; null: none.
+    cAiredBreaks* Aired = nullptr;
 
     FakeSplitsServices() { SplitsServices = this; }
     ~FakeSplitsServices() override {
@@ -41,7 +44,7 @@ public:
     }
     void NotifyCartGroupNearEnd(int16_t SplitNumber, int16_t Player, float Seconds) override {
         Record("CGNearEnd " + std::to_string(SplitNumber) + " " + std::to_string(Player) + " " +
-                        Number(Seconds));
+               Number(Seconds));
     }
     void NotifyCartGroupReachedExtro(int16_t SplitNumber, int16_t Player) override {
         Record("CGExtro " + std::to_string(SplitNumber) + " " + std::to_string(Player));
@@ -54,6 +57,7 @@ public:
     }
     cCartGroups* CartGroups() override { return Groups; }
     ItemListPtr CurrentKVTItems() override { return KVTItems; }
+    cAiredBreaks* AiredBreaks() override { return Aired; }
 
 private:
     void Record(const std::string& call) {
