@@ -8,6 +8,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/MessageService.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // The file holds one line a note, each ending in CR LF:
 //   "B <split> <time>"          the split's play of the break began
@@ -130,6 +134,10 @@ void AddPlace(std::vector<int32_t>& places, int32_t place) {
     }
 }
 
+std::string NoteFileOsPath(const std::string& path) {
+    return TextCodec::ToUtf8(FileHelper::NormalisePath(path));
+}
+
 std::string DayText(int32_t day) {
     int32_t year = 0;
     int32_t month = 0;
@@ -170,7 +178,7 @@ void cAiredBreaks::NoteBegan(int16_t split, const SDate& breakDate) {
     Break& entry = Entry(breakDate);
     entry.AnyBegan = true;
     entry.Splits[static_cast<std::size_t>(split)].Began = true;
-    Append(breakDate.Day, "B\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds));
+    Append(breakDate.Day, {"B\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds)});
 }
 
 void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t place) {
@@ -179,16 +187,22 @@ void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t pla
     }
     Break& entry = Entry(breakDate);
     AddPlace(entry.Splits[static_cast<std::size_t>(split)].Played, place);
-    Append(breakDate.Day, "P\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds) + "\t" +
-                              GeneralHelper::LongToText(place));
+    Append(breakDate.Day, {"P\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds) + "\t" +
+                           GeneralHelper::LongToText(place)});
 }
 
-void cAiredBreaks::NoteNamed(const SDate& breakDate) {
-    if (!IsBreakOfDay(breakDate)) {
-        return;
+void cAiredBreaks::NoteNamed(const std::vector<SDate>& breakDates) {
+    // One write a day, however many breaks a start names.
+    std::map<int32_t, std::vector<std::string>> lines;
+    for (const SDate& breakDate : breakDates) {
+        if (IsBreakOfDay(breakDate)) {
+            Entry(breakDate).Named = true;
+            lines[breakDate.Day].push_back("N\t" + TimeText(breakDate.Seconds));
+        }
     }
-    Entry(breakDate).Named = true;
-    Append(breakDate.Day, "N\t" + TimeText(breakDate.Seconds));
+    for (const auto& [day, dayLines] : lines) {
+        Append(day, dayLines);
+    }
 }
 
 // ---- Questions ----
@@ -265,7 +279,7 @@ void cAiredBreaks::ReadDay(int32_t day, Day& into) const {
     if (path.empty()) {
         return;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(NoteFileOsPath(path).c_str(), "rb");
     if (file == nullptr) {
         if (errno != ENOENT) {
             into.Problem = "it cannot be opened: " + std::string(std::strerror(errno));
@@ -362,18 +376,54 @@ void cAiredBreaks::ReportProblem(int32_t day, const Day& read) const {
 
 // ---- Writing ----
 
-void cAiredBreaks::Append(int32_t day, const std::string& line) {
-    const std::string path = FileForDay(day);
-    if (path.empty()) {
-        return;
+void cAiredBreaks::OpenFile::Close() {
+    if (Fd >= 0) {
+        ::close(Fd);
     }
-    m_held.Write(path, line, [folder = m_folder, path, line] {
-        if (!FileHelper::CreateFolderPath(folder)) {
+    Fd = -1;
+    Path.clear();
+}
+
+bool cAiredBreaks::AppendNow(int32_t day, const std::string& text) {
+    const std::string path = FileForDay(day);
+    if (m_open.Path != path) {
+        m_open.Close();
+        if (!FileHelper::CreateFolderPath(m_folder)) {
             return false;
         }
-        // A new file begins with its header, in the same write as its first line.
-        const bool fresh = !(FileHelper::FileLength(path) > 0);
-        return GeneralHelper::AppendLinesToFile(
-            path, (fresh ? std::string(FileHeader) + "\r\n" : std::string()) + line + "\r\n");
-    });
+        m_open.Fd = ::open(NoteFileOsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (m_open.Fd < 0) {
+            return false;
+        }
+        m_open.Path = path;
+    }
+    // A new file begins with its header, in the same write as its first lines; lines after a
+    // last line an earlier failure left without its end start on a line of their own.
+    std::string bytes;
+    if (!(FileHelper::FileLength(path) > 0)) {
+        bytes = std::string(FileHeader) + "\r\n";
+    } else if (FileHelper::EndsInsideLine(path)) {
+        bytes = "\r\n";
+    }
+    bytes += text;
+    if (!FileHelper::AppendRecord(m_open.Fd, path, bytes)) {
+        const int error = errno;
+        // Opened afresh next time: the folder or the file may have gone.
+        m_open.Close();
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+void cAiredBreaks::Append(int32_t day, const std::vector<std::string>& lines) {
+    const std::string path = FileForDay(day);
+    if (path.empty() || lines.empty()) {
+        return;
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    m_held.Write(path, text.substr(0, text.size() - 2), [this, day, text] { return AppendNow(day, text); });
 }

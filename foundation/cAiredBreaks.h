@@ -47,9 +47,10 @@ public:
     // The item at place (from 1, among the items the split's log player plays of the break)
     // played to its end.
     void NotePlayed(int16_t split, const SDate& breakDate, int32_t place);
-    // The start-up named the break to the operator as not aired whole (or as skipped): no
-    // later start names it again.
-    void NoteNamed(const SDate& breakDate);
+    // The start-up named the breaks to the operator as not aired whole (or as skipped): no
+    // later start names them again.
+    void NoteNamed(const std::vector<SDate>& breakDates);
+    void NoteNamed(const SDate& breakDate) { NoteNamed(std::vector<SDate>{breakDate}); }
 
     // ---- What was aired, from the note of the break's day (read the first time it is asked) ----
     // Some split began the break.
@@ -67,12 +68,10 @@ public:
     // read of it counts.
     std::string DayProblem(int32_t day);
 
-    // Tests: the days read or noted are forgotten, so the next question reads the files again.
-    void ForgetForTests() { m_days.clear(); }
-
-private:
+    // What is known of one break, by split (index 1..MostSplits).
     struct SplitPart {
         bool Began = false;
+        // The places that played to their end, in order.
         std::vector<int32_t> Played;
     };
     struct Break {
@@ -80,6 +79,14 @@ private:
         bool AnyBegan = false;
         bool Named = false;
     };
+    // All of it at once, for a caller that asks much of many breaks; null when nothing is known
+    // of the break. Valid until the next note or question.
+    const Break* NoteOf(const SDate& breakDate) { return Find(breakDate); }
+
+    // Tests: the days read or noted are forgotten, so the next question reads the files again.
+    void ForgetForTests() { m_days.clear(); }
+
+private:
     struct Day {
         bool Kept = false;
         std::string Problem;
@@ -92,11 +99,28 @@ private:
     Break& Entry(const SDate& breakDate);
     void ReadDay(int32_t day, Day& into) const;
     void ReportProblem(int32_t day, const Day& read) const;
-    // Writes the line into the day's file (its header first when the file is new), or holds it
-    // until the file takes lines again.
-    void Append(int32_t day, const std::string& line);
+    // Writes the lines (each without its line end) into the day's file, or holds them until
+    // the file takes lines again.
+    void Append(int32_t day, const std::vector<std::string>& lines);
+    // Appends the lines to the day's file, its header first when the file is new: all of them
+    // or none. False (errno set) when the file did not take them.
+    bool AppendNow(int32_t day, const std::string& text);
+
+    // The file written last, kept open: a note costs one write, which a break's start on twelve
+    // splits makes twelve times.
+    struct OpenFile {
+        OpenFile() = default;
+        OpenFile(const OpenFile&) = delete;
+        OpenFile& operator=(const OpenFile&) = delete;
+        ~OpenFile() { Close(); }
+        void Close();
+        int Fd = -1;
+        std::string Path;
+    };
 
     std::string m_folder;
     std::map<int32_t, Day> m_days;
+    // Before m_held, which writes what it still holds when it goes.
+    OpenFile m_open;
     cHeldRecords m_held;
 };

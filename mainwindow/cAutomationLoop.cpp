@@ -251,7 +251,7 @@ void cAutomationLoop::CheckLogFiles() {
     default:
         break;
     }
-    if (!due) {
+    if (!due || BreakFallingDue()) {
         return;
     }
     // A check the coordinator leaves out (a log player busy, a copy running) is due again at
@@ -261,6 +261,16 @@ void cAutomationLoop::CheckLogFiles() {
     }
     m_splits.CheckForFutureLogFiles();
     LastLogCheckHour = HourOf(now);
+}
+
+bool cAutomationLoop::BreakFallingDue() const {
+    // A log copied in holds the one thread while it is read (a full day's log on twelve splits,
+    // a tenth of a second and more), and a break must not wait for it: the check waits while
+    // the current break, not yet aired, is within the cue lead of its time either way. It runs
+    // once the break has begun, or at most the lead after its time.
+    const SDate current = m_splits.GetCurrentBreakDate();
+    return IsBreak(current) && std::abs(m_splits.SecondsSinceBreak(current)) <= AutoCueLeadSeconds &&
+           !m_splits.HasAired(current);
 }
 
 bool cAutomationLoop::ResyncDue(const SDate& current) const {

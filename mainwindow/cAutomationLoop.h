@@ -64,6 +64,8 @@ private:
     // True when the late-dump allowance is set and the break is at least that much in the past.
     bool PastLateAllowance(const SDate& breakDate) const;
     void CheckLogFiles();
+    // The current break falls due about now and has not aired.
+    bool BreakFallingDue() const;
     void Resync(const SDate& current);
     bool ResyncDue(const SDate& current) const;
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -42,26 +43,36 @@ bool MayPlay(const LogItemPtr& item) {
     return item != nullptr && !item->HDReference().empty() && item->HDReference() != kStretchMarkerReference;
 }
 
-// The most items the log player can play of the break: those with a cart, whether or not its
-// media is there.
-std::size_t MostPlayed(const ItemListPtr& items) {
+// Whether the places number at least the items the log player can play of the break: those
+// with a cart, whether or not its media is there.
+bool PlacesCoverItems(std::size_t places, const ItemListPtr& items) {
     std::size_t most = 0;
-    for (int32_t position = 1; items != nullptr && position <= items->Count(); ++position) {
+    for (int32_t position = 1; items != nullptr && position <= items->Count() && most <= places; ++position) {
         most += MayPlay(items->Item(position)) ? 1 : 0;
     }
-    return most;
+    return most <= places;
 }
 
 // The media references of the items the log player plays, in its order: the player numbers
 // its items by these places, and the splits note them so.
-std::vector<std::string> PlayedReferences(const ItemListPtr& items) {
+// Whether a cart's media is there, each cart looked up once however many breaks name it.
+using KnownCarts = std::unordered_map<std::string, bool>;
+
+std::vector<std::string> PlayedReferences(const ItemListPtr& items, KnownCarts& known) {
     std::vector<std::string> references;
     if (items == nullptr || MediaDatabase == nullptr) {
         return references;
     }
     for (int32_t position = 1; position <= items->Count(); ++position) {
         const LogItemPtr item = items->Item(position);
-        if (MayPlay(item) && MediaDatabase->Exists(item->HDReference())) {
+        if (!MayPlay(item)) {
+            continue;
+        }
+        const auto cart = known.try_emplace(item->HDReference(), false);
+        if (cart.second) {
+            cart.first->second = MediaDatabase->Exists(item->HDReference());
+        }
+        if (cart.first->second) {
             references.push_back(item->HDReference());
         }
     }
@@ -124,17 +135,19 @@ std::string JoinedTexts(const std::vector<std::string>& parts, const std::string
 using BreakKey = std::pair<int32_t, float>;
 
 // The split's part of the break when it did not air whole there.
-bool SplitShortOf(cAiredBreaks& aired, int16_t split, const SDate& at, const ItemListPtr& items,
+bool SplitShortOf(const cAiredBreaks::Break* note, int16_t split, const ItemListPtr& items, KnownCarts& known,
                   cStartupBreakReport::SplitShortfall& shortfall) {
-    const std::vector<int32_t> played = aired.Played(split, at);
+    static const std::vector<int32_t> none;
+    const cAiredBreaks::SplitPart* part =
+        note != nullptr ? &note->Splits[static_cast<std::size_t>(split)] : nullptr;
+    const std::vector<int32_t>& played = part != nullptr ? part->Played : none;
     // Most breaks aired whole: told from the note alone, without looking the carts up.
-    const std::size_t most = MostPlayed(items);
-    if (most == 0 || played.size() >= most) {
+    if (PlacesCoverItems(played.size(), items)) {
         return false;
     }
-    const std::vector<std::string> references = PlayedReferences(items);
+    const std::vector<std::string> references = PlayedReferences(items, known);
     shortfall.Split = split;
-    shortfall.Began = aired.Began(split, at) || !played.empty();
+    shortfall.Began = (part != nullptr && part->Began) || !played.empty();
     shortfall.Items = static_cast<int32_t>(references.size());
     for (int32_t place = 1; place <= shortfall.Items; ++place) {
         if (!std::binary_search(played.begin(), played.end(), place)) {
@@ -165,9 +178,22 @@ bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, Findings& f
     }
     days.push_back(before.Day);
 
+    // The carts a day's breaks name are looked up many times over: the library's folder is
+    // looked at once for all of them.
+    const MediaLibrary::Batch lookups(MediaDatabase.get());
+    KnownCarts known;
     std::map<BreakKey, Shortfall> notWhole;
     std::set<BreakKey> skipped;
     std::set<BreakKey> namedBefore;
+    // Whether a time of the day exists: every split's breaks share their times.
+    std::map<BreakKey, bool> exists;
+    const auto timeExists = [&exists](const SDate& at) {
+        const auto known = exists.try_emplace({at.Day, at.Seconds}, false);
+        if (known.second) {
+            known.first->second = DateTimeHelper::LocalTimeExists(at);
+        }
+        return known.first->second;
+    };
     for (const int32_t day : days) {
         for (int16_t n = 1; n <= splits.NumberSplits(); ++n) {
             cSplit* split = splits.Split(n);
@@ -177,22 +203,23 @@ bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, Findings& f
             for (const DayBreak& entry : BreaksOfDay(*split, day)) {
                 const SDate at{day, entry.Time};
                 const BreakKey key{day, entry.Time};
+                const cAiredBreaks::Break* note = aired->NoteOf(at);
                 // A break of today's time still to come is the automation's, unless it began
                 // already (fired early, or in the first pass of an hour the clocks repeat).
-                const bool began = aired->Began(at);
+                const bool began = note != nullptr && note->AnyBegan;
                 if (day == before.Day && entry.Time >= before.Seconds && !began) {
                     continue;
                 }
-                if (aired->Named(at)) {
+                if (note != nullptr && note->Named) {
                     namedBefore.insert(key);
                     continue;
                 }
-                if (!began && !DateTimeHelper::LocalTimeExists(at)) {
+                if (!began && !timeExists(at)) {
                     skipped.insert(key);
                     continue;
                 }
                 SplitShortfall shortfall;
-                if (!SplitShortOf(*aired, n, at, entry.Items, shortfall)) {
+                if (!SplitShortOf(note, n, entry.Items, known, shortfall)) {
                     continue;
                 }
                 Shortfall& breakShortfall = notWhole[key];
@@ -290,10 +317,12 @@ void cStartupBreakReport::Report(cSplits& splits, const SDate& before) {
     for (const SDate& skipped : found.Skipped) {
         lines[{skipped.Day, skipped.Seconds}] = SkippedText(skipped);
     }
+    std::vector<SDate> named;
     for (const auto& [key, line] : lines) {
         Tools45_Common::WriteAppLog("", line);
-        aired.NoteNamed(SDate{key.first, key.second});
+        named.push_back(SDate{key.first, key.second});
     }
+    aired.NoteNamed(named);
     // Raised at start, where nobody may be there to close a box: the automation must run.
     MessageService::Notice(NoticeText(found, before.Day), MessageService::Icon::Exclamation, NoticeCause,
                            AppInfo::Title());

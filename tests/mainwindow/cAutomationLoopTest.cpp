@@ -633,6 +633,29 @@ TEST_F(cAutomationLoopOwnLogTest, ALogRewrittenJustBeforeABreakWaitsNoLongerThan
         << ", copied at " << copied;
 }
 
+TEST_F(cAutomationLoopOwnLogTest, ALogCheckWaitsWhileABreakFallsDue) {
+    // The 10:00 break, which nobody plays; a check due at 09:59:57.
+    Profile(10);
+    SetNowLocal(2026, 12, 14, 9, 59, 37);
+    Settings->LogFilesCheckMode = 1;
+    Settings->LogFilesCheckInterval = 20;
+    Ticks(1);
+    ASSERT_EQ(Coordinator().GetLastLogFileCheckSD().Seconds, 35977.0f);
+    Touch(WorkingLog(1, kDay), -50);
+    WriteLog(1, kDay, Line(36000, "100") + Line(36600, "100"), 0);
+
+    // Not from five seconds before its time to five after it; then at once.
+    double copied = -1;
+    for (int step = 0; step < 600 && copied < 0; ++step) {
+        Ticks(1);
+        if (SplitAt(1).BreakCount() == 2) {
+            copied = DateTimeHelper::NowSD().Seconds;
+        }
+    }
+    EXPECT_GE(copied, 36005.0);
+    EXPECT_LE(copied, 36005.2);
+}
+
 TEST_F(cAutomationLoopOwnLogTest, WithoutACurrentBreakTheResyncWaitsForItsHourOrTheNextDay) {
     Profile(-1);
     ASSERT_EQ(Coordinator().GetCurrentBreakDate().Day, 0);

@@ -1,0 +1,260 @@
+// What knowing what aired costs the playout's one thread on a full day of twelve splits with a
+// break every minute, eight carts a break: the splits' note of the day read at a start, the
+// start-up's report over the day (every break aired whole, as a station that ran all day finds
+// it, and none aired, as a station started for the first time at midnight's end finds it), and
+// a log delivery to every split followed by the automation's question of the current break.
+// Each is timed as the wall time of the one call; the least of the runs is the cost, the most
+// what a loaded machine added.
+#include "coordinator/cSplits.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/cAiredBreaks.h"
+#include "mainwindow/cStartupBreakReport.h"
+#include "platform/DateTimeHelper.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
+#include "split/AdvertLog_FN.h"
+#include "split/cSplit.h"
+#include "support/scenario/BroadcastDay.h"
+#include "support/scenario/DayMaster.h"
+#include "support/scenario/DayStation.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Scenario::BroadcastDay;
+using Scenario::DayMaster;
+using Scenario::DayStation;
+
+const int32_t kDay = DateTimeHelper::DayFromYMD(2026, 7, 14);
+constexpr int32_t kBreaksADay = 24 * 60;
+constexpr int32_t kCartsABreak = 8;
+constexpr double kGoalMs = 20;
+
+// The broadcast day's station with every split's log of the day replaced by one of a break
+// every minute, eight of the library's carts each, opened on every split.
+class MinuteDay {
+public:
+    MinuteDay() : m_plan(kDay) {
+        setenv("LUMORA_HOME", m_folder.path().toStdString().c_str(), 1);
+        m_station = std::make_unique<DayStation>(m_folder.path().toStdString());
+        GeneralHelper::SetDebugLevel(0);
+        DayMaster::SetClock(SDate{kDay, 0});
+        std::string error;
+        if (!m_station->Load(m_plan, error)) {
+            std::fprintf(stderr, "The station could not be loaded: %s\n", error.c_str());
+            return;
+        }
+        std::vector<const Scenario::DayCart*> carts;
+        for (const Scenario::DayCart& cart : m_plan.Carts()) {
+            if (!cart.Missing) {
+                carts.push_back(&cart);
+            }
+        }
+        for (int16_t n = 1; n <= BroadcastDay::kSplits; ++n) {
+            std::string text;
+            for (int32_t minute = 0; minute < kBreaksADay; ++minute) {
+                for (int32_t k = 0; k < kCartsABreak; ++k) {
+                    const Scenario::DayCart& cart =
+                        *carts[static_cast<std::size_t>(minute * 3 + k * 7 + n) % carts.size()];
+                    text +=
+                        AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(minute * 60), "", cart.Reference,
+                                                        cart.Title, "S" + std::to_string(minute),
+                                                        static_cast<float>(cart.Seconds), false, "", 0) +
+                        "\r\n";
+                }
+            }
+            m_logs.push_back(text);
+        }
+        if (!Deliver()) {
+            return;
+        }
+        Scenario::OpenDay(Coordinator(), kDay);
+        m_loaded = Coordinator().Split(1)->BreakCount() == kBreaksADay;
+        if (!m_loaded) {
+            std::fprintf(stderr, "Split 1 holds %d breaks\n", Coordinator().Split(1)->BreakCount());
+        }
+    }
+    ~MinuteDay() {
+        m_station.reset();
+        unsetenv("LUMORA_HOME");
+    }
+
+    // Every split's log of the day written again into the scheduler's folder, newer than the
+    // working copy.
+    bool Deliver() {
+        for (int16_t n = 1; n <= BroadcastDay::kSplits; ++n) {
+            const std::string path = Coordinator().Split(n)->GetSourceLogFileName(kDay, false);
+            if (!FileHelper::WriteWholeFileUnsynced(path, m_logs[static_cast<std::size_t>(n) - 1])) {
+                std::fprintf(stderr, "The log of split %d could not be written\n", n);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The note of a day on which every split aired every break whole, or none.
+    void NoteTheDay(bool aired) {
+        std::filesystem::remove_all(Folder());
+        // The coordinator reads the note afresh at its next question.
+        Coordinator().AiredBreaks()->ForgetForTests();
+        if (!aired) {
+            return;
+        }
+        cAiredBreaks note(Folder());
+        for (int16_t n = 1; n <= BroadcastDay::kSplits; ++n) {
+            cSplit& split = *Coordinator().Split(n);
+            for (int16_t index = 1; index <= split.BreakCount(); ++index) {
+                const SDate at{kDay, split.GetBreakTime(index)};
+                note.NoteBegan(n, at);
+                const ItemListPtr items = split.GetBreak(index, 0, true);
+                for (int32_t place = 1; place <= items->Count(); ++place) {
+                    note.NotePlayed(n, at, place);
+                }
+            }
+        }
+    }
+
+    std::string Folder() const { return ToolDataFolder + "/AiredBreaks"; }
+    bool Loaded() const { return m_loaded; }
+    cSplits& Coordinator() { return m_station->Coordinator(); }
+
+private:
+    QTemporaryDir m_folder;
+    BroadcastDay m_plan;
+    std::unique_ptr<DayStation> m_station;
+    std::vector<std::string> m_logs;
+    bool m_loaded = false;
+};
+
+MinuteDay& Day() {
+    static auto* const day = new MinuteDay();
+    return *day;
+}
+
+// Times one call; the least and the most of the runs are kept as counters.
+template <typename Call> void TimeEach(benchmark::State& state, Call call) {
+    double least = 1e9;
+    double most = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        least = std::min(least, took.count());
+        most = std::max(most, took.count());
+    }
+    state.counters["least_ms"] = least;
+    state.counters["most_ms"] = most;
+    state.counters["goal_ms"] = kGoalMs;
+}
+
+// The day's note read whole, as a program started again reads it at its first question.
+void ReadTheDaysNote(benchmark::State& state) {
+    MinuteDay& day = Day();
+    if (!day.Loaded()) {
+        state.SkipWithError("the day could not be loaded");
+        return;
+    }
+    day.NoteTheDay(true);
+    bool began = false;
+    TimeEach(state, [&] {
+        cAiredBreaks note(day.Folder());
+        began = note.Began(SDate{kDay, 12 * 3600});
+    });
+    if (!began) {
+        state.SkipWithError("the note did not show the noon break begun");
+    }
+    state.counters["bytes"] = FileHelper::FileLength(day.Folder() + "/2026-07-14.txt");
+}
+
+// The start-up's report at 23:59:59 over the whole day: the note read afresh and every split's
+// breaks compared with it. First argument 1: every break aired whole; 0: none aired.
+void StartUpReportOfTheDay(benchmark::State& state) {
+    MinuteDay& day = Day();
+    if (!day.Loaded()) {
+        state.SkipWithError("the day could not be loaded");
+        return;
+    }
+    const bool aired = state.range(0) == 1;
+    day.NoteTheDay(aired);
+    cStartupBreakReport::Findings found;
+    TimeEach(state, [&] {
+        day.Coordinator().AiredBreaks()->ForgetForTests();
+        cStartupBreakReport::Find(day.Coordinator(), SDate{kDay, 86399.0f}, found);
+    });
+    state.counters["breaks_named"] = static_cast<double>(found.NotWhole.size());
+    if (found.NotWhole.size() != (aired ? 0u : static_cast<std::size_t>(kBreaksADay))) {
+        state.SkipWithError("the report found another number of breaks");
+    }
+}
+
+// Every split's log delivered again and copied in, then the automation's question of the
+// current break: the first after the delivery (argument 1), or the delivery alone (0).
+void LogDeliveryThenHasAired(benchmark::State& state) {
+    MinuteDay& day = Day();
+    if (!day.Loaded()) {
+        state.SkipWithError("the day could not be loaded");
+        return;
+    }
+    day.NoteTheDay(true);
+    const bool question = state.range(0) == 1;
+    cSplits& splits = day.Coordinator();
+    bool aired = false;
+    double least = 1e9;
+    double most = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        day.Deliver();
+        splits.AiredBreaks()->Began(SDate{kDay, 0});
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (question) {
+            splits.CheckForUpdatedLogFile(true);
+            aired = splits.HasAired(SDate{kDay, 12 * 3600});
+        } else {
+            splits.CheckForUpdatedLogFile(true);
+        }
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        least = std::min(least, took.count());
+        most = std::max(most, took.count());
+    }
+    if (question && !aired) {
+        state.SkipWithError("the noon break was not known to have aired");
+    }
+    state.counters["least_ms"] = least;
+    state.counters["most_ms"] = most;
+}
+
+BENCHMARK(ReadTheDaysNote)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUpReportOfTheDay)->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(LogDeliveryThenHasAired)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The day's local times are London's, whatever the machine's zone; no sound card and
+    // no display are touched.
+    setenv("TZ", "Europe/London", 1);
+    tzset();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LUMORA_AUDIO_DEVICES", "null", 1);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
