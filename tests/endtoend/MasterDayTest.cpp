@@ -28,8 +28,6 @@ using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 using namespace EndToEnd;
 
-constexpr const char* kMasterGreeting = "+Connected AppName=\"LumoraNetworkMaster4\" Version=\"4.0.0\" "
-                                        "GUID=\"{6F1C2A10-0000-4000-8000-000000000001}\"\r\n";
 constexpr const char* kProgramGreeting = "+Connected AppName=\"LumoraNetwork4\"";
 // Generous: the machine may be busy with other builds and tests.
 

@@ -36,6 +36,10 @@ inline std::string ZoneWhereItIsNoon() {
     return ahead > 0 ? "Etc/GMT-" + std::to_string(ahead) : "Etc/GMT+" + std::to_string(-ahead);
 }
 
+// How a test master greets the program once it has connected.
+constexpr const char* kMasterGreeting = "+Connected AppName=\"LumoraNetworkMaster4\" Version=\"4.0.0\" "
+                                        "GUID=\"{6F1C2A10-0000-4000-8000-000000000001}\"\r\n";
+
 // Connects to the program's slave port and greets it as a slave does; true once the program,
 // having taken the greeting, asks for the slave's status.
 inline bool GreetAsSlave(SocketTest::Peer& slave, int32_t port) {

@@ -1,6 +1,6 @@
 // The real program and the breaks around its start: one that falls due while it starts airs
-// late (or, had the process come up after it, is named at the start), and one cut short by a
-// kill is named at the next start with the items that did not air, none of which airs again.
+// late, one cut short by a kill is named at the next start with the items that did not air,
+// none of which airs again, and one a master fired early stays itself across a restart.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
@@ -35,18 +35,20 @@ using namespace EndToEnd;
 constexpr std::size_t kSourceIdField = 3;
 constexpr std::size_t kNumberField = 14;
 
+
 class StartupBreaksTest : public ProgramTest {
 protected:
-    // The station of four splits without a master, its first break that many seconds after
-    // now, the others a minute apart, played by the clock.
-    void Build(int32_t firstBreakSeconds) {
+    // The station of four splits, its first break that many seconds after now, the others a
+    // minute apart (or as given), played by the clock; the slave of a test master when it listens.
+    void Build(int32_t firstBreakSeconds, int32_t masterPort = 0, int32_t spacingSeconds = 60) {
         Scenario::ProgramStationOptions options;
         options.Splits = kSplits;
-        options.MasterMode = 0;
+        options.MasterMode = masterPort > 0 ? 2 : 0;
+        options.MasterPort = masterPort;
         options.SlavePort = SocketTest::FreePort();
         options.WavFolder = Path("wav");
         options.FirstBreakSeconds = firstBreakSeconds;
-        options.BreakSpacingSeconds = 60;
+        options.BreakSpacingSeconds = spacingSeconds;
         options.BreakCount = 3;
         std::string error;
         ASSERT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
@@ -117,6 +119,40 @@ protected:
         return count;
     }
 
+    // Waits for the program's n-th connection to the master (from 1) and greets it.
+    bool MasterConnected(std::size_t n) {
+        const bool connected = WaitUntil(
+            [&] {
+                return m_master.Received.size() >= n &&
+                       m_master.Received[n - 1].find("+Connected AppName=\"LumoraNetwork4\"") !=
+                           std::string::npos;
+            },
+            kLongWaitMs);
+        if (connected) {
+            m_master.Write(kMasterGreeting);
+        }
+        return connected;
+    }
+    // Seconds from the real clock's now to the local date-time (negative once it has passed).
+    static double SecondsTo(const SDate& at) {
+        const SDate now = Scenario::RealLocalNow();
+        return (at.Day - now.Day) * 86400.0 + at.Seconds - now.Seconds;
+    }
+    static void WaitForSecondsTo(const SDate& at, double seconds) {
+        WaitUntil([&] { return SecondsTo(at) <= seconds; }, kLongWaitMs * 2);
+    }
+    // Every item of the break recorded on every split.
+    int ItemsOf(std::size_t index) const {
+        int items = 0;
+        for (const auto& planned : m_station.SplitBreaks) {
+            items += static_cast<int>(planned[index].Carts.size());
+        }
+        return items;
+    }
+    std::string PlayingLine(const SDate& at) const {
+        return "Playing the break of " + twGeneral::FormatISODateTime(at, false, false);
+    }
+
     // The process has its handler of the stop signals: its main() runs.
     static bool CatchesStopSignals(pid_t pid) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -130,6 +166,7 @@ protected:
     }
 
     std::string m_output;
+    SocketTest::Master m_master;
 };
 
 // "3-5" or "item 4" style places, as the start-up names them: "items 2-4 of 4".
@@ -209,7 +246,73 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
     ASSERT_TRUE(m_program.TerminateCleanly());
 }
 
-TEST_F(StartupBreaksTest, ABreakDueWhileTheProgramStartsAirsLateOrIsNamedNeverLostInSilence) {
+// A master fires a break early, as masters do; the program stops in it (a kill) or after it
+// aired whole, and starts again before the break's time. The break is itself: it never airs
+// again, not when its time comes nor when the master cues it again, and the start names it
+// only when it was cut, as cut short; the next break airs at its time.
+class StartupBreaksFiredEarlyTest : public StartupBreaksTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartupBreaksFiredEarlyTest, ABreakAMasterFiredEarlyIsItselfAfterARestart) {
+    const bool cut = GetParam();
+    ASSERT_TRUE(m_master.Listen());
+    Build(36, m_master.Port(), 30);
+    const SDate fired = m_station.Breaks[0];
+    const SDate next = m_station.Breaks[1];
+    // Its plays start up to 24 s before its time.
+    const SDate firedFrom{fired.Day, fired.Seconds - 29.5f};
+    StartProgram();
+    ASSERT_TRUE(MasterConnected(1));
+    if (SecondsTo(fired) < 25) {
+        GTEST_SKIP() << "the program took too long to start for the break to be fired early";
+    }
+    WaitForSecondsTo(fired, 24);
+    m_master.Write("LOG PLAY " + Scenario::NetworkDate(fired) + "\r\n");
+    ASSERT_TRUE(WaitForOutput(PlayingLine(fired))) << m_output;
+    if (cut) {
+        // Stopped in the break, once an item of it has aired on split 1.
+        ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, firedFrom, next).empty(); }, kLongWaitMs));
+        m_program.Kill();
+    } else {
+        ASSERT_TRUE(WaitUntil([&] { return RecordsOfSplits(firedFrom, next) == ItemsOf(0); }, kLongWaitMs))
+            << RecordsOfSplits(firedFrom, next) << " of " << ItemsOf(0) << " items recorded";
+        m_program.Kill();
+    }
+    const int recordsAtTheStop = RecordsOfSplits(firedFrom, next);
+    if (SecondsTo(fired) < 3) {
+        GTEST_SKIP() << "the break's time came before the program could be started again";
+    }
+    if (cut && recordsAtTheStop == ItemsOf(0)) {
+        GTEST_SKIP() << "the whole break aired before the kill took effect";
+    }
+
+    StartProgram();
+    ASSERT_TRUE(MasterConnected(2));
+    // The master cues it again, as a master whose link came back does.
+    m_master.Write("LOG CUE " + Scenario::NetworkDate(fired) + ",1\r\n");
+    // Past its time, and the next break airs at its own.
+    WaitForSecondsTo(next, 0);
+    ASSERT_TRUE(WaitForOutput(PlayingLine(next))) << m_output;
+    EXPECT_EQ(m_output.find(PlayingLine(fired)), std::string::npos) << m_output;
+    EXPECT_EQ(RecordsOfSplits(firedFrom, next), recordsAtTheStop);
+
+    const std::string firedText = DateTimeHelper::FormatSD(fired, 2);
+    std::vector<std::string> cutShort;
+    for (const std::string& line : AppLogLinesWith("[Code:ADT4]")) {
+        if (line.find(firedText) != std::string::npos) {
+            cutShort.push_back(line);
+        }
+    }
+    EXPECT_EQ(cutShort.size(), cut ? 1u : 0u) << ::testing::PrintToString(AppLogLines());
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty()) << ::testing::PrintToString(AppLogLines());
+    ASSERT_TRUE(m_program.TerminateCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StartupBreaksFiredEarlyTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "KilledInIt" : "AfterItAiredWhole";
+                         });
+
+TEST_F(StartupBreaksTest, ABreakDueWhileTheProgramStartsAirsLateAndWholeAndIsNotNamedAsMissed) {
     Build(10);
     const SDate due = m_station.Breaks[0];
     const SDate nextBreak = m_station.Breaks[1];
@@ -226,31 +329,31 @@ TEST_F(StartupBreaksTest, ABreakDueWhileTheProgramStartsAirsLateOrIsNamedNeverLo
     }
     ASSERT_TRUE(running) << "the program never came to its main()";
     ::kill(pid, SIGSTOP);
+    if (Scenario::RealLocalNow().Seconds >= due.Seconds) {
+        ::kill(pid, SIGCONT);
+        GTEST_SKIP() << "the program came to its main() only after the break's time";
+    }
     // The test's own clock is the manual one; the program runs on the real clock.
     WaitUntil([&] { return Scenario::RealLocalNow().Seconds >= due.Seconds + 1.0f; }, kLongWaitMs);
     ::kill(pid, SIGCONT);
     ASSERT_TRUE(WaitForOutput("Ctrl+C ends the program cleanly.")) << m_output;
 
-    // It airs, late, whole; or, had the process come up only after its time, it is named at
-    // the start as a break that did not air.
-    const std::string playing = "Playing the break of " + twGeneral::FormatISODateTime(due, false, false);
+    // The program started before the break's time, so the break is late, not missed: it airs,
+    // late and whole, and the start does not name it as a break that did not air.
+    const std::string playing = PlayingLine(due);
     const std::string missed = "[Code:ADT3] The " + DateTimeHelper::FormatSD(due, 2);
-    const bool told = WaitUntil(
+    const bool aired = WaitUntil(
         [&] {
             m_output += m_program.Output();
             return m_output.find(playing) != std::string::npos || !AppLogLinesWith(missed).empty();
         },
         kLongWaitMs);
-    EXPECT_TRUE(told) << "the break due during the start neither aired nor was named: " << m_output
-                      << ::testing::PrintToString(AppLogLines());
-    if (told && m_output.find(playing) != std::string::npos) {
-        int items = 0;
-        for (const auto& planned : m_station.SplitBreaks) {
-            items += static_cast<int>(planned[0].Carts.size());
-        }
-        EXPECT_TRUE(WaitUntil([&] { return RecordsOfSplits(due, nextBreak) == items; }, kLongWaitMs))
-            << RecordsOfSplits(due, nextBreak) << " of " << items << " items recorded";
-    }
+    EXPECT_TRUE(aired && m_output.find(playing) != std::string::npos)
+        << "the break due during the start did not air: " << m_output
+        << ::testing::PrintToString(AppLogLines());
+    EXPECT_TRUE(AppLogLinesWith(missed).empty()) << ::testing::PrintToString(AppLogLines());
+    EXPECT_TRUE(WaitUntil([&] { return RecordsOfSplits(due, nextBreak) == ItemsOf(0); }, kLongWaitMs))
+        << RecordsOfSplits(due, nextBreak) << " of " << ItemsOf(0) << " items recorded";
     ASSERT_TRUE(m_program.TerminateCleanly());
 }
 
