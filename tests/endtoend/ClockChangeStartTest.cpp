@@ -4,10 +4,12 @@
 // them (late breaks dropped after five minutes) or a greeted slave cues one with its network
 // time. The clock change is put a few seconds behind now for this run alone, by a POSIX zone
 // rule ending summer time today, so the test runs on any day. What aired before a restart is
-// known from the play log: a master's cue of such a break after it does not air it again.
+// known from what the splits noted: a master's cue of such a break after it does not air it
+// again, and a break an earlier run began in the first pass does not air in the second.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
+#include "foundation/cAiredBreaks.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/IniRegistryHelper.h"
@@ -183,6 +185,30 @@ TEST_F(ClockChangeStartTest, AGreetedSlavesCueInTheSecondPassAirsAtTheInstantItN
     // The first break airs only when the program was slower to greet than to reach its time.
     ExpectEachAiredOnceAtItsTime(breaks, true);
     EXPECT_EQ(slave.Received.find("+FAIL " + cue), std::string::npos) << slave.Received;
+}
+
+TEST_F(ClockChangeStartTest, ABreakBegunInTheFirstPassAirsNotInTheSecondAndIsNamedAsCut) {
+    ClocksWentBack(3);
+    const std::vector<SDate> breaks = BuildStation(15, 20, 3, 5);
+    ASSERT_EQ(breaks.size(), 3u);
+    // An earlier run began the second break in the first pass (a master fired it early there)
+    // and was stopped after its first item on every split: as that run's splits noted it.
+    {
+        cAiredBreaks note(m_station.ToolDataFolder + "/AiredBreaks");
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            note.NoteBegan(split, breaks[1]);
+            note.NotePlayed(split, breaks[1], 1);
+        }
+    }
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+    ExpectEachAiredOnceAtItsTime({breaks[0], breaks[2]});
+    const std::vector<std::string> cut = AppLogLinesWith(Root(), "[Code:ADT4]");
+    ASSERT_EQ(cut.size(), 1u) << ::testing::PrintToString(AppLogLines(Root()));
+    EXPECT_NE(cut[0].find("The " + DateTimeHelper::FormatSD(breaks[1], 2) + " break was cut short"),
+              std::string::npos)
+        << cut[0];
+    EXPECT_TRUE(AppLogLinesWith(Root(), "[Code:ADT3]").empty())
+        << ::testing::PrintToString(AppLogLines(Root()));
 }
 
 TEST_F(ClockChangeStartTest, AfterARestartACueOfABreakThatAiredBeforeItDoesNotAirItAgain) {

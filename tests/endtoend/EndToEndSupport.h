@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -98,6 +100,34 @@ inline int ReconcileLines(const std::string& reconcile, const std::string& sched
 }
 
 // The play log of the day (a day serial), below the data root.
+// The application log's lines of every day so far below the data root, wherever the settings
+// keep it.
+inline std::vector<std::string> AppLogLines(const std::string& root) {
+    std::vector<std::string> lines;
+    std::error_code failed;
+    for (std::filesystem::recursive_directory_iterator entry(root, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        const std::string name = entry->path().filename().string();
+        const std::string folder = entry->path().parent_path().filename().string();
+        if (entry->is_regular_file() && name.size() > 15 && name.substr(name.size() - 4) == ".log" &&
+            (folder == "ApplicationLogfiles" || folder == "Lumora Network v4")) {
+            for (const std::string& line : Lines(ReadWhole(entry->path().string()))) {
+                lines.push_back(line);
+            }
+        }
+    }
+    return lines;
+}
+inline std::vector<std::string> AppLogLinesWith(const std::string& root, const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string& line : AppLogLines(root)) {
+        if (line.find(text) != std::string::npos) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
 inline std::string PlayLogPath(int32_t day) {
     int32_t year = 0, month = 0, dayOfMonth = 0;
     DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);

@@ -35,7 +35,6 @@ using namespace EndToEnd;
 constexpr std::size_t kSourceIdField = 3;
 constexpr std::size_t kNumberField = 14;
 
-
 class StartupBreaksTest : public ProgramTest {
 protected:
     // The station of four splits, its first break that many seconds after now, the others a
@@ -71,31 +70,9 @@ protected:
             kLongWaitMs);
     }
 
-    // The application log's lines of every day so far, wherever the settings keep it.
-    std::vector<std::string> AppLogLines() const {
-        std::vector<std::string> lines;
-        std::error_code failed;
-        for (std::filesystem::recursive_directory_iterator entry(Root(), failed), end;
-             !failed && entry != end; entry.increment(failed)) {
-            const std::string name = entry->path().filename().string();
-            const std::string folder = entry->path().parent_path().filename().string();
-            if (entry->is_regular_file() && name.size() > 15 && name.substr(name.size() - 4) == ".log" &&
-                (folder == "ApplicationLogfiles" || folder == "Lumora Network v4")) {
-                for (const std::string& line : Lines(ReadWhole(entry->path().string()))) {
-                    lines.push_back(line);
-                }
-            }
-        }
-        return lines;
-    }
+    std::vector<std::string> AppLogLines() const { return EndToEnd::AppLogLines(Root()); }
     std::vector<std::string> AppLogLinesWith(const std::string& text) const {
-        std::vector<std::string> found;
-        for (const std::string& line : AppLogLines()) {
-            if (line.find(text) != std::string::npos) {
-                found.push_back(line);
-            }
-        }
-        return found;
+        return EndToEnd::AppLogLinesWith(Root(), text);
     }
 
     // The places of the break's items that split n's log player recorded as played.
