@@ -127,7 +127,8 @@ std::vector<int32_t> BreakSeconds(const Options& options, int32_t firstSecond, i
 
 // The split's break at that second, planned: its carts and the length it plays for; the
 // break at stretchedSecond (-1: none) is stretched.
-PlannedBreak PlanBreak(const Options& options, int16_t split, int32_t day, int32_t second, int32_t stretchedSecond) {
+PlannedBreak PlanBreak(const Options& options, int16_t split, int32_t day, int32_t second,
+                       int32_t stretchedSecond) {
     PlannedBreak planned;
     planned.At = SDate{day, static_cast<float>(second)};
     const int32_t n = second / Spacing(options);
@@ -157,17 +158,17 @@ std::string SplitLog(const Options& options, int16_t split, const std::vector<in
         for (int32_t cart : BreakCarts(options, split, n)) {
             length += CartSeconds(options, cart);
             const std::string reference = CartReference(cart);
-            text +=
-                AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(second), "", reference, CartTitle(cart),
-                                                SchedulerRef(split, n, ++line),
-                                                static_cast<float>(CartSeconds(options, cart)), false, "", 0) +
-                "\r\n";
+            text += AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(second), "", reference,
+                                                    CartTitle(cart), SchedulerRef(split, n, ++line),
+                                                    static_cast<float>(CartSeconds(options, cart)), false, "",
+                                                    0) +
+                    "\r\n";
         }
         if (second == stretchedSecond || options.StretchEveryBreak) {
             // Longer than recorded, within the 10 % the stretch may take.
             text += AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(second), "", "TSTRETCH", "Stretch", "",
-                                                    static_cast<float>(length + options.StretchSeconds), false,
-                                                    "", 0) +
+                                                    static_cast<float>(length + options.StretchSeconds),
+                                                    false, "", 0) +
                     "\r\n";
         }
     }
@@ -229,6 +230,17 @@ bool MoveEarlierDay(const SDate& now, std::string& movedTo, std::string& error) 
             }
         }
     }
+    // What the splits noted of the breaks they aired: a new day's breaks at the same times
+    // would be taken for aired.
+    const fs::path aired = fs::path(FileHelper::JoinPath(ProfileLibrary::ProfilesFolder(), kProfileName)) /
+                           kToolFolderName / "AiredBreaks";
+    if (fs::is_directory(aired, failed)) {
+        for (const fs::directory_entry& file : fs::directory_iterator(aired, failed)) {
+            if (file.is_regular_file()) {
+                files.emplace_back(file.path(), fs::path("AiredBreaks") / file.path().filename());
+            }
+        }
+    }
     // The demo's own source logs alone are no day of the program's: a new build rewrites them.
     const bool played = std::any_of(files.begin(), files.end(), [](const auto& file) {
         const std::string folder = file.second.parent_path().string();
@@ -277,7 +289,8 @@ bool Build(const Options& options, Station& station, std::string& error) {
     for (int32_t k = 0; k < kCarts; ++k) {
         const std::string path = station.MediaFolder + "/" + CartReference(k);
         const StationFiles::Sound sound = k % 4 == 3 ? StationFiles::Sound::Noise : StationFiles::Sound::Tone;
-        if (!StationFiles::WriteAudio(path + ".wav", CartSeconds(options, k), sound, 220.0 + 55.0 * k, error) ||
+        if (!StationFiles::WriteAudio(path + ".wav", CartSeconds(options, k), sound, 220.0 + 55.0 * k,
+                                      error) ||
             !StationFiles::WriteText(path + ".ini",
                                      StationFiles::CartSidecar(CartTitle(k), k % 5 == 4 ? kMarkerLine : 0),
                                      error)) {
@@ -286,7 +299,8 @@ bool Build(const Options& options, Station& station, std::string& error) {
     }
 
     const std::string settings =
-        "[General]\r\nLumora5Database=" + std::string(kDatabaseName) + "\r\nNumberSplits=" + GeneralHelper::LongToText(splits) +
+        "[General]\r\nLumora5Database=" + std::string(kDatabaseName) +
+        "\r\nNumberSplits=" + GeneralHelper::LongToText(splits) +
         "\r\nAutoPlayLogItems=1\r\nTimeStretchLogItems=1\r\nTimeStretchMaxPercentage=10\r\n"
         "DisplayCartGroupsAtStartup=1\r\n"
         // Play pressed while a break plays is ignored; with this off it would dump the break
@@ -302,7 +316,8 @@ bool Build(const Options& options, Station& station, std::string& error) {
 
     // A simulated eight-in, eight-out card as the profile's first hardware card (an Advantech
     // card through the legacy driver, device 1), so that the hardware windows have lines to show.
-    const std::string card = std::string("SOFTWARE\\Tarnwell\\Hardware\\Profiles\\") + kProfileName + "\\Card1";
+    const std::string card =
+        std::string("SOFTWARE\\Tarnwell\\Hardware\\Profiles\\") + kProfileName + "\\Card1";
     using IniRegistryHelper::Hive;
     if (!StationFiles::WriteText(FileHelper::SpecialFolder(35) + "/SimulatedCards.ini",
                                  "[Device1]\r\nDescription=Demo simulated card\r\nInputChannels=8\r\n"
@@ -344,9 +359,8 @@ bool Build(const Options& options, Station& station, std::string& error) {
                                      error) ||
             !StationFiles::WriteText(station.ToolDataFolder + "/SplitCartGroups" + number + ".ini",
                                      StationFiles::SplitCartGroupsFile(groups), error) ||
-            !StationFiles::WriteText(
-                source + "/" + StationFiles::LogName(today, "log"),
-                SplitLog(options, split, todaysSeconds, stretchedToday), error) ||
+            !StationFiles::WriteText(source + "/" + StationFiles::LogName(today, "log"),
+                                     SplitLog(options, split, todaysSeconds, stretchedToday), error) ||
             !StationFiles::WriteText(
                 source + "/" + StationFiles::LogName(today + 1, "log"),
                 SplitLog(options, split, tomorrowsSeconds,

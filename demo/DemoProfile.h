@@ -82,8 +82,9 @@ std::string SourceFolder(int16_t split);
 std::string ReconcileFile(int16_t split, int32_t day);
 
 // Moves what an earlier run of the demo left of its day (every split's logs, working copies,
-// reconcile and error files, and the play log's files) into a folder of its own,
-// Demo/old/<yyyy-mm-dd-hhmmss of now>/ (src<n>/, work<n>/ and PlayLogs/ in it), so that a new
+// reconcile and error files, the play log's files and the splits' note of what they aired)
+// into a folder of its own, Demo/old/<yyyy-mm-dd-hhmmss of now>/ (src<n>/, work<n>/, PlayLogs/
+// and AiredBreaks/ in it), so that a new
 // build starts a fresh day beside them; nothing is deleted. MovedTo is that folder, empty
 // when there was nothing to move: no file but the demo's own source logs, which a build
 // rewrites. False, with the reason, when a file could not be moved (the

@@ -35,6 +35,8 @@ protected:
     const std::string m_reconcile = StationFiles::LogName(kDay, "rec");
     const std::string m_errors = StationFiles::LogName(kDay, "ERR");
     const std::string m_playLog = "ProgramData/Tarnwell/Playout/Logs/PlayLog-2026-12-15.tsv";
+    const std::string m_aired =
+        "ProgramData/Quillmarsh/Profiles/Demo/Lumora Network v4.5/AiredBreaks/2026-12-15.txt";
 };
 
 TEST_F(DemoProfileTest, ANewBuildKeepsTheLastDaysRecordsAsideAndStartsAFreshDay) {
@@ -44,6 +46,7 @@ TEST_F(DemoProfileTest, ANewBuildKeepsTheLastDaysRecordsAsideAndStartsAFreshDay)
     WriteFile("Demo/src3/" + m_errors, "error 3\r\n");
     WriteFile("Demo/work2/" + m_log, "edited\r\n");
     WriteFile(m_playLog, "#Fields: x\r\n");
+    WriteFile(m_aired, "B\t1\t36000\r\n");
     const std::string sourceLog = ReadFile("Demo/src1/" + m_log);
 
     std::string movedTo;
@@ -57,6 +60,9 @@ TEST_F(DemoProfileTest, ANewBuildKeepsTheLastDaysRecordsAsideAndStartsAFreshDay)
     EXPECT_EQ(ReadFile("Demo/old/2026-12-15-103005/PlayLogs/PlayLog-2026-12-15.tsv"), "#Fields: x\r\n");
     EXPECT_FALSE(Exists(Path("Demo/src1/" + m_reconcile)));
     EXPECT_FALSE(Exists(Path(m_playLog)));
+    // A new day's break at a time the old one aired is not taken for aired.
+    EXPECT_EQ(ReadFile("Demo/old/2026-12-15-103005/AiredBreaks/2026-12-15.txt"), "B\t1\t36000\r\n");
+    EXPECT_FALSE(Exists(Path(m_aired)));
 
     // The new build's day holds only its own logs; the settings stay where the program reads them.
     BuildStation();
@@ -134,7 +140,8 @@ TEST_F(DemoProfileTest, TheDemosDayStartsAtItsFirstBreakATestStationsAtMidnight)
         } else {
             EXPECT_LT(station.Breaks.front().Seconds, static_cast<float>(DemoProfile::kBreakSpacingSeconds));
         }
-        EXPECT_EQ(station.Breaks.back().Seconds, 86400.0f - 180.0f + std::fmod(station.FirstBreak.Seconds, 180.0f));
+        EXPECT_EQ(station.Breaks.back().Seconds,
+                  86400.0f - 180.0f + std::fmod(station.FirstBreak.Seconds, 180.0f));
     }
 }
 
