@@ -200,7 +200,8 @@ void StartUpReportOfTheDay(benchmark::State& state) {
 }
 
 // Every split's log delivered again and copied in, then the automation's question of the
-// current break: the first after the delivery (argument 1), or the delivery alone (0).
+// current break: the delivery's import (the logs' own reading, which the automation holds back
+// while a break falls due) and the first question after it, each timed on its own.
 void LogDeliveryThenHasAired(benchmark::State& state) {
     MinuteDay& day = Day();
     if (!day.Loaded()) {
@@ -208,37 +209,42 @@ void LogDeliveryThenHasAired(benchmark::State& state) {
         return;
     }
     day.NoteTheDay(true);
-    const bool question = state.range(0) == 1;
     cSplits& splits = day.Coordinator();
-    bool aired = false;
-    double least = 1e9;
-    double most = 0;
+    bool aired = true;
+    double leastImport = 1e9;
+    double mostImport = 0;
+    double leastQuestion = 1e9;
+    double mostQuestion = 0;
     for (auto _ : state) {
         state.PauseTiming();
         day.Deliver();
         splits.AiredBreaks()->Began(SDate{kDay, 0});
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        if (question) {
-            splits.CheckForUpdatedLogFile(true);
-            aired = splits.HasAired(SDate{kDay, 12 * 3600});
-        } else {
-            splits.CheckForUpdatedLogFile(true);
-        }
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        least = std::min(least, took.count());
-        most = std::max(most, took.count());
+        splits.CheckForUpdatedLogFile(true);
+        const auto imported = std::chrono::steady_clock::now();
+        aired = aired && splits.HasAired(SDate{kDay, 12 * 3600});
+        const auto answered = std::chrono::steady_clock::now();
+        const std::chrono::duration<double, std::milli> import = imported - start;
+        const std::chrono::duration<double, std::milli> question = answered - imported;
+        leastImport = std::min(leastImport, import.count());
+        mostImport = std::max(mostImport, import.count());
+        leastQuestion = std::min(leastQuestion, question.count());
+        mostQuestion = std::max(mostQuestion, question.count());
     }
-    if (question && !aired) {
+    if (!aired) {
         state.SkipWithError("the noon break was not known to have aired");
     }
-    state.counters["least_ms"] = least;
-    state.counters["most_ms"] = most;
+    state.counters["import_least_ms"] = leastImport;
+    state.counters["import_most_ms"] = mostImport;
+    state.counters["question_least_ms"] = leastQuestion;
+    state.counters["question_most_ms"] = mostQuestion;
+    state.counters["goal_ms"] = kGoalMs;
 }
 
 BENCHMARK(ReadTheDaysNote)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(StartUpReportOfTheDay)->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(LogDeliveryThenHasAired)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUpReportOfTheDay)->Arg(1)->Arg(0)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(LogDeliveryThenHasAired)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
