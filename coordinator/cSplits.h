@@ -96,10 +96,16 @@ public:
     // the hour the clocks repeat that fell due in the first pass stays late when the clocks go
     // back, rather than fall due again an hour on.
     double SecondsSinceBreak(const SDate& sdBreak) const;
-    // The instant (milliseconds since 1970 UTC) a cue of that break named with its zone, such as
-    // a master's network time: the next cue of that break takes it as the break's instant,
-    // whichever pass of a repeated hour it lies in.
+    // The instant (milliseconds since 1970 UTC) a cue or play of that break named with its zone,
+    // such as a master's network time: the next cue of that break takes it as the break's
+    // instant, whichever pass of a repeated hour it lies in, and the current break takes it at
+    // once (a play of it cues nothing).
     void NameCueInstant(const SDate& sdBreak, int64_t utcMs);
+    // The network date text of the all-splits current break, as the master lines and the
+    // answers carry it: the instant the break keeps where it keeps one, so that in the hour the
+    // clocks repeat it names the instant a master named or the break fell due at, not the
+    // instant of its local time in the pass now is in.
+    std::string CurrentBreakDateText() const;
 
     // ---- Break progress ----
     bool NotifyMasterBreaksChanged(int16_t SplitNumber);
@@ -147,8 +153,9 @@ public:
     BreakLengthRangePtr GetBreakLengthsRange(SDate& sdStart, SDate& sdEnd);
     std::string GetBreakLengthsRangeXML(SDate& sdStart, SDate& sdEnd);
     // The logBreaksRange document of GetBreakLengthsRangeXML in its three parts, for an answer
-    // built a piece at a time (BreakLengthsJob).
-    static std::string BreakLengthsRangeXMLStart(const SDate& sdStart, const SDate& sdEnd);
+    // built a piece at a time (BreakLengthsJob); the start names the range by the network date
+    // texts of its ends.
+    static std::string BreakLengthsRangeXMLStart(const std::string& startText, const std::string& endText);
     static void AppendBreakLengthsRangeXMLEntry(std::string& xml, const BreakLengthRangeEntry& entry);
     static std::string BreakLengthsRangeXMLEnd();
     ItemListPtr GetLargestBreak(float& BreakTime);
@@ -181,8 +188,6 @@ private:
     // The log status to the master: the status document when it takes XML, else the text
     // command (nothing when the command is empty).
     void SendLogStatusToMaster(const std::string& textCommand);
-    // The network date text of the all-splits current break, as the master lines carry it.
-    std::string CurrentBreakDateText() const;
     // Sets the status output item (action 151) whose first parameter is item.
     void SetStatusLine(int16_t item, int32_t value);
     void ClearQueuedCue() { m_queuedCue = SDate{0, -1.0f}; }

@@ -49,7 +49,11 @@ void cSplits::SendLogStatusToMaster(const std::string& textCommand) {
 }
 
 std::string cSplits::CurrentBreakDateText() const {
-    return twGeneral::FormatISODateTime(GetCurrentBreakDate(), true, true);
+    const SDate current = GetCurrentBreakDate();
+    if (current.Day > 0 && DateTimeHelper::IsEqualSD(current, m_instantBreak)) {
+        return twGeneral::FormatISOInstant(m_instantMs);
+    }
+    return twGeneral::FormatISODateTime(current, true, true);
 }
 
 void cSplits::SetStatusLine(int16_t item, int32_t value) {
@@ -325,6 +329,10 @@ double cSplits::SecondsSinceBreak(const SDate& sdBreak) const {
 void cSplits::NameCueInstant(const SDate& sdBreak, int64_t utcMs) {
     m_namedBreak = sdBreak;
     m_namedMs = utcMs;
+    if (sdBreak.Day > 0 && DateTimeHelper::IsEqualSD(sdBreak, GetCurrentBreakDate())) {
+        m_instantBreak = sdBreak;
+        m_instantMs = utcMs;
+    }
 }
 
 bool cSplits::HasAired(const SDate& sdBreak) const {

@@ -59,16 +59,16 @@ std::string cSplits::GetBreakLengthsRangeXML(SDate& sdStart, SDate& sdEnd) {
     if (range == nullptr) {
         return {};
     }
-    std::string xml = BreakLengthsRangeXMLStart(sdStart, sdEnd);
+    std::string xml = BreakLengthsRangeXMLStart(twGeneral::FormatISODateTime(sdStart, true, true),
+                                                twGeneral::FormatISODateTime(sdEnd, true, true));
     for (const BreakLengthRangeEntry& entry : *range) {
         AppendBreakLengthsRangeXMLEntry(xml, entry);
     }
     return xml + BreakLengthsRangeXMLEnd();
 }
 
-std::string cSplits::BreakLengthsRangeXMLStart(const SDate& sdStart, const SDate& sdEnd) {
-    return "<logBreaksRange start=\"" + twGeneral::FormatISODateTime(sdStart, true, true) + "\" end=\"" +
-           twGeneral::FormatISODateTime(sdEnd, true, true) + "\">";
+std::string cSplits::BreakLengthsRangeXMLStart(const std::string& startText, const std::string& endText) {
+    return "<logBreaksRange start=\"" + startText + "\" end=\"" + endText + "\">";
 }
 
 void cSplits::AppendBreakLengthsRangeXMLEntry(std::string& xml, const BreakLengthRangeEntry& entry) {

@@ -37,8 +37,8 @@ std::string Flags(bool nearEnd, bool reachedExtro, bool audioCompleted) {
 } // namespace
 
 std::string cSplits::GetLogPlayerStatusXML() const {
-    return "<logPlayer><status><itemDate>" + twGeneral::FormatISODateTime(GetCurrentBreakDate(), true, true) +
-           "</itemDate><mode>" + LumoraNet4_CommonFN::GetPlayerStatusName(LogStatus()) + "</mode>" +
+    return "<logPlayer><status><itemDate>" + CurrentBreakDateText() + "</itemDate><mode>" +
+           LumoraNet4_CommonFN::GetPlayerStatusName(LogStatus()) + "</mode>" +
            Flags(BreakNearEnd(), BreakReachedExtro(), BreakAudioCompleted()) + "</status></logPlayer>";
 }
 

@@ -187,13 +187,20 @@ std::optional<Reading> ReadNumbers(const QString& typed) {
         // Only one order gives a day, or both give the same one.
         preferred = dayFirst != 0 ? dayFirst : monthFirst;
     }
-    if (preferred != 0) {
+    // Without any order of numbers, "26-12-16" may as well be written year first, as many
+    // places do with a two-digit year. Only a day the year-last orders also give is a day.
+    int32_t yearFirst = 0;
+    if (order == Order::None && first.size() == 2 && third.size() == 2) {
+        yearFirst = DayOf(WrittenOutYear(first), second.toInt(), third.toInt());
+    }
+    if (preferred != 0 && (yearFirst == 0 || yearFirst == preferred)) {
         reading.What = Reading::Outcome::Day;
         reading.Day = preferred;
-    } else if (dayFirst != 0 && monthFirst != 0) {
+    } else if (dayFirst != 0 || monthFirst != 0) {
         reading.What = Reading::Outcome::Ambiguous;
-        reading.Day = dayFirst;
-        reading.Other = monthFirst;
+        reading.Day = dayFirst != 0 ? dayFirst : monthFirst;
+        reading.Other = dayFirst != 0 && monthFirst != dayFirst ? monthFirst : 0;
+        reading.YearFirst = yearFirst != reading.Day ? yearFirst : 0;
     }
     return reading;
 }
@@ -214,6 +221,7 @@ QString ShortDate(int32_t day, const QString& form) {
 
 const char* const UnreadableMark = "Not a date";
 const char* const AmbiguousMark = "Day or month?";
+const char* const DayOrYearMark = "Day or year?";
 
 Reading ReadTyped(const std::string& text, const QStringList& forms) {
     const QString typed = TextCodec::ToQString(text).trimmed();
@@ -239,7 +247,8 @@ std::string Mark(const Reading& reading) {
     case Reading::Outcome::Unreadable:
         return UnreadableMark;
     case Reading::Outcome::Ambiguous:
-        return AmbiguousMark;
+        // Which number is the day, beside which the text names another day.
+        return reading.Other != 0 ? AmbiguousMark : DayOrYearMark;
     default:
         return {};
     }
@@ -248,9 +257,16 @@ std::string Mark(const Reading& reading) {
 std::string Explanation(const std::string& text, const Reading& reading) {
     const QString typed = QStringLiteral("\"") + TextCodec::ToQString(text).trimmed() + QStringLiteral("\"");
     if (reading.What == Reading::Outcome::Ambiguous) {
+        QStringList days{LongDate(reading.Day)};
+        for (const int32_t other : {reading.Other, reading.YearFirst}) {
+            if (other != 0) {
+                days.append(LongDate(other));
+            }
+        }
+        const QString last = days.takeLast();
         return TextCodec::FromQString(
-            typed + QStringLiteral(" could be ") + LongDate(reading.Day) + QStringLiteral(" or ") +
-            LongDate(reading.Other) + QStringLiteral(": type the month as a name, as ") +
+            typed + QStringLiteral(" could be ") + days.join(QStringLiteral(", ")) + QStringLiteral(" or ") +
+            last + QStringLiteral(": type the month as a name, as ") +
             ShortDate(reading.Day, QStringLiteral("d MMM yyyy")) +
             QStringLiteral(", or the year first, as ") +
             ShortDate(reading.Day, QStringLiteral("yyyy-MM-dd")) + QStringLiteral("."));

@@ -20,12 +20,15 @@ struct Reading {
     enum class Outcome {
         Empty,      // nothing typed but blanks
         Day,        // one day: Day
-        Ambiguous,  // day and month could be either way round: Day (day first) or Other
+        Ambiguous,  // more than one day: Day (day first), Other or YearFirst
         Unreadable, // no day this program can read
     };
     Outcome What = Outcome::Empty;
     int32_t Day = 0;
+    // Ambiguous: the day with the month first, 0 where that gives no other day.
     int32_t Other = 0;
+    // Ambiguous: the day with the first number as the year, 0 where that gives no other day.
+    int32_t YearFirst = 0;
 };
 
 // A text of three numbers ("16/12/26", "12-17-2026", "2026.12.16") is read by its numbers, the
@@ -34,17 +37,21 @@ struct Reading {
 // two are the day and the month in the order the locale's short date puts them, or the other
 // way round where only that order gives a day. Where the locale has no such order (C, or its
 // year comes first) and both orders give different days, the text is ambiguous; where the
-// year comes first, a last number of two digits is not taken for the year at all. Any other
-// text is read by the forms, as Read does. A day before 31 December 1899, which no day
-// number counts, is unreadable.
+// year comes first, a last number of two digits is not taken for the year at all. Where the
+// locale has no order of numbers at all (C), a first number of two digits may be the year as
+// well ("26-12-16" is 16 December 2026 written year first): where that too gives another day,
+// the text is ambiguous, though it alone never makes a text a day. Any other text is read by
+// the forms, as Read does. A day before 31 December 1899, which no day number counts, is
+// unreadable.
 Reading ReadTyped(const std::string& text, const QStringList& forms);
 
 // The short word shown beside the box for a text that gives no single day ("Not a date",
-// "Day or month?"); empty for a day or an empty box.
+// "Day or month?", "Day or year?"); empty for a day or an empty box.
 std::string Mark(const Reading& reading);
 // The sentence that says why, for its tooltip and for a refusal; empty where Mark is.
 std::string Explanation(const std::string& text, const Reading& reading);
 extern const char* const UnreadableMark;
 extern const char* const AmbiguousMark;
+extern const char* const DayOrYearMark;
 
 } // namespace TypedDate

@@ -153,7 +153,7 @@ frmAdLogViewer::frmAdLogViewer(QWidget* owner)
     for (int32_t day = anyWeek; day < anyWeek + 7; ++day) {
         weekday = std::max(weekday, TextTwips(metrics, AdLogReader::WeekdayText(day)));
     }
-    for (const char* mark : {TypedDate::UnreadableMark, TypedDate::AmbiguousMark}) {
+    for (const char* mark : {TypedDate::UnreadableMark, TypedDate::AmbiguousMark, TypedDate::DayOrYearMark}) {
         weekday = std::max(weekday, TextTwips(metrics, mark));
     }
     for (int32_t month = 1; month <= 12; ++month) {

@@ -81,6 +81,10 @@ std::string GetParameterEx(const std::string& text, const std::string& name, con
 // "yyyy-MM-ddTHH:nn:ss", converted from local time to UTC first when utc is True; "Z" is
 // appended only when utc and z are both True. The network date text.
 std::string FormatISODateTime(const SDate& date, bool utc, bool z);
+// The network date text ("yyyy-MM-ddTHH:nn:ssZ", to the nearest second) of an instant in
+// milliseconds since 1970: one of the hour the clocks repeat stays the instant it is, where its
+// local time would be read in the pass now is in.
+std::string FormatISOInstant(int64_t utcMs);
 // The record as a platform date value, seconds rounded to whole seconds; the empty record
 // (seconds -1, or day -1) gives -1, that is 29 December 1899 00:00:00.
 PlatformDate SDateToDate(const SDate& date);

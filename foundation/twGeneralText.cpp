@@ -255,6 +255,10 @@ std::string FormatISODateTime(const SDate& date, bool utc, bool z) {
     return text;
 }
 
+std::string FormatISOInstant(int64_t utcMs) {
+    return FormatDateValue(DateTimeHelper::UtcMsToDate(utcMs)) + "Z";
+}
+
 std::string FormatISODate(const SDate& date) {
     int32_t year = 0;
     int32_t month = 0;

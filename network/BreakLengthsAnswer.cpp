@@ -44,12 +44,12 @@ std::unique_ptr<BreakLengthsAnswer> BreakLengthsAnswer::OfRange(const std::strin
     return answer;
 }
 
-std::unique_ptr<BreakLengthsAnswer> BreakLengthsAnswer::OfRangeXML(const std::string& prefix,
-                                                                   const SDate& start, const SDate& end,
-                                                                   cSplits* splits) {
+std::unique_ptr<BreakLengthsAnswer>
+BreakLengthsAnswer::OfRangeXML(const std::string& prefix, const SDate& start, const SDate& end,
+                               const std::string& startText, const std::string& endText, cSplits* splits) {
     std::unique_ptr<BreakLengthsAnswer> answer(new BreakLengthsAnswer(Form::RangeXML, prefix));
-    answer->m_start = start;
-    answer->m_end = end;
+    answer->m_startText = startText;
+    answer->m_endText = endText;
     if (splits == nullptr) {
         answer->m_complete = true;
         return answer;
@@ -93,7 +93,7 @@ bool BreakLengthsAnswer::Step(std::chrono::nanoseconds budget) {
             return true;
         }
         if (m_form == Form::RangeXML) {
-            m_line += cSplits::BreakLengthsRangeXMLStart(m_start, m_end);
+            m_line += cSplits::BreakLengthsRangeXMLStart(m_startText, m_endText);
         }
         // One piece of memory for the whole line, rather than a copy each time it doubles;
         // a line taken out piece by piece is never held whole.

@@ -26,10 +26,11 @@ public:
     // range cannot be answered (no splits, no profile, a reversed range).
     static std::unique_ptr<BreakLengthsAnswer> OfRange(const std::string& prefix, const SDate& start,
                                                        const SDate& end, cSplits* splits);
-    // The same as the logBreaksRange document after the prefix; nothing after it when the
-    // range cannot be answered.
+    // The same as the logBreaksRange document after the prefix, its ends named by the network
+    // date texts given; nothing after the prefix when the range cannot be answered.
     static std::unique_ptr<BreakLengthsAnswer> OfRangeXML(const std::string& prefix, const SDate& start,
-                                                          const SDate& end, cSplits* splits);
+                                                          const SDate& end, const std::string& startText,
+                                                          const std::string& endText, cSplits* splits);
     ~BreakLengthsAnswer();
     BreakLengthsAnswer(const BreakLengthsAnswer&) = delete;
     BreakLengthsAnswer& operator=(const BreakLengthsAnswer&) = delete;
@@ -54,8 +55,8 @@ private:
     // Dates: the splits asked and the dates read so far.
     cSplits* m_splits = nullptr;
     std::vector<SDate> m_dates;
-    SDate m_start;
-    SDate m_end;
+    std::string m_startText;
+    std::string m_endText;
     // The job is done and what comes before the entries written.
     bool m_lengthsKnown = false;
     // The entries written so far.

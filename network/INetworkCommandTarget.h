@@ -18,8 +18,8 @@ public:
     virtual bool BreakPlay(const SDate& sdBreak, int32_t CommReference) = 0;
     virtual bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay,
                             int32_t CommReference, bool QueueIfLogRunning) = 0;
-    // The instant a cue's network time with its zone named, told before that cue (see
-    // cSplits::NameCueInstant); a target that keeps no instants ignores it.
+    // The instant a cue's or play's network time with its zone named, told before that cue or
+    // play (see cSplits::NameCueInstant); a target that keeps no instants ignores it.
     virtual void NameCueInstant(const SDate& /*sdBreak*/, int64_t /*utcMs*/) {}
     virtual bool BreakCueInPlayers(int32_t CommReference) = 0;
     virtual bool BreakReCueCurrent(int32_t CommReference) = 0;

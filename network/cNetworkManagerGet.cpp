@@ -33,10 +33,19 @@ std::string NetworkDate(const SDate& date) {
     return twGeneral::FormatISODateTime(date, true, true);
 }
 
+// The network date text of a date a question names, as its answer gives it back. A time with
+// its zone is that instant: read as a local time and turned back, one of the hour the clocks
+// repeat would come back as the instant of the pass now is in.
+std::string AskedDate(const std::string& dateText) {
+    if (const std::optional<int64_t> instant = DateTimeHelper::ParseUtcMs(dateText)) {
+        return twGeneral::FormatISOInstant(*instant);
+    }
+    return NetworkDate(DateTimeHelper::ParseSD(dateText));
+}
+
 // Shortest, longest and priority length of the break at the date-time text, over all splits;
 // a date the coordinator refuses leaves 0, 0 and -1.
 struct BreakLengths {
-    SDate Date;
     float Shortest = 0;
     float Longest = 0;
     float Priority = -1;
@@ -44,9 +53,9 @@ struct BreakLengths {
 
 BreakLengths LengthsOfBreak(const std::string& dateText) {
     BreakLengths lengths;
-    lengths.Date = DateTimeHelper::ParseSD(dateText);
+    SDate date = DateTimeHelper::ParseSD(dateText);
     if (Splits != nullptr) {
-        Splits->GetBreakLengths(lengths.Date, lengths.Shortest, lengths.Longest, lengths.Priority);
+        Splits->GetBreakLengths(date, lengths.Shortest, lengths.Longest, lengths.Priority);
     }
     return lengths;
 }
@@ -192,8 +201,9 @@ bool cNetworkManager::ProcessGetLogCommand(const cCommandLine& command, int32_t 
     const bool shortForm3 = command.Argument(0).size() == 3;
 
     if (command.ArgumentIs(0, "TIME")) {
-        const SDate current = Splits != nullptr ? Splits->GetCurrentBreakDate() : SDate{0, -1};
-        return SendMessageToNetwork("SET LOG TIME " + NetworkDate(current), SourceReference, true);
+        return SendMessageToNetwork("SET LOG TIME " + (Splits != nullptr ? Splits->CurrentBreakDateText()
+                                                                         : NetworkDate(SDate{0, -1})),
+                                    SourceReference, true);
     }
     if (command.ArgumentIs(0, "PLAYERSTATUSXML")) {
         return SendLogPlayerStatusXML(SourceReference);
@@ -212,8 +222,8 @@ bool cNetworkManager::ProcessGetLogCommand(const cCommandLine& command, int32_t 
         }
         const BreakLengths lengths = LengthsOfBreak(command.Argument(1));
         return SendMessageToNetwork(std::string(shortForm2 ? "SET LOG BL" : "SET LOG BREAKLENGTH") + "," +
-                                        NetworkDate(lengths.Date) + "," + Length(lengths.Shortest) + "," +
-                                        Length(lengths.Longest) + "," + Length(lengths.Priority),
+                                        AskedDate(command.Argument(1)) + "," + Length(lengths.Shortest) +
+                                        "," + Length(lengths.Longest) + "," + Length(lengths.Priority),
                                     SourceReference, true);
     }
     if (command.ArgumentIs(0, "BREAKLENGTHS") || command.ArgumentIs(0, "BLS")) {
@@ -242,7 +252,9 @@ bool cNetworkManager::ProcessGetLogCommand(const cCommandLine& command, int32_t 
         if (!RangeIsAnswerable(start, end, strMessage, SourceReference)) {
             return false;
         }
-        return AnswerInSlices(BreakLengthsAnswer::OfRangeXML("SET LOG BLSRXML,", start, end, Splits),
+        return AnswerInSlices(BreakLengthsAnswer::OfRangeXML("SET LOG BLSRXML,", start, end,
+                                                             AskedDate(command.Argument(1)),
+                                                             AskedDate(command.Argument(2)), Splits),
                               strMessage, SourceReference);
     }
     if (command.ArgumentIs(0, "BREAKLENGTHSRANGE") || command.ArgumentIs(0, "BLSR")) {

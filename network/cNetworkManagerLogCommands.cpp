@@ -17,20 +17,6 @@ SDate BreakDate(const std::string& text) {
     return text.empty() ? SDate{} : DateTimeHelper::ParseSD(text);
 }
 
-// The instant, in milliseconds since 1970, of a network date text in UTC (with its "Z");
-// none for a text in local time or one that is no date.
-std::optional<int64_t> NamedInstant(const std::string& text) {
-    if (text.size() != 20 || text.back() != 'Z') {
-        return std::nullopt;
-    }
-    // Without its "Z" the text is read as it stands, which here is the UTC date-time.
-    const SDate utc = DateTimeHelper::ParseSD(text.substr(0, 19));
-    if (utc.Day <= 0) {
-        return std::nullopt;
-    }
-    return DateTimeHelper::DateToUtcMs(DateTimeHelper::SDToDate(utc));
-}
-
 // The reports of a master's own playout, which a LOG or CG line may carry: never commands,
 // never passed on.
 bool IsNotification(const cCommandLine& command) {
@@ -59,6 +45,10 @@ bool cNetworkManager::ProcessLogCommand(const std::string& strMessage, int32_t S
         SDate breakDate = BreakDate(command.ArgumentsText());
         if (breakDate.Day <= 0) {
             breakDate = coordinator.GetCurrentBreakDate();
+        } else if (const std::optional<int64_t> instant =
+                       DateTimeHelper::ParseUtcMs(command.ArgumentsText())) {
+            // What the play reports names the instant the master named, as a cue's does.
+            coordinator.NameCueInstant(breakDate, *instant);
         }
         return coordinator.BreakPlay(breakDate, SourceReference);
     }
@@ -86,7 +76,7 @@ bool cNetworkManager::ProcessLogCommand(const std::string& strMessage, int32_t S
         const SDate breakDate = BreakDate(dateText);
         // A network time with its zone names one instant, also in the hour the clocks repeat
         // when they go back, where the local time alone would name two.
-        if (const std::optional<int64_t> instant = NamedInstant(dateText)) {
+        if (const std::optional<int64_t> instant = DateTimeHelper::ParseUtcMs(dateText)) {
             coordinator.NameCueInstant(breakDate, *instant);
         }
         if (!coordinator.BreakCueSD(breakDate, false, true, SourceReference, true)) {

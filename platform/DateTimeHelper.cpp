@@ -216,6 +216,38 @@ SDate NoDate() {
     return SDate{0, -1.0f};
 }
 
+// The serial milliseconds of "YYYY-MM-DDTHH:MM:SS", optionally followed by "Z" (then utc is
+// set); none for a text that is no such date or one before day 1.
+std::optional<int64_t> ReadDateText(const std::string& text, bool& utc) {
+    utc = text.size() == 20 && text[19] == 'Z';
+    if (text.size() != 19 && !utc) {
+        return std::nullopt;
+    }
+    if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':') {
+        return std::nullopt;
+    }
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t day = 0;
+    int32_t hour = 0;
+    int32_t minute = 0;
+    int32_t second = 0;
+    if (!ReadDigits(text, 0, 4, year) || !ReadDigits(text, 5, 2, month) || !ReadDigits(text, 8, 2, day) ||
+        !ReadDigits(text, 11, 2, hour) || !ReadDigits(text, 14, 2, minute) ||
+        !ReadDigits(text, 17, 2, second)) {
+        return std::nullopt;
+    }
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
+        second > 59) {
+        return std::nullopt;
+    }
+    const int32_t serial = DayFromYMD(year, month, day);
+    if (serial < 1) {
+        return std::nullopt;
+    }
+    return static_cast<int64_t>(serial) * MsPerDay + (hour * 3600 + minute * 60 + second) * 1000;
+}
+
 } // namespace
 
 SDate NowSD(bool utc) {
@@ -397,36 +429,21 @@ int64_t DateToUtcMs(PlatformDate utcDate) {
 }
 
 SDate ParseSD(const std::string& text) {
-    // "YYYY-MM-DDTHH:MM:SS", optionally followed by "Z".
-    const bool utc = text.size() == 20 && text[19] == 'Z';
-    if (text.size() != 19 && !utc) {
+    bool utc = false;
+    const std::optional<int64_t> serialMs = ReadDateText(text, utc);
+    if (!serialMs) {
         return NoDate();
     }
-    if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':') {
-        return NoDate();
+    return SerialMsToSD(utc ? UtcToLocalMs(*serialMs) : *serialMs);
+}
+
+std::optional<int64_t> ParseUtcMs(const std::string& text) {
+    bool utc = false;
+    const std::optional<int64_t> serialMs = ReadDateText(text, utc);
+    if (!serialMs || !utc) {
+        return std::nullopt;
     }
-    int32_t year = 0;
-    int32_t month = 0;
-    int32_t day = 0;
-    int32_t hour = 0;
-    int32_t minute = 0;
-    int32_t second = 0;
-    if (!ReadDigits(text, 0, 4, year) || !ReadDigits(text, 5, 2, month) || !ReadDigits(text, 8, 2, day) ||
-        !ReadDigits(text, 11, 2, hour) || !ReadDigits(text, 14, 2, minute) ||
-        !ReadDigits(text, 17, 2, second)) {
-        return NoDate();
-    }
-    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
-        second > 59) {
-        return NoDate();
-    }
-    const int32_t serial = DayFromYMD(year, month, day);
-    if (serial < 1) {
-        return NoDate();
-    }
-    const int64_t serialMs =
-        static_cast<int64_t>(serial) * MsPerDay + (hour * 3600 + minute * 60 + second) * 1000;
-    return SerialMsToSD(utc ? UtcToLocalMs(serialMs) : serialMs);
+    return SerialMsToUtcMs(*serialMs);
 }
 
 bool IsZeroDateText(const std::string& text) {

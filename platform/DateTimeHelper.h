@@ -5,6 +5,7 @@
 #include "platform/SDate.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace DateTimeHelper {
@@ -79,6 +80,11 @@ SDate ParseSD(const std::string& text);
 // 1899-12-29 as a sender east of UTC writes day 0 in UTC, at any time. It means "no date",
 // where any other text ParseSD cannot read is a date that cannot be read.
 bool IsZeroDateText(const std::string& text);
+// The instant a text with its zone ("YYYY-MM-DDTHH:MM:SSZ") names, in milliseconds since 1970;
+// none for a local time or a text that is no date. In the hour the clocks repeat, ParseSD's
+// local time names two instants, of which LocalToUTC gives back the one of now's pass: what
+// must name the instant a peer named keeps this one.
+std::optional<int64_t> ParseUtcMs(const std::string& text);
 
 // Waits while the user interface keeps handling events. On the manual clock the
 // clock is moved on by the seconds instead and pending events are handled once.

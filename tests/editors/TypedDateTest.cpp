@@ -77,7 +77,9 @@ TEST_F(TypedDateTest, TheFirstFormThatTakesTheTextWinsAndQuotedLettersAreNoField
 
 // The short forms an operator types: three numbers are read the same under C (the demo's
 // C.UTF-8), en_US and en_GB wherever only one order of day and month gives a day; where both
-// do, the locale's order decides, and under C, which has none, the text is ambiguous.
+// do, the locale's order decides, and under C, which has none, the text is ambiguous. Under C
+// a first number of two digits may be the year too, and where that gives another day the text
+// is as ambiguous.
 TEST_F(TypedDateTest, ThreeNumbersAreReadAlikeUnderEveryLocaleAndAnOrderNoneGivesIsSaid) {
     using Outcome = TypedDate::Reading::Outcome;
     const QLocale plain = QLocale::c();
@@ -94,12 +96,13 @@ TEST_F(TypedDateTest, ThreeNumbersAreReadAlikeUnderEveryLocaleAndAnOrderNoneGive
         Outcome What;
         Date First;       // the day read; ambiguous: day first
         Date Second = {}; // ambiguous: month first
+        Date Third = {};  // ambiguous: the first number the year
     } cases[] = {
         {"12/17/26", {plain, us, gb}, Outcome::Day, {2026, 12, 17}},
-        {"16/12/26", {plain, us, gb, de}, Outcome::Day, {2026, 12, 16}},
+        {"16/12/26", {us, gb, de}, Outcome::Day, {2026, 12, 16}},
         {" 12/17/2026 ", {plain, us, gb}, Outcome::Day, {2026, 12, 17}},
         {"16-12-2026", {plain, us, gb}, Outcome::Day, {2026, 12, 16}},
-        {"16.12.26", {plain, us, gb, de}, Outcome::Day, {2026, 12, 16}},
+        {"16.12.26", {us, gb, de}, Outcome::Day, {2026, 12, 16}},
         {"2026-12-17", {plain, us, gb, de, jp}, Outcome::Day, {2026, 12, 17}},
         {"2026/12/17", {plain, us, gb, jp}, Outcome::Day, {2026, 12, 17}},
         {"2026/1/5", {plain, us, gb}, Outcome::Day, {2026, 1, 5}},
@@ -107,10 +110,22 @@ TEST_F(TypedDateTest, ThreeNumbersAreReadAlikeUnderEveryLocaleAndAnOrderNoneGive
         {"05/06/26", {us}, Outcome::Day, {2026, 5, 6}},
         {"05/06/26", {gb}, Outcome::Day, {2026, 6, 5}},
         {"05.06.26", {de}, Outcome::Day, {2026, 6, 5}},
-        {"05/06/26", {plain}, Outcome::Ambiguous, {2026, 6, 5}, {2026, 5, 6}},
+        {"05/06/26", {plain}, Outcome::Ambiguous, {2026, 6, 5}, {2026, 5, 6}, {2005, 6, 26}},
         {"1/2/2027", {plain}, Outcome::Ambiguous, {2027, 2, 1}, {2027, 1, 2}},
         // The same day either way round is no question.
-        {"05/05/26", {plain, us, gb}, Outcome::Day, {2026, 5, 5}},
+        {"05/05/26", {us, gb}, Outcome::Day, {2026, 5, 5}},
+        {"12/12/12", {plain, us, gb}, Outcome::Day, {2012, 12, 12}},
+        // Under C a two-digit first number may be the year: only where that gives no other
+        // day is the text a day. It alone never gives one: "31/02/26" is a slip, not 2031.
+        {"26-12-16", {plain}, Outcome::Ambiguous, {2016, 12, 26}, {}, {2026, 12, 16}},
+        {"16/12/26", {plain}, Outcome::Ambiguous, {2026, 12, 16}, {}, {2016, 12, 26}},
+        {"16.12.26", {plain}, Outcome::Ambiguous, {2026, 12, 16}, {}, {2016, 12, 26}},
+        {"05/05/26", {plain}, Outcome::Ambiguous, {2026, 5, 5}, {}, {2005, 5, 26}},
+        {"05/06/05", {plain}, Outcome::Ambiguous, {2005, 6, 5}, {2005, 5, 6}},
+        {"26-12-2016", {plain, us, gb}, Outcome::Day, {2016, 12, 26}},
+        {"26-12-16", {us, gb, de}, Outcome::Day, {2016, 12, 26}},
+        {"12-31-26", {plain, us, gb}, Outcome::Day, {2026, 12, 31}},
+        {"45-12-16", {plain, us, gb}, Outcome::Unreadable, {}},
         // A two-digit year in the century nearest today, as a locale's own two-digit form.
         {"13/1/75", {plain, us, gb}, Outcome::Day, {2075, 1, 13}},
         {"13/1/76", {plain, us, gb}, Outcome::Day, {1976, 1, 13}},
@@ -144,6 +159,7 @@ TEST_F(TypedDateTest, ThreeNumbersAreReadAlikeUnderEveryLocaleAndAnOrderNoneGive
             EXPECT_EQ(reading.What, tried.What);
             EXPECT_EQ(reading.Day, dayOf(tried.First));
             EXPECT_EQ(reading.Other, dayOf(tried.Second));
+            EXPECT_EQ(reading.YearFirst, dayOf(tried.Third));
         }
     }
 }
@@ -153,8 +169,14 @@ TEST_F(TypedDateTest, WhatIsWrongWithATextIsSaidInWordsThatFitAndASentenceThatEx
     const TypedDate::Reading ambiguous = TypedDate::ReadTyped("05/06/26", {});
     EXPECT_EQ(TypedDate::Mark(ambiguous), "Day or month?");
     EXPECT_EQ(TypedDate::Explanation(" 05/06/26", ambiguous),
-              "\"05/06/26\" could be 5 June 2026 or 6 May 2026: type the month as a name, as 5 Jun 2026, or "
-              "the year first, as 2026-06-05.");
+              "\"05/06/26\" could be 5 June 2026, 6 May 2026 or 26 June 2005: type the month as a name, as 5 "
+              "Jun 2026, or the year first, as 2026-06-05.");
+    const TypedDate::Reading yearOrDay = TypedDate::ReadTyped("26-12-16", {});
+    EXPECT_EQ(TypedDate::Mark(yearOrDay), "Day or year?");
+    EXPECT_EQ(
+        TypedDate::Explanation("26-12-16", yearOrDay),
+        "\"26-12-16\" could be 26 December 2016 or 16 December 2026: type the month as a name, as 26 Dec "
+        "2016, or the year first, as 2016-12-26.");
     const TypedDate::Reading unreadable = TypedDate::ReadTyped("12/17", {});
     EXPECT_EQ(TypedDate::Mark(unreadable), "Not a date");
     EXPECT_EQ(TypedDate::Explanation("12/17", unreadable),

@@ -220,12 +220,13 @@ TEST_F(frmAdLogViewerTest, ViewShowsTheTypedDayFromTheTypedHourOrRefusesADateItC
 }
 
 // Under the demo's C locale the short forms an operator types view their day; a text whose
-// day and month could be either way round is said beside the box, and View shows no day for it.
+// day and month could be either way round, or whose first number could be the year, is said
+// beside the box, and View shows no day for it.
 TEST_F(frmAdLogViewerTest, UnderTheCLocaleTheShortFormsViewTheirDayAndAnAmbiguousOneIsSaid) {
     QLocale::setDefault(QLocale::c());
     WriteLog(kToday, {ViewerLine(36000, "9")});
     frmAdLogViewer viewer;
-    for (const char* text : {"12/14/26", "14/12/26", "12/14/2026"}) {
+    for (const char* text : {"12/14/26", "14/12/2026", "12/14/2026"}) {
         SCOPED_TRACE(text);
         viewer.DisplayLog(&Split, kTomorrow, 0);
         viewer.txtStartDate->setText(text);
@@ -241,9 +242,19 @@ TEST_F(frmAdLogViewerTest, UnderTheCLocaleTheShortFormsViewTheirDayAndAnAmbiguou
     EXPECT_EQ(viewer.lblStartDay->text(), "Day or month?");
     viewer.cmdView_Click();
     EXPECT_THAT(MessageTexts(),
-                ElementsAre("\"12/06/26\" could be 12 June 2026 or 6 December 2026: type the "
-                            "month as a name, as 12 Jun 2026, or the year first, as 2026-06-12."));
+                ElementsAre("\"12/06/26\" could be 12 June 2026, 6 December 2026 or 26 June 2012: type "
+                            "the month as a name, as 12 Jun 2026, or the year first, as 2026-06-12."));
     EXPECT_EQ(viewer.txtStartDate->text(), "12/06/26");
+    EXPECT_THAT(Column(*viewer.lViewLog, 1), ElementsAre("1", "2", "", "3", "", "4"));
+
+    Messages.Messages.clear();
+    viewer.txtStartDate->setText("14-12-26");
+    EXPECT_EQ(viewer.lblStartDay->text(), "Day or year?");
+    viewer.cmdView_Click();
+    EXPECT_THAT(MessageTexts(),
+                ElementsAre("\"14-12-26\" could be 14 December 2026 or 26 December 2014: type the "
+                            "month as a name, as 14 Dec 2026, or the year first, as 2026-12-14."));
+    EXPECT_EQ(viewer.txtStartDate->text(), "14-12-26");
     EXPECT_THAT(Column(*viewer.lViewLog, 1), ElementsAre("1", "2", "", "3", "", "4"));
 }
 

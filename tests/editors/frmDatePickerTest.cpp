@@ -257,11 +257,14 @@ TEST_F(frmDatePickerTest, UnderTheCLocaleTheTypedDayIsAnsweredAndATextThatGivesN
         const char* Why = "";
     } cases[] = {
         {"12/17/26", QDate(2026, 12, 17), "Thu"},
-        {"16/12/26", QDate(2026, 12, 16), "Wed"},
+        {"16/12/2026", QDate(2026, 12, 16), "Wed"},
         {"12/18/2026", QDate(2026, 12, 18), "Fri"},
         {"17 Dec 2026", QDate(2026, 12, 17), "Thu"},
         {"2026-12-17", QDate(2026, 12, 17), "Thu"},
-        {"05/06/26", QDate(), "Day or month?", "could be 5 June 2026 or 6 May 2026"},
+        {"05/06/26", QDate(), "Day or month?", "could be 5 June 2026, 6 May 2026 or 26 June 2005"},
+        // A two-digit first number may be the year: 16 December 2026 written year first.
+        {"26-12-16", QDate(), "Day or year?", "could be 26 December 2016 or 16 December 2026"},
+        {"16/12/26", QDate(), "Day or year?", "could be 16 December 2026 or 26 December 2016"},
         {"12/17", QDate(), "Not a date", "is not a date"},
         {"31/02/26", QDate(), "Not a date", "is not a date"},
     };

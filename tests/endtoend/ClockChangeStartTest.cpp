@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -209,6 +210,41 @@ TEST_F(ClockChangeStartTest, ABreakBegunInTheFirstPassAirsNotInTheSecondAndIsNam
         << cut[0];
     EXPECT_TRUE(AppLogLinesWith(Root(), "[Code:ADT3]").empty())
         << ::testing::PrintToString(AppLogLines(Root()));
+}
+
+// A time asked with its zone is answered as that instant, whichever pass of the repeated hour
+// it names; a local time as the instant of the pass that runs now.
+TEST_F(ClockChangeStartTest, InTheSecondPassATimeAskedWithItsZoneIsAnsweredAsThatInstant) {
+    ClocksWentBack(3);
+    // One break of the repeated hour, well ahead: nothing airs while the questions are asked.
+    const std::vector<SDate> breaks = BuildStation(900, 20, 1, 0);
+    ASSERT_EQ(breaks.size(), 1u);
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+    Peer peer;
+    ASSERT_TRUE(GreetAsSlave(peer, m_slavePort));
+    const std::string second = NetworkText(SecondPassInstantMs(breaks[0]));
+    const std::string first = NetworkText(SecondPassInstantMs(breaks[0]) - 3600000);
+    const std::string local = twGeneral::FormatISODateTime(breaks[0], false, false);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {first, first}, {second, second}, {local, second}};
+    for (const auto& [asked, answered] : cases) {
+        SCOPED_TRACE(asked);
+        const std::size_t from = peer.Received.size();
+        peer.Write("GET LOG BL," + asked + "\r\n");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return peer.Received.find("\r\n", peer.Received.find("SET LOG BL,", from)) !=
+                       std::string::npos;
+            },
+            kLongWaitMs))
+            << peer.Received.substr(from);
+        const std::size_t answer = peer.Received.find("SET LOG BL,", from);
+        EXPECT_EQ(peer.Received.substr(answer, peer.Received.find("\r\n", answer) - answer)
+                      .rfind("SET LOG BL," + answered + ",", 0),
+                  0u)
+            << peer.Received.substr(from);
+    }
+    ASSERT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
 }
 
 TEST_F(ClockChangeStartTest, AfterARestartACueOfABreakThatAiredBeforeItDoesNotAirItAgain) {

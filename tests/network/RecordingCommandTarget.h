@@ -36,10 +36,13 @@ public:
                       " display=" + std::to_string(display) + " " + std::to_string(ref) +
                       " queue=" + std::to_string(queue));
     }
-    // The instants cues named with their zone, as "<break> at <milliseconds since 1970>".
+    // The instants cues and plays named with their zone, as "<break's local date-time> at
+    // <milliseconds since 1970>": the local time, since in the hour the clocks repeat its UTC
+    // text would name the instant of the pass now is in.
     std::vector<std::string> NamedInstants;
     void NameCueInstant(const SDate& sdBreak, int64_t utcMs) override {
-        NamedInstants.push_back(Text(sdBreak) + " at " + std::to_string(utcMs));
+        NamedInstants.push_back(twGeneral::FormatISODateTime(sdBreak, false, false) + " at " +
+                                std::to_string(utcMs));
     }
     bool BreakCueInPlayers(int32_t ref) override {
         return Record("BreakCueInPlayers " + std::to_string(ref));

@@ -4,6 +4,7 @@
 #include "NetworkManagerTest.h"
 
 #include "foundation/INetworkServices.h"
+#include "platform/DateTimeHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "playout/MediaLibrary.h"
 #include "split/AdvertLog_FN.h"
@@ -12,6 +13,8 @@
 #include "support/fakes/FakeNetworkControl.h"
 
 #include <sndfile.h>
+
+#include <cstdio>
 
 using namespace SocketTest;
 
@@ -44,8 +47,9 @@ protected:
         NetworkManagerTest::TearDown();
     }
 
-    // One split whose log holds a break at 10:00 of one cart with that much audio.
-    void LoadOneSplitProfile(double cartSeconds) {
+    // One split whose log of the day (the test day unless named) holds a break of one cart with
+    // that much audio at the time of day (10:00 unless named).
+    void LoadOneSplitProfile(double cartSeconds, int32_t day = kDay, float breakSeconds = 36000) {
         Settings->SetNumberSplits(1);
         WriteFile(kToolFolder + "/Split1.ini",
                   "[General]\r\nSplitName=Split 1\r\n[LogFiles]\r\nSourceDirectory=" + Path("src1") +
@@ -54,12 +58,15 @@ protected:
         WriteFile("work1/.keep", "");
         WriteFile("Media/100.ini", "[Item]\r\nTitle=Advert\r\n");
         WriteCartAudio("Media/100.wav", cartSeconds);
-        WriteFile("src1/AD261214.log",
-                  AdvertLog_FN::MakeLogLineAtTime(36000, "", "100", "Advert", "REF",
-                                                  static_cast<float>(cartSeconds), false, "", 0) +
-                      "\r\n");
+        int32_t year = 0, month = 0, dayOfMonth = 0;
+        DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
+        char name[32];
+        std::snprintf(name, sizeof name, "src1/AD%02d%02d%02d.log", year % 100, month, dayOfMonth);
+        WriteFile(name, AdvertLog_FN::MakeLogLineAtTime(breakSeconds, "", "100", "Advert", "REF",
+                                                        static_cast<float>(cartSeconds), false, "", 0) +
+                            "\r\n");
         ASSERT_TRUE(m_splits->LoadProfile("Studio", Settings));
-        ASSERT_TRUE(m_splits->OpenLogFileByDate(kDay));
+        ASSERT_TRUE(m_splits->OpenLogFileByDate(day));
         cSplit* split = m_splits->Split(1);
         ASSERT_NE(split, nullptr);
         ASSERT_TRUE(split->HasLogItems());
@@ -168,6 +175,39 @@ TEST_F(cNetworkManagerCoordinatorTest, ATextMasterPlaysABreakAndHearsItsProgress
     EXPECT_EQ(received.find("+FAIL"), std::string::npos) << received;
     EXPECT_TRUE(
         CommLogHas("MsgOut:[T:" + Network.MasterAddress + "(NM)]:LOG PLAYED 2026-12-14T10:00:00Z\r\n"));
+}
+
+// 25 October 2026, when the clocks go back: the break at 01:30 local falls in the hour that
+// happens twice. A master's play names one of its two instants with its zone: the break's
+// reports and the answer to the master's question name that instant, in either pass, whether
+// the play cues the break or finds it cued already (by its local time).
+TEST_F(cNetworkManagerCoordinatorTest, InTheRepeatedHourAPlaysReportsNameTheInstantTheMasterNamed) {
+    SetNowLocal(2026, 10, 25, 1, 10, 0);
+    LoadOneSplitProfile(6.0, DateTimeHelper::DayFromYMD(2026, 10, 25), 5400);
+    ConnectToMaster("LumoraNet4");
+    for (const int pass : {1, 2}) {
+        SetNowLocal(2026, 10, 25, 1, 10, 0);
+        Clock::Advance(3600 * (pass - 1));
+        for (const std::string instant : {"2026-10-25T00:30:00Z", "2026-10-25T01:30:00Z"}) {
+            for (const bool cued : {false, true}) {
+                SCOPED_TRACE(instant + " in pass " + std::to_string(pass) + (cued ? ", cued first" : ""));
+                // A completed play has cued what follows it, so a play alone cues the break again.
+                TheMaster.Write(std::string(cued ? "LOG CUE 2026-10-25T01:30:00,0\r\n" : "") + "LOG PLAY " +
+                                instant + "\r\nGET LOG TIME\r\n");
+                ASSERT_TRUE(MasterHears("SET LOG TIME "));
+                PlayFor(8.0);
+                ASSERT_TRUE(MasterHears("LOG PLAYCOMPLETE "));
+                const std::string received = TheMaster.LastReceived();
+                EXPECT_NE(received.find("SET LOG TIME " + instant + "\r\n"), std::string::npos) << received;
+                EXPECT_NE(received.find("LOG PLAYENDING " + instant + ","), std::string::npos) << received;
+                EXPECT_NE(received.find("LOG PLAYED " + instant + "\r\n"), std::string::npos) << received;
+                EXPECT_NE(received.find("LOG PLAYCOMPLETE " + instant + "\r\n"), std::string::npos)
+                    << received;
+                EXPECT_EQ(received.find("+FAIL"), std::string::npos) << received;
+                TheMaster.Received.back().clear();
+            }
+        }
+    }
 }
 
 TEST_F(cNetworkManagerCoordinatorTest, AVersionFourMasterHearsTheStatusDocumentInstead) {

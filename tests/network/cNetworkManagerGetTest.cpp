@@ -185,6 +185,72 @@ TEST_F(cNetworkManagerGetTest, EveryQuestionIsAnsweredInTheFormItWasAsked) {
     EXPECT_TRUE(CommLogHas("MsgOut:[T:127.0.0.1]:SET SPLITS NAMES,North,South"));
 }
 
+// 25 October 2026, when the clocks go back: 01:30 local happens at 00:30 UTC and again at
+// 01:30 UTC. A time asked with its zone names one of those instants and is answered as that
+// instant in either pass; a local time is answered as the instant of the pass now is in, which
+// is when the log's break at that time falls due.
+TEST_F(cNetworkManagerGetTest, InTheRepeatedHourATimeWithItsZoneIsAnsweredAsThatInstant) {
+    LoadStation();
+    const int32_t autumn = DateTimeHelper::DayFromYMD(2026, 10, 25);
+    const auto logOf = [](const std::vector<std::pair<float, std::string>>& items) {
+        std::string text;
+        for (const auto& [time, cart] : items) {
+            text +=
+                AdvertLog_FN::MakeLogLineAtTime(time, "", cart, "Advert", "REF", 30, false, "", 0) + "\r\n";
+        }
+        return text;
+    };
+    WriteFile("src1/AD261025.log", logOf({{5400, "A20"}, {5400, "A10"}, {10800, "C15"}}));
+    WriteFile("src2/AD261025.log", logOf({{5400, "B12"}, {10800, "C15"}}));
+    ASSERT_TRUE(Splits->OpenLogFileByDate(autumn));
+    Network.RespondSlavePlayCommands = true;
+    Network.RespondSlaveOtherCommands = true;
+    Connect();
+    m_peer->Write("+Connected AppName=\"LumoraNet4\" Version=\"4.5.0\" GUID=\"{A}\"\r\n");
+    ASSERT_TRUE(m_peer->WaitFor("GET STATUSXML\r\n"));
+    Sync(*m_peer);
+
+    const std::string first = "2026-10-25T00:30:00Z";
+    const std::string second = "2026-10-25T01:30:00Z";
+    const std::string lengths = ",12.5,30,-1\r\n";
+    const auto rangeXML = [](const std::string& start, const std::string& end, const std::string& item) {
+        return "SET LOG BLSRXML,<logBreaksRange start=\"" + start + "\" end=\"" + end +
+               "\"><break><itemDate>" + item +
+               "</itemDate><itemLength><shortest>12.5</shortest><longest>30</longest></itemLength></break>"
+               "</logBreaksRange>\r\n";
+    };
+    for (const int pass : {1, 2}) {
+        SetNowLocal(2026, 10, 25, 1, 10, 0);
+        Clock::Advance(3600 * (pass - 1));
+        const std::string now = pass == 1 ? "2026-10-25T00:10:00Z" : "2026-10-25T01:10:00Z";
+        const std::string due = pass == 1 ? first : second;
+        struct Case {
+            std::string question;
+            std::string answer;
+        };
+        const std::vector<Case> cases = {
+            {"GET LOG BL," + first, "SET LOG BL," + first + lengths},
+            {"GET LOG BL," + second, "SET LOG BL," + second + lengths},
+            {"GET LOG BREAKLENGTH," + first, "SET LOG BREAKLENGTH," + first + lengths},
+            {"GET LOG BREAKLENGTH," + second, "SET LOG BREAKLENGTH," + second + lengths},
+            {"GET LOG BL,2026-10-25T01:30:00", "SET LOG BL," + due + lengths},
+            // The range's ends as asked; its break at its time in the pass now is in.
+            {"GET LOG BLSRXML,2026-10-25T00:15:00Z,2026-10-25T01:45:00Z",
+             rangeXML("2026-10-25T00:15:00Z", "2026-10-25T01:45:00Z", due)},
+            {"GET TIME", "SET TIME " + now + "\r\n"},
+            // The break a cue named with its zone is the instant named, whichever pass that is.
+            {"LOG CUE " + first + ",0\r\nGET LOG TIME", "SET LOG TIME " + first + "\r\n"},
+            {"LOG CUE " + second + ",0\r\nGET LOG TIME", "SET LOG TIME " + second + "\r\n"},
+            {"LOG CUE 2026-10-25T01:30:00,0\r\nGET LOG TIME", "SET LOG TIME " + due + "\r\n"},
+            {"LOG CUE 2026-10-25T03:00:00Z,0\r\nGET LOG TIME", "SET LOG TIME 2026-10-25T03:00:00Z\r\n"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.question + " in pass " + std::to_string(pass));
+            EXPECT_EQ(Ask(c.question), c.answer);
+        }
+    }
+}
+
 TEST_F(cNetworkManagerGetTest, LengthsKeepAPointAsDecimalMarkUnderACommaLocale) {
     LoadStation();
     Connect();

@@ -423,28 +423,38 @@ TEST_F(cNetworkManagerInterpreterTest, TheZeroDateIsNoDate) {
     EXPECT_EQ(Target.Calls, std::vector<std::string>{});
 }
 
-TEST_F(cNetworkManagerInterpreterTest, ACueInUtcNamesItsInstantBeforeTheCue) {
-    // 25 October 2026: 01:30 local happens twice, and a time with its zone names one of them.
-    SetNowLocal(2026, 10, 25, 1, 20, 0);
-    Clock::Advance(3600);
+// 25 October 2026: 01:30 local happens twice, and a time with its zone names one of them. A
+// cue or a play names it before it is carried out, in either pass, so that what the break
+// reports names the instant the master named.
+TEST_F(cNetworkManagerInterpreterTest, ACueOrPlayInUtcNamesItsInstantBeforeItIsCarriedOut) {
     const struct {
         std::string line;
-        std::vector<std::string> named;
+        std::vector<std::string> named; // the break's local time, and the instant named
+        std::string call;
     } cases[] = {
-        {"LOG CUE 2026-10-25T01:30:00Z,1", {"2026-10-25T01:30:00Z at 1792891800000"}},
-        {"LOG CUE 2026-10-25T00:30:00Z,0", {"2026-10-25T01:30:00Z at 1792888200000"}},
-        {"LOG CUE 2026-12-14T10:22:00Z", {"2026-12-14T10:22:00Z at 1797243720000"}},
-        // A local time names no instant of its own (a text that is no date is refused).
-        {"LOG CUE 2026-10-25T01:30:00", {}},
+        {"LOG CUE 2026-10-25T01:30:00Z,1", {"2026-10-25T01:30:00 at 1792891800000"}, "BreakCueSD "},
+        {"LOG CUE 2026-10-25T00:30:00Z,0", {"2026-10-25T01:30:00 at 1792888200000"}, "BreakCueSD "},
+        {"LOG CUE 2026-12-14T10:22:00Z", {"2026-12-14T10:22:00 at 1797243720000"}, "BreakCueSD "},
+        {"LOG PLAY 2026-10-25T00:30:00Z", {"2026-10-25T01:30:00 at 1792888200000"}, "BreakPlay "},
+        {"LOG GO 2026-10-25T01:30:00Z", {"2026-10-25T01:30:00 at 1792891800000"}, "BreakPlay "},
+        // A local time names no instant of its own (a text that is no date is refused), nor
+        // does a play without a date.
+        {"LOG CUE 2026-10-25T01:30:00", {}, "BreakCueSD "},
+        {"LOG PLAY 2026-10-25T01:30:00", {}, "BreakPlay "},
+        {"LOG PLAY", {}, "BreakPlay "},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        Target.Calls.clear();
-        Target.NamedInstants.clear();
-        Process(c.line, kMaster);
-        EXPECT_EQ(Target.NamedInstants, c.named);
-        ASSERT_FALSE(Target.Calls.empty());
-        EXPECT_EQ(Target.Calls.front().rfind("BreakCueSD ", 0), 0u);
+    for (const int pass : {1, 2}) {
+        SetNowLocal(2026, 10, 25, 1, 20, 0);
+        Clock::Advance(3600 * (pass - 1));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.line + " in pass " + std::to_string(pass));
+            Target.Calls.clear();
+            Target.NamedInstants.clear();
+            Process(c.line, kMaster);
+            EXPECT_EQ(Target.NamedInstants, c.named);
+            ASSERT_FALSE(Target.Calls.empty());
+            EXPECT_EQ(Target.Calls.front().rfind(c.call, 0), 0u) << Target.Calls.front();
+        }
     }
 }
 
