@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -52,7 +53,9 @@ protected:
 
     // Builds the demo station in the data root with the first break that many seconds away,
     // as scripts/demo does; the slave port it chose.
-    int32_t BuildDemo(int32_t firstBreakSeconds) { return BuildDemoStation(Root(), firstBreakSeconds); }
+    int32_t BuildDemo(int32_t firstBreakSeconds, int32_t splits = DemoProfile::kSplits) {
+        return BuildDemoStation(Root(), firstBreakSeconds, splits);
+    }
 
     // Starts the program on the data root; with a screen of the given width (0: the offscreen
     // platform's own 800 pixels).
@@ -334,14 +337,17 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
     EXPECT_TRUE(selected);
 }
 
-// The main window at the screen sizes of a studio, as an operator first sees it and while a
-// split group plays: every text of every split fits, the rows of each log view and the
-// captions of its group tiles among them.
-class DemoProgramSizeTest : public DemoProgramTest, public ::testing::WithParamInterface<QSize> {};
+// The main window at the screen sizes of a studio, with the demo's four splits and with
+// twelve, as an operator first sees it and while a split group plays: every split window stands
+// in its own place in sight, none over another, and every text of every split fits, the rows
+// of each log view, its status panels and the captions of its group tiles among them.
+class DemoProgramSizeTest : public DemoProgramTest,
+                            public ::testing::WithParamInterface<std::tuple<QSize, int32_t>> {};
 
 TEST_P(DemoProgramSizeTest, TheMainWindowShowsEveryTextWhole) {
-    const QSize size = GetParam();
-    BuildDemo(600);
+    const QSize size = std::get<0>(GetParam());
+    const int32_t splits = std::get<1>(GetParam());
+    BuildDemo(600, splits);
     // The window's place as the program stores it.
     QFile registry(QString::fromStdString(Path("Registry/HKEY_CURRENT_USER.ini")));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("Registry"))));
@@ -365,6 +371,7 @@ TEST_P(DemoProgramSizeTest, TheMainWindowShowsEveryTextWhole) {
     EXPECT_EQ(QImage(folder + "/main.png").size(), size) << output;
     EXPECT_EQ(QImage(folder + "/group-playing.png").size(), size) << output;
     EXPECT_EQ(output.find("button is disabled"), std::string::npos) << output;
+    EXPECT_NE(output.find(std::to_string(splits) + " split windows open."), std::string::npos) << output;
     std::string unfit;
     for (const std::string& line : LinesWith(output, "Does not fit in ")) {
         unfit += line + "\n";
@@ -373,10 +380,13 @@ TEST_P(DemoProgramSizeTest, TheMainWindowShowsEveryTextWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DemoProgramSizeTest,
-                         ::testing::Values(QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080)),
-                         [](const ::testing::TestParamInfo<QSize>& info) {
-                             return std::to_string(info.param.width()) + "x" +
-                                    std::to_string(info.param.height());
+                         ::testing::Combine(::testing::Values(QSize(1280, 720), QSize(1366, 768),
+                                                              QSize(1920, 1080)),
+                                            ::testing::Values(4, 12)),
+                         [](const ::testing::TestParamInfo<std::tuple<QSize, int32_t>>& info) {
+                             const QSize size = std::get<0>(info.param);
+                             return std::to_string(size.width()) + "x" + std::to_string(size.height()) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "splits";
                          });
 
 // A peer that has not greeted may still ask for the whole status.
