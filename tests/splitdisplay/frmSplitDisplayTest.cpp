@@ -35,6 +35,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include <algorithm>
 
 using ::testing::ElementsAre;
@@ -364,6 +366,43 @@ TEST_F(frmSplitDisplayTest, TheLogTileShowsItsHeaderAndThreeWholeRowsAtEveryWind
         const QRect listInTile = list.geometry();
         EXPECT_LE(listInTile.bottom(), window.LogPlayer().ProgressBar().geometry().top()) << size.height();
     }
+}
+
+// A split whose working folder cannot take its log (a file stands in its place) shows no empty
+// view under a green "All Logs available": the view says what is wrong and where, the panel
+// says the log was not copied, in red; a copy that works again brings the log back.
+TEST_F(frmSplitDisplayTest, AWorkingFolderThatCannotTakeTheLogIsNamedInTheWindow) {
+    const std::string folder = Path("work2");
+    std::filesystem::remove_all(folder);
+    WriteFile("work2", "");
+    WriteLog(2, kDay + 1, Line(kTen, "101", "First advert", 20));
+    WarnDays(1);
+    testing::internal::CaptureStderr();
+    SplitAt(2).OpenLogFileByDate(kDay);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(SplitAt(2).HasLogItems());
+    frmSplitDisplay& window = OpenWindow(2);
+    window.Controller().CheckForFutureLogFiles();
+    QApplication::processEvents();
+    std::vector<std::string> shown;
+    for (const IDrawnTexts::DrawnText& text : window.Log().TextsDrawn()) {
+        shown.push_back(text.Text.toStdString());
+    }
+    EXPECT_THAT(shown, ElementsAre("The working folder cannot take the log: Not a directory", folder));
+    EXPECT_EQ(window.FutureLogPanel().Caption().toStdString(), "Log not copied");
+    EXPECT_EQ(window.FutureLogPanel().BackColour(), 0x0000FF);
+    std::string unfit;
+    for (const LayoutCheck::Finding& finding : LayoutCheck().Inspect(window)) {
+        unfit += finding.Describe() + "\n";
+    }
+    EXPECT_EQ(unfit, "");
+
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder);
+    SplitAt(2).OpenLogFileByDate(kDay);
+    QApplication::processEvents();
+    EXPECT_TRUE(SplitAt(2).HasLogItems());
+    EXPECT_EQ(window.FutureLogPanel().Caption().toStdString(), "All Logs available");
 }
 
 TEST_F(frmSplitDisplayTest, EveryStatusPanelSaysWhatItShowsEvenWhenBlank) {
