@@ -134,12 +134,21 @@ TEST_F(DemoProgramTest, GreetsOnItsSlavePortAndEndsCleanlyOnSigterm) {
     EXPECT_NE(Output().find("has shut down"), std::string::npos);
 }
 
+// Started again on a station that has run, the program takes over the lock and warns of
+// nothing: its card's file holds the outputs as the last run left them, at rest.
 TEST_F(DemoProgramTest, TheLockOfAKilledProgramIsTakenOver) {
     const int32_t port = BuildDemo(20);
     StartProgram();
     Peer first;
     ASSERT_TRUE(Connect(first, port));
     ASSERT_TRUE(Heard(first, "+Connected"));
+    const QString cards = QString::fromStdString(Path("ProgramData/SimulatedCards.ini"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            QFile file(cards);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("Output0=0");
+        },
+        kProgramWaitMs));
     m_program.kill();
     ASSERT_TRUE(m_program.waitForFinished(5000));
     StartProgram();
@@ -147,6 +156,8 @@ TEST_F(DemoProgramTest, TheLockOfAKilledProgramIsTakenOver) {
     ASSERT_TRUE(Connect(second, port));
     EXPECT_TRUE(Heard(second, "+Connected"));
     EXPECT_TRUE(TerminateCleanly());
+    const std::string warnings = m_program.readAllStandardError().toStdString();
+    EXPECT_EQ(warnings.find("updating the outputs"), std::string::npos) << warnings;
 }
 
 TEST_F(DemoProgramTest, AScreenUnder1000PixelsEndsWithTheMessage) {
