@@ -10,6 +10,7 @@
 #include "controls/uPanel.h"
 #include "editors/cEditorsServices.h"
 #include "editors/frmBreakEdit.h"
+#include "splitdisplay/LogView.h"
 #include "splitdisplay/frmSplitDisplay.h"
 
 #include "foundation/FoundationGlobals.h"
