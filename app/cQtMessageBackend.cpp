@@ -2,11 +2,17 @@
 #include "app/cQtMessageBackend.h"
 
 #include "controls/MessageBoxFit.h"
+#include "controls/NoticeBox.h"
+#include "controls/NoticePlacement.h"
 #include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <set>
 
 namespace {
 
@@ -14,8 +20,9 @@ using MessageService::Answer;
 using MessageService::Buttons;
 using MessageService::Icon;
 
-// The property of a notice's box that holds its cause.
+// The properties of a notice's box that hold its cause and its place in the cascade.
 constexpr char kCauseProperty[] = "noticeCause";
+constexpr char kPlaceProperty[] = "noticePlace";
 
 QMessageBox::StandardButtons ButtonsOf(Buttons buttons) {
     switch (buttons) {
@@ -107,41 +114,60 @@ int32_t cQtMessageBackend::Show(const MessageService::Message& message) {
 }
 
 cQtMessageBackend::~cQtMessageBackend() {
-    for (const QPointer<QMessageBox>& box : m_notices) {
+    for (const QPointer<NoticeBox>& box : m_notices) {
         delete box.data();
     }
 }
 
+void cQtMessageBackend::PlaceNotice(NoticeBox& box) {
+    const QScreen* screen = box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    box.move(NoticePlacement::Place(screen->availableGeometry(), box.size(),
+                                    box.property(kPlaceProperty).toInt()));
+}
+
 void cQtMessageBackend::ShowNotice(const MessageService::Message& message) {
-    std::erase_if(m_notices, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
+    std::erase_if(m_notices,
+                  [](const QPointer<NoticeBox>& box) { return box.isNull() || !box->isVisible(); });
     // The summary of the notices beyond the bound grows in its own box, where the operator
     // already looks, rather than in a new one on top.
     const QString causeText = TextCodec::ToQString(message.Cause);
-    for (const QPointer<QMessageBox>& standing : m_notices) {
-        if (standing->isVisible() && standing->property(kCauseProperty).toString() == causeText) {
-            standing->setIcon(IconOf(message.IconKind));
+    std::set<int> taken;
+    for (const QPointer<NoticeBox>& standing : m_notices) {
+        if (standing->property(kCauseProperty).toString() == causeText) {
+            standing->SetIcon(IconOf(message.IconKind));
             standing->setWindowTitle(TextCodec::ToQString(message.Title));
-            // The grown summary keeps its paths whole as a new box does (its width was fitted
-            // when it opened: fitting again would stack a row for every notice it takes in).
-            standing->setText(MessageBoxFit::KeepPathsWhole(TextCodec::ToQString(message.Text)));
+            standing->SetText(TextCodec::ToQString(message.Text));
+            // Grown, it may need to stand higher to stay whole on the screen.
+            PlaceNotice(*standing);
             return;
         }
+        taken.insert(standing->property(kPlaceProperty).toInt());
     }
-    auto* box = new QMessageBox(IconOf(message.IconKind), TextCodec::ToQString(message.Title),
-                                TextCodec::ToQString(message.Text), QMessageBox::Ok);
+    auto* box = new NoticeBox(IconOf(message.IconKind), TextCodec::ToQString(message.Title),
+                              TextCodec::ToQString(message.Text));
     box->setWindowModality(Qt::NonModal);
     // The operator may be typing elsewhere (a cart number, a break's time): the notice must not
     // take the keys, nor an Enter meant for another window close it unread.
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setProperty(kCauseProperty, causeText);
+    // Each new notice opens in the first free place of the cascade, down and to the right of
+    // the ones before it, so that the operator sees how many stand.
+    int place = 0;
+    while (taken.count(place) != 0) {
+        ++place;
+    }
+    box->setProperty(kPlaceProperty, place);
     const std::string cause = message.Cause;
-    QObject::connect(box, &QMessageBox::finished, box, [box, cause] {
+    QObject::connect(box, &QDialog::finished, box, [box, cause] {
         MessageService::NoticeClosed(cause);
         // Its own button's handler is on the stack, maybe inside a nested loop.
         NestedEventLoops::DeleteAtTopLevel(box);
     });
     m_notices.emplace_back(box);
-    MessageBoxFit::Fit(*box);
+    PlaceNotice(*box);
     box->show();
 }
 

@@ -4,10 +4,11 @@
 
 #include "platform/MessageService.h"
 
-#include <QMessageBox>
 #include <QPointer>
 
 #include <vector>
+
+class NoticeBox;
 
 class cQtMessageBackend : public MessageService::Backend {
 public:
@@ -22,6 +23,9 @@ public:
     bool Input(const std::string& title, const std::string& prompt, std::string& text) override;
 
 private:
+    // Moves the notice to its place in the cascade, whole on its screen.
+    static void PlaceNotice(NoticeBox& box);
+
     // The notices on screen, gone with the backend at the program's end.
-    std::vector<QPointer<QMessageBox>> m_notices;
+    std::vector<QPointer<NoticeBox>> m_notices;
 };

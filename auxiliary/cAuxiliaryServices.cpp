@@ -14,6 +14,7 @@
 #include "controls/uPanel.h"
 #include "foundation/twGeneral.h"
 #include "platform/TextCodec.h"
+#include "splitdisplay/LogView.h"
 #include "splitdisplay/frmSplitDisplay.h"
 
 #include <QApplication>
@@ -162,6 +163,7 @@ void cAuxiliaryServices::PlacePad(frmPad& pad) const {
     }
     QWidget* viewport = PadArea->viewport();
     std::vector<QRect> titles;
+    std::vector<QRect> logViews;
     for (QMdiSubWindow* window : PadArea->subWindowList()) {
         const auto* split = dynamic_cast<const frmSplitDisplay*>(window->widget());
         if (split == nullptr || window->isHidden()) {
@@ -169,9 +171,13 @@ void cAuxiliaryServices::PlacePad(frmPad& pad) const {
         }
         const QWidget& title = split->SplitNamePanel();
         titles.emplace_back(title.mapTo(viewport, QPoint(0, 0)), title.size());
+        const QWidget& log = split->Log();
+        if (!log.isHidden()) {
+            logViews.emplace_back(log.mapTo(viewport, QPoint(0, 0)), log.size());
+        }
     }
     const int least = ControlUnits::TwipsToPixels(pad.Limits().minheight(), pad.logicalDpiY());
-    const QRect place = PadPlacement::Place(viewport->size(), pad.size(), least, titles);
+    const QRect place = PadPlacement::Place(viewport->size(), pad.size(), least, titles, logViews);
     // Where no place is clear (a main window smaller than the pad) the area places it.
     if (!place.isEmpty()) {
         pad.setGeometry(place);

@@ -428,6 +428,10 @@ void LayoutCheck::InspectDrawnTexts(const QWidget& widget, std::vector<Finding>&
 }
 
 void LayoutCheck::InspectSubWindow(const QMdiSubWindow& window, std::vector<Finding>& findings) const {
+    // A window that reaches past the area shows that part only once the area is scrolled.
+    if (!window.isMinimized() && !window.parentWidget()->rect().contains(window.geometry())) {
+        findings.push_back({NameOf(window), Text(window.windowTitle()), "reaches outside the window area"});
+    }
     // A window inside the main window that covers part of another hides what that one shows.
     const QList<QMdiSubWindow*> others =
         window.parentWidget()->findChildren<QMdiSubWindow*>(Qt::FindDirectChildrenOnly);

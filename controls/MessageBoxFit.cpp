@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -23,33 +24,59 @@ constexpr int kScreenMargin = 40;
 namespace MessageBoxFit {
 
 QString KeepPathsWhole(const QString& text) {
-    QString kept;
-    kept.reserve(text.size());
-    qsizetype wordStart = 0;
-    const auto flush = [&](qsizetype end) {
-        const QString word = text.mid(wordStart, end - wordStart);
-        if (!word.contains('/')) {
-            kept += word;
-            return;
-        }
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            if (word[i] == '/' && i > 0) {
-                kept += QChar(WordJoiner);
-            }
-            kept += word[i];
-            if (word[i] == '/' && i + 1 < word.size()) {
-                kept += QChar(WordJoiner);
-            }
+    const qsizetype length = text.size();
+    // Which characters belong to a path: a quoted one from its opening quote to its closing
+    // one, blanks and all (a folder may be named "Lumora Network"), and any run without blanks
+    // that holds a slash, with the quotes and stops around it.
+    std::vector<bool> inPath(static_cast<std::size_t>(length), false);
+    const auto mark = [&inPath](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            inPath[static_cast<std::size_t>(i)] = true;
         }
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isSpace()) {
-            flush(i);
-            kept += text[i];
+    for (qsizetype i = 0; i + 1 < length; ++i) {
+        const QChar quote = text[i];
+        if ((quote != '\'' && quote != '"') || text[i + 1] != '/' ||
+            (i > 0 && text[i - 1].isLetterOrNumber())) {
+            continue;
+        }
+        // The closing quote is the first of its kind that no letter or digit follows, on the
+        // same line ("it's" inside a path is no end of it).
+        for (qsizetype j = i + 2; j < length && text[j] != '\n'; ++j) {
+            if (text[j] == quote && (j + 1 == length || !text[j + 1].isLetterOrNumber())) {
+                mark(i, j + 1);
+                i = j;
+                break;
+            }
+        }
+    }
+    qsizetype wordStart = 0;
+    for (qsizetype i = 0; i <= length; ++i) {
+        if (i == length || text[i].isSpace()) {
+            if (text.mid(wordStart, i - wordStart).contains('/')) {
+                mark(wordStart, i);
+            }
             wordStart = i + 1;
         }
     }
-    flush(text.size());
+    // A joiner between every two characters of a path: the line breaker would otherwise break
+    // it after a slash or a hyphen. A blank in it becomes a no-break space, as Qt's layout
+    // breaks at a blank whatever joins it to its neighbours.
+    QString kept;
+    kept.reserve(length * 2);
+    for (qsizetype i = 0; i < length; ++i) {
+        kept += inPath[static_cast<std::size_t>(i)] && text[i] == ' ' ? QChar(NoBreakSpace) : text[i];
+        if (i + 1 < length && inPath[static_cast<std::size_t>(i)] &&
+            inPath[static_cast<std::size_t>(i + 1)]) {
+            kept += QChar(WordJoiner);
+        }
+    }
+    return kept;
+}
+
+QString AsWritten(QString kept) {
+    kept.remove(QChar(WordJoiner));
+    kept.replace(QChar(NoBreakSpace), QChar(' '));
     return kept;
 }
 

@@ -10,11 +10,17 @@ namespace MessageBoxFit {
 
 // A word joiner (U+2060), which forbids a line break on either side and is not shown.
 constexpr char16_t WordJoiner = 0x2060;
+// The blank that does not break a line (U+00A0), shown as a blank.
+constexpr char16_t NoBreakSpace = 0x00A0;
 
-// The text with every path in it (a run of characters without blanks that holds a '/') kept
-// from being broken across lines: a word joiner on each side of its slashes, where the line
-// breaker would otherwise break a path after "'/".
+// The text with every path in it kept from being broken across lines: a word joiner between
+// every two of its characters, where the line breaker would otherwise break it after a slash or
+// a hyphen, and its blanks no-break spaces. A path is a quoted one that starts with '/' (blanks and all, to
+// its closing quote on the same line), or a run of characters without blanks that holds a '/'. An unquoted
+// path with a blank in it is two runs to the reader as to this function.
 QString KeepPathsWhole(const QString& text);
+// The text as written, without what KeepPathsWhole added: what the reader reads.
+QString AsWritten(QString kept);
 
 // The width, in pixels, a title bar needs to show the title whole beside the window's icon and
 // buttons, in a title font a little larger and bolder than the program's.

@@ -1,5 +1,6 @@
 // The demo builder: writes the demo station below a data root and prints the slave port.
 //   LumoraDemoBuilder <data root> [first break in seconds (20)] [slave port (0: a free one)]
+//                     [splits (1 to 12; else $LUMORA_DEMO_SPLITS, else 4)]
 #include "demo/DemoProfile.h"
 #include "platform/DateTimeHelper.h"
 
@@ -13,7 +14,8 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <data root> [first break in seconds] [slave port]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data root> [first break in seconds] [slave port] [splits]\n",
+                     argv[0]);
         return 2;
     }
     // Everything the program finds, it finds below this root.
@@ -26,6 +28,16 @@ int main(int argc, char** argv) {
         options.FirstBreakSeconds = std::atoi(argv[2]);
     }
     options.SlavePort = argc > 3 ? std::atoi(argv[3]) : 0;
+    // The number of splits: the argument's, else LUMORA_DEMO_SPLITS's, else the demo's four.
+    const char* splitsText = argc > 4 ? argv[4] : std::getenv("LUMORA_DEMO_SPLITS");
+    if (splitsText != nullptr && *splitsText != '\0') {
+        const int splits = std::atoi(splitsText);
+        if (splits < 1 || splits > 12) {
+            std::fprintf(stderr, "A station has 1 to 12 splits, not %s\n", splitsText);
+            return 2;
+        }
+        options.Splits = static_cast<int16_t>(splits);
+    }
     if (options.SlavePort <= 0) {
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost, 0)) {

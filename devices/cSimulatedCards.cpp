@@ -258,9 +258,11 @@ bool cSimulatedCards::WriteOutput(int32_t deviceNumber, int16_t port, uint8_t va
     // flushed. m_text is the file as the refresh just read it.
     IniFile document = IniFile::Parse(m_text);
     std::string problem;
-    if (!document.SetValue(section, "Output" + GeneralHelper::LongToText(port),
-                           GeneralHelper::LongToText(value)) ||
-        !FileHelper::WriteWholeFileUnsynced(m_path, document.Serialise(), &problem)) {
+    // A file that already holds the level (every output set to 0 at a start after the last
+    // run left it so) needs no write: only a write that failed is a failure.
+    const bool changed = document.SetValue(section, "Output" + GeneralHelper::LongToText(port),
+                                           GeneralHelper::LongToText(value));
+    if (changed && !FileHelper::WriteWholeFileUnsynced(m_path, document.Serialise(), &problem)) {
         DeviceTrace::Trace("SimulatedCards.ini: Output" + GeneralHelper::LongToText(port) + " of [" +
                                section + "] could not be written to " + m_path +
                                (problem.empty() ? "" : " (" + problem + ")"),

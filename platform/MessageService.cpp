@@ -130,8 +130,10 @@ Message SummaryNotice() {
     return summary;
 }
 
-// The summary's line of a notice: its time, its title when it has its own, and its text whole,
-// its line breaks closed up to one blank each so that the list stays within the screen.
+// The summary's entry of a notice: its time, its title when it has its own, and its text whole,
+// each of its lines on a line of its own (a list of breaks or of files stays a list), its blank
+// lines closed up so that the notices stand apart from each other by the blank lines between
+// them.
 std::string SummaryLine(const Message& message) {
     std::string line = DateTimeHelper::SecondsToText(DateTimeHelper::NowSD().Seconds, 2) + "  ";
     if (message.Title != AppInfo::Title()) {
@@ -143,8 +145,12 @@ std::string SummaryLine(const Message& message) {
             breaking = true;
             continue;
         }
-        if (breaking && line.back() != ' ') {
-            line += ' ';
+        if (breaking) {
+            // Blanks before a line break say nothing.
+            while (!line.empty() && line.back() == ' ') {
+                line.pop_back();
+            }
+            line += '\n';
         }
         breaking = false;
         line += character;

@@ -142,6 +142,9 @@ public:
     // The collection holds at most 32,767 breaks, the positions a 16-bit index reaches; a
     // log with more is read up to there, and the rest is reported in the error file.
     bool HasLogItems() const;
+    // What kept the latest copy of a log into the working folder from being made: what failed
+    // and why, then the file or folder on a line of its own; empty once a copy has worked.
+    const std::string& LogCopyProblem() const { return m_logCopyProblem; }
     int32_t BreakCount() const { return static_cast<int32_t>(m_breaks.size()); }
     // The key of the break at the index ("" outside the collection): its time as text,
     // "-", a number of at least three digits that keeps breaks of one time apart, "-001".
@@ -423,6 +426,7 @@ private:
     ItemListPtr m_currentBreak;
     std::vector<cSplitEvents*> m_handlers;
     std::set<std::string> m_shownCopyProblems;
+    std::string m_logCopyProblem;
 
     std::string m_audioProfileName;
     PlayersPtr mclsEvPlayers;

@@ -8,9 +8,9 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
-#include "playout/MediaLibrary.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
+#include "playout/MediaLibrary.h"
 #include "split/AdvertLog_FN.h"
 #include "split/LogFileAccess.h"
 
@@ -196,6 +196,7 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
         twGeneral::DebugLog(n + " Failed: Error- " + description, 5, 0);
         const std::string box = "There was a problem opening the log file to store locally ('" +
                                 SourceFileName + "')\nThe error was: " + description;
+        m_logCopyProblem = "The scheduler's log cannot be read: " + description + "\n" + SourceFileName;
         if (FirstShowingOfCopyProblem(box)) {
             ShowCopyProblem(box);
         }
@@ -218,6 +219,7 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
             const std::string box = "There was a problem opening the local temp file to copy into ('" +
                                     (temporaryName.empty() ? folder : temporaryName) +
                                     "')\nThe error was: " + description;
+            m_logCopyProblem = "The working folder cannot take the log: " + description + "\n" + folder;
             if (FirstShowingOfCopyProblem(box)) {
                 ShowCopyProblem(box);
             }
@@ -251,8 +253,8 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
                 // Taken as it stands it would read as another time and cart; it is left out,
                 // and the error file says which line.
                 WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(EINVAL) +
-                                "]Skipping a log line that cannot be converted during CopyNewLogFile (" + line +
-                                ")");
+                                "]Skipping a log line that cannot be converted during CopyNewLogFile (" +
+                                line + ")");
                 continue;
             }
             const float time = AdvertLog_FN::GetLogLineTime(standard);
@@ -301,6 +303,8 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
         // is simply made again at the next check.
         if (!ReplaceWorkingLog(temporaryName, DestFileName, error)) {
             twGeneral::DebugLog(n + " Failed: could not replace the working log: " + ErrorText(error), 5, 0);
+            m_logCopyProblem =
+                "The working log cannot be replaced: " + ErrorText(error) + "\n" + DestFileName;
             ok = false;
         }
     }
@@ -310,6 +314,7 @@ bool cSplit::CopyNewLogFile(const std::string& SourceFileName, const std::string
 
     if (ok) {
         m_shownCopyProblems.clear();
+        m_logCopyProblem.clear();
     }
     LogCopyInProgress = false;
     RaiseImportingLogFileFinish();
@@ -329,6 +334,7 @@ void cSplit::ShowCopyProblem(const std::string& text) {
 
 void cSplit::ReportLogCopyError(int32_t error) {
     const std::string context = "writing to the local log file \n";
+    m_logCopyProblem = "The log cannot be copied: " + ErrorText(error);
     twGeneral::NoticeError(context, error,
                            !FirstShowingOfCopyProblem(context + GeneralHelper::LongToText(error)));
 }

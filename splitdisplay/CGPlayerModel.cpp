@@ -13,6 +13,20 @@ std::string CGPlayerModel::FitTextToWidth(const std::string& text, int32_t width
         }
         part += character;
     }
+    if (part.size() == text.size() || (part.size() < text.size() && text[part.size()] == ' ')) {
+        return part;
+    }
+    // Cut inside a word: a title cut mid-word reads as another title ("Tone advert 3" for
+    // "Tone advert 3019"), so the cut word goes, and a first word that does not fit leaves
+    // nothing.
+    const std::size_t blank = part.find_last_of(' ');
+    if (blank == std::string::npos) {
+        return "";
+    }
+    part.erase(blank);
+    while (!part.empty() && part.back() == ' ') {
+        part.pop_back();
+    }
     return part;
 }
 

@@ -19,7 +19,9 @@ public:
     // The caption stops this far short of the frame's width.
     static constexpr int32_t CaptionMargin = 240;
 
-    // The longest leading part of the text no wider than the width; nothing is appended.
+    // The longest leading part of the text no wider than the width that ends with a whole
+    // word (blanks before a cut dropped): "" when not even the first word fits. Nothing is
+    // appended.
     static std::string FitTextToWidth(const std::string& text, int32_t width, const TextWidth& measure);
     // The cart reference, ":", the title cut so that the line is no wider than the frame less
     // the margin, and a line feed; "" unless the player holds a media item and is not closed.

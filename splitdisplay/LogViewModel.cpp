@@ -155,6 +155,47 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
     } while (currentY + RowGap + lineHeight <= scaleHeight);
 }
 
+void LogViewModel::DrawMessage(const std::string& message, LogPicture& picture) const {
+    const int32_t width = m_view.ScaleWidth() - 60 - 120;
+    const int32_t lineHeight = m_view.TextHeight("W");
+    const auto fits = [&](const std::string& text) { return m_view.TextWidth(text) <= width; };
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= message.size()) {
+        const std::size_t end = std::min(message.find('\n', start), message.size());
+        std::string rest = message.substr(start, end - start);
+        do {
+            if (fits(rest)) {
+                lines.push_back(rest);
+                break;
+            }
+            // The longest leading part that fits, cut after a blank, else after a slash.
+            std::size_t cut = 1;
+            while (cut < rest.size() && fits(rest.substr(0, cut + 1))) {
+                ++cut;
+            }
+            const std::size_t blank = rest.rfind(' ', cut);
+            const std::size_t slash = rest.rfind('/', cut - 1);
+            if (blank != std::string::npos && blank > 0) {
+                cut = blank;
+            } else if (slash != std::string::npos && slash > 0) {
+                cut = slash + 1;
+            }
+            lines.push_back(rest.substr(0, cut));
+            rest = rest.substr(rest[cut < rest.size() ? cut : 0] == ' ' ? cut + 1 : cut);
+        } while (!rest.empty());
+        start = end + 1;
+    }
+    int32_t y = RowGap;
+    for (const std::string& line : lines) {
+        if (y + lineHeight > m_view.ScaleHeight()) {
+            break;
+        }
+        AddText(picture, 60, y, Black, line);
+        y += lineHeight;
+    }
+}
+
 void LogViewModel::DrawItem(const LogItemPtr& item, bool largeFont, float audioThreshold, bool lastItem,
                             int32_t rowColour, int32_t& currentY, Totals& totals, LogPicture& picture,
                             DisplayRow& row) const {

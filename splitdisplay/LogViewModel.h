@@ -76,6 +76,10 @@ public:
     // rows (which holds entry 0 already).
     void DrawRows(cSplit& split, cSplits& splits, const cSettings& settings, float displayBreakTime,
                   LogPicture& picture, std::vector<DisplayRow>& rows) const;
+    // Draws a message in place of the rows: its lines from the view's top, in black, each
+    // wrapped at blanks to the view's width (a word wider than the view broken after its last
+    // slash that fits, else where it must), as many whole lines as the view holds.
+    void DrawMessage(const std::string& message, LogPicture& picture) const;
 
 private:
     struct Totals {

@@ -150,6 +150,13 @@ bool SplitDisplayController::CheckForFutureLogFiles() {
         return false;
     }
     twGeneral::DebugLog("CheckForFutureLogFiles", -1, 0);
+    // Logs that wait in the scheduler's folder are no use while the working folder cannot
+    // take them: the panel says so rather than that all are there (the log view says why).
+    if (!m_split->LogCopyProblem().empty()) {
+        m_view.SetPanelText(ISplitDisplayView::PanelStatus, "Log not copied");
+        m_view.SetPanelColour(ISplitDisplayView::PanelStatus, kStatusRed);
+        return true;
+    }
     const SDate now = DateTimeHelper::NowSD();
     const int32_t hour = static_cast<int32_t>(std::floor(now.Seconds / 3600.0));
     const int32_t days = Settings != nullptr ? Settings->GetLogWarningDaysForDate(now.Day, hour) : 0;
@@ -265,6 +272,8 @@ void SplitDisplayController::ImportingLogFileProgress(int16_t& Progress) {
 
 void SplitDisplayController::ImportingLogFileFinish() {
     m_view.ShowImportProgress(false);
+    // A copy that failed, or one that worked after a failure, changes what the log status says.
+    CheckForFutureLogFiles();
 }
 
 void SplitDisplayController::SettingsChanged() {
@@ -334,6 +343,12 @@ void SplitDisplayController::DrawLog(bool jumpToCurrentBreak) {
     m_logView->SetLogFont(picture.FontName, picture.FontSize);
     if (!m_split->HasLogItems()) {
         twGeneral::DebugLog("Exit as no Log in Split", 5, 2);
+        // An empty view says nothing of why: where the log could not be taken into the working
+        // folder, the view says so.
+        if (!m_split->LogCopyProblem().empty()) {
+            LogViewModel(*m_logView, colours).DrawMessage(m_split->LogCopyProblem(), picture);
+            m_logView->ShowPicture(picture);
+        }
         return;
     }
     const SDate current = m_split->GetCurrentBreakDate();

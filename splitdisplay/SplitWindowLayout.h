@@ -27,8 +27,12 @@ struct TwipsLine {
     bool operator==(const TwipsLine&) const = default;
 };
 
-// The window is never smaller than this.
+// The window is never narrower than this. It is as low as its cell in the main window lets it
+// be, down to LeastWindowHeight: twelve splits on a screen 720 pixels high leave each window a
+// cell some 3100 twips high, and a window taller than its cell would hide the status bar and
+// the tiles under the window below it.
 constexpr int32_t MinimumWidth = 4000;
+// The height the window was designed never to go below, where its cell allows it.
 constexpr int32_t MinimumHeight = 4000;
 // The heights the layout keeps: the caption strip, the tile area under the log view, the log
 // player tile, and the group tile's bar.
@@ -40,6 +44,56 @@ constexpr int32_t ProgressHeight = 315;
 constexpr int32_t LogPlayerRows = 3;
 // An area narrower than this is left as it is.
 constexpr int32_t MinimumLayoutWidth = 2000;
+
+// What the tile area's parts need in the fonts they are drawn with, in twips.
+struct TileNeeds {
+    // The log player tile's list without rows (its frame and header), and each row of it.
+    int32_t ListChrome = 0;
+    int32_t ListRow = 0;
+    // A group tile that shows its caption whole above its bar.
+    int32_t GroupTileLeast = 0;
+};
+
+// One way of filling the tile area under the log view: how many rows the log player tile's list
+// shows (0: the tile shows its bar alone), the tile's height and the whole area's.
+struct TileArrangement {
+    int32_t ListRows = LogPlayerRows;
+    int32_t LogPlayerHeight = SplitWindowLayout::LogPlayerHeight;
+    int32_t PlayersHeight = SplitWindowLayout::PlayersHeight;
+    bool operator==(const TileArrangement&) const = default;
+};
+
+// The arrangements a window may give its tiles, the fullest first: as designed (the list's
+// LogPlayerRows rows, the group tiles in their designed row, or their least where the font
+// needs more), then the group tiles down to their least, and last the log player tile's bar
+// alone, its list hidden. The log view lists the break's items too, so in a low window its
+// rows are worth more than the list's, which shows all its rows or none (a list cut to a row
+// and a half with a scroll bar beside it reads as broken); the bar keeps the time left in
+// sight. Without the log feature the group tiles fill the area two by two: the one
+// arrangement is their least area.
+std::vector<TileArrangement> TileArrangements(const TileNeeds& needs, bool logFeature,
+                                              bool splitGroupsFeature);
+
+// The status bar's panels as designed: the content-server panel at least this wide, the
+// remote panel this wide.
+constexpr int32_t DesignedKVTPanelWidth = 1800;
+constexpr int32_t DesignedRemotePanelWidth = 1200;
+
+// The widths of the status bar's three panels, left to right, in twips; as needs, what each
+// needs to show its text whole.
+struct StatusPanelWidths {
+    int32_t KVT = 0;
+    int32_t Status = 0;
+    int32_t Remote = 0;
+    bool operator==(const StatusPanelWidths&) const = default;
+};
+
+// The panels across a bar that wide. Where the future-log panel's text fits, as designed: the
+// content-server panel as wide as its text and at least DesignedKVTPanelWidth, the remote panel
+// DesignedRemotePanelWidth, the future-log panel the rest. Otherwise each panel as wide as its
+// text and the future-log panel the rest. False when not even that fits: the caller then
+// draws the texts narrower and asks again.
+bool LayOutStatusPanels(int32_t barWidth, const StatusPanelWidths& needs, StatusPanelWidths& widths);
 
 // What the window's layout starts from; sizes are the window's inner size.
 struct WindowSizes {
@@ -56,8 +110,13 @@ struct WindowSizes {
     int32_t StatusPanelWidth = 0;
     // The caption strip's height as it stands (its top is 0).
     int32_t SplitNameHeight = SplitWindowLayout::SplitNameHeight;
-    // The tile area's height as it stands (kept while the log view is shown).
+    // The tile area's height as it stands (kept while the log view is shown), where no
+    // arrangements are given.
     int32_t PlayersHeight = SplitWindowLayout::PlayersHeight;
+    // The tile area's arrangements (TileArrangements), the fullest first: the window takes the
+    // fullest that leaves the log view LeastLogHeight, else the last.
+    std::vector<TileArrangement> Arrangements;
+    int32_t LeastLogHeight = 0;
 };
 
 struct WindowPlaces {
@@ -67,6 +126,8 @@ struct WindowPlaces {
     TwipsRect FutureLogStatus;
     TwipsRect SplitName;
     TwipsRect Players;
+    // The tile area's arrangement taken (with the log feature).
+    TileArrangement Arrangement;
     // Only with the log feature: the log view and the groove above the tiles (the log view
     // is then redrawn, without jumping to the current break).
     bool LogPlaced = false;
@@ -80,6 +141,11 @@ int32_t ContentTop(int32_t splitNameTop, int32_t splitNameHeight);
 
 // The window's parts; nothing while the window or the main window is minimised.
 std::optional<WindowPlaces> LayOutWindow(const WindowSizes& sizes);
+
+// The least inner height of a window that shows its caption strip, the log view
+// LeastLogHeight high (with the log feature), the tiles in their last (most compact)
+// arrangement and the status bar.
+int32_t LeastWindowHeight(const WindowSizes& sizes);
 
 // What the tile area's layout starts from; sizes are the area's inner size.
 struct TileAreaSizes {
@@ -116,6 +182,8 @@ int32_t PlayersHeightFor(int32_t logPlayerHeight, bool splitGroupsFeature);
 struct LogTilePlaces {
     TwipsRect Frame;
     TwipsRect Progress;
+    // No list in a tile with no room for one above its bar: the tile shows its bar alone.
+    bool ListShown = true;
     TwipsRect List;
     int32_t DescriptionWidth = 0;
 };

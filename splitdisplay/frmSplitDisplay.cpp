@@ -48,7 +48,6 @@ frmSplitDisplay::frmSplitDisplay(int16_t splitNumber, QMdiArea* area, int32_t re
     font.setPointSizeF(8.25);
     setFont(font);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(ToPixels(SplitWindowLayout::MinimumWidth), ToPixels(SplitWindowLayout::MinimumHeight));
     m_controller = std::make_unique<SplitDisplayController>(*this, remotePortBase, kvtPortBase);
     ShortcutKey = [](int16_t KeyCode, int16_t Shift) {
         return LumoraNet4ZE_FN::ProcessShortcutKey(KeyCode, Shift, "", true);
@@ -70,6 +69,7 @@ frmSplitDisplay::frmSplitDisplay(int16_t splitNumber, QMdiArea* area, int32_t re
     m_lineBottomLight = new QWidget(this);
     Colour(*m_lineBottomLight, kWhite);
     BuildStatusBar();
+    UpdateMinimumSize(ToPixels(StatusBarHeight));
 
     m_timer.setInterval(SplitDisplayController::TimerIntervalMs);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -82,7 +82,7 @@ frmSplitDisplay::frmSplitDisplay(int16_t splitNumber, QMdiArea* area, int32_t re
         m_host = new QMdiSubWindow(nullptr, Qt::FramelessWindowHint);
         m_host->setAttribute(Qt::WA_DeleteOnClose, false);
         m_host->setWidget(this);
-        m_host->setMinimumSize(minimumSize());
+        UpdateMinimumSize(ToPixels(StatusBarHeight));
         area->addSubWindow(m_host);
         m_host->hide();
         QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
@@ -357,17 +357,32 @@ void frmSplitDisplay::LayOutWindow() {
     sizes.ScaleWidth = ToTwips(width());
     sizes.ScaleHeight = ToTwips(height());
     sizes.LogFeature = LogFeature;
-    sizes.PlayersHeight =
-        SplitWindowLayout::PlayersHeightFor(m_ctlLogPlayer->NeededHeight(), SplitGroupsFeature);
-    // The status bar goes first: the panels laid over it take its panels' places. The
-    // content-server panel and the remote panel keep their widths, the future-log panel takes
-    // the rest.
+    sizes.Arrangements = TileArrangements();
+    sizes.LeastLogHeight = LeastLogHeight();
+    // The status bar goes first: the panels laid over it take its panels' places.
     const int barHeight = ToPixels(StatusBarHeight);
     m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
-    // The content-server panel as wide as its text in this font, at least as designed.
-    const int kvtWidth = std::min(
-        std::max(ToPixels(KVTPanelWidth), m_panels.at(PanelKVTControl)->sizeHint().width()), width());
-    const int remoteWidth = std::min(ToPixels(RemotePanelWidth), width() - kvtWidth);
+    // Where the texts do not fit side by side in this font, they are drawn narrower.
+    StatusPanelWidths panels;
+    QFont panelFont = font();
+    for (const int stretch :
+         {100, static_cast<int>(QFont::SemiCondensed), static_cast<int>(QFont::Condensed)}) {
+        panelFont.setStretch(stretch);
+        for (QWidget* panel :
+             {static_cast<QWidget*>(m_panels.at(PanelKVTControl)),
+              static_cast<QWidget*>(m_panels.at(PanelStatus)),
+              static_cast<QWidget*>(m_panels.at(PanelRemoteStatus)), static_cast<QWidget*>(m_pnlKVTStatus),
+              static_cast<QWidget*>(m_pnlFutureLogStatus)}) {
+            if (panel->font() != panelFont) {
+                panel->setFont(panelFont);
+            }
+        }
+        if (SplitWindowLayout::LayOutStatusPanels(ToTwips(width()), StatusPanelNeeds(), panels)) {
+            break;
+        }
+    }
+    const int kvtWidth = ToPixels(panels.KVT);
+    const int remoteWidth = ToPixels(panels.Remote);
     const int statusWidth = std::max(0, width() - kvtWidth - remoteWidth);
     m_panels.at(PanelKVTControl)->setGeometry(0, 0, kvtWidth, barHeight);
     m_panels.at(PanelStatus)->setGeometry(kvtWidth, 0, statusWidth, barHeight);
@@ -377,10 +392,13 @@ void frmSplitDisplay::LayOutWindow() {
     sizes.KVTPanelWidth = ToTwips(kvtWidth);
     sizes.StatusPanelLeft = ToTwips(kvtWidth);
     sizes.StatusPanelWidth = ToTwips(statusWidth);
+    UpdateMinimumSize(barHeight);
     const std::optional<WindowPlaces> places = SplitWindowLayout::LayOutWindow(sizes);
     if (!places) {
         return;
     }
+    const bool rearranged = places->Arrangement != m_arrangement;
+    m_arrangement = places->Arrangement;
     const auto place = [this](QWidget& widget, const TwipsRect& r) {
         Place(widget, r.Left, r.Top, r.Width, r.Height);
     };
@@ -391,7 +409,12 @@ void frmSplitDisplay::LayOutWindow() {
     m_pnlFutureLogStatus->raise();
     m_progressBar->raise();
     place(*m_pnlSplitName, places->SplitName);
+    const QSize playersBefore = m_picPlayers->size();
     place(*m_picPlayers, places->Players);
+    // A new arrangement of an area that kept its size: its resize does not lay the tiles out.
+    if (rearranged && m_picPlayers->size() == playersBefore) {
+        LayOutTiles();
+    }
     if (places->LogPlaced) {
         Place(*m_lineBottomdark, places->GrooveDark.X1, places->GrooveDark.Y1,
               places->GrooveDark.X2 - places->GrooveDark.X1, 15);
@@ -402,6 +425,46 @@ void frmSplitDisplay::LayOutWindow() {
     }
 }
 
+SplitWindowLayout::StatusPanelWidths frmSplitDisplay::StatusPanelNeeds() const {
+    // A panel's text keeps clear of its frame: the label's own size, and two pixels each side
+    // inside its frame; the panel laid over it three.
+    const auto needs = [this](const char* key) {
+        const QLabel& label = *m_panels.at(key);
+        const int text = label.fontMetrics().horizontalAdvance(label.text());
+        return ToTwips(
+            std::max({label.sizeHint().width(), text + 2 * label.frameWidth() + 2 * 2, text + 2 * 3}));
+    };
+    return {needs(PanelKVTControl), needs(PanelStatus), needs(PanelRemoteStatus)};
+}
+
+std::vector<SplitWindowLayout::TileArrangement> frmSplitDisplay::TileArrangements() const {
+    SplitWindowLayout::TileNeeds needs;
+    needs.ListChrome = m_ctlLogPlayer->ListChromeHeight();
+    needs.ListRow = m_ctlLogPlayer->ListRowHeight();
+    needs.GroupTileLeast = m_ctlCGPlayer.front()->LeastHeight();
+    return SplitWindowLayout::TileArrangements(needs, LogFeature, SplitGroupsFeature);
+}
+
+int32_t frmSplitDisplay::LeastLogHeight() const {
+    return LogViewModel::RowGap + 2 * m_picLog->TextHeight("W") + LogViewModel::RowGap;
+}
+
+void frmSplitDisplay::UpdateMinimumSize(int32_t statusBarHeight) {
+    SplitWindowLayout::WindowSizes sizes;
+    sizes.StatusBarHeight = ToTwips(statusBarHeight);
+    sizes.LogFeature = LogFeature;
+    sizes.Arrangements = TileArrangements();
+    sizes.LeastLogHeight = LeastLogHeight();
+    const QSize minimum(ToPixels(SplitWindowLayout::MinimumWidth),
+                        ToPixels(SplitWindowLayout::LeastWindowHeight(sizes)));
+    if (minimumSize() != minimum) {
+        setMinimumSize(minimum);
+    }
+    if (m_host != nullptr && m_host->minimumSize() != minimum) {
+        m_host->setMinimumSize(minimum);
+    }
+}
+
 void frmSplitDisplay::LayOutTiles() {
     using namespace SplitWindowLayout;
     TileAreaSizes sizes;
@@ -409,7 +472,7 @@ void frmSplitDisplay::LayOutTiles() {
     sizes.ScaleHeight = ToTwips(m_picPlayers->height());
     sizes.LogFeature = LogFeature;
     sizes.SplitGroupsFeature = SplitGroupsFeature;
-    sizes.LogPlayerHeight = m_ctlLogPlayer->NeededHeight();
+    sizes.LogPlayerHeight = m_arrangement.LogPlayerHeight;
     sizes.GroupTiles = GroupPlayersLoaded();
     const std::optional<TilePlaces> places = SplitWindowLayout::LayOutTiles(sizes);
     if (!places) {

@@ -11,6 +11,7 @@
 #include "splitdisplay/ISplitDisplayView.h"
 #include "splitdisplay/KVTLink.h"
 #include "splitdisplay/SplitDisplayController.h"
+#include "splitdisplay/SplitWindowLayout.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -39,15 +40,11 @@ class frmSplitDisplay : public QWidget,
                         public ISplitWindow,
                         public ISplitWindowControls {
 public:
-    // The window of the split number, in the area as a frameless child; without an area it
-    // stands on its own. The ports are those of the split's listener and content server.
-    // The widths of the status bar's "kvtcontrol" and "remotestatus" panels, in twips; the
-    // "status" panel takes the rest.
-    static constexpr int32_t KVTPanelWidth = 1800;
-    static constexpr int32_t RemotePanelWidth = 1200;
     // The status bar's height, in twips.
     static constexpr int32_t StatusBarHeight = 330;
 
+    // The window of the split number, in the area as a frameless child; without an area it
+    // stands on its own. The ports are those of the split's listener and content server.
     explicit frmSplitDisplay(int16_t splitNumber, QMdiArea* area = nullptr,
                              int32_t remotePortBase = SplitDisplayController::DefaultRemotePortBase,
                              int32_t kvtPortBase = KVTLink::DefaultPortBase);
@@ -138,10 +135,20 @@ private:
     // Layout of the window and of its tile area.
     void LayOutWindow();
     void LayOutTiles();
+    // What each status panel needs to show its text whole in the font it has.
+    SplitWindowLayout::StatusPanelWidths StatusPanelNeeds() const;
+    // The tile area's arrangements in the fonts the tiles are drawn with, the fullest first.
+    std::vector<SplitWindowLayout::TileArrangement> TileArrangements() const;
+    // The log view's least height: a row's first two lines.
+    int32_t LeastLogHeight() const;
+    // The window (and its host) may be as low as its least layout, so that it fits its cell.
+    void UpdateMinimumSize(int32_t statusBarHeight);
     void Place(QWidget& widget, int32_t left, int32_t top, int32_t width, int32_t height) const;
 
     QPointer<QMdiSubWindow> m_host;
     bool m_unloaded = false;
+    // The tile area's arrangement the last layout took.
+    SplitWindowLayout::TileArrangement m_arrangement;
     QTimer m_timer;
 
     uPanel* m_pnlSplitName = nullptr;

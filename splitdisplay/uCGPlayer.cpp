@@ -111,8 +111,19 @@ void uCGPlayer::ShowModel() {
     const QString caption = TextCodec::ToQString(m_model.CaptionText());
     if (m_hovOuter->Caption() != caption) {
         m_hovOuter->SetCaption(m_model.CaptionText());
+        // A caption cut to the tile says its whole title where the pointer rests on it.
+        const PlayerSnapshot player = Snapshot();
+        m_hovOuter->setToolTip(
+            caption.isEmpty() ? QString() : TextCodec::ToQString(player.Reference + ":" + player.Title));
     }
     m_picProgress->ShowPicture(m_model.Picture());
+}
+
+int32_t uCGPlayer::LeastHeight() const {
+    // The caption's area keeps 3 pixels from the frame's top and from the bar, which stands
+    // 90 twips above the tile's foot.
+    const int caption = m_hovOuter->fontMetrics().height() + 3 + 3;
+    return ToTwips(caption + m_picProgress->height()) + 90;
 }
 
 void uCGPlayer::resizeEvent(QResizeEvent* event) {

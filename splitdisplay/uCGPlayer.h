@@ -39,6 +39,10 @@ public:
     // Starts the drag of the tile; the program's runs a drag without data (nothing reads it).
     std::function<void()> StartDrag;
 
+    // The least height, in twips, at which the caption's line stands whole above the bar in
+    // the font it is drawn with.
+    int32_t LeastHeight() const;
+
     // The parts, for the window's tests.
     uHoverButton& Frame() const { return *m_hovOuter; }
     ProgressView& ProgressBar() const { return *m_picProgress; }

@@ -55,6 +55,15 @@ int32_t uLogPlayer::ToPixels(double twips) const {
 }
 
 int32_t uLogPlayer::NeededHeight() const {
+    return SplitWindowLayout::LogPlayerHeightFor(ListChromeHeight() +
+                                                 SplitWindowLayout::LogPlayerRows * ListRowHeight() + 15);
+}
+
+int32_t uLogPlayer::ListChromeHeight() const {
+    return ToTwips(2 * m_lvwCurrentItems->frameWidth() + m_lvwCurrentItems->header()->sizeHint().height());
+}
+
+int32_t uLogPlayer::ListRowHeight() const {
     // Rows are measured in the bold font of the playing item, the tallest row the list shows;
     // a list with rows says itself how high they are.
     QFont bold = m_lvwCurrentItems->font();
@@ -65,11 +74,7 @@ int32_t uLogPlayer::NeededHeight() const {
     if (m_lvwCurrentItems->topLevelItemCount() > 0) {
         rowHeight = std::max(rowHeight, m_lvwCurrentItems->sizeHintForRow(0));
     }
-    const int listHeight = 2 * m_lvwCurrentItems->frameWidth() +
-                           m_lvwCurrentItems->header()->sizeHint().height() +
-                           SplitWindowLayout::LogPlayerRows * rowHeight;
-    // One twip over, so that the rounding back to pixels never cuts the last row.
-    return SplitWindowLayout::LogPlayerHeightFor(ToTwips(listHeight) + 15);
+    return ToTwips(rowHeight);
 }
 
 void uLogPlayer::SetSplit(cSplit* NewSplit) {
@@ -207,6 +212,7 @@ void uLogPlayer::resizeEvent(QResizeEvent* event) {
     apply(*m_lvwCurrentItems, places->List);
     m_lvwCurrentItems->setColumnWidth(0, std::max(0, ToPixels(places->DescriptionWidth)));
     m_lvwCurrentItems->raise();
+    m_lvwCurrentItems->setVisible(places->ListShown);
 }
 
 bool uLogPlayer::eventFilter(QObject* watched, QEvent* event) {

@@ -39,6 +39,9 @@ public:
     // The height, in twips, the tile needs to show its list's header and
     // SplitWindowLayout::LogPlayerRows whole rows in the font it is drawn with.
     int32_t NeededHeight() const;
+    // What its list needs in that font, in twips: its frame and header, and each row.
+    int32_t ListChromeHeight() const;
+    int32_t ListRowHeight() const;
 
     // The parts, for the window's tests: the list (each row keeps its key as user data of
     // column 0), the bar and the frame.

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -52,7 +53,9 @@ protected:
 
     // Builds the demo station in the data root with the first break that many seconds away,
     // as scripts/demo does; the slave port it chose.
-    int32_t BuildDemo(int32_t firstBreakSeconds) { return BuildDemoStation(Root(), firstBreakSeconds); }
+    int32_t BuildDemo(int32_t firstBreakSeconds, int32_t splits = DemoProfile::kSplits) {
+        return BuildDemoStation(Root(), firstBreakSeconds, splits);
+    }
 
     // Starts the program on the data root; with a screen of the given width (0: the offscreen
     // platform's own 800 pixels).
@@ -131,12 +134,21 @@ TEST_F(DemoProgramTest, GreetsOnItsSlavePortAndEndsCleanlyOnSigterm) {
     EXPECT_NE(Output().find("has shut down"), std::string::npos);
 }
 
+// Started again on a station that has run, the program takes over the lock and warns of
+// nothing: its card's file holds the outputs as the last run left them, at rest.
 TEST_F(DemoProgramTest, TheLockOfAKilledProgramIsTakenOver) {
     const int32_t port = BuildDemo(20);
     StartProgram();
     Peer first;
     ASSERT_TRUE(Connect(first, port));
     ASSERT_TRUE(Heard(first, "+Connected"));
+    const QString cards = QString::fromStdString(Path("ProgramData/SimulatedCards.ini"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            QFile file(cards);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("Output0=0");
+        },
+        kProgramWaitMs));
     m_program.kill();
     ASSERT_TRUE(m_program.waitForFinished(5000));
     StartProgram();
@@ -144,6 +156,8 @@ TEST_F(DemoProgramTest, TheLockOfAKilledProgramIsTakenOver) {
     ASSERT_TRUE(Connect(second, port));
     EXPECT_TRUE(Heard(second, "+Connected"));
     EXPECT_TRUE(TerminateCleanly());
+    const std::string warnings = m_program.readAllStandardError().toStdString();
+    EXPECT_EQ(warnings.find("updating the outputs"), std::string::npos) << warnings;
 }
 
 TEST_F(DemoProgramTest, AScreenUnder1000PixelsEndsWithTheMessage) {
@@ -334,14 +348,17 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
     EXPECT_TRUE(selected);
 }
 
-// The main window at the screen sizes of a studio, as an operator first sees it and while a
-// split group plays: every text of every split fits, the rows of each log view and the
-// captions of its group tiles among them.
-class DemoProgramSizeTest : public DemoProgramTest, public ::testing::WithParamInterface<QSize> {};
+// The main window at the screen sizes of a studio, with the demo's four splits and with
+// twelve, as an operator first sees it and while a split group plays: every split window stands
+// in its own place in sight, none over another, and every text of every split fits, the rows
+// of each log view, its status panels and the captions of its group tiles among them.
+class DemoProgramSizeTest : public DemoProgramTest,
+                            public ::testing::WithParamInterface<std::tuple<QSize, int32_t>> {};
 
 TEST_P(DemoProgramSizeTest, TheMainWindowShowsEveryTextWhole) {
-    const QSize size = GetParam();
-    BuildDemo(600);
+    const QSize size = std::get<0>(GetParam());
+    const int32_t splits = std::get<1>(GetParam());
+    BuildDemo(600, splits);
     // The window's place as the program stores it.
     QFile registry(QString::fromStdString(Path("Registry/HKEY_CURRENT_USER.ini")));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("Registry"))));
@@ -365,6 +382,7 @@ TEST_P(DemoProgramSizeTest, TheMainWindowShowsEveryTextWhole) {
     EXPECT_EQ(QImage(folder + "/main.png").size(), size) << output;
     EXPECT_EQ(QImage(folder + "/group-playing.png").size(), size) << output;
     EXPECT_EQ(output.find("button is disabled"), std::string::npos) << output;
+    EXPECT_NE(output.find(std::to_string(splits) + " split windows open."), std::string::npos) << output;
     std::string unfit;
     for (const std::string& line : LinesWith(output, "Does not fit in ")) {
         unfit += line + "\n";
@@ -373,10 +391,13 @@ TEST_P(DemoProgramSizeTest, TheMainWindowShowsEveryTextWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DemoProgramSizeTest,
-                         ::testing::Values(QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080)),
-                         [](const ::testing::TestParamInfo<QSize>& info) {
-                             return std::to_string(info.param.width()) + "x" +
-                                    std::to_string(info.param.height());
+                         ::testing::Combine(::testing::Values(QSize(1280, 720), QSize(1366, 768),
+                                                              QSize(1920, 1080)),
+                                            ::testing::Values(4, 12)),
+                         [](const ::testing::TestParamInfo<std::tuple<QSize, int32_t>>& info) {
+                             const QSize size = std::get<0>(info.param);
+                             return std::to_string(size.width()) + "x" + std::to_string(size.height()) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "splits";
                          });
 
 // A peer that has not greeted may still ask for the whole status.

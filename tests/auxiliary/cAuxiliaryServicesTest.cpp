@@ -10,6 +10,7 @@
 #include "controls/uPanel.h"
 #include "editors/cEditorsServices.h"
 #include "editors/frmBreakEdit.h"
+#include "splitdisplay/LogView.h"
 #include "splitdisplay/frmSplitDisplay.h"
 
 #include "foundation/FoundationGlobals.h"
@@ -472,7 +473,8 @@ TEST_F(CartPadTest, EscapeClosesThePadAndCtrlAltEscapeStopsTheOutputsInstead) {
 }
 
 // Four split windows tiled two by two, at the sizes an operator runs the main window at: the
-// pad opens whole inside the area and over none of their titles.
+// pad opens whole inside the area, over none of their titles, and over no more of their log
+// views than its least height must hide, standing on a window's foot.
 TEST_F(CartPadTest, ThePadOpensClearOfEverySplitWindowsTitle) {
     for (const QSize area : {QSize(780, 555), QSize(1060, 625), QSize(1700, 985)}) {
         SCOPED_TRACE(area.width());
@@ -495,14 +497,23 @@ TEST_F(CartPadTest, ThePadOpensClearOfEverySplitWindowsTitle) {
         ASSERT_NE(pad, nullptr);
         const QRect place = pad->geometry();
         EXPECT_TRUE(Area.viewport()->rect().contains(place)) << "whole inside the area";
-        EXPECT_GE(place.height(), ControlUnits::TwipsToPixels(pad->Limits().minheight(), pad->logicalDpiY()));
+        const int least = ControlUnits::TwipsToPixels(pad->Limits().minheight(), pad->logicalDpiY());
+        EXPECT_GE(place.height(), least);
+        int hidden = 0;
+        int mustHide = least;
         for (const auto& window : windows) {
             const QWidget& title = window->SplitNamePanel();
             const QRect shown(title.mapTo(Area.viewport(), QPoint(0, 0)), title.size());
             ASSERT_FALSE(shown.isEmpty());
             EXPECT_FALSE(place.intersects(shown))
                 << "over the title of split " << window->windowTitle().toStdString();
+            const QRect log(window->Log().mapTo(Area.viewport(), QPoint(0, 0)), window->Log().size());
+            const QRect common = place.intersected(log);
+            hidden += common.isEmpty() ? 0 : common.width() * common.height();
+            const int foot = window->Host()->geometry().bottom();
+            mustHide = std::min(mustHide, std::max(0, least - (foot - log.bottom())));
         }
+        EXPECT_LE(hidden, mustHide * place.width());
         pad->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         windows.clear();

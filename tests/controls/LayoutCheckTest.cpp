@@ -259,6 +259,11 @@ TEST(LayoutCheckTest, AWindowOverAnotherInTheWindowAreaIsFound) {
                 ElementsAre("QMdiSubWindow: \"Demo split 2 : 15 Dec 2026\" overlaps QMdiSubWindow \"Pad\""));
     pad->move(320, 50);
     EXPECT_THAT(Described(window), IsEmpty());
+    // A window that reaches past the area's foot or edge is partly out of sight.
+    pad->move(320, 150);
+    EXPECT_THAT(Described(window), ElementsAre("QMdiSubWindow: \"Pad\" reaches outside the window area"));
+    pad->move(420, 50);
+    EXPECT_THAT(Described(window), ElementsAre("QMdiSubWindow: \"Pad\" reaches outside the window area"));
 }
 
 } // namespace

@@ -41,29 +41,64 @@ bool BrokenInside(const QString& text, qsizetype from, qsizetype length, int wid
 
 } // namespace
 
+// Paths as the program's messages quote them, with slashes, hyphens, dots and blanks: laid
+// out at every width from one where the path fits a line of its own to the whole text's, the
+// path is never broken; the same text as given is broken inside the path at some width.
 TEST(MessageBoxFitTest, APathIsNeverBrokenAcrossLines) {
-    const QString path = "/work/station/Program/Tools/VeluraEdit5/VeluraEdit";
-    const QString text = "No external audio editor is set up: VeluraEdit could not be found in '" + path +
-                         "'.\n\nSet Location in section [Tools] to the folder that holds it.";
-    const QString kept = MessageBoxFit::KeepPathsWhole(text);
-    // Only joiners were added: the text reads the same.
-    QString shown = kept;
-    shown.remove(QChar(MessageBoxFit::WordJoiner));
-    EXPECT_EQ(shown, text);
-    const qsizetype pathStart = kept.indexOf("in '") + 4;
-    const qsizetype pathLength = kept.indexOf("'.") - pathStart;
-    bool plainBroke = false;
-    // Every width from one where the path fits on its own line to the whole text's.
-    for (int width = 400; width <= 900; width += 5) {
-        SCOPED_TRACE(width);
-        EXPECT_FALSE(BrokenInside(kept, pathStart, pathLength, width));
-        plainBroke = plainBroke || BrokenInside(text, text.indexOf(path), path.size(), width);
+    const struct {
+        const char* before;
+        const char* path;
+        const char* after;
+    } cases[] = {
+        {"No external audio editor is set up: VeluraEdit could not be found in '",
+         "/work/station/Program/Tools/VeluraEdit5/VeluraEdit",
+         "'.\n\nSet Location in section [Tools] to the folder that holds it."},
+        {"There was a problem opening the local temp file to copy into ('",
+         "/work/wt-operview/build/demo-home/Demo/work12", "')\nThe error was: Not a directory"},
+        {"There was a problem writing the log, and the error message was:\n\nCannot write \"",
+         "/home/lumora/Lumora Network v4.5/Split Logs/20261216.log", "\": No space left on device"},
+        {"The log of split 3 is read from ", "/srv/logs/split-3/2026-12-16.log",
+         " while the scheduler's copy is missing."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = c.path;
+        const QString text = c.before + path + c.after;
+        const QString kept = MessageBoxFit::KeepPathsWhole(text);
+        // Only joiners and no-break spaces were added: the text reads the same.
+        EXPECT_EQ(MessageBoxFit::AsWritten(kept), text);
+        // Where the path stands in the kept text: from its first character to its last.
+        qsizetype pathStart = -1;
+        qsizetype pathEnd = -1;
+        for (qsizetype i = 0, written = 0; i < kept.size(); ++i) {
+            if (kept[i] == QChar(MessageBoxFit::WordJoiner)) {
+                continue;
+            }
+            if (written == QString(c.before).size()) {
+                pathStart = i;
+            }
+            if (written == QString(c.before).size() + path.size()) {
+                pathEnd = i;
+            }
+            ++written;
+        }
+        ASSERT_GE(pathStart, 0);
+        ASSERT_GT(pathEnd, pathStart);
+        bool plainBroke = false;
+        const int pathWidth = QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(path);
+        for (int width = pathWidth + 40; width <= 1000; width += 5) {
+            SCOPED_TRACE(width);
+            EXPECT_FALSE(BrokenInside(kept, pathStart, pathEnd - pathStart, width));
+            plainBroke = plainBroke || BrokenInside(text, text.indexOf(path), path.size(), width);
+        }
+        EXPECT_TRUE(plainBroke);
     }
-    // The same layouts of the text as given do break the path somewhere.
-    EXPECT_TRUE(plainBroke);
-    // Words without a slash are left alone.
+    // Words without a slash are left alone, as is a slash between words of a sentence's
+    // quotes that is no path.
     EXPECT_EQ(MessageBoxFit::KeepPathsWhole("You cannot Jump while a Break is playing"),
               "You cannot Jump while a Break is playing");
+    EXPECT_EQ(MessageBoxFit::KeepPathsWhole("the split's log and the 'Play' button"),
+              "the split's log and the 'Play' button");
 }
 
 TEST(MessageBoxFitTest, TheBoxIsWideEnoughForItsTitleBar) {

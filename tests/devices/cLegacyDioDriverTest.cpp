@@ -138,6 +138,38 @@ TEST_F(cLegacyDioDriverTest, AnOutputThatCannotBeStoredIsAFailedWrite) {
     EXPECT_THAT(Stored(), HasSubstr("Output0=3"));
 }
 
+// A start sets every output to 0, which the file of a station that ran before already holds:
+// setting a level the file holds succeeds without writing it, even where the file could not
+// be written, and only a level that had to be written and was not is a failure.
+TEST_F(cLegacyDioDriverTest, ALevelTheFileAlreadyHoldsNeedsNoWrite) {
+    const struct {
+        const char* stored;
+        int16_t state;
+        int32_t code;
+        int16_t after; // port 0's level as the driver then gives it
+    } cases[] = {
+        {"[Device1]\r\nOutput0=0\r\n", 0, 0, 0},                                   // as the file holds it
+        {"[Device1]\r\nOutput0 = \"66\"\r\n", 0x42, 0, 66},                        // quoted, read as 66
+        {"[Device1]\r\nOutput0=0\r\n", 1, LegacyDriverErrors::StoreNotWritten, 0}, // a new level
+        {"[Device1]\r\n", 0, LegacyDriverErrors::StoreNotWritten, 0},              // a line the file lacks
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " set to " << c.state);
+        Simulate(c.stored);
+        cLegacyDioDriver driver{Comedi.Calls()};
+        int32_t handle = 0;
+        ASSERT_EQ(driver.DRV_DeviceOpen(1, handle), 0);
+        FileHelper::FailWritesForTests("SimulatedCards");
+        EXPECT_EQ(driver.DRV_DioWritePortByte(handle, 0, 0xFF, c.state), c.code);
+        FileHelper::FailWritesForTests("");
+        EXPECT_EQ(Stored(), c.stored);
+        int16_t value = -1;
+        ASSERT_EQ(driver.DRV_DioGetCurrentDOByte(handle, 0, value), 0);
+        EXPECT_EQ(value, c.after);
+        EXPECT_EQ(driver.DRV_DeviceClose(handle), 0);
+    }
+}
+
 TEST_F(cLegacyDioDriverTest, InjectedFailuresComeFromTheCallsTheyName) {
     Simulate("[Device5]\r\nDriverError=2\r\nOpenError=0x10\r\n"
              "[Device6]\r\nFeaturesError=11\r\nConfigError=12\r\nReadError=13\r\nWriteError=14\r\n"

@@ -200,6 +200,25 @@ TEST_F(cHardwareManager3PollTest, EveryPortIsWrittenOnceAfterOpeningThenOnlyOnCh
     }
 }
 
+// A station that ran before left its card's file with every output at rest: opening the cards
+// again sets them to what the file holds, and nobody is told of a problem.
+TEST_F(cHardwareManager3PollTest, AStartOnTheOutputsTheLastRunLeftReportsNothing) {
+    const std::string keys = "InputChannels=8\r\nOutputChannels=16\r\n";
+    SimulateCards(Card(1, keys));
+    SetCard(1, Hardware3_FN::CardTypeAdvantech, 1);
+    Manager->LoadSettings(true);
+    Pass();
+    const std::string left = ReadFile("ProgramData/SimulatedCards.ini");
+    ASSERT_NE(left.find("Output1=0"), std::string::npos) << left;
+    Manager->UnloadDevices();
+
+    Manager->LoadSettings(true);
+    Pass();
+    Pass();
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+    EXPECT_EQ(ReadFile("ProgramData/SimulatedCards.ini"), left);
+}
+
 TEST_F(cHardwareManager3PollTest, ALegacyPortIsWrittenAgainWhenTheDeviceDrivesSomethingElse) {
     SimulateCards(Card(1, "InputChannels=0\r\nOutputChannels=8\r\n"));
     SetCard(1, Hardware3_FN::CardTypeAdvantech, 1);

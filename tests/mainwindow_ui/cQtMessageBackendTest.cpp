@@ -1,15 +1,22 @@
 // The program's message backend on the offscreen platform: notices stand without holding
-// anyone, those beyond the bound share one box that grows in place, and a box the operator
-// closes lets its causes be shown again.
+// anyone, each down and to the right of the one before, those beyond the bound share one box
+// that grows in place, every box stands whole on the screen, and a box the operator closes
+// lets its causes be shown again.
 #include "app/cQtMessageBackend.h"
 
 #include "controls/MessageBoxFit.h"
+#include "controls/NoticeBox.h"
+#include "controls/NoticePlacement.h"
 #include "platform/MessageService.h"
 #include "support/TestDataRoot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <memory>
 #include <string>
@@ -32,20 +39,20 @@ protected:
         PlatformTest::TearDown();
     }
 
-    static std::vector<QMessageBox*> NoticeBoxes() {
+    static std::vector<NoticeBox*> NoticeBoxes() {
         QApplication::processEvents();
-        std::vector<QMessageBox*> boxes;
+        std::vector<NoticeBox*> boxes;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
+            if (auto* box = dynamic_cast<NoticeBox*>(widget); box != nullptr && box->isVisible()) {
                 boxes.push_back(box);
             }
         }
         return boxes;
     }
-    static QMessageBox* BoxSaying(const std::string& text) {
-        QMessageBox* found = nullptr;
-        for (QMessageBox* box : NoticeBoxes()) {
-            if (box->text().contains(QString::fromStdString(text))) {
+    static NoticeBox* BoxSaying(const std::string& text) {
+        NoticeBox* found = nullptr;
+        for (NoticeBox* box : NoticeBoxes()) {
+            if (box->Text().contains(QString::fromStdString(text))) {
                 EXPECT_EQ(found, nullptr) << text << " stands in two boxes";
                 found = box;
             }
@@ -66,41 +73,40 @@ TEST_F(cQtMessageBackendTest, BeyondTheBoundNoticesShareOneBoxThatGrowsInPlace) 
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(NoticeBoxes().size(), MessageService::MostStandingNotices + 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    QMessageBox* summary = BoxSaying("3 further messages");
+    NoticeBox* summary = BoxSaying("3 further messages");
     ASSERT_NE(summary, nullptr);
     for (std::size_t n = MessageService::MostStandingNotices; n < offered; ++n) {
         EXPECT_EQ(BoxSaying("Problem " + std::to_string(n) + "."), summary) << n;
     }
-    EXPECT_EQ(summary->icon(), QMessageBox::Warning);
+    EXPECT_EQ(summary->Icon(), QMessageBox::Warning);
 
     // The operator closes the summary: its causes show again when raised again, in a box that
     // is again the one summary.
-    summary->button(QMessageBox::Ok)->click();
+    summary->OkButton().click();
     EXPECT_EQ(NoticeBoxes().size(), MessageService::MostStandingNotices);
     EXPECT_EQ(BoxSaying("Problem 11."), nullptr);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(MessageService::Notice("Problem 11 again.", Icon::Information, "cause 11"));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(NoticeBoxes().size(), MessageService::MostStandingNotices + 1);
-    QMessageBox* again = BoxSaying("Problem 11 again.");
+    NoticeBox* again = BoxSaying("Problem 11 again.");
     ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->text().contains("1 further message came")) << again->text().toStdString();
+    EXPECT_TRUE(again->Text().contains("1 further message came")) << again->Text().toStdString();
 
     // A notice of its own closed lets its cause show again in a box of its own.
-    QMessageBox* first = BoxSaying("Problem 0.");
+    NoticeBox* first = BoxSaying("Problem 0.");
     ASSERT_NE(first, nullptr);
-    first->button(QMessageBox::Ok)->click();
+    first->OkButton().click();
     EXPECT_EQ(BoxSaying("Problem 0."), nullptr);
     EXPECT_TRUE(MessageService::Notice("Problem 0 again.", Icon::Exclamation, "cause 0"));
-    QMessageBox* own = BoxSaying("Problem 0 again.");
+    NoticeBox* own = BoxSaying("Problem 0 again.");
     ASSERT_NE(own, nullptr);
     EXPECT_NE(own, again);
 }
 
-// However many long notices a failing disk raises, the summary fits the smallest screen the
-// program runs on (1280x720, with room for a title bar and a task bar) and keeps each line it
-// lists whole.
-TEST_F(cQtMessageBackendTest, TheSummaryOfManyLongNoticesFitsASmallScreen) {
+// However many long notices a failing disk raises, the summary stands whole on the screen,
+// the lines it lists whole, each path on one line.
+TEST_F(cQtMessageBackendTest, TheSummaryOfManyLongNoticesFitsTheScreen) {
     const auto problem = [](std::size_t n) {
         return "There was a problem writing the log of split " + std::to_string(n) +
                ", and the error message was:\n\nCannot write \"/home/lumora/Data/Splits/Split" +
@@ -112,20 +118,80 @@ TEST_F(cQtMessageBackendTest, TheSummaryOfManyLongNoticesFitsASmallScreen) {
         MessageService::Notice(problem(n), Icon::Exclamation, "cause " + std::to_string(n));
     }
     testing::internal::GetCapturedStderr();
-    QMessageBox* summary = BoxSaying("further messages");
+    NoticeBox* summary = BoxSaying("further messages");
     ASSERT_NE(summary, nullptr);
-    const QSize size = summary->sizeHint();
-    EXPECT_LE(size.height(), 600);
-    EXPECT_LE(size.width(), 1280);
-    // The box keeps paths whole with invisible word joiners; the operator reads the text without.
-    const std::string text = summary->text().remove(QChar(MessageBoxFit::WordJoiner)).toStdString();
+    const QRect screen = summary->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(summary->geometry())) << summary->geometry().height();
+    // The text as the operator reads it, without the joiners that keep its paths whole.
+    const std::string text = MessageBoxFit::AsWritten(summary->TextLabel().text()).toStdString();
     const std::size_t newest = offered - 1;
     EXPECT_NE(text.find("split " + std::to_string(newest) +
-                        ", and the error message was: Cannot write \"/home/"
+                        ", and the error message was:\nCannot write \"/home/"
                         "lumora/Data/Splits/Split" +
                         std::to_string(newest) + "/Logs/20261216.log\": No space left"),
               std::string::npos)
         << text;
+}
+
+// Eleven notices at once stand down and to the right of each other, each whole on the screen,
+// none over another's title; a closed one's place serves the next.
+TEST_F(cQtMessageBackendTest, NoticesCascadeSoThatEachTitleStaysInSight) {
+    testing::internal::CaptureStderr();
+    for (std::size_t n = 0; n <= MessageService::MostStandingNotices; ++n) {
+        MessageService::Notice("Problem " + std::to_string(n) + ".", Icon::Exclamation,
+                               "cause " + std::to_string(n));
+    }
+    testing::internal::GetCapturedStderr();
+    std::vector<QRect> frames;
+    for (std::size_t n = 0; n < MessageService::MostStandingNotices; ++n) {
+        NoticeBox* box = BoxSaying("Problem " + std::to_string(n) + ".");
+        ASSERT_NE(box, nullptr) << n;
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box->geometry())) << n;
+        frames.push_back(box->geometry());
+    }
+    for (std::size_t earlier = 0; earlier < frames.size(); ++earlier) {
+        // The box's own top rows, under the title bar a window manager adds above them.
+        const QRect top(frames[earlier].topLeft(), QSize(frames[earlier].width(), 2));
+        for (std::size_t later = earlier + 1; later < frames.size(); ++later) {
+            EXPECT_FALSE(frames[later].contains(top.translated(0, -NoticePlacement::FrameHeight)))
+                << later << " over " << earlier;
+            EXPECT_GE(frames[later].top() - frames[earlier].top(), NoticePlacement::Step)
+                << later << " under " << earlier;
+        }
+    }
+    NoticeBox* third = BoxSaying("Problem 2.");
+    ASSERT_NE(third, nullptr);
+    const QPoint freed = third->pos();
+    third->OkButton().click();
+    EXPECT_TRUE(MessageService::Notice("Problem again.", Icon::Exclamation, "again"));
+    NoticeBox* again = BoxSaying("Problem again.");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pos(), freed);
+}
+
+// A notice taller than the screen (the breaks a twelve-split station missed, a line each)
+// stands whole on the screen, its text scrolling, every line of it kept.
+TEST_F(cQtMessageBackendTest, ANoticeTallerThanTheScreenScrollsItsText) {
+    std::string text = "80 breaks of today before this start did not air whole:";
+    for (int n = 0; n < 80; ++n) {
+        text += "\n0" + std::to_string(n % 10) + ":" + std::to_string(10 + n) +
+                " did not air: split 1: items 1-3 of 3; split 2: items 1-3 of 3";
+    }
+    EXPECT_TRUE(MessageService::Notice(text, Icon::Exclamation, "breaks"));
+    NoticeBox* box = BoxSaying("80 breaks");
+    ASSERT_NE(box, nullptr);
+    const QRect screen = box->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(box->geometry())) << box->geometry().height();
+    // With a window manager's title bar above it too.
+    EXPECT_LE(box->height() + NoticePlacement::FrameHeight, screen.height());
+    QScrollBar* bar = box->TextArea().verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(MessageBoxFit::AsWritten(box->TextLabel().text()).toStdString(), text);
+    // Each line of the text starts a line of the box: 81 lines or more as laid out.
+    EXPECT_GE(box->TextLabel().heightForWidth(box->TextLabel().width()),
+              81 * box->TextLabel().fontMetrics().lineSpacing());
 }
 
 } // namespace

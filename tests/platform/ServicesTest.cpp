@@ -240,6 +240,35 @@ TEST_F(MessageServiceTest, TheSummaryListsTheNewestNoticesAndCountsTheEarlierOne
     EXPECT_EQ(Messages.Messages.back().IconKind, Icon::Information);
 }
 
+// A notice of many lines (the start-up's list of breaks that did not air) keeps each line a
+// line of its own in the summary; its blank lines close up, so the notices stand apart by the
+// blank line between them.
+TEST_F(MessageServiceTest, TheSummaryKeepsEachLineOfANoticeALine) {
+    SetNowLocal(2026, 12, 16, 6, 0, 0);
+    testing::internal::CaptureStderr();
+    for (std::size_t n = 0; n < MessageService::MostStandingNotices; ++n) {
+        MessageService::Notice("Problem " + std::to_string(n) + ".", Icon::Exclamation,
+                               "cause " + std::to_string(n));
+    }
+    MessageService::Notice("3 breaks of today before this start did not air whole:\r\n"
+                           "05:00 did not air: split 1: items 1-3 of 3 \n"
+                           "05:30 cut short, not aired: split 2: item 3 of 3\n\n\n"
+                           "The application log names every item that did not air.",
+                           Icon::Exclamation, "breaks");
+    MessageService::Notice("There was a problem writing the log, and the error message was:\n\nNo space left",
+                           Icon::Exclamation, "log");
+    testing::internal::GetCapturedStderr();
+    const std::string& text = Messages.Messages.back().Text;
+    EXPECT_THAT(text,
+                ::testing::HasSubstr("\n\n06:00:00  There was a problem writing the log, and the error "
+                                     "message was:\nNo space left\n\n"
+                                     "06:00:00  3 breaks of today before this start did not air whole:\n"
+                                     "05:00 did not air: split 1: items 1-3 of 3\n"
+                                     "05:30 cut short, not aired: split 2: item 3 of 3\n"
+                                     "The application log names every item that did not air.\n\n"))
+        << text;
+}
+
 TEST_F(MessageServiceTest, HeadlessANoticeGoesToStderr) {
     MessageService::SetBackend(nullptr);
     testing::internal::CaptureStderr();

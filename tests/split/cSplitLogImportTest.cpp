@@ -88,7 +88,8 @@ TEST_F(cSplitLogImportTest, AnOlderLineThatCannotBeConvertedIsLeftOutAndReported
     ASSERT_EQ(m_split.BreakCount(), 1);
     EXPECT_EQ(m_split.GetBreak(1, 0, true)->Count(), 2);
     EXPECT_EQ(ReadFile("src/AD261214.ERR"),
-              "[Code:E22]Skipping a log line that cannot be converted during CopyNewLogFile (" + broken + ")\r\n");
+              "[Code:E22]Skipping a log line that cannot be converted during CopyNewLogFile (" + broken +
+                  ")\r\n");
 }
 
 TEST_F(cSplitLogImportTest, ACopyThatCannotBeFlushedNeverTakesTheWorkingLogsPlace) {
@@ -368,18 +369,21 @@ protected:
                           [&text](const std::string& line) { return line.rfind(text, 0) == 0; }));
     }
 
-    // Two checks that both meet the problem show the notice once and trace it each time; a
-    // copy that works clears it, and the next check that meets it shows the notice again once
-    // the operator has closed the first. The checks run from the automation's timer: the
-    // notice holds none of them up.
+    // Two checks that both meet the problem show the notice once and trace it each time, and
+    // the split says what the problem is for its window; a copy that works clears it, and the
+    // next check that meets it shows the notice again once the operator has closed the first.
+    // The checks run from the automation's timer: the notice holds none of them up.
     void ExpectShownOncePerCause(const std::function<void()>& makeProblem,
                                  const std::function<void()>& clearProblem, const std::string& box,
-                                 MessageService::Icon icon, const std::string& trace) {
+                                 MessageService::Icon icon, const std::string& trace,
+                                 const std::string& problem) {
+        EXPECT_EQ(m_split.LogCopyProblem(), "");
         for (int32_t check = 1; check <= 2; ++check) {
             makeProblem();
             EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false)) << check;
             EXPECT_TRUE(TempFiles().empty()) << check;
             EXPECT_FALSE(m_split.LogCopyInProgress) << check;
+            EXPECT_EQ(m_split.LogCopyProblem(), problem) << check;
         }
         ASSERT_EQ(Messages.Messages.size(), 1u);
         EXPECT_EQ(Messages.Messages[0].Text, box);
@@ -393,6 +397,7 @@ protected:
         clearProblem();
         Deliver(Line(36000, "1", "New"));
         ASSERT_TRUE(m_split.CheckForUpdatedLogFile(true, false));
+        EXPECT_EQ(m_split.LogCopyProblem(), "");
         makeProblem();
         EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false));
         ASSERT_EQ(Messages.Messages.size(), 2u);
@@ -414,7 +419,8 @@ TEST_F(cSplitLogImportFailureTest, ASourceThatCannotBeOpenedIsNamedAndShownOnceP
         [&] { Steps.AtStart = nullptr; },
         "There was a problem opening the log file to store locally ('" + source +
             "')\nThe error was: No such file or directory",
-        MessageService::Icon::Information, "(1) Failed: Error- No such file or directory");
+        MessageService::Icon::Information, "(1) Failed: Error- No such file or directory",
+        "The scheduler's log cannot be read: No such file or directory\n" + source);
     EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "New"));
 }
 
@@ -428,7 +434,8 @@ TEST_F(cSplitLogImportFailureTest, AMissingWorkingFolderIsNamedAndShownOncePerCa
         [&] { std::filesystem::create_directories(folder); },
         "There was a problem opening the local temp file to copy into ('" + folder +
             "')\nThe error was: No such file or directory",
-        MessageService::Icon::Information, "(1) Failed: Error- No such file or directory");
+        MessageService::Icon::Information, "(1) Failed: Error- No such file or directory",
+        "The working folder cannot take the log: No such file or directory\n" + folder);
 }
 
 TEST_F(cSplitLogImportFailureTest, ASourceThatCannotBeReadPartWayIsShownOncePerCause) {
@@ -456,7 +463,8 @@ TEST_F(cSplitLogImportFailureTest, ASourceThatCannotBeReadPartWayIsShownOncePerC
         [&] { Steps.AtFirstLine = nullptr; },
         "There was a problem writing to the local log file \n and the error's description was reported as : "
         "\n\n\"Input/output error\"",
-        MessageService::Icon::Exclamation, "There was a problem writing to the local log file");
+        MessageService::Icon::Exclamation, "There was a problem writing to the local log file",
+        "The log cannot be copied: Input/output error");
     EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "New"));
 }
 
@@ -481,7 +489,7 @@ TEST_F(cSplitLogImportFailureTest, AWorkingCopyThatCannotBeWrittenIsShownOncePer
         },
         "There was a problem writing to the local log file \n and the error's description was reported as : "
         "\n\n\"File too large\"",
-        MessageService::Icon::Exclamation, "");
+        MessageService::Icon::Exclamation, "", "The log cannot be copied: File too large");
     EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "New"));
 }
 

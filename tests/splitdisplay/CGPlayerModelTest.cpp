@@ -158,14 +158,31 @@ TEST(CGPlayerModelTest, SmallTilesGrowOneSideAtATime) {
     EXPECT_EQ(places.Progress, (TwipsRect{90, 595, 1820, 315}));
 }
 
-TEST(CGPlayerModelTest, TheCaptionIsCutWithoutAnEllipsis) {
+// A title is cut after a whole word: "Tone advert 3" for "Tone advert 3019" reads as another
+// cart's title.
+TEST(CGPlayerModelTest, TheCaptionIsCutAfterAWholeWordWithoutAnEllipsis) {
     PlayerSnapshot player = Playing(15, 10, 0);
-    player.Title = "ABCDEFGHIJ";
-    // 1000 wide less the margin of 240 and the reference "4711:": two characters fit, and the
-    // line is never wider than the frame.
-    EXPECT_EQ(CGPlayerModel::Caption(player, 1000, FixedWidth), "4711:AB\n");
-    EXPECT_EQ(CGPlayerModel::Caption(player, 1240, FixedWidth), "4711:ABCDE\n");
-    EXPECT_EQ(CGPlayerModel::Caption(player, 2000, FixedWidth), "4711:ABCDEFGHIJ\n");
+    const struct {
+        const char* title;
+        int32_t frameWidth;
+        const char* caption;
+    } cases[] = {
+        // 1000 wide less the margin of 240 and the reference "4711:": two characters fit, and
+        // the line is never wider than the frame.
+        {"AB CDEFGHIJ", 1000, "4711:AB\n"},
+        {"ABCDEFGHIJ", 1000, "4711:\n"},      // not even the first word fits
+        {"AB  CD EF", 1540, "4711:AB  CD\n"}, // "AB  CD E" fits: the cut "E" goes
+        {"AB  CD EF", 1440, "4711:AB  CD\n"}, // "AB  CD " fits: the blank after "CD" goes
+        {"AB  CD EF", 1340, "4711:AB  CD\n"}, // "AB  CD" fits, a whole word
+        {"AB  CD EF", 1140, "4711:AB\n"},     // "AB  " fits: the blanks after "AB" go
+        {"Tone advert 3019", 2140, "4711:Tone advert\n"},
+        {"ABCDEFGHIJ", 2000, "4711:ABCDEFGHIJ\n"},
+    };
+    for (const auto& c : cases) {
+        player.Title = c.title;
+        EXPECT_EQ(CGPlayerModel::Caption(player, c.frameWidth, FixedWidth), c.caption)
+            << c.title << " in " << c.frameWidth;
+    }
     EXPECT_EQ(CGPlayerModel::FitTextToWidth("", 500, FixedWidth), "");
     EXPECT_EQ(CGPlayerModel::FitTextToWidth("ABC", 99, FixedWidth), "");
 

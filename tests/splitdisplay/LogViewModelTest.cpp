@@ -555,3 +555,28 @@ TEST_F(LogViewTest, EveryTextReadsOnWhatItIsDrawnOverInTheRenderersColours) {
             << n;
     }
 }
+
+// A message in place of the rows: each line wrapped at blanks to the view's width, a path
+// broken after a slash, and as many whole lines as the view holds.
+TEST(LogViewModelMessageTest, TheMessageWrapsAtBlanksThenSlashesAndKeepsToWholeLines) {
+    FixedLogView view;
+    // 18 characters between the margins of 60 and 120.
+    view.Width = 60 + 18 * FixedLogView::CharWidth + 120;
+    view.Height = 30 + 5 * FixedLogView::LineHeight + 100;
+    LogPicture picture;
+    LogViewModel(view, {}).DrawMessage(
+        "The working folder cannot take the log: Not a directory\n/srv/lumora/work3/logs", picture);
+    std::vector<std::string> lines;
+    int32_t y = LogViewModel::RowGap;
+    for (const LogDrawing& drawing : picture.Drawings) {
+        EXPECT_EQ(drawing.What, LogDrawing::Kind::Text);
+        EXPECT_EQ(drawing.X1, 60);
+        EXPECT_EQ(drawing.Y1, y);
+        EXPECT_EQ(drawing.Colour, LogViewModel::Black);
+        y += FixedLogView::LineHeight;
+        lines.push_back(drawing.Text);
+    }
+    // Five lines fit; the sixth ("logs") does not.
+    EXPECT_THAT(lines, ::testing::ElementsAre("The working folder", "cannot take the", "log: Not a",
+                                              "directory", "/srv/lumora/work3/"));
+}

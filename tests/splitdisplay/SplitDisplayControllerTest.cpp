@@ -323,8 +323,10 @@ TEST_F(SplitDisplayControllerTest, TheSplitsEventsReachTheWindow) {
     controller.ImportingLogFileProgress(progress);
     controller.ImportingLogFileFinish();
     EXPECT_TRUE(View.Called("RedrawLog 1"));
-    const std::vector<std::string> tail(View.Calls.end() - 3, View.Calls.end());
-    EXPECT_THAT(tail, ElementsAre("ImportProgress shown", "ImportProgress 40", "ImportProgress hidden"));
+    // The import's end checks the logs again: a copy that failed or worked again changes it.
+    const std::vector<std::string> tail(View.Calls.end() - 5, View.Calls.end());
+    EXPECT_THAT(tail, ElementsAre("ImportProgress shown", "ImportProgress 40", "ImportProgress hidden",
+                                  "Text status Not checking logs", "Colour status 65280"));
 }
 
 TEST_F(SplitDisplayControllerTest, UnloadClosesListenerAndLinkAndUnbinds) {

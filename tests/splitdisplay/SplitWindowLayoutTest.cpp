@@ -2,7 +2,12 @@
 // the groove over the tile area, the tiles in one row or two by two, and the log tile's inside.
 #include "splitdisplay/SplitWindowLayout.h"
 
+#include "mainwindow/cApplicationController.h"
+
 #include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
 
 using namespace SplitWindowLayout;
 
@@ -124,12 +129,17 @@ TEST(SplitWindowLayoutTest, TheLogTileHasItsListAboveItsBar) {
     ASSERT_TRUE(places.has_value());
     EXPECT_EQ(places->Frame, (TwipsRect{0, 0, 3000, 855}));
     EXPECT_EQ(places->Progress, (TwipsRect{90, 450, 2820, 315}));
+    EXPECT_TRUE(places->ListShown);
     EXPECT_EQ(places->List, (TwipsRect{90, 90, 2820, 345}));
     EXPECT_EQ(places->DescriptionWidth, 2820 - 90 - 225 - 1200);
-    // A tile too low for a list keeps a list 90 high.
-    const auto low = LayOutLogTile(3000, 400, 1200);
-    ASSERT_TRUE(low.has_value());
-    EXPECT_EQ(low->List.Height, 90);
+    // A tile with no room for a list above its bar shows the bar alone.
+    for (const int32_t height : {495, 400}) {
+        const auto low = LayOutLogTile(3000, height, 1200);
+        ASSERT_TRUE(low.has_value());
+        EXPECT_FALSE(low->ListShown) << height;
+        EXPECT_EQ(low->List.Height, 0) << height;
+        EXPECT_EQ(low->Progress.Bottom(), height - 90) << height;
+    }
 }
 
 TEST(SplitWindowLayoutTest, TheLogTileGrowsWithItsListAndTheLogViewGivesWayForIt) {
@@ -163,4 +173,148 @@ TEST(SplitWindowLayoutTest, TheLogTileGrowsWithItsListAndTheLogViewGivesWayForIt
     const auto low = LayOutWindow(sizes);
     EXPECT_EQ(low->Log.Height, 0);
     EXPECT_EQ(low->Players.Bottom(), low->StatusBar.Top - 30);
+}
+
+namespace {
+
+// What the program's fonts need at 96 dpi: the log player tile's list frame and header and a
+// row of it, a group tile showing its caption above its bar, and two lines of the log view.
+TileNeeds ProgramNeeds() {
+    TileNeeds needs;
+    needs.ListChrome = 285;
+    needs.ListRow = 270;
+    needs.GroupTileLeast = 720;
+    return needs;
+}
+constexpr int32_t kLeastLog = 570;
+constexpr int32_t kStatusBar = 330;
+
+WindowSizes ProgramWindow(int32_t width, int32_t height) {
+    WindowSizes sizes = Window(width, height);
+    sizes.StatusBarHeight = kStatusBar;
+    sizes.Arrangements = TileArrangements(ProgramNeeds(), true, true);
+    sizes.LeastLogHeight = kLeastLog;
+    return sizes;
+}
+
+} // namespace
+
+// In a lower window the tiles give way in order: the group tiles down to their least, then the
+// log player tile's list, all of it, leaving its bar; the fullest arrangement comes first.
+TEST(SplitWindowLayoutTest, TheTilesGiveWayInOrderAsTheWindowGetsLower) {
+    const int32_t fullTile = 90 + 285 + 3 * 270 + 15 + 15 + 315 + 90;
+    ASSERT_EQ(fullTile, 1620);
+    EXPECT_THAT(TileArrangements(ProgramNeeds(), true, true),
+                ::testing::ElementsAre(TileArrangement{3, 1620, 1620 + 60 + 780},
+                                       TileArrangement{3, 1620, 1620 + 60 + 720},
+                                       TileArrangement{0, 495, 495 + 60 + 720}));
+    // Without the split groups the log player tile is alone, never lower than designed.
+    EXPECT_THAT(TileArrangements(ProgramNeeds(), true, false),
+                ::testing::ElementsAre(TileArrangement{3, 1620, 1695}, TileArrangement{0, 495, 495}));
+    // Group tiles whose caption needs more than the designed row keep what it needs.
+    TileNeeds large = ProgramNeeds();
+    large.GroupTileLeast = 900;
+    EXPECT_THAT(TileArrangements(large, true, true),
+                ::testing::ElementsAre(TileArrangement{3, 1620, 1620 + 60 + 900},
+                                       TileArrangement{0, 495, 495 + 60 + 900}));
+    // Without the log the group tiles' grid is two of them high at least.
+    EXPECT_THAT(TileArrangements(ProgramNeeds(), false, true),
+                ::testing::ElementsAre(TileArrangement{0, 0, 1440}));
+}
+
+TEST(SplitWindowLayoutTest, TheWindowTakesTheFullestArrangementThatLeavesTheLogItsLeast) {
+    // Above the tiles: the caption strip and its 30 (465), the log view, its 60 to the groove
+    // and the groove's 30; under them 30 and the status bar.
+    const int32_t around = 465 + 60 + 30 + 30 + kStatusBar;
+    const struct {
+        int32_t height;
+        int32_t rows;
+        int32_t players;
+    } cases[] = {
+        {around + kLeastLog + 2460, 3, 2460},     // designed, the log view at its least
+        {around + kLeastLog + 2460 - 1, 3, 2400}, // a twip less: the group tiles at their least
+        {around + kLeastLog + 2400, 3, 2400},
+        {around + kLeastLog + 2400 - 1, 0, 1275}, // the list gives way
+        {around + kLeastLog + 1275, 0, 1275},
+        {around + 1275 - 300, 0, 1275}, // lower still: the log view shrinks, to nothing
+    };
+    for (const auto& c : cases) {
+        const auto places = LayOutWindow(ProgramWindow(4000, c.height));
+        ASSERT_TRUE(places.has_value()) << c.height;
+        EXPECT_EQ(places->Arrangement.ListRows, c.rows) << c.height;
+        EXPECT_EQ(places->Players.Height, c.players) << c.height;
+        EXPECT_EQ(places->Log.Height, std::max(0, c.height - around - c.players)) << c.height;
+        EXPECT_EQ(places->Players.Bottom(), places->StatusBar.Top - 30) << c.height;
+        EXPECT_EQ(places->StatusBar.Bottom(), c.height) << c.height;
+    }
+    EXPECT_EQ(LeastWindowHeight(ProgramWindow(4000, 9000)), around + kLeastLog + 1275);
+    WindowSizes noLog = ProgramWindow(4000, 9000);
+    noLog.LogFeature = false;
+    noLog.Arrangements = TileArrangements(ProgramNeeds(), false, true);
+    EXPECT_EQ(LeastWindowHeight(noLog), 465 + 1440 + 30 + kStatusBar);
+}
+
+// The split windows tiled in the main window at the screen sizes of a studio, with four and
+// with twelve splits: every window fits its cell (none stands over the next), and in each the
+// caption strip, the log view with two lines at least, the tiles and the status bar stand
+// whole, one under the other.
+TEST(SplitWindowLayoutTest, OnEveryScreenEverySplitsPartsStayInSight) {
+    const struct {
+        const char* screen;
+        int32_t areaWidth;  // the main window's area for the split windows, with the
+        int32_t areaHeight; // split-group panel shown, as the program finds it
+        int16_t splits;
+        int32_t rows; // the log player tile's list rows each window shows
+    } cases[] = {
+        {"1280x720", 16275, 9345, 4, 3},   {"1280x720", 16275, 9345, 12, 0},
+        {"1366x768", 17565, 10065, 4, 3},  {"1366x768", 17565, 10065, 12, 0},
+        {"1920x1080", 25875, 14745, 4, 3}, {"1920x1080", 25875, 14745, 12, 3},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.screen) + ", " + std::to_string(c.splits) + " splits";
+        const std::vector<SplitTile> tiles =
+            cApplicationController::TileSplitWindows(c.splits, c.areaWidth, c.areaHeight);
+        ASSERT_EQ(tiles.size(), static_cast<std::size_t>(c.splits)) << name;
+        for (const SplitTile& tile : tiles) {
+            const std::string window = name + ", split " + std::to_string(tile.SplitNumber);
+            WindowSizes sizes = ProgramWindow(tile.Width, tile.Height);
+            EXPECT_GE(tile.Width, MinimumWidth) << window;
+            EXPECT_LE(LeastWindowHeight(sizes), tile.Height) << window;
+            EXPECT_LE(tile.Left + tile.Width, c.areaWidth) << window;
+            EXPECT_LE(tile.Top + tile.Height, c.areaHeight) << window;
+            const auto places = LayOutWindow(sizes);
+            ASSERT_TRUE(places.has_value()) << window;
+            EXPECT_EQ(places->Arrangement.ListRows, c.rows) << window;
+            EXPECT_EQ(places->SplitName.Top, 0) << window;
+            EXPECT_LE(places->SplitName.Bottom(), places->Log.Top) << window;
+            EXPECT_GE(places->Log.Height, kLeastLog) << window;
+            EXPECT_LT(places->Log.Bottom(), places->Players.Top) << window;
+            EXPECT_GE(places->Players.Height - places->Arrangement.LogPlayerHeight - 60, 720) << window;
+            EXPECT_LT(places->Players.Bottom(), places->StatusBar.Top) << window;
+            EXPECT_EQ(places->StatusBar.Bottom(), tile.Height) << window;
+        }
+    }
+}
+
+// The status bar's panels: as designed where the future-log panel's text fits; in a narrow
+// window each as wide as its text; false where not even that fits.
+TEST(SplitWindowLayoutTest, StatusPanelsKeepTheirTextsWhole) {
+    const struct {
+        int32_t bar;
+        StatusPanelWidths needs;
+        bool fits;
+        StatusPanelWidths widths;
+    } cases[] = {
+        {8000, {1700, 1500, 900}, true, {1800, 5000, 1200}}, // as designed
+        {8000, {2400, 1500, 900}, true, {2400, 4400, 1200}}, // a long content-server text
+        {4380, {1710, 1635, 990}, true, {1710, 1680, 990}},  // each as wide as its text
+        {4054, {1710, 1635, 990}, false, {1710, 1354, 990}}, // too narrow for them all
+        {4500, {1710, 1500, 990}, true, {1800, 1500, 1200}}, // designed, just
+    };
+    for (const auto& c : cases) {
+        StatusPanelWidths widths;
+        EXPECT_EQ(LayOutStatusPanels(c.bar, c.needs, widths), c.fits) << c.bar;
+        EXPECT_EQ(widths, c.widths) << c.bar;
+        EXPECT_EQ(widths.KVT + widths.Status + widths.Remote, c.bar) << c.bar;
+    }
 }

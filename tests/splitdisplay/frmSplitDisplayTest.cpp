@@ -35,6 +35,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include <algorithm>
 
 using ::testing::ElementsAre;
@@ -366,6 +368,43 @@ TEST_F(frmSplitDisplayTest, TheLogTileShowsItsHeaderAndThreeWholeRowsAtEveryWind
     }
 }
 
+// A split whose working folder cannot take its log (a file stands in its place) shows no empty
+// view under a green "All Logs available": the view says what is wrong and where, the panel
+// says the log was not copied, in red; a copy that works again brings the log back.
+TEST_F(frmSplitDisplayTest, AWorkingFolderThatCannotTakeTheLogIsNamedInTheWindow) {
+    const std::string folder = Path("work2");
+    std::filesystem::remove_all(folder);
+    WriteFile("work2", "");
+    WriteLog(2, kDay + 1, Line(kTen, "101", "First advert", 20));
+    WarnDays(1);
+    testing::internal::CaptureStderr();
+    SplitAt(2).OpenLogFileByDate(kDay);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(SplitAt(2).HasLogItems());
+    frmSplitDisplay& window = OpenWindow(2);
+    window.Controller().CheckForFutureLogFiles();
+    QApplication::processEvents();
+    std::vector<std::string> shown;
+    for (const IDrawnTexts::DrawnText& text : window.Log().TextsDrawn()) {
+        shown.push_back(text.Text.toStdString());
+    }
+    EXPECT_THAT(shown, ElementsAre("The working folder cannot take the log: Not a directory", folder));
+    EXPECT_EQ(window.FutureLogPanel().Caption().toStdString(), "Log not copied");
+    EXPECT_EQ(window.FutureLogPanel().BackColour(), 0x0000FF);
+    std::string unfit;
+    for (const LayoutCheck::Finding& finding : LayoutCheck().Inspect(window)) {
+        unfit += finding.Describe() + "\n";
+    }
+    EXPECT_EQ(unfit, "");
+
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder);
+    SplitAt(2).OpenLogFileByDate(kDay);
+    QApplication::processEvents();
+    EXPECT_TRUE(SplitAt(2).HasLogItems());
+    EXPECT_EQ(window.FutureLogPanel().Caption().toStdString(), "All Logs available");
+}
+
 TEST_F(frmSplitDisplayTest, EveryStatusPanelSaysWhatItShowsEvenWhenBlank) {
     frmSplitDisplay& window = OpenWindow(1);
     std::vector<QWidget*> panels = {&window.KVTStatusPanel(), &window.FutureLogPanel()};
@@ -528,9 +567,12 @@ TEST_F(frmSplitDisplayTest, TheFactoryHostsEachWindowFramelessInTheArea) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Host()->geometry(), QRect(100, 50, 400, 300));
     EXPECT_EQ(window->size(), QSize(400, 300));
-    // The window keeps its minimum size of 4000 twips each way.
+    // The window keeps its minimum width of 4000 twips, and goes no lower than its parts
+    // need, which is less than 4000 twips: twelve splits on a small screen need that.
     made->Move(0, 0, 1500, 1500);
-    EXPECT_EQ(window->Host()->size(), QSize(267, 267));
+    EXPECT_EQ(window->Host()->size(), QSize(267, window->minimumHeight()));
+    EXPECT_LT(window->minimumHeight(), 267);
+    EXPECT_EQ(window->Host()->minimumSize(), window->minimumSize());
 
     // Activated in its area, it shows the listener's last error.
     window->Controller().LastNetworkError = "The address is in use";
@@ -593,23 +635,45 @@ TEST_F(frmSplitDisplayTest, AGroupTileTooSmallGrowsToItsLeastSize) {
 }
 
 // The window at the size four splits give it in a main window of 1280 x 720, and a little
-// larger and smaller, while a group with a long title plays: the layout check finds no text of
-// the log view cut at its foot and no tile caption cut or under its bar.
+// larger and smaller, and at the sizes twelve splits give it at 1280 x 720 and 1366 x 768,
+// while a group with a long title plays: the window takes its cell's size, its caption strip,
+// log view and status bar stand in it one under the other, and the layout check finds no text
+// of the log view cut at its foot, no status panel's text cut and no tile caption cut or under
+// its bar.
 TEST_F(frmSplitDisplayTest, AtTheSizesOfASmallScreenEveryRowAndCaptionIsWhole) {
     AddCart("201", "Promos for the whole of the weekend schedule", 27);
-    for (const QSize size : {QSize(541, 310), QSize(541, 290), QSize(640, 330), QSize(470, 300)}) {
+    for (const QSize size : {QSize(541, 310), QSize(541, 290), QSize(640, 330), QSize(470, 300),
+                             QSize(270, 206), QSize(292, 223)}) {
         SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
         frmSplitDisplay& window = OpenWindow(1);
         window.resize(size);
+        EXPECT_EQ(window.size(), size);
         window.UpdateLogDisplay(true);
         const PlayerPtr player = SplitAt(1).Players()->Item(2);
         ASSERT_TRUE(player->PlayItem(MediaDatabase->GetItem("201")));
         Play(1);
         QApplication::processEvents();
-        ASSERT_THAT(window.GroupPlayer(1)->Frame().Caption().toStdString(),
-                    ::testing::StartsWith("201:Promos"));
+        ASSERT_THAT(window.GroupPlayer(1)->Frame().Caption().toStdString(), ::testing::StartsWith("201:"));
+        if (size.width() > 400) {
+            EXPECT_THAT(window.GroupPlayer(1)->Frame().Caption().toStdString(),
+                        ::testing::StartsWith("201:Promos"));
+        }
         // The log view shows the 10:00 break's time and its first item at least.
         ASSERT_FALSE(window.Log().TextsDrawn().empty());
+        const QRect name = window.SplitNamePanel().geometry();
+        const QRect log = window.Log().geometry();
+        const QRect bar = window.StatusBar().geometry();
+        EXPECT_EQ(name.top(), 0);
+        EXPECT_LT(name.bottom(), log.top());
+        EXPECT_LT(log.bottom(), window.PlayersArea().geometry().top());
+        EXPECT_LT(window.PlayersArea().geometry().bottom(), bar.top());
+        EXPECT_EQ(bar.bottom(), size.height() - 1);
+        // The caption holds whole words of the title, or none.
+        const std::string caption = window.GroupPlayer(1)->Frame().Caption().toStdString();
+        const std::string title = caption.substr(4, caption.size() - 5);
+        const std::string whole = "Promos for the whole of the weekend schedule";
+        EXPECT_EQ(whole.compare(0, title.size(), title), 0) << caption;
+        EXPECT_TRUE(title.empty() || title.size() == whole.size() || whole[title.size()] == ' ') << caption;
         std::string unfit;
         for (const LayoutCheck::Finding& finding : LayoutCheck().Inspect(window)) {
             unfit += finding.Describe() + "\n";
