@@ -22,14 +22,17 @@
 #include <unistd.h>
 
 // The file holds one line a note, each ending in CR LF:
-//   "B <split> <time>"          the split's play of the break began
-//   "P <split> <time> <place>"  the split's item at that place played to its end
-//   "N <time>"                  a start-up named the break
+//   "B <split> <time>;"          the split's play of the break began
+//   "P <split> <time> <place>;"  the split's item at that place played to its end
+//   "N <time>;"                  a start-up named the break
 // the fields apart by one tab, the time being the break's time of day in seconds as the split's
-// log gives it, written so that it reads back as that very number.
+// log gives it, written so that it reads back as that very number. The ";" ends a whole note: a
+// line a stop cut short in its write, ended by the next write's line end, is no note (without
+// the mark "B 2 36000" cut after "360" would read as the 00:06 break).
 namespace {
 
 constexpr std::size_t kTimeTextSize = 24;
+constexpr char kEndMark = ';';
 // Days kept in memory besides the last two: older ones are read again if ever asked about.
 constexpr int32_t kDaysKept = 3;
 
@@ -96,9 +99,10 @@ bool Tab(const char*& at, const char* end) {
 }
 
 bool ParseLine(const char* at, const char* end, NoteLine& line) {
-    if (end - at < 3 || at[1] != '\t') {
+    if (end - at < 4 || at[1] != '\t' || end[-1] != kEndMark) {
         return false;
     }
+    --end;
     line.Kind = at[0];
     at += 2;
     switch (line.Kind) {
@@ -178,7 +182,7 @@ void cAiredBreaks::NoteBegan(int16_t split, const SDate& breakDate) {
     Break& entry = Entry(breakDate);
     entry.AnyBegan = true;
     entry.Splits[static_cast<std::size_t>(split)].Began = true;
-    Append(breakDate.Day, {"B\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds)});
+    Append(breakDate.Day, {"B\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds) + kEndMark});
 }
 
 void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t place) {
@@ -188,7 +192,7 @@ void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t pla
     Break& entry = Entry(breakDate);
     AddPlace(entry.Splits[static_cast<std::size_t>(split)].Played, place);
     Append(breakDate.Day, {"P\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds) + "\t" +
-                           GeneralHelper::LongToText(place)});
+                           GeneralHelper::LongToText(place) + kEndMark});
 }
 
 void cAiredBreaks::NoteNamed(const std::vector<SDate>& breakDates) {
@@ -197,7 +201,7 @@ void cAiredBreaks::NoteNamed(const std::vector<SDate>& breakDates) {
     for (const SDate& breakDate : breakDates) {
         if (IsBreakOfDay(breakDate)) {
             Entry(breakDate).Named = true;
-            lines[breakDate.Day].push_back("N\t" + TimeText(breakDate.Seconds));
+            lines[breakDate.Day].push_back("N\t" + TimeText(breakDate.Seconds) + kEndMark);
         }
     }
     for (const auto& [day, dayLines] : lines) {
@@ -386,7 +390,10 @@ void cAiredBreaks::OpenFile::Close() {
 
 bool cAiredBreaks::AppendNow(int32_t day, const std::string& text) {
     const std::string path = FileForDay(day);
-    if (m_open.Path != path) {
+    // A file taken away since it was opened is made again: lines written to the open one
+    // would be lost with it.
+    const double length = FileHelper::FileLength(path);
+    if (m_open.Path != path || length < 0) {
         m_open.Close();
         if (!FileHelper::CreateFolderPath(m_folder)) {
             return false;
@@ -396,13 +403,15 @@ bool cAiredBreaks::AppendNow(int32_t day, const std::string& text) {
             return false;
         }
         m_open.Path = path;
+        m_open.LineOwed = FileHelper::EndsInsideLine(path);
     }
     // A new file begins with its header, in the same write as its first lines; lines after a
-    // last line an earlier failure left without its end start on a line of their own.
+    // last line that was left without its end (a stop in the middle of a write) start on a
+    // line of their own.
     std::string bytes;
-    if (!(FileHelper::FileLength(path) > 0)) {
+    if (!(length > 0)) {
         bytes = std::string(FileHeader) + "\r\n";
-    } else if (FileHelper::EndsInsideLine(path)) {
+    } else if (m_open.LineOwed) {
         bytes = "\r\n";
     }
     bytes += text;
@@ -413,6 +422,7 @@ bool cAiredBreaks::AppendNow(int32_t day, const std::string& text) {
         errno = error;
         return false;
     }
+    m_open.LineOwed = false;
     return true;
 }
 

@@ -116,6 +116,8 @@ private:
         void Close();
         int Fd = -1;
         std::string Path;
+        // The file ends inside a line.
+        bool LineOwed = false;
     };
 
     std::string m_folder;

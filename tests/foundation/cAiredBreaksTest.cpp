@@ -14,6 +14,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -123,15 +124,32 @@ TEST_F(cAiredBreaksTest, LinesItCannotPlaceAreLeftOutNeverCreditedAndTheFileIsNa
     };
     // Each of these, alone among good lines, must credit nothing to any break.
     const std::vector<Case> bad = {
-        {"P\t1\tinf\t2"},    {"P\t1\t1e9\t2"},    {"P\t1\t86400\t2"},     {"P\t1\t-1\t2"},
-        {"P\t1\tnan\t2"},    {"P\t13\t36000\t2"}, {"P\t0\t36000\t2"},     {"P\t1\t36000\t0"},
-        {"P\t1\t36000"},     {"B\t1\t36000\t4"},  {"P 1 36000 2"},        {"X\t1\t36000"},
-        {"PlayLog 1 36000"}, {"B\t1\t3.6e4"},     {"P\t1\t36000\t2junk"}, {"B\t1\t\t36000"},
+        {"P\t1\tinf\t2;"},
+        {"P\t1\t1e9\t2;"},
+        {"P\t1\t86400\t2;"},
+        {"P\t1\t-1\t2;"},
+        {"P\t1\tnan\t2;"},
+        {"P\t13\t36000\t2;"},
+        {"P\t0\t36000\t2;"},
+        {"P\t1\t36000\t0;"},
+        {"P\t1\t36000;"},
+        {"B\t1\t36000\t4;"},
+        {"P 1 36000 2;"},
+        {"X\t1\t36000;"},
+        {"PlayLog 1 36000"},
+        {"B\t1\t3.6e4;"},
+        {"P\t1\t36000\t2junk;"},
+        {"B\t1\t\t36000;"},
+        // Whole but for its end mark: what a write cut short leaves.
+        {"P\t1\t36000\t2"},
+        {"B\t1\t36000"},
+        {"N\t36000"},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.Line);
         const std::string text = std::string(cAiredBreaks::FileHeader) +
-                                 "\r\nB\t1\t37800\r\nP\t1\t37800\t1\r\n" + c.Line + "\r\nP\t1\t37800\t2\r\n";
+                                 "\r\nB\t1\t37800;\r\nP\t1\t37800\t1;\r\n" + c.Line +
+                                 "\r\nP\t1\t37800\t2;\r\n";
         WriteFile(DayFile(), text);
         Messages.CloseNotices();
         Messages.Messages.clear();
@@ -151,14 +169,14 @@ TEST_F(cAiredBreaksTest, LinesItCannotPlaceAreLeftOutNeverCreditedAndTheFileIsNa
 TEST_F(cAiredBreaksTest, ALastLineCutShortAndAForeignFileAreNamed) {
     // A note cut short by a stop mid-write: the lines before it count.
     WriteFile(DayFile(),
-              std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t36000\r\nP\t2\t36000\t1\r\nP\t2\t36");
+              std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t36000;\r\nP\t2\t36000\t1;\r\nP\t2\t36");
     cAiredBreaks torn(Folder());
     EXPECT_THAT(torn.Played(2, SDate{kDay, 36000.0f}), ElementsAre(1));
     EXPECT_FALSE(torn.Began(SDate{kDay, 36.0f}));
     EXPECT_THAT(torn.DayProblem(kDay), HasSubstr("1 line of it is not a note"));
 
     // Another program's file in its place: nothing of it is read.
-    WriteFile(DayFile(), "#Software: Lumora Playout\r\nB\t2\t36000\r\n");
+    WriteFile(DayFile(), "#Software: Lumora Playout\r\nB\t2\t36000;\r\n");
     cAiredBreaks foreign(Folder());
     EXPECT_FALSE(foreign.Began(SDate{kDay, 36000.0f}));
     EXPECT_THAT(foreign.DayProblem(kDay), HasSubstr("does not begin with"));
@@ -170,6 +188,24 @@ TEST_F(cAiredBreaksTest, ALastLineCutShortAndAForeignFileAreNamed) {
     EXPECT_FALSE(none.Began(SDate{kDay + 1, 36000.0f}));
     EXPECT_EQ(none.DayProblem(kDay + 1), "");
     EXPECT_TRUE(Messages.Messages.empty());
+}
+
+TEST_F(cAiredBreaksTest, AFileTakenAwayWhileOpenIsMadeAgainAndACutLastLineIsEnded) {
+    cAiredBreaks aired(Folder());
+    aired.NoteBegan(1, SDate{kDay, 36000.0f});
+    ASSERT_EQ(std::remove(Path(DayFile()).c_str()), 0);
+    aired.NotePlayed(1, SDate{kDay, 36000.0f}, 1);
+    EXPECT_EQ(ReadFile(DayFile()), std::string(cAiredBreaks::FileHeader) + "\r\nP\t1\t36000\t1;\r\n");
+
+    // A stop in the middle of a write left half a line: the next note starts on its own line.
+    WriteFile(DayFile(), std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t360");
+    cAiredBreaks again(Folder());
+    again.NoteBegan(2, SDate{kDay, 36000.0f});
+    EXPECT_EQ(ReadFile(DayFile()),
+              std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t360\r\nB\t2\t36000;\r\n");
+    cAiredBreaks read(Folder());
+    EXPECT_TRUE(read.Began(2, SDate{kDay, 36000.0f}));
+    EXPECT_FALSE(read.Began(SDate{kDay, 360.0f}));
 }
 
 TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoes) {
@@ -187,7 +223,7 @@ TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoe
     aired.NotePlayed(1, SDate{kDay, 36000.0f}, 3);
     EXPECT_EQ(ReadFile(DayFile()),
               std::string(cAiredBreaks::FileHeader) +
-                  "\r\nB\t1\t36000\r\nP\t1\t36000\t1\r\nP\t1\t36000\t2\r\nP\t1\t36000\t3\r\n");
+                  "\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\nP\t1\t36000\t2;\r\nP\t1\t36000\t3;\r\n");
 }
 
 } // namespace

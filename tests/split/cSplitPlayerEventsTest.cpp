@@ -374,7 +374,7 @@ TEST_F(cSplitPlayerEventsTest, TheSplitNotesTheBreakItPlaysAndEachItemThatPlayed
     EXPECT_TRUE(again.Began(1, ten));
     EXPECT_THAT(again.Played(1, ten), ElementsAre(1));
     EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-14.txt"),
-              std::string(cAiredBreaks::FileHeader) + "\r\nB\t1\t36000\r\nP\t1\t36000\t1\r\n");
+              std::string(cAiredBreaks::FileHeader) + "\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\n");
     m_splits.Aired = nullptr;
 }
 
