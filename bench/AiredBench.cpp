@@ -7,6 +7,7 @@
 // what a loaded machine added.
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/Tools45_Common.h"
 #include "foundation/cAiredBreaks.h"
 #include "mainwindow/cStartupBreakReport.h"
 #include "platform/DateTimeHelper.h"
@@ -81,6 +82,7 @@ public:
             return;
         }
         Scenario::OpenDay(Coordinator(), kDay);
+        Tools45_Common::OpenAppLog(m_folder.path().toStdString() + "/AppLogs", Tools45_Common::AppLogDaily);
         m_loaded = Coordinator().Split(1)->BreakCount() == kBreaksADay;
         if (!m_loaded) {
             std::fprintf(stderr, "Split 1 holds %d breaks\n", Coordinator().Split(1)->BreakCount());
@@ -129,6 +131,7 @@ public:
     std::string Folder() const { return ToolDataFolder + "/AiredBreaks"; }
     bool Loaded() const { return m_loaded; }
     cSplits& Coordinator() { return m_station->Coordinator(); }
+    MessageService::RecordingBackend& Messages() { return m_station->Messages; }
 
 private:
     QTemporaryDir m_folder;
@@ -179,7 +182,9 @@ void ReadTheDaysNote(benchmark::State& state) {
 }
 
 // The start-up's report at 23:59:59 over the whole day: the note read afresh and every split's
-// breaks compared with it. First argument 1: every break aired whole; 0: none aired.
+// breaks compared with it. First argument 1: every break aired whole; 0: none aired. Second
+// argument 0: the finding alone; 1: the whole report, its application-log lines written and the
+// breaks it named noted (the note of the day written afresh before each).
 void StartUpReportOfTheDay(benchmark::State& state) {
     MinuteDay& day = Day();
     if (!day.Loaded()) {
@@ -187,15 +192,37 @@ void StartUpReportOfTheDay(benchmark::State& state) {
         return;
     }
     const bool aired = state.range(0) == 1;
+    const bool whole = state.range(1) == 1;
     day.NoteTheDay(aired);
     cStartupBreakReport::Findings found;
-    TimeEach(state, [&] {
+    double least = 1e9;
+    double most = 0;
+    for (auto _ : state) {
+        if (whole) {
+            state.PauseTiming();
+            day.NoteTheDay(aired);
+            day.Messages().CloseNotices();
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
         day.Coordinator().AiredBreaks()->ForgetForTests();
-        cStartupBreakReport::Find(day.Coordinator(), SDate{kDay, 86399.0f}, found);
-    });
-    state.counters["breaks_named"] = static_cast<double>(found.NotWhole.size());
-    if (found.NotWhole.size() != (aired ? 0u : static_cast<std::size_t>(kBreaksADay))) {
-        state.SkipWithError("the report found another number of breaks");
+        if (whole) {
+            cStartupBreakReport::Report(day.Coordinator(), SDate{kDay, 86399.0f});
+        } else {
+            cStartupBreakReport::Find(day.Coordinator(), SDate{kDay, 86399.0f}, found);
+        }
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        least = std::min(least, took.count());
+        most = std::max(most, took.count());
+    }
+    state.counters["least_ms"] = least;
+    state.counters["most_ms"] = most;
+    state.counters["goal_ms"] = kGoalMs;
+    if (!whole) {
+        state.counters["breaks_named"] = static_cast<double>(found.NotWhole.size());
+        if (found.NotWhole.size() != (aired ? 0u : static_cast<std::size_t>(kBreaksADay))) {
+            state.SkipWithError("the report found another number of breaks");
+        }
     }
 }
 
@@ -243,7 +270,13 @@ void LogDeliveryThenHasAired(benchmark::State& state) {
 }
 
 BENCHMARK(ReadTheDaysNote)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(StartUpReportOfTheDay)->Arg(1)->Arg(0)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUpReportOfTheDay)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(LogDeliveryThenHasAired)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
@@ -81,12 +82,29 @@ bool ReadField(const char*& at, const char* end, int32_t& value) {
     return true;
 }
 
-bool ReadTimeField(const char*& at, const char* end, float& value) {
-    const std::from_chars_result read = std::from_chars(at, end, value, std::chars_format::fixed);
-    if (read.ec != std::errc() || read.ptr == at) {
+// The time field read last: a break's lines follow one another, so most lines name the time the
+// line before named, and its text need not be read as a number again.
+struct LastTime {
+    std::string_view Text;
+    float Value = 0;
+};
+
+bool ReadTimeField(const char*& at, const char* end, float& value, LastTime& last) {
+    const auto* tab = static_cast<const char*>(std::memchr(at, '\t', static_cast<std::size_t>(end - at)));
+    const char* fieldEnd = tab != nullptr ? tab : end;
+    const std::string_view text(at, static_cast<std::size_t>(fieldEnd - at));
+    if (text.empty()) {
         return false;
     }
-    at = read.ptr;
+    if (text != last.Text) {
+        const std::from_chars_result read = std::from_chars(at, fieldEnd, value, std::chars_format::fixed);
+        if (read.ec != std::errc() || read.ptr != fieldEnd) {
+            return false;
+        }
+        last = LastTime{text, value};
+    }
+    value = last.Value;
+    at = fieldEnd;
     return true;
 }
 
@@ -98,7 +116,7 @@ bool Tab(const char*& at, const char* end) {
     return true;
 }
 
-bool ParseLine(const char* at, const char* end, NoteLine& line) {
+bool ParseLine(const char* at, const char* end, NoteLine& line, LastTime& last) {
     if (end - at < 4 || at[1] != '\t' || end[-1] != kEndMark) {
         return false;
     }
@@ -107,18 +125,18 @@ bool ParseLine(const char* at, const char* end, NoteLine& line) {
     at += 2;
     switch (line.Kind) {
     case 'B':
-        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time)) {
+        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time, last)) {
             return false;
         }
         break;
     case 'P':
-        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time) ||
+        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time, last) ||
             !Tab(at, end) || !ReadField(at, end, line.Place) || line.Place < 1) {
             return false;
         }
         break;
     case 'N':
-        if (!ReadTimeField(at, end, line.Time)) {
+        if (!ReadTimeField(at, end, line.Time, last)) {
             return false;
         }
         break;
@@ -320,6 +338,7 @@ void cAiredBreaks::ReadDay(int32_t day, Day& into) const {
         return;
     }
     int64_t leftOut = 0;
+    LastTime lastTime;
     Break* last = nullptr;
     uint32_t lastKey = 0;
     while (at < end) {
@@ -339,7 +358,7 @@ void cAiredBreaks::ReadDay(int32_t day, Day& into) const {
             // The header.
         } else if (lineEnd == at) {
             // A blank line: a line end an earlier failed write left is no record.
-        } else if (!ParseLine(at, lineEnd, line)) {
+        } else if (!ParseLine(at, lineEnd, line, lastTime)) {
             ++leftOut;
         } else {
             const uint32_t key = TimeKey(line.Time);

@@ -25,7 +25,7 @@
 namespace {
 
 // The log player's marker line of a stretched break, which plays nothing itself.
-constexpr const char* kStretchMarkerReference = "TSTRETCH";
+const std::string kStretchMarkerReference = "TSTRETCH";
 
 void TraceReport(const std::string& text) {
     twGeneral::DebugLog(text, 5, 0);
@@ -46,11 +46,16 @@ bool MayPlay(const LogItemPtr& item) {
 // Whether the places number at least the items the log player can play of the break: those
 // with a cart, whether or not its media is there.
 bool PlacesCoverItems(std::size_t places, const ItemListPtr& items) {
-    std::size_t most = 0;
-    for (int32_t position = 1; items != nullptr && position <= items->Count() && most <= places; ++position) {
-        most += MayPlay(items->Item(position)) ? 1 : 0;
+    if (items == nullptr) {
+        return true;
     }
-    return most <= places;
+    std::size_t most = 0;
+    for (const LogItemPtr& item : items->Items()) {
+        if (MayPlay(item) && ++most > places) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The media references of the items the log player plays, in its order: the player numbers
@@ -63,8 +68,8 @@ std::vector<std::string> PlayedReferences(const ItemListPtr& items, KnownCarts& 
     if (items == nullptr || MediaDatabase == nullptr) {
         return references;
     }
-    for (int32_t position = 1; position <= items->Count(); ++position) {
-        const LogItemPtr item = items->Item(position);
+    references.reserve(items->Items().size());
+    for (const LogItemPtr& item : items->Items()) {
         if (!MayPlay(item)) {
             continue;
         }
@@ -145,14 +150,16 @@ bool SplitShortOf(const cAiredBreaks::Break* note, int16_t split, const ItemList
     if (PlacesCoverItems(played.size(), items)) {
         return false;
     }
-    const std::vector<std::string> references = PlayedReferences(items, known);
+    std::vector<std::string> references = PlayedReferences(items, known);
     shortfall.Split = split;
     shortfall.Began = (part != nullptr && part->Began) || !played.empty();
     shortfall.Items = static_cast<int32_t>(references.size());
+    shortfall.NotAired.reserve(references.size());
+    shortfall.References.reserve(references.size());
     for (int32_t place = 1; place <= shortfall.Items; ++place) {
         if (!std::binary_search(played.begin(), played.end(), place)) {
             shortfall.NotAired.push_back(place);
-            shortfall.References.push_back(references[static_cast<std::size_t>(place) - 1]);
+            shortfall.References.push_back(std::move(references[static_cast<std::size_t>(place) - 1]));
         }
     }
     return !shortfall.NotAired.empty();
@@ -223,6 +230,9 @@ bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, Findings& f
                     continue;
                 }
                 Shortfall& breakShortfall = notWhole[key];
+                if (breakShortfall.Splits.empty()) {
+                    breakShortfall.Splits.reserve(static_cast<std::size_t>(splits.NumberSplits()));
+                }
                 breakShortfall.Break = at;
                 breakShortfall.Splits.push_back(std::move(shortfall));
             }

@@ -24,6 +24,8 @@ public:
     int32_t Count() const { return static_cast<int32_t>(m_items.size()); }
     // The item at the position; null for an empty position or one outside 1..Count.
     LogItemPtr Item(int32_t position) const;
+    // Every position in order (null for an empty one), for a reader that goes through many lists.
+    const std::vector<LogItemPtr>& Items() const { return m_items; }
     // Appends the item (null appends an empty position). Its new position, or 0 when the
     // list is full and the item was not taken.
     int32_t Add(const LogItemPtr& item);
