@@ -6,6 +6,7 @@
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
+#include "support/WaitLimit.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -138,7 +139,7 @@ TEST_F(DemoProgramTest, TheLockOfAKilledProgramIsTakenOver) {
     ASSERT_TRUE(Connect(first, port));
     ASSERT_TRUE(Heard(first, "+Connected"));
     m_program.kill();
-    ASSERT_TRUE(m_program.waitForFinished(5000));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, 5000));
     StartProgram();
     Peer second;
     ASSERT_TRUE(Connect(second, port));
@@ -149,7 +150,7 @@ TEST_F(DemoProgramTest, TheLockOfAKilledProgramIsTakenOver) {
 TEST_F(DemoProgramTest, AScreenUnder1000PixelsEndsWithTheMessage) {
     BuildDemo(20);
     StartProgram(0);
-    ASSERT_TRUE(m_program.waitForFinished(kProgramWaitMs));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, kProgramWaitMs));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 1);
     EXPECT_NE(m_program.readAllStandardError().toStdString().find(
@@ -169,7 +170,7 @@ TEST_F(DemoProgramTest, ASecondInstanceEndsSilentlyAndTheFirstGoesOn) {
 
     ProgramProcess second;
     ASSERT_TRUE(second.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
-    ASSERT_TRUE(second.Process.waitForFinished(kProgramWaitMs));
+    ASSERT_TRUE(WaitLimit::Finished(second.Process, kProgramWaitMs));
     EXPECT_EQ(second.Process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.Process.exitCode(), 1);
     EXPECT_EQ(second.Output().find("split windows open"), std::string::npos);
@@ -182,7 +183,7 @@ TEST_F(DemoProgramTest, ASecondInstanceEndsSilentlyAndTheFirstGoesOn) {
 
 TEST_F(DemoProgramTest, WithoutAStationDatabaseTheStartEndsNormally) {
     StartProgram();
-    ASSERT_TRUE(m_program.waitForFinished(kProgramWaitMs));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, kProgramWaitMs));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 1);
     EXPECT_TRUE(LockIsFree());
@@ -197,7 +198,7 @@ TEST_F(DemoProgramTest, AMissingSplitSettingsFileIsNamedAndTheStartEndsNormally)
     settings = files.next().toStdString();
     ASSERT_TRUE(QFile::remove(QString::fromStdString(settings)));
     StartProgram();
-    ASSERT_TRUE(m_program.waitForFinished(30000));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, 30000));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 1);
     const std::string errors = m_program.readAllStandardError().toStdString();
@@ -223,7 +224,7 @@ TEST_F(DemoProgramTest, AStopSignalAtAnyMomentOfTheStartEndsItNormally) {
         ASSERT_TRUE(WaitUntil([&] { return CatchesSigterm(m_program.processId()); }, kProgramWaitMs));
         QThread::msleep(static_cast<unsigned long>(delay));
         ::kill(static_cast<pid_t>(m_program.processId()), SIGTERM);
-        ASSERT_TRUE(m_program.waitForFinished(30000));
+        ASSERT_TRUE(WaitLimit::Finished(m_program, 30000));
         EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
         EXPECT_TRUE(m_program.exitCode() == 0 || m_program.exitCode() == 1) << m_program.exitCode();
         EXPECT_TRUE(LockIsFree());
@@ -266,7 +267,7 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
     ASSERT_TRUE(m_runner.Start(
         LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1920,
         {{"LUMORA_WINDOWS", "all"}, {"LUMORA_WINDOWS_DELAY", "500"}, {"LUMORA_PICTURES", folder}}));
-    ASSERT_TRUE(m_program.waitForFinished(180000));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, 180000));
     const std::string output = Output();
     EXPECT_EQ(m_program.exitCode(), 0) << output;
     // No menu item that names a window is disabled or missing, and no message stood in for one.
@@ -359,7 +360,7 @@ TEST_P(DemoProgramSizeTest, TheMainWindowShowsEveryTextWhole) {
                                {{"LUMORA_WINDOWS", "main,group-playing"},
                                 {"LUMORA_WINDOWS_DELAY", "500"},
                                 {"LUMORA_PICTURES", folder}}));
-    ASSERT_TRUE(m_program.waitForFinished(120000));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, 120000));
     const std::string output = Output();
     EXPECT_EQ(m_program.exitCode(), 0) << output;
     EXPECT_EQ(QImage(folder + "/main.png").size(), size) << output;
