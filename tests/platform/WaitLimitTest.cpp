@@ -118,6 +118,7 @@ TEST(WaitLimitTest, AStoppedProgramDoesNotHoldTheLimitOff) {
     const double wall = Seconds() - started;
     WaitLimit::Forget(program.processId());
     program.kill();
+    program.waitForFinished();
     EXPECT_GE(wall, 0.3 * WaitLimit::Scale() - 0.01);
     // Nothing waited for a processor long: the wait ends near its limit on an idle machine,
     // and on a busy one within what the test itself was kept waiting.

@@ -802,7 +802,8 @@ std::vector<FormEdit> EveryEdit() {
          [](Form& f) {
              f.Presets[8] = {3, "desk:4000", "/srv/kvt8.txt"};
          }},
-        {"SerialEnabled", [](Form& f) { f.SerialEnabled = true; }},
+        {"SerialEnabled",
+         [](Form& f) { f.SerialEnabled = true, f.ProfileIndex = 0, f.SerialRemoteAddress = "desk:4000"; }},
         {"SerialProfileName", [](Form& f) { f.ProfileIndex = 0; }},
         {"KVTSourceLocation",
          [](Form& f) { f.SerialKVTSource = true, f.SerialKVTSourceText = "/srv/kvt.txt"; }},
@@ -821,12 +822,16 @@ std::vector<FormEdit> EveryEdit() {
     for (const char* key :
          {"AudioDisplayErrors", "AutoPlayLogItems", "CueLogItemsImmediately", "IgnorePlayLogIfAlreadyPlaying",
           "LogCartGroupPlays", "LogWhenController", "DisplayLogUseLargeFont", "DisplayCartGroupsAtStartup",
-          "AppLogFilesLocal", "KVTOnAirShowAdvertsNow", "KVTOnAirShowSplitBreaksNow",
-          "KVTOnAirShowSelectedSplitBreaksNow", "KVTOnAirShowGroupsNow", "NetworkAllowTCPControl",
-          "NetworkRespondSlavePlayCommands", "NetworkRespondSlaveOtherCommands",
+          "AppLogFilesLocal", "KVTOnAirShowAdvertsNow", "KVTOnAirShowSplitBreaksNow", "KVTOnAirShowGroupsNow",
+          "NetworkAllowTCPControl", "NetworkRespondSlavePlayCommands", "NetworkRespondSlaveOtherCommands",
           "RespondSplitConnPlayCommands", "RespondSplitConnOtherCommands", "NetworkSendPlayFromHardware"}) {
         edits.push_back({std::string("option ") + key, TurnOption(key)});
     }
+    // Only beside the placeholder of the whole break.
+    edits.push_back({"option KVTOnAirShowSelectedSplitBreaksNow", [](Form& f) {
+                         ASSERT_TRUE(f.SetOption("KVTOnAirShowSplitBreaksNow", true));
+                         ASSERT_TRUE(f.SetOption("KVTOnAirShowSelectedSplitBreaksNow", true));
+                     }});
     return edits;
 }
 
