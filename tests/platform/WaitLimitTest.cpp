@@ -76,15 +76,19 @@ private:
 };
 
 TEST(WaitLimitTest, TheTimeTheTestWaitedForAProcessorDoesNotRunTheLimitOut) {
-    double waitedBefore = 0;
-    if (!OwnWaits(waitedBefore)) {
+    double unused = 0;
+    if (!OwnWaits(unused)) {
         GTEST_SKIP() << "the kernel does not count the waits for a processor";
     }
     const double limit = 0.3 * WaitLimit::Scale();
-    double started = 0;
+    double wall = 0;
+    double waited = 0;
     {
         CrowdedProcessor crowded(4);
-        started = Seconds();
+        // Counted around the wait alone: the moments before and after it are the test's own.
+        double waitedBefore = 0;
+        ASSERT_TRUE(OwnWaits(waitedBefore));
+        const double started = Seconds();
         // The condition works a while each time, as a component under test does: the main
         // thread is then ready to run for most of the wait and shares its processor with four.
         SocketTest::WaitUntil(
@@ -95,11 +99,11 @@ TEST(WaitLimitTest, TheTimeTheTestWaitedForAProcessorDoesNotRunTheLimitOut) {
                 return false;
             },
             300);
+        wall = Seconds() - started;
+        double waitedAfter = 0;
+        ASSERT_TRUE(OwnWaits(waitedAfter));
+        waited = waitedAfter - waitedBefore;
     }
-    const double wall = Seconds() - started;
-    double waitedAfter = 0;
-    ASSERT_TRUE(OwnWaits(waitedAfter));
-    const double waited = waitedAfter - waitedBefore;
     // Kept from its processor, the test waited for it a good part of the time.
     ASSERT_GT(waited, 0.1) << "wall " << wall;
     EXPECT_GE(wall - waited, limit - 0.01) << "wall " << wall << ", waited " << waited;
