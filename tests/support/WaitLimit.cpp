@@ -1,15 +1,13 @@
-// The scheduler's counts of each thread: /proc/<pid>/task/<tid>/schedstat holds the nanoseconds
-// it ran and the nanoseconds it waited on a run queue.
+// The limit counted on the scheduler's waits of each main thread, as ProcessorWaits reads them.
 #include "support/WaitLimit.h"
 
+#include "support/ProcessorWaits.h"
 #include "support/Sanitizers.h"
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -19,20 +17,11 @@ std::mutex g_lock;
 std::vector<int64_t> g_followed;
 
 double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return ProcessorWaits::Now();
 }
 
-// Seconds the process's main thread has waited for a processor; False where the kernel does
-// not say (no scheduler statistics, or the process has ended).
 bool MainThreadWaited(int64_t pid, double& seconds) {
-    std::ifstream stats("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
-    unsigned long long running = 0;
-    unsigned long long waiting = 0;
-    if (!(stats >> running >> waiting)) {
-        return false;
-    }
-    seconds = static_cast<double>(waiting) / 1e9;
-    return true;
+    return ProcessorWaits::WaitedSoFar(pid, seconds);
 }
 
 } // namespace
