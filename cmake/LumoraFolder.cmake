@@ -37,7 +37,9 @@ endfunction()
 # carry the label "real-clock" and take a slot of the "programs" resource in place of a
 # processor of the "cpus" resource that every other test takes one of, so a run given a
 # resource file (scripts/test) runs many of them at once beside the busy ones. The program is
-# listed in <build>/tests/real-clock-programs for the whole runs.
+# listed in <build>/tests/real-clock-programs for the whole runs. The tests of every other
+# program carry the label "busy": where a run takes those programs whole, ctest runs every test
+# without it (the real-clock ones and those that are not GoogleTest's, such as the layer check).
 # PRIVATE_NETWORK: the program runs in a network of its own (support/PrivateNetwork.h), for
 # the program's fixed ports.
 # LONGEST: a pattern of the names of its tests that take minutes of the real clock. ctest starts
@@ -89,7 +91,7 @@ function(lumora_folder_tests name)
     set(scheduling "LABELS real-clock RESOURCE_GROUPS programs:1 COST \${cost}")
     set_property(GLOBAL APPEND PROPERTY LUMORA_REAL_CLOCK_PROGRAMS ${name})
   else()
-    set(scheduling "RESOURCE_GROUPS cpus:1")
+    set(scheduling "LABELS busy RESOURCE_GROUPS cpus:1")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   # The discovered tests get their properties here, from the list of their names the discovery

@@ -6,6 +6,7 @@
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
+#include "support/WaitLimit.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -150,7 +151,7 @@ TEST_F(DemoProgramTest, TheLockOfAKilledProgramIsTakenOver) {
         },
         kProgramWaitMs));
     m_program.kill();
-    ASSERT_TRUE(m_program.waitForFinished(5000));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, 5000));
     StartProgram();
     Peer second;
     ASSERT_TRUE(Connect(second, port));
@@ -163,7 +164,7 @@ TEST_F(DemoProgramTest, TheLockOfAKilledProgramIsTakenOver) {
 TEST_F(DemoProgramTest, AScreenUnder1000PixelsEndsWithTheMessage) {
     BuildDemo(20);
     StartProgram(0);
-    ASSERT_TRUE(m_program.waitForFinished(kProgramWaitMs));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, kProgramWaitMs));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 1);
     EXPECT_NE(m_program.readAllStandardError().toStdString().find(
@@ -183,7 +184,7 @@ TEST_F(DemoProgramTest, ASecondInstanceEndsSilentlyAndTheFirstGoesOn) {
 
     ProgramProcess second;
     ASSERT_TRUE(second.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
-    ASSERT_TRUE(second.Process.waitForFinished(kProgramWaitMs));
+    ASSERT_TRUE(WaitLimit::Finished(second.Process, kProgramWaitMs));
     EXPECT_EQ(second.Process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.Process.exitCode(), 1);
     EXPECT_EQ(second.Output().find("split windows open"), std::string::npos);
@@ -196,7 +197,7 @@ TEST_F(DemoProgramTest, ASecondInstanceEndsSilentlyAndTheFirstGoesOn) {
 
 TEST_F(DemoProgramTest, WithoutAStationDatabaseTheStartEndsNormally) {
     StartProgram();
-    ASSERT_TRUE(m_program.waitForFinished(kProgramWaitMs));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, kProgramWaitMs));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 1);
     EXPECT_TRUE(LockIsFree());
@@ -211,7 +212,7 @@ TEST_F(DemoProgramTest, AMissingSplitSettingsFileIsNamedAndTheStartEndsNormally)
     settings = files.next().toStdString();
     ASSERT_TRUE(QFile::remove(QString::fromStdString(settings)));
     StartProgram();
-    ASSERT_TRUE(m_program.waitForFinished(30000));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, 30000));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 1);
     const std::string errors = m_program.readAllStandardError().toStdString();
@@ -237,7 +238,7 @@ TEST_F(DemoProgramTest, AStopSignalAtAnyMomentOfTheStartEndsItNormally) {
         ASSERT_TRUE(WaitUntil([&] { return CatchesSigterm(m_program.processId()); }, kProgramWaitMs));
         QThread::msleep(static_cast<unsigned long>(delay));
         ::kill(static_cast<pid_t>(m_program.processId()), SIGTERM);
-        ASSERT_TRUE(m_program.waitForFinished(30000));
+        ASSERT_TRUE(WaitLimit::Finished(m_program, 30000));
         EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
         EXPECT_TRUE(m_program.exitCode() == 0 || m_program.exitCode() == 1) << m_program.exitCode();
         EXPECT_TRUE(LockIsFree());
@@ -280,7 +281,7 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
     ASSERT_TRUE(m_runner.Start(
         LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1920,
         {{"LUMORA_WINDOWS", "all"}, {"LUMORA_WINDOWS_DELAY", "500"}, {"LUMORA_PICTURES", folder}}));
-    ASSERT_TRUE(m_program.waitForFinished(180000));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, 180000));
     const std::string output = Output();
     EXPECT_EQ(m_program.exitCode(), 0) << output;
     // No menu item that names a window is disabled or missing, and no message stood in for one.
@@ -376,7 +377,7 @@ TEST_P(DemoProgramSizeTest, TheMainWindowShowsEveryTextWhole) {
                                {{"LUMORA_WINDOWS", "main,group-playing"},
                                 {"LUMORA_WINDOWS_DELAY", "500"},
                                 {"LUMORA_PICTURES", folder}}));
-    ASSERT_TRUE(m_program.waitForFinished(120000));
+    ASSERT_TRUE(WaitLimit::Finished(m_program, 120000));
     const std::string output = Output();
     EXPECT_EQ(m_program.exitCode(), 0) << output;
     EXPECT_EQ(QImage(folder + "/main.png").size(), size) << output;

@@ -1,6 +1,8 @@
 // The demo station, built by the demo builder into a test's data root as scripts/demo builds it.
 #pragma once
 
+#include "support/WaitLimit.h"
+
 #include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@ inline int32_t BuildDemoStation(const std::string& root, int32_t firstBreakSecon
     QProcess builder;
     builder.start(LUMORA_DEMO_BUILDER, {QString::fromStdString(root), QString::number(firstBreakSeconds),
                                         QStringLiteral("0"), QString::number(splits)});
-    EXPECT_TRUE(builder.waitForFinished(30000));
+    EXPECT_TRUE(WaitLimit::Finished(builder, 30000));
     EXPECT_EQ(builder.exitCode(), 0) << builder.readAllStandardError().toStdString();
     return builder.readAllStandardOutput().trimmed().toInt();
 }

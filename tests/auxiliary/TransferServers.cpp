@@ -1,5 +1,7 @@
 #include "TransferServers.h"
 
+#include "support/WaitLimit.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -74,7 +76,7 @@ bool MakeCertificate(const std::string& folder, const std::string& name, std::st
         {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
          "-keyout", "key.pem", "-out", "cert.pem", "-subj", QString::fromStdString("/CN=" + name), "-addext",
          "subjectAltName=IP:127.0.0.1,DNS:localhost", "-addext", "basicConstraints=critical,CA:TRUE"});
-    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+    if (!WaitLimit::Finished(openssl, 60000) || openssl.exitCode() != 0) {
         error = "openssl could not make a certificate: " + openssl.readAllStandardError().toStdString() +
                 openssl.errorString().toStdString();
         return false;
@@ -85,7 +87,7 @@ bool MakeCertificate(const std::string& folder, const std::string& name, std::st
 std::string FtpServerMissing() {
     QProcess probe;
     probe.start(QString::fromLatin1(kPython), {"-c", "import pyftpdlib.handlers, OpenSSL"});
-    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+    if (!WaitLimit::Finished(probe, 60000) || probe.exitStatus() != QProcess::NormalExit ||
         probe.exitCode() != 0) {
         return std::string(kPython) +
                " cannot import pyftpdlib with TLS (install python3-pyftpdlib and python3-openssl): " +
@@ -97,7 +99,7 @@ std::string FtpServerMissing() {
 Server::~Server() {
     if (m_process) {
         m_process->kill();
-        m_process->waitForFinished(10000);
+        WaitLimit::Finished(*m_process, 10000);
     }
 }
 
@@ -106,12 +108,13 @@ bool Server::Start(const std::string& script, const QStringList& arguments, std:
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->start(QString::fromLatin1(kPython),
                      QStringList{"-c", QString::fromStdString(script)} + arguments);
-    if (!m_process->waitForStarted(30000)) {
+    if (!WaitLimit::Started(*m_process, 30000)) {
         error = "the server did not start: " + m_process->errorString().toStdString();
         return false;
     }
+    WaitLimit limit(30.0);
     while (!m_process->canReadLine()) {
-        if (!m_process->waitForReadyRead(30000)) {
+        if (!m_process->waitForReadyRead(100) && (m_process->state() != QProcess::Running || limit.Over())) {
             error = "the server printed no port: " + m_process->readAllStandardError().toStdString();
             return false;
         }

@@ -5,6 +5,7 @@
 
 #include "platform/FileHelper.h"
 #include "support/TestDataRoot.h"
+#include "support/WaitLimit.h"
 
 #include <QAction>
 #include <QPrinter>
@@ -41,7 +42,7 @@ protected:
         EXPECT_FALSE(tool.isEmpty()) << "pdftotext (poppler-utils) is needed";
         QProcess process;
         process.start(tool, {QString::fromStdString(pdf), QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_TRUE(WaitLimit::Finished(process, 60000));
         return process.readAllStandardOutput().toStdString();
     }
 

@@ -3,6 +3,7 @@
 #include "editors/cPrinting.h"
 #include "editors/cPrinterSurface.h"
 #include "support/TestDataRoot.h"
+#include "support/WaitLimit.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -360,7 +361,7 @@ TEST_F(cPrintingTest, ARealPdfHoldsEveryRowOnTwoOrMorePages) {
     }
     QProcess process;
     process.start(pdfToText, {QString::fromStdString(pdf), QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(WaitLimit::Finished(process, 60000));
     const std::string text = process.readAllStandardOutput().toStdString();
     EXPECT_GE(std::count(text.begin(), text.end(), '\f'), 2);
     EXPECT_NE(text.find("Advert Log"), std::string::npos);

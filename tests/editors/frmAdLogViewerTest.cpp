@@ -9,6 +9,7 @@
 #include "split/AdvertLog_FN.h"
 #include "split/cSplit.h"
 #include "support/TestDataRoot.h"
+#include "support/WaitLimit.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -377,7 +378,7 @@ TEST_F(frmAdLogViewerTest, ARealPdfHoldsTheHeadingAndTheSelectedRowsOnly) {
 
     QProcess process;
     process.start(pdfToText, {QString::fromStdString(pdf), QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(WaitLimit::Finished(process, 60000));
     const std::string text = process.readAllStandardOutput().toStdString();
     EXPECT_NE(text.find("Advert Log for 15 December 2026"), std::string::npos) << text;
     EXPECT_NE(text.find("08:00:00"), std::string::npos) << text;

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +117,10 @@ protected:
     // With firstMayBeMissing, the first break may not have aired (a cue came before it).
     void ExpectEachAiredOnceAtItsTime(std::vector<SDate> breaks, bool firstMayBeMissing = false) {
         const int64_t lastMs = SecondPassInstantMs(breaks.back());
+        // Past the last break's instant the program is given the long wait to air it, counted
+        // as its own time besides its waits for a processor: a busy machine may keep it from
+        // the break for many seconds.
+        std::optional<WaitLimit> pastTheLast;
         WaitUntil(
             [&] {
                 Read();
@@ -123,9 +129,12 @@ protected:
                     !m_seen.empty() &&
                     m_seen.back().Line.find(twGeneral::FormatISODateTime(breaks.back(), false, false)) !=
                         std::string::npos;
-                return (lastSeen && now > lastMs + 3000) || now > lastMs + kLongWaitMs;
+                if (now > lastMs && !pastTheLast) {
+                    pastTheLast.emplace(kLongWaitMs / 1000.0);
+                }
+                return (lastSeen && now > lastMs + 3000) || (pastTheLast && pastTheLast->Over());
             },
-            2 * kLongWaitMs + 60000);
+            std::numeric_limits<int>::max());
         ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
         Read();
         std::string lines;

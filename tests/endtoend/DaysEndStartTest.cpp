@@ -91,7 +91,7 @@ TEST_F(DaysEndStartTest, AStartAfterTheDaysLastBreakAirsNothingAndPicksUpTomorro
 
     // A few seconds of the automation, and the log checks: none of the day's breaks is current,
     // and none airs.
-    WaitUntil([] { return false; }, static_cast<int>(3000 * TestBuild::kSlowdown));
+    SocketTest::Settle(static_cast<int>(3000 * TestBuild::kSlowdown));
     const std::string before = standing();
     EXPECT_FALSE(before.empty()) << peer.Received;
     for (const SDate& past : m_station.Breaks) {

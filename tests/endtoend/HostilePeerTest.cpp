@@ -312,7 +312,7 @@ protected:
         const double from = m_program.Waits.Mark();
         while (!done() && m_program.Waits.Unexplained(from, m_program.Waits.Mark()) < seconds) {
             longest = std::max(longest, TimeAnswerSeconds());
-            WaitUntil([] { return false; }, 200);
+            SocketTest::Settle(200);
         }
         return longest;
     }
@@ -693,7 +693,7 @@ TEST_F(HostilePeerTest, WithTracingOnFloodsNeitherStallThePlayoutNorFloodTheTrac
         kLongWaitMs / 1000.0 + floodWork);
     const double minutes = static_cast<double>(flooding.elapsed()) / 60000.0;
     // What the program holds in memory reaches the files within a fraction of a second.
-    WaitUntil([] { return false; }, 500);
+    SocketTest::Settle(500);
     const double traceMiBPerMinute =
         static_cast<double>(TraceBytes() - traceBefore) / (1024.0 * 1024.0) / minutes;
     const double logsMiBPerMinute =

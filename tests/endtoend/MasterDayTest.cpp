@@ -240,7 +240,7 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         MasterSends("LOG PLAY " + Date(index));
         playedAt[index] = ProcessorWaits::Now();
         if (index == kDumped) {
-            WaitUntil([] { return false; }, 1500);
+            SocketTest::Settle(1500);
             MasterSends("LOG DUMP " + Date(index));
             EXPECT_TRUE(WaitUntil(
                 [&] {
@@ -256,7 +256,7 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
             continue;
         }
         if (index == kKilled) {
-            WaitUntil([] { return false; }, 1000);
+            SocketTest::Settle(1000);
             m_master.Last()->abort();
             // The break plays to its end without its master, and every split reconciles it.
             EXPECT_TRUE(WaitUntil(
@@ -278,10 +278,10 @@ TEST_F(MasterDayTest, AMasterPlaysADayOfBreaksAndNothingIsLost) {
         if (index == 3) {
             // A split group between two breaks, apart from them in the recordings: played,
             // then every group dumped.
-            WaitUntil([] { return false; }, 500);
+            SocketTest::Settle(500);
             MasterSends("CG PLAY 1");
             groupPlayedAt = ProcessorWaits::Now();
-            WaitUntil([] { return false; }, 1000);
+            SocketTest::Settle(1000);
             MasterSends("CG DUMPALL");
             EXPECT_TRUE(WaitUntil(
                 [&] { return m_master.LastReceived().find("SET CG PLAYERSTATUSXML,") != std::string::npos; },
@@ -456,7 +456,7 @@ TEST_F(MasterDayTest, APeerClaimingTheMastersGUIDCannotSilenceTheMaster) {
     forger.Socket.disconnectFromHost();
     ASSERT_TRUE(forger.WaitClosed());
     MasterSends("CG DUMPALL");
-    WaitUntil([] { return false; }, 500);
+    SocketTest::Settle(500);
     EXPECT_TRUE(groupPlayed("CG PLAY 2")) << m_master.LastReceived();
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
 }

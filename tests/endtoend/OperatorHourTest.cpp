@@ -414,7 +414,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     ASSERT_NE(WaitForOutput("Ctrl+C ends the program cleanly.", restart, kLongWaitMs), std::string::npos)
         << m_output.substr(restart);
     // The automation has ticked many times; a break it took for current would be playing.
-    WaitUntil([] { return false; }, static_cast<int>(5000 * kMinuteSlowdown));
+    SocketTest::Settle(static_cast<int>(5000 * kMinuteSlowdown));
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_output.substr(restart) << m_program.Output();
     m_output += m_program.Output();
     EXPECT_EQ(m_output.find("Playing the break of", restart), std::string::npos) << m_output.substr(restart);

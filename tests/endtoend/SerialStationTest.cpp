@@ -187,7 +187,7 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
     const std::size_t afterFirst = m_controller.Received.size();
 
     // A split group from the serial master, between the breaks.
-    WaitUntil([] { return false; }, 500);
+    SocketTest::Settle(500);
     ASSERT_TRUE(m_serialMaster.Write("\x02"
                                      "G1\x03"));
     const double groupAt = ProcessorWaits::Now();

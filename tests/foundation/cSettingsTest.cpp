@@ -10,6 +10,7 @@
 #include "support/ResourceLimits.h"
 #include "support/TestDataRoot.h"
 #include "support/TraceLines.h"
+#include "support/WaitLimit.h"
 #include "support/fakes/FakeNetworkControl.h"
 #include "support/fakes/FakeSettingsDialogs.h"
 
@@ -249,7 +250,7 @@ private:
         localedef.setStandardErrorFile(QProcess::nullDevice());
         localedef.start("localedef", {"-c", "-i", QString::fromStdString(source), "-f", "UTF-8",
                                       QString::fromStdString(folder + "/comma.UTF-8")});
-        localedef.waitForFinished();
+        WaitLimit::Finished(localedef, 30000);
         setenv("LOCPATH", folder.c_str(), 1);
         Active = std::setlocale(LC_NUMERIC, "comma.UTF-8") != nullptr;
         unsetenv("LOCPATH");

@@ -2,6 +2,7 @@
 #include "platform/ProcessHelper.h"
 
 #include "support/TestDataRoot.h"
+#include "support/WaitLimit.h"
 
 #include <QThread>
 #include <QTimer>
@@ -24,7 +25,11 @@ protected:
         all.insert(all.end(), arguments.begin(), arguments.end());
         ProcessHelper::Process process;
         EXPECT_TRUE(process.Start("/bin/sh", all, 5000));
-        EXPECT_TRUE(process.WaitForEnd(30000));
+        WaitLimit limit(30.0);
+        bool ended = false;
+        while (!(ended = process.WaitForEnd(100)) && !limit.Over()) {
+        }
+        EXPECT_TRUE(ended);
         if (processId != nullptr) {
             *processId = process.ProcessId();
         }
@@ -147,7 +152,7 @@ TEST_F(ProcessHelperTest, OnlyTheStandardDescriptorsReachTheProgram) {
     ::close(held);
     ASSERT_TRUE(detached);
     // The detached program ends on its own; its list appears whole, by a rename, when it has.
-    for (int attempt = 0; attempt < 3000 && !Exists("detached.txt"); ++attempt) {
+    for (WaitLimit limit(30.0); !Exists("detached.txt") && !limit.Over();) {
         QThread::msleep(10);
     }
     for (const char* file : {"waited.txt", "detached.txt"}) {

@@ -8,7 +8,12 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -646,5 +651,197 @@ TEST_F(GeneralSettingsFormTest, DependentFieldsFollowTheirGoverningChoices) {
     EXPECT_FALSE(form.Rules().MasterSerialOption);
     EXPECT_EQ(form.MasterChoice, Form::Master::Serial);
 }
+
+// ---- A save that fails ----
+
+// Every value in force that the form writes, one a line, read back from the settings.
+std::string EveryValueInForce(const cSettings& settings, cNetworkControl& network) {
+    const Form::InForce v = Form::InForce::Read(settings, network);
+    std::ostringstream out;
+    out << "NumberSplits=" << v.NumberSplits << "\nAudioDisplayErrors=" << v.AudioDisplayErrors
+        << "\nTimeStretchAdjustMS=" << v.TimeStretchAdjustMS
+        << "\nTimeStretchMaxPercentage=" << v.TimeStretchMaxPercentage
+        << "\nBreakLengthMismatchThreshold=" << v.BreakLengthMismatchThreshold
+        << "\nAudioLengthMismatchThreshold=" << v.AudioLengthMismatchThreshold
+        << "\nLogFilesCheckMode=" << v.LogFilesCheckMode
+        << "\nLogFilesCheckInterval=" << v.LogFilesCheckInterval << "\nLogResyncMode=" << v.LogResyncMode
+        << "\nLogReSyncInterval=" << v.LogReSyncInterval
+        << "\nLogFilesRecInDestDirectory=" << v.LogFilesRecInDestDirectory
+        << "\nLogFilesRecAudioStartRef=" << v.LogFilesRecAudioStartRef
+        << "\nLogFilesRecAudioEndRef=" << v.LogFilesRecAudioEndRef
+        << "\nDropLateLogItems=" << v.DropLateLogItems << "\nTimeStretchLogItems=" << v.TimeStretchLogItems
+        << "\nAutoPlayLogItems=" << v.AutoPlayLogItems
+        << "\nCueLogItemsImmediately=" << v.CueLogItemsImmediately
+        << "\nIgnorePlayLogIfAlreadyPlaying=" << v.IgnorePlayLogIfAlreadyPlaying
+        << "\nLogCartGroupPlays=" << v.LogCartGroupPlays << "\nLogWhenController=" << v.LogWhenController
+        << "\nDisplayLogUseLargeFont=" << v.DisplayLogUseLargeFont
+        << "\nSourceMuteDuringLogPlay=" << v.SourceMuteDuringLogPlay
+        << "\nLogWarningDays=" << v.LogWarningDays
+        << "\nDisplayCartGroupsAtStartup=" << v.DisplayCartGroupsAtStartup
+        << "\nTimeStretchCartGroups=" << v.TimeStretchCartGroups
+        << "\nAppLogFilesLocal=" << v.AppLogFilesLocal << "\nSourceLine=" << v.SourceLine
+        << "\nKVTOnAirShowAdvertsNow=" << v.KVTOnAirShowAdvertsNow
+        << "\nKVTOnAirShowSplitBreaksNow=" << v.KVTOnAirShowSplitBreaksNow
+        << "\nKVTOnAirShowSelectedSplitBreaksNow=" << v.KVTOnAirShowSelectedSplitBreaksNow
+        << "\nKVTOnAirShowGroupsNow=" << v.KVTOnAirShowGroupsNow
+        << "\nAllowSlaveConnections=" << v.AllowSlaveConnections
+        << "\nSlaveConnectionPort=" << v.SlaveConnectionPort << "\nSlaveAllowedHosts=" << v.SlaveAllowedHosts
+        << "\nSerialMasterAllowedHosts=" << v.SerialMasterAllowedHosts
+        << "\nAllowTCPControl=" << v.AllowTCPControl
+        << "\nRespondSlavePlayCommands=" << v.RespondSlavePlayCommands
+        << "\nRespondSlaveOtherCommands=" << v.RespondSlaveOtherCommands
+        << "\nRespondMasterPlayCommands=" << v.RespondMasterPlayCommands
+        << "\nRespondMasterOtherCommands=" << v.RespondMasterOtherCommands
+        << "\nRespondSplitConnPlayCommands=" << v.RespondSplitConnPlayCommands
+        << "\nRespondSplitConnOtherCommands=" << v.RespondSplitConnOtherCommands
+        << "\nSendPlayFromHardware=" << v.SendPlayFromHardware
+        << "\nMasterLumoraControlPort=" << v.MasterLumoraControlPort << "\nMasterMode=" << v.MasterMode
+        << "\nMasterAddress=" << v.MasterAddress;
+    for (int32_t i = 1; i <= Form::NumberPresets; ++i) {
+        const Form::Preset& preset = v.Presets[static_cast<std::size_t>(i)];
+        out << "\nPreset" << i << "=" << preset.Mode << "," << preset.Address << "," << preset.KVTSource;
+    }
+    out << "\nSerialEnabled=" << v.SerialEnabled << "\nSerialProfileName=" << v.SerialProfileName
+        << "\nKVTSourceLocation=" << v.KVTSourceLocation << "\nSerialMode=" << v.SerialMode
+        << "\nSerialRemoteAddress=" << v.SerialRemoteAddress << "\nSerialPortNumber=" << v.SerialPortNumber
+        << "\nSerialCommHandshaking=" << v.SerialCommHandshaking
+        << "\nSerialCommSettings=" << v.SerialCommSettings << "\n";
+    return out.str();
+}
+
+// One edit of the form: what it changes, and the change.
+struct FormEdit {
+    std::string What;
+    std::function<void(Form&)> Edit;
+};
+
+void PrintTo(const FormEdit& edit, std::ostream* out) {
+    *out << edit.What;
+}
+
+class FailedSaveTest : public GeneralSettingsFormTest, public ::testing::WithParamInterface<FormEdit> {};
+
+// The dialog's OK puts the form's values in force for the save and, where the save fails, puts
+// back what was in force before: each value the form writes, edited alone, is put back.
+TEST_P(FailedSaveTest, ASaveThatFailsPutsBackWhatTheEditChanged) {
+    WriteProfile("a.sp4", "Desk", "19200,n,8,1", 2);
+    Network->SetSerialProfileName("none.sp4");
+    const std::string before = EveryValueInForce(*Store, *Network);
+    const Form::InForce inForce = Form::InForce::Read(*Store, *Network);
+    Form form = Loaded();
+    GetParam().Edit(form);
+    Form::Fault fault;
+    ASSERT_TRUE(form.Validate(fault, Library.get())) << fault.Message;
+    form.Commit(*Store, *Network);
+    // The edit reaches the settings, so a value left out of what is put back shows.
+    ASSERT_NE(EveryValueInForce(*Store, *Network), before) << "the edit changed nothing";
+    inForce.Restore(*Store, *Network);
+    EXPECT_EQ(EveryValueInForce(*Store, *Network), before);
+}
+
+// The stored option's value turned over.
+std::function<void(Form&)> TurnOption(const std::string& key) {
+    return [key](Form& form) {
+        const Form::Option* option = form.FindOption(key);
+        ASSERT_NE(option, nullptr) << key;
+        ASSERT_TRUE(form.SetOption(key, !option->Value));
+    };
+}
+
+std::vector<FormEdit> EveryEdit() {
+    std::vector<FormEdit> edits = {
+        {"NumberSplits", [](Form& f) { f.NumberSplitsIndex = 5; }},
+        {"DropLateLogItems", [](Form& f) { f.DropBreak = true, f.DropMins = "9"; }},
+        {"TimeStretchLogItems", [](Form& f) { f.TimeStretchLogItems = true; }},
+        {"TimeStretchAdjustMS",
+         [](Form& f) { f.TimeStretchLogItems = false, f.TimeStretchAdjustMS = "-250"; }},
+        {"TimeStretchCartGroups", [](Form& f) { f.TimeStretchCartGroups = true; }},
+        {"TimeStretchMaxPercentage",
+         [](Form& f) { f.TimeStretchCartGroups = false, f.TimeStretchMaxPerc = "12"; }},
+        {"BreakLengthMismatchThreshold", [](Form& f) { f.BreakLengthMismatchThreshold = "3.5"; }},
+        {"AudioLengthMismatchThreshold", [](Form& f) { f.AudioLengthMismatchThreshold = "0.5"; }},
+        {"SourceLine", [](Form& f) { f.SourceHWLine = "12"; }},
+        {"SourceMuteDuringLogPlay", [](Form& f) { f.MuteSource = true; }},
+        {"LogFilesCheckPeriodic",
+         [](Form& f) {
+             f.CheckForUpdatedLogFiles = true, f.LogCheckChoice = Form::LogCheck::Periodic;
+             f.CheckLogFilePeriodic = "30";
+         }},
+        {"LogFilesCheckHourly",
+         [](Form& f) {
+             f.CheckForUpdatedLogFiles = true, f.LogCheckChoice = Form::LogCheck::Hourly;
+             f.LogFileCheckHourly = "15:00";
+         }},
+        {"LogResyncDaily",
+         [](Form& f) {
+             f.AutomaticLogResync = true, f.ResyncChoice = Form::Resync::Daily;
+             f.LogResyncDaily = "04:00";
+         }},
+        {"LogResyncHourly",
+         [](Form& f) {
+             f.AutomaticLogResync = true, f.ResyncChoice = Form::Resync::Hourly;
+             f.LogResyncHourly = "00:30";
+         }},
+        {"LogWarningDays", [](Form& f) { f.WeekGrid[2][5] = "4"; }},
+        {"LogFilesRecInDestDirectory", [](Form& f) { f.RecFileLocationIndex = 1; }},
+        {"LogFilesRecAudioRefs",
+         [](Form& f) { f.RecAudioRange = true, f.RecAudioRangeStart = "50", f.RecAudioRangeEnd = "200"; }},
+        {"AllowSlaveConnections", [](Form& f) { f.SlavePort = true; }},
+        {"SlaveConnectionPort", [](Form& f) { f.SlavePortText = "7000"; }},
+        {"SlaveAllowedHosts", [](Form& f) { f.SlaveAllowedHosts = "10.1.2.3"; }},
+        {"SerialMasterAllowedHosts", [](Form& f) { f.SerialMasterAllowedHosts = "10.9.9.9"; }},
+        {"MasterLumoraControlPort", [](Form& f) { f.NetMasterLumoraPort = 7001; }},
+        {"MasterMode", [](Form& f) { f.MasterChoice = Form::Master::StationPlayout; }},
+        {"MasterAddress",
+         [](Form& f) { f.MasterChoice = Form::Master::Network, f.NetworkMaster = "elsewhere:6931"; }},
+        {"PresetModeAndAddress",
+         [](Form& f) {
+             f.Presets[7] = {2, "master7:6931", ""};
+         }},
+        {"PresetSource",
+         [](Form& f) {
+             f.Presets[8] = {3, "desk:4000", "/srv/kvt8.txt"};
+         }},
+        {"SerialEnabled",
+         [](Form& f) { f.SerialEnabled = true, f.ProfileIndex = 0, f.SerialRemoteAddress = "desk:4000"; }},
+        {"SerialProfileName", [](Form& f) { f.ProfileIndex = 0; }},
+        {"KVTSourceLocation",
+         [](Form& f) { f.SerialKVTSource = true, f.SerialKVTSourceText = "/srv/kvt.txt"; }},
+        {"SerialRemoteAddress",
+         [](Form& f) {
+             f.SerialLinkChoice = Form::SerialLink::RemoteTCP, f.SerialRemoteAddress = "desk:4000";
+         }},
+        {"SerialTCPPort",
+         [](Form& f) { f.SerialLinkChoice = Form::SerialLink::TCPPort, f.SerialTCPPort = "7100"; }},
+        {"SerialCOMPort",
+         [](Form& f) {
+             f.SerialLinkChoice = Form::SerialLink::COMPort, f.SerialPortIndex = 2;
+             f.SerialSettings = "9600,e,7,2", f.SerialHandshakingIndex = 3;
+         }},
+    };
+    for (const char* key :
+         {"AudioDisplayErrors", "AutoPlayLogItems", "CueLogItemsImmediately", "IgnorePlayLogIfAlreadyPlaying",
+          "LogCartGroupPlays", "LogWhenController", "DisplayLogUseLargeFont", "DisplayCartGroupsAtStartup",
+          "AppLogFilesLocal", "KVTOnAirShowAdvertsNow", "KVTOnAirShowSplitBreaksNow", "KVTOnAirShowGroupsNow",
+          "NetworkAllowTCPControl", "NetworkRespondSlavePlayCommands", "NetworkRespondSlaveOtherCommands",
+          "RespondSplitConnPlayCommands", "RespondSplitConnOtherCommands", "NetworkSendPlayFromHardware"}) {
+        edits.push_back({std::string("option ") + key, TurnOption(key)});
+    }
+    // Only beside the placeholder of the whole break.
+    edits.push_back({"option KVTOnAirShowSelectedSplitBreaksNow", [](Form& f) {
+                         ASSERT_TRUE(f.SetOption("KVTOnAirShowSplitBreaksNow", true));
+                         ASSERT_TRUE(f.SetOption("KVTOnAirShowSelectedSplitBreaksNow", true));
+                     }});
+    return edits;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryValueTheFormWrites, FailedSaveTest, ::testing::ValuesIn(EveryEdit()),
+                         [](const ::testing::TestParamInfo<FormEdit>& info) {
+                             std::string name;
+                             for (const char c : info.param.What) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
 
 } // namespace

@@ -118,7 +118,12 @@ TEST_F(SplitDisplayControllerTest, ARemoteWaitingToBeAcceptedIsNotLostWhenTheSet
     // before the settings are applied again.
     QTcpSocket remote;
     remote.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(base + 1));
-    ASSERT_TRUE(remote.waitForConnected(5000));
+    // Connected without the event loop running; within the limit on the test's own time.
+    WaitLimit connecting(5.0);
+    while (!remote.waitForConnected(100) && remote.state() == QAbstractSocket::ConnectingState &&
+           !connecting.Over()) {
+    }
+    ASSERT_EQ(remote.state(), QAbstractSocket::ConnectedState);
     controller.UpdateSettings();
 
     EXPECT_TRUE(WaitUntil([&] { return controller.RemoteListener().ConnectionCount() == 1; }));

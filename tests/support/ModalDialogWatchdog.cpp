@@ -3,6 +3,7 @@
 
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
+#include "support/WaitLimit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <cxxabi.h>
+#include <memory>
 #include <typeinfo>
 
 namespace ModalDialogWatchdog {
@@ -46,14 +48,18 @@ std::string Describe(const QWidget& window) {
 // timed from its latest showing.
 const char* const kShowingProperty = "modalDialogWatchdogShowing";
 
+bool StillOpen(const QPointer<QWidget>& window, int showing) {
+    return !window.isNull() && window->isVisible() && window->isModal() &&
+           window->property(kShowingProperty).toInt() == showing;
+}
+
 void CloseIfStillOpen(const QPointer<QWidget>& window, int showing) {
-    if (window.isNull() || !window->isVisible() || !window->isModal() ||
-        window->property(kShowingProperty).toInt() != showing) {
+    if (!StillOpen(window, showing)) {
         return;
     }
     const std::string& said = MessageService::LastShownText();
     ADD_FAILURE() << "The modal dialog " << Describe(*window) << " was still open after " << g_bound.count()
-                  << " ms and was closed; the last message shown: \""
+                  << " ms (of the test's time, scaled) and was closed; the last message shown: \""
                   << (said.empty() ? std::string("(none)") : TextCodec::ToUtf8(said)) << "\"";
     if (auto* dialog = qobject_cast<QDialog*>(window.data())) {
         dialog->reject();
@@ -74,10 +80,28 @@ protected:
                 const int showing = widget->property(kShowingProperty).toInt() + 1;
                 widget->setProperty(kShowingProperty, showing);
                 const QPointer<QWidget> window(widget);
-                QTimer::singleShot(g_bound, this, [window, showing] { CloseIfStillOpen(window, showing); });
+                Watch(window, showing, std::make_shared<WaitLimit>(g_bound.count() / 1000.0), g_bound);
             }
         }
         return false;
+    }
+
+private:
+    // The bound is the test's own time besides its waits for a processor (support/WaitLimit.h):
+    // on a busy machine a dialog the test closes from a timer may stay open longer on the wall
+    // clock; looked at again until the limit is over.
+    void Watch(const QPointer<QWidget>& window, int showing, const std::shared_ptr<WaitLimit>& limit,
+               std::chrono::milliseconds after) {
+        QTimer::singleShot(after, this, [this, window, showing, limit] {
+            if (!StillOpen(window, showing)) {
+                return;
+            }
+            if (limit->Over()) {
+                CloseIfStillOpen(window, showing);
+            } else {
+                Watch(window, showing, limit, std::chrono::milliseconds(50));
+            }
+        });
     }
 };
 

@@ -39,6 +39,10 @@ ProcessorWaits::~ProcessorWaits() {
     Stop();
 }
 
+bool ProcessorWaits::WaitedSoFar(int64_t pid, double& seconds) {
+    return MainThreadWait(pid, seconds);
+}
+
 double ProcessorWaits::Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

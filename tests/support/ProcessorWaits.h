@@ -30,6 +30,9 @@ public:
 
     // Seconds on the steady clock the samples are taken on.
     static double Now();
+    // Seconds the process's main thread has waited for a processor so far; False where the
+    // kernel does not say (no scheduler statistics, or the process has ended).
+    static bool WaitedSoFar(int64_t pid, double& seconds);
     // The moment on that clock of a local time in seconds after midnight (the program's play
     // records and log times): the two clocks as they stood when the following began.
     double FromLocalSeconds(double localSeconds) const;

@@ -5,6 +5,7 @@
 
 #include "support/ProcessorWaits.h"
 #include "support/SocketTestSupport.h"
+#include "support/WaitLimit.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -45,15 +46,20 @@ public:
         }
         Process.setProcessEnvironment(environment);
         Process.start(QString::fromStdString(program), arguments);
-        if (!Process.waitForStarted(10000)) {
+        if (!WaitLimit::Started(Process, 10000)) {
             return false;
         }
         Waits.Follow(Process.processId());
+        if (m_followed != 0) {
+            WaitLimit::Forget(m_followed);
+        }
+        m_followed = Process.processId();
+        WaitLimit::Follow(m_followed);
         return true;
     }
 
     // Connects the peer once the program listens on the port; the greeting it sends arrives
-    // in the peer.
+    // in the peer. The limit counts the waits for a processor of every program started.
     static bool Connect(Peer& peer, int32_t port, int timeoutMs = 30000) {
         return WaitUntil(
             [&] {
@@ -79,19 +85,23 @@ public:
                          std::numeric_limits<int>::max());
     }
 
-    // Sends the signal; True when the program then ended by itself, cleanly, within 5 s.
+    // Sends the signal; True when the program then ended by itself, cleanly, within 30 s of
+    // the limit: under the sanitizers on a busy machine the shut-down of many splits takes
+    // seconds, and a program that hangs still fails.
     bool TerminateCleanly(int signal = SIGTERM) {
         ::kill(static_cast<pid_t>(Process.processId()), signal);
-        // A generous wait: under the sanitizers on a busy machine the shut-down of many splits
-        // takes seconds, and a program that hangs still fails.
-        const bool ended = Process.waitForFinished(30000);
+        const bool ended = WaitLimit::Finished(Process, 30000);
         return ended && Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
     }
 
     void Kill() {
         if (Process.state() != QProcess::NotRunning) {
             Process.kill();
-            Process.waitForFinished(5000);
+            WaitLimit::Finished(Process, 5000);
+        }
+        if (m_followed != 0) {
+            WaitLimit::Forget(m_followed);
+            m_followed = 0;
         }
     }
 
@@ -101,6 +111,10 @@ public:
     QProcess Process;
     // How long the program was kept waiting for a processor, from its start on.
     ProcessorWaits Waits;
+
+private:
+    // The process the limits of the tests' waits count the waits of.
+    int64_t m_followed = 0;
 };
 
 } // namespace SocketTest

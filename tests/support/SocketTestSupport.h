@@ -4,12 +4,13 @@
 
 #include "platform/DateTimeHelper.h"
 #include "platform/uComm3.h"
+#include "support/WaitLimit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,38 +26,48 @@
 
 namespace SocketTest {
 
-// Pumps events until done() holds or the time is up; what done() says at the end.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    // processEvents returns at once when nothing is pending, so a bare loop of it would keep a
-    // core busy that the program under test needs; the tick wakes a blocking wait instead.
+// Pumps events while waiting: processEvents returns at once when nothing is pending, so a bare
+// loop of it would keep a core busy that the program under test needs; the tick wakes a
+// blocking wait instead.
+inline void PumpEventsAWhile() {
     QTimer tick;
     tick.setSingleShot(true);
+    tick.start(5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Pumps events until done() holds or the time is up (support/WaitLimit.h: the time the test and
+// the programs it follows had besides their waits for a processor, scaled for the build); what
+// done() says at the end.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    WaitLimit limit(timeoutMs / 1000.0);
     while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
+        if (limit.Over()) {
             return done();
         }
-        tick.start(5);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        PumpEventsAWhile();
     }
     return true;
 }
 
-// Lets pending events run for a while, for checks that something does not happen.
+// Lets pending events run for a while on the wall clock, for checks that something does not
+// happen within that time and for pauses that let the real clock move on.
 inline void Settle(int ms = 200) {
-    WaitUntil([] { return false; }, ms);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        PumpEventsAWhile();
+    }
 }
 
 // A handler's wait that pumps events, as the program's own waits do, for as long as it takes
 // done() to hold (then a few passes more, so whatever the events left behind runs in the wait
-// too) or two seconds. Whether done() held: a link that reconnects at once may make it false
-// again during the passes after.
+// too) or a limit of two seconds. Whether done() held: a link that reconnects at once may make
+// it false again during the passes after.
 inline bool WaitInHandler(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
+    WaitLimit limit(2.0);
     bool held = done();
-    while (!held && timer.elapsed() < 2000) {
+    while (!held && !limit.Over()) {
         DateTimeHelper::WaitSeconds(0.01);
         held = done();
     }

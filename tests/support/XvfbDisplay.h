@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/SocketTestSupport.h"
+#include "support/WaitLimit.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -35,7 +36,7 @@ public:
     bool Start(int timeoutMs) {
         // The server writes the number of the free display it found on the descriptor.
         m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x900x24", "-nolisten", "tcp"});
-        if (!m_server.waitForStarted(10000)) {
+        if (!WaitLimit::Started(m_server, 10000)) {
             return false;
         }
         QString number;
@@ -54,9 +55,9 @@ public:
     void Stop() {
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();
-            if (!m_server.waitForFinished(10000)) {
+            if (!WaitLimit::Finished(m_server, 10000)) {
                 m_server.kill();
-                m_server.waitForFinished(5000);
+                WaitLimit::Finished(m_server, 5000);
             }
         }
     }
@@ -83,7 +84,7 @@ public:
         environment.insert("DISPLAY", m_name);
         tool.setProcessEnvironment(environment);
         tool.start("xdotool", arguments);
-        tool.waitForFinished(kWindowMs);
+        WaitLimit::Finished(tool, kWindowMs);
         return tool.readAllStandardOutput().toStdString();
     }
 
