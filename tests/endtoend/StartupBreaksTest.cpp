@@ -11,6 +11,7 @@
 #include "support/Sanitizers.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
+#include "support/WaitLimit.h"
 #include "support/scenario/ProgramStation.h"
 
 #include <csignal>
@@ -215,11 +216,12 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
     const std::string errors = m_program.Process.readAllStandardError().toStdString();
     EXPECT_NE(errors.find("cut short, not aired: "), std::string::npos) << errors;
 
-    // A few seconds on, nothing of the cut break has aired again.
-    WaitUntil([] { return false; }, static_cast<int>(4000 * TestBuild::kSlowdown));
+    // A few seconds on, nothing of the cut break has aired again (the next break, a minute after
+    // it, may have come on a slow machine: it is not asked about).
+    SocketTest::Settle(static_cast<int>(4000 * TestBuild::kSlowdown));
     m_output += m_program.Output();
     EXPECT_EQ(RecordsOfSplits(cutBreak, nextBreak), recordsAtTheKill);
-    EXPECT_EQ(m_output.find("Playing the break of"), std::string::npos) << m_output;
+    EXPECT_EQ(m_output.find(PlayingLine(cutBreak)), std::string::npos) << m_output;
     ASSERT_TRUE(m_program.TerminateCleanly());
 }
 
@@ -300,8 +302,10 @@ TEST_F(StartupBreaksTest, ABreakDueWhileTheProgramStartsAirsLateAndWholeAndIsNot
     m_output.clear();
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     const auto pid = static_cast<pid_t>(m_program.Process.processId());
+    // Polled without pumping events: the program must be held within a millisecond or two.
     bool running = false;
-    for (int polls = 0; polls < kLongWaitMs && !(running = CatchesStopSignals(pid)); ++polls) {
+    WaitLimit limit(kLongWaitMs / 1000.0);
+    while (!(running = CatchesStopSignals(pid)) && !limit.Over()) {
         ::usleep(1000);
     }
     ASSERT_TRUE(running) << "the program never came to its main()";
