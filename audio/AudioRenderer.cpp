@@ -27,6 +27,9 @@ constexpr int32_t MaxFeedsWithoutOutput = 256;
 // (AudioEndJoin). They are kept only within the last second of a pass (at 48 kHz): the
 // stretcher never holds that much input.
 constexpr int32_t HistoryFrames = AudioEndJoin::RecordingFrames;
+// The history is cut back to HistoryFrames once it holds half as much again: a copy of it
+// every tenth of a second or so of input, in the last second of a pass only.
+constexpr int32_t HistoryTrimFrames = HistoryFrames * 3 / 2;
 constexpr int64_t HistoryFromFrames = 48000;
 
 double PassLength(const AudioRenderer::Part& part) {
@@ -112,7 +115,7 @@ void AudioRenderer::Reserve() {
     // beyond its trimming point, and the stretcher's output waiting for the next block. The
     // resampler's feed is left to the files at another rate.
     touch(m_input, FirstOutputMaxFeedFrames);
-    touch(m_history, 4 * HistoryFrames + FirstOutputMaxFeedFrames);
+    touch(m_history, HistoryTrimFrames + FirstOutputMaxFeedFrames);
     touch(m_pending, FirstOutputMaxFeedFrames);
 }
 
@@ -218,8 +221,8 @@ void AudioRenderer::KeepHistory(const float* frames, int32_t count) {
         return;
     }
     m_history.insert(m_history.end(), frames, frames + static_cast<std::ptrdiff_t>(count) * Channels);
-    // Trimmed only now and then: what is kept is a few tens of milliseconds.
-    if (m_history.size() > static_cast<std::size_t>(4 * HistoryFrames) * Channels) {
+    // Trimmed only now and then: what is kept is about a fifth of a second.
+    if (m_history.size() > static_cast<std::size_t>(HistoryTrimFrames) * Channels) {
         m_history.erase(m_history.begin(),
                         m_history.end() - static_cast<std::ptrdiff_t>(HistoryFrames) * Channels);
     }
