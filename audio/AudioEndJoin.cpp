@@ -42,11 +42,11 @@ constexpr double FadeResidual = 1e-3;
 constexpr int64_t FadeEndFrames = 4;
 constexpr double FadeEndLevel = 0.1;
 constexpr float FadeLowLevel = 0.2f;
+// Where the fade's level is at most this it is silence; the item's last frames, that quiet,
+// go over into the recording's own, so that it ends on its last frame.
+constexpr float FadeQuietLevel = 0.01f;
 // The stretched sound goes into the held sound only where it matches it at least this well.
 constexpr double FadeJoinLikeness = 0.9;
-// The item's last frames, where the fade's level is at most this, go over into the
-// recording's own, so that it ends on its last frame.
-constexpr double FadeQuietLevel = 0.01;
 
 // The raised cosine's weight of the sound joined into, at the join's frame.
 float JoinWeight(int32_t frame) {
@@ -338,11 +338,10 @@ bool AudioEndJoin::HeldFade(int64_t& fade, int64_t& repeat) {
             break;
         }
     }
-    if (fade == 0) {
-        return false;
-    }
     // Over a whole period the level falls short only where the fade has fallen a little: its
-    // gentle start may lie up to a period further back.
+    // gentle start may lie up to a period further back. (A fade of a millisecond where a low
+    // tone crosses zero takes little from a period: the last period is looked at frame by
+    // frame all the same, and a held end tells itself there by its level at the end.)
     fade += period;
     // The join goes before the fade, and reads the held sound from as far back as the tail's
     // first frame read LongestFadeLag early: all of that is held, its level steady and its
@@ -381,18 +380,16 @@ bool AudioEndJoin::HeldFade(int64_t& fade, int64_t& repeat) {
         heldEnergy += heldValue * heldValue;
     }
     // The sound in the fade is the held sound, and it falls to near silence at the end. And it
-    // falls for about as long as it stays low (a quarter of that for a fade even in decibels):
-    // a quiet tail steps down within a few frames and stays.
+    // falls for about as long as it stays low short of silence (a quarter of that for a fade
+    // even in decibels): a quiet tail steps down within a few frames and stays.
     double endProduct = 0;
     double endEnergy = 0;
     for (int64_t before = 0; before < std::min(FadeEndFrames, fade); ++before) {
         endProduct += Before(before) * Before(before + repeat);
         endEnergy += Before(before + repeat) * Before(before + repeat);
     }
-    int64_t low = 0;
-    while (low < fade && m_gain[static_cast<std::size_t>(low)] <= FadeLowLevel) {
-        ++low;
-    }
+    const auto low = std::count_if(m_gain.begin(), m_gain.end(),
+                                   [](float gain) { return gain > FadeQuietLevel && gain <= FadeLowLevel; });
     const auto falling = std::count_if(m_gain.begin(), m_gain.end(), [](float gain) {
         return gain > FadeLowLevel && gain < 1 - FadeLowLevel;
     });
