@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,10 @@ constexpr int32_t Rate = 48000;
 class AudioRendererTest : public PlatformTest {
 protected:
     std::string Tone(const std::string& name, double frequency, double seconds, int32_t rate = Rate,
-                     double fadeSeconds = 0) {
+                     double fadeSeconds = 0, double silenceSeconds = 0) {
         const std::string path = Path(name + ".wav");
-        EXPECT_TRUE(AudioTestSignals::WriteTone(path, frequency, seconds, rate, 1, 0.5, fadeSeconds));
+        EXPECT_TRUE(
+            AudioTestSignals::WriteTone(path, frequency, seconds, rate, 1, 0.5, fadeSeconds, silenceSeconds));
         return path;
     }
 
@@ -286,20 +288,31 @@ TEST_F(AudioRendererTest, AStretchedHeldToneKeepsItsPhaseAndLevelThroughTheJoinT
 }
 
 // A held note that ends in a short fade-out (an advert's last note) keeps its phase and level
-// up to and through the fade, as one that stops dead does: the sine fitted before the end and
-// carried on, at the recording's fade, differs from the stretched tone in no 10 ms by more than
-// -30 dB of the tone. A join that glides from the stretched tone's phase to the recording's
-// before the fade, at full level, left 36 to 38 of these 44 tones above that at each fade, up
-// to +5.7 dB, 10 to 56 ms before the end.
-class AudioRendererFadeTest : public AudioRendererTest, public ::testing::WithParamInterface<double> {};
+// up to and through the fade, as one that stops dead does, and so does one whose fade is
+// followed by silence: the sine fitted before the end and carried on, at the recording's fade,
+// differs from the stretched tone in no 10 ms by more than -30 dB of the tone. A join that
+// glides from the stretched tone's phase to the recording's before the fade, at full level,
+// left 36 to 38 of these tones from 220 Hz up above that at each fade, up to +5.7 dB, 10 to
+// 56 ms before the end. 110 Hz ends where it crosses zero, which a fade of 1 ms hardly dims.
+struct FadeOut {
+    double FadeMs;
+    double SilenceMs;
+};
+
+std::ostream& operator<<(std::ostream& out, const FadeOut& fade) {
+    return out << "a fade of " << fade.FadeMs << " ms, then " << fade.SilenceMs << " ms of silence";
+}
+
+class AudioRendererFadeTest : public AudioRendererTest, public ::testing::WithParamInterface<FadeOut> {};
 
 TEST_P(AudioRendererFadeTest, AStretchedHeldToneThatFadesOutKeepsItsPhaseAndLevelThroughTheFade) {
-    const double fadeSeconds = GetParam() / 1000;
+    const double fadeSeconds = GetParam().FadeMs / 1000;
+    const double silenceSeconds = GetParam().SilenceMs / 1000;
     const double seconds = 6;
     for (const double hertz :
-         {220.0, 330.0, 437.0, 440.0, 550.0, 660.0, 770.0, 880.0, 883.0, 990.0, 1100.0}) {
+         {110.0, 220.0, 330.0, 437.0, 440.0, 550.0, 660.0, 770.0, 880.0, 883.0, 990.0, 1100.0}) {
         const std::string file =
-            Tone("F" + std::to_string(std::lround(hertz)), hertz, seconds, Rate, fadeSeconds);
+            Tone("F" + std::to_string(std::lround(hertz)), hertz, seconds, Rate, fadeSeconds, silenceSeconds);
         for (const double ratio : {0.90, 0.97, 1.03, 1.10}) {
             SCOPED_TRACE(std::to_string(hertz) + " Hz at ratio " + std::to_string(ratio));
             AudioRenderer renderer(Rate);
@@ -307,17 +320,23 @@ TEST_P(AudioRendererFadeTest, AStretchedHeldToneThatFadesOutKeepsItsPhaseAndLeve
             const int64_t end = renderer.EndFrame();
             const std::vector<float> out = RenderFrames(renderer, end);
             const auto fade = [&](double before) {
-                return AudioTestSignals::FadeOutLevel(before, fadeSeconds * Rate);
+                return AudioTestSignals::FadeOutLevel(before - silenceSeconds * Rate, fadeSeconds * Rate);
             };
             EXPECT_LT(WorstAgainstCarriedSine(out, end, hertz, fade), -30);
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FadeMilliseconds, AudioRendererFadeTest,
-                         ::testing::Values(1.0, 2.0, 3.0, 10.0, 20.0, 60.0),
-                         [](const ::testing::TestParamInfo<double>& info) {
-                             return std::to_string(std::lround(info.param)) + "ms";
+INSTANTIATE_TEST_SUITE_P(FadeOuts, AudioRendererFadeTest,
+                         ::testing::Values(FadeOut{1, 0}, FadeOut{2, 0}, FadeOut{3, 0}, FadeOut{10, 0},
+                                           FadeOut{20, 0}, FadeOut{60, 0}, FadeOut{10, 30}),
+                         [](const ::testing::TestParamInfo<FadeOut>& info) {
+                             std::string name = std::to_string(std::lround(info.param.FadeMs)) + "ms";
+                             if (info.param.SilenceMs > 0) {
+                                 name += "Then" + std::to_string(std::lround(info.param.SilenceMs)) +
+                                         "msOfSilence";
+                             }
+                             return name;
                          });
 
 // Each side of the output plays its own channel of the file, whether the item plays as

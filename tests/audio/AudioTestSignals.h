@@ -39,9 +39,10 @@ inline double FadeOutLevel(double before, double fadeFrames) {
 }
 
 // Writes a sine of the frequency and amplitude, 16-bit PCM WAV, each channel the same; with a
-// half-sine fade-out over its last fadeSeconds.
+// half-sine fade-out over fadeSeconds that ends silenceSeconds before the file does.
 inline bool WriteTone(const std::string& path, double frequency, double seconds, int32_t sampleRate = 48000,
-                      int32_t channels = 1, double amplitude = 0.5, double fadeSeconds = 0) {
+                      int32_t channels = 1, double amplitude = 0.5, double fadeSeconds = 0,
+                      double silenceSeconds = 0) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
@@ -55,7 +56,8 @@ inline bool WriteTone(const std::string& path, double frequency, double seconds,
     for (int64_t frame = 0; frame < frames; ++frame) {
         const auto value = static_cast<float>(
             amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(frame) / sampleRate) *
-            FadeOutLevel(static_cast<double>(frames - 1 - frame), fadeSeconds * sampleRate));
+            FadeOutLevel(static_cast<double>(frames - 1 - frame) - silenceSeconds * sampleRate,
+                         fadeSeconds * sampleRate));
         for (int32_t channel = 0; channel < channels; ++channel) {
             samples[static_cast<std::size_t>(frame * channels + channel)] = value;
         }
