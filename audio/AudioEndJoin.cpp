@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -84,6 +85,33 @@ void JoinWindowSums(const float* x, const float* y, int64_t count, std::vector<d
         }
         sums[static_cast<std::size_t>(g)] = window;
     }
+}
+
+// The sums of a x b, a x a and b x b over count frames (a multiple of 8), in eight lanes of
+// single precision: the repeat search tries a hundred lags and more at every item's end.
+using Lanes = float __attribute__((vector_size(16)));
+
+void ProductSums(const float* a, const float* b, int64_t count, double& ab, double& aa, double& bb) {
+    Lanes productLow{}, productHigh{}, firstLow{}, firstHigh{}, secondLow{}, secondHigh{};
+    for (int64_t frame = 0; frame + 8 <= count; frame += 8) {
+        Lanes aLow, aHigh, bLow, bHigh;
+        std::memcpy(&aLow, a + frame, sizeof aLow);
+        std::memcpy(&aHigh, a + frame + 4, sizeof aHigh);
+        std::memcpy(&bLow, b + frame, sizeof bLow);
+        std::memcpy(&bHigh, b + frame + 4, sizeof bHigh);
+        productLow += aLow * bLow;
+        productHigh += aHigh * bHigh;
+        firstLow += aLow * aLow;
+        firstHigh += aHigh * aHigh;
+        secondLow += bLow * bLow;
+        secondHigh += bHigh * bHigh;
+    }
+    const Lanes product = productLow + productHigh;
+    const Lanes first = firstLow + firstHigh;
+    const Lanes second = secondLow + secondHigh;
+    ab = static_cast<double>(product[0]) + product[1] + product[2] + product[3];
+    aa = static_cast<double>(first[0]) + first[1] + first[2] + first[3];
+    bb = static_cast<double>(second[0]) + second[1] + second[2] + second[3];
 }
 
 } // namespace
@@ -180,30 +208,33 @@ bool AudioEndJoin::EndHeld() const {
     return peak >= HeldLastPeak * std::sqrt(whole / static_cast<double>(m_tail));
 }
 
-double AudioEndJoin::BestHeldJoin(int32_t first, int32_t last, int64_t lastAt, int64_t& at, int32_t& lag) {
-    // The best tail on the grid for every lag on its grid, then every lag at that tail (a
-    // tone's match in one period differs from the next by a fraction of a frame, so each is
-    // tried), then every tail around it. The recording's window energies come from its running
-    // sum of squares, the same for every lag.
-    m_energyBefore.resize(m_recording.size() + 1);
+double AudioEndJoin::BestHeldJoin(int32_t first, int32_t coarseLast, int32_t last, int64_t firstAt,
+                                  int64_t lastAt, int64_t& at, int32_t& lag) {
+    // The best tail on the grid for every lag on its grid up to coarseLast, then every lag at
+    // that tail (a tone's match in one period differs from the next by a fraction of a frame,
+    // so each is tried), then every tail around it. The recording's window energies come from
+    // its running sum of squares over the frames the joins read, the same for every lag.
+    const int64_t energyFrom = m_recordingAt + firstAt - last;
+    const auto energyFrames = static_cast<std::size_t>(lastAt - firstAt + last - first + JoinFrames);
+    m_energyBefore.resize(energyFrames + 1);
     m_energyBefore[0] = 0;
-    for (std::size_t frame = 0; frame < m_recording.size(); ++frame) {
-        m_energyBefore[frame + 1] =
-            m_energyBefore[frame] + static_cast<double>(m_recording[frame]) * m_recording[frame];
+    for (std::size_t frame = 0; frame < energyFrames; ++frame) {
+        const float value = m_recording[static_cast<std::size_t>(energyFrom) + frame];
+        m_energyBefore[frame + 1] = m_energyBefore[frame] + static_cast<double>(value) * value;
     }
     const auto recordedEnergy = [&](int64_t from, int32_t early) {
-        const auto first = static_cast<std::size_t>(m_recordingAt + from - early);
+        const auto first = static_cast<std::size_t>(m_recordingAt + from - early - energyFrom);
         return m_energyBefore[first + JoinFrames] - m_energyBefore[first];
     };
-    const auto count = static_cast<std::size_t>(lastAt / JoinTailStep + 1);
+    const auto count = static_cast<std::size_t>((lastAt - firstAt) / JoinTailStep + 1);
     double best = -2;
-    at = 0;
+    at = firstAt;
     lag = first;
-    for (int32_t coarse = first; coarse <= last; coarse += JoinLagStep) {
-        JoinWindowSums(m_stretched.data(), m_recording.data() + m_recordingAt - coarse,
+    for (int32_t coarse = first; coarse <= coarseLast; coarse += JoinLagStep) {
+        JoinWindowSums(m_stretched.data() + firstAt, m_recording.data() + m_recordingAt + firstAt - coarse,
                        static_cast<int64_t>(count), m_blocks, m_product);
         for (std::size_t g = 0; g < count; ++g) {
-            const auto from = static_cast<int64_t>(g) * JoinTailStep;
+            const auto from = firstAt + static_cast<int64_t>(g) * JoinTailStep;
             const double value = Likeness(m_product[g], m_first[g], recordedEnergy(from, coarse));
             if (value > best) {
                 best = value;
@@ -212,7 +243,7 @@ double AudioEndJoin::BestHeldJoin(int32_t first, int32_t last, int64_t lastAt, i
             }
         }
     }
-    const double stretchedEnergy = m_first[static_cast<std::size_t>(at / JoinTailStep)];
+    const double stretchedEnergy = m_first[static_cast<std::size_t>((at - firstAt) / JoinTailStep)];
     for (int32_t fine = first; fine <= last; ++fine) {
         const float* stretched = m_stretched.data() + at;
         const float* early = m_recording.data() + m_recordingAt + at - fine;
@@ -227,7 +258,7 @@ double AudioEndJoin::BestHeldJoin(int32_t first, int32_t last, int64_t lastAt, i
         }
     }
     const int64_t coarseAt = at;
-    for (int64_t a = std::max<int64_t>(0, coarseAt - JoinTailStep + 1);
+    for (int64_t a = std::max<int64_t>(firstAt, coarseAt - JoinTailStep + 1);
          a <= std::min(lastAt, coarseAt + JoinTailStep - 1); ++a) {
         const double value = Into(a, lag);
         if (value > best) {
@@ -238,26 +269,20 @@ double AudioEndJoin::BestHeldJoin(int32_t first, int32_t last, int64_t lastAt, i
     return best;
 }
 
-double AudioEndJoin::Before(int64_t before) const {
-    const float* frame = m_recordingEnd - before * Channels;
-    return static_cast<double>(frame[0]) + frame[1];
-}
-
 double AudioEndJoin::Repeats(int64_t from, int64_t lag) const {
+    // The window's frames run back from from, so its first in the buffer is its last before.
+    const float* window =
+        m_recording.data() + m_recording.size() - static_cast<std::size_t>(from + JoinFrames);
     double product = 0;
     double first = 0;
     double second = 0;
-    for (int64_t before = from; before < from + JoinFrames; ++before) {
-        const double a = Before(before);
-        const double b = Before(before + lag);
-        product += a * b;
-        first += a * a;
-        second += b * b;
-    }
+    ProductSums(window, window - lag, JoinFrames, product, first, second);
     return Likeness(product, first, second);
 }
 
 int64_t AudioEndJoin::BestRepeat(int64_t from, int64_t first, int64_t last, double& likeness) const {
+    // Every lag: over several periods of a tone the best whole lag meets its phase to a
+    // fraction of a frame, which a period's own best lag may not.
     int64_t best = first;
     likeness = -2;
     for (int64_t lag = first; lag <= last; ++lag) {
@@ -303,7 +328,8 @@ bool AudioEndJoin::HeldFade(int64_t& fade, int64_t& repeat) {
     // The held sound is looked for just before the longest fade, where no fade has begun, and
     // must repeat itself there.
     constexpr int64_t HeldFrom = LongestFade;
-    if (m_recorded < HeldFrom + JoinFrames + LongestHeldLag) {
+    const auto recorded = static_cast<int64_t>(m_recording.size());
+    if (recorded < HeldFrom + JoinFrames + LongestHeldLag) {
         return false;
     }
     double likeness = 0;
@@ -341,13 +367,19 @@ bool AudioEndJoin::HeldFade(int64_t& fade, int64_t& repeat) {
     // Over a whole period the level falls short only where the fade has fallen a little: its
     // gentle start may lie up to a period further back. (A fade of a millisecond where a low
     // tone crosses zero takes little from a period: the last period is looked at frame by
-    // frame all the same, and a held end tells itself there by its level at the end.)
+    // frame all the same.)
     fade += period;
-    // The join goes before the fade, and reads the held sound from as far back as the tail's
-    // first frame read LongestFadeLag early: all of that is held, its level steady and its
-    // sound repeating itself.
-    const int64_t heldTo = m_tail + fade + LongestFadeLag;
-    if (m_tail < fade + JoinFrames || m_recorded < heldTo + JoinFrames + period) {
+    // A fade ends near silence: the last frames against the held sound a whole number of
+    // periods earlier (a held end, or a quiet tail that is not that quiet, is told here before
+    // the rest is looked at; at the end of a fade the periods' drift does not matter).
+    if (!EndsQuiet((fade + period - 1) / period * period)) {
+        return false;
+    }
+    // The join goes before the fade, at most FadeJoinReach before it, and reads the held sound
+    // from as far back as that read LongestFadeLag early: all of that is held, its level
+    // steady and its sound repeating itself.
+    const int64_t heldTo = std::min(m_tail, fade + JoinFrames + FadeJoinReach) + fade + LongestFadeLag;
+    if (m_tail < fade + JoinFrames || recorded < heldTo + JoinFrames + period) {
         return false;
     }
     sliding = held;
@@ -382,39 +414,44 @@ bool AudioEndJoin::HeldFade(int64_t& fade, int64_t& repeat) {
     // The sound in the fade is the held sound, and it falls to near silence at the end. And it
     // falls for about as long as it stays low short of silence (a quarter of that for a fade
     // even in decibels): a quiet tail steps down within a few frames and stays.
-    double endProduct = 0;
-    double endEnergy = 0;
-    for (int64_t before = 0; before < std::min(FadeEndFrames, fade); ++before) {
-        endProduct += Before(before) * Before(before + repeat);
-        endEnergy += Before(before + repeat) * Before(before + repeat);
-    }
     const auto low = std::count_if(m_gain.begin(), m_gain.end(),
                                    [](float gain) { return gain > FadeQuietLevel && gain <= FadeLowLevel; });
     const auto falling = std::count_if(m_gain.begin(), m_gain.end(), [](float gain) {
         return gain > FadeLowLevel && gain < 1 - FadeLowLevel;
     });
-    return residual <= FadeResidual * heldEnergy && endProduct <= FadeEndLevel * endEnergy &&
-           4 * falling >= low;
+    return residual <= FadeResidual * heldEnergy && EndsQuiet(repeat) && 4 * falling >= low;
 }
 
-bool AudioEndJoin::JoinFade(float* out, int64_t tail, int64_t shortest, const float* recording) {
-    m_tail = tail;
-    m_shortest = std::clamp<int64_t>(shortest, JoinFrames, tail);
+bool AudioEndJoin::EndsQuiet(int64_t lag) const {
+    double product = 0;
+    double energy = 0;
+    for (int64_t before = 0; before < FadeEndFrames; ++before) {
+        product += Before(before) * Before(before + lag);
+        energy += Before(before + lag) * Before(before + lag);
+    }
+    return product <= FadeEndLevel * energy;
+}
+
+bool AudioEndJoin::JoinFade(float* out, int64_t tail, int64_t shortest, const float* recording,
+                            int64_t recorded) {
+    // A fading held sound is looked at as far back as its fade's level is taken from.
+    Take(out, tail, shortest, recording, recorded, RecordingFrames);
     int64_t fade = 0;
     int64_t repeat = 0;
     if (!HeldFade(fade, repeat)) {
         return false;
     }
-    // The join goes wholly before the fade, into the held sound read from before the fade:
-    // the sides' sums as far as it reads them.
+    // The join goes wholly before the fade, at most FadeJoinReach before it, into the held
+    // sound read from before the fade: the sides' sums as far as it reads them.
     const int64_t lastAt = std::min(m_tail - m_shortest, m_tail - fade - JoinFrames);
+    const int64_t firstAt = std::max<int64_t>(0, lastAt - FadeJoinReach);
     const auto first = static_cast<int32_t>(fade);
     const int32_t last = first + LongestFadeLag;
-    Take(out, tail, shortest, recording, m_recorded, tail + last, fade);
-    JoinWindowSums(m_stretched.data(), m_stretched.data(), lastAt / JoinTailStep + 1, m_blocks, m_first);
+    JoinWindowSums(m_stretched.data() + firstAt, m_stretched.data() + firstAt,
+                   (lastAt - firstAt) / JoinTailStep + 1, m_blocks, m_first);
     int64_t at = 0;
     int32_t lag = 0;
-    if (BestHeldJoin(first, last, lastAt, at, lag) < FadeJoinLikeness) {
+    if (BestHeldJoin(first, first + LongestHeldLag, last, firstAt, lastAt, at, lag) < FadeJoinLikeness) {
         return false;
     }
     const float* recordingAt = recording - (m_tail - 1) * Channels;
@@ -456,22 +493,24 @@ void AudioEndJoin::Reserve() {
         buffer.clear();
     };
     const auto grid = static_cast<std::size_t>(LongestTail / JoinTailStep + 1);
-    // The recording's frames a fading held sound's join reads: the tail and LongestFadeLag
-    // before it (the steps and a held end read fewer).
-    constexpr auto read = static_cast<std::size_t>(LongestTail + LongestFadeLag);
+    // The recording's window energies over the frames a join reads: the tails it tries and the
+    // lags at each (a fading held sound's or the other ends').
+    constexpr auto energies = static_cast<std::size_t>(
+        std::max(FadeJoinReach + LongestFadeLag, LongestStepsTail - ShortestTail + LongestHeldLag) +
+        JoinFrames + 1);
     touch(m_stretched, static_cast<std::size_t>(LongestTail + JoinFrames));
-    touch(m_recording, read);
+    touch(m_recording, static_cast<std::size_t>(RecordingFrames));
     touch(m_scores, grid);
     touch(m_blocks, grid + JoinFrames / JoinTailStep);
     touch(m_product, grid);
     touch(m_first, grid);
     touch(m_second, grid);
-    touch(m_energyBefore, read + 1);
+    touch(m_energyBefore, energies);
     touch(m_gain, static_cast<std::size_t>(LongestFade + LongestHeldLag));
 }
 
 void AudioEndJoin::Take(const float* out, int64_t tail, int64_t shortest, const float* recording,
-                        int64_t recorded, int64_t keep, int64_t skip) {
+                        int64_t recorded, int64_t keep) {
     m_tail = tail;
     m_shortest = std::clamp<int64_t>(shortest, JoinFrames, tail);
     const int64_t stretchedFrames = m_tail - m_shortest + JoinFrames;
@@ -481,8 +520,8 @@ void AudioEndJoin::Take(const float* out, int64_t tail, int64_t shortest, const 
     }
     const int64_t kept = std::min(recorded, keep);
     const float* first = recording - (kept - 1) * Channels;
-    m_recording.resize(static_cast<std::size_t>(kept - skip));
-    for (int64_t frame = 0; frame < kept - skip; ++frame) {
+    m_recording.resize(static_cast<std::size_t>(kept));
+    for (int64_t frame = 0; frame < kept; ++frame) {
         m_recording[static_cast<std::size_t>(frame)] = first[frame * Channels] + first[frame * Channels + 1];
     }
     m_recordingAt = kept - m_tail;
@@ -490,16 +529,14 @@ void AudioEndJoin::Take(const float* out, int64_t tail, int64_t shortest, const 
 
 void AudioEndJoin::Join(float* out, int64_t tail, int64_t shortest, const float* recording,
                         int64_t recorded) {
-    m_recordingEnd = recording;
-    m_recorded = std::min<int64_t>(recorded, RecordingFrames);
-    if (JoinFade(out, tail, shortest, recording)) {
+    if (JoinFade(out, tail, shortest, recording, recorded)) {
         return;
     }
     // Every other end is joined within the last LongestStepsTail frames, the recording read as
     // far back as the steps and a held end read.
     const int64_t steps = std::min<int64_t>(tail, LongestStepsTail);
     float* stepsOut = out + (tail - steps) * Channels;
-    Take(stepsOut, steps, std::min(shortest, steps), recording, recorded, steps + LongestHeldLag, 0);
+    Take(stepsOut, steps, std::min(shortest, steps), recording, recorded, steps + LongestHeldLag);
     JoinSteps(stepsOut, recording);
 }
 
@@ -538,8 +575,8 @@ void AudioEndJoin::JoinSteps(float* out, const float* recording) {
     if (EndHeld()) {
         int64_t heldAt = 0;
         int32_t heldLag = 0;
-        BestHeldJoin(0, static_cast<int32_t>(std::clamp<int64_t>(m_recordingAt, 0, LongestHeldLag)), lastAt,
-                     heldAt, heldLag);
+        const auto latest = static_cast<int32_t>(std::clamp<int64_t>(m_recordingAt, 0, LongestHeldLag));
+        BestHeldJoin(0, latest, latest, 0, lastAt, heldAt, heldLag);
         joinInto(heldAt, heldLag);
         return;
     }

@@ -43,10 +43,11 @@ public:
     static constexpr int32_t LongestHeldLag = 480;
     // The longest fade a held sound may end in and still keep its phase: 70 ms.
     static constexpr int32_t LongestFade = 3360;
-    // How much earlier than its fade a fading held sound may be read, and its level taken
-    // from: 25 ms, in which the whole periods of a tone meet any phase to a twentieth of a
-    // frame (440 Hz at 48 kHz takes eleven periods to).
+    // How much earlier than its fade a fading held sound may be read: 25 ms, in which the
+    // whole periods of a tone meet any phase to a twentieth of a frame (440 Hz at 48 kHz takes
+    // eleven periods to). And how far before the fade its join may go: 25 ms.
     static constexpr int32_t LongestFadeLag = 1200;
+    static constexpr int32_t FadeJoinReach = 1200;
     // A fading held sound's join goes before both the recording's fade and the stretched
     // sound's, which stands up to LongestFade x 1.1 and 9 ms more from the end: the longest tail
     // the renderer gives, 100 ms.
@@ -69,14 +70,16 @@ public:
 
 private:
     // Takes the sides' sums: the stretched sound of the tail up to the shortest tail's first
-    // join; the recording's last frames up to keep of them, less the last skip.
+    // join; the recording's last frames, up to keep of them.
     void Take(const float* out, int64_t tail, int64_t shortest, const float* recording, int64_t recorded,
-              int64_t keep, int64_t skip);
+              int64_t keep);
     // The join into the recording's last frames within the last LongestStepsTail: one
     // crossfade, the three steps, or a held end's.
     void JoinSteps(float* out, const float* recording);
-    // The recording's sides' sum the given frames before its last frame.
-    double Before(int64_t before) const;
+    // The recording's sides' sum the given frames before its last frame (of those taken).
+    double Before(int64_t before) const {
+        return m_recording[m_recording.size() - 1 - static_cast<std::size_t>(before)];
+    }
     // The likeness of the recording's window of JoinFrames from the given frames before its
     // last with itself read lag frames earlier, and the best lag from first to last.
     double Repeats(int64_t from, int64_t lag) const;
@@ -88,9 +91,12 @@ private:
     // The fade's level at the frame: the recording's against its held sound repeat frames
     // earlier.
     double FadeGain(int64_t before, int64_t repeat) const;
+    // Whether the recording's last frames are near silence against its sound lag frames
+    // earlier.
+    bool EndsQuiet(int64_t lag) const;
     // Joins a held sound that fades; False where the recording's end is none, or the stretched
     // sound matches its held sound nowhere before the fade (out is then as it was).
-    bool JoinFade(float* out, int64_t tail, int64_t shortest, const float* recording);
+    bool JoinFade(float* out, int64_t tail, int64_t shortest, const float* recording, int64_t recorded);
 
     // How alike two windows are, their levels counted: 1 for the same sound (or silence on
     // both), 0 for one silent, -1 for one the other inverted.
@@ -105,10 +111,12 @@ private:
     void ScoreGrid(int32_t lag);
     // Whether the recording's last frames are about as loud as its tail before them.
     bool EndHeld() const;
-    // The best single join at a tail's frame from 0 to lastAt into the recording read from
-    // first to last frames early: its tail's frame and lag, and its likeness. m_first holds
-    // the stretched sound's window energies up to lastAt.
-    double BestHeldJoin(int32_t first, int32_t last, int64_t lastAt, int64_t& at, int32_t& lag);
+    // The best single join at a tail's frame from firstAt to lastAt into the recording read
+    // from first to last frames early (its place found among lags up to coarseLast): its tail's
+    // frame and lag, and its likeness. m_first holds the stretched sound's window energies from
+    // firstAt to lastAt.
+    double BestHeldJoin(int32_t first, int32_t coarseLast, int32_t last, int64_t firstAt, int64_t lastAt,
+                        int64_t& at, int32_t& lag);
     // The recording's mono frame that plays at the tail's frame, read lag frames early.
     float Recorded(int64_t at, int32_t lag) const;
 
@@ -128,10 +136,6 @@ private:
     std::vector<double> m_second;
     // The recording's sum of squares before each of its frames, for a held end's lags.
     std::vector<double> m_energyBefore;
-    // The recording as given (its last frame, interleaved) and how many of its frames a join
-    // may read, for a fading held sound's look at it.
-    const float* m_recordingEnd = nullptr;
-    int64_t m_recorded = 0;
     // A fading held sound: its level against its held sound at each frame of the fade, from
     // the end.
     std::vector<float> m_gain;
