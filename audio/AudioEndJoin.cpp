@@ -26,7 +26,7 @@ constexpr int64_t LastFrames = 24;
 constexpr double HeldLastPeak = 0.3;
 // A held sound that fades: its held sound repeats itself after 1 to 10 ms (a tone of 100 Hz
 // or more, a note whose partials share one period) at least this alike, and its level over
-// whole periods stays within this share of itself from 75 ms before the end to the fade.
+// whole periods stays within this share of itself from the fade back over all its join reads.
 constexpr int64_t ShortestRepeat = 48;
 constexpr double RepeatLikeness = 0.99;
 constexpr double HeldLevelShare = 0.02;

@@ -52,10 +52,11 @@ public:
     // sound's, which stands up to LongestFade x 1.1 and 9 ms more from the end: the longest tail
     // the renderer gives, 100 ms.
     static constexpr int32_t LongestTail = 4800;
-    // The recording's frames a join may read: the longest tail and what it reads before it
-    // (the held sound from before the longest fade and its period, and the windows that tell
-    // it is held).
-    static constexpr int32_t RecordingFrames = LongestTail + LongestFade + 2 * LongestFadeLag;
+    // The recording's frames a join may read: the longest tail read as early as a fading held
+    // sound may be (the longest fade, a period of up to LongestHeldLag, LongestFadeLag), and
+    // the windows before that which tell its sound repeats itself a period on.
+    static constexpr int32_t RecordingFrames =
+        LongestTail + LongestFade + LongestFadeLag + 2 * LongestHeldLag + JoinFrames;
 
     // Ends the item. out holds its last tail frames (interleaved stereo) and in them the
     // stretched sound up to the shortest tail's first join; recording points to the last of the
