@@ -492,7 +492,9 @@ void AudioEndJoin::Reserve() {
         buffer.resize(size);
         buffer.clear();
     };
-    const auto grid = static_cast<std::size_t>(LongestTail / JoinTailStep + 1);
+    // The grid of tails the steps and a held end try (a fading held sound tries fewer).
+    constexpr auto grid =
+        static_cast<std::size_t>(std::max(LongestStepsTail - ShortestTail, FadeJoinReach) / JoinTailStep + 1);
     // The recording's window energies over the frames a join reads: the tails it tries and the
     // lags at each (a fading held sound's or the other ends').
     constexpr auto energies = static_cast<std::size_t>(

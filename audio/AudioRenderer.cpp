@@ -27,9 +27,10 @@ constexpr int32_t MaxFeedsWithoutOutput = 256;
 // (AudioEndJoin). They are kept only within the last second of a pass (at 48 kHz): the
 // stretcher never holds that much input.
 constexpr int32_t HistoryFrames = AudioEndJoin::RecordingFrames;
-// The history is cut back to HistoryFrames once it holds half as much again: a copy of it
-// every tenth of a second or so of input, in the last second of a pass only.
-constexpr int32_t HistoryTrimFrames = HistoryFrames * 3 / 2;
+// The history is cut back to HistoryFrames once it holds a quarter as much again: a copy of
+// it every 55 ms of input, in the last second of a pass only (a few tenths of a millisecond
+// in all), for a fifth less memory than at half as much again.
+constexpr int32_t HistoryTrimFrames = HistoryFrames * 5 / 4;
 constexpr int64_t HistoryFromFrames = 48000;
 
 double PassLength(const AudioRenderer::Part& part) {
