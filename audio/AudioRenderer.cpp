@@ -24,13 +24,9 @@ constexpr double UnityTolerance = 1e-9;
 // means it is stuck, and the pass plays on as silence rather than hang the engine.
 constexpr int32_t MaxFeedsWithoutOutput = 256;
 // Input frames kept back for the end of a stretched pass: what its join reads
-// (AudioEndJoin). They are kept only within the last second of a pass (at 48 kHz): the
-// stretcher never holds that much input.
+// (AudioEndJoin), in a ring, each frame copied once. They are kept only within the last
+// second of a pass (at 48 kHz): the stretcher never holds that much input.
 constexpr int32_t HistoryFrames = AudioEndJoin::RecordingFrames;
-// The history is cut back to HistoryFrames once it holds a quarter as much again: a copy of
-// it every 55 ms of input, in the last second of a pass only (a few tenths of a millisecond
-// in all), for a fifth less memory than at half as much again.
-constexpr int32_t HistoryTrimFrames = HistoryFrames * 5 / 4;
 constexpr int64_t HistoryFromFrames = 48000;
 
 double PassLength(const AudioRenderer::Part& part) {
@@ -112,11 +108,11 @@ void AudioRenderer::Reserve() {
         buffer.resize(frames * Channels);
         buffer.clear();
     };
-    // At the sizes a stretched play grows them to: the first feed, the history with a feed
-    // beyond its trimming point, and the stretcher's output waiting for the next block. The
-    // resampler's feed is left to the files at another rate.
+    // At the sizes a stretched play grows them to: the first feed, the history's ring, and the
+    // stretcher's output waiting for the next block. The resampler's feed is left to the files
+    // at another rate.
     touch(m_input, FirstOutputMaxFeedFrames);
-    touch(m_history, HistoryTrimFrames + FirstOutputMaxFeedFrames);
+    touch(m_history, HistoryFrames);
     touch(m_pending, FirstOutputMaxFeedFrames);
 }
 
@@ -129,6 +125,7 @@ void AudioRenderer::EnterPass() {
     m_pending.clear();
     m_pendingFrom = 0;
     m_history.clear();
+    m_historyNext = 0;
     m_inputFed = 0;
     m_endPlaced = false;
     m_passFirstFrame = m_position;
@@ -221,11 +218,24 @@ void AudioRenderer::KeepHistory(const float* frames, int32_t count) {
     if (m_passEnd - PendingEnd() > HistoryFromFrames && !m_endPlaced) {
         return;
     }
-    m_history.insert(m_history.end(), frames, frames + static_cast<std::ptrdiff_t>(count) * Channels);
-    // Trimmed only now and then: what is kept is about a fifth of a second.
-    if (m_history.size() > static_cast<std::size_t>(HistoryTrimFrames) * Channels) {
-        m_history.erase(m_history.begin(),
-                        m_history.end() - static_cast<std::ptrdiff_t>(HistoryFrames) * Channels);
+    // Only a feed's last HistoryFrames can stay. The ring fills up in order, then each frame
+    // takes the place of the oldest.
+    constexpr auto capacity = static_cast<std::size_t>(HistoryFrames) * Channels;
+    const int32_t kept = std::min(count, HistoryFrames);
+    const float* from = frames + static_cast<std::ptrdiff_t>(count - kept) * Channels;
+    auto samples = static_cast<std::size_t>(kept) * Channels;
+    if (m_history.size() < capacity) {
+        const std::size_t taken = std::min(samples, capacity - m_history.size());
+        m_history.insert(m_history.end(), from, from + taken);
+        from += taken;
+        samples -= taken;
+    }
+    while (samples > 0) {
+        const std::size_t piece = std::min(samples, capacity - m_historyNext);
+        std::copy_n(from, piece, m_history.begin() + static_cast<std::ptrdiff_t>(m_historyNext));
+        m_historyNext = (m_historyNext + piece) % capacity;
+        from += piece;
+        samples -= piece;
     }
 }
 
@@ -277,6 +287,10 @@ void AudioRenderer::PlaceEnd() {
         KeepHistory(m_input.data(), read);
         m_stretcher.Put(m_input.data(), read);
     }
+    // The ring in order, its oldest frame first: the join reads the recording's last frames.
+    std::rotate(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(m_historyNext),
+                m_history.end());
+    m_historyNext = 0;
     const auto historyFrames = static_cast<int64_t>(m_history.size() / Channels);
     const float* inputEnd = m_history.data() + m_history.size();
     const int64_t left = m_passEnd - m_position;

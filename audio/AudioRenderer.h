@@ -111,11 +111,12 @@ private:
     // The file has given all of the pass (and the resampler was told).
     bool m_sourceDone = false;
     // Stretched passes: the output frames made and not yet rendered (the first one at
-    // m_position), the last input frames, all of which were counted, and whether the
-    // pass's end is in place.
+    // m_position), the last input frames (a ring once full, the next to be written over at
+    // m_historyNext), all of which were counted, and whether the pass's end is in place.
     std::vector<float> m_pending;
     std::size_t m_pendingFrom = 0;
     std::vector<float> m_history;
+    std::size_t m_historyNext = 0;
     int64_t m_inputFed = 0;
     bool m_endPlaced = false;
     // Where the pass was entered: until the stretcher gave output beyond it, it is fed little.
