@@ -28,6 +28,8 @@ constexpr int32_t MaxFeedsWithoutOutput = 256;
 // second of a pass (at 48 kHz): the stretcher never holds that much input.
 constexpr int32_t HistoryFrames = AudioEndJoin::RecordingFrames;
 constexpr int64_t HistoryFromFrames = 48000;
+// What a stretched pass holds ahead at its end: the longest tail, its join and a block.
+constexpr int32_t EndPendingFrames = AudioEndJoin::LongestTail + AudioEndJoin::JoinFrames + 480;
 
 double PassLength(const AudioRenderer::Part& part) {
     return (part.EndPoint - part.StartPoint) * part.Ratio;
@@ -109,11 +111,11 @@ void AudioRenderer::Reserve() {
         buffer.clear();
     };
     // At the sizes a stretched play grows them to: the first feed, the history's ring, and the
-    // stretcher's output waiting for the next block. The resampler's feed is left to the files
-    // at another rate.
+    // stretcher's output waiting for the next block or, at the pass's end, the longest tail with
+    // its join and a block of 10 ms. The resampler's feed is left to the files at another rate.
     touch(m_input, FirstOutputMaxFeedFrames);
     touch(m_history, HistoryFrames);
-    touch(m_pending, FirstOutputMaxFeedFrames);
+    touch(m_pending, std::max(FirstOutputMaxFeedFrames, EndPendingFrames));
 }
 
 void AudioRenderer::EnterPass() {
@@ -243,6 +245,18 @@ int64_t AudioRenderer::PendingEnd() const {
     return m_position + static_cast<int64_t>((m_pending.size() - m_pendingFrom) / Channels);
 }
 
+int32_t AudioRenderer::ReceiveReady(int64_t frame) {
+    // Only what the stretcher has ready: the buffer's new room is written (zeroed) first.
+    const auto wanted =
+        static_cast<int32_t>(std::clamp<int64_t>(frame - PendingEnd(), 0, m_stretcher.Ready()));
+    if (wanted > 0) {
+        const std::size_t used = m_pending.size();
+        m_pending.resize(used + static_cast<std::size_t>(wanted) * Channels);
+        m_stretcher.Receive(m_pending.data() + used, wanted);
+    }
+    return wanted;
+}
+
 void AudioRenderer::FillPending(int64_t frame) {
     if (m_pendingFrom > 0 && m_pendingFrom * 2 >= m_pending.size()) {
         m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingFrom));
@@ -250,13 +264,7 @@ void AudioRenderer::FillPending(int64_t frame) {
     }
     int32_t feedsWithoutOutput = 0;
     while (PendingEnd() < frame) {
-        // Only what the stretcher has ready: the buffer's new room is written (zeroed) first.
-        const auto wanted =
-            static_cast<int32_t>(std::min<int64_t>(frame - PendingEnd(), m_stretcher.Ready()));
-        if (wanted > 0) {
-            const std::size_t used = m_pending.size();
-            m_pending.resize(used + static_cast<std::size_t>(wanted) * Channels);
-            m_stretcher.Receive(m_pending.data() + used, wanted);
+        if (ReceiveReady(frame) > 0) {
             feedsWithoutOutput = 0;
             continue;
         }
@@ -281,11 +289,17 @@ void AudioRenderer::FillPending(int64_t frame) {
 
 void AudioRenderer::PlaceEnd() {
     m_endPlaced = true;
+    // The rest of the pass's audio goes to the stretcher and to the history the join reads. The
+    // stretched sound is taken as it is made, as far as the latest join can need it: the
+    // stretcher never holds the rest of the pass at once (a tail of 100 ms would outgrow the
+    // room it keeps for a sequence).
+    const int64_t latestJoin = m_passEnd - AudioEndJoin::ShortestTail + AudioEndJoin::JoinFrames;
     m_input.resize(static_cast<std::size_t>(StretchFeedFrames) * Channels);
     while (!InputExhausted()) {
         const int32_t read = ReadInput(m_input.data(), StretchFeedFrames);
         KeepHistory(m_input.data(), read);
         m_stretcher.Put(m_input.data(), read);
+        ReceiveReady(latestJoin);
     }
     // The ring in order, its oldest frame first: the join reads the recording's last frames.
     std::rotate(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(m_historyNext),
@@ -306,8 +320,11 @@ void AudioRenderer::PlaceEnd() {
     }
     const int64_t shortest = std::min<int64_t>(AudioEndJoin::ShortestTail, tail);
     FillPending(m_passEnd - shortest + AudioEndJoin::JoinFrames);
-    // The pass's frames to its end, the stretched sound in them up to the latest join.
-    m_pending.resize(m_pendingFrom + static_cast<std::size_t>(left) * Channels, 0.0f);
+    // The pass's frames to its end, the stretched sound in them up to the latest join, from the
+    // frame rendered next on (what was rendered goes first).
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingFrom));
+    m_pendingFrom = 0;
+    m_pending.resize(static_cast<std::size_t>(left) * Channels, 0.0f);
     float* out = m_pending.data() + m_pendingFrom + static_cast<std::size_t>(left - tail) * Channels;
     m_endJoin.Join(out, tail, shortest, inputEnd - Channels, historyFrames);
 }

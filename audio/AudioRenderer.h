@@ -89,6 +89,8 @@ private:
     // Makes m_pending reach the frame, feeding the stretcher the pass's audio and, after
     // its end, silence.
     void FillPending(int64_t frame);
+    // Takes what the stretcher has ready into m_pending, up to the frame; how many it took.
+    int32_t ReceiveReady(int64_t frame);
     // Takes the rest of the audio and puts the pass's last frames in place (see above).
     void PlaceEnd();
     void KeepHistory(const float* frames, int32_t count);
