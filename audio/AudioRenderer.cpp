@@ -24,10 +24,12 @@ constexpr double UnityTolerance = 1e-9;
 // means it is stuck, and the pass plays on as silence rather than hang the engine.
 constexpr int32_t MaxFeedsWithoutOutput = 256;
 // Input frames kept back for the end of a stretched pass: what its join reads
-// (AudioEndJoin). They are kept only within the last second of a pass (at 48 kHz): the
-// stretcher never holds that much input.
+// (AudioEndJoin), in a ring, each frame copied once. They are kept only within the last
+// second of a pass (at 48 kHz): the stretcher never holds that much input.
 constexpr int32_t HistoryFrames = AudioEndJoin::RecordingFrames;
 constexpr int64_t HistoryFromFrames = 48000;
+// What a stretched pass holds ahead at its end: the longest tail, its join and a block.
+constexpr int32_t EndPendingFrames = AudioEndJoin::LongestTail + AudioEndJoin::JoinFrames + 480;
 
 double PassLength(const AudioRenderer::Part& part) {
     return (part.EndPoint - part.StartPoint) * part.Ratio;
@@ -108,12 +110,12 @@ void AudioRenderer::Reserve() {
         buffer.resize(frames * Channels);
         buffer.clear();
     };
-    // At the sizes a stretched play grows them to: the first feed, the history with a feed
-    // beyond its trimming point, and the stretcher's output waiting for the next block. The
-    // resampler's feed is left to the files at another rate.
+    // At the sizes a stretched play grows them to: the first feed, the history's ring, and the
+    // stretcher's output waiting for the next block or, at the pass's end, the longest tail with
+    // its join and a block of 10 ms. The resampler's feed is left to the files at another rate.
     touch(m_input, FirstOutputMaxFeedFrames);
-    touch(m_history, 4 * HistoryFrames + FirstOutputMaxFeedFrames);
-    touch(m_pending, FirstOutputMaxFeedFrames);
+    touch(m_history, HistoryFrames);
+    touch(m_pending, std::max(FirstOutputMaxFeedFrames, EndPendingFrames));
 }
 
 void AudioRenderer::EnterPass() {
@@ -125,6 +127,7 @@ void AudioRenderer::EnterPass() {
     m_pending.clear();
     m_pendingFrom = 0;
     m_history.clear();
+    m_historyNext = 0;
     m_inputFed = 0;
     m_endPlaced = false;
     m_passFirstFrame = m_position;
@@ -217,16 +220,41 @@ void AudioRenderer::KeepHistory(const float* frames, int32_t count) {
     if (m_passEnd - PendingEnd() > HistoryFromFrames && !m_endPlaced) {
         return;
     }
-    m_history.insert(m_history.end(), frames, frames + static_cast<std::ptrdiff_t>(count) * Channels);
-    // Trimmed only now and then: what is kept is a few tens of milliseconds.
-    if (m_history.size() > static_cast<std::size_t>(4 * HistoryFrames) * Channels) {
-        m_history.erase(m_history.begin(),
-                        m_history.end() - static_cast<std::ptrdiff_t>(HistoryFrames) * Channels);
+    // Only a feed's last HistoryFrames can stay. The ring fills up in order, then each frame
+    // takes the place of the oldest.
+    constexpr auto capacity = static_cast<std::size_t>(HistoryFrames) * Channels;
+    const int32_t kept = std::min(count, HistoryFrames);
+    const float* from = frames + static_cast<std::ptrdiff_t>(count - kept) * Channels;
+    auto samples = static_cast<std::size_t>(kept) * Channels;
+    if (m_history.size() < capacity) {
+        const std::size_t taken = std::min(samples, capacity - m_history.size());
+        m_history.insert(m_history.end(), from, from + taken);
+        from += taken;
+        samples -= taken;
+    }
+    while (samples > 0) {
+        const std::size_t piece = std::min(samples, capacity - m_historyNext);
+        std::copy_n(from, piece, m_history.begin() + static_cast<std::ptrdiff_t>(m_historyNext));
+        m_historyNext = (m_historyNext + piece) % capacity;
+        from += piece;
+        samples -= piece;
     }
 }
 
 int64_t AudioRenderer::PendingEnd() const {
     return m_position + static_cast<int64_t>((m_pending.size() - m_pendingFrom) / Channels);
+}
+
+int32_t AudioRenderer::ReceiveReady(int64_t frame) {
+    // Only what the stretcher has ready: the buffer's new room is written (zeroed) first.
+    const auto wanted =
+        static_cast<int32_t>(std::clamp<int64_t>(frame - PendingEnd(), 0, m_stretcher.Ready()));
+    if (wanted > 0) {
+        const std::size_t used = m_pending.size();
+        m_pending.resize(used + static_cast<std::size_t>(wanted) * Channels);
+        m_stretcher.Receive(m_pending.data() + used, wanted);
+    }
+    return wanted;
 }
 
 void AudioRenderer::FillPending(int64_t frame) {
@@ -236,13 +264,7 @@ void AudioRenderer::FillPending(int64_t frame) {
     }
     int32_t feedsWithoutOutput = 0;
     while (PendingEnd() < frame) {
-        // Only what the stretcher has ready: the buffer's new room is written (zeroed) first.
-        const auto wanted =
-            static_cast<int32_t>(std::min<int64_t>(frame - PendingEnd(), m_stretcher.Ready()));
-        if (wanted > 0) {
-            const std::size_t used = m_pending.size();
-            m_pending.resize(used + static_cast<std::size_t>(wanted) * Channels);
-            m_stretcher.Receive(m_pending.data() + used, wanted);
+        if (ReceiveReady(frame) > 0) {
             feedsWithoutOutput = 0;
             continue;
         }
@@ -267,12 +289,22 @@ void AudioRenderer::FillPending(int64_t frame) {
 
 void AudioRenderer::PlaceEnd() {
     m_endPlaced = true;
+    // The rest of the pass's audio goes to the stretcher and to the history the join reads. The
+    // stretched sound is taken as it is made, as far as the latest join can need it: the
+    // stretcher never holds the rest of the pass at once (a tail of 100 ms would outgrow the
+    // room it keeps for a sequence).
+    const int64_t latestJoin = m_passEnd - AudioEndJoin::ShortestTail + AudioEndJoin::JoinFrames;
     m_input.resize(static_cast<std::size_t>(StretchFeedFrames) * Channels);
     while (!InputExhausted()) {
         const int32_t read = ReadInput(m_input.data(), StretchFeedFrames);
         KeepHistory(m_input.data(), read);
         m_stretcher.Put(m_input.data(), read);
+        ReceiveReady(latestJoin);
     }
+    // The ring in order, its oldest frame first: the join reads the recording's last frames.
+    std::rotate(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(m_historyNext),
+                m_history.end());
+    m_historyNext = 0;
     const auto historyFrames = static_cast<int64_t>(m_history.size() / Channels);
     const float* inputEnd = m_history.data() + m_history.size();
     const int64_t left = m_passEnd - m_position;
@@ -288,8 +320,11 @@ void AudioRenderer::PlaceEnd() {
     }
     const int64_t shortest = std::min<int64_t>(AudioEndJoin::ShortestTail, tail);
     FillPending(m_passEnd - shortest + AudioEndJoin::JoinFrames);
-    // The pass's frames to its end, the stretched sound in them up to the latest join.
-    m_pending.resize(m_pendingFrom + static_cast<std::size_t>(left) * Channels, 0.0f);
+    // The pass's frames to its end, the stretched sound in them up to the latest join, from the
+    // frame rendered next on (what was rendered goes first).
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingFrom));
+    m_pendingFrom = 0;
+    m_pending.resize(static_cast<std::size_t>(left) * Channels, 0.0f);
     float* out = m_pending.data() + m_pendingFrom + static_cast<std::size_t>(left - tail) * Channels;
     m_endJoin.Join(out, tail, shortest, inputEnd - Channels, historyFrames);
 }

@@ -89,6 +89,8 @@ private:
     // Makes m_pending reach the frame, feeding the stretcher the pass's audio and, after
     // its end, silence.
     void FillPending(int64_t frame);
+    // Takes what the stretcher has ready into m_pending, up to the frame; how many it took.
+    int32_t ReceiveReady(int64_t frame);
     // Takes the rest of the audio and puts the pass's last frames in place (see above).
     void PlaceEnd();
     void KeepHistory(const float* frames, int32_t count);
@@ -111,11 +113,12 @@ private:
     // The file has given all of the pass (and the resampler was told).
     bool m_sourceDone = false;
     // Stretched passes: the output frames made and not yet rendered (the first one at
-    // m_position), the last input frames, all of which were counted, and whether the
-    // pass's end is in place.
+    // m_position), the last input frames (a ring once full, the next to be written over at
+    // m_historyNext), all of which were counted, and whether the pass's end is in place.
     std::vector<float> m_pending;
     std::size_t m_pendingFrom = 0;
     std::vector<float> m_history;
+    std::size_t m_historyNext = 0;
     int64_t m_inputFed = 0;
     bool m_endPlaced = false;
     // Where the pass was entered: until the stretcher gave output beyond it, it is fed little.

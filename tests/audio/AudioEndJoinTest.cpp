@@ -89,20 +89,27 @@ Joined Join(const Ending& ending) {
 }
 
 // The amplitude of the tone of the frequency around a frame (interleaved stereo, the left
-// side): its sine and cosine parts over half a period, where the part at twice the frequency
-// sums to nothing, so that a steady tone measures the same at every phase.
+// side): its sine and cosine parts over a period, weighted by a triangle (two half periods
+// one after the other), where the part at twice the frequency sums to nothing, and so does
+// what a level rising or falling steadily across the period adds to it: a steady tone
+// measures the same at every phase, and a fading one its level at the frame at every phase.
+// (Over half a period unweighted, a fade measured up to 0.56 of itself at one phase against
+// another: the tone's phase in a fade told as its level.)
 double Amplitude(const std::vector<float>& samples, double hertz, int64_t centre) {
     const auto half = static_cast<int64_t>(std::lround(kJoinRate / hertz / 2));
     double sine = 0;
     double cosine = 0;
+    double weights = 0;
     const int64_t frames = static_cast<int64_t>(samples.size() / 2);
-    const int64_t from = std::clamp<int64_t>(centre - half / 2, 0, frames - half);
-    for (int64_t frame = from; frame < from + half; ++frame) {
+    const int64_t from = std::clamp<int64_t>(centre - half, 0, frames - 2 * half);
+    for (int64_t frame = from; frame < from + 2 * half; ++frame) {
+        const double weight = static_cast<double>(std::min(frame - from + 1, from + 2 * half - frame));
         const double phase = 2 * std::numbers::pi * hertz * static_cast<double>(frame) / kJoinRate;
-        sine += samples[static_cast<std::size_t>(frame) * 2] * std::sin(phase);
-        cosine += samples[static_cast<std::size_t>(frame) * 2] * std::cos(phase);
+        sine += weight * samples[static_cast<std::size_t>(frame) * 2] * std::sin(phase);
+        cosine += weight * samples[static_cast<std::size_t>(frame) * 2] * std::cos(phase);
+        weights += weight;
     }
-    return 2 * std::sqrt(sine * sine + cosine * cosine) / static_cast<double>(half);
+    return 2 * std::sqrt(sine * sine + cosine * cosine) / weights;
 }
 
 // Where the stretched sound gives way to the recording's last frames the sound keeps its level:

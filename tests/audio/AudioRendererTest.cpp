@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,11 @@ constexpr int32_t Rate = 48000;
 
 class AudioRendererTest : public PlatformTest {
 protected:
-    std::string Tone(const std::string& name, double frequency, double seconds, int32_t rate = Rate) {
+    std::string Tone(const std::string& name, double frequency, double seconds, int32_t rate = Rate,
+                     double fadeSeconds = 0, double silenceSeconds = 0) {
         const std::string path = Path(name + ".wav");
-        EXPECT_TRUE(AudioTestSignals::WriteTone(path, frequency, seconds, rate, 1));
+        EXPECT_TRUE(
+            AudioTestSignals::WriteTone(path, frequency, seconds, rate, 1, 0.5, fadeSeconds, silenceSeconds));
         return path;
     }
 
@@ -54,6 +57,68 @@ protected:
             piece = piece * 3 % 997 + 1;
         }
         return out;
+    }
+
+    // How far a stretched tone strays, in its last 120 ms, from the sine it was before: a sine
+    // of its frequency is fitted to the left side from 250 to 120 ms before its end and
+    // carried on to the end at the level given (the recording's level that many frames before
+    // its last), and the worst 10 ms of the difference is given in dB of the fitted tone. The
+    // frequency is fitted too, within 0.2 Hz (from the phase it gains from the fit's first half
+    // to its second): at some frequencies every splice of the stretcher errs by the same
+    // fraction of a frame, a pitch change of up to 100 parts per million that a sine carried
+    // on 120 ms would count against the end (-28 dB at 440 Hz and 0.90).
+    template <typename Level>
+    static double WorstAgainstCarriedSine(const std::vector<float>& out, int64_t end, double hertz,
+                                          Level level) {
+        const auto at = [&](int64_t frame) {
+            return static_cast<double>(out[static_cast<std::size_t>(frame) * 2]);
+        };
+        // Least squares of the sine and cosine of the frequency over the frames.
+        const auto fit = [&](double frequency, int64_t from, int64_t to, double& a, double& b) {
+            const double step = 2 * std::numbers::pi * frequency / Rate;
+            double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
+            for (int64_t frame = from; frame < to; ++frame) {
+                const double s = std::sin(step * static_cast<double>(frame));
+                const double c = std::cos(step * static_cast<double>(frame));
+                ss += s * s;
+                sc += s * c;
+                cc += c * c;
+                xs += at(frame) * s;
+                xc += at(frame) * c;
+            }
+            const double determinant = ss * cc - sc * sc;
+            a = (xs * cc - xc * sc) / determinant;
+            b = (xc * ss - xs * sc) / determinant;
+        };
+        const int64_t fitFrom = end - Rate / 4;
+        const int64_t fitTo = end - Rate * 120 / 1000;
+        const int64_t middle = (fitFrom + fitTo) / 2;
+        double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
+        fit(hertz, fitFrom, middle, a1, b1);
+        fit(hertz, middle, fitTo, a2, b2);
+        const double gained = std::remainder(std::atan2(b2, a2) - std::atan2(b1, a1), 2 * std::numbers::pi);
+        const double offset = std::clamp(
+            gained / (2 * std::numbers::pi) * Rate / static_cast<double>(middle - fitFrom), -0.2, 0.2);
+        double a = 0, b = 0;
+        fit(hertz + offset, fitFrom, fitTo, a, b);
+        const double step = 2 * std::numbers::pi * (hertz + offset) / Rate;
+        const double toneRms = std::sqrt((a * a + b * b) / 2);
+        std::vector<double> squares;
+        for (int64_t frame = fitTo; frame < end; ++frame) {
+            const double fitted = (a * std::sin(step * static_cast<double>(frame)) +
+                                   b * std::cos(step * static_cast<double>(frame))) *
+                                  level(static_cast<double>(end - 1 - frame));
+            squares.push_back((at(frame) - fitted) * (at(frame) - fitted));
+        }
+        double worst = -200;
+        for (std::size_t from = 0; from + Rate / 100 <= squares.size(); from += Rate / 1000) {
+            double sum = 0;
+            for (std::size_t frame = from; frame < from + Rate / 100; ++frame) {
+                sum += squares[frame];
+            }
+            worst = std::max(worst, 20 * std::log10(std::sqrt(sum / (Rate / 100)) / toneRms));
+        }
+        return worst;
     }
 };
 
@@ -209,7 +274,7 @@ TEST_F(AudioRendererTest, AStretchedSteadyToneKeepsItsLevelToItsLastFrame) {
 // it in no 10 ms by more than -30 dB of the tone (a join whose phase glides from the stretched
 // tone's to the recording's over 15 ms leaves -9 to -22 dB; the stretcher itself, -60 or less).
 TEST_F(AudioRendererTest, AStretchedHeldToneKeepsItsPhaseAndLevelThroughTheJoinToItsEnd) {
-    for (const double hertz : {220.0, 437.0, 660.0, 883.0, 1100.0}) {
+    for (const double hertz : {220.0, 437.0, 440.0, 660.0, 880.0, 883.0, 1100.0}) {
         const std::string file = Tone("H" + std::to_string(std::lround(hertz)), hertz, 1.5);
         for (const double ratio : {0.90, 0.97, 1.03, 1.10}) {
             SCOPED_TRACE(std::to_string(hertz) + " Hz at ratio " + std::to_string(ratio));
@@ -217,39 +282,62 @@ TEST_F(AudioRendererTest, AStretchedHeldToneKeepsItsPhaseAndLevelThroughTheJoinT
             renderer.SetProgram({PartOf(file, 0, 1.5, ratio, 1, 0)});
             const int64_t end = renderer.EndFrame();
             const std::vector<float> out = RenderFrames(renderer, end);
-            const auto at = [&](int64_t frame) {
-                return static_cast<double>(out[static_cast<std::size_t>(frame) * 2]);
-            };
-            const double step = 2 * std::numbers::pi * hertz / Rate;
-            // Least squares of the sine and cosine over the fit's frames.
-            double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
-            for (int64_t frame = end - Rate / 4; frame < end - Rate * 120 / 1000; ++frame) {
-                const double s = std::sin(step * static_cast<double>(frame));
-                const double c = std::cos(step * static_cast<double>(frame));
-                ss += s * s;
-                sc += s * c;
-                cc += c * c;
-                xs += at(frame) * s;
-                xc += at(frame) * c;
-            }
-            const double determinant = ss * cc - sc * sc;
-            const double a = (xs * cc - xc * sc) / determinant;
-            const double b = (xc * ss - xs * sc) / determinant;
-            const double toneRms = std::sqrt((a * a + b * b) / 2);
-            double worst = -200;
-            for (int64_t from = end - Rate * 120 / 1000; from + Rate / 100 <= end; from += Rate / 1000) {
-                double sum = 0;
-                for (int64_t frame = from; frame < from + Rate / 100; ++frame) {
-                    const double fitted = a * std::sin(step * static_cast<double>(frame)) +
-                                          b * std::cos(step * static_cast<double>(frame));
-                    sum += (at(frame) - fitted) * (at(frame) - fitted);
-                }
-                worst = std::max(worst, 20 * std::log10(std::sqrt(sum / (Rate / 100)) / toneRms));
-            }
-            EXPECT_LT(worst, -30);
+            EXPECT_LT(WorstAgainstCarriedSine(out, end, hertz, [](double) { return 1.0; }), -30);
         }
     }
 }
+
+// A held note that ends in a short fade-out (an advert's last note) keeps its phase and level
+// up to and through the fade, as one that stops dead does, and so does one whose fade is
+// followed by silence: the sine fitted before the end and carried on, at the recording's fade,
+// differs from the stretched tone in no 10 ms by more than -30 dB of the tone. A join that
+// glides from the stretched tone's phase to the recording's before the fade, at full level,
+// left 36 to 38 of these tones from 220 Hz up above that at each fade, up to +5.7 dB, 10 to
+// 56 ms before the end. 110 Hz ends where it crosses zero, which a fade of 1 ms hardly dims.
+struct FadeOut {
+    double FadeMs;
+    double SilenceMs;
+};
+
+std::ostream& operator<<(std::ostream& out, const FadeOut& fade) {
+    return out << "a fade of " << fade.FadeMs << " ms, then " << fade.SilenceMs << " ms of silence";
+}
+
+class AudioRendererFadeTest : public AudioRendererTest, public ::testing::WithParamInterface<FadeOut> {};
+
+TEST_P(AudioRendererFadeTest, AStretchedHeldToneThatFadesOutKeepsItsPhaseAndLevelThroughTheFade) {
+    const double fadeSeconds = GetParam().FadeMs / 1000;
+    const double silenceSeconds = GetParam().SilenceMs / 1000;
+    const double seconds = 6;
+    for (const double hertz :
+         {110.0, 220.0, 330.0, 437.0, 440.0, 550.0, 660.0, 770.0, 880.0, 883.0, 990.0, 1100.0}) {
+        const std::string file =
+            Tone("F" + std::to_string(std::lround(hertz)), hertz, seconds, Rate, fadeSeconds, silenceSeconds);
+        for (const double ratio : {0.90, 0.97, 1.03, 1.10}) {
+            SCOPED_TRACE(std::to_string(hertz) + " Hz at ratio " + std::to_string(ratio));
+            AudioRenderer renderer(Rate);
+            renderer.SetProgram({PartOf(file, 0, seconds, ratio, 1, 0)});
+            const int64_t end = renderer.EndFrame();
+            const std::vector<float> out = RenderFrames(renderer, end);
+            const auto fade = [&](double before) {
+                return AudioTestSignals::FadeOutLevel(before - silenceSeconds * Rate, fadeSeconds * Rate);
+            };
+            EXPECT_LT(WorstAgainstCarriedSine(out, end, hertz, fade), -30);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FadeOuts, AudioRendererFadeTest,
+                         ::testing::Values(FadeOut{1, 0}, FadeOut{2, 0}, FadeOut{3, 0}, FadeOut{10, 0},
+                                           FadeOut{20, 0}, FadeOut{60, 0}, FadeOut{10, 30}),
+                         [](const ::testing::TestParamInfo<FadeOut>& info) {
+                             std::string name = std::to_string(std::lround(info.param.FadeMs)) + "ms";
+                             if (info.param.SilenceMs > 0) {
+                                 name += "Then" + std::to_string(std::lround(info.param.SilenceMs)) +
+                                         "msOfSilence";
+                             }
+                             return name;
+                         });
 
 // Each side of the output plays its own channel of the file, whether the item plays as
 // recorded or is stretched and converted to the output's rate.

@@ -29,9 +29,20 @@ struct Recording {
     }
 };
 
-// Writes a sine of the frequency and amplitude, 16-bit PCM WAV, each channel the same.
+// The level of a half-sine fade-out (a raised cosine, as sox's fade type h) the given frames
+// before the last frame of a sound: 0 on the last frame, 1 from fadeFrames before it on.
+inline double FadeOutLevel(double before, double fadeFrames) {
+    if (before >= fadeFrames) {
+        return 1;
+    }
+    return before <= 0 ? 0 : 0.5 - 0.5 * std::cos(std::numbers::pi * before / fadeFrames);
+}
+
+// Writes a sine of the frequency and amplitude, 16-bit PCM WAV, each channel the same; with a
+// half-sine fade-out over fadeSeconds that ends silenceSeconds before the file does.
 inline bool WriteTone(const std::string& path, double frequency, double seconds, int32_t sampleRate = 48000,
-                      int32_t channels = 1, double amplitude = 0.5) {
+                      int32_t channels = 1, double amplitude = 0.5, double fadeSeconds = 0,
+                      double silenceSeconds = 0) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
@@ -44,7 +55,9 @@ inline bool WriteTone(const std::string& path, double frequency, double seconds,
     std::vector<float> samples(static_cast<std::size_t>(frames * channels));
     for (int64_t frame = 0; frame < frames; ++frame) {
         const auto value = static_cast<float>(
-            amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(frame) / sampleRate));
+            amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(frame) / sampleRate) *
+            FadeOutLevel(static_cast<double>(frames - 1 - frame) - silenceSeconds * sampleRate,
+                         fadeSeconds * sampleRate));
         for (int32_t channel = 0; channel < channels; ++channel) {
             samples[static_cast<std::size_t>(frame * channels + channel)] = value;
         }
