@@ -7,6 +7,7 @@
 #include "support/WaitLimit.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,9 +19,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,7 +100,33 @@ inline bool SendAndLeave(int32_t port, const std::string& text) {
 }
 
 // A port nothing listens on now.
+// A port nobody listens on now, for a listener the test configures before it listens. It lies
+// below the range the kernel hands out to outgoing connections: a port of that range, free a
+// moment ago, may be taken by any process's next connection (a test peer of another program
+// run beside this one, or one of this test's own, which then connects to itself) before the
+// listener under test takes it. Each is handed out once in the process, and programs run side
+// by side start from places of their own.
 inline int32_t FreePort() {
+    static std::set<int32_t> handedOut;
+    static std::mt19937 random(static_cast<std::mt19937::result_type>(::getpid()) * 2654435761u ^
+                               static_cast<std::mt19937::result_type>(QDateTime::currentMSecsSinceEpoch()));
+    int32_t ephemeralLow = 32768;
+    if (std::FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        int low = 0;
+        if (std::fscanf(range, "%d", &low) == 1 && low > 11000) {
+            ephemeralLow = low;
+        }
+        std::fclose(range);
+    }
+    std::uniform_int_distribution<int32_t> ports(10000, ephemeralLow - 1);
+    for (int tries = 0; tries < 500; ++tries) {
+        const int32_t port = ports(random);
+        QTcpServer probe;
+        if (handedOut.count(port) == 0 && probe.listen(QHostAddress::Any, static_cast<quint16>(port))) {
+            handedOut.insert(port);
+            return port;
+        }
+    }
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
