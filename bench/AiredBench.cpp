@@ -5,6 +5,8 @@
 // a log delivery to every split followed by the automation's question of the current break.
 // Each is timed as the wall time of the one call; the least of the runs is the cost, the most
 // what a loaded machine added.
+#include "bench/BenchMain.h"
+#include "bench/BenchStation.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/Tools45_Common.h"
@@ -12,21 +14,16 @@
 #include "mainwindow/cStartupBreakReport.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
-#include "platform/GeneralHelper.h"
 #include "split/AdvertLog_FN.h"
 #include "split/cSplit.h"
 #include "support/scenario/BroadcastDay.h"
-#include "support/scenario/DayMaster.h"
-#include "support/scenario/DayStation.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,8 +32,6 @@
 namespace {
 
 using Scenario::BroadcastDay;
-using Scenario::DayMaster;
-using Scenario::DayStation;
 
 const int32_t kDay = DateTimeHelper::DayFromYMD(2026, 7, 14);
 constexpr int32_t kBreaksADay = 24 * 60;
@@ -47,18 +42,12 @@ constexpr double kGoalMs = 20;
 // every minute, eight of the library's carts each, opened on every split.
 class MinuteDay {
 public:
-    MinuteDay() : m_plan(kDay) {
-        setenv("LUMORA_HOME", m_folder.path().toStdString().c_str(), 1);
-        m_station = std::make_unique<DayStation>(m_folder.path().toStdString());
-        GeneralHelper::SetDebugLevel(0);
-        DayMaster::SetClock(SDate{kDay, 0});
-        std::string error;
-        if (!m_station->Load(m_plan, error)) {
-            std::fprintf(stderr, "The station could not be loaded: %s\n", error.c_str());
+    MinuteDay() : m_station(kDay) {
+        if (!m_station.Load(0)) {
             return;
         }
         std::vector<const Scenario::DayCart*> carts;
-        for (const Scenario::DayCart& cart : m_plan.Carts()) {
+        for (const Scenario::DayCart& cart : m_station.Plan().Carts()) {
             if (!cart.Missing) {
                 carts.push_back(&cart);
             }
@@ -82,17 +71,12 @@ public:
             return;
         }
         Scenario::OpenDay(Coordinator(), kDay);
-        Tools45_Common::OpenAppLog(m_folder.path().toStdString() + "/AppLogs", Tools45_Common::AppLogDaily);
+        Tools45_Common::OpenAppLog(m_station.Root() + "/AppLogs", Tools45_Common::AppLogDaily);
         m_loaded = Coordinator().Split(1)->BreakCount() == kBreaksADay;
         if (!m_loaded) {
             std::fprintf(stderr, "Split 1 holds %d breaks\n", Coordinator().Split(1)->BreakCount());
         }
     }
-    ~MinuteDay() {
-        m_station.reset();
-        unsetenv("LUMORA_HOME");
-    }
-
     // Every split's log of the day written again into the scheduler's folder, newer than the
     // working copy.
     bool Deliver() {
@@ -130,13 +114,11 @@ public:
 
     std::string Folder() const { return ToolDataFolder + "/AiredBreaks"; }
     bool Loaded() const { return m_loaded; }
-    cSplits& Coordinator() { return m_station->Coordinator(); }
-    MessageService::RecordingBackend& Messages() { return m_station->Messages; }
+    cSplits& Coordinator() { return m_station.Coordinator(); }
+    MessageService::RecordingBackend& Messages() { return m_station.Station().Messages; }
 
 private:
-    QTemporaryDir m_folder;
-    BroadcastDay m_plan;
-    std::unique_ptr<DayStation> m_station;
+    BenchStation m_station;
     std::vector<std::string> m_logs;
     bool m_loaded = false;
 };
@@ -146,11 +128,16 @@ MinuteDay& Day() {
     return *day;
 }
 
-// Times one call; the least and the most of the runs are kept as counters.
-template <typename Call> void TimeEach(benchmark::State& state, Call call) {
+// Times one call, each run after an untimed preparation; the least and the most of the runs are
+// kept as counters.
+template <typename Prepare, typename Call>
+void TimeEachAfter(benchmark::State& state, Prepare prepare, Call call) {
     double least = 1e9;
     double most = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         call();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
@@ -160,6 +147,11 @@ template <typename Call> void TimeEach(benchmark::State& state, Call call) {
     state.counters["least_ms"] = least;
     state.counters["most_ms"] = most;
     state.counters["goal_ms"] = kGoalMs;
+}
+
+template <typename Call> void TimeEach(benchmark::State& state, Call call) {
+    TimeEachAfter(
+        state, [] {}, call);
 }
 
 // The day's note read whole, as a program started again reads it at its first question.
@@ -195,29 +187,22 @@ void StartUpReportOfTheDay(benchmark::State& state) {
     const bool whole = state.range(1) == 1;
     day.NoteTheDay(aired);
     cStartupBreakReport::Findings found;
-    double least = 1e9;
-    double most = 0;
-    for (auto _ : state) {
-        if (whole) {
-            state.PauseTiming();
-            day.NoteTheDay(aired);
-            day.Messages().CloseNotices();
-            state.ResumeTiming();
-        }
-        const auto start = std::chrono::steady_clock::now();
-        day.Coordinator().AiredBreaks()->ForgetForTests();
-        if (whole) {
-            cStartupBreakReport::Report(day.Coordinator(), SDate{kDay, 86399.0f});
-        } else {
-            cStartupBreakReport::Find(day.Coordinator(), SDate{kDay, 86399.0f}, found);
-        }
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        least = std::min(least, took.count());
-        most = std::max(most, took.count());
-    }
-    state.counters["least_ms"] = least;
-    state.counters["most_ms"] = most;
-    state.counters["goal_ms"] = kGoalMs;
+    TimeEachAfter(
+        state,
+        [&] {
+            if (whole) {
+                day.NoteTheDay(aired);
+                day.Messages().CloseNotices();
+            }
+        },
+        [&] {
+            day.Coordinator().AiredBreaks()->ForgetForTests();
+            if (whole) {
+                cStartupBreakReport::Report(day.Coordinator(), SDate{kDay, 86399.0f});
+            } else {
+                cStartupBreakReport::Find(day.Coordinator(), SDate{kDay, 86399.0f}, found);
+            }
+        });
     if (!whole) {
         state.counters["breaks_named"] = static_cast<double>(found.NotWhole.size());
         if (found.NotWhole.size() != (aired ? 0u : static_cast<std::size_t>(kBreaksADay))) {
@@ -282,18 +267,7 @@ BENCHMARK(LogDeliveryThenHasAired)->Iterations(10)->Unit(benchmark::kMillisecond
 } // namespace
 
 int main(int argc, char** argv) {
-    // The day's local times are London's, whatever the machine's zone; no sound card and
-    // no display are touched.
-    setenv("TZ", "Europe/London", 1);
-    tzset();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("LUMORA_AUDIO_DEVICES", "null", 1);
+    BenchMain::UseLondonDay();
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::Run(argc, argv);
 }

@@ -4,6 +4,8 @@
 // simulated hour, with the trace off (as the program runs by default) and at level 5, and
 // with every player rendered and mixed for a sound card rather than played to null.
 #include "audio/AudioMixer.h"
+#include "bench/BenchMain.h"
+#include "bench/BenchStation.h"
 #include "coordinator/cSplits.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
@@ -53,17 +55,15 @@ public:
 class LoadedDay {
 public:
     explicit LoadedDay(int32_t debugLevel, int32_t extraCarts = 0, const std::string& output = "null")
-        : m_plan(kDay) {
-        setenv("LUMORA_HOME", m_folder.path().toStdString().c_str(), 1);
-        const std::string media = m_folder.path().toStdString() + "/Media/";
+        : m_station(kDay) {
+        const std::string media = m_station.Root() + "/Media/";
         FileHelper::CreateFolderPath(media);
         for (int32_t cart = 0; cart < extraCarts; ++cart) {
             const std::string reference = std::to_string(50000 + cart);
             FileHelper::WriteWholeFile(media + reference + ".ini",
                                        "[Item]\r\nTitle=Cart " + reference + "\r\n");
         }
-        m_station = std::make_unique<DayStation>(m_folder.path().toStdString());
-        m_station->PlayersOutput = output;
+        m_station.Station().PlayersOutput = output;
         if (output != "null") {
             // After the station's start, which puts the engine's device opener back.
             unsetenv("LUMORA_AUDIO_DEVICES");
@@ -72,29 +72,17 @@ public:
                     return std::make_unique<DroppingCard>();
                 });
         }
-        GeneralHelper::SetDebugLevel(debugLevel);
-        DayMaster::SetClock(SDate{kDay, 0});
-        std::string error;
-        m_loaded = m_station->Load(m_plan, error);
-        if (!m_loaded) {
-            std::fprintf(stderr, "The day could not be loaded: %s\n", error.c_str());
-        }
-    }
-    ~LoadedDay() {
-        m_station.reset();
-        unsetenv("LUMORA_HOME");
+        m_loaded = m_station.Load(debugLevel);
     }
 
     bool Loaded() const { return m_loaded; }
-    const BroadcastDay& Plan() const { return m_plan; }
-    DayStation& Station() { return *m_station; }
-    cSplits& Coordinator() { return m_station->Coordinator(); }
-    std::string Root() const { return m_folder.path().toStdString(); }
+    const BroadcastDay& Plan() const { return m_station.Plan(); }
+    DayStation& Station() { return m_station.Station(); }
+    cSplits& Coordinator() { return m_station.Coordinator(); }
+    std::string Root() const { return m_station.Root(); }
 
 private:
-    QTemporaryDir m_folder;
-    BroadcastDay m_plan;
-    std::unique_ptr<DayStation> m_station;
+    BenchStation m_station;
     bool m_loaded = false;
 };
 
@@ -260,18 +248,7 @@ BENCHMARK(WholeSimulatedDay)
 } // namespace
 
 int main(int argc, char** argv) {
-    // The day's local times are London's, whatever the machine's zone; no sound card and
-    // no display are touched.
-    setenv("TZ", "Europe/London", 1);
-    tzset();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("LUMORA_AUDIO_DEVICES", "null", 1);
+    BenchMain::UseLondonDay();
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::Run(argc, argv);
 }

@@ -9,19 +9,17 @@
 // And what a peer's long questions make its own next command wait: a LOG PLAY written on a
 // real connection to the slave port behind four year-range questions takes effect within
 // 50 ms, while the answers are still being worked out.
+#include "bench/BenchMain.h"
+#include "bench/BenchStation.h"
 #include "network/cGenericPacketParser.h"
 #include "network/cLineFramer.h"
 #include "network/cNetworkControl.h"
 #include "network/cNetworkManager.h"
 #include "network/cSplitsCommandTarget.h"
 #include "platform/DateTimeHelper.h"
-#include "platform/GeneralHelper.h"
 #include "support/scenario/BroadcastDay.h"
-#include "support/scenario/DayMaster.h"
-#include "support/scenario/DayStation.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -42,8 +40,6 @@
 namespace {
 
 using Scenario::BroadcastDay;
-using Scenario::DayMaster;
-using Scenario::DayStation;
 
 // The longest line the line layer keeps, ended.
 void BM_LongestLine(benchmark::State& state) {
@@ -114,19 +110,14 @@ constexpr double kGoalMs = 5;
 // (the answer is built in full and then finds nobody to take it).
 class YearStation {
 public:
-    YearStation() : m_plan(kDay) {
-        setenv("LUMORA_HOME", m_folder.path().toStdString().c_str(), 1);
-        m_station = std::make_unique<DayStation>(m_folder.path().toStdString());
-        GeneralHelper::SetDebugLevel(0);
-        DayMaster::SetClock(SDate{kDay, 0});
-        std::string error;
-        if (!m_station->Load(m_plan, error)) {
-            std::fprintf(stderr, "The station could not be loaded: %s\n", error.c_str());
+    YearStation() : m_station(kDay) {
+        if (!m_station.Load(0)) {
             return;
         }
         for (int16_t split = 1; split <= BroadcastDay::kSplits; ++split) {
-            const std::string folder = m_folder.path().toStdString() + "/src" + std::to_string(split) + "/";
-            const std::string logs[2] = {m_plan.SourceLog(split, kDay), m_plan.SourceLog(split, kDay + 1)};
+            const std::string folder = m_station.Root() + "/src" + std::to_string(split) + "/";
+            const std::string logs[2] = {m_station.Plan().SourceLog(split, kDay),
+                                         m_station.Plan().SourceLog(split, kDay + 1)};
             for (int32_t day = kDay + 2; day < kDay + kLogDays; ++day) {
                 // Plainly written: a year of files each made safe on disk would take minutes.
                 const std::string& text = logs[day % 2];
@@ -142,20 +133,14 @@ public:
         m_manager = std::make_unique<cNetworkManager>(m_control);
         m_loaded = true;
     }
-    ~YearStation() {
-        m_manager.reset();
-        m_station.reset();
-        unsetenv("LUMORA_HOME");
-    }
+    ~YearStation() { m_manager.reset(); }
 
     bool Loaded() const { return m_loaded; }
     cNetworkManager& Manager() { return *m_manager; }
     cNetworkControl& Control() { return m_control; }
 
 private:
-    QTemporaryDir m_folder;
-    BroadcastDay m_plan;
-    std::unique_ptr<DayStation> m_station;
+    BenchStation m_station;
     cNetworkControl m_control;
     std::unique_ptr<cNetworkManager> m_manager;
     bool m_loaded = false;
@@ -432,23 +417,16 @@ BENCHMARK(BM_PlayBehindYearQuestions)->Unit(benchmark::kMillisecond)->Iterations
 } // namespace
 
 int main(int argc, char** argv) {
-    // The station's local times are London's, whatever the machine's zone; no sound card and
-    // no display are touched.
-    setenv("TZ", "Europe/London", 1);
-    tzset();
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("LUMORA_AUDIO_DEVICES", "null", 1);
+    BenchMain::UseLondonDay();
     QCoreApplication app(argc, argv);
     for (const auto& [name, line] : Questions()) {
         benchmark::RegisterBenchmark(("BM_HeaviestQuestion/" + name).c_str(), BM_HeaviestQuestion, name)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (BenchMain::Run(argc, argv) != 0) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
     StationHolder().reset();
     if (!WorstMs().empty()) {
         double worst = 0;
@@ -459,6 +437,5 @@ int main(int argc, char** argv) {
         }
         std::printf("  %-40s %9.3f ms\n", "worst of all", worst);
     }
-    benchmark::Shutdown();
     return 0;
 }
