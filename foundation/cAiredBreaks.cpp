@@ -32,7 +32,8 @@
 // the mark "B 2 36000" cut after "360" would read as the 00:06 break).
 namespace {
 
-constexpr std::size_t kTimeTextSize = 24;
+// Room for any single below a day in fixed notation: the least above zero has 45 decimals.
+constexpr std::size_t kTimeTextSize = 64;
 constexpr char kEndMark = ';';
 // Days kept in memory besides the last two: older ones are read again if ever asked about.
 constexpr int32_t kDaysKept = 3;
@@ -45,10 +46,12 @@ uint32_t TimeKey(float seconds) {
 }
 
 // The shortest text that reads back as the same single: seven significant digits (the form
-// the peers get) may name a neighbouring single, and the note must name the log's own.
+// the peers get) may name a neighbouring single, and the note must name the log's own. Always
+// without an exponent, as the reading takes it (the shortest text of 0.0001 is "1e-04").
 std::string TimeText(float seconds) {
     char buffer[kTimeTextSize];
-    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
     return std::string(buffer, written.ptr);
 }
 

@@ -101,10 +101,12 @@ TEST_F(cAiredBreaksTest, WhatASplitNotedIsReadBackByTheBreakItBelongsTo) {
 }
 
 TEST_F(cAiredBreaksTest, EveryTimeOfTheDayReadsBackAsTheVerySameSingle) {
-    // Times whose nearest single seven digits do not name, and the day's ends.
+    // Times whose nearest single seven digits do not name, the day's ends, and times whose
+    // shortest text is an exponent's (a note must never hold a line it cannot read back).
     const std::vector<float> times = {0.0f,      0.01f,      3599.99f,
                                       36000.01f, 43199.995f, 72000.3f,
-                                      86399.9f,  86399.99f,  std::nextafter(86400.0f, 0.0f)};
+                                      86399.9f,  86399.99f,  std::nextafter(86400.0f, 0.0f),
+                                      0.0001f,   1e-30f};
     {
         cAiredBreaks aired(Folder());
         for (const float time : times) {
@@ -116,6 +118,8 @@ TEST_F(cAiredBreaksTest, EveryTimeOfTheDayReadsBackAsTheVerySameSingle) {
         EXPECT_TRUE(again.Began(3, SDate{kDay, time})) << time;
         EXPECT_FALSE(again.Began(3, SDate{kDay, std::nextafter(time, 90000.0f)})) << time;
     }
+    EXPECT_EQ(again.DayProblem(kDay), "");
+    EXPECT_TRUE(Messages.Messages.empty());
 }
 
 TEST_F(cAiredBreaksTest, LinesItCannotPlaceAreLeftOutNeverCreditedAndTheFileIsNamed) {
