@@ -66,9 +66,10 @@ constexpr int64_t kLogBoundBytes = 4 * 1024 * 1024;
 // Seconds between two breaks: longer than the longest break of short carts (three of 4 s,
 // stretched by a second), so that each starts on its own time.
 constexpr int32_t kSpacingSeconds = 13;
-// Breaks enough that one is still ahead of a test once a busy machine has slowed the program's
-// start-up to a minute and more: a test picks the first break far enough ahead of it.
-constexpr int32_t kBreakCount = 12;
+// Breaks enough that one is still ahead of a test however long a busy machine makes its start-up
+// and the work before its break: they go on past the test's hang guard (ten minutes, three times
+// that under the sanitizers), and a test picks the first break far enough ahead of it.
+constexpr int32_t kBreakCount = static_cast<int32_t>(600 * TestBuild::kSlowdown) / kSpacingSeconds + 1;
 
 // A connection made with a plain system socket that never reads: what the program sends piles
 // up in the kernel's buffers and then in the program's queue for it.
@@ -424,9 +425,9 @@ protected:
 // in one write on the remote-control port. The break due meanwhile starts on time and plays
 // whole, and a stop signal ends the program with a backlog of four mebibytes still unread.
 TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) {
-    // The questions before the floods take a minute and more on a loaded machine under the
-    // sanitizers: breaks go on long enough for one to be left ahead of them.
-    StartStation(2 * kBreakCount);
+    // The questions before the floods take minutes on a loaded machine under the sanitizers:
+    // the breaks go on long enough for one to be left ahead of them.
+    StartStation(kBreakCount);
 
     Peer stranger;
     Peer slave;

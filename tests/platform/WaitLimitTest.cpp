@@ -86,9 +86,12 @@ TEST(WaitLimitTest, TheTimeTheTestWaitedForAProcessorDoesNotRunTheLimitOut) {
     {
         CrowdedProcessor crowded(4);
         // Counted around the wait alone: the moments before and after it are the test's own.
+        // The clock outside the waits at both ends: a wait for a processor between two
+        // readings then counts in the time gone by alone, and the test's own time is never
+        // less than the limit counted.
+        const double started = Seconds();
         double waitedBefore = 0;
         ASSERT_TRUE(OwnWaits(waitedBefore));
-        const double started = Seconds();
         // The condition works a while each time, as a component under test does: the main
         // thread is then ready to run for most of the wait and shares its processor with four.
         SocketTest::WaitUntil(
@@ -99,9 +102,9 @@ TEST(WaitLimitTest, TheTimeTheTestWaitedForAProcessorDoesNotRunTheLimitOut) {
                 return false;
             },
             300);
-        wall = Seconds() - started;
         double waitedAfter = 0;
         ASSERT_TRUE(OwnWaits(waitedAfter));
+        wall = Seconds() - started;
         waited = waitedAfter - waitedBefore;
     }
     // Kept from its processor, the test waited for it a good part of the time.

@@ -26,7 +26,7 @@ bool MainThreadWaited(int64_t pid, double& seconds) {
 
 } // namespace
 
-WaitLimit::WaitLimit(double seconds) : m_start(Now()), m_seconds(seconds * Scale()) {
+WaitLimit::WaitLimit(double seconds) : m_seconds(seconds * Scale()) {
     Add(::getpid());
     std::vector<int64_t> followed;
     {
@@ -36,6 +36,10 @@ WaitLimit::WaitLimit(double seconds) : m_start(Now()), m_seconds(seconds * Scale
     for (const int64_t pid : followed) {
         Add(pid);
     }
+    // The clock after the waits (and before them in Had): a wait for a processor between two
+    // readings then counts among the waits and not in the time gone by, so the limit may end
+    // a little late, never early.
+    m_start = Now();
 }
 
 void WaitLimit::Add(int64_t pid) {
@@ -52,13 +56,14 @@ void WaitLimit::Add(int64_t pid) {
 }
 
 double WaitLimit::Had() {
+    const double now = Now();
     double waited = 0;
     for (Party& party : m_parties) {
         // A program that has ended waits no more: its last count stands.
         MainThreadWaited(party.Pid, party.Waited);
         waited = std::max(waited, party.Waited - party.WaitedAtStart);
     }
-    return Now() - m_start - waited;
+    return now - m_start - waited;
 }
 
 bool WaitLimit::Over() {
