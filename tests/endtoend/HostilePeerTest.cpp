@@ -69,7 +69,12 @@ constexpr int32_t kSpacingSeconds = 13;
 // Breaks enough that one is still ahead of a test however long a busy machine makes its start-up
 // and the work before its break: they go on past the test's hang guard (ten minutes, three times
 // that under the sanitizers), and a test picks the first break far enough ahead of it.
-constexpr int32_t kBreakCount = static_cast<int32_t>(600 * TestBuild::kSlowdown) / kSpacingSeconds + 1;
+constexpr int32_t kHangGuardSeconds = static_cast<int32_t>(600 * TestBuild::kSlowdown);
+constexpr int32_t kBreakCount = kHangGuardSeconds / kSpacingSeconds + 1;
+// The wide questions' station: its breaks far apart, since a year's range is answered with
+// every break of the logs in it, and that answer's work is what the test bounds.
+constexpr int32_t kWideSpacingSeconds = 60;
+constexpr int32_t kWideBreakCount = kHangGuardSeconds / kWideSpacingSeconds + 1;
 
 // A connection made with a plain system socket that never reads: what the program sends piles
 // up in the kernel's buffers and then in the program's queue for it.
@@ -192,12 +197,13 @@ private:
 
 class HostilePeerTest : public ProgramTest {
 protected:
-    // Builds the station with the program's own automation playing its breaks at their times
-    // and split 1's remote-control port open, then starts the program (with at most that many
-    // open files when given) and waits until it greets the watcher on its slave port.
+    // Builds the station of breakCount breaks spacingSeconds apart, the program's own automation
+    // playing them at their times, and split 1's remote-control port open, then starts the program (with at
+    // most that many open files when given) and waits until it greets the watcher on its slave port.
     // beforeStart runs once the station is built, before the program starts.
     void StartStation(int32_t breakCount, rlim_t openFiles = 0, const QStringList& switches = {},
-                      const std::function<void()>& beforeStart = {}) {
+                      const std::function<void()>& beforeStart = {},
+                      int32_t spacingSeconds = kSpacingSeconds) {
         {
             // The remote-control port is fixed: the test needs a network of its own.
             QTcpServer probe;
@@ -210,7 +216,7 @@ protected:
         options.MasterMode = 0;
         options.SlavePort = SocketTest::FreePort();
         options.BreakCount = breakCount;
-        options.BreakSpacingSeconds = kSpacingSeconds;
+        options.BreakSpacingSeconds = spacingSeconds;
         options.FirstBreakSeconds = 15;
         options.WavFolder = Path("wav");
         m_slavePort = options.SlavePort;
@@ -427,7 +433,7 @@ protected:
 TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) {
     // The questions before the floods take minutes on a loaded machine under the sanitizers:
     // the breaks go on long enough for one to be left ahead of them.
-    StartStation(kBreakCount);
+    StartStation(kWideBreakCount, 0, {}, {}, kWideSpacingSeconds);
 
     Peer stranger;
     Peer slave;

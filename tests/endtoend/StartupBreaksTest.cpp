@@ -14,6 +14,7 @@
 #include "support/WaitLimit.h"
 #include "support/scenario/ProgramStation.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,7 @@ using namespace EndToEnd;
 
 // The play-log fields a record keeps of where and what it played.
 constexpr std::size_t kSourceIdField = 3;
+constexpr std::size_t kSchedulerRefField = 13;
 constexpr std::size_t kNumberField = 14;
 
 class StartupBreaksTest : public ProgramTest {
@@ -76,23 +78,25 @@ protected:
         return EndToEnd::AppLogLinesWith(Root(), text);
     }
 
-    // The places of the break's items that split n's log player recorded as played.
-    std::set<int> RecordedPlaces(int16_t split, const SDate& breakDate, const SDate& nextBreak) const {
+    // The places of break n's items (from 0) that split n's log player recorded as played,
+    // known by the scheduler's references the records carry, whenever they played.
+    std::set<int> RecordedPlaces(int16_t split, std::size_t index) const {
+        const std::vector<std::string>& refs =
+            m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][index].SchedulerRefs;
         std::set<int> places;
         for (const std::vector<std::string>& fields :
-             PlayLogRecordFields(ReadWhole(Path(PlayLogPath(breakDate.Day))))) {
-            const double start = std::atof(fields[8].c_str());
+             PlayLogRecordFields(ReadWhole(Path(PlayLogPath(m_station.Breaks[index].Day))))) {
             if (std::atoi(fields[kSourceIdField].c_str()) == 1000 + split &&
-                start >= breakDate.Seconds - 0.5 && start < nextBreak.Seconds) {
+                std::find(refs.begin(), refs.end(), fields[kSchedulerRefField]) != refs.end()) {
                 places.insert(std::atoi(fields[kNumberField].c_str()));
             }
         }
         return places;
     }
-    int RecordsOfSplits(const SDate& breakDate, const SDate& nextBreak) const {
+    int RecordsOfSplits(std::size_t index) const {
         int count = 0;
         for (int16_t split = 1; split <= kSplits; ++split) {
-            count += static_cast<int>(RecordedPlaces(split, breakDate, nextBreak).size());
+            count += static_cast<int>(RecordedPlaces(split, index).size());
         }
         return count;
     }
@@ -167,11 +171,10 @@ std::string PlacesOf(const std::vector<int>& places, int items) {
 TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAgain) {
     Build(8);
     const SDate cutBreak = m_station.Breaks[0];
-    const SDate nextBreak = m_station.Breaks[1];
     StartProgram();
     // The break starts; once one of its items has aired whole on split 1, the program is killed.
     ASSERT_TRUE(WaitForOutput("Playing the break of ")) << m_output;
-    ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, cutBreak, nextBreak).empty(); }, kLongWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, 0).empty(); }, kLongWaitMs));
     m_program.Kill();
     // What the play log holds of it is what aired.
     std::vector<std::string> expectedParts;
@@ -179,7 +182,7 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
     for (int16_t split = 1; split <= kSplits; ++split) {
         const int items =
             static_cast<int>(m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][0].Carts.size());
-        const std::set<int> recorded = RecordedPlaces(split, cutBreak, nextBreak);
+        const std::set<int> recorded = RecordedPlaces(split, 0);
         std::vector<int> missing;
         for (int place = 1; place <= items; ++place) {
             if (recorded.count(place) == 0) {
@@ -192,7 +195,7 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
             wholeSplits.push_back("split " + std::to_string(split) + ": ");
         }
     }
-    const int recordsAtTheKill = RecordsOfSplits(cutBreak, nextBreak);
+    const int recordsAtTheKill = RecordsOfSplits(0);
     if (expectedParts.empty()) {
         GTEST_SKIP() << "the whole break aired before the kill took effect";
     }
@@ -220,7 +223,7 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
     // it, may have come on a slow machine: it is not asked about).
     SocketTest::Settle(static_cast<int>(4000 * TestBuild::kSlowdown));
     m_output += m_program.Output();
-    EXPECT_EQ(RecordsOfSplits(cutBreak, nextBreak), recordsAtTheKill);
+    EXPECT_EQ(RecordsOfSplits(0), recordsAtTheKill);
     EXPECT_EQ(m_output.find(PlayingLine(cutBreak)), std::string::npos) << m_output;
     ASSERT_TRUE(m_program.TerminateCleanly());
 }
@@ -237,8 +240,6 @@ TEST_P(StartupBreaksFiredEarlyTest, ABreakAMasterFiredEarlyIsItselfAfterARestart
     Build(36, m_master.Port(), 30);
     const SDate fired = m_station.Breaks[0];
     const SDate next = m_station.Breaks[1];
-    // Its plays start up to 24 s before its time.
-    const SDate firedFrom{fired.Day, fired.Seconds - 29.5f};
     StartProgram();
     ASSERT_TRUE(MasterConnected(1));
     if (SecondsTo(fired) < 25) {
@@ -249,14 +250,14 @@ TEST_P(StartupBreaksFiredEarlyTest, ABreakAMasterFiredEarlyIsItselfAfterARestart
     ASSERT_TRUE(WaitForOutput(PlayingLine(fired))) << m_output;
     if (cut) {
         // Stopped in the break, once an item of it has aired on split 1.
-        ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, firedFrom, next).empty(); }, kLongWaitMs));
+        ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, 0).empty(); }, kLongWaitMs));
         m_program.Kill();
     } else {
-        ASSERT_TRUE(WaitUntil([&] { return RecordsOfSplits(firedFrom, next) == ItemsOf(0); }, kLongWaitMs))
-            << RecordsOfSplits(firedFrom, next) << " of " << ItemsOf(0) << " items recorded";
+        ASSERT_TRUE(WaitUntil([&] { return RecordsOfSplits(0) == ItemsOf(0); }, kLongWaitMs))
+            << RecordsOfSplits(0) << " of " << ItemsOf(0) << " items recorded";
         m_program.Kill();
     }
-    const int recordsAtTheStop = RecordsOfSplits(firedFrom, next);
+    const int recordsAtTheStop = RecordsOfSplits(0);
     if (SecondsTo(fired) < 3) {
         GTEST_SKIP() << "the break's time came before the program could be started again";
     }
@@ -272,7 +273,7 @@ TEST_P(StartupBreaksFiredEarlyTest, ABreakAMasterFiredEarlyIsItselfAfterARestart
     WaitForSecondsTo(next, 0);
     ASSERT_TRUE(WaitForOutput(PlayingLine(next))) << m_output;
     EXPECT_EQ(m_output.find(PlayingLine(fired)), std::string::npos) << m_output;
-    EXPECT_EQ(RecordsOfSplits(firedFrom, next), recordsAtTheStop);
+    EXPECT_EQ(RecordsOfSplits(0), recordsAtTheStop);
 
     const std::string firedText = DateTimeHelper::FormatSD(fired, 2);
     std::vector<std::string> cutShort;
@@ -294,7 +295,6 @@ INSTANTIATE_TEST_SUITE_P(Stops, StartupBreaksFiredEarlyTest, ::testing::Values(t
 TEST_F(StartupBreaksTest, ABreakDueWhileTheProgramStartsAirsLateAndWholeAndIsNotNamedAsMissed) {
     Build(10);
     const SDate due = m_station.Breaks[0];
-    const SDate nextBreak = m_station.Breaks[1];
     // Launched with time to spare, and held still from the moment its main() runs (it catches
     // the stop signals and notes when it started first thing) until the break is a second
     // past its time: the break falls due between the program's start and its first cue,
@@ -333,8 +333,8 @@ TEST_F(StartupBreaksTest, ABreakDueWhileTheProgramStartsAirsLateAndWholeAndIsNot
         << "the break due during the start did not air: " << m_output
         << ::testing::PrintToString(AppLogLines());
     EXPECT_TRUE(AppLogLinesWith(missed).empty()) << ::testing::PrintToString(AppLogLines());
-    EXPECT_TRUE(WaitUntil([&] { return RecordsOfSplits(due, nextBreak) == ItemsOf(0); }, kLongWaitMs))
-        << RecordsOfSplits(due, nextBreak) << " of " << ItemsOf(0) << " items recorded";
+    EXPECT_TRUE(WaitUntil([&] { return RecordsOfSplits(0) == ItemsOf(0); }, kLongWaitMs))
+        << RecordsOfSplits(0) << " of " << ItemsOf(0) << " items recorded";
     ASSERT_TRUE(m_program.TerminateCleanly());
 }
 
