@@ -24,6 +24,8 @@ void Say(const std::string& text) {
 // A poll every tenth of a second; a window that has not shown after ten seconds never will
 // (the break editor's item in a build without it, a menu item a feature hides).
 constexpr int kPollMs = 100;
+// Ten minutes: longer than any break of a station that is pictured.
+constexpr int kReadyGiveUpPolls = 6000;
 constexpr int kGiveUpPolls = 100;
 // Polls a window stays up before its picture, so that its first paint and layout are done.
 constexpr int kSettlePolls = 3;
@@ -85,6 +87,12 @@ void WindowPictures::RunStep() {
         }
         return;
     }
+    const Step& step = m_steps[m_next];
+    if (step.Ready && !step.Ready() && ++m_readyPolls < kReadyGiveUpPolls) {
+        QTimer::singleShot(kPollMs, &m_poll, [this] { RunStep(); });
+        return;
+    }
+    m_readyPolls = 0;
     m_before.clear();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (IsWindow(widget)) {

@@ -29,6 +29,9 @@ public:
         std::function<void(QWidget& window)> Taken;
         // Closes the window; by default as its title bar's close button does.
         std::function<void(QWidget& window)> Close;
+        // Whether the program is where the window can open now (the break editor does not
+        // while a break plays); null for at once. The step waits for it, for minutes at most.
+        std::function<bool()> Ready = nullptr;
     };
 
     // "all" or a comma-separated list of step names; the pictures go to Folder as
@@ -61,6 +64,7 @@ private:
     QPointer<QWidget> m_window;
     int m_polls = 0;
     int m_shownPolls = 0;
+    int m_readyPolls = 0;
     bool m_opening = false;
     bool m_stepDone = false;
 };

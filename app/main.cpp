@@ -218,7 +218,9 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
              menu.EditLogTag = Splits != nullptr ? Splits->GetCurrentBreakDate().Seconds : -1.0f;
              edit();
          },
-         nullptr, nullptr, nullptr},
+         nullptr, nullptr, nullptr,
+         // A break cannot be edited while one plays: the picture waits for it to end.
+         [] { return Splits == nullptr || !Splits->LogRunning(); }},
         {"hardware-settings", choose("hardware-settings", named("mnuHardwareSettings")), nullptr, nullptr,
          nullptr},
         // The main window as an operator first sees it, before the pad holds any cart.
