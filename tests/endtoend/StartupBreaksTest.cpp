@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,23 @@ protected:
             }
         }
         return places;
+    }
+    // The items the splits' note of what aired holds as played to their end on the day of
+    // break n: its "P" lines.
+    int NotedPlays(std::size_t index) const {
+        int32_t year = 0;
+        int32_t month = 0;
+        int32_t day = 0;
+        DateTimeHelper::YMDFromDay(m_station.Breaks[index].Day, year, month, day);
+        char name[32];
+        std::snprintf(name, sizeof name, "/AiredBreaks/%04d-%02d-%02d.txt", static_cast<int>(year),
+                      static_cast<int>(month), static_cast<int>(day));
+        std::ifstream note(m_station.ToolDataFolder + name);
+        int plays = 0;
+        for (std::string line; std::getline(note, line);) {
+            plays += line.rfind("P\t", 0) == 0 && line.find(';') != std::string::npos ? 1 : 0;
+        }
+        return plays;
     }
     int RecordsOfSplits(std::size_t index) const {
         int count = 0;
@@ -253,8 +271,11 @@ TEST_P(StartupBreaksFiredEarlyTest, ABreakAMasterFiredEarlyIsItselfAfterARestart
         ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, 0).empty(); }, kLongWaitMs));
         m_program.Kill();
     } else {
-        ASSERT_TRUE(WaitUntil([&] { return RecordsOfSplits(0) == ItemsOf(0); }, kLongWaitMs))
-            << RecordsOfSplits(0) << " of " << ItemsOf(0) << " items recorded";
+        // Stopped once the program has recorded all of it: the play log's records and the
+        // note of what aired, which it writes one after the other as each item ends.
+        ASSERT_TRUE(WaitUntil([&] { return RecordsOfSplits(0) == ItemsOf(0) && NotedPlays(0) == ItemsOf(0); },
+                              kLongWaitMs))
+            << RecordsOfSplits(0) << " of " << ItemsOf(0) << " items recorded, " << NotedPlays(0) << " noted";
         m_program.Kill();
     }
     const int recordsAtTheStop = RecordsOfSplits(0);
