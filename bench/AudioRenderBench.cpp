@@ -11,6 +11,7 @@
 // paced like real ones (a buffer every 10 ms on a thread of their own).
 #include "audio/AudioMixer.h"
 #include "audio/Players.h"
+#include "bench/BenchMain.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
 #include "playout/MediaLibrary.h"
@@ -619,11 +620,5 @@ BENCHMARK(PlayToEveryCardsSound)
 int main(int argc, char** argv) {
     // The engine's clock and passes need an application's event loop (PlayToEveryCardsSound).
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::Run(argc, argv);
 }

@@ -2,6 +2,7 @@
 // table) should take well under 100 ms, and each key typed into its search box well under
 // 20 ms, so that an operator never waits on it in the middle of a break.
 #include "auxiliary/MediaBrowserWidget.h"
+#include "bench/BenchMain.h"
 #include "foundation/FoundationGlobals.h"
 #include "playout/MediaLibrary.h"
 
@@ -85,11 +86,5 @@ BENCHMARK(SearchKey)->Iterations(60)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::Run(argc, argv);
 }
