@@ -71,10 +71,9 @@ constexpr int32_t kSpacingSeconds = 13;
 // that under the sanitizers), and a test picks the first break far enough ahead of it.
 constexpr int32_t kHangGuardSeconds = static_cast<int32_t>(600 * TestBuild::kSlowdown);
 constexpr int32_t kBreakCount = kHangGuardSeconds / kSpacingSeconds + 1;
-// The wide questions' station: its breaks far apart, since a year's range is answered with
-// every break of the logs in it, and that answer's work is what the test bounds.
-constexpr int32_t kWideSpacingSeconds = 60;
-constexpr int32_t kWideBreakCount = kHangGuardSeconds / kWideSpacingSeconds + 1;
+// The wide questions' station: a year's range is answered with every break in it and that
+// answer's work is what the test bounds, so it keeps the breaks it was measured with.
+constexpr int32_t kWideBreakCount = 24;
 
 // A connection made with a plain system socket that never reads: what the program sends piles
 // up in the kernel's buffers and then in the program's queue for it.
@@ -197,13 +196,12 @@ private:
 
 class HostilePeerTest : public ProgramTest {
 protected:
-    // Builds the station of breakCount breaks spacingSeconds apart, the program's own automation
+    // Builds the station of breakCount breaks kSpacingSeconds apart, the program's own automation
     // playing them at their times, and split 1's remote-control port open, then starts the program (with at
     // most that many open files when given) and waits until it greets the watcher on its slave port.
     // beforeStart runs once the station is built, before the program starts.
     void StartStation(int32_t breakCount, rlim_t openFiles = 0, const QStringList& switches = {},
-                      const std::function<void()>& beforeStart = {},
-                      int32_t spacingSeconds = kSpacingSeconds) {
+                      const std::function<void()>& beforeStart = {}) {
         {
             // The remote-control port is fixed: the test needs a network of its own.
             QTcpServer probe;
@@ -216,7 +214,7 @@ protected:
         options.MasterMode = 0;
         options.SlavePort = SocketTest::FreePort();
         options.BreakCount = breakCount;
-        options.BreakSpacingSeconds = spacingSeconds;
+        options.BreakSpacingSeconds = kSpacingSeconds;
         options.FirstBreakSeconds = 15;
         options.WavFolder = Path("wav");
         m_slavePort = options.SlavePort;
@@ -433,7 +431,7 @@ protected:
 TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) {
     // The questions before the floods take minutes on a loaded machine under the sanitizers:
     // the breaks go on long enough for one to be left ahead of them.
-    StartStation(kWideBreakCount, 0, {}, {}, kWideSpacingSeconds);
+    StartStation(kWideBreakCount);
 
     Peer stranger;
     Peer slave;
