@@ -72,7 +72,9 @@ constexpr int32_t kSpacingSeconds = 13;
 constexpr int32_t kHangGuardSeconds = static_cast<int32_t>(600 * TestBuild::kSlowdown);
 constexpr int32_t kBreakCount = kHangGuardSeconds / kSpacingSeconds + 1;
 // The wide questions' station: a year's range is answered with every break in it and that
-// answer's work is what the test bounds, so it keeps the breaks it was measured with.
+// answer's work is what the test bounds, so it keeps the breaks it was measured with. Its
+// floods come first, at the first break left once the program has started: the questions
+// after them, minutes long on a loaded machine under the sanitizers, need no break ahead.
 constexpr int32_t kWideBreakCount = 24;
 
 // A connection made with a plain system socket that never reads: what the program sends piles
@@ -423,16 +425,63 @@ protected:
     int64_t m_logBytesAtStart = 0;
 };
 
-// The widest break-length questions, from a peer that never greeted and from one that greeted
-// as a slave, are refused at once; then floods: a mebibyte of bare line feeds, peers that send
-// thousands of status questions and never read the answers, and thirty thousand item questions
-// in one write on the remote-control port. The break due meanwhile starts on time and plays
-// whole, and a stop signal ends the program with a backlog of four mebibytes still unread.
+// Floods: a mebibyte of bare line feeds, peers that send thousands of status questions and never
+// read the answers, and thirty thousand item questions in one write on the remote-control port;
+// the break due meanwhile starts on time and plays whole. Then the widest break-length
+// questions, from a peer that never greeted and from one that greeted as a slave, are refused
+// at once, and a stop signal ends the program with a backlog of four mebibytes still unread.
 TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) {
-    // The questions before the floods take minutes on a loaded machine under the sanitizers:
-    // the breaks go on long enough for one to be left ahead of them.
     StartStation(kWideBreakCount);
 
+    // The floods start shortly before a break and go on past its time. Their peers leave once
+    // the break has played, so that the wide questions after it meet the program unhindered.
+    const std::size_t target = NextBreak(4);
+    {
+        WaitUntilSecondsBefore(m_station.Breaks[target], 2);
+        Peer feeder;
+        ASSERT_TRUE(ProgramProcess::Connect(feeder, m_slavePort));
+        feeder.Write(std::string(1024 * 1024, '\n'));
+        std::vector<std::unique_ptr<IdleConnection>> hoarders;
+        const std::string statusQuestions = Repeated("GET STATUSXML\r\n", 4000);
+        for (int n = 0; n < 6; ++n) {
+            hoarders.push_back(std::make_unique<IdleConnection>(m_slavePort));
+        }
+        Peer remote;
+        ASSERT_TRUE(ProgramProcess::Connect(remote, kSplitOnePort));
+        remote.Write(Repeated("GET LOG CURRENTITEMSXML\r\n", 30000));
+        // The hoarders' questions go in as the kernel takes them.
+        std::vector<std::size_t> hoarded(hoarders.size(), 0);
+        const auto hoard = [&] {
+            for (std::size_t n = 0; n < hoarders.size(); ++n) {
+                if (hoarded[n] < statusQuestions.size()) {
+                    hoarded[n] += hoarders[n]->SendSome(statusQuestions.substr(hoarded[n]));
+                }
+            }
+        };
+        const double duringFloods = AskTheTimeUntil([&] {
+            hoard();
+            return SecondsUntil(m_station.Breaks[target]) < -1.0;
+        });
+        std::printf("during the floods the time was answered within %.3f s besides waits for a processor (the "
+                    "longest whole answer so far %.3f s)\n",
+                    duringFloods, m_longestWholeAnswer);
+        EXPECT_LT(duringFloods, kAnswerBoundSeconds);
+        const double whilePlaying = AskTheTimeUntil([&] {
+            hoard();
+            return Reconciled(target);
+        });
+        std::printf("while the break played the time was answered within %.3f s besides waits for a processor "
+                    "(the longest whole answer so far %.3f s)\n",
+                    whilePlaying, m_longestWholeAnswer);
+        EXPECT_LT(whilePlaying, kAnswerBoundSeconds);
+        ASSERT_TRUE(Reconciled(target));
+        ExpectPlayedOnTime(target);
+        std::printf("handled meanwhile: %d line feeds, %d item questions\n",
+                    Occurrences(feeder.Received, "+FAIL"),
+                    Occurrences(remote.Received, "SET LOG CURRENTITEMSXML"));
+    }
+
+    // The wide questions.
     Peer stranger;
     Peer slave;
     ASSERT_TRUE(ProgramProcess::Connect(stranger, m_slavePort));
@@ -506,51 +555,6 @@ TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) 
     EXPECT_LT(whileAsked, kAnswerBoundSeconds);
     askers.clear();
     EXPECT_LT(TimeAnswerSeconds(), kAnswerBoundSeconds);
-
-    // The floods start shortly before a break and go on past its time.
-    const std::size_t target = NextBreak(4);
-    WaitUntilSecondsBefore(m_station.Breaks[target], 2);
-    Peer feeder;
-    ASSERT_TRUE(ProgramProcess::Connect(feeder, m_slavePort));
-    feeder.Write(std::string(1024 * 1024, '\n'));
-    std::vector<std::unique_ptr<IdleConnection>> hoarders;
-    const std::string statusQuestions = Repeated("GET STATUSXML\r\n", 4000);
-    for (int n = 0; n < 6; ++n) {
-        hoarders.push_back(std::make_unique<IdleConnection>(m_slavePort));
-    }
-    Peer remote;
-    ASSERT_TRUE(ProgramProcess::Connect(remote, kSplitOnePort));
-    remote.Write(Repeated("GET LOG CURRENTITEMSXML\r\n", 30000));
-    // The hoarders' questions go in as the kernel takes them.
-    std::vector<std::size_t> hoarded(hoarders.size(), 0);
-    const auto hoard = [&] {
-        for (std::size_t n = 0; n < hoarders.size(); ++n) {
-            if (hoarded[n] < statusQuestions.size()) {
-                hoarded[n] += hoarders[n]->SendSome(statusQuestions.substr(hoarded[n]));
-            }
-        }
-    };
-    const double duringFloods = AskTheTimeUntil([&] {
-        hoard();
-        return SecondsUntil(m_station.Breaks[target]) < -1.0;
-    });
-    std::printf("during the floods the time was answered within %.3f s besides waits for a processor (the "
-                "longest whole answer so far %.3f s)\n",
-                duringFloods, m_longestWholeAnswer);
-    EXPECT_LT(duringFloods, kAnswerBoundSeconds);
-    const double whilePlaying = AskTheTimeUntil([&] {
-        hoard();
-        return Reconciled(target);
-    });
-    std::printf("while the break played the time was answered within %.3f s besides waits for a processor "
-                "(the longest whole answer so far %.3f s)\n",
-                whilePlaying, m_longestWholeAnswer);
-    EXPECT_LT(whilePlaying, kAnswerBoundSeconds);
-    ASSERT_TRUE(Reconciled(target));
-    ExpectPlayedOnTime(target);
-    std::printf("handled meanwhile: %d line feeds, %d item questions\n",
-                Occurrences(feeder.Received, "+FAIL"),
-                Occurrences(remote.Received, "SET LOG CURRENTITEMSXML"));
 
     // A backlog of four mebibytes of questions, then the stop signal.
     Peer backlog;
