@@ -72,9 +72,8 @@ constexpr int32_t kSpacingSeconds = 13;
 constexpr int32_t kHangGuardSeconds = static_cast<int32_t>(600 * TestBuild::kSlowdown);
 constexpr int32_t kBreakCount = kHangGuardSeconds / kSpacingSeconds + 1;
 // The wide questions' station: a year's range is answered with every break in it and that
-// answer's work is what the test bounds, so it keeps the breaks it was measured with. Its
-// floods come first, at the first break left once the program has started: the questions
-// after them, minutes long on a loaded machine under the sanitizers, need no break ahead.
+// answer's work is what the test bounds, so it keeps the breaks it was measured with; the
+// test's part that takes minutes on a loaded machine comes after its break.
 constexpr int32_t kWideBreakCount = 24;
 
 // A connection made with a plain system socket that never reads: what the program sends piles
@@ -425,63 +424,15 @@ protected:
     int64_t m_logBytesAtStart = 0;
 };
 
-// Floods: a mebibyte of bare line feeds, peers that send thousands of status questions and never
-// read the answers, and thirty thousand item questions in one write on the remote-control port;
-// the break due meanwhile starts on time and plays whole. Then the widest break-length
-// questions, from a peer that never greeted and from one that greeted as a slave, are refused
-// at once, and a stop signal ends the program with a backlog of four mebibytes still unread.
+// The widest break-length questions, from a peer that never greeted and from one that greeted
+// as a slave, are refused at once; then floods: a mebibyte of bare line feeds, peers that send
+// thousands of status questions and never read the answers, and thirty thousand item questions
+// in one write on the remote-control port. The break due meanwhile starts on time and plays
+// whole. Peers that ask many of the widest questions still answered leave the time answered,
+// and a stop signal ends the program with a backlog of four mebibytes still unread.
 TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) {
     StartStation(kWideBreakCount);
 
-    // The floods start shortly before a break and go on past its time. Their peers leave once
-    // the break has played, so that the wide questions after it meet the program unhindered.
-    const std::size_t target = NextBreak(4);
-    {
-        WaitUntilSecondsBefore(m_station.Breaks[target], 2);
-        Peer feeder;
-        ASSERT_TRUE(ProgramProcess::Connect(feeder, m_slavePort));
-        feeder.Write(std::string(1024 * 1024, '\n'));
-        std::vector<std::unique_ptr<IdleConnection>> hoarders;
-        const std::string statusQuestions = Repeated("GET STATUSXML\r\n", 4000);
-        for (int n = 0; n < 6; ++n) {
-            hoarders.push_back(std::make_unique<IdleConnection>(m_slavePort));
-        }
-        Peer remote;
-        ASSERT_TRUE(ProgramProcess::Connect(remote, kSplitOnePort));
-        remote.Write(Repeated("GET LOG CURRENTITEMSXML\r\n", 30000));
-        // The hoarders' questions go in as the kernel takes them.
-        std::vector<std::size_t> hoarded(hoarders.size(), 0);
-        const auto hoard = [&] {
-            for (std::size_t n = 0; n < hoarders.size(); ++n) {
-                if (hoarded[n] < statusQuestions.size()) {
-                    hoarded[n] += hoarders[n]->SendSome(statusQuestions.substr(hoarded[n]));
-                }
-            }
-        };
-        const double duringFloods = AskTheTimeUntil([&] {
-            hoard();
-            return SecondsUntil(m_station.Breaks[target]) < -1.0;
-        });
-        std::printf("during the floods the time was answered within %.3f s besides waits for a processor (the "
-                    "longest whole answer so far %.3f s)\n",
-                    duringFloods, m_longestWholeAnswer);
-        EXPECT_LT(duringFloods, kAnswerBoundSeconds);
-        const double whilePlaying = AskTheTimeUntil([&] {
-            hoard();
-            return Reconciled(target);
-        });
-        std::printf("while the break played the time was answered within %.3f s besides waits for a processor "
-                    "(the longest whole answer so far %.3f s)\n",
-                    whilePlaying, m_longestWholeAnswer);
-        EXPECT_LT(whilePlaying, kAnswerBoundSeconds);
-        ASSERT_TRUE(Reconciled(target));
-        ExpectPlayedOnTime(target);
-        std::printf("handled meanwhile: %d line feeds, %d item questions\n",
-                    Occurrences(feeder.Received, "+FAIL"),
-                    Occurrences(remote.Received, "SET LOG CURRENTITEMSXML"));
-    }
-
-    // The wide questions.
     Peer stranger;
     Peer slave;
     ASSERT_TRUE(ProgramProcess::Connect(stranger, m_slavePort));
@@ -533,8 +484,60 @@ TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) 
                     static_cast<std::size_t>(Occurrences(*many, ",")), seconds);
         EXPECT_LT(seconds, kAnswerBoundSeconds);
     }
+
+    // The floods start shortly before a break and go on past its time; their peers leave once
+    // the break has played.
+    const std::size_t target = NextBreak(4);
+    {
+        WaitUntilSecondsBefore(m_station.Breaks[target], 2);
+        Peer feeder;
+        ASSERT_TRUE(ProgramProcess::Connect(feeder, m_slavePort));
+        feeder.Write(std::string(1024 * 1024, '\n'));
+        std::vector<std::unique_ptr<IdleConnection>> hoarders;
+        const std::string statusQuestions = Repeated("GET STATUSXML\r\n", 4000);
+        for (int n = 0; n < 6; ++n) {
+            hoarders.push_back(std::make_unique<IdleConnection>(m_slavePort));
+        }
+        Peer remote;
+        ASSERT_TRUE(ProgramProcess::Connect(remote, kSplitOnePort));
+        remote.Write(Repeated("GET LOG CURRENTITEMSXML\r\n", 30000));
+        // The hoarders' questions go in as the kernel takes them.
+        std::vector<std::size_t> hoarded(hoarders.size(), 0);
+        const auto hoard = [&] {
+            for (std::size_t n = 0; n < hoarders.size(); ++n) {
+                if (hoarded[n] < statusQuestions.size()) {
+                    hoarded[n] += hoarders[n]->SendSome(statusQuestions.substr(hoarded[n]));
+                }
+            }
+        };
+        const double duringFloods = AskTheTimeUntil([&] {
+            hoard();
+            return SecondsUntil(m_station.Breaks[target]) < -1.0;
+        });
+        std::printf("during the floods the time was answered within %.3f s besides waits for a processor (the "
+                    "longest whole answer so far %.3f s)\n",
+                    duringFloods, m_longestWholeAnswer);
+        EXPECT_LT(duringFloods, kAnswerBoundSeconds);
+        const double whilePlaying = AskTheTimeUntil([&] {
+            hoard();
+            return Reconciled(target);
+        });
+        std::printf("while the break played the time was answered within %.3f s besides waits for a processor "
+                    "(the longest whole answer so far %.3f s)\n",
+                    whilePlaying, m_longestWholeAnswer);
+        EXPECT_LT(whilePlaying, kAnswerBoundSeconds);
+        ASSERT_TRUE(Reconciled(target));
+        ExpectPlayedOnTime(target);
+        std::printf("handled meanwhile: %d line feeds, %d item questions\n",
+                    Occurrences(feeder.Received, "+FAIL"),
+                    Occurrences(remote.Received, "SET LOG CURRENTITEMSXML"));
+    }
+
     // Peers that send many of the widest questions answered in one write each: the others are
-    // still answered meanwhile, each peer's turn ending after a question that took long.
+    // still answered meanwhile, each peer's turn ending after a question that took long. They
+    // come last: on a loaded machine under the sanitizers their answers take minutes, which no
+    // break need be ahead of. What the floods' peers sent before they left is still worked
+    // through meanwhile, turn by turn, as what any peer sends is.
     std::vector<std::unique_ptr<Peer>> askers;
     for (int n = 0; n < 6; ++n) {
         askers.push_back(std::make_unique<Peer>());

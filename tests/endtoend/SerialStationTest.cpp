@@ -186,11 +186,17 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
     }));
     const std::size_t afterFirst = m_controller.Received.size();
 
-    // A split group from the serial master, between the breaks.
+    // A split group from the serial master, between the breaks. It plays ("Audio Running" on)
+    // and ends before the second break is started, however late a busy machine let the test
+    // send it, so that the recordings hold the two apart.
     SocketTest::Settle(500);
     ASSERT_TRUE(m_serialMaster.Write("\x02"
                                      "G1\x03"));
     const double groupAt = ProcessorWaits::Now();
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<int> masks = OutputMasks(m_controller.Received.substr(afterFirst));
+        return std::find(masks.begin(), masks.end(), 4) != masks.end() && masks.back() == 0;
+    })) << m_controller.Received;
 
     // The second break from the controller's input line: on, then off again.
     WaitForBreakTime(1);
@@ -214,7 +220,7 @@ TEST_F(SerialStationTest, ASerialMasterAndAnIoControllerPlayBreaksAndAGroup) {
 
     // "Audio Running" (line 3, bit 2) went on for each break and off after it.
     const std::vector<int> first = OutputMasks(m_controller.Received.substr(0, afterFirst));
-    const std::vector<int> second = OutputMasks(m_controller.Received.substr(afterFirst));
+    const std::vector<int> second = OutputMasks(m_controller.Received.substr(beforeInput));
     EXPECT_NE(std::find(first.begin(), first.end(), 4), first.end()) << m_controller.Received;
     EXPECT_NE(std::find(second.begin(), second.end(), 4), second.end()) << m_controller.Received;
 
