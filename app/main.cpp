@@ -340,12 +340,13 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
 } // namespace
 
 int main(int argc, char** argv) {
+    // The start-up's first cue looks from here, so that a break due while the program starts
+    // is late rather than passed over. It is read before the signals are caught: once they are,
+    // the moment is known, whenever a stop signal holds the program still.
+    const SDate processStarted = DateTimeHelper::NowSD();
     // The stop signals are caught before anything else is made, so that a signal at any moment
     // of the start ends the program through its own shut-down, never by the signal itself.
     const bool signalsCaught = CatchStopSignals();
-    // The start-up's first cue looks from here, so that a break due while the program starts
-    // is late rather than passed over.
-    const SDate processStarted = DateTimeHelper::NowSD();
     QApplication app(argc, argv);
     QApplication::setWindowIcon(ProgramIcon());
     const bool offscreen = QGuiApplication::platformName() == "offscreen";

@@ -316,10 +316,10 @@ INSTANTIATE_TEST_SUITE_P(Stops, StartupBreaksFiredEarlyTest, ::testing::Values(t
 TEST_F(StartupBreaksTest, ABreakDueWhileTheProgramStartsAirsLateAndWholeAndIsNotNamedAsMissed) {
     Build(10);
     const SDate due = m_station.Breaks[0];
-    // Launched with time to spare, and held still from the moment its main() runs (it catches
-    // the stop signals and notes when it started first thing) until the break is a second
-    // past its time: the break falls due between the program's start and its first cue,
-    // however fast the machine starts it.
+    // Launched with time to spare, and held still from the moment its main() runs (it notes
+    // when it started first thing, then catches the stop signals: seen caught, the moment is
+    // noted) until the break is a second past its time: the break falls due between the
+    // program's start and its first cue, however fast the machine starts it.
     m_output.clear();
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     const auto pid = static_cast<pid_t>(m_program.Process.processId());
