@@ -514,17 +514,19 @@ TEST_F(HostilePeerTest, WideQuestionsAndFloodsHoldNeitherTheAnswersNorTheBreak) 
             hoard();
             return SecondsUntil(m_station.Breaks[target]) < -1.0;
         });
-        std::printf("during the floods the time was answered within %.3f s besides waits for a processor (the "
-                    "longest whole answer so far %.3f s)\n",
-                    duringFloods, m_longestWholeAnswer);
+        std::printf(
+            "during the floods the time was answered within %.3f s besides waits for a processor (the "
+            "longest whole answer so far %.3f s)\n",
+            duringFloods, m_longestWholeAnswer);
         EXPECT_LT(duringFloods, kAnswerBoundSeconds);
         const double whilePlaying = AskTheTimeUntil([&] {
             hoard();
             return Reconciled(target);
         });
-        std::printf("while the break played the time was answered within %.3f s besides waits for a processor "
-                    "(the longest whole answer so far %.3f s)\n",
-                    whilePlaying, m_longestWholeAnswer);
+        std::printf(
+            "while the break played the time was answered within %.3f s besides waits for a processor "
+            "(the longest whole answer so far %.3f s)\n",
+            whilePlaying, m_longestWholeAnswer);
         EXPECT_LT(whilePlaying, kAnswerBoundSeconds);
         ASSERT_TRUE(Reconciled(target));
         ExpectPlayedOnTime(target);

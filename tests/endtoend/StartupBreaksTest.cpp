@@ -188,19 +188,27 @@ std::string PlacesOf(const std::vector<int>& places, int items) {
 
 TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAgain) {
     Build(8);
-    const SDate cutBreak = m_station.Breaks[0];
     StartProgram();
-    // The break starts; once one of its items has aired whole on split 1, the program is killed.
+    // The first break that airs (the first of the station, unless a busy machine started the
+    // program only after its time) is the one cut: once one of its items has aired whole on
+    // split 1, the program is killed.
     ASSERT_TRUE(WaitForOutput("Playing the break of ")) << m_output;
-    ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, 0).empty(); }, kLongWaitMs));
+    std::size_t cut = 0;
+    while (cut + 1 < m_station.Breaks.size() &&
+           m_output.find(PlayingLine(m_station.Breaks[cut])) == std::string::npos) {
+        ++cut;
+    }
+    const SDate cutBreak = m_station.Breaks[cut];
+    ASSERT_NE(m_output.find(PlayingLine(cutBreak)), std::string::npos) << m_output;
+    ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, cut).empty(); }, kLongWaitMs));
     m_program.Kill();
     // What the play log holds of it is what aired.
     std::vector<std::string> expectedParts;
     std::vector<std::string> wholeSplits;
     for (int16_t split = 1; split <= kSplits; ++split) {
         const int items =
-            static_cast<int>(m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][0].Carts.size());
-        const std::set<int> recorded = RecordedPlaces(split, 0);
+            static_cast<int>(m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][cut].Carts.size());
+        const std::set<int> recorded = RecordedPlaces(split, cut);
         std::vector<int> missing;
         for (int place = 1; place <= items; ++place) {
             if (recorded.count(place) == 0) {
@@ -213,7 +221,7 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
             wholeSplits.push_back("split " + std::to_string(split) + ": ");
         }
     }
-    const int recordsAtTheKill = RecordsOfSplits(0);
+    const int recordsAtTheKill = RecordsOfSplits(cut);
     if (expectedParts.empty()) {
         GTEST_SKIP() << "the whole break aired before the kill took effect";
     }
@@ -232,7 +240,9 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
     for (const std::string& whole : wholeSplits) {
         EXPECT_EQ(named[0].find(whole), std::string::npos) << whole << "aired it whole: " << named[0];
     }
-    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty());
+    // Not as a break that did not air at all (an earlier break the slow start passed over is).
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3] The " + DateTimeHelper::FormatSD(cutBreak, 2)).empty())
+        << ::testing::PrintToString(AppLogLines());
     // The operator was told without a box: offscreen, on the terminal.
     const std::string errors = m_program.Process.readAllStandardError().toStdString();
     EXPECT_NE(errors.find("cut short, not aired: "), std::string::npos) << errors;
@@ -241,7 +251,7 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
     // it, may have come on a slow machine: it is not asked about).
     SocketTest::Settle(static_cast<int>(4000 * TestBuild::kSlowdown));
     m_output += m_program.Output();
-    EXPECT_EQ(RecordsOfSplits(0), recordsAtTheKill);
+    EXPECT_EQ(RecordsOfSplits(cut), recordsAtTheKill);
     EXPECT_EQ(m_output.find(PlayingLine(cutBreak)), std::string::npos) << m_output;
     ASSERT_TRUE(m_program.TerminateCleanly());
 }
