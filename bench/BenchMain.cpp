@@ -14,12 +14,15 @@ void UseLondonDay() {
     setenv("LUMORA_AUDIO_DEVICES", "null", 1);
 }
 
-int Run(int& argc, char** argv) {
+int Run(int& argc, char** argv, const std::function<void()>& afterRuns) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
+    if (afterRuns) {
+        afterRuns();
+    }
     benchmark::Shutdown();
     return 0;
 }

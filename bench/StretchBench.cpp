@@ -31,6 +31,7 @@
 #include "audio/AudioStretcher.h"
 
 #include "audio/AudioTestSignals.h"
+#include "bench/BenchMain.h"
 
 #include <SoundTouch.h>
 #include <benchmark/benchmark.h>
@@ -728,12 +729,5 @@ void PrintAgainstSox() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    PrintAgainstSox();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::Run(argc, argv, PrintAgainstSox);
 }

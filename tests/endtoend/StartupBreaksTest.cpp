@@ -4,6 +4,7 @@
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
+#include "foundation/cAiredBreaks.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/IniRegistryHelper.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,16 +97,10 @@ protected:
     // The items the splits' note of what aired holds as played to their end on the day of
     // break n: its "P" lines.
     int NotedPlays(std::size_t index) const {
-        int32_t year = 0;
-        int32_t month = 0;
-        int32_t day = 0;
-        DateTimeHelper::YMDFromDay(m_station.Breaks[index].Day, year, month, day);
-        char name[32];
-        std::snprintf(name, sizeof name, "/AiredBreaks/%04d-%02d-%02d.txt", static_cast<int>(year),
-                      static_cast<int>(month), static_cast<int>(day));
-        std::ifstream note(m_station.ToolDataFolder + name);
+        const cAiredBreaks note(m_station.ToolDataFolder + "/AiredBreaks");
+        std::ifstream file(note.FileForDay(m_station.Breaks[index].Day));
         int plays = 0;
-        for (std::string line; std::getline(note, line);) {
+        for (std::string line; std::getline(file, line);) {
             plays += line.rfind("P\t", 0) == 0 && line.find(';') != std::string::npos ? 1 : 0;
         }
         return plays;
