@@ -2,6 +2,7 @@
 // steps and the remote-command hook.
 #include "coordinator/LumoraNet4ZE_FN.h"
 
+#include "coordinator/cBreaksLeftOut.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IMainWindowServices.h"
@@ -74,6 +75,7 @@ int16_t ProcessShortcutKey(int16_t KeyCode, int16_t Shift, const std::string& /*
                 NetworkServices->SendKill();
             }
             if (Splits != nullptr) {
+                const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
                 Splits->KillAllOutput(0);
             }
         }
@@ -85,6 +87,7 @@ int16_t ProcessShortcutKey(int16_t KeyCode, int16_t Shift, const std::string& /*
             NetworkServices->SendBreakPlay(current);
         }
         if (Splits != nullptr) {
+            const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
             Splits->BreakPlay(current, 0);
         }
         return kConsumed;
@@ -95,6 +98,7 @@ int16_t ProcessShortcutKey(int16_t KeyCode, int16_t Shift, const std::string& /*
                 NetworkServices->SendBreakReCue();
             }
             if (Splits != nullptr) {
+                const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
                 Splits->BreakReCueCurrent(0);
             }
         }
@@ -113,6 +117,7 @@ int16_t ProcessShortcutKey(int16_t KeyCode, int16_t Shift, const std::string& /*
                 NetworkServices->SendBreakDump(CurrentBreakDate());
             }
             if (Splits != nullptr) {
+                const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
                 Splits->BreakDump(true, 0);
             }
         }

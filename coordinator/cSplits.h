@@ -16,6 +16,7 @@
 #include <vector>
 
 class cAiredBreaks;
+class cBreaksLeftOut;
 class cCartGroups;
 class cSettings;
 class cSplit;
@@ -49,6 +50,8 @@ public:
     // What the splits aired, by break: kept in the profile's folder, so that a program started
     // again knows it too.
     cAiredBreaks* AiredBreaks() override { return m_aired.get(); }
+    // The breaks commands left out on purpose, and who gave each command.
+    cBreaksLeftOut& BreaksLeftOut() { return *m_leftOut; }
     int16_t NumberSplits() const { return m_numberSplits; }
     bool ProfileLoaded() const { return m_profileLoaded; }
     // Every open split window checks its logs ahead; the number of windows that checked (a
@@ -241,6 +244,7 @@ private:
     SDate m_lastLogFileCheckSD{0, 0.0f};
     SDate m_queuedCue{0, -1.0f};
     std::unique_ptr<cAiredBreaks> m_aired;
+    std::unique_ptr<cBreaksLeftOut> m_leftOut;
     // The current break whose instant is kept, and that instant; the instant a cue named.
     mutable SDate m_instantBreak{0, -1.0f};
     mutable int64_t m_instantMs = 0;

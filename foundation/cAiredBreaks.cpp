@@ -26,10 +26,13 @@
 //   "B <split> <time>;"          the split's play of the break began
 //   "P <split> <time> <place>;"  the split's item at that place played to its end
 //   "N <time>;"                  a start-up named the break
+//   "L <time> <who>;"            a command of who ("operator", "master", ...) left the break out
 // the fields apart by one tab, the time being the break's time of day in seconds as the split's
 // log gives it, written so that it reads back as that very number. The ";" ends a whole note: a
 // line a stop cut short in its write, ended by the next write's line end, is no note (without
-// the mark "B 2 36000" cut after "360" would read as the 00:06 break).
+// the mark "B 2 36000" cut after "360" would read as the 00:06 break). The lines count in their
+// order: a "B" after an "N" or "L" is a play begun since, and the break is one like any other
+// again.
 namespace {
 
 // Room for any single below a day in fixed notation: the least above zero has 45 decimals.
@@ -74,6 +77,19 @@ struct NoteLine {
     int32_t Split = 0;
     float Time = 0;
     int32_t Place = 0;
+    cAiredBreaks::By By = cAiredBreaks::By::None;
+};
+
+// The words of who left a break out, as the "L" lines carry them.
+struct ByWordEntry {
+    cAiredBreaks::By By;
+    const char* Word;
+};
+constexpr ByWordEntry kByWords[] = {
+    {cAiredBreaks::By::Operator, "operator"},   {cAiredBreaks::By::Master, "master"},
+    {cAiredBreaks::By::Slave, "slave"},         {cAiredBreaks::By::StationPlayout, "playout"},
+    {cAiredBreaks::By::SerialMaster, "serial"}, {cAiredBreaks::By::RemoteControl, "remote"},
+    {cAiredBreaks::By::InputLine, "input"},
 };
 
 bool ReadField(const char*& at, const char* end, int32_t& value) {
@@ -143,10 +159,18 @@ bool ParseLine(const char* at, const char* end, NoteLine& line, LastTime& last) 
             return false;
         }
         break;
+    case 'L':
+        if (!ReadTimeField(at, end, line.Time, last) || !Tab(at, end) ||
+            !cAiredBreaks::ByFromWord(std::string_view(at, static_cast<std::size_t>(end - at)), line.By)) {
+            return false;
+        }
+        at = end;
+        break;
     default:
         return false;
     }
-    if (line.Kind != 'N' && (line.Split < 1 || line.Split > cAiredBreaks::MostSplits)) {
+    const bool ofSplit = line.Kind == 'B' || line.Kind == 'P';
+    if (ofSplit && (line.Split < 1 || line.Split > cAiredBreaks::MostSplits)) {
         return false;
     }
     return at == end && IsBreakTime(line.Time);
@@ -203,6 +227,8 @@ void cAiredBreaks::NoteBegan(int16_t split, const SDate& breakDate) {
     Break& entry = Entry(breakDate);
     entry.AnyBegan = true;
     entry.Splits[static_cast<std::size_t>(split)].Began = true;
+    entry.Named = false;
+    entry.LeftOutBy = By::None;
     Append(breakDate.Day, {"B\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds) + kEndMark});
 }
 
@@ -230,6 +256,37 @@ void cAiredBreaks::NoteNamed(const std::vector<SDate>& breakDates) {
     }
 }
 
+void cAiredBreaks::NoteLeftOut(const SDate& breakDate, By by) {
+    if (by == By::None || !IsBreakOfDay(breakDate)) {
+        return;
+    }
+    Entry(breakDate).LeftOutBy = by;
+    Append(breakDate.Day, {LeftOutLine(breakDate.Seconds, by)});
+}
+
+std::string cAiredBreaks::LeftOutLine(float seconds, By by) {
+    return "L\t" + TimeText(seconds) + "\t" + ByWord(by) + kEndMark;
+}
+
+const char* cAiredBreaks::ByWord(By by) {
+    for (const ByWordEntry& entry : kByWords) {
+        if (entry.By == by) {
+            return entry.Word;
+        }
+    }
+    return "";
+}
+
+bool cAiredBreaks::ByFromWord(std::string_view word, By& by) {
+    for (const ByWordEntry& entry : kByWords) {
+        if (word == entry.Word) {
+            by = entry.By;
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- Questions ----
 
 bool cAiredBreaks::Began(const SDate& breakDate) {
@@ -254,6 +311,11 @@ std::vector<int32_t> cAiredBreaks::Played(int16_t split, const SDate& breakDate)
 bool cAiredBreaks::Named(const SDate& breakDate) {
     const Break* entry = Find(breakDate);
     return entry != nullptr && entry->Named;
+}
+
+cAiredBreaks::By cAiredBreaks::LeftOutBy(const SDate& breakDate) {
+    const Break* entry = Find(breakDate);
+    return entry != nullptr ? entry->LeftOutBy : By::None;
 }
 
 bool cAiredBreaks::DayKept(int32_t day) {
@@ -371,11 +433,16 @@ void cAiredBreaks::ReadDay(int32_t day, Day& into) const {
             }
             if (line.Kind == 'N') {
                 last->Named = true;
+            } else if (line.Kind == 'L') {
+                last->LeftOutBy = line.By;
             } else {
                 SplitPart& part = last->Splits[static_cast<std::size_t>(line.Split)];
                 last->AnyBegan = true;
                 part.Began = true;
-                if (line.Kind == 'P') {
+                if (line.Kind == 'B') {
+                    last->Named = false;
+                    last->LeftOutBy = By::None;
+                } else {
                     AddPlace(part.Played, line.Place);
                 }
             }

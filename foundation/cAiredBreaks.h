@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,22 @@ public:
     // The cause of the operator's notice of a file that could not be read whole.
     static constexpr const char* NoticeCause = "aired breaks note";
     static constexpr int16_t MostSplits = 12;
+
+    // Who gave a command that left a break out, stopping it on air or moving the station past it
+    // before it began: a break left out on purpose is no break the station missed.
+    enum class By : uint8_t {
+        None,
+        Operator,
+        Master,
+        Slave,
+        StationPlayout,
+        SerialMaster,
+        RemoteControl,
+        InputLine
+    };
+    // The word of the note's line for who left a break out ("" for None), and back.
+    static const char* ByWord(By by);
+    static bool ByFromWord(std::string_view word, By& by);
 
     // folder holds the files ("yyyy-mm-dd.txt", the day of the breaks' log); with an empty
     // folder nothing is kept on disk, and only what this run aired is known.
@@ -47,10 +64,14 @@ public:
     // The item at place (from 1, among the items the split's log player plays of the break)
     // played to its end.
     void NotePlayed(int16_t split, const SDate& breakDate, int32_t place);
-    // The start-up named the breaks to the operator as not aired whole (or as skipped): no
-    // later start names them again.
+    // The breaks were named as not aired whole (or as skipped), by a start-up or by the
+    // automation as it dropped them: no later start names them again.
     void NoteNamed(const std::vector<SDate>& breakDates);
     void NoteNamed(const SDate& breakDate) { NoteNamed(std::vector<SDate>{breakDate}); }
+    // A command of by left the break out: it stopped the break on air, or moved the station past
+    // it after its time had come and before it began. A play of the break that begins later
+    // makes it a break like any other again, as it also makes a named one.
+    void NoteLeftOut(const SDate& breakDate, By by);
 
     // ---- What was aired, from the note of the break's day (read the first time it is asked) ----
     // Some split began the break.
@@ -59,8 +80,10 @@ public:
     bool Began(int16_t split, const SDate& breakDate);
     // The places of the split's items of the break that played to their end, in order.
     std::vector<int32_t> Played(int16_t split, const SDate& breakDate);
-    // A start-up named the break before.
+    // The break was named before.
     bool Named(const SDate& breakDate);
+    // Who left the break out (None: nobody did, or it began again since).
+    By LeftOutBy(const SDate& breakDate);
     // Whether the day has a note: its file was there when read, or a split noted a play of it.
     bool DayKept(int32_t day);
     // What went wrong reading the day's file ("" when it was read whole or is missing). Such a
@@ -78,6 +101,7 @@ public:
         std::array<SplitPart, MostSplits + 1> Splits;
         bool AnyBegan = false;
         bool Named = false;
+        By LeftOutBy = By::None;
     };
     // All of it at once, for a caller that asks much of many breaks; null when nothing is known
     // of the break. Valid until the next note or question.
@@ -93,6 +117,9 @@ private:
         // Keyed by the bits of the break's time: the note names the very single the log gives.
         std::unordered_map<uint32_t, Break> Breaks;
     };
+
+    // The note's line of a break left out (without its line end): "L", its time, who left it out.
+    static std::string LeftOutLine(float seconds, By by);
 
     Day& DayOf(int32_t day);
     Break* Find(const SDate& breakDate);

@@ -2,6 +2,7 @@
 #include "mainwindow/cAutomationLoop.h"
 
 #include "audio/Player.h"
+#include "coordinator/cBreaksLeftOut.h"
 #include "coordinator/cKVTFileSource.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
@@ -56,6 +57,9 @@ void cAutomationLoop::SettingsApplied() {
 void cAutomationLoop::tmrPeriodic_Timer() {
     // Records a full disk held are written as soon as it takes them, not only with the next play.
     cHeldRecords::RetryAll();
+    // A break a command passed over before its time is left out once its time comes, whether
+    // or not the automation runs.
+    m_splits.BreaksLeftOut().NoteDueBreaks();
     CheckKVTSource();
     if (!AutomationWanted()) {
         return;
@@ -160,6 +164,10 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
             Tools45_Common::WriteAppLog("", "[Code:ADT1] Automatically dumped " +
                                                 DateTimeHelper::FormatSD(current, 2) +
                                                 " break because not told to play within time allowed");
+            // Named now: a later start does not name it again.
+            if (cAiredBreaks* aired = m_splits.AiredBreaks()) {
+                aired->NoteNamed(current);
+            }
             m_splits.BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD()), false, true, 0,
                                 false);
             const SDate cued = m_splits.GetCurrentBreakDate();

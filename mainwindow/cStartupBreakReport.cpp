@@ -24,9 +24,6 @@
 
 namespace {
 
-// The log player's marker line of a stretched break, which plays nothing itself.
-const std::string kStretchMarkerReference = "TSTRETCH";
-
 void TraceReport(const std::string& text) {
     twGeneral::DebugLog(text, 5, 0);
 }
@@ -40,11 +37,11 @@ std::string CountText(std::size_t value) {
 }
 
 bool MayPlay(const LogItemPtr& item) {
-    return item != nullptr && !item->HDReference().empty() && item->HDReference() != kStretchMarkerReference;
+    return item != nullptr && !cSplit::IsBreakMarker(*item);
 }
 
 // Whether the places number at least the items the log player can play of the break: those
-// with a cart, whether or not its media is there.
+// that are no marker, whatever the library holds of their carts.
 bool PlacesCoverItems(std::size_t places, const ItemListPtr& items) {
     if (items == nullptr) {
         return true;
@@ -58,11 +55,13 @@ bool PlacesCoverItems(std::size_t places, const ItemListPtr& items) {
     return true;
 }
 
-// The media references of the items the log player plays, in its order: the player numbers
-// its items by these places, and the splits note them so.
-// Whether a cart's media is there, each cart looked up once however many breaks name it.
-using KnownCarts = std::unordered_map<std::string, bool>;
+// The carts of the library as the log player finds them (null: none), each looked up once
+// however many breaks name it.
+using KnownCarts = std::unordered_map<std::string, HDItemPtr>;
 
+// The media references of the items the log player plays, in its order, by the player's own
+// rule (a cart the library lacks or marks excluded is not played): the player numbers its items
+// by these places, and the splits note them so.
 std::vector<std::string> PlayedReferences(const ItemListPtr& items, KnownCarts& known) {
     std::vector<std::string> references;
     if (items == nullptr || MediaDatabase == nullptr) {
@@ -73,11 +72,12 @@ std::vector<std::string> PlayedReferences(const ItemListPtr& items, KnownCarts& 
         if (!MayPlay(item)) {
             continue;
         }
-        const auto cart = known.try_emplace(item->HDReference(), false);
+        const auto cart = known.try_emplace(item->HDReference(), nullptr);
         if (cart.second) {
-            cart.first->second = MediaDatabase->Exists(item->HDReference());
+            // Its texts, where "Excluded" stands; the sound is not read.
+            cart.first->second = MediaDatabase->GetItem(item->HDReference(), 1);
         }
-        if (cart.first->second) {
+        if (cSplit::LogPlayerPlays(*item, cart.first->second.get())) {
             references.push_back(item->HDReference());
         }
     }
@@ -190,6 +190,7 @@ bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, Findings& f
     const MediaLibrary::Batch lookups(MediaDatabase.get());
     KnownCarts known;
     std::map<BreakKey, Shortfall> notWhole;
+    std::map<BreakKey, Shortfall> leftOut;
     std::set<BreakKey> skipped;
     std::set<BreakKey> namedBefore;
     // Whether a time of the day exists: every split's breaks share their times.
@@ -229,17 +230,22 @@ bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, Findings& f
                 if (!SplitShortOf(note, n, entry.Items, known, shortfall)) {
                     continue;
                 }
-                Shortfall& breakShortfall = notWhole[key];
+                const cAiredBreaks::By by = note != nullptr ? note->LeftOutBy : cAiredBreaks::By::None;
+                Shortfall& breakShortfall = by != cAiredBreaks::By::None ? leftOut[key] : notWhole[key];
                 if (breakShortfall.Splits.empty()) {
                     breakShortfall.Splits.reserve(static_cast<std::size_t>(splits.NumberSplits()));
                 }
                 breakShortfall.Break = at;
+                breakShortfall.LeftOutBy = by;
                 breakShortfall.Splits.push_back(std::move(shortfall));
             }
         }
     }
     for (auto& [key, shortfall] : notWhole) {
         found.NotWhole.push_back(std::move(shortfall));
+    }
+    for (auto& [key, shortfall] : leftOut) {
+        found.LeftOut.push_back(std::move(shortfall));
     }
     for (const BreakKey& key : skipped) {
         found.Skipped.push_back(SDate{key.first, key.second});
@@ -254,11 +260,38 @@ std::string cStartupBreakReport::AppLogText(const Shortfall& shortfall) {
         parts.push_back(SplitPartText(split) + " (" + JoinedTexts(split.References, ", ") + ")");
     }
     const std::string when = DateTimeHelper::FormatSD(shortfall.Break, 2);
+    if (shortfall.LeftOutBy != cAiredBreaks::By::None) {
+        return "[Code:ADT6] The " + when + " break was " + (shortfall.Began() ? "cut short" : "left out") +
+               " by " + ByText(shortfall.LeftOutBy) +
+               " before this start; not aired: " + JoinedTexts(parts, "; ");
+    }
     return shortfall.Began()
                ? "[Code:ADT4] The " + when +
                      " break was cut short before this start; not aired: " + JoinedTexts(parts, "; ")
                : "[Code:ADT3] The " + when +
                      " break did not air before this start; not aired: " + JoinedTexts(parts, "; ");
+}
+
+std::string cStartupBreakReport::ByText(cAiredBreaks::By by) {
+    switch (by) {
+    case cAiredBreaks::By::Operator:
+        return "the operator";
+    case cAiredBreaks::By::Master:
+        return "the network master";
+    case cAiredBreaks::By::Slave:
+        return "a slave";
+    case cAiredBreaks::By::StationPlayout:
+        return "the station playout";
+    case cAiredBreaks::By::SerialMaster:
+        return "the serial master";
+    case cAiredBreaks::By::RemoteControl:
+        return "a split's remote control";
+    case cAiredBreaks::By::InputLine:
+        return "an input line";
+    case cAiredBreaks::By::None:
+        break;
+    }
+    return "a command";
 }
 
 std::string cStartupBreakReport::SkippedText(const SDate& skipped) {
@@ -309,6 +342,7 @@ void cStartupBreakReport::Report(cSplits& splits, const SDate& before) {
     }
     TraceReport("Breaks before the start that did not air whole: " + CountText(found.NotWhole.size()) +
                 "; skipped: " + CountText(found.Skipped.size()) +
+                "; left out by a command: " + CountText(found.LeftOut.size()) +
                 "; named at an earlier start: " + CountText(found.NamedBefore));
     if (found.NamedBefore > 0) {
         Tools45_Common::WriteAppLog("", CountText(found.NamedBefore) +
@@ -321,8 +355,10 @@ void cStartupBreakReport::Report(cSplits& splits, const SDate& before) {
     cAiredBreaks& aired = *splits.AiredBreaks();
     // In time order, so the application log reads as the day went.
     std::map<BreakKey, std::string> lines;
-    for (const Shortfall& shortfall : found.NotWhole) {
-        lines[{shortfall.Break.Day, shortfall.Break.Seconds}] = AppLogText(shortfall);
+    for (const std::vector<Shortfall>* shortfalls : {&found.NotWhole, &found.LeftOut}) {
+        for (const Shortfall& shortfall : *shortfalls) {
+            lines[{shortfall.Break.Day, shortfall.Break.Seconds}] = AppLogText(shortfall);
+        }
     }
     for (const SDate& skipped : found.Skipped) {
         lines[{skipped.Day, skipped.Seconds}] = SkippedText(skipped);
@@ -333,6 +369,10 @@ void cStartupBreakReport::Report(cSplits& splits, const SDate& before) {
         named.push_back(SDate{key.first, key.second});
     }
     aired.NoteNamed(named);
+    // What was left out on purpose is for the record: the operator has nothing to do about it.
+    if (found.NotWhole.empty() && found.Skipped.empty()) {
+        return;
+    }
     // Raised at start, where nobody may be there to close a box: the automation must run.
     MessageService::Notice(NoticeText(found, before.Day), MessageService::Icon::Exclamation, NoticeCause,
                            AppInfo::Title());

@@ -1,8 +1,10 @@
 // The command interpreter's operations passed on to the program-wide coordinator.
 #include "network/cSplitsCommandTarget.h"
 
+#include "coordinator/cBreaksLeftOut.h"
 #include "coordinator/cSplits.h"
 #include "foundation/twGeneral.h"
+#include "network/cNetworkManager.h"
 
 namespace {
 
@@ -14,6 +16,17 @@ cSplits* Coordinator(const char* operation) {
     return Splits;
 }
 
+// Who gave a command, by the connection it came on: a break it leaves out is theirs.
+cAiredBreaks::By CommandBy(int32_t CommReference) {
+    if (CommReference == cNetworkManager::MasterLink) {
+        return cAiredBreaks::By::Master;
+    }
+    if (CommReference == cNetworkManager::StationPlayout) {
+        return cAiredBreaks::By::StationPlayout;
+    }
+    return CommReference > cNetworkManager::MasterLink ? cAiredBreaks::By::Slave : cAiredBreaks::By::None;
+}
+
 } // namespace
 
 SDate cSplitsCommandTarget::GetCurrentBreakDate() {
@@ -23,12 +36,14 @@ SDate cSplitsCommandTarget::GetCurrentBreakDate() {
 
 bool cSplitsCommandTarget::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
     cSplits* splits = Coordinator("BreakPlay");
+    const cBreaksLeftOut::Command command(splits, CommandBy(CommReference));
     return splits != nullptr && splits->BreakPlay(sdBreak, CommReference);
 }
 
 bool cSplitsCommandTarget::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay,
                                       int32_t CommReference, bool QueueIfLogRunning) {
     cSplits* splits = Coordinator("BreakCueSD");
+    const cBreaksLeftOut::Command command(splits, CommandBy(CommReference));
     return splits != nullptr &&
            splits->BreakCueSD(sdBreakDate, ForceSet, bUpdateDisplay, CommReference, QueueIfLogRunning);
 }
@@ -46,11 +61,13 @@ bool cSplitsCommandTarget::BreakCueInPlayers(int32_t CommReference) {
 
 bool cSplitsCommandTarget::BreakReCueCurrent(int32_t CommReference) {
     cSplits* splits = Coordinator("BreakReCueCurrent");
+    const cBreaksLeftOut::Command command(splits, CommandBy(CommReference));
     return splits != nullptr && splits->BreakReCueCurrent(CommReference);
 }
 
 bool cSplitsCommandTarget::BreakDump(bool bCueNextBreak, int32_t CommReference) {
     cSplits* splits = Coordinator("BreakDump");
+    const cBreaksLeftOut::Command command(splits, CommandBy(CommReference));
     return splits != nullptr && splits->BreakDump(bCueNextBreak, CommReference);
 }
 
@@ -61,6 +78,7 @@ bool cSplitsCommandTarget::NotifyMasterBreaksChanged(int16_t SplitNumber) {
 
 bool cSplitsCommandTarget::KillAllOutput(int32_t CommReference) {
     cSplits* splits = Coordinator("KillAllOutput");
+    const cBreaksLeftOut::Command command(splits, CommandBy(CommReference));
     return splits != nullptr && splits->KillAllOutput(CommReference);
 }
 

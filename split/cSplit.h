@@ -252,6 +252,14 @@ public:
     bool IsMutableAudioRunning() const;
     // The log player's status; 0 without players.
     int32_t LogStatus() const;
+    // A break's marker, which the log player never plays: its stretch item, an opt-out
+    // placeholder, a line without a cart.
+    static bool IsBreakMarker(const LogItem& item);
+    // Whether the log player plays an item of a break whose cart the media library gives as cart
+    // (null: the library has none): no marker, nor a cart marked excluded. The player numbers
+    // what it plays of a break from 1 in the break's order, and what aired is noted by those
+    // numbers.
+    static bool LogPlayerPlays(const LogItem& item, const HDItem* cart);
 
     // ---- Reconcile file and break saving ----
     // One reconcile line for a finished play; True when it was written, or held to be written
@@ -364,8 +372,8 @@ private:
 
     // Log player (engine player 1) and its private cue by position.
     PlayerPtr LogPlayer() const;
-    // An item of the current break that a cue hands to the log player: not the stretch
-    // item, with a media item the library still holds.
+    // An item of the current break that a cue hands to the log player: one it plays, with the
+    // media item it was loaded with, which the library still holds.
     static bool PlaysInLogPlayer(const LogItem& item);
     bool BreakCueIndex(int16_t Index, bool ForceSet, bool UpdateDisplay);
     void RaiseCurrentBreakItemChanged();

@@ -354,9 +354,7 @@ ItemListPtr cSplit::GetBreak(int16_t index, int32_t ReadHDItems, bool ReturnOrig
         if (item == nullptr) {
             continue;
         }
-        const bool marker = item->HDReference() == "TSTRETCH" || item->HDReference().empty() ||
-                            twGeneral::TrimBlanks(item->Title()) == "**ALLOWOPTOUT**";
-        if (!marker) {
+        if (!IsBreakMarker(*item)) {
             const HDItemPtr& held = item->HDItem();
             // Several lookups of one cue or one display refresh read the database once.
             const bool stale = held == nullptr || DateTimeHelper::SecondsSinceStamp(DateTimeHelper::MakeSD(

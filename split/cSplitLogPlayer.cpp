@@ -353,9 +353,18 @@ bool cSplit::BreakCueCurrentIntoPlayer() {
     return result;
 }
 
-bool cSplit::PlaysInLogPlayer(const LogItem& item) {
-    return item.HDReference() != kStretchReference && item.HDItem() != nullptr && MediaDatabase != nullptr &&
+bool cSplit::IsBreakMarker(const LogItem& item) {
+    return item.HDReference().empty() || item.HDReference() == kStretchReference ||
+           twGeneral::TrimBlanks(item.Title()) == kOptOutTitle;
+}
+
+bool cSplit::LogPlayerPlays(const LogItem& item, const HDItem* cart) {
+    return !IsBreakMarker(item) && cart != nullptr && !cart->Excluded() && MediaDatabase != nullptr &&
            MediaDatabase->Exists(item.HDReference());
+}
+
+bool cSplit::PlaysInLogPlayer(const LogItem& item) {
+    return LogPlayerPlays(item, item.HDItem().get());
 }
 
 LogItemPtr cSplit::CurrentAdvertItem() const {

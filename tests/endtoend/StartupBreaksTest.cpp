@@ -1,6 +1,7 @@
 // The real program and the breaks around its start: one that falls due while it starts airs
 // late, one cut short by a kill is named at the next start with the items that did not air,
-// none of which airs again, and one a master fired early stays itself across a restart.
+// none of which airs again, one a master fired early stays itself across a restart, and one a
+// master dumped on air is named as the master's dump, not as a break the station missed.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
@@ -105,6 +106,17 @@ protected:
         }
         return plays;
     }
+    // The note of what aired holds a break of the day of break n as left out by the master.
+    bool NotedLeftOutByTheMaster(std::size_t index) const {
+        const cAiredBreaks note(m_station.ToolDataFolder + "/AiredBreaks");
+        std::ifstream file(note.FileForDay(m_station.Breaks[index].Day));
+        for (std::string line; std::getline(file, line);) {
+            if (line.rfind("L\t", 0) == 0 && line.find("\tmaster;") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
     int RecordsOfSplits(std::size_t index) const {
         int count = 0;
         for (int16_t split = 1; split <= kSplits; ++split) {
@@ -146,6 +158,16 @@ protected:
     std::string PlayingLine(const SDate& at) const {
         return "Playing the break of " + twGeneral::FormatISODateTime(at, false, false);
     }
+    // Waits for the first break the program plays and gives its index.
+    void FirstBreakPlaying(std::size_t& index) {
+        ASSERT_TRUE(WaitForOutput("Playing the break of ")) << m_output;
+        index = 0;
+        while (index + 1 < m_station.Breaks.size() &&
+               m_output.find(PlayingLine(m_station.Breaks[index])) == std::string::npos) {
+            ++index;
+        }
+        ASSERT_NE(m_output.find(PlayingLine(m_station.Breaks[index])), std::string::npos) << m_output;
+    }
 
     // The process has its handler of the stop signals: its main() runs.
     static bool CatchesStopSignals(pid_t pid) {
@@ -186,14 +208,9 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
     // The first break that airs (the first of the station, unless a busy machine started the
     // program only after its time) is the one cut: once one of its items has aired whole on
     // split 1, the program is killed.
-    ASSERT_TRUE(WaitForOutput("Playing the break of ")) << m_output;
     std::size_t cut = 0;
-    while (cut + 1 < m_station.Breaks.size() &&
-           m_output.find(PlayingLine(m_station.Breaks[cut])) == std::string::npos) {
-        ++cut;
-    }
+    ASSERT_NO_FATAL_FAILURE(FirstBreakPlaying(cut));
     const SDate cutBreak = m_station.Breaks[cut];
-    ASSERT_NE(m_output.find(PlayingLine(cutBreak)), std::string::npos) << m_output;
     ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, cut).empty(); }, kLongWaitMs));
     m_program.Kill();
     // What the play log holds of it is what aired.
@@ -247,6 +264,46 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
     m_output += m_program.Output();
     EXPECT_EQ(RecordsOfSplits(cut), recordsAtTheKill);
     EXPECT_EQ(m_output.find(PlayingLine(cutBreak)), std::string::npos) << m_output;
+    ASSERT_TRUE(m_program.TerminateCleanly());
+}
+
+// A master dumps the break on air, on purpose, and the program is stopped (a kill) before it
+// starts again: the start names the break in the application log as the master's dump, and
+// neither as cut short nor as not aired, and the operator is not warned of it.
+TEST_F(StartupBreaksTest, ABreakAMasterDumpedOnAirIsNamedAsTheMastersDumpAndTheOperatorIsNotWarned) {
+    ASSERT_TRUE(m_master.Listen());
+    Build(8, m_master.Port());
+    StartProgram();
+    ASSERT_TRUE(MasterConnected(1));
+    // The first break that airs (the first of the station, unless a busy machine started the
+    // program only after its time) is the one dumped, once an item of it has aired on split 1.
+    std::size_t dumped = 0;
+    ASSERT_NO_FATAL_FAILURE(FirstBreakPlaying(dumped));
+    const SDate dumpedBreak = m_station.Breaks[dumped];
+    ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, dumped).empty(); }, kLongWaitMs));
+    m_master.Write("LOG DUMP " + Scenario::NetworkDate(dumpedBreak) + "\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return NotedLeftOutByTheMaster(dumped); }, kLongWaitMs));
+    m_program.Kill();
+    if (RecordsOfSplits(dumped) == ItemsOf(dumped)) {
+        GTEST_SKIP() << "the whole break aired before the dump took effect";
+    }
+
+    StartProgram();
+    const std::string when = DateTimeHelper::FormatSD(dumpedBreak, 2);
+    const std::string dumpLine = "[Code:ADT6] The " + when +
+                                 " break was cut short by the network master before this start; not aired: ";
+    WaitUntil([&] { return !AppLogLinesWith(dumpLine).empty(); }, kLongWaitMs);
+    EXPECT_EQ(AppLogLinesWith(dumpLine).size(), 1u) << ::testing::PrintToString(AppLogLines());
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT4] The " + when).empty())
+        << ::testing::PrintToString(AppLogLines());
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3] The " + when).empty())
+        << ::testing::PrintToString(AppLogLines());
+    // The operator's notice, offscreen on the terminal, does not name it (an earlier break a
+    // slow start passed over may stand there).
+    const std::string errors = m_program.Process.readAllStandardError().toStdString();
+    const std::string time = DateTimeHelper::SecondsToText(dumpedBreak.Seconds, 2);
+    EXPECT_EQ(errors.find(time + " cut short"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(time + " did not air"), std::string::npos) << errors;
     ASSERT_TRUE(m_program.TerminateCleanly());
 }
 

@@ -100,6 +100,48 @@ TEST_F(cAiredBreaksTest, WhatASplitNotedIsReadBackByTheBreakItBelongsTo) {
     EXPECT_EQ(ReadFile(DayFile()).substr(0, 32), std::string(cAiredBreaks::FileHeader) + "\r\n");
 }
 
+TEST_F(cAiredBreaksTest, WhoLeftABreakOutIsReadBackUntilAPlayOfItBeginsAgain) {
+    const SDate ten{kDay, 36000.0f};
+    const SDate halfPast{kDay, 37800.0f};
+    const SDate eleven{kDay, 39600.0f};
+    {
+        cAiredBreaks aired(Folder());
+        // 10:00 dumped by a master after its first item; 10:30 passed over by the operator.
+        aired.NoteBegan(1, ten);
+        aired.NotePlayed(1, ten, 1);
+        aired.NoteLeftOut(ten, cAiredBreaks::By::Master);
+        aired.NoteLeftOut(halfPast, cAiredBreaks::By::Operator);
+        // 11:00 left out by an input line and named, then played again: a play like any other.
+        aired.NoteLeftOut(eleven, cAiredBreaks::By::InputLine);
+        aired.NoteNamed(eleven);
+        aired.NoteBegan(2, eleven);
+        EXPECT_EQ(aired.LeftOutBy(ten), cAiredBreaks::By::Master);
+        EXPECT_EQ(aired.LeftOutBy(eleven), cAiredBreaks::By::None);
+        EXPECT_FALSE(aired.Named(eleven));
+    }
+    EXPECT_THAT(ReadFile(DayFile()), HasSubstr("\r\nL\t36000\tmaster;\r\n"));
+    cAiredBreaks again(Folder());
+    EXPECT_EQ(again.LeftOutBy(ten), cAiredBreaks::By::Master);
+    EXPECT_THAT(again.Played(1, ten), ElementsAre(1));
+    EXPECT_EQ(again.LeftOutBy(halfPast), cAiredBreaks::By::Operator);
+    EXPECT_FALSE(again.Began(halfPast));
+    EXPECT_EQ(again.LeftOutBy(eleven), cAiredBreaks::By::None);
+    EXPECT_FALSE(again.Named(eleven));
+    EXPECT_TRUE(again.Began(2, eleven));
+    EXPECT_EQ(again.LeftOutBy(SDate{kDay, 36000.01f}), cAiredBreaks::By::None);
+    EXPECT_EQ(again.DayProblem(kDay), "");
+
+    // Every source is written as a word that reads back as itself.
+    for (const cAiredBreaks::By by :
+         {cAiredBreaks::By::Operator, cAiredBreaks::By::Master, cAiredBreaks::By::Slave,
+          cAiredBreaks::By::StationPlayout, cAiredBreaks::By::SerialMaster, cAiredBreaks::By::RemoteControl,
+          cAiredBreaks::By::InputLine}) {
+        cAiredBreaks::By read = cAiredBreaks::By::None;
+        EXPECT_TRUE(cAiredBreaks::ByFromWord(cAiredBreaks::ByWord(by), read)) << cAiredBreaks::ByWord(by);
+        EXPECT_EQ(read, by);
+    }
+}
+
 TEST_F(cAiredBreaksTest, EveryTimeOfTheDayReadsBackAsTheVerySameSingle) {
     // Times whose nearest single seven digits do not name, the day's ends, and times whose
     // shortest text is an exponent's (a note must never hold a line it cannot read back).
@@ -148,6 +190,12 @@ TEST_F(cAiredBreaksTest, LinesItCannotPlaceAreLeftOutNeverCreditedAndTheFileIsNa
         {"P\t1\t36000\t2"},
         {"B\t1\t36000"},
         {"N\t36000"},
+        {"L\t36000\tmaster"},
+        // Who left it out is a word the program writes, and only that.
+        {"L\t36000\tsomebody;"},
+        {"L\t36000\t;"},
+        {"L\t36000;"},
+        {"L\t1\t36000\tmaster;"},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.Line);

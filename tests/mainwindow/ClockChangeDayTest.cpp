@@ -24,16 +24,6 @@
 
 namespace {
 
-// The date picker of the Jump command, answering with the date-time the test chose.
-class PickingEditors : public IEditorsServices {
-public:
-    SDate Picked{0, 0};
-    SDate SelectDate(const SDate&, int16_t) override { return Picked; }
-    void EditBreak(const SDate&) override {}
-    void DisplayLog(cSplit*, int32_t, float) override {}
-    void ShowCartGroupsEditor() override {}
-};
-
 class ClockChangeDayTest : public MainWindowTest {
 protected:
     // Two splits whose logs of the day hold the night's breaks, from midnight to 04:00; the
@@ -264,7 +254,7 @@ TEST_F(ClockChangeDayTest, ACueNamingTheSecondPassInTheFirstWaitsForThatInstant)
 }
 
 TEST_F(ClockChangeDayTest, AJumpAirsTheBreakPickedAtItsInstant) {
-    PickingEditors editors;
+    FakeDatePicker editors;
     cMenuCommands menu;
     menu.Network = &Net;
     menu.Editors = &editors;
@@ -284,7 +274,7 @@ TEST_F(ClockChangeDayTest, AJumpAirsTheBreakPickedAtItsInstant) {
 }
 
 TEST_F(ClockChangeDayTest, OnTheSpringDayAJumpIntoTheSkippedHourAirsTheNextHoursBreaksOnTime) {
-    PickingEditors editors;
+    FakeDatePicker editors;
     cMenuCommands menu;
     menu.Network = &Net;
     menu.Editors = &editors;

@@ -7,6 +7,7 @@
 #include "coordinator/CoordinatorTest.h"
 
 #include "mainwindow/ICartGroupPanelView.h"
+#include "mainwindow/IEditorsServices.h"
 #include "mainwindow/IMainWindowNetwork.h"
 #include "mainwindow/ISplitWindowControls.h"
 #include "mainwindow/IStatusBarView.h"
@@ -151,6 +152,16 @@ private:
         return value;
     }
     std::vector<std::string>* m_journal;
+};
+
+// The date picker of File > Jump To Date/Time, answering with the date-time a test chose.
+class FakeDatePicker : public IEditorsServices {
+public:
+    SDate Picked{0, 0};
+    SDate SelectDate(const SDate& /*StartDate*/, int16_t /*DisplayFields*/) override { return Picked; }
+    void EditBreak(const SDate& /*BreakDate*/) override {}
+    void DisplayLog(cSplit*, int32_t /*Day*/, float /*Seconds*/) override {}
+    void ShowCartGroupsEditor() override {}
 };
 
 class FakeStatusBar : public IStatusBarView {

@@ -24,16 +24,6 @@ constexpr int32_t kMinutesADay = 24 * 60;
 constexpr int16_t kPlayInputCard = 2;
 constexpr int16_t kPlayInputLine = 7;
 
-// The date picker of File > Jump To Date/Time, giving the date-time a test chose.
-class JumpDatePicker : public IEditorsServices {
-public:
-    SDate Picked{0, 0};
-    SDate SelectDate(const SDate& /*StartDate*/, int16_t /*DisplayFields*/) override { return Picked; }
-    void EditBreak(const SDate& /*BreakDate*/) override {}
-    void DisplayLog(cSplit*, int32_t /*Day*/, float /*Seconds*/) override {}
-    void ShowCartGroupsEditor() override {}
-};
-
 class MinuteStationCueTest : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -109,7 +99,7 @@ protected:
     }
 
     std::unique_ptr<cAutomationLoop> Loop;
-    JumpDatePicker Picker;
+    FakeDatePicker Picker;
     cMenuCommands Menu;
     std::vector<Start> Starts;
 };

@@ -4,6 +4,8 @@
 #include "NetworkManagerTest.h"
 
 #include "foundation/INetworkServices.h"
+#include "foundation/cAiredBreaks.h"
+#include "network/cSplitsCommandTarget.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "playout/MediaLibrary.h"
@@ -207,6 +209,45 @@ TEST_F(cNetworkManagerCoordinatorTest, InTheRepeatedHourAPlaysReportsNameTheInst
                 TheMaster.Received.back().clear();
             }
         }
+    }
+}
+
+// A break a master dumps on air was left out on purpose: the note of what aired says so, and
+// who, so that a later start does not take it for a break the station missed.
+TEST_F(cNetworkManagerCoordinatorTest, ABreakTheMasterDumpsOnAirIsNotedAsLeftOutByTheMaster) {
+    LoadOneSplitProfile(12.0);
+    ConnectToMaster("LumoraNet4");
+    const SDate ten{kDay, 36000.0f};
+
+    TheMaster.Write("LOG PLAY 2026-12-14T10:00:00Z\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return Splits->LogRunning(); }));
+    PlayFor(2.0);
+    EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(ten), cAiredBreaks::By::None);
+    TheMaster.Write("LOG DUMP 2026-12-14T10:00:00Z\r\n");
+    ASSERT_TRUE(MasterHears("LOG DUMPED 2026-12-14T10:00:00Z\r\n"));
+    EXPECT_FALSE(Splits->LogRunning());
+    EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(ten), cAiredBreaks::By::Master);
+}
+
+// Who left a break out is told by the connection the command came on.
+TEST_F(cNetworkManagerCoordinatorTest, TheConnectionOfADumpNamesWhoLeftTheBreakOut) {
+    LoadOneSplitProfile(12.0);
+    const SDate ten{kDay, 36000.0f};
+    struct Case {
+        int32_t Reference;
+        cAiredBreaks::By By;
+    };
+    cSplitsCommandTarget target;
+    for (const Case& c : {Case{cNetworkManager::MasterLink, cAiredBreaks::By::Master},
+                          Case{cNetworkManager::StationPlayout, cAiredBreaks::By::StationPlayout},
+                          Case{cNetworkManager::MasterLink + 1, cAiredBreaks::By::Slave}}) {
+        SCOPED_TRACE(c.Reference);
+        ASSERT_TRUE(Splits->BreakCueSD(ten, true, false, 0, false));
+        ASSERT_TRUE(Splits->BreakPlay(ten, 0));
+        ASSERT_TRUE(Splits->LogRunning());
+        PlayFor(1.0);
+        ASSERT_TRUE(target.BreakDump(false, c.Reference));
+        EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(ten), c.By);
     }
 }
 
