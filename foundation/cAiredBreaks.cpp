@@ -32,9 +32,9 @@
 // log gives it, written so that it reads back as that very number. The ";" ends a whole note: a
 // line a stop cut short in its write, ended by the next write's line end, is no note (without
 // the mark "B 2 36000" cut after "360" would read as the 00:06 break). The lines of a note are
-// made in one place each (BeganLine, PlayedLine, NamedLine), and every line known of a break
-// is written by one function (AppendLinesOf) when the whole note is written again: a new kind
-// of line is added there and in ParseLine, and nowhere else.
+// made in one place each (PutBegan, PutPlayed, PutNamed), and every line known of a break is
+// written by one function (PutLinesOf) when the whole note is written again: a new kind of line
+// is added there and in ParseLine (and where ReadFile takes it in), and nowhere else.
 namespace {
 
 // Room for any single below a day in fixed notation: the least above zero has 45 decimals.
@@ -64,32 +64,48 @@ std::string SplitText(int16_t split) {
     return GeneralHelper::LongToText(split);
 }
 
-std::string BeganLine(int16_t split, float time) {
-    return "B\t" + SplitText(split) + "\t" + TimeText(time) + kEndMark;
+// Each kind of line, added to out without its line end; time is the break's TimeText.
+void PutBegan(std::string& out, int16_t split, std::string_view time) {
+    out += "B\t";
+    out += SplitText(split);
+    out += '\t';
+    out += time;
+    out += kEndMark;
 }
 
-std::string PlayedLine(int16_t split, float time, int32_t place) {
-    return "P\t" + SplitText(split) + "\t" + TimeText(time) + "\t" + GeneralHelper::LongToText(place) +
-           kEndMark;
+void PutPlayed(std::string& out, int16_t split, std::string_view time, int32_t place) {
+    out += "P\t";
+    out += SplitText(split);
+    out += '\t';
+    out += time;
+    out += '\t';
+    out += GeneralHelper::LongToText(place);
+    out += kEndMark;
 }
 
-std::string NamedLine(float time) {
-    return "N\t" + TimeText(time) + kEndMark;
+void PutNamed(std::string& out, std::string_view time) {
+    out += "N\t";
+    out += time;
+    out += kEndMark;
 }
 
 // Every line known of the break, each ending in CR LF, as the notes wrote them.
-void AppendLinesOf(float time, const cAiredBreaks::Break& entry, std::string& out) {
+void PutLinesOf(std::string& out, float seconds, const cAiredBreaks::Break& entry) {
+    const std::string time = TimeText(seconds);
     for (int16_t split = 1; split <= cAiredBreaks::MostSplits; ++split) {
         const cAiredBreaks::SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
         if (part.Began) {
-            out += BeganLine(split, time) + "\r\n";
+            PutBegan(out, split, time);
+            out += "\r\n";
         }
         for (const int32_t place : part.Played) {
-            out += PlayedLine(split, time, place) + "\r\n";
+            PutPlayed(out, split, time, place);
+            out += "\r\n";
         }
     }
     if (entry.Named) {
-        out += NamedLine(time) + "\r\n";
+        PutNamed(out, time);
+        out += "\r\n";
     }
 }
 
@@ -280,7 +296,9 @@ void cAiredBreaks::NoteBegan(int16_t split, const SDate& breakDate) {
     Break& entry = Entry(breakDate);
     entry.AnyBegan = true;
     entry.Splits[static_cast<std::size_t>(split)].Began = true;
-    Append(breakDate.Day, {BeganLine(split, breakDate.Seconds)});
+    std::string line;
+    PutBegan(line, split, TimeText(breakDate.Seconds));
+    Append(breakDate.Day, {line});
 }
 
 void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t place) {
@@ -289,7 +307,9 @@ void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t pla
     }
     Break& entry = Entry(breakDate);
     AddPlace(entry.Splits[static_cast<std::size_t>(split)].Played, place);
-    Append(breakDate.Day, {PlayedLine(split, breakDate.Seconds, place)});
+    std::string line;
+    PutPlayed(line, split, TimeText(breakDate.Seconds), place);
+    Append(breakDate.Day, {line});
 }
 
 void cAiredBreaks::NoteNamed(const std::vector<SDate>& breakDates) {
@@ -298,7 +318,7 @@ void cAiredBreaks::NoteNamed(const std::vector<SDate>& breakDates) {
     for (const SDate& breakDate : breakDates) {
         if (IsBreakOfDay(breakDate)) {
             Entry(breakDate).Named = true;
-            lines[breakDate.Day].push_back(NamedLine(breakDate.Seconds));
+            PutNamed(lines[breakDate.Day].emplace_back(), TimeText(breakDate.Seconds));
         }
     }
     for (const auto& [day, dayLines] : lines) {
@@ -629,7 +649,7 @@ bool cAiredBreaks::WriteDayWhole(int32_t day, Day& known, const std::string& pat
     std::sort(keys.begin(), keys.end(), [](uint32_t a, uint32_t b) { return TimeOfKey(a) < TimeOfKey(b); });
     std::string text = std::string(FileHeader) + "\r\n";
     for (const uint32_t key : keys) {
-        AppendLinesOf(TimeOfKey(key), known.Breaks.at(key), text);
+        PutLinesOf(text, TimeOfKey(key), known.Breaks.at(key));
     }
     std::string error;
     errno = 0;
