@@ -501,9 +501,10 @@ std::string cAiredBreaks::ReadFile(const std::string& path, Day& into, FileSeen&
         at = next;
     }
     const auto add = [&problem](const std::string& more) { problem += (problem.empty() ? "" : "; ") + more; };
-    if (!headerSeen && seen.Exists) {
+    if (!headerSeen && !text.empty()) {
         // Cut short, removed, zeroed by a power cut or written over: the notes after it are
-        // still this program's.
+        // still this program's. (An empty file, as a first write the disk did not take leaves
+        // it, holds nothing to lose.)
         add("it does not begin with \"" + std::string(FileHeader) + "\"");
     }
     if (leftOut > 0) {
@@ -712,6 +713,12 @@ bool cAiredBreaks::AppendTo(const std::string& path, const std::string& text, co
     bytes += text;
     if (!FileHelper::AppendRecord(m_open.Fd, path, bytes)) {
         const int error = errno;
+        // Still the file this run writes, as the failed write left it (cut back to where it
+        // was): the next note goes on in it, rather than take it for another's.
+        struct stat info {};
+        if (written != nullptr && ::fstat(m_open.Fd, &info) == 0) {
+            *written = FileSeen{true, m_open.Device, m_open.Inode, static_cast<int64_t>(info.st_size)};
+        }
         // Opened afresh next time: the folder or the file may have gone.
         m_open.Close();
         errno = error;

@@ -199,11 +199,16 @@ TEST_F(cAiredBreaksTest, ALastLineCutShortAndAFileUnderAnotherHeaderAreNamedAndT
     EXPECT_EQ(ReadFile(SetAsideFile()), torn);
     EXPECT_EQ(ReadFile(SetAsideFile(2)), foreign);
 
-    // A day with no file is a day with nothing aired, and nothing is wrong with it.
+    // A day with no file is a day with nothing aired, and nothing is wrong with it; nor with an
+    // empty one, as a first write the disk did not take leaves it.
+    Messages.CloseNotices();
     Messages.Messages.clear();
+    WriteFile("Profile/AiredBreaks/2026-12-16.txt", "");
     cAiredBreaks none(Folder());
     EXPECT_FALSE(none.Began(SDate{kDay + 1, 36000.0f}));
     EXPECT_EQ(none.DayProblem(kDay + 1), "");
+    EXPECT_FALSE(none.Began(SDate{kDay + 2, 36000.0f}));
+    EXPECT_EQ(none.DayProblem(kDay + 2), "");
     EXPECT_TRUE(Messages.Messages.empty());
 }
 
@@ -411,6 +416,19 @@ TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoe
     EXPECT_EQ(ReadFile(DayFile()),
               std::string(cAiredBreaks::FileHeader) +
                   "\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\nP\t1\t36000\t2;\r\nP\t1\t36000\t3;\r\n");
+
+    // The day's first note not taken leaves an empty file behind: the file this run writes,
+    // not one to name or set aside.
+    FileHelper::FailWritesForTests("AiredBreaks");
+    aired.NoteBegan(2, SDate{kDay + 1, 36000.0f});
+    EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-15.txt"), "");
+    FileHelper::FailWritesForTests("");
+    aired.NotePlayed(2, SDate{kDay + 1, 36000.0f}, 1);
+    EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-15.txt"),
+              std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t36000;\r\nP\t2\t36000\t1;\r\n");
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT5]").empty());
+    EXPECT_TRUE(AppLogLinesWith("is not the file this program wrote").empty());
+    EXPECT_TRUE(Messages.Messages.empty());
 }
 
 } // namespace
