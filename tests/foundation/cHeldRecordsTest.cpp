@@ -66,6 +66,20 @@ protected:
         return references;
     }
 
+    // Writes the record to "log.tsv", a file that refuses every record while full and otherwise
+    // keeps each in written.
+    static cHeldRecords::Outcome WriteTo(cHeldRecords& records, const bool& full,
+                                         std::vector<std::string>& written, const std::string& text) {
+        return records.Write("log.tsv", text, [&full, &written, text] {
+            if (full) {
+                errno = ENOSPC;
+                return false;
+            }
+            written.push_back(text);
+            return true;
+        });
+    }
+
     std::vector<std::string> Errors;
 };
 
@@ -127,16 +141,7 @@ TEST_F(cHeldRecordsTest, PastTheBoundEachRecordGoesWholeToStandardErrorAndIsCoun
     bool full = true;
     std::vector<std::string> written;
     cHeldRecords records("the play log");
-    const auto write = [&](const std::string& text) {
-        return records.Write("log.tsv", text, [&, text] {
-            if (full) {
-                errno = ENOSPC;
-                return false;
-            }
-            written.push_back(text);
-            return true;
-        });
-    };
+    const auto write = [&](const std::string& text) { return WriteTo(records, full, written, text); };
     for (std::size_t n = 0; n < cHeldRecords::MaxHeld; ++n) {
         ASSERT_EQ(write("record " + std::to_string(n)), cHeldRecords::Outcome::Held);
     }
@@ -171,16 +176,7 @@ TEST_F(cHeldRecordsTest, RecordsThatComeWhileHeldOnesAreWrittenTurnByTurnGoAfter
     bool full = true;
     std::vector<std::string> written;
     cHeldRecords records("the play log");
-    const auto write = [&](const std::string& text) {
-        return records.Write("log.tsv", text, [&, text] {
-            if (full) {
-                errno = ENOSPC;
-                return false;
-            }
-            written.push_back(text);
-            return true;
-        });
-    };
+    const auto write = [&](const std::string& text) { return WriteTo(records, full, written, text); };
     const std::size_t held = cHeldRecords::RecordsPerTurn * 4 + 50;
     std::vector<std::string> expected;
     for (std::size_t n = 0; n < held; ++n) {

@@ -190,6 +190,19 @@ protected:
         WriteFile("work/AD261214.log", text);
     }
 
+    // Plays the carts as a split group's list on player 2, as the cart groups do.
+    PlayerPtr PlayGroupList(const std::vector<std::string>& carts) {
+        const PlayerPtr player = PlayerOf(m_split, 2);
+        MediaItemList list;
+        for (std::size_t n = 0; n < carts.size(); ++n) {
+            list.Add(Item(carts[n]), 1, 0, "S" + std::to_string(n + 1), 0, true);
+        }
+        EXPECT_TRUE(player->ListAddList(list));
+        EXPECT_TRUE(player->List().CueItems(100));
+        EXPECT_TRUE(player->PlayItem(nullptr));
+        return player;
+    }
+
     bool CueAndPlayBreak() {
         return m_split.BreakCueSD(SDate{m_today, 36000}, true, false) && m_split.BreakPlay(false);
     }
@@ -360,12 +373,7 @@ TEST_F(cSplitPlayerEventsTest, TheSplitNotesTheBreakItPlaysAndEachItemThatPlayed
     EXPECT_THAT(aired.Played(1, ten), ElementsAre(1));
 
     // A split group played as a list on another player is no break.
-    const PlayerPtr player = PlayerOf(m_split, 2);
-    MediaItemList list;
-    list.Add(Item("301"), 1, 0, "S1", 0, true);
-    ASSERT_TRUE(player->ListAddList(list));
-    ASSERT_TRUE(player->List().CueItems(100));
-    ASSERT_TRUE(player->PlayItem(nullptr));
+    const PlayerPtr player = PlayGroupList({"301"});
     Run(m_split, 1.5);
     ASSERT_EQ(m_playLog->Records.size(), 2u);
 
@@ -415,12 +423,7 @@ TEST_F(cSplitPlayerEventsTest, AnItemEndingOnASplitGroupPlayerWhileTheBreakPlays
     Cart("301", 1);
     WriteBreak({"101"});
     ASSERT_TRUE(CueAndPlayBreak());
-    const PlayerPtr player = PlayerOf(m_split, 2);
-    MediaItemList list;
-    list.Add(Item("301"), 1, 0, "S1", 0, true);
-    ASSERT_TRUE(player->ListAddList(list));
-    ASSERT_TRUE(player->List().CueItems(100));
-    ASSERT_TRUE(player->PlayItem(nullptr));
+    const PlayerPtr player = PlayGroupList({"301"});
     Run(m_split, 1.5);
     ASSERT_EQ(player->Status(), PlayerStatus::Closed);
     ASSERT_EQ(PlayerOf(m_split, 1)->Status(), PlayerStatus::Playing);
@@ -564,13 +567,7 @@ TEST_F(cSplitPlayerEventsTest, ASplitGroupListLeavesTheBreakPositionAndTheReconc
     CountingEvents events;
     m_split.AddEventHandler(&events);
     m_split.CurrentAdvert = 7;
-    const PlayerPtr player = PlayerOf(m_split, 2);
-    MediaItemList list;
-    list.Add(Item("301"), 1, 0, "S1", 0, true);
-    list.Add(Item("302"), 1, 0, "S2", 0, true);
-    ASSERT_TRUE(player->ListAddList(list));
-    ASSERT_TRUE(player->List().CueItems(100));
-    ASSERT_TRUE(player->PlayItem(nullptr));
+    const PlayerPtr player = PlayGroupList({"301", "302"});
     Run(m_split, 2.5);
     ASSERT_EQ(player->Status(), PlayerStatus::Closed);
 
