@@ -173,6 +173,58 @@ void ReadTheDaysNote(benchmark::State& state) {
     state.counters["bytes"] = FileHelper::FileLength(day.Folder() + "/2026-07-14.txt");
 }
 
+// The day's note found no longer whole: argument 0, its first line cut, found at a start's first
+// question (the file read, set aside, and the day's whole note written in its place through a
+// temporary file made durable); 1, a copy of it renamed over it while the program writes it,
+// found by the next note (the copy read into what is known, and the whole note written again).
+void ANoteNoLongerWholeWrittenAgain(benchmark::State& state) {
+    MinuteDay& day = Day();
+    if (!day.Loaded()) {
+        state.SkipWithError("the day could not be loaded");
+        return;
+    }
+    const bool replaced = state.range(0) == 1;
+    day.NoteTheDay(true);
+    const std::string file = day.Folder() + "/2026-07-14.txt";
+    std::string whole;
+    if (!FileHelper::ReadWholeFile(file, whole)) {
+        state.SkipWithError("the note could not be read");
+        return;
+    }
+    const SDate noon{kDay, 12 * 3600};
+    std::unique_ptr<cAiredBreaks> note;
+    bool known = true;
+    TimeEachAfter(
+        state,
+        [&] {
+            note = std::make_unique<cAiredBreaks>(day.Folder());
+            for (const std::string& name : FileHelper::ListFiles(day.Folder(), "*.damaged*")) {
+                std::filesystem::remove(day.Folder() + "/" + name);
+            }
+            if (replaced) {
+                FileHelper::WriteWholeFileUnsynced(file, whole);
+                note->Began(noon);
+                FileHelper::WriteWholeFileUnsynced(file, whole);
+            } else {
+                FileHelper::WriteWholeFileUnsynced(file, whole.substr(12));
+            }
+            day.Messages().CloseNotices();
+        },
+        [&] {
+            if (replaced) {
+                note->NotePlayed(1, noon, 9);
+            } else {
+                known = known && note->Began(noon);
+            }
+        });
+    std::string written;
+    FileHelper::ReadWholeFile(file, written);
+    if (!known || written.rfind(cAiredBreaks::FileHeader, 0) != 0 || written.size() < whole.size()) {
+        state.SkipWithError("the note was not written whole again");
+    }
+    state.counters["bytes"] = static_cast<double>(written.size());
+}
+
 // The start-up's report at 23:59:59 over the whole day: the note read afresh and every split's
 // breaks compared with it. First argument 1: every break aired whole; 0: none aired. Second
 // argument 0: the finding alone; 1: the whole report, its application-log lines written and the
@@ -263,6 +315,7 @@ BENCHMARK(StartUpReportOfTheDay)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LogDeliveryThenHasAired)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(ANoteNoLongerWholeWrittenAgain)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,6 +20,8 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The file holds one line a note, each ending in CR LF:
@@ -32,7 +34,10 @@
 // line a stop cut short in its write, ended by the next write's line end, is no note (without
 // the mark "B 2 36000" cut after "360" would read as the 00:06 break). The lines count in their
 // order: a "B" after an "N" or "L" is a play begun since, and the break is one like any other
-// again.
+// again. The lines of a note are made in one place each (PutBegan, PutPlayed, PutNamed,
+// PutLeftOut), and every line known of a break is written by one function (PutLinesOf) when the
+// whole note is written again: a new kind of line is added there and in ParseLine (and where
+// ReadFile takes it in), and nowhere else.
 namespace {
 
 // Room for any single below a day in fixed notation: the least above zero has 45 decimals.
@@ -60,6 +65,70 @@ std::string TimeText(float seconds) {
 
 std::string SplitText(int16_t split) {
     return GeneralHelper::LongToText(split);
+}
+
+// Each kind of line, added to out without its line end; time is the break's TimeText.
+void PutBegan(std::string& out, int16_t split, std::string_view time) {
+    out += "B\t";
+    out += SplitText(split);
+    out += '\t';
+    out += time;
+    out += kEndMark;
+}
+
+void PutPlayed(std::string& out, int16_t split, std::string_view time, int32_t place) {
+    out += "P\t";
+    out += SplitText(split);
+    out += '\t';
+    out += time;
+    out += '\t';
+    out += GeneralHelper::LongToText(place);
+    out += kEndMark;
+}
+
+void PutNamed(std::string& out, std::string_view time) {
+    out += "N\t";
+    out += time;
+    out += kEndMark;
+}
+
+void PutLeftOut(std::string& out, std::string_view time, cAiredBreaks::By by) {
+    out += "L\t";
+    out += time;
+    out += '\t';
+    out += cAiredBreaks::ByWord(by);
+    out += kEndMark;
+}
+
+// Every line known of the break, each ending in CR LF, as the notes wrote them.
+void PutLinesOf(std::string& out, float seconds, const cAiredBreaks::Break& entry) {
+    const std::string time = TimeText(seconds);
+    for (int16_t split = 1; split <= cAiredBreaks::MostSplits; ++split) {
+        const cAiredBreaks::SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
+        if (part.Began) {
+            PutBegan(out, split, time);
+            out += "\r\n";
+        }
+        for (const int32_t place : part.Played) {
+            PutPlayed(out, split, time, place);
+            out += "\r\n";
+        }
+    }
+    // After the plays: a "B" read after them would clear what they say.
+    if (entry.Named) {
+        PutNamed(out, time);
+        out += "\r\n";
+    }
+    if (entry.LeftOutBy != cAiredBreaks::By::None) {
+        PutLeftOut(out, time, entry.LeftOutBy);
+        out += "\r\n";
+    }
+}
+
+float TimeOfKey(uint32_t key) {
+    float seconds = 0;
+    std::memcpy(&seconds, &key, sizeof seconds);
+    return seconds;
 }
 
 // A break time a log can give: a time of day.
@@ -187,6 +256,43 @@ std::string NoteFileOsPath(const std::string& path) {
     return TextCodec::ToUtf8(FileHelper::NormalisePath(path));
 }
 
+// Renames the file to the name given, never over a file that has it: False (errno EEXIST)
+// when one does.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return false;
+    }
+    // A file system that cannot refuse to replace (a network share): looked at first.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Gives the file that could not be read whole a name of its own beside it, the first free one
+// of "<day>.damaged.txt", "<day>.damaged-2.txt", ...: False (errno set) when none could be.
+bool SetAside(const std::string& path, std::string& aside) {
+    constexpr int32_t kMostNames = 1000;
+    const std::string stem = FileHelper::StripExtension(path);
+    for (int32_t n = 1; n <= kMostNames; ++n) {
+        aside =
+            stem + cAiredBreaks::SetAsideMark + (n == 1 ? "" : "-" + GeneralHelper::LongToText(n)) + ".txt";
+        if (RenameWithoutReplacing(NoteFileOsPath(path), NoteFileOsPath(aside))) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    errno = EEXIST;
+    return false;
+}
+
 std::string DayText(int32_t day) {
     int32_t year = 0;
     int32_t month = 0;
@@ -229,7 +335,9 @@ void cAiredBreaks::NoteBegan(int16_t split, const SDate& breakDate) {
     entry.Splits[static_cast<std::size_t>(split)].Began = true;
     entry.Named = false;
     entry.LeftOutBy = By::None;
-    Append(breakDate.Day, {"B\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds) + kEndMark});
+    std::string line;
+    PutBegan(line, split, TimeText(breakDate.Seconds));
+    Append(breakDate.Day, {line});
 }
 
 void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t place) {
@@ -238,8 +346,9 @@ void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t pla
     }
     Break& entry = Entry(breakDate);
     AddPlace(entry.Splits[static_cast<std::size_t>(split)].Played, place);
-    Append(breakDate.Day, {"P\t" + SplitText(split) + "\t" + TimeText(breakDate.Seconds) + "\t" +
-                           GeneralHelper::LongToText(place) + kEndMark});
+    std::string line;
+    PutPlayed(line, split, TimeText(breakDate.Seconds), place);
+    Append(breakDate.Day, {line});
 }
 
 void cAiredBreaks::NoteNamed(const std::vector<SDate>& breakDates) {
@@ -248,7 +357,7 @@ void cAiredBreaks::NoteNamed(const std::vector<SDate>& breakDates) {
     for (const SDate& breakDate : breakDates) {
         if (IsBreakOfDay(breakDate)) {
             Entry(breakDate).Named = true;
-            lines[breakDate.Day].push_back("N\t" + TimeText(breakDate.Seconds) + kEndMark);
+            PutNamed(lines[breakDate.Day].emplace_back(), TimeText(breakDate.Seconds));
         }
     }
     for (const auto& [day, dayLines] : lines) {
@@ -261,11 +370,9 @@ void cAiredBreaks::NoteLeftOut(const SDate& breakDate, By by) {
         return;
     }
     Entry(breakDate).LeftOutBy = by;
-    Append(breakDate.Day, {LeftOutLine(breakDate.Seconds, by)});
-}
-
-std::string cAiredBreaks::LeftOutLine(float seconds, By by) {
-    return "L\t" + TimeText(seconds) + "\t" + ByWord(by) + kEndMark;
+    std::string line;
+    PutLeftOut(line, TimeText(breakDate.Seconds), by);
+    Append(breakDate.Day, {line});
 }
 
 const char* cAiredBreaks::ByWord(By by) {
@@ -339,9 +446,10 @@ cAiredBreaks::Day& cAiredBreaks::DayOf(int32_t day) {
         old = m_days.erase(old);
     }
     Day& read = m_days[day];
-    ReadDay(day, read);
-    if (!read.Problem.empty()) {
-        ReportProblem(day, read);
+    read.FirstNote = m_nextNote;
+    const std::string path = FileForDay(day);
+    if (!path.empty()) {
+        TakeInFile(day, read, path, false);
     }
     return read;
 }
@@ -361,47 +469,63 @@ cAiredBreaks::Break& cAiredBreaks::Entry(const SDate& breakDate) {
     return day.Breaks[TimeKey(breakDate.Seconds)];
 }
 
-void cAiredBreaks::ReadDay(int32_t day, Day& into) const {
-    const std::string path = FileForDay(day);
-    if (path.empty()) {
-        return;
+cAiredBreaks::FileSeen cAiredBreaks::Look(const std::string& path) {
+    struct stat info {};
+    if (::stat(NoteFileOsPath(path).c_str(), &info) != 0) {
+        return {};
     }
-    std::FILE* file = std::fopen(NoteFileOsPath(path).c_str(), "rb");
-    if (file == nullptr) {
-        if (errno != ENOENT) {
-            into.Problem = "it cannot be opened: " + std::string(std::strerror(errno));
+    return FileSeen{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                    static_cast<int64_t>(info.st_size)};
+}
+
+std::string cAiredBreaks::ReadFile(const std::string& path, Day& into, FileSeen& seen) const {
+    seen = FileSeen{};
+    const int fd = ::open(NoteFileOsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return {};
         }
-        return;
+        const std::string problem = "it cannot be opened: " + std::string(std::strerror(errno));
+        seen = Look(path);
+        return problem;
     }
-    into.Kept = true;
     // One read of the whole file, bounded, then one pass over its lines.
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        size = std::ftell(file);
-    }
+    std::string problem;
     std::string text;
-    bool readError = size < 0 || std::fseek(file, 0, SEEK_SET) != 0;
-    if (!readError) {
-        text.resize(std::min(static_cast<std::size_t>(size), MostBytesRead));
-        text.resize(std::fread(text.data(), 1, text.size(), file));
-        readError = std::ferror(file) != 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        problem = "it could not be read to its end";
+        seen = Look(path);
+    } else {
+        seen = FileSeen{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                        static_cast<int64_t>(info.st_size)};
+        const std::size_t size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+        text.resize(std::min(size, MostBytesRead));
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t read = ::read(fd, text.data() + got, text.size() - got);
+            if (read < 0 && errno == EINTR) {
+                continue;
+            }
+            if (read < 0) {
+                problem = "it could not be read to its end";
+                break;
+            }
+            if (read == 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(read);
+        }
+        text.resize(got);
+        if (problem.empty() && size > MostBytesRead) {
+            problem = "it is larger than " + GeneralHelper::LongToText(static_cast<int32_t>(MostBytesRead)) +
+                      " bytes, and the rest was not read";
+        }
     }
-    std::fclose(file);
-    if (readError) {
-        into.Problem = "it could not be read to its end";
-    } else if (static_cast<std::size_t>(size) > MostBytesRead) {
-        into.Problem = "it is larger than " + GeneralHelper::LongToText(static_cast<int32_t>(MostBytesRead)) +
-                       " bytes, and the rest was not read";
-    }
+    ::close(fd);
     const char* at = text.data();
     const char* const end = text.data() + text.size();
-    const std::size_t header = std::strlen(FileHeader);
-    if (text.compare(0, header, FileHeader) != 0 ||
-        (text.size() > header && text[header] != '\r' && text[header] != '\n')) {
-        into.Problem =
-            "it does not begin with \"" + std::string(FileHeader) + "\", so nothing of it was read";
-        return;
-    }
+    bool headerSeen = false;
     int64_t leftOut = 0;
     LastTime lastTime;
     Break* last = nullptr;
@@ -409,22 +533,27 @@ void cAiredBreaks::ReadDay(int32_t day, Day& into) const {
     while (at < end) {
         const char* lineEnd =
             static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-        if (lineEnd == nullptr) {
-            // A last line without its end: cut short as it was written.
-            ++leftOut;
-            break;
+        const bool ended = lineEnd != nullptr;
+        const char* const next = ended ? lineEnd + 1 : end;
+        if (!ended) {
+            lineEnd = end;
         }
-        const char* const next = lineEnd + 1;
         if (lineEnd > at && lineEnd[-1] == '\r') {
             --lineEnd;
         }
+        const bool first = at == text.data();
         NoteLine line;
-        if (at == text.data()) {
-            // The header.
+        if (first && std::string_view(at, static_cast<std::size_t>(lineEnd - at)) == FileHeader) {
+            headerSeen = true;
+            leftOut += ended ? 0 : 1;
+        } else if (!ended) {
+            // A last line without its end: cut short as it was written.
+            leftOut += first ? 0 : 1;
         } else if (lineEnd == at) {
             // A blank line: a line end an earlier failed write left is no record.
         } else if (!ParseLine(at, lineEnd, line, lastTime)) {
-            ++leftOut;
+            // A first line that is neither the header nor a note is the damage named below.
+            leftOut += first ? 0 : 1;
         } else {
             const uint32_t key = TimeKey(line.Time);
             if (last == nullptr || key != lastKey) {
@@ -449,18 +578,58 @@ void cAiredBreaks::ReadDay(int32_t day, Day& into) const {
         }
         at = next;
     }
-    if (leftOut > 0) {
-        const std::string lines = GeneralHelper::LongToText(static_cast<int32_t>(leftOut)) +
-                                  (leftOut == 1 ? " line of it is" : " lines of it are");
-        into.Problem +=
-            (into.Problem.empty() ? "" : "; ") + lines + " not a note of this program and left out";
+    const auto add = [&problem](const std::string& more) { problem += (problem.empty() ? "" : "; ") + more; };
+    if (!headerSeen && !text.empty()) {
+        // Cut short, removed, zeroed by a power cut or written over: the notes after it are
+        // still this program's. (An empty file, as a first write the disk did not take leaves
+        // it, holds nothing to lose.)
+        add("it does not begin with \"" + std::string(FileHeader) + "\"");
     }
+    if (leftOut > 0) {
+        add(GeneralHelper::LongToText(static_cast<int32_t>(leftOut)) +
+            (leftOut == 1 ? " line of it is" : " lines of it are") +
+            " not a note of this program and left out");
+    }
+    return problem;
 }
 
-void cAiredBreaks::ReportProblem(int32_t day, const Day& read) const {
+bool cAiredBreaks::TakeInFile(int32_t day, Day& known, const std::string& path, bool changed) {
+    FileSeen seen;
+    const std::string problem = ReadFile(path, known, seen);
+    known.Seen = seen;
+    known.Kept = known.Kept || seen.Exists;
+    if (problem.empty() && !changed) {
+        return true;
+    }
+    if (!problem.empty()) {
+        known.Problem = problem;
+    }
+    // Named once: the file is set aside, and the day's note goes on in a new file that holds
+    // all that is known, which the next start reads whole.
+    known.WholeOwed = true;
+    known.SetAsideOwed = !problem.empty() && seen.Exists;
+    std::string outcome;
+    const int written = WriteDayWhole(day, known, path, &outcome) ? 0 : (errno != 0 ? errno : EIO);
+    if (!problem.empty()) {
+        ReportProblem(day, path, problem, outcome);
+    } else {
+        const std::string text = path +
+                                 (seen.Exists ? " is not the file this program wrote: another was put in "
+                                                "its place or it was changed; what it holds counts. "
+                                              : " was taken away while this program wrote it. ") +
+                                 outcome + ".";
+        twGeneral::DebugLog("cAiredBreaks: " + text, 5, 0);
+        Tools45_Common::WriteAppLog("", text);
+    }
+    errno = written;
+    return written == 0;
+}
+
+void cAiredBreaks::ReportProblem(int32_t day, const std::string& path, const std::string& problem,
+                                 const std::string& outcome) const {
     const std::string text =
         "[Code:ADT5] What aired on the breaks of " + DateTimeHelper::FormatShortDate(day) +
-        " could not be read whole from " + FileForDay(day) + ": " + read.Problem +
+        " could not be read whole from " + path + ": " + problem + ". " + outcome +
         ". A break of that day it does not show may air again, or be named as not aired.";
     twGeneral::DebugLog("cAiredBreaks: " + text, 5, 0);
     Tools45_Common::WriteAppLog("", text);
@@ -477,44 +646,6 @@ void cAiredBreaks::OpenFile::Close() {
     Path.clear();
 }
 
-bool cAiredBreaks::AppendNow(int32_t day, const std::string& text) {
-    const std::string path = FileForDay(day);
-    // A file taken away since it was opened is made again: lines written to the open one
-    // would be lost with it.
-    const double length = FileHelper::FileLength(path);
-    if (m_open.Path != path || length < 0) {
-        m_open.Close();
-        if (!FileHelper::CreateFolderPath(m_folder)) {
-            return false;
-        }
-        m_open.Fd = ::open(NoteFileOsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (m_open.Fd < 0) {
-            return false;
-        }
-        m_open.Path = path;
-        m_open.LineOwed = FileHelper::EndsInsideLine(path);
-    }
-    // A new file begins with its header, in the same write as its first lines; lines after a
-    // last line that was left without its end (a stop in the middle of a write) start on a
-    // line of their own.
-    std::string bytes;
-    if (!(length > 0)) {
-        bytes = std::string(FileHeader) + "\r\n";
-    } else if (m_open.LineOwed) {
-        bytes = "\r\n";
-    }
-    bytes += text;
-    if (!FileHelper::AppendRecord(m_open.Fd, path, bytes)) {
-        const int error = errno;
-        // Opened afresh next time: the folder or the file may have gone.
-        m_open.Close();
-        errno = error;
-        return false;
-    }
-    m_open.LineOwed = false;
-    return true;
-}
-
 void cAiredBreaks::Append(int32_t day, const std::vector<std::string>& lines) {
     const std::string path = FileForDay(day);
     if (path.empty() || lines.empty()) {
@@ -524,5 +655,156 @@ void cAiredBreaks::Append(int32_t day, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         text += line + "\r\n";
     }
-    m_held.Write(path, text.substr(0, text.size() - 2), [this, day, text] { return AppendNow(day, text); });
+    const uint64_t note = m_nextNote++;
+    // The file is fixed now: a line held through a change of profile still goes to the note of
+    // the profile whose split played it.
+    m_held.Write(path, text.substr(0, text.size() - 2),
+                 [this, path, day, note, text] { return WriteNote(path, day, note, text); });
+}
+
+bool cAiredBreaks::WriteNote(const std::string& path, int32_t day, uint64_t note, const std::string& text) {
+    // One look at the file a note: a note is a line an item, and the look is what tells that
+    // the file under the name is still the one this run reads and writes.
+    const FileSeen now = Look(path);
+    const auto found = m_days.find(day);
+    if (path != FileForDay(day) || found == m_days.end()) {
+        // Held for another profile's note, or for a day long let go: it goes after what that
+        // file holds, whoever reads it next.
+        return AppendTo(path, text, now, nullptr);
+    }
+    Day& known = found->second;
+    const bool inMemory = note >= known.FirstNote;
+    if (inMemory && note < known.WrittenWhole) {
+        // Held from before the day's note was written whole, which holds it.
+        return true;
+    }
+    bool whole = false;
+    if (!(now == known.Seen)) {
+        if (!TakeInFile(day, known, path, true)) {
+            return false;
+        }
+        whole = true;
+    } else if (known.WholeOwed) {
+        if (!WriteDayWhole(day, known, path)) {
+            return false;
+        }
+        whole = true;
+    }
+    if (whole && inMemory) {
+        return true;
+    }
+    return AppendTo(path, text, whole ? Look(path) : now, &known.Seen);
+}
+
+bool cAiredBreaks::WriteDayWhole(int32_t day, Day& known, const std::string& path, std::string* outcome) {
+    if (m_open.Path == path) {
+        m_open.Close();
+    }
+    const auto say = [outcome](const std::string& text) {
+        if (outcome != nullptr) {
+            *outcome = text;
+        }
+    };
+    std::string kept;
+    if (known.SetAsideOwed) {
+        std::string aside;
+        if (!SetAside(path, aside)) {
+            const int error = errno;
+            say("It could not be set aside (" + std::string(std::strerror(error)) +
+                "); the day's notes are held until it can be");
+            errno = error;
+            return false;
+        }
+        known.SetAsideOwed = false;
+        known.Seen = FileSeen{};
+        kept = "It is kept as " + aside + ", and ";
+        twGeneral::DebugLog("cAiredBreaks: " + path + " is set aside as " + aside, 5, 0);
+    }
+    std::vector<uint32_t> keys;
+    keys.reserve(known.Breaks.size());
+    for (const auto& [key, entry] : known.Breaks) {
+        keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end(), [](uint32_t a, uint32_t b) { return TimeOfKey(a) < TimeOfKey(b); });
+    std::string text = std::string(FileHeader) + "\r\n";
+    for (const uint32_t key : keys) {
+        PutLinesOf(text, TimeOfKey(key), known.Breaks.at(key));
+    }
+    std::string error;
+    errno = 0;
+    if (!FileHelper::CreateFolderPath(FileHelper::FolderOf(path)) ||
+        !FileHelper::WriteWholeFile(path, text, &error)) {
+        const int code = errno != 0 ? errno : EIO;
+        say((kept.empty() ? "A" : kept + "a") + " new file of the note could not be written (" +
+            (error.empty() ? std::string(std::strerror(code)) : error) +
+            "); the day's notes are held until it can be");
+        errno = code;
+        return false;
+    }
+    known.WholeOwed = false;
+    known.Seen = Look(path);
+    known.WrittenWhole = m_nextNote;
+    say((kept.empty() ? "T" : kept + "t") + "he day's note goes on in a new " + path +
+        " that holds all that is known of the day");
+    twGeneral::DebugLog("cAiredBreaks: the note of " + DayText(day) + " is written whole to " + path, 5, 0);
+    return true;
+}
+
+bool cAiredBreaks::AppendTo(const std::string& path, const std::string& text, const FileSeen& now,
+                            FileSeen* written) {
+    int64_t size = now.Size;
+    // The file open is written only while it is the one under the name: lines written to one
+    // taken away or replaced would be lost with it.
+    if (m_open.Fd < 0 || m_open.Path != path || !now.Exists || m_open.Device != now.Device ||
+        m_open.Inode != now.Inode) {
+        m_open.Close();
+        if (!FileHelper::CreateFolderPath(FileHelper::FolderOf(path))) {
+            return false;
+        }
+        const int fd = ::open(NoteFileOsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return false;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        m_open.Fd = fd;
+        m_open.Path = path;
+        m_open.Device = static_cast<uint64_t>(info.st_dev);
+        m_open.Inode = static_cast<uint64_t>(info.st_ino);
+        size = static_cast<int64_t>(info.st_size);
+        m_open.LineOwed = size > 0 && FileHelper::EndsInsideLine(path);
+    }
+    // A new file begins with its header, in the same write as its first lines; lines after a
+    // last line that was left without its end (a stop in the middle of a write) start on a
+    // line of their own.
+    std::string bytes;
+    if (size <= 0) {
+        bytes = std::string(FileHeader) + "\r\n";
+    } else if (m_open.LineOwed) {
+        bytes = "\r\n";
+    }
+    bytes += text;
+    if (!FileHelper::AppendRecord(m_open.Fd, path, bytes)) {
+        const int error = errno;
+        // Still the file this run writes, as the failed write left it (cut back to where it
+        // was): the next note goes on in it, rather than take it for another's.
+        struct stat info {};
+        if (written != nullptr && ::fstat(m_open.Fd, &info) == 0) {
+            *written = FileSeen{true, m_open.Device, m_open.Inode, static_cast<int64_t>(info.st_size)};
+        }
+        // Opened afresh next time: the folder or the file may have gone.
+        m_open.Close();
+        errno = error;
+        return false;
+    }
+    m_open.LineOwed = false;
+    if (written != nullptr) {
+        *written = FileSeen{true, m_open.Device, m_open.Inode, size + static_cast<int64_t>(bytes.size())};
+    }
+    return true;
 }

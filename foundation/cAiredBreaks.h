@@ -3,7 +3,10 @@
 // its play begins, and the place of each item that played to its end), so that a program
 // started again knows exactly which breaks aired and which were cut, whenever they started and
 // whatever carts they share with their neighbours. One file a day of the breaks' log, read once
-// and kept up to date in memory as the splits play.
+// and kept up to date in memory as the splits play. A file that cannot be read whole is named
+// once and set aside under a name that says so, and the day's note goes on in a new file that
+// holds all this run knows; so does a file replaced, removed or changed under its name while
+// the program writes it, so that no note goes where no start will read it.
 #pragma once
 
 #include "foundation/cHeldRecords.h"
@@ -19,9 +22,13 @@
 
 class cAiredBreaks {
 public:
-    // The first line of every file of the note; a file that does not begin with it is none of
-    // ours and is not read.
+    // The first line of every file of the note. A file that does not begin with it was damaged
+    // (or is another's): the lines of it that are exactly notes still count.
     static constexpr const char* FileHeader = "#Lumora Network aired breaks 1";
+    // What the name of a day's file that could not be read whole becomes when it is set aside
+    // ("2026-12-14.damaged.txt", then "2026-12-14.damaged-2.txt", ...): kept for the engineer,
+    // never written over.
+    static constexpr const char* SetAsideMark = ".damaged";
     // A file larger than this is not read past it: a full day of twelve splits playing items of
     // a second back to back stays well below it, and reading more would hold the playout.
     static constexpr std::size_t MostBytesRead = 32u * 1024u * 1024u;
@@ -52,8 +59,8 @@ public:
     cAiredBreaks& operator=(const cAiredBreaks&) = delete;
 
     const std::string& Folder() const { return m_folder; }
-    // Another folder: what was read of the old one is forgotten (its held lines are still
-    // written there).
+    // Another folder: what was read of the old one is forgotten (lines held for a file of the
+    // old one are still written there, where they belong).
     void SetFolder(const std::string& folder);
     // The file of a day of breaks; "" without a folder.
     std::string FileForDay(int32_t day) const;
@@ -87,8 +94,8 @@ public:
     // Whether the day has a note: its file was there when read, or a split noted a play of it.
     bool DayKept(int32_t day);
     // What went wrong reading the day's file ("" when it was read whole or is missing). Such a
-    // file is named in the application log and to the operator when first read; what could be
-    // read of it counts.
+    // file is named in the application log and to the operator when read; what could be read
+    // of it counts, and it is set aside for a new file that holds the whole note.
     std::string DayProblem(int32_t day);
 
     // What is known of one break, by split (index 1..MostSplits).
@@ -111,27 +118,59 @@ public:
     void ForgetForTests() { m_days.clear(); }
 
 private:
+    // A file as this run last read or wrote it: one that is not so any more was replaced,
+    // removed or changed by someone else.
+    struct FileSeen {
+        bool Exists = false;
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
+        int64_t Size = 0;
+        bool operator==(const FileSeen&) const = default;
+    };
     struct Day {
         bool Kept = false;
         std::string Problem;
         // Keyed by the bits of the break's time: the note names the very single the log gives.
         std::unordered_map<uint32_t, Break> Breaks;
+        // The day's file as last read or written.
+        FileSeen Seen;
+        // The file does not hold all that is known: it is written whole before any line goes
+        // in; first set aside when it could not be read whole.
+        bool WholeOwed = false;
+        bool SetAsideOwed = false;
+        // The notes (by their number) that are in memory since the day was read, and those up
+        // to which a whole write put them in the file: a line held from before that write is
+        // in it already.
+        uint64_t FirstNote = 0;
+        uint64_t WrittenWhole = 0;
     };
-
-    // The note's line of a break left out (without its line end): "L", its time, who left it out.
-    static std::string LeftOutLine(float seconds, By by);
 
     Day& DayOf(int32_t day);
     Break* Find(const SDate& breakDate);
     Break& Entry(const SDate& breakDate);
-    void ReadDay(int32_t day, Day& into) const;
-    void ReportProblem(int32_t day, const Day& read) const;
+    // Reads the notes of the file into the day (what is known already stays): what went wrong
+    // ("" when it was read whole or is missing), and the file as read in seen.
+    std::string ReadFile(const std::string& path, Day& into, FileSeen& seen) const;
+    void ReportProblem(int32_t day, const std::string& path, const std::string& problem,
+                       const std::string& outcome) const;
     // Writes the lines (each without its line end) into the day's file, or holds them until
-    // the file takes lines again.
+    // the file takes lines again; a held line keeps the file it was meant for.
     void Append(int32_t day, const std::vector<std::string>& lines);
-    // Appends the lines to the day's file, its header first when the file is new: all of them
-    // or none. False (errno set) when the file did not take them.
-    bool AppendNow(int32_t day, const std::string& text);
+    // Puts note number `note` (its lines, text) in the file at path, the day's file when it
+    // was noted: appended to the file this run knows, or by writing the day's note whole when
+    // the file is not that one any more. False (errno set) when nothing of it went in.
+    bool WriteNote(const std::string& path, int32_t day, uint64_t note, const std::string& text);
+    // Reads the file at path into the day: one that cannot be read whole is named and set aside,
+    // and then (or when the file has changed since it was last seen, changed) the whole note is
+    // written in its place. False (errno set) when that write is still owed.
+    bool TakeInFile(int32_t day, Day& known, const std::string& path, bool changed);
+    // Sets aside the file that could not be read whole (when owed) and writes the whole note of
+    // the day in its place, through a temporary file. False (errno set) when it could not.
+    bool WriteDayWhole(int32_t day, Day& known, const std::string& path, std::string* outcome = nullptr);
+    // Appends the text to the file, its header first when the file is new: all of it or none.
+    // now is the file as just looked at; written becomes the file after the write.
+    bool AppendTo(const std::string& path, const std::string& text, const FileSeen& now, FileSeen* written);
+    static FileSeen Look(const std::string& path);
 
     // The file written last, kept open: a note costs one write, which a break's start on twelve
     // splits makes twelve times.
@@ -143,12 +182,16 @@ private:
         void Close();
         int Fd = -1;
         std::string Path;
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
         // The file ends inside a line.
         bool LineOwed = false;
     };
 
     std::string m_folder;
     std::map<int32_t, Day> m_days;
+    // The number of the next note, counted over the run.
+    uint64_t m_nextNote = 1;
     // Before m_held, which writes what it still holds when it goes.
     OpenFile m_open;
     cHeldRecords m_held;

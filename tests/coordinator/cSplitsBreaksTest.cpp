@@ -3,6 +3,8 @@
 // day), re-cue, stop all output, and when the source and "Audio Running" lines come back.
 #include "CoordinatorTest.h"
 
+#include "foundation/cAiredBreaks.h"
+
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -529,20 +531,20 @@ protected:
     static constexpr int32_t kMinutes = 24 * 60;
 
     // Two splits whose logs of the day and the next hold a break every minute from 00:00,
-    // except the minutes given for split 2; the 10:30 break is current and cued into the
-    // players.
+    // except the minutes given for split 2 (or the split given); the 10:30 break is current and
+    // cued into the players.
     void SetUp() override {
         cSplitsBreaksTest::SetUp();
         ConfigureSplits(2);
         AddCart("100", "Advert", 5.0);
     }
-    void Load(const std::vector<int32_t>& missingInSplitTwo = {}) {
+    void Load(const std::vector<int32_t>& missing = {}, int16_t missingIn = 2) {
         for (int16_t n = 1; n <= 2; ++n) {
             for (int32_t day : {kDay, kDay + 1}) {
                 std::string lines;
                 for (int32_t minute = 0; minute < kMinutes; ++minute) {
-                    if (n == 2 && std::find(missingInSplitTwo.begin(), missingInSplitTwo.end(), minute) !=
-                                      missingInSplitTwo.end()) {
+                    if (n == missingIn &&
+                        std::find(missing.begin(), missing.end(), minute) != missing.end()) {
                         continue;
                     }
                     lines += Line(static_cast<float>(minute * 60), "100");
@@ -659,6 +661,27 @@ TEST_F(cSplitsMinuteBreaksTest, AQueuedCueOfABreakThatAiredGivesWayToTheNextBrea
         }
     }
     EXPECT_FALSE(Coordinator().HasAired(Minute(10 * 60 + 20)));
+}
+
+// A break only split 2 holds has aired when split 2 began it, for a program started again too:
+// a cue of it that waited while the next break played gives way, rather than air it again.
+TEST_F(cSplitsMinuteBreaksTest, ABreakBegunOnlyOnSplitTwoHasAiredAlsoAfterARestart) {
+    const SDate onlyOnTwo = Minute(10 * 60 + 40);
+    Load({10 * 60 + 40}, 1);
+    ASSERT_TRUE(Coordinator().BreakPlay(onlyOnTwo, 0));
+    Play(6);
+    cAiredBreaks& aired = *Coordinator().AiredBreaks();
+    ASSERT_FALSE(aired.Began(1, onlyOnTwo));
+    ASSERT_TRUE(aired.Began(2, onlyOnTwo));
+    // What a program started again knows: the note's file alone.
+    aired.ForgetForTests();
+    EXPECT_TRUE(Coordinator().HasAired(onlyOnTwo));
+
+    ASSERT_TRUE(Coordinator().BreakPlay(Minute(10 * 60 + 41), 0));
+    ASSERT_TRUE(Coordinator().BreakCueSD(onlyOnTwo, false, true, 2, true));
+    Play(6);
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), Minute(10 * 60 + 42)))
+        << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
 }
 
 TEST_F(cSplitsMinuteBreaksTest, AWaitingCueWhoseBreakWentMeanwhileGivesWayToTheNextBreak) {

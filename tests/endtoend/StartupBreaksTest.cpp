@@ -374,6 +374,69 @@ INSTANTIATE_TEST_SUITE_P(Stops, StartupBreaksFiredEarlyTest, ::testing::Values(t
                              return info.param ? "KilledInIt" : "AfterItAiredWhole";
                          });
 
+// The note of what aired is damaged between two breaks while the program runs: its first line
+// cut where it stands, or a copy of it renamed over it. The next note notices: a file it cannot
+// read whole is named once and set aside, and the note goes on in a new file. The break a master
+// then fires early, and the program is stopped before that break's time, is known to the next
+// start: it does not air again, and no break is named as not aired.
+class StartupBreaksDamagedNoteTest : public StartupBreaksTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartupBreaksDamagedNoteTest, ABreakFiredEarlyAfterTheNoteWasDamagedDoesNotAirAgain) {
+    const bool cut = GetParam();
+    ASSERT_TRUE(m_master.Listen());
+    Build(10, m_master.Port(), 40);
+    const SDate fired = m_station.Breaks[1];
+    const std::string note = cAiredBreaks(m_station.ToolDataFolder + "/AiredBreaks").FileForDay(fired.Day);
+    const std::string setAside = note.substr(0, note.size() - 4) + cAiredBreaks::SetAsideMark + ".txt";
+    StartProgram();
+    ASSERT_TRUE(MasterConnected(1));
+    // The first break airs by the clock and is noted whole.
+    ASSERT_TRUE(WaitUntil([&] { return NotedPlays(0) == ItemsOf(0); }, kLongWaitMs * 2))
+        << NotedPlays(0) << " of " << ItemsOf(0) << " items noted";
+    const std::string before = ReadWhole(note);
+    ASSERT_EQ(before.rfind(cAiredBreaks::FileHeader, 0), 0u) << before;
+    if (cut) {
+        std::ofstream(note, std::ios::binary | std::ios::trunc) << before.substr(12);
+    } else {
+        std::ofstream(note + ".copy", std::ios::binary) << before;
+        std::filesystem::rename(note + ".copy", note);
+    }
+    if (SecondsTo(fired) < 20) {
+        GTEST_SKIP() << "the first break aired too late for the second to be fired early";
+    }
+    m_master.Write("LOG PLAY " + Scenario::NetworkDate(fired) + "\r\n");
+    ASSERT_TRUE(WaitForOutput(PlayingLine(fired))) << m_output;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return RecordsOfSplits(1) == ItemsOf(1) && NotedPlays(1) == ItemsOf(0) + ItemsOf(1); },
+        kLongWaitMs))
+        << RecordsOfSplits(1) << " of " << ItemsOf(1) << " items recorded, " << NotedPlays(1) << " noted";
+    m_program.Kill();
+    const int recordsAtTheStop = RecordsOfSplits(1);
+    if (SecondsTo(fired) < 3) {
+        GTEST_SKIP() << "the break's time came before the program could be started again";
+    }
+
+    StartProgram();
+    ASSERT_TRUE(MasterConnected(2));
+    WaitForSecondsTo(fired, -3);
+    SocketTest::Settle(static_cast<int>(1000 * TestBuild::kSlowdown));
+    m_output += m_program.Output();
+    EXPECT_EQ(m_output.find(PlayingLine(fired)), std::string::npos) << m_output;
+    EXPECT_EQ(RecordsOfSplits(1), recordsAtTheStop);
+    // Named once, by the run that found it, not again by the start after it.
+    EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), cut ? 1u : 0u)
+        << ::testing::PrintToString(AppLogLines());
+    EXPECT_EQ(std::filesystem::exists(setAside), cut);
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty()) << ::testing::PrintToString(AppLogLines());
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT4]").empty()) << ::testing::PrintToString(AppLogLines());
+    ASSERT_TRUE(m_program.TerminateCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, StartupBreaksDamagedNoteTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FirstLineCut" : "ReplacedByACopy";
+                         });
+
 TEST_F(StartupBreaksTest, ABreakDueWhileTheProgramStartsAirsLateAndWholeAndIsNotNamedAsMissed) {
     Build(10);
     const SDate due = m_station.Breaks[0];

@@ -14,7 +14,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,11 @@ protected:
 
     std::string Folder() const { return Path("Profile/AiredBreaks"); }
     std::string DayFile() const { return "Profile/AiredBreaks/2026-12-14.txt"; }
+    // The name the n-th file of the day that could not be read whole is kept under.
+    static std::string SetAsideFile(int n = 1) {
+        return "Profile/AiredBreaks/2026-12-14.damaged" + (n == 1 ? std::string() : "-" + std::to_string(n)) +
+               ".txt";
+    }
 
     std::vector<std::string> AppLogLinesWith(const std::string& text) const {
         std::vector<std::string> lines;
@@ -218,46 +225,256 @@ TEST_F(cAiredBreaksTest, LinesItCannotPlaceAreLeftOutNeverCreditedAndTheFileIsNa
     EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), bad.size());
 }
 
-TEST_F(cAiredBreaksTest, ALastLineCutShortAndAForeignFileAreNamed) {
+TEST_F(cAiredBreaksTest, ALastLineCutShortAndAFileUnderAnotherHeaderAreNamedAndTheirNotesCount) {
     // A note cut short by a stop mid-write: the lines before it count.
-    WriteFile(DayFile(),
-              std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t36000;\r\nP\t2\t36000\t1;\r\nP\t2\t36");
-    cAiredBreaks torn(Folder());
-    EXPECT_THAT(torn.Played(2, SDate{kDay, 36000.0f}), ElementsAre(1));
-    EXPECT_FALSE(torn.Began(SDate{kDay, 36.0f}));
-    EXPECT_THAT(torn.DayProblem(kDay), HasSubstr("1 line of it is not a note"));
+    const std::string torn =
+        std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t36000;\r\nP\t2\t36000\t1;\r\nP\t2\t36";
+    WriteFile(DayFile(), torn);
+    cAiredBreaks cut(Folder());
+    EXPECT_THAT(cut.Played(2, SDate{kDay, 36000.0f}), ElementsAre(1));
+    EXPECT_FALSE(cut.Began(SDate{kDay, 36.0f}));
+    EXPECT_THAT(cut.DayProblem(kDay), HasSubstr("1 line of it is not a note"));
+    EXPECT_EQ(ReadFile(SetAsideFile()), torn);
 
-    // Another program's file in its place: nothing of it is read.
-    WriteFile(DayFile(), "#Software: Lumora Playout\r\nB\t2\t36000;\r\n");
-    cAiredBreaks foreign(Folder());
-    EXPECT_FALSE(foreign.Began(SDate{kDay, 36000.0f}));
-    EXPECT_THAT(foreign.DayProblem(kDay), HasSubstr("does not begin with"));
+    // Another header in its place: the lines that are exactly notes of this program are its.
+    const std::string foreign = "#Software: Lumora Playout\r\nB\t2\t36000;\r\nP\t2\t36000\t1;\r\n";
+    WriteFile(DayFile(), foreign);
+    cAiredBreaks other(Folder());
+    EXPECT_THAT(other.Played(2, SDate{kDay, 36000.0f}), ElementsAre(1));
+    EXPECT_THAT(other.DayProblem(kDay), HasSubstr("does not begin with"));
     EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), 2u);
+    // Kept beside the first one, which is not written over.
+    EXPECT_EQ(ReadFile(SetAsideFile()), torn);
+    EXPECT_EQ(ReadFile(SetAsideFile(2)), foreign);
 
-    // A day with no file is a day with nothing aired, and nothing is wrong with it.
+    // A day with no file is a day with nothing aired, and nothing is wrong with it; nor with an
+    // empty one, as a first write the disk did not take leaves it.
+    Messages.CloseNotices();
     Messages.Messages.clear();
+    WriteFile("Profile/AiredBreaks/2026-12-16.txt", "");
     cAiredBreaks none(Folder());
     EXPECT_FALSE(none.Began(SDate{kDay + 1, 36000.0f}));
     EXPECT_EQ(none.DayProblem(kDay + 1), "");
+    EXPECT_FALSE(none.Began(SDate{kDay + 2, 36000.0f}));
+    EXPECT_EQ(none.DayProblem(kDay + 2), "");
     EXPECT_TRUE(Messages.Messages.empty());
 }
 
-TEST_F(cAiredBreaksTest, AFileTakenAwayWhileOpenIsMadeAgainAndACutLastLineIsEnded) {
-    cAiredBreaks aired(Folder());
-    aired.NoteBegan(1, SDate{kDay, 36000.0f});
-    ASSERT_EQ(std::remove(Path(DayFile()).c_str()), 0);
-    aired.NotePlayed(1, SDate{kDay, 36000.0f}, 1);
-    EXPECT_EQ(ReadFile(DayFile()), std::string(cAiredBreaks::FileHeader) + "\r\nP\t1\t36000\t1;\r\n");
+// A file whose first line was damaged between two runs, each way it happens: named once, set
+// aside as it is, what could be read of it counts, and the day goes on in a new file that the
+// next start reads whole, so that a break fired early after the damage does not air again.
+TEST_F(cAiredBreaksTest, AFileWhoseFirstLineIsDamagedIsSetAsideAndTheDayGoesOnInANewFile) {
+    const SDate ten{kDay, 36000.0f};
+    const SDate halfPast{kDay, 37800.0f};
+    const SDate firedEarly{kDay, 39600.0f};
+    // Enough notes of 10:00 to fill more than a disk block before the 10:30 break's.
+    constexpr int32_t kPlaces = 400;
+    std::string notes = "B\t1\t36000;\r\n";
+    for (int32_t place = 1; place <= kPlaces; ++place) {
+        notes += "P\t1\t36000\t" + std::to_string(place) + ";\r\n";
+    }
+    notes += "B\t3\t37800;\r\nP\t3\t37800\t1;\r\n";
+    const std::string header = std::string(cAiredBreaks::FileHeader) + "\r\n";
+    std::string zeroed = header + notes;
+    std::fill_n(zeroed.begin(), 4096, '\0');
+    const struct {
+        const char* What;
+        std::string Text;
+        // Every note after the first line can still be read (a zeroed block takes the notes in it).
+        bool AllRead;
+    } cases[] = {
+        {"cut short", header.substr(0, 12) + "\r\n" + notes, true},
+        {"cut short without its line end", header.substr(0, 12) + notes, true},
+        {"removed", notes, true},
+        {"a power cut's zeroed first block", zeroed, false},
+        {"another header", "#Lumora Network aired breaks 2\r\n" + notes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove_all(Folder());
+        WriteFile(DayFile(), c.Text);
+        Messages.CloseNotices();
+        Messages.Messages.clear();
+        const std::size_t namedBefore = AppLogLinesWith("[Code:ADT5]").size();
+        std::size_t placesRead = 0;
+        {
+            cAiredBreaks aired(Folder());
+            // What could be read counts.
+            EXPECT_TRUE(aired.Began(3, halfPast));
+            EXPECT_THAT(aired.Played(3, halfPast), ElementsAre(1));
+            const std::vector<int32_t> places = aired.Played(1, ten);
+            ASSERT_FALSE(places.empty());
+            EXPECT_EQ(places.back(), kPlaces);
+            if (c.AllRead) {
+                EXPECT_EQ(places.size(), static_cast<std::size_t>(kPlaces));
+            }
+            placesRead = places.size();
+            // Named once, saying where the file is kept.
+            EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), namedBefore + 1);
+            ASSERT_EQ(Messages.Messages.size(), 1u);
+            EXPECT_THAT(Messages.Messages[0].Text, HasSubstr("It is kept as " + Path(SetAsideFile())));
+            EXPECT_EQ(ReadFile(SetAsideFile()), c.Text);
+            // The break a master fires early later in the day.
+            aired.NoteBegan(2, firedEarly);
+            aired.NotePlayed(2, firedEarly, 1);
+        }
+        // The next start reads the day whole, names nothing, and knows it all.
+        Messages.CloseNotices();
+        Messages.Messages.clear();
+        cAiredBreaks again(Folder());
+        EXPECT_TRUE(again.Began(2, firedEarly));
+        EXPECT_THAT(again.Played(2, firedEarly), ElementsAre(1));
+        EXPECT_THAT(again.Played(3, halfPast), ElementsAre(1));
+        EXPECT_EQ(again.Played(1, ten).size(), placesRead);
+        EXPECT_EQ(again.DayProblem(kDay), "");
+        EXPECT_TRUE(Messages.Messages.empty());
+        EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), namedBefore + 1);
+        EXPECT_EQ(ReadFile(DayFile()).substr(0, header.size()), header);
+    }
+}
+// The day's file replaced, taken away or changed under its name while this run writes it: the
+// next note notices, what the file then holds counts, and the whole note goes into a new file
+// (each note once), so that a break a master fired early after it is known to the next start.
+TEST_F(cAiredBreaksTest, AFileReplacedUnderItsNameWhileWrittenIsNoticedAndTheWholeNoteWrittenAgain) {
+    const SDate ten{kDay, 36000.0f};
+    const SDate firedEarly{kDay, 37800.0f};
+    const std::string header = std::string(cAiredBreaks::FileHeader) + "\r\n";
+    const std::string other = "Profile/AiredBreaks/copy.txt";
+    const auto renameOver = [&](const std::string& text) {
+        WriteFile(other, text);
+        std::filesystem::rename(Path(other), Path(DayFile()));
+    };
+    const struct {
+        const char* What;
+        // Changes the file that holds the 10:00 break's start and its first two items, given a
+        // copy of it taken after the first.
+        std::function<void(const std::string& copy)> Change;
+        bool Damaged;
+        std::string Added;
+    } cases[] = {
+        {"a copy renamed over it", [&](const std::string& copy) { renameOver(copy); }, false, ""},
+        {"a copy whose first line is cut renamed over it",
+         [&](const std::string& copy) { renameOver(copy.substr(header.size())); }, true, ""},
+        {"taken away", [&](const std::string&) { std::filesystem::remove(Path(DayFile())); }, false, ""},
+        {"its first line cut where it is",
+         [&](const std::string&) { WriteFile(DayFile(), ReadFile(DayFile()).substr(10)); }, true, ""},
+        {"a note added by another hand",
+         [&](const std::string&) { WriteFile(DayFile(), ReadFile(DayFile()) + "B\t4\t36000;\r\n"); }, false,
+         "B\t4\t36000;\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::filesystem::remove_all(Folder());
+        const std::size_t namedBefore = AppLogLinesWith("[Code:ADT5]").size();
+        std::string damaged;
+        {
+            cAiredBreaks aired(Folder());
+            aired.NoteBegan(1, ten);
+            aired.NotePlayed(1, ten, 1);
+            const std::string copy = ReadFile(DayFile());
+            aired.NotePlayed(1, ten, 2);
+            c.Change(copy);
+            damaged = c.Damaged ? ReadFile(DayFile()) : "";
+            aired.NoteBegan(2, firedEarly);
+            aired.NotePlayed(2, firedEarly, 1);
+        }
+        EXPECT_EQ(ReadFile(DayFile()), header + "B\t1\t36000;\r\nP\t1\t36000\t1;\r\nP\t1\t36000\t2;\r\n" +
+                                           c.Added + "B\t2\t37800;\r\nP\t2\t37800\t1;\r\n");
+        cAiredBreaks again(Folder());
+        EXPECT_TRUE(again.Began(2, firedEarly));
+        EXPECT_THAT(again.Played(2, firedEarly), ElementsAre(1));
+        EXPECT_THAT(again.Played(1, ten), ElementsAre(1, 2));
+        EXPECT_EQ(again.Began(4, ten), !c.Added.empty());
+        EXPECT_EQ(again.DayProblem(kDay), "");
+        EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), namedBefore + (c.Damaged ? 1 : 0));
+        EXPECT_EQ(FileHelper::FileExists(Path(SetAsideFile())), c.Damaged);
+        if (c.Damaged) {
+            EXPECT_EQ(ReadFile(SetAsideFile()), damaged);
+        }
+    }
+}
 
-    // A stop in the middle of a write left half a line: the next note starts on its own line.
-    WriteFile(DayFile(), std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t360");
+// The note written again whole says of every break what the lines it replaces said: who left a
+// break out, which breaks were named, and a play begun after those marks.
+TEST_F(cAiredBreaksTest, ANoteWrittenAgainWholeKeepsEveryKindOfLine) {
+    const SDate ten{kDay, 36000.0f};
+    const SDate halfPast{kDay, 37800.0f};
+    const SDate eleven{kDay, 39600.0f};
+    const SDate noon{kDay, 43200.0f};
+    {
+        cAiredBreaks aired(Folder());
+        aired.NoteBegan(1, ten);
+        aired.NotePlayed(1, ten, 1);
+        aired.NoteLeftOut(ten, cAiredBreaks::By::Master);
+        aired.NoteNamed(halfPast);
+        aired.NoteLeftOut(eleven, cAiredBreaks::By::Operator);
+        aired.NoteBegan(3, eleven);
+        std::filesystem::remove(Path(DayFile()));
+        aired.NoteBegan(2, noon);
+    }
     cAiredBreaks again(Folder());
-    again.NoteBegan(2, SDate{kDay, 36000.0f});
-    EXPECT_EQ(ReadFile(DayFile()),
-              std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t360\r\nB\t2\t36000;\r\n");
-    cAiredBreaks read(Folder());
-    EXPECT_TRUE(read.Began(2, SDate{kDay, 36000.0f}));
-    EXPECT_FALSE(read.Began(SDate{kDay, 360.0f}));
+    EXPECT_EQ(again.LeftOutBy(ten), cAiredBreaks::By::Master);
+    EXPECT_THAT(again.Played(1, ten), ElementsAre(1));
+    EXPECT_TRUE(again.Named(halfPast));
+    EXPECT_FALSE(again.Began(halfPast));
+    EXPECT_EQ(again.LeftOutBy(eleven), cAiredBreaks::By::None);
+    EXPECT_TRUE(again.Began(3, eleven));
+    EXPECT_TRUE(again.Began(2, noon));
+    EXPECT_EQ(again.DayProblem(kDay), "");
+}
+
+// The new file of a damaged day that the disk does not take: the notes wait, and once it takes
+// them the day's note is written whole, each note in it once, and later notes follow it.
+TEST_F(cAiredBreaksTest, ANewFileTheDiskDoesNotTakeIsWrittenWholeOnceItDoesEachNoteOnce) {
+    std::vector<std::string> errors;
+    cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
+    const SDate ten{kDay, 36000.0f};
+    const std::string header = std::string(cAiredBreaks::FileHeader) + "\r\n";
+    WriteFile(DayFile(), "B\t1\t36000;\r\n");
+    FileHelper::FailWritesForTests("AiredBreaks");
+    cAiredBreaks aired(Folder());
+    EXPECT_TRUE(aired.Began(1, ten));
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_THAT(Messages.Messages[0].Text, HasSubstr("a new file of the note could not be written"));
+    EXPECT_EQ(ReadFile(SetAsideFile()), "B\t1\t36000;\r\n");
+    aired.NotePlayed(1, ten, 1);
+    aired.NotePlayed(1, ten, 2);
+    EXPECT_FALSE(FileHelper::FileExists(Path(DayFile())));
+    EXPECT_FALSE(errors.empty());
+
+    FileHelper::FailWritesForTests("");
+    cHeldRecords::RetryAll();
+    const std::string written = header + "B\t1\t36000;\r\nP\t1\t36000\t1;\r\nP\t1\t36000\t2;\r\n";
+    EXPECT_EQ(ReadFile(DayFile()), written);
+    aired.NotePlayed(1, ten, 3);
+    EXPECT_EQ(ReadFile(DayFile()), written + "P\t1\t36000\t3;\r\n");
+    // Named once, when it was read.
+    EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), 1u);
+}
+
+// Notes held while the disk was full go to the note of the profile whose split played them,
+// though the profile changed before the disk took them again: in the new profile's note they
+// would mark its break of the same time as begun.
+TEST_F(cAiredBreaksTest, NotesHeldThroughAChangeOfProfileGoToTheNoteTheyWereMadeFor) {
+    std::vector<std::string> errors;
+    cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
+    const SDate ten{kDay, 36000.0f};
+    const SDate eleven{kDay, 39600.0f};
+    const std::string header = std::string(cAiredBreaks::FileHeader) + "\r\n";
+    cAiredBreaks aired(Path("Studio/AiredBreaks"));
+    aired.NoteBegan(1, ten);
+    FileHelper::FailWritesForTests("AiredBreaks");
+    aired.NotePlayed(1, ten, 1);
+    aired.NoteBegan(2, ten);
+    aired.SetFolder(Path("Late/AiredBreaks"));
+    FileHelper::FailWritesForTests("");
+    aired.NoteBegan(1, eleven);
+    EXPECT_EQ(ReadFile("Studio/AiredBreaks/2026-12-14.txt"),
+              header + "B\t1\t36000;\r\nP\t1\t36000\t1;\r\nB\t2\t36000;\r\n");
+    EXPECT_EQ(ReadFile("Late/AiredBreaks/2026-12-14.txt"), header + "B\t1\t39600;\r\n");
+    cAiredBreaks late(Path("Late/AiredBreaks"));
+    EXPECT_FALSE(late.Began(ten));
+    EXPECT_TRUE(late.Began(1, eleven));
 }
 
 TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoes) {
@@ -276,6 +493,19 @@ TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoe
     EXPECT_EQ(ReadFile(DayFile()),
               std::string(cAiredBreaks::FileHeader) +
                   "\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\nP\t1\t36000\t2;\r\nP\t1\t36000\t3;\r\n");
+
+    // The day's first note not taken leaves an empty file behind: the file this run writes,
+    // not one to name or set aside.
+    FileHelper::FailWritesForTests("AiredBreaks");
+    aired.NoteBegan(2, SDate{kDay + 1, 36000.0f});
+    EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-15.txt"), "");
+    FileHelper::FailWritesForTests("");
+    aired.NotePlayed(2, SDate{kDay + 1, 36000.0f}, 1);
+    EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-15.txt"),
+              std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t36000;\r\nP\t2\t36000\t1;\r\n");
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT5]").empty());
+    EXPECT_TRUE(AppLogLinesWith("is not the file this program wrote").empty());
+    EXPECT_TRUE(Messages.Messages.empty());
 }
 
 } // namespace

@@ -66,6 +66,20 @@ protected:
         return references;
     }
 
+    // Writes the record to "log.tsv", a file that refuses every record while full and otherwise
+    // keeps each in written.
+    static cHeldRecords::Outcome WriteTo(cHeldRecords& records, const bool& full,
+                                         std::vector<std::string>& written, const std::string& text) {
+        return records.Write("log.tsv", text, [&full, &written, text] {
+            if (full) {
+                errno = ENOSPC;
+                return false;
+            }
+            written.push_back(text);
+            return true;
+        });
+    }
+
     std::vector<std::string> Errors;
 };
 
@@ -127,16 +141,7 @@ TEST_F(cHeldRecordsTest, PastTheBoundEachRecordGoesWholeToStandardErrorAndIsCoun
     bool full = true;
     std::vector<std::string> written;
     cHeldRecords records("the play log");
-    const auto write = [&](const std::string& text) {
-        return records.Write("log.tsv", text, [&, text] {
-            if (full) {
-                errno = ENOSPC;
-                return false;
-            }
-            written.push_back(text);
-            return true;
-        });
-    };
+    const auto write = [&](const std::string& text) { return WriteTo(records, full, written, text); };
     for (std::size_t n = 0; n < cHeldRecords::MaxHeld; ++n) {
         ASSERT_EQ(write("record " + std::to_string(n)), cHeldRecords::Outcome::Held);
     }
@@ -163,6 +168,38 @@ TEST_F(cHeldRecordsTest, PastTheBoundEachRecordGoesWholeToStandardErrorAndIsCoun
     EXPECT_EQ(Errors[3], "Lumora Network ZE: the play log is written again: 20000 records were held and are "
                          "now written; 2 records past the bound could not be held and are only on standard "
                          "error");
+}
+
+// Records that come while more held records are left than one turn writes go after every one
+// of them, however many turns that takes: a play never lands in the file ahead of one before it.
+TEST_F(cHeldRecordsTest, RecordsThatComeWhileHeldOnesAreWrittenTurnByTurnGoAfterThemAll) {
+    bool full = true;
+    std::vector<std::string> written;
+    cHeldRecords records("the play log");
+    const auto write = [&](const std::string& text) { return WriteTo(records, full, written, text); };
+    const std::size_t held = cHeldRecords::RecordsPerTurn * 4 + 50;
+    std::vector<std::string> expected;
+    for (std::size_t n = 0; n < held; ++n) {
+        expected.push_back("record " + std::to_string(n));
+        ASSERT_EQ(write(expected.back()), cHeldRecords::Outcome::Held);
+    }
+    full = false;
+    records.Retry();
+    ASSERT_EQ(written.size(), cHeldRecords::RecordsPerTurn);
+    // One comes after the first turn, another after the second: each waits for all held before it.
+    EXPECT_EQ(write("later 1"), cHeldRecords::Outcome::Held);
+    expected.push_back("later 1");
+    records.Retry();
+    EXPECT_EQ(write("later 2"), cHeldRecords::Outcome::Held);
+    expected.push_back("later 2");
+    for (int turn = 0; turn < 10 && records.Held() > 0; ++turn) {
+        records.Retry();
+    }
+    EXPECT_EQ(records.Held(), 0u);
+    EXPECT_EQ(written, expected);
+    // Once none is held, the next record goes straight in.
+    EXPECT_EQ(write("after"), cHeldRecords::Outcome::Written);
+    EXPECT_EQ(written.back(), "after");
 }
 
 // At the end of the program what the file still does not take goes whole to standard error.

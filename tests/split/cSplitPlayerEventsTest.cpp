@@ -190,6 +190,19 @@ protected:
         WriteFile("work/AD261214.log", text);
     }
 
+    // Plays the carts as a split group's list on player 2, as the cart groups do.
+    PlayerPtr PlayGroupList(const std::vector<std::string>& carts) {
+        const PlayerPtr player = PlayerOf(m_split, 2);
+        MediaItemList list;
+        for (std::size_t n = 0; n < carts.size(); ++n) {
+            list.Add(Item(carts[n]), 1, 0, "S" + std::to_string(n + 1), 0, true);
+        }
+        EXPECT_TRUE(player->ListAddList(list));
+        EXPECT_TRUE(player->List().CueItems(100));
+        EXPECT_TRUE(player->PlayItem(nullptr));
+        return player;
+    }
+
     bool CueAndPlayBreak() {
         return m_split.BreakCueSD(SDate{m_today, 36000}, true, false) && m_split.BreakPlay(false);
     }
@@ -360,12 +373,7 @@ TEST_F(cSplitPlayerEventsTest, TheSplitNotesTheBreakItPlaysAndEachItemThatPlayed
     EXPECT_THAT(aired.Played(1, ten), ElementsAre(1));
 
     // A split group played as a list on another player is no break.
-    const PlayerPtr player = PlayerOf(m_split, 2);
-    MediaItemList list;
-    list.Add(Item("301"), 1, 0, "S1", 0, true);
-    ASSERT_TRUE(player->ListAddList(list));
-    ASSERT_TRUE(player->List().CueItems(100));
-    ASSERT_TRUE(player->PlayItem(nullptr));
+    const PlayerPtr player = PlayGroupList({"301"});
     Run(m_split, 1.5);
     ASSERT_EQ(m_playLog->Records.size(), 2u);
 
@@ -373,6 +381,55 @@ TEST_F(cSplitPlayerEventsTest, TheSplitNotesTheBreakItPlaysAndEachItemThatPlayed
     cAiredBreaks again(Path("Profile/AiredBreaks"));
     EXPECT_TRUE(again.Began(1, ten));
     EXPECT_THAT(again.Played(1, ten), ElementsAre(1));
+    EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-14.txt"),
+              std::string(cAiredBreaks::FileHeader) + "\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\n");
+    m_splits.Aired = nullptr;
+}
+
+// The last break of the day plays past midnight: every item of it is the break's, noted under
+// the day of the break's log, not the day the item ended (a start after midnight would name that
+// break as cut short).
+TEST_F(cSplitPlayerEventsTest, ItemsThatEndPastMidnightAreNotedUnderTheirBreaksDay) {
+    cAiredBreaks aired(Path("Profile/AiredBreaks"));
+    m_splits.Aired = &aired;
+    SetNowLocal(2026, 12, 14, 23, 59, 51);
+    const SDate lastBreak{m_today, 86391.0f};
+    std::string log;
+    for (const char* cart : {"101", "102", "103"}) {
+        Cart(cart, 4);
+        log += Line(86391, cart, std::string("Log ") + cart);
+    }
+    WriteFile("work/AD261214.log", log);
+    ASSERT_TRUE(m_split.BreakCueSD(lastBreak, true, false));
+    ASSERT_TRUE(m_split.BreakPlay(false));
+    Run(m_split, 13);
+    ASSERT_EQ(DateTimeHelper::NowSD().Day, m_today + 1);
+    EXPECT_THAT(aired.Played(1, lastBreak), ElementsAre(1, 2, 3));
+
+    cAiredBreaks again(Path("Profile/AiredBreaks"));
+    EXPECT_TRUE(again.Began(1, lastBreak));
+    EXPECT_THAT(again.Played(1, lastBreak), ElementsAre(1, 2, 3));
+    EXPECT_FALSE(again.DayKept(m_today + 1));
+    m_splits.Aired = nullptr;
+}
+
+// A split group's list plays on another player while the break plays: its items' ends are not
+// the break's, however their places in that list compare with the break's.
+TEST_F(cSplitPlayerEventsTest, AnItemEndingOnASplitGroupPlayerWhileTheBreakPlaysIsNotTheBreaks) {
+    cAiredBreaks aired(Path("Profile/AiredBreaks"));
+    m_splits.Aired = &aired;
+    const SDate ten{m_today, 36000.0f};
+    Cart("101", 4);
+    Cart("301", 1);
+    WriteBreak({"101"});
+    ASSERT_TRUE(CueAndPlayBreak());
+    const PlayerPtr player = PlayGroupList({"301"});
+    Run(m_split, 1.5);
+    ASSERT_EQ(player->Status(), PlayerStatus::Closed);
+    ASSERT_EQ(PlayerOf(m_split, 1)->Status(), PlayerStatus::Playing);
+    EXPECT_TRUE(aired.Played(1, ten).empty());
+    Run(m_split, 3);
+    EXPECT_THAT(aired.Played(1, ten), ElementsAre(1));
     EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-14.txt"),
               std::string(cAiredBreaks::FileHeader) + "\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\n");
     m_splits.Aired = nullptr;
@@ -510,13 +567,7 @@ TEST_F(cSplitPlayerEventsTest, ASplitGroupListLeavesTheBreakPositionAndTheReconc
     CountingEvents events;
     m_split.AddEventHandler(&events);
     m_split.CurrentAdvert = 7;
-    const PlayerPtr player = PlayerOf(m_split, 2);
-    MediaItemList list;
-    list.Add(Item("301"), 1, 0, "S1", 0, true);
-    list.Add(Item("302"), 1, 0, "S2", 0, true);
-    ASSERT_TRUE(player->ListAddList(list));
-    ASSERT_TRUE(player->List().CueItems(100));
-    ASSERT_TRUE(player->PlayItem(nullptr));
+    const PlayerPtr player = PlayGroupList({"301", "302"});
     Run(m_split, 2.5);
     ASSERT_EQ(player->Status(), PlayerStatus::Closed);
 
