@@ -3,7 +3,7 @@
 // starting the twelve breaks costs the command that starts them (close, ratio, list, cue and
 // play on each split), to stay under 1 ms; the first stretched cue of twelve splits after the
 // engine starts, in a process that has cued nothing before, to stay under 1 ms; and the memory
-// twelve and sixty playing players take.
+// twelve and sixty playing players take, before and after their items' ends.
 // Each split plays on a sound card of its own, stood in for by a device that the benchmark
 // drains as the clock passes, as a card's thread would: the null output makes no sound at
 // all, so it would measure nothing. And on the real clock with the engine's own clock and
@@ -178,19 +178,24 @@ public:
         return list;
     }
 
-    // Twelve players, each on its own device, each with the break stretched in its list.
-    std::unique_ptr<Players> LoadedPlayers(std::vector<AudioMixerPtr>& devices,
-                                           int32_t count = Splits) const {
+    // The players (twelve unless given), each with the break stretched in its list, each on its
+    // own device or, given fewer cards, on each card in turn (five a card: a split's log player
+    // and its four split-group players).
+    std::unique_ptr<Players> LoadedPlayers(std::vector<AudioMixerPtr>& devices, int32_t count = Splits,
+                                           int32_t cards = 0) const {
+        cards = cards > 0 ? cards : count;
         auto settings = std::make_shared<AudioSettings>();
         settings->SetNumberPlayers(count);
         for (int32_t split = 1; split <= count; ++split) {
-            settings->SetPlayerOutput(split, "card" + std::to_string(split));
+            settings->SetPlayerOutput(split, "card" + std::to_string((split - 1) % cards + 1));
         }
         auto players = std::make_unique<Players>();
         players->Initialise(settings);
         devices.clear();
+        for (int32_t card = 1; card <= cards; ++card) {
+            devices.push_back(AudioMixer::ForName("card" + std::to_string(card)));
+        }
         for (int32_t split = 1; split <= count; ++split) {
-            devices.push_back(AudioMixer::ForName("card" + std::to_string(split)));
             PlayerPtr player = players->Item(split);
             player->SetTimeStretchRatio(Stretch);
             player->ListAddList(BreakList());
@@ -536,10 +541,16 @@ double ResidentMB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
-// The argument's number of players, each on a card of its own, playing the stretched break
-// for ten seconds: the process's resident memory then, and what the players added to it.
+// The first argument's number of players, on as many cards as the second says (each on its
+// own, or five a card as a split's players are), all playing the stretched break: the
+// process's resident memory after ten seconds, before any item has ended, and what the players
+// added to it; and after 20 s and 40 s, when the break's first item (15.9 s stretched) and then
+// its second have ended, each end joined into its recording's last frames. Only the first
+// player of a card takes the memory of its plays when the engine starts; the others take
+// theirs as they play, the end's join's at their first item's end.
 void MemoryOfPlayingPlayers(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));
+    const auto cards = static_cast<int32_t>(state.range(1));
     BreakMedia media;
     if (!media.Written()) {
         state.SkipWithError("the carts could not be written");
@@ -550,25 +561,34 @@ void MemoryOfPlayingPlayers(benchmark::State& state) {
                               AudioRingBuffer::Channels);
     double before = 0;
     double playing = 0;
+    double afterOneEnd = 0;
+    double afterTwoEnds = 0;
     double ringBytes = 0;
     for (auto _ : state) {
         before = ResidentMB();
         std::vector<AudioMixerPtr> devices;
-        std::unique_ptr<Players> players = media.LoadedPlayers(devices, count);
+        std::unique_ptr<Players> players = media.LoadedPlayers(devices, count, cards);
         for (int32_t split = 1; split <= count; ++split) {
             players->Item(split)->PlayItem(nullptr);
         }
-        for (int32_t tick = 0; tick < 500; ++tick) {
-            Clock::Advance(TickSeconds);
-            players->Tick();
-            for (const AudioMixerPtr& device : devices) {
-                device->MixNext(buffer.data(), AudioRingBuffer::BlockFrames);
-                device->MixNext(buffer.data(), AudioRingBuffer::BlockFrames);
+        const auto playFor = [&](double seconds) {
+            for (int32_t tick = 0; tick < std::lround(seconds / TickSeconds); ++tick) {
+                Clock::Advance(TickSeconds);
+                players->Tick();
+                for (const AudioMixerPtr& device : devices) {
+                    device->MixNext(buffer.data(), AudioRingBuffer::BlockFrames);
+                    device->MixNext(buffer.data(), AudioRingBuffer::BlockFrames);
+                }
             }
-        }
+        };
+        playFor(10);
         playing = ResidentMB();
         ringBytes =
             static_cast<double>(devices.front()->Ring(0)->AllocatedBlocks() * sizeof(AudioRingBuffer::Block));
+        playFor(10);
+        afterOneEnd = ResidentMB();
+        playFor(20);
+        afterTwoEnds = ResidentMB();
         players->Terminate();
         devices.clear();
     }
@@ -576,19 +596,25 @@ void MemoryOfPlayingPlayers(benchmark::State& state) {
     state.counters["players_MB"] = playing - before;
     state.counters["per_player_MB"] = (playing - before) / count;
     state.counters["before_players_MB"] = before;
+    state.counters["after_an_end_MB"] = afterOneEnd;
+    state.counters["after_two_ends_MB"] = afterTwoEnds;
+    state.counters["end_per_player_kB"] = (afterOneEnd - playing) * 1e3 / count;
     // Where the memory goes: with few players most of it is the process itself (libraries,
     // the carts' pages); of a player's, the rendered blocks between the engine and the card
     // (its look-ahead; the ring's room for a dump's stale blocks is taken only while they are there).
     // The goal was set for the whole process (16 MB with 12 players, 37 MB with 60) when the
-    // process itself was smaller; the players' own share is what they can give back.
+    // process itself was smaller; the players' own share is what they can give back. An item's
+    // end is a player's steady state from then on: the goal holds there too.
     const double goal = count <= 12 ? 16.0 : 37.0;
-    char label[300];
+    const double most = std::max({playing, afterOneEnd, afterTwoEnds});
+    char label[400];
     std::snprintf(label, sizeof label,
                   "goal %.0f MB: %s %.1f MB before its players (its libraries, the carts' pages); "
-                  "%.2f MB its %d players, %.0f kB each their rendered 10 ms blocks",
-                  goal,
-                  playing <= goal ? "met; the process" : "out of the players' reach, the process alone is",
-                  before, playing - before, static_cast<int>(count), ringBytes / 1e3);
+                  "%.2f MB its %d players on %d cards, %.0f kB each their rendered 10 ms blocks; "
+                  "%.1f MB after an item's end, %.1f MB after two",
+                  goal, most <= goal ? "met; the process" : "out of the players' reach, the process alone is",
+                  before, playing - before, static_cast<int>(count), static_cast<int>(cards), ringBytes / 1e3,
+                  afterOneEnd, afterTwoEnds);
     state.SetLabel(label);
 }
 
@@ -597,7 +623,12 @@ BENCHMARK(FirstTwelveStretchedStarts)->UseManualTime()->Iterations(1)->Unit(benc
 BENCHMARK(TwelveSplitsPlayStretchedBreaks)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Each count in a process of its own (--benchmark_filter), as the memory freed by one run
 // stays with the process for the next.
-BENCHMARK(MemoryOfPlayingPlayers)->Arg(12)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoryOfPlayingPlayers)
+    ->Args({12, 12})
+    ->Args({60, 60})
+    ->Args({60, 12})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(TwelveStretchedStarts)->Unit(benchmark::kMillisecond)->Iterations(200)->MeasureProcessCPUTime();
 BENCHMARK(PlayToEveryCardsSound)
     ->ArgsProduct({{0}, {0, 1}})

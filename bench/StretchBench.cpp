@@ -32,10 +32,10 @@
 
 #include "audio/AudioTestSignals.h"
 #include "bench/BenchMain.h"
+#include "bench/SoxTempo.h"
 
 #include <SoundTouch.h>
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -45,7 +45,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -508,10 +507,6 @@ Samples SoundTouchStretch(const Samples& input, double ratio) {
         });
 }
 
-bool SoxOnPath() {
-    return std::system("command -v sox >/dev/null 2>&1") == 0;
-}
-
 double ChildrenSeconds() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
@@ -519,39 +514,9 @@ double ChildrenSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// sox's tempo effect at its defaults (music), through float WAV files in a temporary folder.
+// sox's tempo effect at its defaults (music), cut or padded to the stretched length.
 Samples SoxStretch(const Samples& input, double ratio) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("lumora-stretch-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string in = (folder / "in.wav").string();
-    const std::string out = (folder / "out.wav").string();
-    SF_INFO info{};
-    info.samplerate = Rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(in.c_str(), SFM_WRITE, &info);
-    Samples output;
-    if (file != nullptr) {
-        sf_writef_float(file, input.data(), FramesOf(input));
-        sf_close(file);
-        char tempo[32];
-        std::snprintf(tempo, sizeof tempo, "%.9f", 1.0 / ratio);
-        // -V1: only errors; sox warns of every float file libsndfile writes (its fmt chunk is short).
-        const std::string command = "sox -V1 '" + in + "' -e floating-point '" + out + "' tempo " + tempo;
-        if (std::system(command.c_str()) == 0) {
-            SF_INFO readInfo{};
-            SNDFILE* result = sf_open(out.c_str(), SFM_READ, &readInfo);
-            if (result != nullptr && readInfo.channels == 2) {
-                output.resize(static_cast<std::size_t>(readInfo.frames) * 2);
-                sf_readf_float(result, output.data(), readInfo.frames);
-            }
-            if (result != nullptr) {
-                sf_close(result);
-            }
-        }
-    }
-    std::filesystem::remove_all(folder);
+    Samples output = SoxTempo::Stretch(input, ratio);
     const auto wanted =
         static_cast<std::size_t>(std::llround(static_cast<double>(FramesOf(input)) * ratio)) * 2;
     output.resize(wanted, 0.0f);
@@ -654,7 +619,7 @@ void SoundTouchTempo(benchmark::State& state) {
 }
 
 void SoxTempo(benchmark::State& state) {
-    if (!SoxOnPath()) {
+    if (!SoxTempo::OnPath()) {
         state.SkipWithError("sox is not on PATH: not measured");
         return;
     }

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,66 +58,12 @@ protected:
         return out;
     }
 
-    // How far a stretched tone strays, in its last 120 ms, from the sine it was before: a sine
-    // of its frequency is fitted to the left side from 250 to 120 ms before its end and
-    // carried on to the end at the level given (the recording's level that many frames before
-    // its last), and the worst 10 ms of the difference is given in dB of the fitted tone. The
-    // frequency is fitted too, within 0.2 Hz (from the phase it gains from the fit's first half
-    // to its second): at some frequencies every splice of the stretcher errs by the same
-    // fraction of a frame, a pitch change of up to 100 parts per million that a sine carried
-    // on 120 ms would count against the end (-28 dB at 440 Hz and 0.90).
+    // How far a stretched tone strays, in its last 120 ms, from the sine it was before
+    // (AudioTestSignals::WorstAgainstCarriedTones): in dB of the tone, its worst 10 ms.
     template <typename Level>
     static double WorstAgainstCarriedSine(const std::vector<float>& out, int64_t end, double hertz,
                                           Level level) {
-        const auto at = [&](int64_t frame) {
-            return static_cast<double>(out[static_cast<std::size_t>(frame) * 2]);
-        };
-        // Least squares of the sine and cosine of the frequency over the frames.
-        const auto fit = [&](double frequency, int64_t from, int64_t to, double& a, double& b) {
-            const double step = 2 * std::numbers::pi * frequency / Rate;
-            double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
-            for (int64_t frame = from; frame < to; ++frame) {
-                const double s = std::sin(step * static_cast<double>(frame));
-                const double c = std::cos(step * static_cast<double>(frame));
-                ss += s * s;
-                sc += s * c;
-                cc += c * c;
-                xs += at(frame) * s;
-                xc += at(frame) * c;
-            }
-            const double determinant = ss * cc - sc * sc;
-            a = (xs * cc - xc * sc) / determinant;
-            b = (xc * ss - xs * sc) / determinant;
-        };
-        const int64_t fitFrom = end - Rate / 4;
-        const int64_t fitTo = end - Rate * 120 / 1000;
-        const int64_t middle = (fitFrom + fitTo) / 2;
-        double a1 = 0, b1 = 0, a2 = 0, b2 = 0;
-        fit(hertz, fitFrom, middle, a1, b1);
-        fit(hertz, middle, fitTo, a2, b2);
-        const double gained = std::remainder(std::atan2(b2, a2) - std::atan2(b1, a1), 2 * std::numbers::pi);
-        const double offset = std::clamp(
-            gained / (2 * std::numbers::pi) * Rate / static_cast<double>(middle - fitFrom), -0.2, 0.2);
-        double a = 0, b = 0;
-        fit(hertz + offset, fitFrom, fitTo, a, b);
-        const double step = 2 * std::numbers::pi * (hertz + offset) / Rate;
-        const double toneRms = std::sqrt((a * a + b * b) / 2);
-        std::vector<double> squares;
-        for (int64_t frame = fitTo; frame < end; ++frame) {
-            const double fitted = (a * std::sin(step * static_cast<double>(frame)) +
-                                   b * std::cos(step * static_cast<double>(frame))) *
-                                  level(static_cast<double>(end - 1 - frame));
-            squares.push_back((at(frame) - fitted) * (at(frame) - fitted));
-        }
-        double worst = -200;
-        for (std::size_t from = 0; from + Rate / 100 <= squares.size(); from += Rate / 1000) {
-            double sum = 0;
-            for (std::size_t frame = from; frame < from + Rate / 100; ++frame) {
-                sum += squares[frame];
-            }
-            worst = std::max(worst, 20 * std::log10(std::sqrt(sum / (Rate / 100)) / toneRms));
-        }
-        return worst;
+        return AudioTestSignals::WorstAgainstCarriedTones(out, end, {hertz}, level, Rate);
     }
 };
 

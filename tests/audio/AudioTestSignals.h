@@ -1,7 +1,7 @@
 // Test signals for the audio engine's tests and benchmarks: tone files written with
 // libsndfile (one tone in every channel, or a tone of its own in each), chords and clicks for
 // the time stretch, and the measurements a recording is checked by (length, zero crossings,
-// a tone's amplitude, where clicks land).
+// a tone's amplitude, where clicks land, how far a stretched tone's end strays from the tone).
 #pragma once
 
 #include <sndfile.h>
@@ -38,11 +38,9 @@ inline double FadeOutLevel(double before, double fadeFrames) {
     return before <= 0 ? 0 : 0.5 - 0.5 * std::cos(std::numbers::pi * before / fadeFrames);
 }
 
-// Writes a sine of the frequency and amplitude, 16-bit PCM WAV, each channel the same; with a
-// half-sine fade-out over fadeSeconds that ends silenceSeconds before the file does.
-inline bool WriteTone(const std::string& path, double frequency, double seconds, int32_t sampleRate = 48000,
-                      int32_t channels = 1, double amplitude = 0.5, double fadeSeconds = 0,
-                      double silenceSeconds = 0) {
+// Writes interleaved samples of the channels given as a 16-bit PCM WAV file, as carts are.
+inline bool WriteSamples(const std::string& path, const std::vector<float>& samples, int32_t channels,
+                         int32_t sampleRate = 48000) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
@@ -51,6 +49,17 @@ inline bool WriteTone(const std::string& path, double frequency, double seconds,
     if (file == nullptr) {
         return false;
     }
+    const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+    sf_close(file);
+    return written;
+}
+
+// Writes a sine of the frequency and amplitude, 16-bit PCM WAV, each channel the same; with a
+// half-sine fade-out over fadeSeconds that ends silenceSeconds before the file does.
+inline bool WriteTone(const std::string& path, double frequency, double seconds, int32_t sampleRate = 48000,
+                      int32_t channels = 1, double amplitude = 0.5, double fadeSeconds = 0,
+                      double silenceSeconds = 0) {
     const auto frames = static_cast<int64_t>(std::llround(seconds * sampleRate));
     std::vector<float> samples(static_cast<std::size_t>(frames * channels));
     for (int64_t frame = 0; frame < frames; ++frame) {
@@ -62,9 +71,7 @@ inline bool WriteTone(const std::string& path, double frequency, double seconds,
             samples[static_cast<std::size_t>(frame * channels + channel)] = value;
         }
     }
-    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
-    sf_close(file);
-    return written;
+    return WriteSamples(path, samples, channels, sampleRate);
 }
 
 // One channel's sine of a multi-channel test file.
@@ -77,14 +84,6 @@ struct Tone {
 // that a channel swapped, merged or read twice shows in what comes out.
 inline bool WriteTones(const std::string& path, const std::vector<Tone>& tones, double seconds,
                        int32_t sampleRate = 48000) {
-    SF_INFO info{};
-    info.samplerate = sampleRate;
-    info.channels = static_cast<int>(tones.size());
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        return false;
-    }
     const auto channels = static_cast<int64_t>(tones.size());
     const auto frames = static_cast<int64_t>(std::llround(seconds * sampleRate));
     std::vector<float> samples(static_cast<std::size_t>(frames * channels));
@@ -96,9 +95,7 @@ inline bool WriteTones(const std::string& path, const std::vector<Tone>& tones, 
                                                              static_cast<double>(frame) / sampleRate));
         }
     }
-    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
-    sf_close(file);
-    return written;
+    return WriteSamples(path, samples, static_cast<int32_t>(channels), sampleRate);
 }
 
 inline Recording ReadRecording(const std::string& path) {
@@ -161,6 +158,115 @@ inline float Peak(const Recording& recording, double from, double to, int32_t ch
         peak = std::max(peak, std::fabs(recording.At(frame, channel)));
     }
     return peak;
+}
+
+// Least squares of a sine and a cosine of each frequency over the left side of interleaved
+// stereo frames from one frame to another: each frequency's sine and cosine amplitudes in turn.
+inline std::vector<double> FitTones(const std::vector<float>& out, const std::vector<double>& hertz,
+                                    int64_t from, int64_t to, int32_t sampleRate) {
+    const std::size_t count = hertz.size() * 2;
+    std::vector<double> normal(count * count);
+    std::vector<double> right(count);
+    std::vector<double> basis(count);
+    for (int64_t frame = from; frame < to; ++frame) {
+        for (std::size_t tone = 0; tone < hertz.size(); ++tone) {
+            const double phase = 2 * std::numbers::pi * hertz[tone] / sampleRate * static_cast<double>(frame);
+            basis[tone * 2] = std::sin(phase);
+            basis[tone * 2 + 1] = std::cos(phase);
+        }
+        const double sample = out[static_cast<std::size_t>(frame) * 2];
+        for (std::size_t row = 0; row < count; ++row) {
+            right[row] += sample * basis[row];
+            for (std::size_t column = 0; column < count; ++column) {
+                normal[row * count + column] += basis[row] * basis[column];
+            }
+        }
+    }
+    // Gaussian elimination with the largest pivot of each column.
+    for (std::size_t column = 0; column < count; ++column) {
+        std::size_t pivot = column;
+        for (std::size_t row = column + 1; row < count; ++row) {
+            if (std::fabs(normal[row * count + column]) > std::fabs(normal[pivot * count + column])) {
+                pivot = row;
+            }
+        }
+        for (std::size_t at = 0; at < count; ++at) {
+            std::swap(normal[column * count + at], normal[pivot * count + at]);
+        }
+        std::swap(right[column], right[pivot]);
+        for (std::size_t row = column + 1; row < count; ++row) {
+            const double factor = normal[row * count + column] / normal[column * count + column];
+            for (std::size_t at = column; at < count; ++at) {
+                normal[row * count + at] -= factor * normal[column * count + at];
+            }
+            right[row] -= factor * right[column];
+        }
+    }
+    std::vector<double> amplitudes(count);
+    for (std::size_t row = count; row-- > 0;) {
+        double sum = right[row];
+        for (std::size_t at = row + 1; at < count; ++at) {
+            sum -= normal[row * count + at] * amplitudes[at];
+        }
+        amplitudes[row] = sum / normal[row * count + row];
+    }
+    return amplitudes;
+}
+
+// How far a stretched sound of steady tones strays, in its last 120 ms before the frame end,
+// from the tones it was: sines of their frequencies are fitted together to the left side from
+// 250 to 120 ms before the end and carried on to it at the level given (a function of the
+// frames before the last: the recording's level there), and the worst 10 ms of the difference
+// is given in dB of the fitted tones. Each frequency is fitted too, within 0.2 Hz (from the
+// phase it gains from the fit's first half to its second): at some frequencies every splice of
+// the stretcher errs by the same fraction of a frame, a pitch change of up to 100 parts per
+// million that a sine carried on 120 ms would count against the end (-28 dB at 440 Hz and 0.90).
+// out is interleaved stereo.
+template <typename Level>
+double WorstAgainstCarriedTones(const std::vector<float>& out, int64_t end, const std::vector<double>& hertz,
+                                Level level, int32_t sampleRate = 48000) {
+    const int64_t fitFrom = end - sampleRate / 4;
+    const int64_t fitTo = end - sampleRate * 120 / 1000;
+    const int64_t middle = (fitFrom + fitTo) / 2;
+    const std::vector<double> first = FitTones(out, hertz, fitFrom, middle, sampleRate);
+    const std::vector<double> second = FitTones(out, hertz, middle, fitTo, sampleRate);
+    std::vector<double> fitted = hertz;
+    for (std::size_t tone = 0; tone < hertz.size(); ++tone) {
+        const double gained = std::remainder(std::atan2(second[tone * 2 + 1], second[tone * 2]) -
+                                                 std::atan2(first[tone * 2 + 1], first[tone * 2]),
+                                             2 * std::numbers::pi);
+        fitted[tone] += std::clamp(
+            gained / (2 * std::numbers::pi) * sampleRate / static_cast<double>(middle - fitFrom), -0.2, 0.2);
+    }
+    const std::vector<double> amplitudes = FitTones(out, fitted, fitFrom, fitTo, sampleRate);
+    double power = 0;
+    for (const double amplitude : amplitudes) {
+        power += amplitude * amplitude / 2;
+    }
+    const double tonesRms = std::sqrt(power);
+    std::vector<double> squares;
+    for (int64_t frame = fitTo; frame < end; ++frame) {
+        double carried = 0;
+        for (std::size_t tone = 0; tone < fitted.size(); ++tone) {
+            const double phase =
+                2 * std::numbers::pi * fitted[tone] / sampleRate * static_cast<double>(frame);
+            carried += amplitudes[tone * 2] * std::sin(phase) + amplitudes[tone * 2 + 1] * std::cos(phase);
+        }
+        carried *= level(static_cast<double>(end - 1 - frame));
+        const double difference = out[static_cast<std::size_t>(frame) * 2] - carried;
+        squares.push_back(difference * difference);
+    }
+    const auto window = static_cast<std::size_t>(sampleRate / 100);
+    double worst = -200;
+    for (std::size_t from = 0; from + window <= squares.size();
+         from += static_cast<std::size_t>(sampleRate / 1000)) {
+        double sum = 0;
+        for (std::size_t frame = from; frame < from + window; ++frame) {
+            sum += squares[frame];
+        }
+        worst = std::max(worst, 20 * std::log10(std::sqrt(sum / static_cast<double>(window)) / tonesRms));
+    }
+    return worst;
 }
 
 // Chords over noise, as music is to the time stretch: five tones, each swelling and fading

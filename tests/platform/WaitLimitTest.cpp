@@ -1,8 +1,12 @@
 // The limit on a test's waits: the time the test was kept from a processor does not run it
-// out, and a followed program that is stopped (waiting for nothing) does not hold it off.
+// out, and a followed program that is stopped (waiting for nothing) does not hold it off. A
+// wait that gives up notes what it saw, and the failure after it says so.
 #include "support/WaitLimit.h"
+#include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
+#include "support/WaitNotesPrinter.h"
 
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -13,7 +17,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +137,163 @@ TEST(WaitLimitTest, AStoppedProgramDoesNotHoldTheLimitOff) {
     // Nothing waited for a processor long: the wait ends near its limit on an idle machine,
     // and on a busy one within what the test itself was kept waiting.
     EXPECT_LT(wall, 0.3 * WaitLimit::Scale() + 30.0);
+}
+
+// The 1-minute load average as /proc/loadavg gives it, as the notes print it.
+std::string LoadNow() {
+    std::ifstream average("/proc/loadavg");
+    double load = -1;
+    average >> load;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", load);
+    return text;
+}
+
+// A wait that gives up notes it: how long it gave besides the waits for a processor, the waits
+// it counted for the test and for each program it followed, and the machine's load then, so
+// that a failure after it tells a busy machine from a fault.
+TEST(WaitLimitTest, AWaitThatGivesUpNotesItsLimitTheWaitsItCountedAndTheLoad) {
+    double unused = 0;
+    if (!OwnWaits(unused)) {
+        GTEST_SKIP() << "the kernel does not count the waits for a processor";
+    }
+    QProcess program;
+    program.start("sleep", {"60"});
+    ASSERT_TRUE(WaitLimit::Started(program, 10000));
+    const int64_t pid = program.processId();
+    WaitLimit::Follow(pid);
+    WaitLimit::TakeNotes();
+    const std::string loadBefore = LoadNow();
+    double waitedBefore = 0;
+    double waitedAfter = 0;
+    {
+        // Kept from its processor, so that the test's own waits are there to count.
+        CrowdedProcessor crowded(4);
+        ASSERT_TRUE(OwnWaits(waitedBefore));
+        EXPECT_FALSE(SocketTest::WaitUntil(
+            [] {
+                const double from = Seconds();
+                while (Seconds() - from < 0.005) {
+                }
+                return false;
+            },
+            300));
+        ASSERT_TRUE(OwnWaits(waitedAfter));
+    }
+    const std::string loadAfter = LoadNow();
+    WaitLimit::Forget(pid);
+    program.kill();
+    program.waitForFinished();
+
+    const std::vector<std::string> notes = WaitLimit::TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    const std::string& note = notes.front();
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(
+        note, found,
+        std::regex(
+            R"(^A wait gave up after ([0-9.]+) s besides the waits for a processor \(its limit\), ([0-9.]+) s )"
+            R"(on the wall clock; waited for a processor meanwhile: the test ([0-9.]+) s, program ([0-9]+) )"
+            R"(([0-9.]+) s\. The machine then: load average ([0-9.]+) over the last minute on ([0-9]+) )"
+            R"(processors.*, ([0-9.]+) a processor: (busy, more ready to run than processors|not busy)\.$)")))
+        << note;
+    const double limit = 0.3 * WaitLimit::Scale();
+    EXPECT_GE(std::stod(found[1]), limit) << note;
+    EXPECT_LT(std::stod(found[1]), limit + 1.0) << note;
+    EXPECT_GE(std::stod(found[2]), std::stod(found[1])) << note;
+    // The test's waits as the limit counted them, within what the test counted around the wait.
+    const double waited = waitedAfter - waitedBefore;
+    EXPECT_GT(std::stod(found[3]), waited / 2) << note << "; waited " << waited;
+    EXPECT_LE(std::stod(found[3]), waited + 0.05) << note << "; waited " << waited;
+    EXPECT_EQ(std::stoll(found[4]), pid) << note;
+    // A stopped or sleeping program waits for no processor.
+    EXPECT_LT(std::stod(found[5]), 0.1) << note;
+    EXPECT_TRUE(found[6] == loadBefore || found[6] == loadAfter)
+        << note << "; " << loadBefore << ", " << loadAfter;
+    EXPECT_EQ(std::stol(found[7]), ::sysconf(_SC_NPROCESSORS_ONLN)) << note;
+    EXPECT_EQ(found[9] == "not busy", std::stod(found[8]) <= 1) << note;
+}
+
+// A wait that is met, or one that ends because its program ended, notes nothing.
+TEST(WaitLimitTest, AWaitThatIsMetNotesNothing) {
+    WaitLimit::TakeNotes();
+    EXPECT_TRUE(SocketTest::WaitUntil([] { return true; }, 300));
+    QProcess program;
+    program.start("true", {});
+    ASSERT_TRUE(WaitLimit::Started(program, 10000));
+    EXPECT_TRUE(WaitLimit::Finished(program, 10000));
+    EXPECT_TRUE(WaitLimit::TakeNotes().empty());
+}
+
+// What the printer of results is handed, as it is handed it.
+class HandedResults : public ::testing::EmptyTestEventListener {
+public:
+    explicit HandedResults(std::vector<std::string>& messages) : m_messages(messages) {}
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        m_messages.push_back(result.message());
+    }
+
+private:
+    std::vector<std::string>& m_messages;
+};
+
+// The printer adds the notes of the waits that gave up to the failure after them, each once;
+// a success and a failure with no wait given up before it are printed as they are; a test
+// starts without the notes of those before it.
+TEST(WaitLimitTest, AFailureSaysWhatTheWaitsThatGaveUpBeforeItSaw) {
+    WaitLimit::TakeNotes();
+    std::vector<std::string> printed;
+    WaitNotesPrinter printer(std::make_unique<HandedResults>(printed));
+    const auto failure = [](const char* message) {
+        return ::testing::TestPartResult(::testing::TestPartResult::kFatalFailure, "here.cpp", 12, message);
+    };
+
+    WaitLimit::NoteGaveUp("A wait gave up: one.");
+    WaitLimit::NoteGaveUp("A wait gave up: two.");
+    printer.OnTestPartResult(
+        ::testing::TestPartResult(::testing::TestPartResult::kSuccess, "here.cpp", 11, "fine"));
+    printer.OnTestPartResult(failure("Value of: peer.WaitFor(\"SET TIME\")"));
+    printer.OnTestPartResult(failure("the next"));
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_EQ(printed[0], "fine");
+    EXPECT_EQ(
+        printed[1].rfind("Value of: peer.WaitFor(\"SET TIME\")\nA wait gave up: one. The machine then: load "
+                         "average ",
+                         0),
+        0u)
+        << printed[1];
+    EXPECT_NE(printed[1].find("\nA wait gave up: two. The machine then: load average "), std::string::npos)
+        << printed[1];
+    EXPECT_EQ(printed[2], "the next");
+
+    WaitLimit::NoteGaveUp("A wait gave up: before the test.");
+    printer.OnTestStart(*::testing::UnitTest::GetInstance()->current_test_info());
+    printer.OnTestPartResult(failure("in the test"));
+    ASSERT_EQ(printed.size(), 4u);
+    EXPECT_EQ(printed[3], "in the test");
+}
+
+// A wait on a program's own time (its time besides its waits for a processor) that gives up
+// says the condition does not hold, and notes how long it gave and what the program waited.
+TEST(WaitLimitTest, AWaitOnTheProgramsOwnTimeThatGivesUpSaysSoAndNotesIt) {
+    SocketTest::ProgramProcess program;
+    ASSERT_TRUE(program.Start("sleep", QDir::tempPath().toStdString(), {"60"}, 0));
+    WaitLimit::TakeNotes();
+    EXPECT_TRUE(program.WaitWhileRunning([] { return true; }, 0.3));
+    EXPECT_TRUE(WaitLimit::TakeNotes().empty());
+    EXPECT_FALSE(program.WaitWhileRunning([] { return false; }, 0.3));
+    const std::vector<std::string> notes = WaitLimit::TakeNotes();
+    program.Kill();
+    ASSERT_EQ(notes.size(), 1u);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(
+        notes.front(), found,
+        std::regex(
+            R"(^A wait gave up after ([0-9.]+) s of the program's time besides its waits for a processor )"
+            R"(\(its limit\), [0-9.]+ s on the wall clock; the program waited 0\.0 s for a processor )"
+            R"(meanwhile\. The machine then: load average [0-9.]+ over the last minute on )")))
+        << notes.front();
+    EXPECT_GE(std::stod(found[1]), 0.3) << notes.front();
 }
 
 } // namespace

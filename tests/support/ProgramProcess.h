@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -78,11 +79,31 @@ public:
     // its waits for a processor (its own work, or its idling, which a busy machine does not
     // stretch): a wall-clock limit would give up on a program that a loaded machine merely
     // slowed, and one that stalls or has ended still ends the wait. What the condition says at
-    // the end.
+    // the end; a wait that gave up notes what it saw (support/WaitLimit.h).
     bool WaitWhileRunning(const std::function<bool()>& done, double seconds) {
         const double from = Waits.Mark();
-        return WaitUntil([&] { return done() || Waits.Unexplained(from, Waits.Mark()) > seconds; },
-                         std::numeric_limits<int>::max());
+        bool gaveUp = false;
+        WaitUntil(
+            [&] {
+                if (done()) {
+                    return true;
+                }
+                gaveUp = Waits.Unexplained(from, Waits.Mark()) > seconds;
+                return gaveUp;
+            },
+            std::numeric_limits<int>::max());
+        if (!gaveUp) {
+            return true;
+        }
+        const double to = Waits.Mark();
+        char text[240];
+        std::snprintf(
+            text, sizeof text,
+            "A wait gave up after %.1f s of the program's time besides its waits for a processor (its "
+            "limit), %.1f s on the wall clock; the program waited %.1f s for a processor meanwhile.",
+            Waits.Unexplained(from, to), to - from, Waits.ProgramWaited(from, to));
+        WaitLimit::NoteGaveUp(text);
+        return done();
     }
 
     // Sends the signal; True when the program then ended by itself, cleanly, within 30 s of

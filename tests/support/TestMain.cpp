@@ -1,4 +1,6 @@
 // Test main: one Qt application object per test program, offscreen, in a fixed time zone.
+#include "support/WaitNotesPrinter.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -22,5 +24,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    WaitNotesPrinter::Install();
     return RUN_ALL_TESTS();
 }

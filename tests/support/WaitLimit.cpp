@@ -4,9 +4,11 @@
 #include "support/ProcessorWaits.h"
 #include "support/Sanitizers.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -15,6 +17,10 @@ namespace {
 
 std::mutex g_lock;
 std::vector<int64_t> g_followed;
+// The notes of the waits that gave up, the last few: a test that gives up on purpose again and
+// again does not pile them up.
+std::vector<std::string> g_notes;
+constexpr std::size_t kNotesKept = 8;
 
 double Now() {
     return ProcessorWaits::Now();
@@ -67,7 +73,82 @@ double WaitLimit::Had() {
 }
 
 bool WaitLimit::Over() {
-    return Had() > m_seconds;
+    const double had = Had();
+    if (had <= m_seconds) {
+        return false;
+    }
+    if (!m_noted) {
+        m_noted = true;
+        NoteGaveUp(GaveUp(had));
+    }
+    return true;
+}
+
+std::string WaitLimit::GaveUp(double had) const {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "A wait gave up after %.1f s besides the waits for a processor (its limit), %.1f s on the "
+                  "wall clock",
+                  had, Now() - m_start);
+    std::string note = text;
+    if (m_parties.empty()) {
+        return note + "; the kernel does not count the waits for a processor here, so the limit ran on the "
+                      "wall clock.";
+    }
+    note += "; waited for a processor meanwhile:";
+    for (std::size_t at = 0; at < m_parties.size(); ++at) {
+        const Party& party = m_parties[at];
+        const std::string who =
+            party.Pid == ::getpid() ? std::string("the test") : "program " + std::to_string(party.Pid);
+        std::snprintf(text, sizeof text, "%s %s %.1f s", at == 0 ? "" : ",", who.c_str(),
+                      party.Waited - party.WaitedAtStart);
+        note += text;
+    }
+    return note + ".";
+}
+
+void WaitLimit::NoteGaveUp(const std::string& what) {
+    const std::string note = what + " The machine then: " + MachineLoad() + ".";
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_notes.push_back(note);
+    if (g_notes.size() > kNotesKept) {
+        g_notes.erase(g_notes.begin());
+    }
+}
+
+std::vector<std::string> WaitLimit::TakeNotes() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    std::vector<std::string> notes;
+    notes.swap(g_notes);
+    return notes;
+}
+
+std::string WaitLimit::MachineLoad() {
+    double load = -1;
+    if (std::FILE* average = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(average, "%lf", &load) != 1) {
+            load = -1;
+        }
+        std::fclose(average);
+    }
+    const long machine = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    const int mine =
+        ::sched_getaffinity(0, sizeof own, &own) == 0 ? CPU_COUNT(&own) : static_cast<int>(machine);
+    char text[200];
+    const std::string processors =
+        mine == machine
+            ? std::to_string(machine) + " processors"
+            : std::to_string(machine) + " processors (this test may run on " + std::to_string(mine) + ")";
+    if (load < 0) {
+        return "load average unknown (no /proc/loadavg) on " + processors;
+    }
+    const double each = load / static_cast<double>(machine);
+    std::snprintf(text, sizeof text, "load average %.2f over the last minute on %s, %.2f a processor: %s",
+                  load, processors.c_str(), each,
+                  each > 1 ? "busy, more ready to run than processors" : "not busy");
+    return text;
 }
 
 double WaitLimit::Scale() {

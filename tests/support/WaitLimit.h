@@ -6,11 +6,16 @@
 // long besides their waits for a processor, as the kernel's scheduler counts them; a stall, a
 // lost answer or an ended program still runs it out. The lengths are scaled here, in one place,
 // for the build (several times as long under the sanitizers) and the machine.
+//
+// A wait that gives up notes what it saw: how long it gave, how long each party waited for a
+// processor meanwhile, and the machine's load then. A test's failure after it carries the note
+// (support/WaitNotesPrinter.h), so that its reader tells a busy machine from a fault at a glance.
 #pragma once
 
 #include <QProcess>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class WaitLimit {
@@ -19,7 +24,7 @@ public:
     explicit WaitLimit(double seconds);
 
     // Whether the test and each followed program have had the scaled seconds since the start
-    // besides their waits for a processor.
+    // besides their waits for a processor. The first time it is, the limit notes so.
     bool Over();
     // The least any of them has had so far, in seconds.
     double Had();
@@ -32,6 +37,16 @@ public:
     // The programs a test has started, whose waits count from then on until they are forgotten.
     static void Follow(int64_t pid);
     static void Forget(int64_t pid);
+
+    // Notes a wait that gave up, as a failure after it should say: what it waited for and
+    // how long, the waits for a processor it counted; the machine's load is added.
+    static void NoteGaveUp(const std::string& what);
+    // The notes since they were last taken, oldest first.
+    static std::vector<std::string> TakeNotes();
+    // The machine's load now, as the notes give it: the load average over the last minute (from
+    // /proc/loadavg), the processors this process may run on and the machine's, and the load a
+    // processor; "busy" where more wait to run than there are processors.
+    static std::string MachineLoad();
 
     // Waits for the process to have started, within the limit; what QProcess says at the end.
     static bool Started(QProcess& process, int milliseconds);
@@ -46,8 +61,11 @@ private:
         double Waited = 0;
     };
     void Add(int64_t pid);
+    // What the limit saw when it ran out, having had that many seconds.
+    std::string GaveUp(double had) const;
 
     double m_start = 0;
     double m_seconds = 0;
     std::vector<Party> m_parties;
+    bool m_noted = false;
 };

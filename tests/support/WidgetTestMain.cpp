@@ -1,5 +1,6 @@
 // Test main of the programs that drive widgets: one QApplication, offscreen, in a fixed time zone.
 #include "support/ModalDialogWatchdog.h"
+#include "support/WaitNotesPrinter.h"
 
 #include <QApplication>
 #include <QString>
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ModalDialogWatchdog::Install();
     ::testing::InitGoogleTest(&argc, argv);
+    WaitNotesPrinter::Install();
     return RUN_ALL_TESTS();
 }
