@@ -262,6 +262,14 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
              }
          },
          [](QWidget&) {}},
+        // The main window with the pad where it opened, over the split windows.
+        {"main-pad", nullptr, [&window]() -> QWidget* { return &window; },
+         [&auxiliary](QWidget&) {
+             if (auxiliary.Pad() == nullptr) {
+                 Say("No pad stands in the main window.");
+             }
+         },
+         [](QWidget&) {}},
         {"pad-browse",
          [&auxiliary] {
              // The pad's Browse button, which opens the media browser modally.

@@ -305,6 +305,7 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
                                                "hardware-settings-hardware-card-1",
                                                "media-browser",
                                                "pad",
+                                               "main-pad",
                                                "pad-browse",
                                                "main",
                                                "support-file",
