@@ -57,6 +57,8 @@ public:
 
     // The application-log line of a break.
     static std::string AppLogText(const Shortfall& shortfall);
+    // The application-log line that counts the breaks an earlier start named.
+    static std::string NamedBeforeText(int32_t count);
     static std::string SkippedText(const SDate& skipped);
     // The operator's notice of the breaks (at most NoticeBreaks of them named), one line a
     // break; those of a day other than today are named with their date.
