@@ -308,6 +308,7 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
                                                "main-pad",
                                                "pad-browse",
                                                "main",
+                                               "view-log-menu",
                                                "support-file",
                                                "zip-progress",
                                                "print-preview",
