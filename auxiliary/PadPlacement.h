@@ -1,7 +1,7 @@
 // Where the cart pad opens in the main window's area: over what the operator reads least of the
 // split windows. A place clear of them all wins where the area has one; where it has none (twelve
-// splits on a small screen leave no band as tall as the pad), the pad still leaves every split
-// its name, some of its log view, its future-log panel and its bar.
+// splits on a small screen leave no band as tall as the pad), the pad hides no split's log view,
+// future-log panel or bar whole, and cuts as few split names and texts as the area allows.
 #pragma once
 
 #include <QRect>
