@@ -171,6 +171,16 @@ void cQtMessageBackend::ShowNotice(const MessageService::Message& message) {
     box->show();
 }
 
+void cQtMessageBackend::CloseNotice(const std::string& cause) {
+    const QString causeText = TextCodec::ToQString(cause);
+    for (const QPointer<NoticeBox>& box : m_notices) {
+        if (!box.isNull() && box->isVisible() && box->property(kCauseProperty).toString() == causeText) {
+            // As its OK button closes it: it goes at the top level, its place free for the next.
+            box->accept();
+        }
+    }
+}
+
 int32_t cQtMessageBackend::Choose(const MessageService::Choice& choice) {
     QStringList items;
     for (const std::string& item : choice.Items) {

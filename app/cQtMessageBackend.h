@@ -19,6 +19,7 @@ public:
 
     int32_t Show(const MessageService::Message& message) override;
     void ShowNotice(const MessageService::Message& message) override;
+    void CloseNotice(const std::string& cause) override;
     int32_t Choose(const MessageService::Choice& choice) override;
     bool Input(const std::string& title, const std::string& prompt, std::string& text) override;
 

@@ -58,6 +58,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -225,6 +226,14 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
          nullptr},
         // The main window as an operator first sees it, before the pad holds any cart.
         {"main", nullptr, [&window]() -> QWidget* { return &window; }, nullptr, [](QWidget&) {}},
+        // View > View Log open: each split with the key that chooses it, one key a split.
+        {"view-log-menu",
+         [&window] {
+             QMenu& menu = window.Menus().ViewLogMenu();
+             menu.popup(window.mapToGlobal(QPoint(window.width() / 4, window.height() / 8)));
+         },
+         [&window]() -> QWidget* { return &window.Menus().ViewLogMenu(); }, nullptr,
+         [](QWidget& shown) { shown.hide(); }},
         // The main window while a split group plays, as a click on its button starts it: every
         // split's group tile shows the group's caption over its bar.
         {"group-playing",
@@ -259,6 +268,14 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
              if (auxiliary.Pad()->mdiArea() == &window.MdiArea()) {
                  Say("The pad shows " + std::to_string(auxiliary.Pad()->Pad().References().size()) +
                      " carts in the main window.");
+             }
+         },
+         [](QWidget&) {}},
+        // The main window with the pad where it opened, over the split windows.
+        {"main-pad", nullptr, [&window]() -> QWidget* { return &window; },
+         [&auxiliary](QWidget&) {
+             if (auxiliary.Pad() == nullptr) {
+                 Say("No pad stands in the main window.");
              }
          },
          [](QWidget&) {}},

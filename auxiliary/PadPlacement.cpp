@@ -1,108 +1,129 @@
-// The cart pad's opening place, clear of the split windows' titles and their log views.
+// The cart pad's opening place, over what the operator reads least of the split windows.
 #include "auxiliary/PadPlacement.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <tuple>
+#include <utility>
 
 namespace {
 
-// How much of the rectangles the place hides: the pixel rows of each that it reaches into,
-// however far across (a title or a log row half hidden is lost as a whole).
-long long Hidden(const QRect& place, const std::vector<QRect>& parts) {
-    long long hidden = 0;
-    for (const QRect& part : parts) {
-        const QRect common = place.intersected(part);
-        if (!common.isEmpty()) {
-            hidden += common.height();
+// What hiding the rest costs, per pixel hidden: the log view's items, the breaks' times and the
+// carts and lengths at its edges, and the bar are read more than the log player's list, which
+// repeats the break on air, and the group tiles, empty unless a group plays. A content-server or
+// remote panel reached into is lost whole, as its text may stand anywhere across it.
+constexpr long long kLogView = 4;
+constexpr long long kLogColumn = 8;
+constexpr long long kBar = 4;
+constexpr long long kLogList = 1;
+constexpr long long kGroupTile = 1;
+constexpr long long kOtherPanel = 2000;
+
+long long AreaOf(const QRect& rect) {
+    return static_cast<long long>(rect.width()) * rect.height();
+}
+
+} // namespace
+
+PadPlacement::Hidden PadPlacement::WhatItHides(const QRect& place, const std::vector<Part>& parts) {
+    Hidden hidden;
+    for (const Part& part : parts) {
+        const QRect common = place.intersected(part.Area);
+        if (common.isEmpty()) {
+            continue;
+        }
+        const bool whole = common == part.Area;
+        switch (part.PartKind) {
+        case Kind::Title:
+            ++hidden.Titles;
+            break;
+        case Kind::LogView:
+            hidden.Whole += whole ? 1 : 0;
+            hidden.Reading += kLogView * AreaOf(common);
+            hidden.OffMiddle += std::abs(place.center().x() - part.Area.center().x());
+            break;
+        case Kind::LogColumn:
+            hidden.Reading += kLogColumn * AreaOf(common);
+            break;
+        case Kind::StatusPanel:
+            hidden.Whole += whole ? 1 : 0;
+            ++hidden.Texts;
+            break;
+        case Kind::Bar:
+            hidden.Whole += whole ? 1 : 0;
+            hidden.Reading += kBar * AreaOf(common);
+            break;
+        case Kind::BarTime:
+            ++hidden.Texts;
+            break;
+        case Kind::LogList:
+            hidden.Reading += kLogList * AreaOf(common);
+            break;
+        case Kind::GroupTile:
+            hidden.Reading += kGroupTile * AreaOf(common);
+            break;
+        case Kind::OtherPanel:
+            hidden.Reading += kOtherPanel;
+            break;
         }
     }
     return hidden;
 }
 
-// How far the place stands from the middle of the log views it reaches into: a log row shows
-// its break's time at the left and its carts and lengths at the right, so rows the pad must
-// hide lose least under its middle, the titles.
-long long OffMiddle(const QRect& place, const std::vector<QRect>& logViews) {
-    long long off = 0;
-    for (const QRect& view : logViews) {
-        if (place.intersects(view)) {
-            off += std::abs(place.center().x() - view.center().x());
-        }
-    }
-    return off;
-}
-
-} // namespace
-
 QRect PadPlacement::Place(const QSize& area, const QSize& pad, int leastHeight,
-                          const std::vector<QRect>& titles, const std::vector<QRect>& logViews) {
+                          const std::vector<Part>& parts) {
     const int width = std::min(pad.width(), area.width());
-    if (width <= 0 || leastHeight > area.height()) {
+    if (width <= 0 || leastHeight <= 0 || leastHeight > area.height()) {
         return {};
     }
-    // A place that fits starts at the area's edge or just past a title or a log view, on
-    // either axis.
-    std::vector<int> lefts = {area.width() - width, 0};
-    std::vector<int> tops = {0};
-    // Where no band between titles is tall enough, the pad stands on the area's foot or on a
-    // title, as low as it may be.
-    std::vector<int> feet = {area.height()};
-    for (const QRect& title : titles) {
-        lefts.push_back(title.left() - width);
-        lefts.push_back(title.right() + 1);
-        tops.push_back(title.bottom() + 1);
-        feet.push_back(title.top());
+    const int tallest = std::max(leastHeight, std::min(pad.height(), area.height()));
+    // What a place hides changes only where one of its edges crosses an edge of a part, so the
+    // best place has its edges on the parts' edges or the area's, or is as tall as it may be.
+    std::set<int> lefts = {0, area.width() - width};
+    std::set<int> edges = {0, area.height()};
+    for (const Part& part : parts) {
+        for (const int x : {part.Area.left(), part.Area.right() + 1}) {
+            lefts.insert(x);
+            lefts.insert(x - width);
+        }
+        if (part.PartKind == Kind::LogView) {
+            // Under the view's middle, where its rows show the items' titles.
+            lefts.insert(part.Area.center().x() - width / 2);
+        }
+        edges.insert(part.Area.top());
+        edges.insert(part.Area.bottom() + 1);
     }
-    for (const QRect& view : logViews) {
-        lefts.push_back(view.left() - width);
-        lefts.push_back(view.right() + 1);
-        lefts.push_back(view.center().x() - width / 2);
+    std::set<std::pair<int, int>> spans; // top, height
+    for (const int edge : edges) {
+        for (const int height : {leastHeight, tallest}) {
+            spans.insert({edge, height});
+            spans.insert({edge - height, height});
+        }
+        for (const int bottom : edges) {
+            if (bottom - edge >= leastHeight && bottom - edge <= tallest) {
+                spans.insert({edge, bottom - edge});
+            }
+        }
     }
     QRect best;
-    std::tuple<long long, long long, long long, int, int, int> bestRank;
-    const auto consider = [&](const QRect& place) {
-        // Fewest titles hidden, then least of the log views and nearest their middle, then the
-        // tallest, lowest and rightmost place.
-        const auto rank = std::tuple(-Hidden(place, titles), -Hidden(place, logViews),
-                                     -OffMiddle(place, logViews), place.height(), place.top(), place.left());
-        if (best.isEmpty() || rank > bestRank) {
-            best = place;
-            bestRank = rank;
-        }
-    };
+    std::tuple<int, int, int, long long, long long, int, int, int> bestRank;
     for (const int left : lefts) {
         if (left < 0 || left + width > area.width()) {
             continue;
         }
-        const auto inColumns = [&](const QRect& r) { return r.right() >= left && r.left() < left + width; };
-        for (const int top : tops) {
-            if (top < 0 || top + leastHeight > area.height()) {
+        for (const auto& [top, height] : spans) {
+            if (top < 0 || top + height > area.height()) {
                 continue;
             }
-            // The band reaches down to the first title below its top that shares its columns.
-            int bottom = area.height();
-            for (const QRect& title : titles) {
-                if (inColumns(title) && title.bottom() >= top) {
-                    bottom = std::min(bottom, title.top());
-                }
-            }
-            if (bottom - top < leastHeight) {
-                continue;
-            }
-            // Down to the foot of the band, over the foot of the windows there, reaching up no
-            // further than the lowest log view above the foot unless the least height must.
-            int height = std::min(bottom - top, pad.height());
-            for (const QRect& view : logViews) {
-                if (inColumns(view) && view.top() < bottom && view.bottom() >= top) {
-                    height = std::min(height, std::max(leastHeight, bottom - view.bottom() - 1));
-                }
-            }
-            consider(QRect(left, bottom - height, width, height));
-        }
-        for (const int foot : feet) {
-            if (foot - leastHeight >= 0) {
-                consider(QRect(left, foot - leastHeight, width, leastHeight));
+            const QRect place(left, top, width, height);
+            const Hidden hidden = WhatItHides(place, parts);
+            const auto rank =
+                std::tuple(-hidden.Whole, -hidden.Titles, -hidden.Texts, -hidden.Reading, -hidden.OffMiddle,
+                           hidden.Nothing() ? height : -height, top + height, left);
+            if (best.isEmpty() || rank > bestRank) {
+                best = place;
+                bestRank = rank;
             }
         }
     }

@@ -1,6 +1,7 @@
-// Where the cart pad opens in the main window's area: clear of every split window's title, so
-// the operator still reads which split each window shows, and over as little of the split
-// windows' log views (the coming breaks' carts and lengths) as the area allows.
+// Where the cart pad opens in the main window's area: over what the operator reads least of the
+// split windows. A place clear of them all wins where the area has one; where it has none (twelve
+// splits on a small screen leave no band as tall as the pad), the pad hides no split's log view,
+// future-log panel or bar whole, and cuts as few split names and texts as the area allows.
 #pragma once
 
 #include <QRect>
@@ -10,14 +11,62 @@
 
 class PadPlacement {
 public:
-    // The pad's place in an area of that size, at the foot of the band between titles
-    // (rectangles in the area) it stands in, never shorter than the least height. Of the places
-    // that fit, the one that hides fewest titles wins (none, where a band is tall enough), then
-    // the one that hides least of the log views, and of those it must hide, their middle (the
-    // titles, not the times or the carts and lengths); then the tallest, the lowest and the
-    // rightmost: the foot of a split window shows its tiles and status, its head the break on
-    // air. Where the pad would reach up over a log view it is only as tall as the place under
-    // the view, or the least height. An empty rectangle where the area is lower than that.
-    static QRect Place(const QSize& area, const QSize& pad, int leastHeight, const std::vector<QRect>& titles,
-                       const std::vector<QRect>& logViews = {});
+    // The parts of a split window, by what the operator reads in them.
+    enum class Kind {
+        // The words of the caption strip: which split the window shows.
+        Title,
+        // The log view: the coming breaks with their items.
+        LogView,
+        // A column at an edge of the log view: the breaks' times, or the items' carts and lengths.
+        LogColumn,
+        // The log player tile's list, which repeats the items of the break on air.
+        LogList,
+        // The log player tile's bar: how far the break has played.
+        Bar,
+        // The end of the bar where the time left of the break stands.
+        BarTime,
+        // A split-group tile, empty unless a group plays.
+        GroupTile,
+        // The future-log panel: "Not checking logs", "No logs for : ..."; its text may grow
+        // to any width while the pad stands.
+        StatusPanel,
+        // The content-server and remote panels of the status bar.
+        OtherPanel,
+    };
+    struct Part {
+        Kind PartKind = Kind::Title;
+        QRect Area;
+    };
+
+    // What a place hides of the parts.
+    struct Hidden {
+        // Log views, future-log panels and bars hidden whole: the pad never should.
+        int Whole = 0;
+        // Titles the place reaches into: a title cut is a split without its name (the caption
+        // strip around it may be hidden).
+        int Titles = 0;
+        // Texts it reaches into: the future-log panels' warnings, whose text may stand anywhere
+        // across the panel and grow while the pad stands, and the bars' times left.
+        int Texts = 0;
+        // How much else it hides, in pixels weighed by how much the operator reads them (a log
+        // view's more than the log player's list or a group tile); a content-server or remote
+        // panel reached into counts whole.
+        long long Reading = 0;
+        // How far the log views it reaches into are hidden off their middle: a log row shows its
+        // break's time at the left and its carts and lengths at the right, so the rows a pad must
+        // hide lose least under its middle, the item titles.
+        long long OffMiddle = 0;
+        bool Nothing() const { return Whole == 0 && Titles == 0 && Texts == 0 && Reading == 0; }
+    };
+    static Hidden WhatItHides(const QRect& place, const std::vector<Part>& parts);
+
+    // The pad's place in an area of that size: as wide as the pad (or the area), between the
+    // least height and the pad's own. Of the places in the area, the one that hides fewest parts
+    // whole wins, then the one that reaches into fewest titles, then into fewest texts, then the
+    // one that hides least of the rest, and nearest the log views' middle; then, where it hides
+    // nothing,
+    // the tallest, else the shortest (a pad that must hide something is no taller than it must
+    // be); then the lowest and the rightmost: the foot of a split window shows its tiles, its head
+    // the break on air. An empty rectangle where the area is lower than the least height.
+    static QRect Place(const QSize& area, const QSize& pad, int leastHeight, const std::vector<Part>& parts);
 };

@@ -15,14 +15,19 @@
 #include "foundation/twGeneral.h"
 #include "platform/TextCodec.h"
 #include "splitdisplay/LogView.h"
+#include "splitdisplay/ProgressView.h"
 #include "splitdisplay/frmSplitDisplay.h"
+#include "splitdisplay/uCGPlayer.h"
+#include "splitdisplay/uLogPlayer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeWidget>
 
 namespace {
 
@@ -162,23 +167,42 @@ void cAuxiliaryServices::PlacePad(frmPad& pad) const {
         return;
     }
     QWidget* viewport = PadArea->viewport();
-    std::vector<QRect> titles;
-    std::vector<QRect> logViews;
+    std::vector<PadPlacement::Part> parts;
     for (QMdiSubWindow* window : PadArea->subWindowList()) {
         const auto* split = dynamic_cast<const frmSplitDisplay*>(window->widget());
         if (split == nullptr || window->isHidden()) {
             continue;
         }
-        const QWidget& title = split->SplitNamePanel();
-        titles.emplace_back(title.mapTo(viewport, QPoint(0, 0)), title.size());
-        const QWidget& log = split->Log();
-        if (!log.isHidden()) {
-            logViews.emplace_back(log.mapTo(viewport, QPoint(0, 0)), log.size());
+        // Each part shown, where it stands in the area.
+        const auto add = [&](PadPlacement::Kind kind, const QWidget& widget, const QRect& inWidget) {
+            if (widget.isVisibleTo(split) && !inWidget.isEmpty()) {
+                parts.push_back({kind, QRect(widget.mapTo(viewport, inWidget.topLeft()), inWidget.size())});
+            }
+        };
+        const auto addWhole = [&](PadPlacement::Kind kind, const QWidget& widget) {
+            add(kind, widget, widget.rect());
+        };
+        using Kind = PadPlacement::Kind;
+        const uPanel& title = split->SplitNamePanel();
+        add(Kind::Title, title, title.CaptionRect());
+        const LogView& log = split->Log();
+        addWhole(Kind::LogView, log);
+        add(Kind::LogColumn, log, log.TimeColumn());
+        add(Kind::LogColumn, log, log.CartColumn());
+        addWhole(Kind::LogList, split->LogPlayer().ItemsList());
+        const ProgressView& bar = split->LogPlayer().ProgressBar();
+        addWhole(Kind::Bar, bar);
+        add(Kind::BarTime, bar, bar.RightTextArea());
+        for (int16_t tile = 1; tile <= split->GroupPlayersLoaded(); ++tile) {
+            addWhole(Kind::GroupTile, *split->GroupPlayer(tile));
         }
+        addWhole(Kind::StatusPanel, split->FutureLogPanel());
+        addWhole(Kind::OtherPanel, split->KVTStatusPanel());
+        addWhole(Kind::OtherPanel, split->StatusPanel("remotestatus"));
     }
     const int least = ControlUnits::TwipsToPixels(pad.Limits().minheight(), pad.logicalDpiY());
-    const QRect place = PadPlacement::Place(viewport->size(), pad.size(), least, titles, logViews);
-    // Where no place is clear (a main window smaller than the pad) the area places it.
+    const QRect place = PadPlacement::Place(viewport->size(), pad.size(), least, parts);
+    // An area lower than the pad's least height leaves it where the area puts it.
     if (!place.isEmpty()) {
         pad.setGeometry(place);
     }

@@ -432,7 +432,12 @@ void LayoutCheck::InspectSubWindow(const QMdiSubWindow& window, std::vector<Find
     if (!window.isMinimized() && !window.parentWidget()->rect().contains(window.geometry())) {
         findings.push_back({NameOf(window), Text(window.windowTitle()), "reaches outside the window area"});
     }
-    // A window inside the main window that covers part of another hides what that one shows.
+    // Windows the program tiles (frameless) that cover part of each other hide what they show. A
+    // window with a frame, which the operator moves (the pad), stands over them by design, where
+    // it hides least.
+    if (!window.windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        return;
+    }
     const QList<QMdiSubWindow*> others =
         window.parentWidget()->findChildren<QMdiSubWindow*>(Qt::FindDirectChildrenOnly);
     bool after = false;
@@ -441,7 +446,8 @@ void LayoutCheck::InspectSubWindow(const QMdiSubWindow& window, std::vector<Find
             after = true;
             continue;
         }
-        if (!after || !other->isVisible() || other->isMinimized() || window.isMinimized()) {
+        if (!after || !other->isVisible() || other->isMinimized() || window.isMinimized() ||
+            !other->windowFlags().testFlag(Qt::FramelessWindowHint)) {
             continue;
         }
         const QRect common = window.geometry().intersected(other->geometry());

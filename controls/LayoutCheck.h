@@ -2,8 +2,8 @@
 // radio button, read-only field or tab caption narrower than its text in its font; a header
 // section or a list, table or tree cell whose text is elided or cut; a column that reaches past
 // the view's right edge or needs a horizontal scroll bar; an empty tab caption; a widget that
-// overlaps a sibling or reaches outside its parent; a window in a window area over another or
-// reaching outside the area; a
+// overlaps a sibling or reaches outside its parent; a window the window area tiles (frameless)
+// over another it tiles, or a window reaching outside the area; a
 // text a widget paints itself (IDrawnTexts) that its edges cut or a sibling stacked over it
 // hides. Each finding names the widget and its text.
 #pragma once

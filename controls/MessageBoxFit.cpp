@@ -2,9 +2,11 @@
 #include "controls/MessageBoxFit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
 
@@ -74,10 +76,42 @@ QString KeepPathsWhole(const QString& text) {
     return kept;
 }
 
-QString AsWritten(QString kept) {
-    kept.remove(QChar(WordJoiner));
-    kept.replace(QChar(NoBreakSpace), QChar(' '));
-    return kept;
+QString AsWritten(const QString& kept) {
+    QString written;
+    written.reserve(kept.size());
+    const auto joinerAt = [&kept](qsizetype i) {
+        return i >= 0 && i < kept.size() && kept[i] == QChar(WordJoiner);
+    };
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (kept[i] == QChar(WordJoiner)) {
+            continue;
+        }
+        // A no-break space of a path stands between joiners; one of the text's own is kept.
+        const bool pathBlank = kept[i] == QChar(NoBreakSpace) && (joinerAt(i - 1) || joinerAt(i + 1));
+        written += pathBlank ? QChar(' ') : kept[i];
+    }
+    return written;
+}
+
+void CopyAsWritten() {
+    // The clipboard of the application now living: watched once.
+    static QPointer<QClipboard> watched;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr || watched == clipboard) {
+        return;
+    }
+    watched = clipboard;
+    // Put right once the copy that set it has returned: the widget copying may still hold the
+    // data it gave the clipboard while the change is announced.
+    QObject::connect(
+        clipboard, &QClipboard::changed, clipboard,
+        [clipboard](QClipboard::Mode mode) {
+            const QString text = clipboard->text(mode);
+            if (text.contains(QChar(WordJoiner))) {
+                clipboard->setText(AsWritten(text), mode);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 int TitleBarWidth(const QString& title) {
@@ -91,6 +125,9 @@ int TitleBarWidth(const QString& title) {
 
 void Fit(QMessageBox& box) {
     box.setText(KeepPathsWhole(box.text()));
+    // A path a message names can be selected and copied, whatever the style allows by itself.
+    box.setTextInteractionFlags(box.textInteractionFlags() | Qt::TextSelectableByMouse);
+    CopyAsWritten();
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (grid == nullptr) {
         return;

@@ -20,14 +20,21 @@ constexpr char16_t NoBreakSpace = 0x00A0;
 // path with a blank in it is two runs to the reader as to this function.
 QString KeepPathsWhole(const QString& text);
 // The text as written, without what KeepPathsWhole added: what the reader reads.
-QString AsWritten(QString kept);
+QString AsWritten(const QString& kept);
+
+// From the first call on, a text the program puts on the clipboard or the selection with the
+// joiners KeepPathsWhole added is put back there as written: a box's own copy of its text, a
+// selection copied with Ctrl+C or the context menu, or a selection made with the mouse would
+// otherwise carry them, unseen, and a path pasted into a shell or a file manager would name no
+// file. The boxes that keep paths whole call it.
+void CopyAsWritten();
 
 // The width, in pixels, a title bar needs to show the title whole beside the window's icon and
 // buttons, in a title font a little larger and bolder than the program's.
 int TitleBarWidth(const QString& title);
 
 // Keeps the box at least as wide as its title bar needs (never wider than its screen less a
-// margin), and its text's paths whole.
+// margin), and its text's paths whole, selectable and copied as written.
 void Fit(QMessageBox& box);
 
 } // namespace MessageBoxFit

@@ -99,6 +99,7 @@ void NoticeBox::SetIcon(QMessageBox::Icon icon) {
 void NoticeBox::SetText(const QString& text) {
     m_text = text;
     m_label->setText(MessageBoxFit::KeepPathsWhole(text));
+    MessageBoxFit::CopyAsWritten();
     Fit();
 }
 

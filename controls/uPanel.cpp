@@ -4,6 +4,7 @@
 #include "controls/ControlUnits.h"
 #include "platform/TextCodec.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -45,6 +46,21 @@ void uPanel::SetAlignment(Qt::Alignment alignment) {
     update();
 }
 
+QRect uPanel::CaptionRect() const {
+    if (m_caption.isEmpty()) {
+        return {};
+    }
+    return QFontMetrics(font()).boundingRect(CaptionArea(), CaptionFlags(), m_caption).intersected(rect());
+}
+
+QRect uPanel::CaptionArea() const {
+    return rect().adjusted(3, 1, -3, -1);
+}
+
+int uPanel::CaptionFlags() const {
+    return static_cast<int>(m_alignment) | Qt::TextWordWrap;
+}
+
 void uPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor face = ControlUnits::ToQColor(m_backColour);
@@ -62,8 +78,7 @@ void uPanel::paintEvent(QPaintEvent*) {
     painter.drawLine(edge.topRight(), edge.bottomRight());
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(area.adjusted(3, 1, -3, -1), static_cast<int>(m_alignment) | Qt::TextWordWrap,
-                     m_caption);
+    painter.drawText(CaptionArea(), CaptionFlags(), m_caption);
 }
 
 void uPanel::mousePressEvent(QMouseEvent* event) {

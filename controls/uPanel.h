@@ -21,6 +21,8 @@ public:
     void SetSunken(bool sunken);
     // Where the caption stands.
     void SetAlignment(Qt::Alignment alignment);
+    // The pixels the caption's words take in the panel; empty without a caption.
+    QRect CaptionRect() const;
 
     // A left-button press and its release, and a click: the release inside the panel.
     std::function<void()> Pressed;
@@ -33,6 +35,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Where the caption is drawn, and how.
+    QRect CaptionArea() const;
+    int CaptionFlags() const;
+
     QString m_caption;
     int32_t m_backColour;
     bool m_sunken = false;

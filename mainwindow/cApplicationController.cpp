@@ -14,6 +14,7 @@
 #include "foundation/twGeneral.h"
 #include "hardware/Hardware3_FN.h"
 #include "mainwindow/cMainWindow.h"
+#include "mainwindow/cMenuCommands.h"
 #include "mainwindow/cStartupBreakReport.h"
 #include "platform/AppInfo.h"
 #include "platform/DateTimeHelper.h"
@@ -51,10 +52,6 @@ int32_t RoundHalfEven(double value) {
         return static_cast<int32_t>(floor + 1.0);
     }
     return static_cast<int32_t>(floor);
-}
-
-std::string WholeText(int32_t value) {
-    return GeneralHelper::LongToText(value);
 }
 
 } // namespace
@@ -383,8 +380,8 @@ bool cApplicationController::LoadSettings() {
             m_splitWindows[slot]->UpdateLogDisplay(true);
         }
         const cSplit* split = m_splits->Split(i);
-        m_parts.Window->SetSplitMenuItems(i, "&" + WholeText(i) + " : " +
-                                                 (split != nullptr ? split->SplitName : ""));
+        m_parts.Window->SetSplitMenuItems(
+            i, cMenuCommands::SplitMenuCaption(i, split != nullptr ? split->SplitName : ""));
         m_menuItems[slot] = true;
     }
     for (int16_t i = 12; i > count; --i) {

@@ -32,8 +32,23 @@ void Inform(const std::string& text) {
 
 } // namespace
 
+char cMenuCommands::SplitAccessKey(int16_t Index) {
+    if (Index >= 1 && Index <= 9) {
+        return static_cast<char>('0' + Index);
+    }
+    return Index == 10 ? '0' : static_cast<char>('A' + (Index - 11));
+}
+
 std::string cMenuCommands::SplitMenuCaption(int16_t Index, const std::string& SplitName) {
-    return "&" + std::to_string(Index) + " : " + SplitName;
+    std::string name;
+    for (const char character : SplitName) {
+        name += character == '&' ? "&&" : std::string(1, character);
+    }
+    const std::string number = std::to_string(Index);
+    if (Index >= 1 && Index <= 9) {
+        return "&" + number + " : " + name;
+    }
+    return std::string("&") + SplitAccessKey(Index) + "  " + number + " : " + name;
 }
 
 std::map<std::string, bool> cMenuCommands::MenuVisibility(bool LogFeature, bool SplitGroupsFeature,

@@ -74,7 +74,13 @@ public:
     void mnuEditSetnext_Click();
     void mnuEditBreak_Click();
 
-    // "&" + Index + " : " + the split's name.
+    // The key that picks split Index in the menus that list the splits, one key a split: "1" to
+    // "9", then "0" for split 10 and "A", "B" ... on, so that with ten or more splits a key is
+    // never shared (split 1's "1" would otherwise stand for splits 10 to 12 too).
+    static char SplitAccessKey(int16_t Index);
+    // The caption of split Index's items in those menus: "&" + Index + " : " + the split's name
+    // for splits 1 to 9; from split 10 on its key, marked, before its number ("&0  10 : ",
+    // "&A  11 : "). An "&" in the name is shown, not taken as a key.
     static std::string SplitMenuCaption(int16_t Index, const std::string& SplitName);
     // Which menu items show, by control name, for the features and "/NOSETTINGS".
     static std::map<std::string, bool> MenuVisibility(bool LogFeature, bool SplitGroupsFeature,

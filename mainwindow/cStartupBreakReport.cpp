@@ -294,6 +294,14 @@ std::string cStartupBreakReport::ByText(cAiredBreaks::By by) {
     return "a command";
 }
 
+std::string cStartupBreakReport::NamedBeforeText(int32_t count) {
+    return count == 1 ? std::string("1 break before this start that did not air whole was named at an "
+                                    "earlier start and is not named again")
+                      : CountText(count) +
+                            " breaks before this start that did not air whole were named at an earlier start "
+                            "and are not named again";
+}
+
 std::string cStartupBreakReport::SkippedText(const SDate& skipped) {
     return cAutomationLoop::SkippedBreakText(skipped);
 }
@@ -345,9 +353,7 @@ void cStartupBreakReport::Report(cSplits& splits, const SDate& before) {
                 "; left out by a command: " + CountText(found.LeftOut.size()) +
                 "; named at an earlier start: " + CountText(found.NamedBefore));
     if (found.NamedBefore > 0) {
-        Tools45_Common::WriteAppLog("", CountText(found.NamedBefore) +
-                                            " breaks before this start that did not air whole were named at "
-                                            "an earlier start and are not named again");
+        Tools45_Common::WriteAppLog("", NamedBeforeText(found.NamedBefore));
     }
     if (found.Empty()) {
         return;

@@ -66,6 +66,8 @@ public:
     static std::string AppLogText(const Shortfall& shortfall);
     // Who gave the command that left a break out, as the application log names them.
     static std::string ByText(cAiredBreaks::By by);
+    // The application-log line that counts the breaks an earlier start named.
+    static std::string NamedBeforeText(int32_t count);
     static std::string SkippedText(const SDate& skipped);
     // The operator's notice of the breaks (at most NoticeBreaks of them named), one line a
     // break; those of a day other than today are named with their date.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 namespace MessageService {
 namespace {
@@ -126,7 +127,7 @@ Message SummaryNotice() {
                         (g_earlierHeld == 1 ? " earlier one" : " earlier ones") +
                         ", written to standard error.";
     }
-    summary.Text += "\n\nClosing this message closes them all.";
+    summary.Text += "\n\nClosing this message closes every message on screen.";
     return summary;
 }
 
@@ -258,6 +259,14 @@ void NoticeClosed(const std::string& cause) {
     if (cause == SummaryCause) {
         g_heldNotices.clear();
         g_earlierHeld = 0;
+        // The summary says that closing it closes them all: each notice the summary stood beside
+        // goes with it, its cause free to be shown again.
+        const std::set<std::string> standing = std::exchange(g_standingNotices, {});
+        if (g_backend != nullptr) {
+            for (const std::string& closed : standing) {
+                g_backend->CloseNotice(closed);
+            }
+        }
         return;
     }
     g_standingNotices.erase(cause);
@@ -309,6 +318,10 @@ int32_t RecordingBackend::Show(const Message& message) {
 
 void RecordingBackend::ShowNotice(const Message& message) {
     Messages.push_back(message);
+}
+
+void RecordingBackend::CloseNotice(const std::string& cause) {
+    ClosedNotices.push_back(cause);
 }
 
 void RecordingBackend::CloseNotices() {

@@ -49,6 +49,8 @@ public:
     // NoticeClosed with its cause. A message of a cause whose notice still stands takes that
     // notice's place (the summary of the notices beyond the bound grows this way).
     virtual void ShowNotice(const Message& message) = 0;
+    // Closes the notice of the cause as the user's closing it would; nothing where none stands.
+    virtual void CloseNotice(const std::string& cause) = 0;
     // The 0-based index of the chosen item, -1 when the user cancelled.
     virtual int32_t Choose(const Choice& choice) = 0;
     // A line of text typed by the user; False when cancelled.
@@ -77,8 +79,9 @@ bool Input(const std::string& title, const std::string& prompt, std::string& tex
 // shown (its caller has traced and logged it). Every other one reaches the operator: while
 // fewer than MostStandingNotices stand it gets a notice of its own, and beyond them it joins
 // one summary notice (cause SummaryCause) that lists them with their times, newest first,
-// so that the screen stays bounded. Closing the summary closes every notice it lists. True
-// when it was shown. Headless: the message goes to stderr and stands for nothing.
+// so that the screen stays bounded. Closing the summary closes every notice on screen, as the
+// summary says: the operator who has read it clears the screen at once. True when it was
+// shown. Headless: the message goes to stderr and stands for nothing.
 bool Notice(const std::string& text, Icon icon, const std::string& cause, const std::string& title = "");
 // The backend's word that the user closed the notice of this cause.
 void NoticeClosed(const std::string& cause);
@@ -121,7 +124,8 @@ struct InputRequest {
 };
 
 // Records every request and answers from queues the test fills (default answers when empty).
-// Notices are recorded among the messages, Modal false, and stand until CloseNotices.
+// Notices are recorded among the messages, Modal false, and stand until CloseNotices; the causes
+// of those the program closes are recorded in order.
 class RecordingBackend : public Backend {
 public:
     std::vector<Message> Messages;
@@ -130,9 +134,11 @@ public:
     std::vector<int32_t> ShowAnswers;      // taken from the front; default: DefaultAnswer
     std::vector<int32_t> ChooseAnswers;    // taken from the front; default: the suggested item
     std::vector<std::string> InputAnswers; // taken from the front; default: cancelled
+    std::vector<std::string> ClosedNotices;
 
     int32_t Show(const Message& message) override;
     void ShowNotice(const Message& message) override;
+    void CloseNotice(const std::string& cause) override;
     int32_t Choose(const Choice& choice) override;
     bool Input(const std::string& title, const std::string& prompt, std::string& text) override;
     // The user closes every notice shown.

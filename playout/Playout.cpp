@@ -154,9 +154,14 @@ bool Playout::EditCommands() {
 }
 
 bool Playout::EditFileLocations(bool showDatabase) {
-    std::string text = "Data: " + DataFolder(DataKind) + "\r\nLogs: " + DataFolder(LogsKind) +
-                       "\r\nDatabases: " + DataFolder(DatabasesKind) +
-                       "\r\nDirectory: " + DataFolder(DirectoryKind);
+    // Each path in quotes, as the program's other messages give theirs: a path with a blank in it
+    // ("Lumora Network") reads and stays whole as one.
+    const auto folder = [this](int32_t kind) {
+        const std::string path = DataFolder(kind);
+        return path.empty() ? std::string("(none)") : "\"" + path + "\"";
+    };
+    std::string text = "Data: " + folder(DataKind) + "\r\nLogs: " + folder(LogsKind) +
+                       "\r\nDatabases: " + folder(DatabasesKind) + "\r\nDirectory: " + folder(DirectoryKind);
     if (showDatabase) {
         text += "\r\nOpen database: " + (m_databaseName.empty() ? std::string("(none)") : m_databaseName);
     }

@@ -38,8 +38,11 @@ std::string CGPlayerModel::Caption(const PlayerSnapshot& player, int32_t frameWi
     // The whole line fits the frame, the cart reference with the title: a title cut to the
     // frame's width alone wrapped onto a second line under the tile's bar.
     const std::string reference = player.Reference + ":";
-    return reference +
-           FitTextToWidth(player.Title, frameWidth - CaptionMargin - measure(reference), measure) + "\n";
+    const std::string title =
+        FitTextToWidth(player.Title, frameWidth - CaptionMargin - measure(reference), measure);
+    // Where not even the title's first word fits (a tile of twelve splits on a small screen), the
+    // cart number stands alone: "3018:" read as a cart without a title.
+    return (title.empty() ? player.Reference : reference + title) + "\n";
 }
 
 bool CGPlayerModel::SeekTarget(const PlayerSnapshot& player, double x, int32_t width, double& target) {

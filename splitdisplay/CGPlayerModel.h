@@ -24,7 +24,8 @@ public:
     // appended.
     static std::string FitTextToWidth(const std::string& text, int32_t width, const TextWidth& measure);
     // The cart reference, ":", the title cut so that the line is no wider than the frame less
-    // the margin, and a line feed; "" unless the player holds a media item and is not closed.
+    // the margin, and a line feed; the cart reference alone and the line feed where not even the
+    // title's first word fits; "" unless the player holds a media item and is not closed.
     static std::string Caption(const PlayerSnapshot& player, int32_t frameWidth, const TextWidth& measure);
 
     // Where a right click at x on a bar width twips wide moves the item: its start position

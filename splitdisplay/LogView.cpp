@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 LogView::LogView(SplitDisplayController& controller, QWidget* parent)
@@ -42,6 +43,16 @@ int32_t LogView::ToTwips(int32_t pixels) const {
 
 int32_t LogView::ToPixels(int32_t twips) const {
     return ControlUnits::TwipsToPixels(twips, Dpi());
+}
+
+QRect LogView::TimeColumn() const {
+    return QRect(0, 0, std::min(width(), ToPixels(LogViewModel::TitleLeft)), height());
+}
+
+QRect LogView::CartColumn() const {
+    const int32_t wide = ToPixels(LogViewModel::LargeReferenceInset + TextWidth("00000"));
+    const int left = std::max(0, width() - wide);
+    return QRect(left, 0, width() - left, height());
 }
 
 int32_t LogView::ScaleWidth() const {

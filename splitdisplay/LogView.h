@@ -29,6 +29,12 @@ public:
     // The highlighted row in this widget's pixels; a null rectangle when none is.
     QRect HighlightRect() const;
 
+    // The columns at the view's edges, in pixels: the breaks' times at its left, and its items'
+    // carts and lengths at its right (as wide as a cart number takes with the large font), which
+    // differ from split to split. The items' titles stand between them.
+    QRect TimeColumn() const;
+    QRect CartColumn() const;
+
     // Twips of this widget's screen and pixels.
     int32_t ToTwips(int32_t pixels) const;
     int32_t ToPixels(int32_t twips) const;

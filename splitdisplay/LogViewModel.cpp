@@ -219,9 +219,10 @@ void LogViewModel::DrawItem(const LogItemPtr& item, bool largeFont, float audioT
     const auto measure = [this](const std::string& text) { return m_view.TextWidth(text); };
     title = twGeneral::FitTextToWidth(measure, title, scaleWidth - m_view.TextWidth(reference) - 1250 - 1000);
     const int32_t textColour = ControlUnits::ReadableOn(ButtonText, rowColour);
-    AddText(picture, 1000, itemTop, textColour, title);
-    AddText(picture, scaleWidth - m_view.TextWidth(reference) - (largeFont ? 1600 : 1200), itemTop,
-            textColour, reference);
+    AddText(picture, TitleLeft, itemTop, textColour, title);
+    AddText(picture,
+            scaleWidth - m_view.TextWidth(reference) - (largeFont ? LargeReferenceInset : ReferenceInset),
+            itemTop, textColour, reference);
 
     std::string lengthText;
     bool markerBox = false;

@@ -59,6 +59,12 @@ public:
     // The margins of a row, in twips.
     static constexpr int32_t RowGap = 30;
     static constexpr int32_t RowMargin = 90;
+    // Where an item's title starts (the break's time stands left of it), and how far left of
+    // its own width from the right edge an item's cart reference starts, with the large font
+    // and without (its length stands right of it).
+    static constexpr int32_t TitleLeft = 1000;
+    static constexpr int32_t LargeReferenceInset = 1600;
+    static constexpr int32_t ReferenceInset = 1200;
 
     // The colours of the main window's renderers the rows are drawn in.
     struct Colours {

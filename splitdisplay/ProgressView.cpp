@@ -74,6 +74,13 @@ ProgressView::PlacedText ProgressView::PlaceText(const std::string& text, bool a
     return placed;
 }
 
+QRect ProgressView::RightTextArea() const {
+    const int end = width() - ToPixels(ProgressPicture::TextMargin);
+    const int sample = QFontMetrics(m_font, this).horizontalAdvance(QStringLiteral("00:00"));
+    const int left = std::min(end - sample, m_right.Text.isEmpty() ? end : m_right.Box.left());
+    return QRect(QPoint(std::max(0, left), 0), QPoint(std::max(0, end), height() - 1));
+}
+
 void ProgressView::PlaceTexts() {
     m_left = PlaceText(m_picture.LeftText, false, ProgressPicture::TextMargin);
     m_right = PlaceText(m_picture.RightText, true, m_picture.RightTextEnd);

@@ -30,6 +30,11 @@ public:
     // else black or white, whichever stands out more there.
     static int32_t TextColourOn(int32_t background);
 
+    // The pixels at the bar's right end where its right text (a player's time left) stands: the
+    // text shown, and at least room for a time of minutes and seconds, which a bar shows once
+    // its player plays.
+    QRect RightTextArea() const;
+
     // Twips of this widget's screen and pixels, and the inner size in twips.
     int32_t ToTwips(double pixels) const;
     int32_t ToPixels(double twips) const;

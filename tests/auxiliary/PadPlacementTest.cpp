@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -19,6 +20,19 @@ std::vector<QRect> Tiled(const QSize& area, int columns, int rows) {
         }
     }
     return titles;
+}
+
+// The parts of split windows of which only the titles and the log views are given.
+std::vector<PadPlacement::Part> Parts(const std::vector<QRect>& titles,
+                                      const std::vector<QRect>& logViews = {}) {
+    std::vector<PadPlacement::Part> parts;
+    for (const QRect& title : titles) {
+        parts.push_back({PadPlacement::Kind::Title, title});
+    }
+    for (const QRect& view : logViews) {
+        parts.push_back({PadPlacement::Kind::LogView, view});
+    }
+    return parts;
 }
 
 bool Clear(const QRect& place, const std::vector<QRect>& titles) {
@@ -49,7 +63,7 @@ TEST(PadPlacementTest, ThePadStandsWholeAndOverNoTitle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<QRect> titles = Tiled(c.area, c.columns, c.rows);
-        const QRect place = PadPlacement::Place(c.area, pad, 245, titles);
+        const QRect place = PadPlacement::Place(c.area, pad, 245, Parts(titles));
         ASSERT_FALSE(place.isEmpty());
         EXPECT_TRUE(QRect(QPoint(0, 0), c.area).contains(place));
         EXPECT_TRUE(Clear(place, titles));
@@ -67,12 +81,12 @@ TEST(PadPlacementTest, WhereNoBandIsTallEnoughThePadHidesOneTitleAtTheFoot) {
     // would put it, over the first window's title and break.
     const QSize area(800, 600);
     const std::vector<QRect> titles = {{0, 0, 800, 25}, {0, 200, 800, 25}, {0, 400, 800, 25}};
-    EXPECT_EQ(PadPlacement::Place(area, {232, 357}, 245, titles), QRect(568, 355, 232, 245));
+    EXPECT_EQ(PadPlacement::Place(area, {232, 357}, 245, Parts(titles)), QRect(568, 355, 232, 245));
     // An area lower than the least height has no place.
     EXPECT_TRUE(PadPlacement::Place({800, 200}, {232, 357}, 245, {}).isEmpty());
     // A gap beside the titles serves.
     const std::vector<QRect> left = {{0, 0, 500, 25}, {0, 200, 500, 25}, {0, 400, 500, 25}};
-    const QRect place = PadPlacement::Place(area, {232, 357}, 245, left);
+    const QRect place = PadPlacement::Place(area, {232, 357}, 245, Parts(left));
     EXPECT_EQ(place, QRect(568, 243, 232, 357));
     EXPECT_TRUE(Clear(place, left));
 }
@@ -86,7 +100,7 @@ TEST(PadPlacementTest, ThePadFitsAGapExactlyAsWideAsItself) {
         titles.emplace_back(0, top, 300, 25);
         titles.emplace_back(532, top, 268, 25);
     }
-    const QRect place = PadPlacement::Place(area, {232, 357}, 245, titles);
+    const QRect place = PadPlacement::Place(area, {232, 357}, 245, Parts(titles));
     EXPECT_EQ(place, QRect(300, 243, 232, 357));
     EXPECT_TRUE(Clear(place, titles));
 }
@@ -95,7 +109,7 @@ TEST(PadPlacementTest, ThePadFitsAGapExactlyAsWideAsItself) {
 // stands lower leaves a place over its neighbour's foot rather than over its own break on air.
 TEST(PadPlacementTest, OfPlacesAsTallTheLowestWinsBeforeTheRightmost) {
     const std::vector<QRect> titles = {{0, 0, 400, 25}, {400, 420, 400, 25}};
-    const QRect place = PadPlacement::Place({800, 600}, {232, 357}, 245, titles);
+    const QRect place = PadPlacement::Place({800, 600}, {232, 357}, 245, Parts(titles));
     EXPECT_EQ(place, QRect(168, 243, 232, 357));
     EXPECT_TRUE(Clear(place, titles));
 }
@@ -153,7 +167,7 @@ TEST(PadPlacementTest, ThePadHidesAsLittleOfTheLogViewsAsTheAreaAllows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Windows windows = TiledWithLogs(c.area, c.columns, c.rows, c.logHeight);
-        const QRect place = PadPlacement::Place(c.area, pad, least, windows.Titles, windows.Logs);
+        const QRect place = PadPlacement::Place(c.area, pad, least, Parts(windows.Titles, windows.Logs));
         ASSERT_FALSE(place.isEmpty());
         EXPECT_TRUE(QRect(QPoint(0, 0), c.area).contains(place));
         EXPECT_TRUE(Clear(place, windows.Titles));
@@ -171,3 +185,137 @@ TEST(PadPlacementTest, ThePadHidesAsLittleOfTheLogViewsAsTheAreaAllows) {
 }
 
 } // namespace
+
+namespace {
+
+using Kind = PadPlacement::Kind;
+
+// A split window in its cell, laid out as a window 208 pixels high lays itself out: the caption's
+// words in the middle of its strip, the log view with its columns at its edges, the bar with the
+// time left at its right end, four group tiles, and the status bar's panels.
+struct Window {
+    QRect Title, Log, Times, Carts, Bar, Time, KVT, Status, Remote;
+    std::vector<QRect> Tiles;
+
+    explicit Window(const QRect& cell) {
+        const int x = cell.x();
+        const int y = cell.y();
+        const int w = cell.width();
+        const int logHeight = cell.height() - 147;
+        const int below = y + 31 + logHeight;
+        Title = {x + w / 2 - 76, y + 8, 152, 13};
+        Log = {x, y + 31, w, logHeight};
+        Times = {x, y + 31, 67, logHeight};
+        Carts = {x + w - 110, y + 31, 110, logHeight};
+        Bar = {x + 6, below + 12, w - 12, 21};
+        Time = {x + w - 55, below + 12, 42, 21};
+        for (int tile = 0; tile < 4; ++tile) {
+            Tiles.emplace_back(x + tile * w / 4, below + 43, w / 4, 48);
+        }
+        KVT = {x, below + 95, 109, 20};
+        Status = {x + 111, below + 95, w - 174, 20};
+        Remote = {x + w - 63, below + 93, 63, 22};
+    }
+
+    std::vector<PadPlacement::Part> Parts() const {
+        std::vector<PadPlacement::Part> parts = {
+            {Kind::Title, Title},       {Kind::LogView, Log},
+            {Kind::LogColumn, Times},   {Kind::LogColumn, Carts},
+            {Kind::Bar, Bar},           {Kind::BarTime, Time},
+            {Kind::OtherPanel, KVT},    {Kind::StatusPanel, Status},
+            {Kind::OtherPanel, Remote},
+        };
+        for (const QRect& tile : Tiles) {
+            parts.push_back({Kind::GroupTile, tile});
+        }
+        return parts;
+    }
+};
+
+std::vector<PadPlacement::Part> TiledWindowParts(const QSize& area, int columns, int rows) {
+    std::vector<PadPlacement::Part> parts;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int width = area.width() / columns;
+            const int height = area.height() / rows;
+            for (const PadPlacement::Part& part :
+                 Window({column * width, row * height, width - 1, height - 1}).Parts()) {
+                parts.push_back(part);
+            }
+        }
+    }
+    return parts;
+}
+
+// What matters first of what a place hides, worst first.
+std::tuple<int, int, int, long long> Loss(const QRect& place, const std::vector<PadPlacement::Part>& parts) {
+    const PadPlacement::Hidden hidden = PadPlacement::WhatItHides(place, parts);
+    return {hidden.Whole, hidden.Titles, hidden.Texts, hidden.Reading};
+}
+
+} // namespace
+
+// What a place hides of a window: a panel whose text may stand anywhere in it is reached into
+// by a pixel as much as whole; an area counts by the pixels hidden, more for the log view's
+// columns of times, carts and lengths than for its items' titles, little for a group tile.
+TEST(PadPlacementTest, APanelReachedIntoIsATextLostAndAnAreaCountsByWhatIsHidden) {
+    const Window window({0, 0, 600, 400});
+    const std::vector<PadPlacement::Part> parts = window.Parts();
+    const auto hides = [&parts](const QRect& place) { return PadPlacement::WhatItHides(place, parts); };
+    const QSize pixel(1, 1);
+    // A pixel of the future-log panel, or of the time left, is a text lost.
+    EXPECT_EQ(hides({window.Status.center(), pixel}).Texts, 1);
+    EXPECT_EQ(hides({window.Time.topLeft(), pixel}).Texts, 1);
+    // A pixel of the caption's words is a name cut; the strip beside them is not.
+    EXPECT_EQ(hides({window.Title.topLeft(), pixel}).Titles, 1);
+    EXPECT_TRUE(hides({window.Title.topLeft() - QPoint(5, 0), QSize(4, 4)}).Nothing());
+    // The log view, the future-log panel and the bar hidden whole.
+    EXPECT_EQ(hides(window.Log).Whole, 1);
+    EXPECT_EQ(hides(window.Status).Whole, 1);
+    EXPECT_EQ(hides(window.Bar.united(window.Status)).Whole, 2);
+    EXPECT_EQ(hides(window.Log.adjusted(0, 0, -1, 0)).Whole, 0);
+    // Rows of the items' titles weigh less than as many of the times or of the carts and lengths,
+    // and a group tile least.
+    const QSize rows(60, 10);
+    const int top = window.Log.top();
+    const long long middle = hides({QPoint(window.Log.center().x() - 30, top), rows}).Reading;
+    EXPECT_LT(middle, hides({window.Times.topLeft(), rows}).Reading);
+    EXPECT_LT(middle, hides({window.Carts.topLeft(), rows}).Reading);
+    EXPECT_LT(hides({window.Tiles[1].topLeft(), rows}).Reading, middle);
+    // The content-server and remote panels reached into count whole, however little is hidden.
+    EXPECT_EQ(hides({window.KVT.topLeft(), pixel}).Reading, hides(window.KVT).Reading);
+    EXPECT_GT(hides({window.Remote.topLeft(), pixel}).Reading, 0);
+}
+
+// However the windows are tiled, no place in the area (tried every other pixel, as tall as the
+// pad's least height and as tall as the pad) hides less than the place chosen.
+TEST(PadPlacementTest, NoPlaceInTheAreaHidesLessThanTheOneChosen) {
+    const QSize pad(232, 357);
+    const int least = 245;
+    const struct {
+        const char* name;
+        QSize area;
+        int columns;
+        int rows;
+    } cases[] = {
+        {"four splits, 1280x720", {1085, 623}, 2, 2},
+        {"twelve splits, 1280x720", {1085, 623}, 4, 3},
+        {"twelve splits, 1920x1080", {1725, 983}, 4, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PadPlacement::Part> parts = TiledWindowParts(c.area, c.columns, c.rows);
+        const QRect chosen = PadPlacement::Place(c.area, pad, least, parts);
+        ASSERT_FALSE(chosen.isEmpty());
+        const auto loss = Loss(chosen, parts);
+        EXPECT_EQ(std::get<0>(loss), 0) << "hides a part whole";
+        for (const int height : {least, pad.height()}) {
+            for (int y = 0; y + height <= c.area.height(); y += 2) {
+                for (int x = 0; x + pad.width() <= c.area.width(); x += 2) {
+                    const QRect place(x, y, pad.width(), height);
+                    ASSERT_GE(Loss(place, parts), loss) << x << "," << y << " " << height << " high";
+                }
+            }
+        }
+    }
+}

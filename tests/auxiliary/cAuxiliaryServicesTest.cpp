@@ -10,8 +10,11 @@
 #include "controls/uPanel.h"
 #include "editors/cEditorsServices.h"
 #include "editors/frmBreakEdit.h"
+#include "mainwindow/cApplicationController.h"
 #include "splitdisplay/LogView.h"
+#include "splitdisplay/ProgressView.h"
 #include "splitdisplay/frmSplitDisplay.h"
+#include "splitdisplay/uLogPlayer.h"
 
 #include "foundation/FoundationGlobals.h"
 #include "platform/IniRegistryHelper.h"
@@ -472,23 +475,51 @@ TEST_F(CartPadTest, EscapeClosesThePadAndCtrlAltEscapeStopsTheOutputsInstead) {
     EXPECT_EQ(Services.Pad(), nullptr);
 }
 
-// Four split windows tiled two by two, at the sizes an operator runs the main window at: the
-// pad opens whole inside the area, over none of their titles, and over no more of their log
-// views than its least height must hide, standing on a window's foot.
-TEST_F(CartPadTest, ThePadOpensClearOfEverySplitWindowsTitle) {
-    for (const QSize area : {QSize(780, 555), QSize(1060, 625), QSize(1700, 985)}) {
-        SCOPED_TRACE(area.width());
-        Area.resize(area);
+// Where a widget's rectangle stands in the area.
+QRect InArea(const QWidget& widget, const QRect& inWidget, const QMdiArea& area) {
+    return {widget.mapTo(area.viewport(), inWidget.topLeft()), inWidget.size()};
+}
+QRect InArea(const QWidget& widget, const QMdiArea& area) {
+    return InArea(widget, widget.rect(), area);
+}
+
+// The split windows tiled as the main window tiles them, at the sizes an operator runs it at, with
+// four and with twelve splits. The pad never hides a split's whole log view, future-log panel or
+// bar. Where the area leaves room it reaches into no split's name, no future-log panel and no
+// time left on a bar, and with four splits it hides none of the log views' times, carts and
+// lengths; where twelve splits leave no band as tall as the pad (the tiled titles stand closer
+// than the pad's least height), it cuts one name and reaches into no more than two of the texts.
+TEST_F(CartPadTest, ThePadHidesWhatTheOperatorReadsLeastOfTheSplitWindows) {
+    const struct {
+        const char* name;
+        QSize area; // the main window's area for the split windows at that screen size
+        int16_t splits;
+        int names; // the split names it may cut
+        int texts; // the future-log panels and times left it may reach into
+    } cases[] = {
+        {"1280x720, 4 splits", {1085, 623}, 4, 0, 0},   {"1366x768, 4 splits", {1171, 671}, 4, 0, 0},
+        {"1920x1080, 4 splits", {1725, 983}, 4, 0, 0},  {"1280x720, 12 splits", {1085, 623}, 12, 1, 2},
+        {"1366x768, 12 splits", {1171, 671}, 12, 1, 2}, {"1920x1080, 12 splits", {1725, 983}, 12, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The area with its frame round the part the windows stand in.
+        Area.resize(c.area + (Area.size() - Area.viewport()->size()));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Area.viewport()->size(), c.area);
         std::vector<std::unique_ptr<frmSplitDisplay>> windows;
-        for (int16_t n = 1; n <= 4; ++n) {
+        for (int16_t n = 1; n <= c.splits; ++n) {
             windows.push_back(std::make_unique<frmSplitDisplay>(n, &Area));
-            frmSplitDisplay& window = *windows.back();
-            const int column = (n - 1) % 2;
-            const int row = (n - 1) / 2;
-            const int width = Area.viewport()->width() / 2;
-            const int height = Area.viewport()->height() / 2;
-            window.Move(window.ToTwips(column * width), window.ToTwips(row * height), window.ToTwips(width),
-                        window.ToTwips(height));
+        }
+        frmSplitDisplay& first = *windows.front();
+        for (const SplitTile& tile : cApplicationController::TileSplitWindows(
+                 c.splits, first.ToTwips(c.area.width()), first.ToTwips(c.area.height()))) {
+            frmSplitDisplay& window = *windows[static_cast<std::size_t>(tile.SplitNumber - 1)];
+            window.Move(tile.Left, tile.Top, tile.Width, tile.Height);
+            window.ShowSplitName("Split " + std::to_string(tile.SplitNumber) + " : 17 Dec 2026");
+            window.SetPanelText(ISplitDisplayView::PanelKVTControl, " KVT: Not configured");
+            window.SetPanelText(ISplitDisplayView::PanelStatus, "Not checking logs");
+            window.SetPanelText(ISplitDisplayView::PanelRemoteStatus, "No Remote");
             window.Show();
         }
         QCoreApplication::processEvents();
@@ -497,23 +528,33 @@ TEST_F(CartPadTest, ThePadOpensClearOfEverySplitWindowsTitle) {
         ASSERT_NE(pad, nullptr);
         const QRect place = pad->geometry();
         EXPECT_TRUE(Area.viewport()->rect().contains(place)) << "whole inside the area";
-        const int least = ControlUnits::TwipsToPixels(pad->Limits().minheight(), pad->logicalDpiY());
-        EXPECT_GE(place.height(), least);
-        int hidden = 0;
-        int mustHide = least;
+        EXPECT_GE(place.height(), ControlUnits::TwipsToPixels(pad->Limits().minheight(), pad->logicalDpiY()));
+        int names = 0;
+        int texts = 0;
+        int columns = 0;
         for (const auto& window : windows) {
-            const QWidget& title = window->SplitNamePanel();
-            const QRect shown(title.mapTo(Area.viewport(), QPoint(0, 0)), title.size());
-            ASSERT_FALSE(shown.isEmpty());
-            EXPECT_FALSE(place.intersects(shown))
-                << "over the title of split " << window->windowTitle().toStdString();
-            const QRect log(window->Log().mapTo(Area.viewport(), QPoint(0, 0)), window->Log().size());
-            const QRect common = place.intersected(log);
-            hidden += common.isEmpty() ? 0 : common.width() * common.height();
-            const int foot = window->Host()->geometry().bottom();
-            mustHide = std::min(mustHide, std::max(0, least - (foot - log.bottom())));
+            const std::string split = window->SplitNamePanel().Caption().toStdString();
+            const auto hidesWhole = [&](const QRect& part) { return place.intersected(part) == part; };
+            const LogView& log = window->Log();
+            const ProgressView& bar = window->LogPlayer().ProgressBar();
+            ASSERT_TRUE(log.isVisibleTo(window.get()) && bar.isVisibleTo(window.get()));
+            EXPECT_FALSE(hidesWhole(InArea(log, Area))) << "the log view of " << split;
+            EXPECT_FALSE(hidesWhole(InArea(window->FutureLogPanel(), Area)))
+                << "the future-log panel of " << split;
+            EXPECT_FALSE(hidesWhole(InArea(bar, Area))) << "the bar of " << split;
+            const uPanel& title = window->SplitNamePanel();
+            names += place.intersects(InArea(title, title.CaptionRect(), Area)) ? 1 : 0;
+            texts += place.intersects(InArea(window->FutureLogPanel(), Area)) ? 1 : 0;
+            texts += place.intersects(InArea(bar, bar.RightTextArea(), Area)) ? 1 : 0;
+            for (const QRect& column : {log.TimeColumn(), log.CartColumn()}) {
+                columns += place.intersects(InArea(log, column, Area)) ? 1 : 0;
+            }
         }
-        EXPECT_LE(hidden, mustHide * place.width());
+        EXPECT_LE(names, c.names);
+        EXPECT_LE(texts, c.texts);
+        if (c.splits == 4) {
+            EXPECT_EQ(columns, 0) << "the times, carts and lengths of a log view";
+        }
         pad->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         windows.clear();

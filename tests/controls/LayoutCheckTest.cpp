@@ -245,19 +245,25 @@ TEST(LayoutCheckTest, AToolBarTooNarrowForItsButtonsIsFound) {
     EXPECT_THAT(Described(window), IsEmpty());
 }
 
-// A window inside the main window's area that lies over another hides the other's texts.
-TEST(LayoutCheckTest, AWindowOverAnotherInTheWindowAreaIsFound) {
+// Windows the main window's area tiles (frameless) that lie over each other hide each other's
+// texts; the pad, a window with a frame that the operator moves, stands over them by design.
+TEST(LayoutCheckTest, ATiledWindowOverAnotherInTheWindowAreaIsFound) {
     QMdiArea window;
     window.resize(600, 400);
-    QMdiSubWindow* split = window.addSubWindow(new QLabel("Split 2"));
+    QMdiSubWindow* split = window.addSubWindow(new QLabel("Split 2"), Qt::FramelessWindowHint);
     split->setWindowTitle("Demo split 2 : 15 Dec 2026");
     split->setGeometry(0, 0, 300, 200);
+    QMdiSubWindow* next = window.addSubWindow(new QLabel("Split 3"), Qt::FramelessWindowHint);
+    next->setWindowTitle("Demo split 3 : 15 Dec 2026");
+    next->setGeometry(250, 50, 200, 300);
+    EXPECT_THAT(Described(window), ElementsAre("QMdiSubWindow: \"Demo split 2 : 15 Dec 2026\" overlaps "
+                                               "QMdiSubWindow \"Demo split 3 : 15 Dec 2026\""));
+    next->move(320, 50);
+    EXPECT_THAT(Described(window), IsEmpty());
     QMdiSubWindow* pad = window.addSubWindow(new QLabel("Carts"));
     pad->setWindowTitle("Pad");
     pad->setGeometry(250, 50, 200, 300);
-    EXPECT_THAT(Described(window),
-                ElementsAre("QMdiSubWindow: \"Demo split 2 : 15 Dec 2026\" overlaps QMdiSubWindow \"Pad\""));
-    pad->move(320, 50);
+    pad->show();
     EXPECT_THAT(Described(window), IsEmpty());
     // A window that reaches past the area's foot or edge is partly out of sight.
     pad->move(320, 150);

@@ -1,8 +1,13 @@
-// Message boxes on the offscreen platform: a path in the text is never broken across lines,
-// and the box is wide enough for its title in a title bar.
+// Message boxes on the offscreen platform: a path in the text is never broken across lines yet
+// copied as written, and the box is wide enough for its title in a title bar.
 #include "controls/MessageBoxFit.h"
 
+#include "controls/NoticeBox.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextLayout>
@@ -114,4 +119,43 @@ TEST(MessageBoxFitTest, TheBoxIsWideEnoughForItsTitleBar) {
     wide.show();
     QApplication::processEvents();
     EXPECT_LE(wide.width(), wide.screen()->availableGeometry().width());
+}
+
+// What a box shows whole is copied as it is written: a notice's text, or its path alone,
+// selected and copied with Ctrl+C, and the same from a message box's text, carry none of the
+// joiners that keep the path on one line, and its blanks are blanks, so that a path pasted into a
+// shell or a file manager names the file.
+TEST(MessageBoxFitTest, WhatABoxShowsWholeIsCopiedAsItIsWritten) {
+    const QString path = "/home/lumora/Lumora Network v4.5/Split Logs/20261216.log";
+    const QString text = "There was a problem writing the log:\n\nCannot write \"" + path +
+                         "\": No space left on device.\nThe next try comes in a minute.";
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    // Selects the label's text from its first character to its last as shown, or the path
+    // alone, and copies it with Ctrl+C.
+    const auto copy = [&clipboard, &path](QLabel& label, bool pathAlone) {
+        const QString shown = label.text();
+        EXPECT_NE(shown.indexOf(QChar(MessageBoxFit::WordJoiner)), -1) << "the path is kept whole on screen";
+        const qsizetype from = pathAlone ? shown.indexOf('/') : 0;
+        const qsizetype to = pathAlone ? shown.indexOf('"', from) : shown.size();
+        label.setSelection(static_cast<int>(from), static_cast<int>(to - from));
+        clipboard.clear();
+        QKeyEvent keys(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+        QApplication::sendEvent(&label, &keys);
+        QApplication::processEvents();
+        return clipboard.text().toStdString();
+    };
+
+    NoticeBox notice(QMessageBox::Warning, "Lumora Network ZE", text);
+    notice.show();
+    EXPECT_EQ(copy(notice.TextLabel(), false), text.toStdString());
+    EXPECT_EQ(copy(notice.TextLabel(), true), path.toStdString());
+
+    QMessageBox box(QMessageBox::Warning, "Lumora Network ZE", text, QMessageBox::Ok);
+    MessageBoxFit::Fit(box);
+    box.show();
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_EQ(copy(*label, false), text.toStdString());
+    EXPECT_EQ(copy(*label, true), path.toStdString());
 }

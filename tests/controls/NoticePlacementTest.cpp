@@ -44,13 +44,15 @@ TEST(NoticePlacementTest, ElevenNoticesCascadeWholeOnTheScreenEachTitleInSight) 
             EXPECT_TRUE(places.insert({frame.x(), frame.y()}).second) << n << " opens where another stands";
             frames.push_back(frame);
         }
-        // However the boxes' sizes differ, no later box covers the whole title of an earlier one;
-        // only the summary, taller than the room left under the cascade, stands up over it.
+        // However the boxes' sizes differ, every earlier box's title bar stays in sight whole: a
+        // later box that reached into it, even beside the title, would cut the title a window
+        // manager draws anywhere across it. Only the summary, taller than the room left under
+        // the cascade, stands up over it.
         for (std::size_t earlier = 0; earlier < frames.size(); ++earlier) {
             const QRect title(frames[earlier].topLeft(),
-                              QSize(frames[earlier].width(), NoticePlacement::Step));
+                              QSize(frames[earlier].width(), NoticePlacement::FrameHeight));
             for (std::size_t later = earlier + 1; later + 1 < frames.size(); ++later) {
-                EXPECT_FALSE(frames[later].contains(title)) << later << " hides the title of " << earlier;
+                EXPECT_FALSE(frames[later].intersects(title)) << later << " over the title of " << earlier;
             }
         }
         // The cascade runs through the middle of the screen.

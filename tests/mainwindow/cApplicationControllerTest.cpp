@@ -1197,6 +1197,26 @@ TEST_F(ApplicationControllerEarlierRunTest, EachBreakIsNamedOnceAndALaterStartNa
     EXPECT_TRUE(ReportNotices().empty());
 }
 
+// One break named at an earlier start is counted as one in the log of the next.
+TEST_F(ApplicationControllerEarlierRunTest, ALaterStartCountsOneBreakNamedBeforeAsOne) {
+    BuildPassedDay();
+    for (const std::size_t index : {0u, 2u, 3u, 4u, 5u}) {
+        AiredWhole(index);
+    }
+    Aired(1, 1, 1, 1);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(ReportNotices().size(), 1u);
+    StopProgram();
+    Messages.CloseNotices();
+    Messages.Messages.clear();
+    ASSERT_TRUE(Start());
+    EXPECT_THAT(AppLogLinesWith("1 break before this start"),
+                ::testing::ElementsAre("1 break before this start that did not air whole was named at an "
+                                       "earlier start and is not named again"));
+    EXPECT_TRUE(AppLogLinesWith("breaks before this start that did not air whole were named").empty());
+    EXPECT_TRUE(ReportNotices().empty());
+}
+
 TEST_F(ApplicationControllerEarlierRunTest,
        BreaksFiredEarlyAreThemselvesAndNeitherAirAgainNorAreNamedWhenWhole) {
     // Breaks two and one minute ago aired whole; the one of now+60 s was fired early and cut

@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -35,7 +37,8 @@ public:
                             std::to_string(static_cast<int32_t>(BreakDate.Seconds)));
     }
     void DisplayLog(cSplit*, int32_t Day, float Seconds) override {
-        m_journal.push_back("DisplayLog " + std::to_string(Day) + " " + std::to_string(static_cast<int32_t>(Seconds)));
+        m_journal.push_back("DisplayLog " + std::to_string(Day) + " " +
+                            std::to_string(static_cast<int32_t>(Seconds)));
     }
     void ShowCartGroupsEditor() override { m_journal.push_back("CartGroupsEditor"); }
 
@@ -69,7 +72,8 @@ protected:
 
     float CurrentHour() { return Coordinator().GetCurrentBreakDate().Seconds / kHour; }
     static std::string CueLine(float hour) {
-        return "Net LOG CUE " + std::to_string(kDay) + "@" + std::to_string(static_cast<int32_t>(hour * kHour)) + ",0";
+        return "Net LOG CUE " + std::to_string(kDay) + "@" +
+               std::to_string(static_cast<int32_t>(hour * kHour)) + ",0";
     }
 
     FakeEditors Editors{Journal};
@@ -334,4 +338,26 @@ TEST(MenuVisibility, FeaturesAndNoSettingsHideTheirItems) {
         EXPECT_FALSE(visible.at("mnuEditLog"));
     }
     EXPECT_EQ(cMenuCommands::SplitMenuCaption(3, "West"), "&3 : West");
+}
+
+// One key a split in the menus that list them, however many splits there are: the digits for
+// splits 1 to 9, then 0 for split 10 and letters on; the key stands marked before the number
+// where the number has no digit of its own.
+TEST(cMenuCommandsCaptionTest, EverySplitHasAKeyOfItsOwn) {
+    const struct {
+        int16_t index;
+        const char* name;
+        const char* caption;
+    } cases[] = {
+        {1, "North", "&1 : North"},          {9, "Ninth", "&9 : Ninth"},
+        {10, "Tenth", "&0  10 : Tenth"},     {11, "Eleventh", "&A  11 : Eleventh"},
+        {12, "Twelfth", "&B  12 : Twelfth"}, {4, "News & Talk", "&4 : News && Talk"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cMenuCommands::SplitMenuCaption(c.index, c.name), c.caption) << c.index;
+    }
+    std::set<char> keys;
+    for (int16_t index = 1; index <= 12; ++index) {
+        EXPECT_TRUE(keys.insert(cMenuCommands::SplitAccessKey(index)).second) << index;
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -173,6 +174,46 @@ TEST_F(cMainMenusTest, EveryMenusAccessLettersAreUnique) {
     }
     ExpectUniqueAccessLetters(Window->menuBar()->actions(), "the menu bar");
     ExpectUniqueAccessLetters(Item("mnuEditLog").menu()->actions(), "the break menu");
+}
+
+// With twelve splits, each split of View > View Log and of Settings > Split Settings is chosen by
+// one key once its menu is open: 1 to 9, 0, A and B, as its caption marks them.
+TEST_F(cMainMenusTest, WithTwelveSplitsEverySplitIsOneKeyAwayInBothMenus) {
+    ConfigureSplits(12);
+    LoadProfile(kDay);
+    Menu.Editors = &Editors;
+    Window->SetMenuCommands(&Menu);
+    for (int16_t split = 1; split <= 12; ++split) {
+        Window->SetSplitMenuItems(split,
+                                  cMenuCommands::SplitMenuCaption(split, "Split " + std::to_string(split)));
+    }
+    ExpectUniqueAccessLetters(Window->menuBar()->actions(), "the menu bar");
+    const char keys[] = "1234567890AB";
+    for (QMenu* menu : {&Window->Menus().ViewLogMenu(), &Window->Menus().SplitSettingsMenu()}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        std::vector<int16_t> chosen;
+        for (int16_t split = 1; split <= 12; ++split) {
+            QAction* item = menu == &Window->Menus().ViewLogMenu() ? Window->Menus().ViewLogSplitItem(split)
+                                                                   : Window->Menus().SplitSettingsItem(split);
+            ASSERT_NE(item, nullptr);
+            QObject::connect(item, &QAction::triggered, menu, [&chosen, split] { chosen.push_back(split); });
+        }
+        // The split settings dialog opens and is left unconfirmed.
+        Dialogs.ConfirmSplit = false;
+        for (int16_t split = 1; split <= 12; ++split) {
+            menu->popup(QPoint(10, 10));
+            QApplication::processEvents();
+            const char key = keys[split - 1];
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(key)));
+            QApplication::sendEvent(menu, &press);
+            QApplication::processEvents();
+            ASSERT_EQ(chosen.size(), static_cast<std::size_t>(split))
+                << "the key " << key << " chose nothing";
+            EXPECT_EQ(chosen.back(), split) << "the key " << key;
+            EXPECT_FALSE(menu->isVisible());
+            menu->hide();
+        }
+    }
 }
 
 TEST_F(cMainMenusTest, TheFeaturesAndNoSettingsHideTheirItems) {

@@ -1,7 +1,7 @@
 // The program's message backend on the offscreen platform: notices stand without holding
 // anyone, each down and to the right of the one before, those beyond the bound share one box
-// that grows in place, every box stands whole on the screen, and a box the operator closes
-// lets its causes be shown again.
+// that grows in place and closes them all, every box stands whole on the screen, and a box the
+// operator closes lets its causes be shown again.
 #include "app/cQtMessageBackend.h"
 
 #include "controls/MessageBoxFit.h"
@@ -80,28 +80,29 @@ TEST_F(cQtMessageBackendTest, BeyondTheBoundNoticesShareOneBoxThatGrowsInPlace) 
     }
     EXPECT_EQ(summary->Icon(), QMessageBox::Warning);
 
-    // The operator closes the summary: its causes show again when raised again, in a box that
-    // is again the one summary.
-    summary->OkButton().click();
-    EXPECT_EQ(NoticeBoxes().size(), MessageService::MostStandingNotices);
-    EXPECT_EQ(BoxSaying("Problem 11."), nullptr);
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(MessageService::Notice("Problem 11 again.", Icon::Information, "cause 11"));
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(NoticeBoxes().size(), MessageService::MostStandingNotices + 1);
-    NoticeBox* again = BoxSaying("Problem 11 again.");
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->Text().contains("1 further message came")) << again->Text().toStdString();
-
     // A notice of its own closed lets its cause show again in a box of its own.
     NoticeBox* first = BoxSaying("Problem 0.");
     ASSERT_NE(first, nullptr);
     first->OkButton().click();
     EXPECT_EQ(BoxSaying("Problem 0."), nullptr);
+    EXPECT_EQ(NoticeBoxes().size(), MessageService::MostStandingNotices);
     EXPECT_TRUE(MessageService::Notice("Problem 0 again.", Icon::Exclamation, "cause 0"));
     NoticeBox* own = BoxSaying("Problem 0 again.");
     ASSERT_NE(own, nullptr);
-    EXPECT_NE(own, again);
+    EXPECT_NE(own, summary);
+
+    // The summary says that closing it closes every message on screen, and the operator's OK does
+    // that: every box goes, and each cause shows again when raised again, in a box of its own.
+    EXPECT_TRUE(summary->Text().endsWith("Closing this message closes every message on screen."))
+        << summary->Text().toStdString();
+    summary->OkButton().click();
+    EXPECT_TRUE(NoticeBoxes().empty());
+    EXPECT_FALSE(MessageService::NoticeStanding("cause 1"));
+    EXPECT_FALSE(MessageService::NoticeStanding("cause 11"));
+    EXPECT_TRUE(MessageService::Notice("Problem 11 again.", Icon::Information, "cause 11"));
+    ASSERT_EQ(NoticeBoxes().size(), 1u);
+    EXPECT_FALSE(NoticeBoxes().front()->Text().contains("further"))
+        << NoticeBoxes().front()->Text().toStdString();
 }
 
 // However many long notices a failing disk raises, the summary stands whole on the screen,

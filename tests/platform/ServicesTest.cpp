@@ -185,20 +185,22 @@ TEST_F(MessageServiceTest, BeyondTheBoundEveryNoticeReachesTheOperatorInOneSumma
     EXPECT_FALSE(MessageService::Notice("Again", Icon::Exclamation, "split 11"));
     EXPECT_FALSE(MessageService::Notice("Again", Icon::Exclamation, "split 1"));
 
-    // Closed by the operator, the summary's causes show again when raised again, as do those of
-    // the notices of their own.
+    // The summary says what closing it does, and closing it does that: the ten notices of their
+    // own close with it, and every cause shows again when raised again, in a notice of its own.
+    EXPECT_THAT(summary.Text,
+                ::testing::EndsWith("\n\nClosing this message closes every message on screen."));
     const std::size_t shown = Messages.Messages.size();
     MessageService::NoticeClosed(MessageService::SummaryCause);
-    EXPECT_FALSE(MessageService::NoticeStanding("split 12"));
-    testing::internal::CaptureStderr();
+    std::set<std::string> closed(Messages.ClosedNotices.begin(), Messages.ClosedNotices.end());
+    EXPECT_EQ(closed.size(), Messages.ClosedNotices.size());
+    for (int split = 1; split <= 12; ++split) {
+        const std::string cause = "split " + std::to_string(split);
+        EXPECT_FALSE(MessageService::NoticeStanding(cause)) << cause;
+        EXPECT_EQ(closed.count(cause), split <= 10 ? 1u : 0u) << cause;
+    }
     EXPECT_TRUE(MessageService::Notice("Split 11 again", Icon::Exclamation, "split 11"));
-    testing::internal::GetCapturedStderr();
     ASSERT_EQ(Messages.Messages.size(), shown + 1);
-    EXPECT_EQ(Messages.Messages.back().Cause, MessageService::SummaryCause);
-    EXPECT_THAT(Messages.Messages.back().Text, ::testing::HasSubstr("1 further message came"));
-    EXPECT_THAT(Messages.Messages.back().Text, ::testing::Not(::testing::HasSubstr("split 12")));
-    Messages.CloseNotices();
-    EXPECT_FALSE(MessageService::NoticeStanding("split 11"));
+    EXPECT_EQ(Messages.Messages.back().Cause, "split 11");
     EXPECT_TRUE(MessageService::Notice("Problem again", Icon::Exclamation, "split 1"));
     EXPECT_EQ(Messages.Messages.back().Cause, "split 1");
 }
@@ -228,9 +230,14 @@ TEST_F(MessageServiceTest, TheSummaryListsTheNewestNoticesAndCountsTheEarlierOne
     }
     EXPECT_EQ(Messages.Messages.back().IconKind, Icon::Stop);
 
-    // Closed, the summary starts again from nothing: the next notice beyond the bound is the
-    // only one it counts.
+    // Closed, the summary starts again from nothing (the notices on screen closed with it): the
+    // next notice beyond the bound is the only one it counts.
     MessageService::NoticeClosed(MessageService::SummaryCause);
+    for (std::size_t n = 0; n < MessageService::MostStandingNotices; ++n) {
+        EXPECT_TRUE(MessageService::Notice("Standing " + std::to_string(n) + ".", Icon::Information,
+                                           "standing " + std::to_string(n)));
+        EXPECT_EQ(Messages.Messages.back().Cause, "standing " + std::to_string(n));
+    }
     testing::internal::CaptureStderr();
     EXPECT_TRUE(MessageService::Notice("Problem after.", Icon::Information, "after"));
     testing::internal::GetCapturedStderr();

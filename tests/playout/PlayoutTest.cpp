@@ -59,6 +59,21 @@ TEST_F(PlayoutTest, CommandNamesAreEditedAndKeptInOrder) {
     EXPECT_EQ(m_playout.CommandNames().size(), 3u);
 }
 
+// The file locations name each folder in quotes, as the program's messages quote their paths, so
+// that a folder with a blank in its name reads as one path.
+TEST_F(PlayoutTest, TheFileLocationsQuoteEachPath) {
+    const QByteArray root = qgetenv("LUMORA_HOME");
+    qputenv("LUMORA_HOME", root + "/Lumora Network");
+    EXPECT_TRUE(m_playout.EditFileLocations(true));
+    qputenv("LUMORA_HOME", root);
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    const std::string playout = Root() + "/Lumora Network/ProgramData/Tarnwell/Playout/";
+    EXPECT_EQ(Messages.Messages[0].Title, "File Locations");
+    EXPECT_EQ(Messages.Messages[0].Text,
+              "Data: \"" + playout + "Data\"\r\nLogs: \"" + playout + "Logs\"\r\nDatabases: \"" + playout +
+                  "Databases\"\r\nDirectory: \"" + playout + "Directory\"\r\nOpen database: (none)");
+}
+
 TEST_F(PlayoutTest, SupportFilesAreTheLogs) {
     WriteFile("ProgramData/Tarnwell/Playout/Logs/PlayLog-2026-12-14.tsv", "x");
     WriteFile("ProgramData/Tarnwell/Playout/Directory/Users-Events.log", "x");

@@ -159,7 +159,8 @@ TEST(CGPlayerModelTest, SmallTilesGrowOneSideAtATime) {
 }
 
 // A title is cut after a whole word: "Tone advert 3" for "Tone advert 3019" reads as another
-// cart's title.
+// cart's title. A tile with no room for a word shows the cart number alone, without the colon
+// that would promise a title.
 TEST(CGPlayerModelTest, TheCaptionIsCutAfterAWholeWordWithoutAnEllipsis) {
     PlayerSnapshot player = Playing(15, 10, 0);
     const struct {
@@ -170,7 +171,8 @@ TEST(CGPlayerModelTest, TheCaptionIsCutAfterAWholeWordWithoutAnEllipsis) {
         // 1000 wide less the margin of 240 and the reference "4711:": two characters fit, and
         // the line is never wider than the frame.
         {"AB CDEFGHIJ", 1000, "4711:AB\n"},
-        {"ABCDEFGHIJ", 1000, "4711:\n"},      // not even the first word fits
+        {"ABCDEFGHIJ", 1000, "4711\n"},       // not even the first word fits: the cart alone
+        {"", 2000, "4711\n"},                 // nor a title there is not
         {"AB  CD EF", 1540, "4711:AB  CD\n"}, // "AB  CD E" fits: the cut "E" goes
         {"AB  CD EF", 1440, "4711:AB  CD\n"}, // "AB  CD " fits: the blank after "CD" goes
         {"AB  CD EF", 1340, "4711:AB  CD\n"}, // "AB  CD" fits, a whole word

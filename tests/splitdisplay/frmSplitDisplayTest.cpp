@@ -653,7 +653,7 @@ TEST_F(frmSplitDisplayTest, AtTheSizesOfASmallScreenEveryRowAndCaptionIsWhole) {
         ASSERT_TRUE(player->PlayItem(MediaDatabase->GetItem("201")));
         Play(1);
         QApplication::processEvents();
-        ASSERT_THAT(window.GroupPlayer(1)->Frame().Caption().toStdString(), ::testing::StartsWith("201:"));
+        ASSERT_THAT(window.GroupPlayer(1)->Frame().Caption().toStdString(), ::testing::StartsWith("201"));
         if (size.width() > 400) {
             EXPECT_THAT(window.GroupPlayer(1)->Frame().Caption().toStdString(),
                         ::testing::StartsWith("201:Promos"));
@@ -668,9 +668,10 @@ TEST_F(frmSplitDisplayTest, AtTheSizesOfASmallScreenEveryRowAndCaptionIsWhole) {
         EXPECT_LT(log.bottom(), window.PlayersArea().geometry().top());
         EXPECT_LT(window.PlayersArea().geometry().bottom(), bar.top());
         EXPECT_EQ(bar.bottom(), size.height() - 1);
-        // The caption holds whole words of the title, or none.
+        // The caption holds whole words of the title after the cart and a colon, or the cart alone.
         const std::string caption = window.GroupPlayer(1)->Frame().Caption().toStdString();
-        const std::string title = caption.substr(4, caption.size() - 5);
+        const std::string title = caption == "201\n" ? "" : caption.substr(4, caption.size() - 5);
+        EXPECT_TRUE(caption == "201\n" || (caption.rfind("201:", 0) == 0 && !title.empty())) << caption;
         const std::string whole = "Promos for the whole of the weekend schedule";
         EXPECT_EQ(whole.compare(0, title.size(), title), 0) << caption;
         EXPECT_TRUE(title.empty() || title.size() == whole.size() || whole[title.size()] == ' ') << caption;
