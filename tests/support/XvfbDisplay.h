@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace SocketTest {
 
 class XvfbDisplay {
@@ -32,24 +36,23 @@ public:
                !QStandardPaths::findExecutable("xdotool").isEmpty();
     }
 
-    // Starts the server; True once it has told the display it took.
+    // Starts the server on a display no other test's server holds; True once it has told that
+    // it is ready. Left to pick a free display itself (-displayfd alone), every server in a
+    // network namespace of its own finds display 0 free, and servers of one number compile
+    // their keyboard map into one file (server-<n>.xkm): two starting at once then failed to set
+    // up their keyboard and ended. The number is held with a lock the kernel lets go of when the
+    // test ends, however it ends.
     bool Start(int timeoutMs) {
-        // The server writes the number of the free display it found on the descriptor.
-        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x900x24", "-nolisten", "tcp"});
-        if (!WaitLimit::Started(m_server, 10000)) {
-            return false;
+        for (int number = kFirstDisplay; number < kFirstDisplay + kDisplays; ++number) {
+            if (!HoldDisplay(number)) {
+                continue;
+            }
+            if (StartOn(number, timeoutMs)) {
+                return true;
+            }
+            Stop();
         }
-        QString number;
-        if (!WaitUntil(
-                [&] {
-                    number += QString::fromLatin1(m_server.readAllStandardOutput());
-                    return number.endsWith('\n');
-                },
-                timeoutMs)) {
-            return false;
-        }
-        m_name = ":" + number.trimmed();
-        return true;
+        return false;
     }
 
     void Stop() {
@@ -59,6 +62,10 @@ public:
                 m_server.kill();
                 WaitLimit::Finished(m_server, 5000);
             }
+        }
+        if (m_displayLock >= 0) {
+            ::close(m_displayLock);
+            m_displayLock = -1;
         }
     }
 
@@ -145,8 +152,51 @@ public:
     }
 
 private:
+    // The displays the tests' servers take: above those a desktop's own servers use.
+    static constexpr int kFirstDisplay = 20;
+    static constexpr int kDisplays = 200;
+
+    // Takes the number for this test alone (a lock in /tmp, which every test shares whatever
+    // its own temporary folder); False when another test holds it.
+    bool HoldDisplay(int number) {
+        const std::string path = "/tmp/.lumora-test-display-" + std::to_string(number) + ".lock";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        m_displayLock = fd;
+        return true;
+    }
+
+    // The server on the display held; False when it ended (a server outside the tests has that
+    // display) or did not say it was ready.
+    bool StartOn(int number, int timeoutMs) {
+        m_server.start("Xvfb", {":" + QString::number(number), "-displayfd", "1", "-screen", "0", "1600x900x24",
+                                "-nolisten", "tcp"});
+        if (!WaitLimit::Started(m_server, 10000)) {
+            return false;
+        }
+        QString told;
+        const bool ready = WaitUntil(
+            [&] {
+                told += QString::fromLatin1(m_server.readAllStandardOutput());
+                return told.endsWith('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        if (!ready || !told.endsWith('\n')) {
+            return false;
+        }
+        m_name = ":" + told.trimmed();
+        return true;
+    }
+
     QProcess m_server;
     QString m_name;
+    int m_displayLock = -1;
 };
 
 } // namespace SocketTest
