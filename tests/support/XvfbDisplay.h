@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -131,7 +132,7 @@ public:
 
     // Waits for a window with the title other than the one given (a box the program shows
     // beside its main window, under the program's title) and closes it with Enter. False when
-    // none came.
+    // none came, or it did not close.
     bool CloseOtherWindow(const QString& title, const std::string& except) const {
         std::string other;
         WaitUntil(
@@ -147,8 +148,15 @@ public:
         if (other.empty()) {
             return false;
         }
+        // Closed means gone: a box left open holds whatever waits for it, which the test would
+        // otherwise find only minutes later.
         Press(other, {"Return"});
-        return true;
+        return WaitUntil(
+            [&] {
+                const std::vector<std::string> shown = Windows(title);
+                return std::find(shown.begin(), shown.end(), other) == shown.end();
+            },
+            kWindowMs);
     }
 
 private:
