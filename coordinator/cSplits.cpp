@@ -215,24 +215,44 @@ bool cSplits::CheckForUpdatedLogFile(bool ImportAndRead) {
         return false;
     }
     m_lastLogFileCheckSD = DateTimeHelper::NowSD();
-
-    bool anyCopied = false;
+    // Each split copies and reads beside the playout thread; what was copied is taken in as
+    // each finishes (TakeInLogReads), and the views and the master are told then.
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
         if (cSplit* split = Split(i)) {
-            if (split->CheckForUpdatedLogFile(ImportAndRead, false)) {
-                anyCopied = true;
-            }
+            split->StartLogFileCheck(ImportAndRead);
         }
-    }
-    if (anyCopied) {
-        for (int16_t i = 1; i <= m_numberSplits; ++i) {
-            if (SplitDisplays[i] != nullptr) {
-                SplitDisplays[i]->UpdateLogDisplay(false);
-            }
-        }
-        NotifyMasterBreaksChanged(0);
     }
     return true;
+}
+
+void cSplits::TakeInLogReads() {
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (cSplit* split = Split(i)) {
+            split->TakeInLogRead();
+        }
+    }
+    if (!m_logsDelivered) {
+        return;
+    }
+    m_logsDelivered = false;
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (SplitDisplays[i] != nullptr) {
+            SplitDisplays[i]->UpdateLogDisplay(false);
+        }
+    }
+    NotifyMasterBreaksChanged(0);
+}
+
+void cSplits::StartLogReadFollowUps() {
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (cSplit* split = Split(i)) {
+            split->StartLogReadFollowUps();
+        }
+    }
+}
+
+void cSplits::LogDelivered(int16_t) {
+    m_logsDelivered = true;
 }
 
 int16_t cSplits::CheckForFutureLogFiles() {

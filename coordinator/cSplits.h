@@ -68,7 +68,17 @@ public:
     // breaks on the same rows after one split's break changed.
     void LogBreaksChanged(int16_t SplitNumber) override;
     bool LogCopyInProgress() const;
+    // The periodic check: every split checks its logs beside the playout thread
+    // (cSplit::StartLogFileCheck). False, and nothing started, while a log player is locked,
+    // playing or paused (or a split has none) or a copy runs: the check is then due again.
     bool CheckForUpdatedLogFile(bool ImportAndRead);
+    // What the automation's tick does for the checks: every split takes in a delivered log
+    // read beside the playout thread (when no break is on air); once logs were taken in, the
+    // log views are drawn again and the master told, once for all splits.
+    void TakeInLogReads();
+    // Every split starts what follows its checks (cSplit::StartLogReadFollowUps).
+    void StartLogReadFollowUps();
+    void LogDelivered(int16_t SplitNumber) override;
     SDate GetLastLogFileCheckSD() const { return m_lastLogFileCheckSD; }
     // Existing source logs (bit 1), working logs (bit 2) and reconcile files (bit 4) of the
     // days StartDate..EndDate (platform date values), by day, split and kind.
@@ -238,6 +248,8 @@ private:
     std::unique_ptr<cCartGroups> m_cartGroups;
     std::unique_ptr<cSplit> m_splitObjects[kMaxSplits + 1];
     ItemListPtr m_currentKVTItems;
+    // A split took in a delivered log since the views and the master were last told.
+    bool m_logsDelivered = false;
     SDate m_lastLogFileCheckSD{0, 0.0f};
     SDate m_queuedCue{0, -1.0f};
     std::unique_ptr<cAiredBreaks> m_aired;
