@@ -13,6 +13,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/MessageService.h"
+#include "platform/NextTurnTimer.h"
 #include "playout/LogItem.h"
 #include "split/cSplit.h"
 
@@ -46,6 +47,7 @@ int32_t RoundedDay(double date) {
 cSplits::cSplits()
     : m_ownSettings(std::make_unique<cSettings>(nullptr)), m_settings(m_ownSettings.get()),
       m_cartGroups(std::make_unique<cCartGroups>()), m_currentKVTItems(std::make_shared<ItemList>()),
+      m_logViewTurn(std::make_unique<NextTurnTimer>([this] { DrawNextLogView(); })),
       m_aired(std::make_unique<cAiredBreaks>()) {
     SplitsServices = this;
 }
@@ -235,12 +237,28 @@ void cSplits::TakeInLogReads() {
         return;
     }
     m_logsDelivered = false;
+    NotifyMasterBreaksChanged(0);
+    // A log view draws what it shows of every split's log (a few milliseconds each): one view a
+    // turn of the event loop, so that twelve of them hold no answer up for their sum.
+    m_logViewsToDraw.clear();
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        if (SplitDisplays[i] != nullptr) {
-            SplitDisplays[i]->UpdateLogDisplay(false);
+        m_logViewsToDraw.push_back(i);
+    }
+    m_logViewTurn->Schedule();
+}
+
+void cSplits::DrawNextLogView() {
+    while (!m_logViewsToDraw.empty()) {
+        const int16_t n = m_logViewsToDraw.front();
+        m_logViewsToDraw.erase(m_logViewsToDraw.begin());
+        if (n <= m_numberSplits && SplitDisplays[n] != nullptr) {
+            SplitDisplays[n]->UpdateLogDisplay(false);
+            break;
         }
     }
-    NotifyMasterBreaksChanged(0);
+    if (!m_logViewsToDraw.empty()) {
+        m_logViewTurn->Schedule();
+    }
 }
 
 void cSplits::StartLogReadFollowUps() {

@@ -79,7 +79,11 @@ public:
             {
                 const std::lock_guard lock(Mutex);
                 Running.reset();
-                if (job->State == Stage::Running) {
+                if (job->State == Stage::Running && !result) {
+                    // Nothing to take in (a collection let go): the job is over here.
+                    job->State = Stage::Over;
+                    --Pending;
+                } else if (job->State == Stage::Running) {
                     job->State = Stage::Done;
                     job->Result = std::move(result);
                     Finished.push_back(job);
@@ -90,8 +94,10 @@ public:
             // The receiver is deleted only after this thread has ended (Stop), and Qt drops
             // what was posted to an object deleted since.
             if (receiver != nullptr) {
+                // One take-in a turn of the event loop (each job posts its own): twelve logs
+                // read at once are taken in between the turns that answer the peers.
                 QMetaObject::invokeMethod(
-                    receiver, [this] { RunTakeIns(); }, Qt::QueuedConnection);
+                    receiver, [this] { RunTakeIns(true); }, Qt::QueuedConnection);
             }
             // A withdrawn job's result goes here too, not on the playout thread.
             result = nullptr;
@@ -128,10 +134,10 @@ public:
         Pending = Running != nullptr ? 1 : 0;
     }
 
-    // The take-ins of the jobs done, in order; each runs without the mutex held, as it may
-    // start a job of its own.
-    void RunTakeIns() {
-        for (;;) {
+    // The take-ins of the jobs done, in order (only the first with one); each runs without the
+    // mutex held, as it may start a job of its own.
+    void RunTakeIns(bool one) {
+        for (bool first = true; first || !one; first = false) {
             Handle job;
             {
                 const std::lock_guard lock(Mutex);
@@ -245,7 +251,7 @@ void BackgroundJobs::FinishAll() {
             worker.Changed.wait(lock,
                                 [&worker] { return worker.Queue.empty() && worker.Running == nullptr; });
         }
-        worker.RunTakeIns();
+        worker.RunTakeIns(false);
         const std::lock_guard lock(worker.Mutex);
         if (worker.Queue.empty() && worker.Running == nullptr && worker.Finished.empty()) {
             return;

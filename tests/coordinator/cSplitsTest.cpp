@@ -247,6 +247,35 @@ TEST_F(cSplitsProfileTest, ChangedLogFilesAreReadAndTheMasterIsTold) {
     EXPECT_TRUE(Traced("NotifyMasterBreaksChanged: 0"));
 }
 
+TEST_F(cSplitsProfileTest, LogViewsAreDrawnAfterTheTakeInNotInTheTickThatTookItIn) {
+    ConfigureSplits(3);
+    AddCart("100", "Advert", 1.0);
+    for (int16_t n = 1; n <= 3; ++n) {
+        WriteLog(n, kDay, Line(10 * 3600, "100"), 100);
+    }
+    LoadProfile();
+    for (int16_t n = 1; n <= 3; ++n) {
+        Touch(WorkingLog(n, kDay), -50);
+        WriteLog(n, kDay, Line(10 * 3600, "100") + Line(11 * 3600, "100"), 0);
+    }
+    ASSERT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    BackgroundJobs::FinishAll();
+    // Each view draws every split's rows: the tick tells the master and leaves the views to
+    // the turns after it.
+    Coordinator().TakeInLogReads();
+    EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG EDITED"));
+    for (int16_t n = 1; n <= 3; ++n) {
+        EXPECT_THAT(Displays[n].Calls, IsEmpty()) << n;
+        EXPECT_EQ(SplitAt(n).BreakCount(), 2) << n;
+    }
+    EXPECT_TRUE(Coordinator().LogViewsPending());
+    FinishLogReads();
+    for (int16_t n = 1; n <= 3; ++n) {
+        EXPECT_THAT(Displays[n].Calls, ElementsAre("UpdateLogDisplay 0")) << n;
+    }
+    EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG EDITED"));
+}
+
 TEST_F(cSplitsProfileTest, NoLogFileCheckWhileALogPlayerIsBusyOrACopyRuns) {
     ConfigureSplits(2);
     AddCart("100", "Advert", 5.0);

@@ -36,6 +36,7 @@
 #include "support/fakes/FakeSplitDisplayServices.h"
 #include "support/fakes/RecordingHardwareCallback.h"
 
+#include <QCoreApplication>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -330,6 +331,10 @@ protected:
         m_splits->TakeInLogReads();
         m_splits->StartLogReadFollowUps();
         BackgroundJobs::FinishAll();
+        // The log views are drawn one a turn of the event loop.
+        for (int turn = 0; turn < 100 && m_splits->LogViewsPending(); ++turn) {
+            QCoreApplication::processEvents();
+        }
     }
     cSplit& SplitAt(int16_t n) { return *m_splits->Split(n); }
 
