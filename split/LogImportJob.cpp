@@ -109,6 +109,10 @@ LogImportJob::Result LogImportJob::Run(const Request& request) {
         if (request.ReadOpenDay &&
             (result.Copied || (request.Loaded && StampOf(request.OpenWorkingLog) != *request.Loaded))) {
             result.OpenDay = ReadDay(request.OpenWorkingLog, request.Day);
+            if (result.Copied) {
+                result.OpenDay->CopiedFrom = m_copiedSource;
+                result.OpenDay->CopiedFromStamp = m_copiedSourceStamp;
+            }
         }
     }
     if (!request.NextWorkingLog.empty()) {
@@ -140,6 +144,8 @@ LogImportJob::Pass LogImportJob::CheckAndCopy(const std::string& sourceName, con
     if (!(sourceTime > workingTime)) {
         return Pass::NotNewer;
     }
+    m_copiedSource = source;
+    m_copiedSourceStamp = StampOf(source);
     return CopyNewLogFile(source, workingLog) ? Pass::Copied : Pass::Failed;
 }
 

@@ -62,6 +62,10 @@ public:
         // False when there was no file to read (missing, empty or not to be opened).
         bool Read = false;
         std::vector<BreakEntry> Breaks;
+        // The scheduler's file the working log was copied from by the same work, as it stood
+        // then; empty when the work made no copy. It tells a log delivered again meanwhile.
+        std::string CopiedFrom;
+        FileStamp CopiedFromStamp;
     };
 
     // How copies are made: the split's trace prefix ("(n)"), the first letters of the
@@ -163,4 +167,7 @@ private:
     ILogImportReports& m_reports;
     // The last copy was refused because its source changed while it was read.
     bool m_sourceChanged = false;
+    // The scheduler's file the last copy was made from, as it stood when the copy began.
+    std::string m_copiedSource;
+    FileStamp m_copiedSourceStamp;
 };

@@ -138,8 +138,11 @@ public:
     void PlayLogWritten();
 
     // ---- Log import ----
-    // Makes the day's working log the open log, copying a newer source of that day (and of
-    // the next) first. True when breaks were read.
+    // Makes the day's working log the open log, copying a newer source of that day first; the
+    // next day's is copied, and read ahead, beside the playout thread (StartLogReadFollowUps).
+    // A read ahead of this day that is still of the working log as it stands is taken in whole
+    // rather than read again. Work on the split's log pending beside is withdrawn first (one
+    // running is waited for) and checked again after. True when a working log was read.
     bool OpenLogFileByDate(int32_t LogDate);
     // Copies the open day's source (and the next day's) when newer than its working copy, and
     // with ImportAndRead reads the open day's log again when it was copied (or is no longer

@@ -312,9 +312,17 @@ bool cSplit::TakeInLogRead() {
         m_checkAgainAtMs = Clock::NowUtcMs();
         return false;
     }
+    // The scheduler delivered the log again since this one was copied: the new one is taken as
+    // soon as the scheduler is through with it, not at the next check.
+    const bool deliveredAgain =
+        !read.CopiedFrom.empty() && !(LogImportJob::StampOf(read.CopiedFrom) == read.CopiedFromStamp);
     TakeInOpenDay(std::move(read), m_currentBreakDate, false);
     if (SplitsServices != nullptr) {
         SplitsServices->LogDelivered(m_splitNumber);
+    }
+    if (deliveredAgain) {
+        m_checkAgain = true;
+        m_checkAgainAtMs = Clock::NowUtcMs() + kCheckAgainAfterMs;
     }
     return true;
 }

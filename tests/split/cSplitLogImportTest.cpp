@@ -452,6 +452,25 @@ TEST_F(cSplitLogReadBesideTest, AWorkingLogChangedAgainSinceItWasReadIsReadAgain
     EXPECT_FALSE(m_split.LogReadPending());
 }
 
+TEST_F(cSplitLogReadBesideTest, ALogDeliveredAgainWhileTheLastWasReadIsTakenASecondLaterNotAtTheNextCheck) {
+    Deliver(Line(36300, "1", "New"));
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    BackgroundJobs::WaitUntilWorkDone();
+    // Copied and read; before it is taken in, the scheduler writes the log once more (its time
+    // later than the copy's, whatever the file system's resolution).
+    WriteFile("src/AD250314.log", Line(36300, "1", "Newer"));
+    std::filesystem::last_write_time(Path("src/AD250314.log"),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(TitleOfBreak(1), "New");
+    m_split.StartLogReadFollowUps();
+    EXPECT_FALSE(m_split.LogReadPending());
+    Clock::Advance(1.0);
+    m_split.StartLogReadFollowUps();
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(TitleOfBreak(1), "Newer");
+}
+
 TEST_F(cSplitLogReadBesideTest, ASchedulerStillWritingIsCheckedAgainASecondLaterNotAtTheNextInterval) {
     struct Appender : cSplitEvents {
         std::string AppendTo;
