@@ -79,8 +79,6 @@ public:
         const MediaLibrary* Library = nullptr;
         std::function<bool(const std::string& temporaryFile, const std::string& workingLog, int32_t& error)>
             Replace;
-        // Called on the thread the work runs on; none beside the playout thread.
-        std::function<void(double position, double length)> Progress;
     };
 
     // A check of the open day's log and the next day's, as the split's periodic check makes it.

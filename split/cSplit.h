@@ -145,8 +145,9 @@ public:
     // running is waited for) and checked again after. True when a working log was read.
     bool OpenLogFileByDate(int32_t LogDate);
     // Copies the open day's source (and the next day's) when newer than its working copy, and
-    // with ImportAndRead reads the open day's log again when it was copied (or is no longer
-    // the file its breaks were read from) and cues its current break again. All on this
+    // with ImportAndRead reads the open day's log again when it was copied (or, after work on
+    // it was let go, is no longer the file its breaks were read from) and cues its current
+    // break again. All on this
     // thread: for a caller that needs the result at once. True when the open day's log was
     // copied.
     bool CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay);
@@ -170,7 +171,7 @@ public:
     // What follows a check: the check made again once its log stopped changing (a second after
     // the scheduler was found writing it, or when a read was let go), and the next day's log
     // copied and read ahead, so that the day change takes it in whole. Starts nothing while
-    // the split's work is pending or a break is on air.
+    // the split's work is pending; the check made again waits while a break is on air.
     void StartLogReadFollowUps();
     // True while the split's log work runs beside the playout thread or its breaks wait to be
     // taken in.
@@ -424,13 +425,15 @@ private:
     // is left at the next break.
     ItemListPtr ReadBreak(int32_t BreakDate, LogFileAccess::LineReader& reader, double& ReturnEndFilePos,
                           bool ReadHDItem);
-    // Reads the open log again into the collection. True when breaks were read.
+    // Reads the open log again into the collection, on this thread. True when a working log
+    // was read.
     bool OpenLogFile();
     std::string MakeBreakKey(const std::vector<BreakEntry>& breaks, float breakTime) const;
 
     // ---- Log import (cSplitLogImport.cpp) ----
-    // What the log's lines are read with, and how copies are made: on this thread (its trace's
-    // progress, its own last step of a copy) or beside it.
+    // What the log's lines are read with, and how copies are made: on this thread (with the
+    // progress events, the program's media library and the split's own last step of a copy) or
+    // beside it (with none of them: a library of its own for the same folder).
     LogImportJob::LineSettings LineSettingsNow() const;
     LogImportJob::CopySettings CopySettingsNow(bool onThisThread);
     // The check of the open day (when CheckOpenDay) and of the next day, as a job's request.
@@ -502,9 +505,9 @@ private:
     bool m_logJobReadsOpenDay = false;
     std::optional<LogImportJob::DayRead> m_heldOpenDay;
     std::optional<LogImportJob::DayRead> m_preparedNextDay;
-    // A check to make again (ImportAndRead as asked), not before the clock's millisecond.
+    // A check to make again (as the periodic check makes it), not before the clock's
+    // millisecond.
     bool m_checkAgain = false;
-    bool m_checkAgainImport = true;
     int64_t m_checkAgainAtMs = 0;
     // The next day's log is to be read ahead.
     bool m_readAheadWanted = false;

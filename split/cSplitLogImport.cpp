@@ -83,7 +83,6 @@ bool cSplit::CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay) {
     }
     if (result.CheckAgain) {
         m_checkAgain = true;
-        m_checkAgainImport = ImportAndRead;
         m_checkAgainAtMs = Clock::NowUtcMs() + kCheckAgainAfterMs;
     }
     if (result.OpenDay) {
@@ -226,7 +225,6 @@ bool cSplit::StartLogFileCheck(bool ImportAndRead) {
     }
     if (LogReadPending()) {
         m_checkAgain = true;
-        m_checkAgainImport = m_checkAgainImport || ImportAndRead;
         return true;
     }
     m_checkAgain = false;
@@ -241,7 +239,7 @@ void cSplit::StartLogReadFollowUps() {
     }
     if (m_checkAgain) {
         if (Clock::NowUtcMs() >= m_checkAgainAtMs) {
-            StartLogFileCheck(m_checkAgainImport);
+            StartLogFileCheck(true);
         }
         return;
     }
