@@ -2,7 +2,9 @@
 // break every minute, eight carts a break: the splits' note of the day read at a start, the
 // start-up's report over the day (every break aired whole, as a station that ran all day finds
 // it, and none aired, as a station started for the first time at midnight's end finds it), and
-// a log delivery to every split followed by the automation's question of the current break.
+// a log delivery to every split followed by the automation's question of the current break; and
+// what a delivered log and the day change hold the playout thread for, now that the logs are
+// copied and read beside it, against the check and the day change that read them on it.
 // Each is timed as the wall time of the one call; the least of the runs is the cost, the most
 // what a loaded machine added.
 #include "bench/BenchMain.h"
@@ -12,6 +14,7 @@
 #include "foundation/Tools45_Common.h"
 #include "foundation/cAiredBreaks.h"
 #include "mainwindow/cStartupBreakReport.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "split/AdvertLog_FN.h"
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -77,11 +81,11 @@ public:
             std::fprintf(stderr, "Split 1 holds %d breaks\n", Coordinator().Split(1)->BreakCount());
         }
     }
-    // Every split's log of the day written again into the scheduler's folder, newer than the
-    // working copy.
-    bool Deliver() {
-        for (int16_t n = 1; n <= BroadcastDay::kSplits; ++n) {
-            const std::string path = Coordinator().Split(n)->GetSourceLogFileName(kDay, false);
+    // The first splits' logs of the day (every split's by default) written again into the
+    // scheduler's folder, newer than the working copy; with day 1 the next day's.
+    bool Deliver(int16_t splits = BroadcastDay::kSplits, int32_t day = 0) {
+        for (int16_t n = 1; n <= splits; ++n) {
+            const std::string path = Coordinator().Split(n)->GetSourceLogFileName(kDay + day, false);
             if (!FileHelper::WriteWholeFileUnsynced(path, m_logs[static_cast<std::size_t>(n) - 1])) {
                 std::fprintf(stderr, "The log of split %d could not be written\n", n);
                 return false;
@@ -263,9 +267,9 @@ void StartUpReportOfTheDay(benchmark::State& state) {
     }
 }
 
-// Every split's log delivered again and copied in, then the automation's question of the
-// current break: the delivery's import (the logs' own reading, which the automation holds back
-// while a break falls due) and the first question after it, each timed on its own.
+// Every split's log delivered again, copied and read in, then the automation's question of the
+// current break: the delivery from the check's start until every split has taken its log in
+// (mostly the worker's time, beside the playout thread) and the first question after it.
 void LogDeliveryThenHasAired(benchmark::State& state) {
     MinuteDay& day = Day();
     if (!day.Loaded()) {
@@ -275,8 +279,8 @@ void LogDeliveryThenHasAired(benchmark::State& state) {
     day.NoteTheDay(true);
     cSplits& splits = day.Coordinator();
     bool aired = true;
-    double leastImport = 1e9;
-    double mostImport = 0;
+    double leastDelivery = 1e9;
+    double mostDelivery = 0;
     double leastQuestion = 1e9;
     double mostQuestion = 0;
     for (auto _ : state) {
@@ -286,24 +290,156 @@ void LogDeliveryThenHasAired(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         splits.CheckForUpdatedLogFile(true);
+        BackgroundJobs::FinishAll();
+        splits.TakeInLogReads();
         const auto imported = std::chrono::steady_clock::now();
         aired = aired && splits.HasAired(SDate{kDay, 12 * 3600});
         const auto answered = std::chrono::steady_clock::now();
-        const std::chrono::duration<double, std::milli> import = imported - start;
+        const std::chrono::duration<double, std::milli> delivery = imported - start;
         const std::chrono::duration<double, std::milli> question = answered - imported;
-        leastImport = std::min(leastImport, import.count());
-        mostImport = std::max(mostImport, import.count());
+        leastDelivery = std::min(leastDelivery, delivery.count());
+        mostDelivery = std::max(mostDelivery, delivery.count());
         leastQuestion = std::min(leastQuestion, question.count());
         mostQuestion = std::max(mostQuestion, question.count());
     }
     if (!aired) {
         state.SkipWithError("the noon break was not known to have aired");
     }
-    state.counters["import_least_ms"] = leastImport;
-    state.counters["import_most_ms"] = mostImport;
+    state.counters["delivery_least_ms"] = leastDelivery;
+    state.counters["delivery_most_ms"] = mostDelivery;
     state.counters["question_least_ms"] = leastQuestion;
     state.counters["question_most_ms"] = mostQuestion;
     state.counters["goal_ms"] = kGoalMs;
+}
+
+// How long the playout thread is held at a stretch while a delivery is taken: the longest of a
+// run's holds, the least and the most of that over the runs, by the wall clock and by the
+// thread's own processor time (which a machine's load does not add to: the work itself).
+class Holds {
+public:
+    template <typename Call> void Time(Call call) {
+        const double cpuStart = ThreadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        m_run = std::max(m_run, took.count());
+        m_runCpu = std::max(m_runCpu, ThreadCpuMs() - cpuStart);
+    }
+    void EndRun() {
+        m_least = std::min(m_least, m_run);
+        m_most = std::max(m_most, m_run);
+        m_mostCpu = std::max(m_mostCpu, m_runCpu);
+        m_run = 0;
+        m_runCpu = 0;
+    }
+    void Report(benchmark::State& state, const std::string& name = "longest_hold") const {
+        state.counters[name + "_least_ms"] = m_least;
+        state.counters[name + "_most_ms"] = m_most;
+        state.counters[name + "_cpu_most_ms"] = m_mostCpu;
+    }
+
+private:
+    static double ThreadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+
+    double m_run = 0;
+    double m_runCpu = 0;
+    double m_least = 1e9;
+    double m_most = 0;
+    double m_mostCpu = 0;
+};
+
+// The periodic check that finds the first argument's number of splits' full-day logs delivered
+// again (1,440 breaks of eight carts each), until every one is taken in. Second argument 0: as
+// the check was, copying and reading each log on the playout thread in the check's one call;
+// 1: beside it, the thread held only by the check's start and by the take-ins: each split's (a
+// turn of the event loop each, the turns between them free for the peers) and the tick's telling
+// the master (the views are drawn a turn each after it). The goal is that of a play's sound:
+// 10 ms.
+void DeliveryHoldsThePlayoutThread(benchmark::State& state) {
+    MinuteDay& day = Day();
+    if (!day.Loaded()) {
+        state.SkipWithError("the day could not be loaded");
+        return;
+    }
+    const auto delivered = static_cast<int16_t>(state.range(0));
+    const bool beside = state.range(1) == 1;
+    cSplits& splits = day.Coordinator();
+    // Beside: the check's start, and the turns that take the logs in, apart.
+    Holds holds;
+    Holds takeIns;
+    int64_t turns = 0;
+    for (auto _ : state) {
+        day.Deliver(delivered);
+        if (!beside) {
+            holds.Time([&] {
+                for (int16_t n = 1; n <= splits.NumberSplits(); ++n) {
+                    splits.Split(n)->CheckForUpdatedLogFile(true, false);
+                }
+            });
+        } else {
+            holds.Time([&] { splits.CheckForUpdatedLogFile(true); });
+            // The event loop's turns as the program runs them; most find nothing to do.
+            while (BackgroundJobs::PendingCount() > 0) {
+                takeIns.Time([] { QCoreApplication::processEvents(); });
+                ++turns;
+            }
+            takeIns.Time([&] { splits.TakeInLogReads(); });
+            takeIns.EndRun();
+        }
+        holds.EndRun();
+    }
+    if (beside) {
+        holds.Report(state, "check_start");
+        takeIns.Report(state, "take_in");
+        state.counters["turns"] =
+            benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kAvgIterations);
+    } else {
+        holds.Report(state);
+    }
+    state.counters["goal_ms"] = 10;
+    for (int16_t n = 1; n <= delivered; ++n) {
+        if (splits.Split(n)->BreakCount() != kBreaksADay || splits.Split(n)->LogReadPending()) {
+            state.SkipWithError("a delivered log was not taken in");
+        }
+    }
+}
+
+// The day change on every split: the next day's full-day logs opened (as the day's last break
+// moves the station on, or the midnight resync). First argument 0: read on the playout thread
+// when opened; 1: read ahead beside it at the last check or tick, taken in whole.
+void DayChangeHoldsThePlayoutThread(benchmark::State& state) {
+    MinuteDay& day = Day();
+    if (!day.Loaded() || !day.Deliver(BroadcastDay::kSplits, 1)) {
+        state.SkipWithError("the day could not be loaded");
+        return;
+    }
+    const bool readAhead = state.range(0) == 1;
+    cSplits& splits = day.Coordinator();
+    // The next day's working copies made, so that each run opens the same files.
+    splits.OpenLogFileByDate(kDay + 1);
+    Holds holds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        splits.OpenLogFileByDate(kDay);
+        if (readAhead) {
+            splits.StartLogReadFollowUps();
+        }
+        BackgroundJobs::FinishAll();
+        state.ResumeTiming();
+        holds.Time([&] { splits.OpenLogFileByDate(kDay + 1); });
+        holds.EndRun();
+    }
+    holds.Report(state);
+    state.counters["goal_ms"] = 10;
+    if (splits.Split(BroadcastDay::kSplits)->BreakCount() != kBreaksADay) {
+        state.SkipWithError("the next day's log was not opened");
+    }
+    splits.OpenLogFileByDate(kDay);
+    BackgroundJobs::FinishAll();
 }
 
 BENCHMARK(ReadTheDaysNote)->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -316,6 +452,14 @@ BENCHMARK(StartUpReportOfTheDay)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LogDeliveryThenHasAired)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(ANoteNoLongerWholeWrittenAgain)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(DeliveryHoldsThePlayoutThread)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({12, 0})
+    ->Args({12, 1})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DayChangeHoldsThePlayoutThread)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,9 +3,14 @@
 // every split (each split records into a WAV file, written as the clock passes its frames),
 // with the play sent the moment the break is cued, and 1 s and 5 s after it as a master
 // that cues ahead of time sends it; and, while twelve splits play stretched breaks, the
-// program's CPU time as a fraction of the playing time and its peak resident memory. The
+// program's CPU time as a fraction of the playing time and its peak resident memory; and the
+// longest wait for an answer to a master's question while the scheduler delivers full-day logs
+// that the program's periodic check copies and reads in, against the same while none is. The
 // same play with cards paced like sound cards, and where a play's time goes in the engine,
 // are in bench/AudioRenderBench.cpp (PlayToEveryCardsSound) and docs/audio-engine.md.
+#include "demo/StationFiles.h"
+#include "platform/FileHelper.h"
+#include "split/AdvertLog_FN.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/scenario/ProgramStation.h"
@@ -21,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -56,6 +62,13 @@ bool WaitClosely(const std::function<bool()>& done, int timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Waits without spinning, so that this process takes no core from the program.
+void Rest(int ms) {
+    QEventLoop idle;
+    QTimer::singleShot(ms, &idle, &QEventLoop::quit);
+    idle.exec();
 }
 
 // Reads a growing recording and tells when sound first appears after a point.
@@ -218,6 +231,75 @@ public:
 
     double CurrentBreakSeconds() const { return m_station.SplitBreaks[0][m_next].Seconds; }
 
+    // Asks the time as a master polls it; milliseconds until the answer arrived, -1 for none.
+    double AskTheTime() {
+        const std::string& received = m_master.Received.back();
+        const std::size_t from = received.size();
+        QElapsedTimer timer;
+        timer.start();
+        m_master.Write("GET TIME\r\n");
+        const bool answered =
+            WaitClosely([&] { return received.find("SET TIME ", from) != std::string::npos; }, kLongWaitMs);
+        return answered ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1;
+    }
+
+    // The longest wait for the time asked every 50 ms, until the seconds have passed or done()
+    // holds; -1 when an answer never came.
+    double WorstAnswerWait(double seconds, const std::function<bool()>& done) {
+        QElapsedTimer window;
+        window.start();
+        double worst = 0;
+        while (static_cast<double>(window.elapsed()) < seconds * 1000 && !(done && done())) {
+            QElapsedTimer turn;
+            turn.start();
+            const double wait = AskTheTime();
+            if (wait < 0) {
+                return -1;
+            }
+            worst = std::max(worst, wait);
+            Rest(std::max(1, 50 - static_cast<int>(turn.elapsed())));
+        }
+        return worst;
+    }
+
+    // The first splits' logs of today written again by the scheduler as full-day logs: a break
+    // every minute (at the second of the minute the station's breaks stand at, so that they are
+    // all still there), eight of the station's carts each.
+    bool DeliverFullDay(int16_t splits) {
+        const SDate first = m_station.Breaks.front();
+        const int32_t second = static_cast<int32_t>(first.Seconds) % 60;
+        for (int16_t split = 1; split <= splits; ++split) {
+            std::vector<std::string> carts;
+            for (const DemoProfile::PlannedBreak& planned : m_station.SplitBreaks[static_cast<std::size_t>(split - 1)]) {
+                carts.insert(carts.end(), planned.Carts.begin(), planned.Carts.end());
+            }
+            std::string text;
+            for (int32_t minute = 0; minute < 24 * 60; ++minute) {
+                for (std::size_t k = 0; k < 8; ++k) {
+                    text += AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(minute * 60 + second), "",
+                                                            carts[(static_cast<std::size_t>(minute) * 8 + k) % carts.size()],
+                                                            "Advert", "S" + std::to_string(minute), 30, false, "", 0) +
+                            "\r\n";
+                }
+            }
+            const std::string path = DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(first.Day, "log");
+            if (!FileHelper::WriteWholeFile(path, text)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The working copy of the split's log of today, as it stands: its size and change time.
+    std::string WorkingLogStamp(int16_t split) const {
+        std::string working = DemoProfile::SourceFolder(split);
+        working.replace(working.rfind("/src"), 4, "/work");
+        std::error_code error;
+        const std::filesystem::path path(working + "/" + StationFiles::LogName(m_station.Breaks.front().Day, "log"));
+        const auto size = std::filesystem::file_size(path, error);
+        const auto written = std::filesystem::last_write_time(path, error);
+        return std::to_string(size) + "/" + std::to_string(written.time_since_epoch().count());
+    }
+
 private:
     std::string Received() const { return m_master.LastReceived(); }
 
@@ -260,13 +342,6 @@ double PeakResidentMiB(pid_t pid) {
     return -1;
 }
 
-// Waits without spinning, so that this process takes no core from the program.
-void Rest(int ms) {
-    QEventLoop idle;
-    QTimer::singleShot(ms, &idle, &QEventLoop::quit);
-    idle.exec();
-}
-
 // What the program costs as a whole, as a fraction of one core, printed after the table: every
 // window measured, the goal met only where each of them met it.
 constexpr double kPlayingGoal = 0.04;
@@ -299,6 +374,56 @@ double g_firstPlayMs = -1;
 // LOG PLAY to the first sound in every split's recording, the play sent the argument's
 // milliseconds after the break was reported cued: the median and the worst, beside the goals
 // (10 and 15 ms); the program's first play is among them, and shown on its own too.
+void BM_LogPlayToEverySplitsSound(benchmark::State& state);
+
+// A master asks the time every 50 ms: the longest wait for an answer over 10 s while nothing is
+// delivered, then while the first argument's number of splits' logs are delivered again as
+// full-day logs (1,440 breaks of eight carts) and the program's periodic check (every 20 s)
+// copies and reads them in, until 2 s after every one's working copy was replaced. The goal:
+// within a few milliseconds of the quiet window's worst.
+void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
+    if (g_station == nullptr || !g_station->Ready()) {
+        state.SkipWithError("the program is not running");
+        return;
+    }
+    const auto splits = static_cast<int16_t>(state.range(0));
+    for (auto _ : state) {
+        const double quiet = g_station->WorstAnswerWait(10, nullptr);
+        std::vector<std::string> before;
+        for (int16_t split = 1; split <= splits; ++split) {
+            before.push_back(g_station->WorkingLogStamp(split));
+        }
+        if (!g_station->DeliverFullDay(splits)) {
+            state.SkipWithError("the logs could not be delivered");
+            return;
+        }
+        QElapsedTimer copied;
+        const double delivery = g_station->WorstAnswerWait(45, [&] {
+            if (!copied.isValid()) {
+                bool all = true;
+                for (int16_t split = 1; split <= splits; ++split) {
+                    all = all && g_station->WorkingLogStamp(split) != before[static_cast<std::size_t>(split - 1)];
+                }
+                if (all) {
+                    copied.start();
+                }
+            }
+            return copied.isValid() && copied.elapsed() > 2000;
+        });
+        if (quiet < 0 || delivery < 0) {
+            state.SkipWithError("an answer never came");
+            return;
+        }
+        if (!copied.isValid()) {
+            state.SkipWithError("the logs were not copied in");
+            return;
+        }
+        state.counters["quiet_worst_ms"] = quiet;
+        state.counters["delivery_worst_ms"] = delivery;
+    }
+}
+BENCHMARK(BM_AnswerWaitWhileLogsAreDelivered)->Arg(1)->Arg(12)->Iterations(1)->Unit(benchmark::kSecond);
+
 void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");

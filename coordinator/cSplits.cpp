@@ -14,6 +14,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/MessageService.h"
+#include "platform/NextTurnTimer.h"
 #include "playout/LogItem.h"
 #include "split/cSplit.h"
 
@@ -47,6 +48,7 @@ int32_t RoundedDay(double date) {
 cSplits::cSplits()
     : m_ownSettings(std::make_unique<cSettings>(nullptr)), m_settings(m_ownSettings.get()),
       m_cartGroups(std::make_unique<cCartGroups>()), m_currentKVTItems(std::make_shared<ItemList>()),
+      m_logViewTurn(std::make_unique<NextTurnTimer>([this] { DrawNextLogView(); })),
       m_aired(std::make_unique<cAiredBreaks>()), m_leftOut(std::make_unique<cBreaksLeftOut>(*this)) {
     SplitsServices = this;
 }
@@ -216,24 +218,60 @@ bool cSplits::CheckForUpdatedLogFile(bool ImportAndRead) {
         return false;
     }
     m_lastLogFileCheckSD = DateTimeHelper::NowSD();
-
-    bool anyCopied = false;
+    // Each split copies and reads beside the playout thread; what was copied is taken in as
+    // each finishes (TakeInLogReads), and the views and the master are told then.
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
         if (cSplit* split = Split(i)) {
-            if (split->CheckForUpdatedLogFile(ImportAndRead, false)) {
-                anyCopied = true;
-            }
+            split->StartLogFileCheck(ImportAndRead);
         }
-    }
-    if (anyCopied) {
-        for (int16_t i = 1; i <= m_numberSplits; ++i) {
-            if (SplitDisplays[i] != nullptr) {
-                SplitDisplays[i]->UpdateLogDisplay(false);
-            }
-        }
-        NotifyMasterBreaksChanged(0);
     }
     return true;
+}
+
+void cSplits::TakeInLogReads() {
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (cSplit* split = Split(i)) {
+            split->TakeInLogRead();
+        }
+    }
+    if (!m_logsDelivered) {
+        return;
+    }
+    m_logsDelivered = false;
+    NotifyMasterBreaksChanged(0);
+    // A log view draws what it shows of every split's log (a few milliseconds each): one view a
+    // turn of the event loop, so that twelve of them hold no answer up for their sum.
+    m_logViewsToDraw.clear();
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        m_logViewsToDraw.push_back(i);
+    }
+    m_logViewTurn->Schedule();
+}
+
+void cSplits::DrawNextLogView() {
+    while (!m_logViewsToDraw.empty()) {
+        const int16_t n = m_logViewsToDraw.front();
+        m_logViewsToDraw.erase(m_logViewsToDraw.begin());
+        if (n <= m_numberSplits && SplitDisplays[n] != nullptr) {
+            SplitDisplays[n]->UpdateLogDisplay(false);
+            break;
+        }
+    }
+    if (!m_logViewsToDraw.empty()) {
+        m_logViewTurn->Schedule();
+    }
+}
+
+void cSplits::StartLogReadFollowUps() {
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        if (cSplit* split = Split(i)) {
+            split->StartLogReadFollowUps();
+        }
+    }
+}
+
+void cSplits::LogDelivered(int16_t) {
+    m_logsDelivered = true;
 }
 
 int16_t cSplits::CheckForFutureLogFiles() {

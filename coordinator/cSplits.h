@@ -8,6 +8,8 @@
 #include "playout/ItemList.h"
 #include "split/ISplitsServices.h"
 
+class NextTurnTimer;
+
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -71,7 +73,19 @@ public:
     // breaks on the same rows after one split's break changed.
     void LogBreaksChanged(int16_t SplitNumber) override;
     bool LogCopyInProgress() const;
+    // The periodic check: every split checks its logs beside the playout thread
+    // (cSplit::StartLogFileCheck). False, and nothing started, while a log player is locked,
+    // playing or paused (or a split has none) or a copy runs: the check is then due again.
     bool CheckForUpdatedLogFile(bool ImportAndRead);
+    // What the automation's tick does for the checks: every split takes in a delivered log
+    // read beside the playout thread (when no break is on air); once logs were taken in, the
+    // log views are drawn again and the master told, once for all splits.
+    void TakeInLogReads();
+    // True while log views wait for their turn to be drawn after logs were taken in.
+    bool LogViewsPending() const { return !m_logViewsToDraw.empty(); }
+    // Every split starts what follows its checks (cSplit::StartLogReadFollowUps).
+    void StartLogReadFollowUps();
+    void LogDelivered(int16_t SplitNumber) override;
     SDate GetLastLogFileCheckSD() const { return m_lastLogFileCheckSD; }
     // Existing source logs (bit 1), working logs (bit 2) and reconcile files (bit 4) of the
     // days StartDate..EndDate (platform date values), by day, split and kind.
@@ -181,6 +195,7 @@ public:
     std::string GetStatusXML() const;
 
 private:
+    void DrawNextLogView();
     // Each split's first break at or after Time (Earliest) or last break at or before it,
     // and the earliest or latest of their times; -1 when no split has one.
     float BreakTimeOverSplits(float Time, bool Earliest) const;
@@ -241,6 +256,11 @@ private:
     std::unique_ptr<cCartGroups> m_cartGroups;
     std::unique_ptr<cSplit> m_splitObjects[kMaxSplits + 1];
     ItemListPtr m_currentKVTItems;
+    // A split took in a delivered log since the views and the master were last told; the views
+    // still to be drawn for it, one a turn.
+    bool m_logsDelivered = false;
+    std::vector<int16_t> m_logViewsToDraw;
+    std::unique_ptr<NextTurnTimer> m_logViewTurn;
     SDate m_lastLogFileCheckSD{0, 0.0f};
     SDate m_queuedCue{0, -1.0f};
     std::unique_ptr<cAiredBreaks> m_aired;

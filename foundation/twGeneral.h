@@ -136,6 +136,12 @@ std::string ReadLine(std::FILE* file);
 // name; the caller replaces it by renaming a file over it in that same folder. Empty when
 // no file could be made there, errno then telling why.
 std::string GetTempFile(const std::string& folder, const std::string& extension);
+// The first part of the temporary files' names: three characters of the program's title.
+std::string TempFilePrefix();
+// GetTempFile's file with the prefix given, in the folder given (not empty), without a trace
+// line or a message: for work beside the playout thread, which may write neither.
+std::string CreateTempFile(const std::string& folder, const std::string& prefix,
+                           const std::string& extension);
 
 // Writes key=value into the section of the INI file, or deletes the key when the value
 // equals the default exactly (case counted, nothing trimmed), so the file holds only values

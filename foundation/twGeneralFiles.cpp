@@ -95,7 +95,8 @@ bool ParsePlainLocalDate(const std::string& text, int64_t& seconds) {
 // Where the search for a free temporary name starts: a different place in every run, so
 // two programs making names in one folder rarely try the same names in turn.
 uint32_t RandomStart() {
-    static std::mt19937 generator{std::random_device{}()};
+    // Each thread its own: the copies of delivered logs make names beside the playout thread.
+    thread_local std::mt19937 generator{std::random_device{}()};
     return std::uniform_int_distribution<uint32_t>(0, 0xFFFFu)(generator);
 }
 
@@ -148,14 +149,31 @@ std::string GetTempFile(const std::string& folder, const std::string& extension)
     }
 
     DebugLog("AlphaNum the app.title", -1, 0);
+    const std::string prefix = TempFilePrefix();
+
+    DebugLog("Call GetTempFilename", -1, 0);
+    const std::string name = CreateTempFile(target, prefix, extension);
+    // The caller reports why no file could be made; the trace line must not change that.
+    const int error = errno;
+    if (!name.empty()) {
+        DebugLog("Process the return", -1, 0);
+    }
+    DebugLog("End GetTempFile", 5, 2);
+    errno = error;
+    return name;
+}
+
+std::string TempFilePrefix() {
     std::string prefix = UpperCase(AppInfo::Title());
     prefix.erase(std::remove(prefix.begin(), prefix.end(), ' '), prefix.end());
-    prefix = prefix.substr(0, 3);
+    return prefix.substr(0, 3);
+}
 
+std::string CreateTempFile(const std::string& folder, const std::string& prefix,
+                           const std::string& extension) {
     // The file is created here, exclusively and in the folder where it is used, and left in
     // place: the caller renames over it, so the name is never free for another process to take
     // between this call and the rename.
-    DebugLog("Call GetTempFilename", -1, 0);
     const uint32_t start = RandomStart();
     for (uint32_t attempt = 0; attempt < 0x10000u; ++attempt) {
         const uint32_t unique = (start + attempt) & 0xFFFFu;
@@ -163,24 +181,18 @@ std::string GetTempFile(const std::string& folder, const std::string& extension)
             continue;
         }
         const std::string name =
-            FileHelper::JoinPath(target, prefix + GeneralHelper::ToHex(unique, 4) + "." + extension);
+            FileHelper::JoinPath(folder, prefix + GeneralHelper::ToHex(unique, 4) + "." + extension);
         const int descriptor =
             ::open(TextCodec::ToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
             if (errno == EEXIST) {
                 continue;
             }
-            break;
+            return {};
         }
         ::close(descriptor);
-        DebugLog("Process the return", -1, 0);
-        DebugLog("End GetTempFile", 5, 2);
         return name;
     }
-    // The caller reports why no file could be made; the trace line must not change that.
-    const int error = errno;
-    DebugLog("End GetTempFile", 5, 2);
-    errno = error;
     return {};
 }
 

@@ -61,6 +61,20 @@ void cAutomationLoop::tmrPeriodic_Timer() {
     // or not the automation runs.
     m_splits.BreaksLeftOut().NoteDueBreaks();
     CheckKVTSource();
+    // Logs read beside this thread are taken in before the tick looks at the current break.
+    if (LogFeature) {
+        m_splits.TakeInLogReads();
+    }
+    Automation();
+    // Last, whatever the automation did: a check made in this tick reads the next day's log as
+    // well, and what follows the checks (a check made again, the next day read ahead for the
+    // day change) is not started ahead of it.
+    if (LogFeature) {
+        m_splits.StartLogReadFollowUps();
+    }
+}
+
+void cAutomationLoop::Automation() {
     if (!AutomationWanted()) {
         return;
     }
@@ -259,26 +273,20 @@ void cAutomationLoop::CheckLogFiles() {
     default:
         break;
     }
-    if (!due || BreakFallingDue()) {
+    if (!due) {
         return;
     }
     // A check the coordinator leaves out (a log player busy, a copy running) is due again at
-    // the next tick.
-    if (m_splits.CheckForUpdatedLogFile(true)) {
-        m_lastIntervalLogCheck = m_splits.GetLastLogFileCheckSD();
+    // the next tick, in either mode: recorded as made, the hour's check would be lost when a
+    // break began in the tick it fell due in, and a changed log stayed out until the next hour.
+    // The copy and the reading run beside the playout thread, so a check holds no break up,
+    // and its breaks are taken in once none is on air.
+    if (!m_splits.CheckForUpdatedLogFile(true)) {
+        return;
     }
+    m_lastIntervalLogCheck = m_splits.GetLastLogFileCheckSD();
     m_splits.CheckForFutureLogFiles();
     LastLogCheckHour = HourOf(now);
-}
-
-bool cAutomationLoop::BreakFallingDue() const {
-    // A log copied in holds the one thread while it is read (a full day's log on twelve splits,
-    // a tenth of a second and more), and a break must not wait for it: the check waits while
-    // the current break, not yet aired, is within the cue lead of its time either way. It runs
-    // once the break has begun, or at most the lead after its time.
-    const SDate current = m_splits.GetCurrentBreakDate();
-    return IsBreak(current) && std::abs(m_splits.SecondsSinceBreak(current)) <= AutoCueLeadSeconds &&
-           !m_splits.HasAired(current);
 }
 
 bool cAutomationLoop::ResyncDue(const SDate& current) const {

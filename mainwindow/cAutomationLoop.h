@@ -51,6 +51,8 @@ public:
     int32_t LastDailyResyncDate = 0;
 
 private:
+    // The tick's automation, from its early ends on.
+    void Automation();
     void CheckKVTSource();
     bool AutomationWanted() const;
     void CheckCartGroups();
@@ -64,8 +66,6 @@ private:
     // True when the late-dump allowance is set and the break is at least that much in the past.
     bool PastLateAllowance(const SDate& breakDate) const;
     void CheckLogFiles();
-    // The current break falls due about now and has not aired.
-    bool BreakFallingDue() const;
     void Resync(const SDate& current);
     bool ResyncDue(const SDate& current) const;
 

@@ -2,6 +2,7 @@
 #include "platform/PlatformState.h"
 
 #include "platform/AppInfo.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
@@ -16,6 +17,8 @@
 namespace PlatformState {
 
 void ResetForTests() {
+    // First: work of the test before must not reach into this one's state.
+    BackgroundJobs::ResetForTests();
     BufferedLogWriter::ResetAllForTests();
     Clock::ResetForTests();
     AppInfo::ResetForTests();

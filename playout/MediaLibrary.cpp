@@ -189,6 +189,14 @@ void MediaLibrary::FindFiles(const std::string& reference, std::string& audioFil
 }
 
 HDItemPtr MediaLibrary::GetItem(const std::string& reference, int32_t mode, int16_t) const {
+    HDItemPtr item = ReadItem(reference, mode);
+    if (item != nullptr) {
+        item->SetStamp(DateTimeHelper::NowSD());
+    }
+    return item;
+}
+
+HDItemPtr MediaLibrary::ReadItem(const std::string& reference, int32_t mode) const {
     std::string audioFile;
     std::string iniFile;
     FindFiles(reference, audioFile, iniFile);
@@ -204,7 +212,6 @@ HDItemPtr MediaLibrary::GetItem(const std::string& reference, int32_t mode, int1
         item->SetAudioFile(audioFile);
         item->SetFileLength(Index().AudioSeconds(FileHelper::FileNameOf(audioFile), AudioFileLength));
     }
-    item->SetStamp(DateTimeHelper::NowSD());
     return item;
 }
 

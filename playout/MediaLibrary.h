@@ -47,6 +47,10 @@ public:
     // the ".ini" texts and markers and 2 to read the audio file and its length (3: both;
     // every caller passes 3). options is 0 from every caller: items are always read afresh.
     HDItemPtr GetItem(const std::string& reference, int32_t mode = 3, int16_t options = 0) const;
+    // The item as GetItem reads it, without the stamp: for work beside the playout thread (a
+    // delivered log converted), which reads nothing of the program's clock. Such work uses a
+    // library of its own, made for the same folder.
+    HDItemPtr ReadItem(const std::string& reference, int32_t mode = 3) const;
     // The items a grouping item stands for, those the library has, in order; null for an
     // item that stands for none. options is False from every caller and changes nothing.
     MediaItemListPtr ExpandItem(const HDItemPtr& item, bool options = false) const;

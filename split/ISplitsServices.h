@@ -39,6 +39,9 @@ public:
     // break). Each log view draws its rows to the height of the largest break over all
     // splits, so every split's view is drawn again, not only this split's.
     virtual void LogBreaksChanged(int16_t /*SplitNumber*/) {}
+    // The split took in a delivered log read beside the playout thread: the log views and the
+    // master are told once the take-ins of that turn are over.
+    virtual void LogDelivered(int16_t /*SplitNumber*/) {}
     // The note of what the splits aired of their breaks, which each split adds to as its log
     // player plays; null where none is kept.
     virtual cAiredBreaks* AiredBreaks() { return nullptr; }

@@ -29,6 +29,8 @@ cSplit::~cSplit() {
     for (cSplitEvents* handler : std::vector<cSplitEvents*>(m_handlers)) {
         handler->SplitReleasing();
     }
+    // Work on its log beside the playout thread ends with it.
+    BackgroundJobs::Withdraw(m_logJob);
     TerminateAudio();
     m_breaks.clear();
     m_currentBreak.reset();

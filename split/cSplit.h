@@ -4,20 +4,25 @@
 #pragma once
 
 #include "audio/Players.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/SDate.h"
 #include "playout/ItemList.h"
 #include "playout/PlayLogRecord.h"
+#include "split/ILogImportReports.h"
+#include "split/LogImportJob.h"
 #include "split/cCartGroupSplit.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 class cHeldRecords;
+class LogImportRecord;
 
 namespace LogFileAccess {
 class LineReader;
@@ -41,7 +46,9 @@ public:
     virtual void SplitReleasing() {}
 };
 
-class cSplit {
+// What the split's log import says (its trace, error file, notices and events) it says through
+// its own ILogImportReports, whether the import ran on its thread or beside it.
+class cSplit : private ILogImportReports {
 public:
     cSplit();
     virtual ~cSplit();
@@ -131,12 +138,44 @@ public:
     void PlayLogWritten();
 
     // ---- Log import ----
-    // Makes the day's working log the open log, copying a newer source of that day (and of
-    // the next) first. True when breaks were read.
+    // Makes the day's working log the open log, copying a newer source of that day first; the
+    // next day's is copied, and read ahead, beside the playout thread (StartLogReadFollowUps).
+    // A read ahead of this day that is still of the working log as it stands is taken in whole
+    // rather than read again. Work on the split's log pending beside is withdrawn first (one
+    // running is waited for) and checked again after. True when a working log was read.
     bool OpenLogFileByDate(int32_t LogDate);
-    // Copies the open day's source (and the next day's) when newer than its working copy.
-    // True when the open day's log was copied.
+    // Copies the open day's source (and the next day's) when newer than its working copy, and
+    // with ImportAndRead reads the open day's log again when it was copied (or, after work on
+    // it was let go, is no longer the file its breaks were read from) and cues its current
+    // break again. All on this
+    // thread: for a caller that needs the result at once. True when the open day's log was
+    // copied.
     bool CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay);
+
+    // ---- Log import beside the playout thread ----
+    // A delivered log costs the playout thread nothing but its taking in: the periodic check
+    // copies and reads beside it (BackgroundJobs) what CheckForUpdatedLogFile would, and the
+    // finished breaks are taken in whole (TakeInLogRead), so the split plays from its old
+    // breaks until then and never sees half a log.
+    // Starts the check. False, and nothing started, where CheckForUpdatedLogFile would do
+    // nothing (the log player busy, a copy or save running, no log open); a check asked for
+    // while the split's work is pending is made once that work is in.
+    bool StartLogFileCheck(bool ImportAndRead);
+    // Takes a delivered log's breaks in, as CheckForUpdatedLogFile does after its copy: the
+    // collection replaced, the current break found again and cued again, or cleared at its
+    // time when the new log has it no more. Not while a break is on air (here or on the
+    // station) nor inside a nested event loop: the read then waits, and is taken in by a later
+    // call. A read of a log changed again since it was read, or of a day the split has left, is
+    // let go and the log checked again. True when breaks were taken in.
+    bool TakeInLogRead();
+    // What follows a check: the check made again once its log stopped changing (a second after
+    // the scheduler was found writing it, or when a read was let go), and the next day's log
+    // copied and read ahead, so that the day change takes it in whole. Starts nothing while
+    // the split's work is pending; the check made again waits while a break is on air.
+    void StartLogReadFollowUps();
+    // True while the split's log work runs beside the playout thread or its breaks wait to be
+    // taken in.
+    bool LogReadPending() const;
 
     // ---- Break collection and lookups ----
     // The collection holds at most 32,767 breaks, the positions a 16-bit index reaches; a
@@ -333,13 +372,7 @@ private:
     const std::vector<FileLengthLine>& FileLengthLines(const std::string& path, FileLengthsCache& cache);
     float BreakLengthFromLines(const std::vector<FileLengthLine>& lines, float BreakTime) const;
 
-    struct BreakEntry {
-        std::string Key;
-        ItemListPtr Break;
-        // The 1-based positions in the working log of the lines the break was read from; empty
-        // for a break added in the program. Kept apart from the items, which a caller may change.
-        std::vector<double> LinePositions;
-    };
+    using BreakEntry = LogImportJob::BreakEntry;
     // The break of the collection whose lines a save of BreakItems at that time replaces;
     // null when the collection has no break of that time.
     const BreakEntry* SavedBreakEntry(float BreakTime, const ItemListPtr& BreakItems) const;
@@ -363,6 +396,8 @@ private:
     // The open log as a cue to another day found it, held while that day's log is tried.
     struct HeldLog {
         std::vector<BreakEntry> Breaks;
+        LogImportJob::FileStamp Stamp;
+        bool MayBeStale = false;
         std::string FileName;
         SDate BreakDate;
         int16_t BreakIndex = 0;
@@ -394,17 +429,54 @@ private:
     // marked dumped while it closes, so the close it reports is not taken for an ending.
     void DumpCartGroupPlayer(int16_t Player);
 
-    bool ReadLogFile(const std::string& path, std::vector<BreakEntry>& breaks);
     // The break starting at the reader's position, as ReadBreakFromFile reads it; the reader
     // is left at the next break.
     ItemListPtr ReadBreak(int32_t BreakDate, LogFileAccess::LineReader& reader, double& ReturnEndFilePos,
                           bool ReadHDItem);
+    // Reads the open log again into the collection, on this thread. True when a working log
+    // was read.
     bool OpenLogFile();
     std::string MakeBreakKey(const std::vector<BreakEntry>& breaks, float breakTime) const;
-    bool CopyNewLogFile(const std::string& SourceFileName, const std::string& DestFileName);
-    bool WriteLocalLogFile(LogFileAccess::LineReader& source, std::FILE* temporary, double sourceLength);
-    // The share of the source read, as 0..100, by the 1-based position of the next byte.
-    void RaiseProgress(double position, double length);
+
+    // ---- Log import (cSplitLogImport.cpp) ----
+    // What the log's lines are read with, and how copies are made: on this thread (with the
+    // progress events, the program's media library and the split's own last step of a copy) or
+    // beside it (with none of them: a library of its own for the same folder).
+    LogImportJob::LineSettings LineSettingsNow() const;
+    LogImportJob::CopySettings CopySettingsNow(bool onThisThread);
+    // The check of the open day (when CheckOpenDay) and of the next day, as a job's request.
+    LogImportJob::Request CheckRequest(bool CheckOpenDay, bool ImportAndRead) const;
+    // Makes the read the open log: the collection replaced (emptied when nothing was read),
+    // its first break current, as a read of the open log always left it. The old collection
+    // is let go beside the playout thread.
+    void InstallBreaks(LogImportJob::DayRead&& read);
+    // After a copy of the open day's log was read: the break of date cued again from the new
+    // log (the first from now when date has none), or cleared at its time.
+    void TakeInOpenDay(LogImportJob::DayRead&& read, SDate date, bool UpdateDisplay);
+    // The read ahead of that day, when it is of the working log as it stands now; taken out.
+    std::optional<LogImportJob::DayRead> TakePreparedRead(int32_t LogDate);
+    // True while work on the open day's log is pending or its read waits to be taken in: the
+    // working log may already be another file than the breaks were read from.
+    bool OpenDayWorkPending() const;
+    // Withdraws the work pending beside the playout thread and lets a read waiting to be taken
+    // in go, so that the split's own step on this thread works on the files alone; a check
+    // follows once it is done.
+    void SettleLogWork();
+    void StartLogJob(const LogImportJob::Request& request);
+    // The job's result back on this thread.
+    void LogJobDone(const LogImportRecord& said, LogImportJob::Result& result);
+    // Lets the collection go beside the playout thread: a day's breaks are thousands of items.
+    static void ReleaseBeside(std::vector<BreakEntry>&& breaks);
+
+    // ILogImportReports: what the import says, said by the split.
+    void Trace(const std::string& text) override;
+    void ErrorLine(const std::string& text) override;
+    void CopyProblem(const std::string& problem, const std::string& box) override;
+    void CopyError(int32_t error) override;
+    void CopyNotInstalled(const std::string& problem) override;
+    void CopyStarted() override;
+    void CopyProgress(double position, double length) override;
+    void CopyFinished(bool copied) override;
     // The periodic check meets a problem of the copy at every interval until it clears: its
     // notice is shown the first time only (the trace has it every time), and again once a copy
     // has worked.
@@ -430,6 +502,23 @@ private:
     // plays none): a cue may move the current break on before the player's last reports.
     SDate m_playingBreak{0, -1.0f};
     std::vector<BreakEntry> m_breaks;
+    // The working log the collection was read from, as it stood then, and whether it may have
+    // been replaced since without the collection read again (work on it was let go): the next
+    // check then reads it when it is another file.
+    LogImportJob::FileStamp m_loadedStamp;
+    bool m_breaksMayBeStale = false;
+    // The split's log work beside the playout thread (one at a time), whether it reads the open
+    // day, the open day's read waiting to be taken in, and the next day's read ahead.
+    BackgroundJobs::Handle m_logJob;
+    bool m_logJobReadsOpenDay = false;
+    std::optional<LogImportJob::DayRead> m_heldOpenDay;
+    std::optional<LogImportJob::DayRead> m_preparedNextDay;
+    // A check to make again (as the periodic check makes it), not before the clock's
+    // millisecond.
+    bool m_checkAgain = false;
+    int64_t m_checkAgainAtMs = 0;
+    // The next day's log is to be read ahead.
+    bool m_readAheadWanted = false;
     int16_t m_currentBreakIndex = 0;
     ItemListPtr m_currentBreak;
     std::vector<cSplitEvents*> m_handlers;

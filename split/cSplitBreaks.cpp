@@ -28,6 +28,14 @@ HDItemPtr LookUp(const std::string& reference) {
     return MediaDatabase != nullptr ? MediaDatabase->GetItem(reference, 3, 0) : nullptr;
 }
 
+// The item's cart from the library, and its length from the cart.
+void LookUpMedia(LogItem& item) {
+    item.SetHDItem(LookUp(item.HDReference()));
+    if (item.HDItem() != nullptr) {
+        item.SetAudioLength(item.HDItem()->AudioLength(1));
+    }
+}
+
 } // namespace
 
 // ---- Reading the working log ----
@@ -36,15 +44,7 @@ namespace {
 
 // The breaks' lookups count positions in 16 bits: a collection never holds more breaks than
 // they can reach.
-constexpr int32_t kMostBreaks = 32767;
-
-// The key of the n-th break of a time: the number has at least three digits and as many
-// more as it needs, so that breaks of one time stay apart however many there are.
-std::string BreakKey(const std::string& timeText, int32_t number) {
-    const std::string digits = GeneralHelper::LongToText(number);
-    return timeText + "-" + (digits.size() < 3 ? std::string(3 - digits.size(), '0') + digits : digits) +
-           "-001";
-}
+constexpr int32_t kMostBreaks = LogImportJob::kMostBreaks;
 
 } // namespace
 
@@ -57,78 +57,15 @@ std::string cSplit::MakeBreakKey(const std::vector<BreakEntry>& breaks, float br
         }
     }
     for (int32_t number = 1;; ++number) {
-        std::string key = BreakKey(time, number);
+        std::string key = LogImportJob::BreakKey(time, number);
         if (used.count(key) == 0) {
             return key;
         }
     }
 }
 
-bool cSplit::ReadLogFile(const std::string& path, std::vector<BreakEntry>& breaks) {
-    breaks.clear();
-    if (path.empty() || !(FileHelper::FileLength(path) > 0)) {
-        return false;
-    }
-    std::FILE* file = OpenForReading(path);
-    if (file == nullptr) {
-        const int32_t error = errno;
-        WriteToErrorLog("[Code:E" + GeneralHelper::SingleToText(static_cast<float>(error)) +
-                        "]Opening the log file during ReadLogFile (" + path + ")");
-        return false;
-    }
-    // Breaks read from a file take the numbers of their time in turn, so the next number of
-    // a time is one more than the breaks of that time so far; counting them keeps reading a
-    // large log in step with its size.
-    std::unordered_map<std::string, int32_t> breaksOfTime;
-    // One pass from the start: each break ends where the next begins.
-    LineReader reader(file, 1);
-    while (!reader.AtEnd()) {
-        double end = 0;
-        const ItemListPtr items = ReadBreak(m_currentBreakDate.Day, reader, end, false);
-        if (items == nullptr) {
-            continue;
-        }
-        if (static_cast<int32_t>(breaks.size()) >= kMostBreaks) {
-            twGeneral::DebugLog(TracePrefix() + " ReadLogFile: more than " +
-                                    GeneralHelper::LongToText(kMostBreaks) + " breaks; the breaks after " +
-                                    GeneralHelper::LongToText(kMostBreaks) + " are not read (" + path + ")",
-                                5, 0);
-            WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(EOVERFLOW) + "]More than " +
-                            GeneralHelper::LongToText(kMostBreaks) +
-                            " breaks in the log file during ReadLogFile (" + path + ")");
-            break;
-        }
-        const float time = items->Item(1)->BreakTime();
-        const std::string timeText = DateTimeHelper::SecondsToText(time, 2);
-        std::vector<double> positions;
-        for (int32_t index = 1; index <= items->Count(); ++index) {
-            positions.push_back(items->Item(index)->ItemReference());
-        }
-        breaks.push_back({BreakKey(timeText, ++breaksOfTime[timeText]), items, std::move(positions)});
-        if (breaks.size() == 1) {
-            m_currentBreakDate.Seconds = time;
-            m_currentBreakIndex = 1;
-        }
-    }
-    std::fclose(file);
-    return true;
-}
-
-bool cSplit::OpenLogFile() {
-    std::vector<BreakEntry> breaks;
-    if (!ReadLogFile(CurrentLogFileName, breaks)) {
-        m_breaks.clear();
-        return false;
-    }
-    m_breaks = std::move(breaks);
-    return true;
-}
-
 bool cSplit::BelongsToChain(const std::string& line) const {
-    // The line's code is read upper-cased; the setting is compared the same way, whatever
-    // case it was typed in.
-    return TXChainCode.empty() ||
-           twGeneral::UpperCase(TXChainCode) == AdvertLog_FN::GetLogLineTXChainCode(line);
+    return LogImportJob::BelongsToChain(line, TXChainCode);
 }
 
 bool cSplit::HasLogItems() const {
@@ -165,70 +102,21 @@ ItemListPtr cSplit::ReadBreakFromFile(int32_t BreakDate, std::FILE* FileNumber, 
 
 ItemListPtr cSplit::ReadBreak(int32_t BreakDate, LineReader& reader, double& ReturnEndFilePos,
                               bool ReadHDItem) {
-    auto items = std::make_shared<ItemList>();
-    bool timeKnown = false;
-    float breakTime = 0;
-    double next = reader.Position();
-    std::string line;
-    while (!reader.AtEnd()) {
-        next = reader.Position();
-        reader.Next(line);
-        if (line.empty()) {
-            continue;
+    ItemListPtr items =
+        LogImportJob({}, LineSettingsNow(), *this).ReadBreak(BreakDate, reader, ReturnEndFilePos);
+    if (items != nullptr && ReadHDItem) {
+        for (int32_t index = 1; index <= items->Count(); ++index) {
+            LookUpMedia(*items->Item(index));
         }
-        const float time = AdvertLog_FN::GetLogLineTime(line);
-        if (!timeKnown) {
-            breakTime = time;
-            timeKnown = true;
-        } else if (time != breakTime) {
-            reader.PutBack();
-            break;
-        }
-        if (!BelongsToChain(line)) {
-            continue;
-        }
-        const LogItemPtr item = GetLogItemFromLogLine(line, ReadHDItem);
-        if (item == nullptr) {
-            continue;
-        }
-        item->SetItemReference(next);
-        item->SetLogDate(BreakDate);
-        items->Add(item);
     }
-    if (reader.AtEnd()) {
-        next = reader.Position();
-    }
-    ReturnEndFilePos = next;
-    return items->Count() > 0 ? items : nullptr;
+    return items;
 }
 
 LogItemPtr cSplit::GetLogItemFromLogLine(const std::string& strLine, bool ReadHDItem) {
-    if (twGeneral::TrimBlanks(strLine).empty()) {
-        return nullptr;
+    LogItemPtr item = LogImportJob::ItemFromLine(strLine, AudioHDOffset);
+    if (item != nullptr && ReadHDItem) {
+        LookUpMedia(*item);
     }
-    auto item = std::make_shared<LogItem>();
-    item->SetBreakTime(AdvertLog_FN::GetLogLineTime(strLine));
-    item->SetSchedulerReference(AdvertLog_FN::GetLogLineSchedulerRef(strLine));
-    item->SetItemSubType(2);
-    item->SetItemType(4);
-    item->SetTitle(AdvertLog_FN::GetLogLineTitle(strLine));
-    item->SetHDReference(AdvertLog_FN::GetLogLineCart(strLine, AudioHDOffset));
-    item->SetAudioLength(0);
-    if (item->HDReference() != "TSTRETCH") {
-        item->SetLogLength(AdvertLog_FN::GetLogLineLength(strLine));
-    } else {
-        item->SetLogLength(0);
-        item->SetStretchLength(AdvertLog_FN::GetLogLineLength(strLine));
-    }
-    if (ReadHDItem) {
-        item->SetHDItem(LookUp(item->HDReference()));
-        if (item->HDItem() != nullptr) {
-            item->SetAudioLength(item->HDItem()->AudioLength(1));
-        }
-    }
-    item->SetNotes(AdvertLog_FN::GetLogLineNotes(strLine));
-    item->SetPresetB(50);
-    item->SetPresetA(50);
     return item;
 }
 

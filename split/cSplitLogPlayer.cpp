@@ -148,9 +148,13 @@ bool cSplit::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDis
 }
 
 cSplit::HeldLog cSplit::HoldLog() {
+    // Work pending on the open log is let go first, so that the log held knows it may be stale.
+    SettleLogWork();
     HeldLog held;
     held.Breaks = std::move(m_breaks);
     m_breaks.clear();
+    held.Stamp = m_loadedStamp;
+    held.MayBeStale = m_breaksMayBeStale;
     held.FileName = CurrentLogFileName;
     held.BreakDate = m_currentBreakDate;
     held.BreakIndex = m_currentBreakIndex;
@@ -158,7 +162,12 @@ cSplit::HeldLog cSplit::HoldLog() {
 }
 
 void cSplit::RestoreLog(HeldLog& held) {
+    ReleaseBeside(std::move(m_breaks));
     m_breaks = std::move(held.Breaks);
+    m_loadedStamp = held.Stamp;
+    m_breaksMayBeStale = held.MayBeStale;
+    // The day tried had its next day read ahead; the log kept needs its own.
+    m_readAheadWanted = true;
     CurrentLogFileName = held.FileName;
     m_currentBreakDate = held.BreakDate;
     m_currentBreakIndex = held.BreakIndex;

@@ -256,7 +256,9 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
         m_lastSaveProblem = status > 0 ? "its log is playing" : "it has no log player";
         return false;
     }
-    if (LogCopyInProgress) {
+    // A copy beside the playout thread may have replaced the working log the breaks (and the
+    // saved lines' places) were read from.
+    if (LogCopyInProgress || OpenDayWorkPending()) {
         m_lastSaveProblem = "its log is being copied";
         return false;
     }

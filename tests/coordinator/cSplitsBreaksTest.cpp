@@ -497,7 +497,7 @@ TEST_F(cSplitsBreaksTest, TomorrowsLogArrivingAfterTheSplitsMovedOnIsCuedAtItsFi
     // Tomorrow's logs arrive before midnight; their first break is earlier than now's time.
     WriteLog(1, kDay + 1, Line(6 * kHour, "100") + Line(7 * kHour, "100"), 0);
     WriteLog(2, kDay + 1, Line(6 * kHour, "100"), 0);
-    EXPECT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    EXPECT_TRUE(CheckLogFiles());
 
     EXPECT_EQ(Coordinator().GetCurrentBreakDate().Day, kDay + 1);
     EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 6 * kHour);
@@ -518,7 +518,7 @@ TEST_F(cSplitsBreaksTest, CueNextIntoADayWithoutLogsLeavesTheSplitsOnThatDaysLog
     EXPECT_EQ(SplitAt(1).GetCurrentBreakDate().Day, kDay + 1);
     // The day's log arrives later: the periodic check reads it.
     WriteLog(1, kDay + 1, Line(6 * kHour, "100"), 0);
-    EXPECT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    EXPECT_TRUE(CheckLogFiles());
     EXPECT_TRUE(SplitAt(1).HasLogItems());
 }
 

@@ -162,13 +162,15 @@ TEST_F(cSplitsLengthsTest, ARangeInStepsReadsALogThatChangedMidwayAgain) {
     ConfigureSplits(1);
     WriteRangeLogs();
     LoadProfile();
+    // The next day's working copy is made beside the playout thread once the profile is in.
+    FinishLogReads();
     SDate start = DateTimeHelper::MakeSD(kDay + 1, kTen);
     SDate end = DateTimeHelper::MakeSD(kDay + 1, kNoon);
 
     const std::unique_ptr<BreakLengthsJob> job = BreakLengthsJob::OfRange(Coordinator(), start, end);
     EXPECT_FALSE(job->Step(std::chrono::nanoseconds(0))); // the folders
     EXPECT_FALSE(job->Step(std::chrono::nanoseconds(0))); // the first break of the day's file
-    // The next day's working copy, made when the profile was loaded, is what is read.
+    // The next day's working copy, made after the profile was loaded, is what is read.
     WriteFile(WorkingLog(1, kDay + 1), Line(kTen, "L15") + Line(kEleven, "L25") + Line(kEleven, "L10"));
     job->RunToEnd();
     ASSERT_NE(job->Result(), nullptr);

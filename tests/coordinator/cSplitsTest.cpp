@@ -152,7 +152,7 @@ TEST_F(cSplitsProfileTest, ASplitWithoutPlayersMakesTheLogStatusZero) {
     SplitAt(2).TerminateAudio();
     EXPECT_EQ(Coordinator().LogStatus(), 0);
     // The log-file check treats it as busy.
-    EXPECT_FALSE(Coordinator().CheckForUpdatedLogFile(true));
+    EXPECT_FALSE(CheckLogFiles());
 }
 
 TEST_F(cSplitsProfileTest, CurrentBreakIsTheEarliestOverSplitsThatHaveBreaks) {
@@ -233,18 +233,47 @@ TEST_F(cSplitsProfileTest, ChangedLogFilesAreReadAndTheMasterIsTold) {
     SetNowLocal(2026, 12, 14, 10, 30, 0);
 
     // Nothing changed: the check runs, nobody is told.
-    EXPECT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    EXPECT_TRUE(CheckLogFiles());
     EXPECT_EQ(Coordinator().GetLastLogFileCheckSD().Day, kDay);
     EXPECT_EQ(Coordinator().GetLastLogFileCheckSD().Seconds, 10 * 3600 + 30 * 60);
     EXPECT_THAT(Network.Calls, IsEmpty());
 
     WriteLog(2, kDay, Line(10 * 3600, "100") + Line(11 * 3600, "100"), 0);
-    EXPECT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    EXPECT_TRUE(CheckLogFiles());
     EXPECT_EQ(SplitAt(2).BreakCount(), 2);
     EXPECT_THAT(Displays[1].Calls, ElementsAre("UpdateLogDisplay 0"));
     EXPECT_THAT(Displays[2].Calls, ElementsAre("UpdateLogDisplay 0"));
     EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG EDITED"));
     EXPECT_TRUE(Traced("NotifyMasterBreaksChanged: 0"));
+}
+
+TEST_F(cSplitsProfileTest, LogViewsAreDrawnAfterTheTakeInNotInTheTickThatTookItIn) {
+    ConfigureSplits(3);
+    AddCart("100", "Advert", 1.0);
+    for (int16_t n = 1; n <= 3; ++n) {
+        WriteLog(n, kDay, Line(10 * 3600, "100"), 100);
+    }
+    LoadProfile();
+    for (int16_t n = 1; n <= 3; ++n) {
+        Touch(WorkingLog(n, kDay), -50);
+        WriteLog(n, kDay, Line(10 * 3600, "100") + Line(11 * 3600, "100"), 0);
+    }
+    ASSERT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    BackgroundJobs::FinishAll();
+    // Each view draws every split's rows: the tick tells the master and leaves the views to
+    // the turns after it.
+    Coordinator().TakeInLogReads();
+    EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG EDITED"));
+    for (int16_t n = 1; n <= 3; ++n) {
+        EXPECT_THAT(Displays[n].Calls, IsEmpty()) << n;
+        EXPECT_EQ(SplitAt(n).BreakCount(), 2) << n;
+    }
+    EXPECT_TRUE(Coordinator().LogViewsPending());
+    FinishLogReads();
+    for (int16_t n = 1; n <= 3; ++n) {
+        EXPECT_THAT(Displays[n].Calls, ElementsAre("UpdateLogDisplay 0")) << n;
+    }
+    EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG EDITED"));
 }
 
 TEST_F(cSplitsProfileTest, NoLogFileCheckWhileALogPlayerIsBusyOrACopyRuns) {
@@ -258,7 +287,7 @@ TEST_F(cSplitsProfileTest, NoLogFileCheckWhileALogPlayerIsBusyOrACopyRuns) {
     // Cued only: the check runs.
     ASSERT_TRUE(Coordinator().BreakCueInPlayers(0));
     EXPECT_EQ(Coordinator().LogStatus(), 11);
-    EXPECT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    EXPECT_TRUE(CheckLogFiles());
     const SDate cued = Coordinator().GetLastLogFileCheckSD();
     EXPECT_EQ(cued.Day, kDay);
 
@@ -267,7 +296,7 @@ TEST_F(cSplitsProfileTest, NoLogFileCheckWhileALogPlayerIsBusyOrACopyRuns) {
     ASSERT_TRUE(Coordinator().BreakPlay(Coordinator().GetCurrentBreakDate(), 0));
     EXPECT_EQ(Coordinator().LogStatus(), 5);
     WriteLog(2, kDay, Line(10 * 3600, "100") + Line(11 * 3600, "100"), 0);
-    EXPECT_FALSE(Coordinator().CheckForUpdatedLogFile(true));
+    EXPECT_FALSE(CheckLogFiles());
     EXPECT_EQ(Coordinator().GetLastLogFileCheckSD().Seconds, cued.Seconds);
     EXPECT_EQ(SplitAt(2).BreakCount(), 1);
     Coordinator().BreakDump(false, 0);
@@ -275,10 +304,10 @@ TEST_F(cSplitsProfileTest, NoLogFileCheckWhileALogPlayerIsBusyOrACopyRuns) {
     // A copy in progress on any split: no check either.
     SplitAt(1).LogCopyInProgress = true;
     EXPECT_TRUE(Coordinator().LogCopyInProgress());
-    EXPECT_FALSE(Coordinator().CheckForUpdatedLogFile(true));
+    EXPECT_FALSE(CheckLogFiles());
     EXPECT_EQ(SplitAt(2).BreakCount(), 1);
     SplitAt(1).LogCopyInProgress = false;
-    EXPECT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    EXPECT_TRUE(CheckLogFiles());
     EXPECT_EQ(SplitAt(2).BreakCount(), 2);
 }
 

@@ -25,6 +25,7 @@
 #include "mainwindow/cMainWindow.h"
 #include "mainwindow/cStartupBreakReport.h"
 #include "platform/AppInfo.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
@@ -757,7 +758,9 @@ public:
     }
 };
 
-// A tenth of a second on the manual clock: the players, then the automation timer.
+// A tenth of a second on the manual clock: the players, then the automation timer, then what
+// the tick started beside the playout thread done and handed back, as the worker does it well
+// within the tenth.
 void TickTenth(FakeTimer& timer) {
     Clock::Advance(0.1);
     for (int16_t n = 1; Splits != nullptr && n <= Splits->NumberSplits(); ++n) {
@@ -768,6 +771,7 @@ void TickTenth(FakeTimer& timer) {
     if (timer.Tick) {
         timer.Tick();
     }
+    BackgroundJobs::FinishAll();
 }
 
 TEST_F(ApplicationControllerTest, InTheRepeatedHoursSecondPassTheStartAndTheSettingsAirEachBreakAtItsTime) {

@@ -5,6 +5,7 @@
 
 #include "coordinator/cKVTFileSource.h"
 #include "mainwindow/cAutomationLoop.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/SystemInfoHelper.h"
 
 #include <gmock/gmock.h>
@@ -506,11 +507,52 @@ protected:
         Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
         ClearRecords();
     }
+    // Each tick with what it started beside the playout thread done and handed back, as the
+    // worker does it well within the tick's tenth.
     void Ticks(int32_t count) {
         for (int32_t i = 0; i < count; ++i) {
-            Loop->tmrPeriodic_Timer();
+            Tick();
             Clock::Advance(0.1);
         }
+    }
+    void Tick() {
+        Loop->tmrPeriodic_Timer();
+        BackgroundJobs::FinishAll();
+    }
+    // Two splits with a 30 s break at the time given, split 1 with another later, played by the
+    // clock; their working copies older than anything the scheduler writes from now on.
+    void ThirtySecondBreaks(float time, float later) {
+        ConfigureSplits(2);
+        AddCart("100", "Advert", 30.0);
+        WriteLog(1, kDay, Line(time, "100") + Line(later, "100"), 100);
+        WriteLog(2, kDay, Line(time, "100"), 100);
+        LoadProfile(kDay);
+        Touch(WorkingLog(1, kDay), -50);
+        Touch(WorkingLog(2, kDay), -50);
+        Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
+        Settings->AutoPlayLogItems = true;
+    }
+    // The time of the first step of up to the seconds given (the players run, then a tick) after
+    // which the split's log holds that many breaks; -1 when none did. The times the log break
+    // started and ended meanwhile, -1 when it did not.
+    double TicksUntilBreaks(int16_t split, int32_t breaks, double seconds, double& started, double& ended) {
+        started = -1;
+        ended = -1;
+        for (double done = 0; done < seconds - 1e-9; done += 0.1) {
+            Play(0.1);
+            Tick();
+            const double now = DateTimeHelper::NowSD().Seconds;
+            if (started < 0 && Coordinator().LogRunning()) {
+                started = now;
+            }
+            if (started >= 0 && ended < 0 && !Coordinator().LogRunning()) {
+                ended = now;
+            }
+            if (SplitAt(split).BreakCount() == breaks) {
+                return now;
+            }
+        }
+        return -1;
     }
     int32_t Traced(const std::string& prefix) const {
         int32_t count = 0;
@@ -583,22 +625,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, cAutomationLoopLateAutoPlayTest,
 
 TEST_F(cAutomationLoopOwnLogTest, ALogRewrittenJustBeforeABreakWaitsNoLongerThanTheIntervalAndTheBreak) {
     // A 30 s break at 10:00:20 on both splits, another at 10:10.
-    ConfigureSplits(2);
-    AddCart("100", "Advert", 30.0);
-    WriteLog(1, kDay, Line(36020, "100") + Line(36600, "100"), 100);
-    WriteLog(2, kDay, Line(36020, "100"), 100);
-    LoadProfile(kDay);
-    Touch(WorkingLog(1, kDay), -50);
-    Touch(WorkingLog(2, kDay), -50);
-    Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
-    Settings->AutoPlayLogItems = true;
+    ThirtySecondBreaks(36020, 36600);
     Settings->LogFilesCheckMode = 1;
     Settings->LogFilesCheckInterval = 20;
     ASSERT_EQ(SplitAt(1).BreakCount(), 2);
 
     // A check at 10:00:00; a second later the scheduler delivers split 1's log again with a
     // break more, and the break starts before the next check is due.
-    Loop->tmrPeriodic_Timer();
+    Tick();
     ASSERT_EQ(Coordinator().GetLastLogFileCheckSD().Seconds, 36000.0f);
     Play(1);
     WriteLog(1, kDay, Line(36020, "100") + Line(36600, "100") + Line(37200, "100"), 0);
@@ -606,21 +640,7 @@ TEST_F(cAutomationLoopOwnLogTest, ALogRewrittenJustBeforeABreakWaitsNoLongerThan
 
     double started = -1;
     double ended = -1;
-    double copied = -1;
-    for (int step = 0; step < 1200 && copied < 0; ++step) {
-        Play(0.1);
-        Loop->tmrPeriodic_Timer();
-        const double now = DateTimeHelper::NowSD().Seconds;
-        if (started < 0 && Coordinator().LogRunning()) {
-            started = now;
-        }
-        if (started >= 0 && ended < 0 && !Coordinator().LogRunning()) {
-            ended = now;
-        }
-        if (SplitAt(1).BreakCount() == 3) {
-            copied = now;
-        }
-    }
+    const double copied = TicksUntilBreaks(1, 3, 120, started, ended);
 
     ASSERT_GE(started, 0) << "the break never started";
     ASSERT_GE(ended, 0) << "the break never ended";
@@ -633,27 +653,58 @@ TEST_F(cAutomationLoopOwnLogTest, ALogRewrittenJustBeforeABreakWaitsNoLongerThan
         << ", copied at " << copied;
 }
 
-TEST_F(cAutomationLoopOwnLogTest, ALogCheckWaitsWhileABreakFallsDue) {
-    // The 10:00 break, which nobody plays; a check due at 09:59:57.
+TEST_F(cAutomationLoopOwnLogTest, ALogCheckDueAsABreakFallsDueRunsAtOnceAndTheBreakAirsFromTheLogDelivered) {
+    // The 10:00 break, played by the clock and cued into the players from 09:59:55; a check
+    // due at 09:59:57.
     Profile(10);
+    Settings->AutoPlayLogItems = true;
     SetNowLocal(2026, 12, 14, 9, 59, 37);
     Settings->LogFilesCheckMode = 1;
     Settings->LogFilesCheckInterval = 20;
     Ticks(1);
     ASSERT_EQ(Coordinator().GetLastLogFileCheckSD().Seconds, 35977.0f);
     Touch(WorkingLog(1, kDay), -50);
-    WriteLog(1, kDay, Line(36000, "100") + Line(36600, "100"), 0);
+    WriteLog(1, kDay, Line(36000, "100", "Delivered") + Line(36600, "100"), 0);
 
-    // Not from five seconds before its time to five after it; then at once.
-    double copied = -1;
-    for (int step = 0; step < 600 && copied < 0; ++step) {
-        Ticks(1);
-        if (SplitAt(1).BreakCount() == 2) {
-            copied = DateTimeHelper::NowSD().Seconds;
+    // The copy and the reading hold no break up, as they run beside the playout thread: the
+    // check is made when due, and the break airs at its time from the new log.
+    double started = -1;
+    double ended = -1;
+    const double copied = TicksUntilBreaks(1, 2, 60, started, ended);
+    EXPECT_GE(copied, 35997.0);
+    EXPECT_LE(copied, 35997.3);
+    ASSERT_LT(started, 0);
+    for (int step = 0; step < 50 && started < 0; ++step) {
+        Play(0.1);
+        Tick();
+        if (Coordinator().LogRunning()) {
+            started = DateTimeHelper::NowSD().Seconds;
         }
     }
-    EXPECT_GE(copied, 36005.0);
-    EXPECT_LE(copied, 36005.2);
+    EXPECT_NEAR(started, 36000, 0.15);
+    ASSERT_NE(SplitAt(1).CurrentBreak(), nullptr);
+    EXPECT_EQ(SplitAt(1).CurrentBreak()->Item(1)->Title(), "Delivered");
+}
+
+TEST_F(cAutomationLoopOwnLogTest, AnHourlyCheckLeftOutAsItsHoursBreakBeginsIsMadeOnceTheBreakHasEnded) {
+    // A 30 s break at 10:00:00 on both splits, played by the clock; the hourly check is due at
+    // 10:00:00 too, in the tick that starts the break, when the coordinator leaves it out.
+    SetNowLocal(2026, 12, 14, 9, 59, 50);
+    ThirtySecondBreaks(36000, 37800);
+    Settings->LogFilesCheckMode = 2;
+    Settings->LogFilesCheckInterval = 0;
+    // The scheduler has changed split 1's log before the hour: a break more at 10:20.
+    WriteLog(1, kDay, Line(36000, "100") + Line(37200, "100") + Line(37800, "100"), 0);
+
+    double started = -1;
+    double ended = -1;
+    const double copied = TicksUntilBreaks(1, 3, 300, started, ended);
+    EXPECT_NEAR(started, 36000, 0.15);
+    ASSERT_GE(ended, 0) << "the break never ended";
+    // Taken right after the break, not in the next hour with the 10:20 break missed.
+    ASSERT_GE(copied, 0) << "the log was not copied in the hour";
+    EXPECT_GE(copied, ended);
+    EXPECT_LE(copied - ended, 0.25);
 }
 
 TEST_F(cAutomationLoopOwnLogTest, WithoutACurrentBreakTheResyncWaitsForItsHourOrTheNextDay) {

@@ -2,7 +2,10 @@
 // progress events, a scheduler still writing, and a working log that cannot be replaced.
 #include "SplitTest.h"
 
+#include "platform/BackgroundJobs.h"
+#include "platform/Clock.h"
 #include "platform/FileHelper.h"
+#include "split/LogImportJob.h"
 #include "support/ResourceLimits.h"
 
 #include <dirent.h>
@@ -140,6 +143,9 @@ TEST_F(cSplitLogImportTest, MissingWorkingCopyAndTheNextDayAreCopied) {
     WriteFile("src/AD250315.log", Line(36000, "2"));
     ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
     EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1"));
+    // The next day's is copied beside the playout thread, with its read ahead.
+    m_split.StartLogReadFollowUps();
+    BackgroundJobs::FinishAll();
     EXPECT_EQ(ReadFile("work/AD250315.log"), Line(36000, "2"));
 }
 
@@ -313,8 +319,6 @@ TEST_F(cSplitLogImportTest, TomorrowsLogArrivingBeforeMidnightIsCuedAtItsFirstBr
     ASSERT_EQ(m_split.CurrentBreak()->Count(), 1);
 }
 
-// ---- Copies that fail ----
-
 // Lets a test act at the start of each copy and at its first progress step.
 class CopySteps : public cSplitEvents {
 public:
@@ -336,6 +340,233 @@ public:
 private:
     bool m_firstLine = false;
 };
+
+// ---- A delivered log read beside the playout thread ----
+
+class cSplitLogReadBesideTest : public cSplitLogImportTest {
+protected:
+    void SetUp() override {
+        cSplitLogImportTest::SetUp();
+        AddCart("1", "One", 8000 * 30);
+        AddCart("2", "Two", 8000 * 30);
+        WriteFile("work/AD250314.log", Line(36300, "1", "Old") + "\r\n" + Line(36900, "2", "Old"));
+        Touch("work/AD250314.log", -1000);
+        ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+        ASSERT_TRUE(m_split.BreakCueSD(SDate{kDay, 36300}, false, false));
+    }
+    void TearDown() override {
+        BackgroundJobs::HoldForTests(false);
+        cSplitLogImportTest::TearDown();
+    }
+
+    // The scheduler's file, newer than the working log.
+    void Deliver(const std::string& text) {
+        WriteFile("src/AD250314.log", text);
+        Touch("src/AD250314.log", -500);
+    }
+    std::string TitleOfBreak(int16_t index) {
+        const ItemListPtr items = m_split.GetBreak(index, 0, true);
+        return items != nullptr && items->Count() > 0 ? items->Item(1)->Title() : std::string();
+    }
+    std::string CurrentTitle() const {
+        return m_split.CurrentBreak() != nullptr && m_split.CurrentBreak()->Count() > 0
+                   ? m_split.CurrentBreak()->Item(1)->Title()
+                   : std::string();
+    }
+};
+
+TEST_F(cSplitLogReadBesideTest, TheCheckReturnsBeforeAnyOfTheLogIsCopiedOrReadAndItIsTakenInWhole) {
+    Deliver(Line(36300, "1", "New") + "\r\n" + Line(36600, "2", "Added") + "\r\n" + Line(36900, "2", "New"));
+    int32_t starts = 0;
+    CopySteps steps;
+    steps.AtStart = [&starts] { ++starts; };
+    m_split.AddEventHandler(&steps);
+    const int64_t readBefore = LogImportJob::DaysRead();
+    const int64_t besideBefore = LogImportJob::DaysReadBeside();
+    // The worker begins nothing while held: whatever the check did on this thread is done
+    // when it returns.
+    BackgroundJobs::HoldForTests(true);
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    EXPECT_TRUE(m_split.LogReadPending());
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(LogImportJob::DaysRead(), readBefore);
+    EXPECT_EQ(AdvertLog_FN::GetLogLineTitle(ReadFile("work/AD250314.log")), "Old");
+    ASSERT_EQ(m_split.BreakCount(), 2);
+    EXPECT_EQ(CurrentTitle(), "Old");
+    EXPECT_FALSE(m_split.TakeInLogRead());
+
+    BackgroundJobs::FinishAll();
+    EXPECT_FALSE(m_split.LogReadPending());
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(LogImportJob::DaysReadBeside() - besideBefore, LogImportJob::DaysRead() - readBefore);
+    EXPECT_GE(LogImportJob::DaysReadBeside() - besideBefore, 1);
+    ASSERT_EQ(m_split.BreakCount(), 3);
+    EXPECT_EQ(TitleOfBreak(2), "Added");
+    // The break the split stood on, cued again from the new log.
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Seconds, 36300);
+    EXPECT_EQ(CurrentTitle(), "New");
+    m_split.RemoveEventHandler(&steps);
+}
+
+TEST_F(cSplitLogReadBesideTest,
+       ABreakPlayedWhileTheReadIsPendingPlaysTheOldLogWholeAndTheNewOneIsTakenInAfter) {
+    Deliver(Line(36300, "1", "New") + "\r\n" + Line(36900, "2", "New"));
+    BackgroundJobs::HoldForTests(true);
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    // The master plays the break while its log is read: the old log plays it, at once.
+    ASSERT_TRUE(m_split.BreakPlay(false));
+    EXPECT_EQ(m_split.LogStatus(), PlayerStatus::Playing);
+    EXPECT_EQ(CurrentTitle(), "Old");
+    BackgroundJobs::FinishAll();
+    // Read, but not taken in under the break on air.
+    EXPECT_TRUE(m_split.LogReadPending());
+    EXPECT_FALSE(m_split.TakeInLogRead());
+    EXPECT_EQ(TitleOfBreak(1), "Old");
+    EXPECT_EQ(CurrentTitle(), "Old");
+    EXPECT_EQ(m_split.LogStatus(), PlayerStatus::Playing);
+
+    m_split.BreakDump(false);
+    EXPECT_TRUE(m_split.TakeInLogRead());
+    EXPECT_FALSE(m_split.LogReadPending());
+    EXPECT_EQ(TitleOfBreak(1), "New");
+    EXPECT_EQ(TitleOfBreak(2), "New");
+}
+
+TEST_F(cSplitLogReadBesideTest, AWorkingLogChangedAgainSinceItWasReadIsReadAgainNeverKeptStale) {
+    Deliver(Line(36300, "1", "New") + "\r\n" + Line(36900, "2", "New"));
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    ASSERT_TRUE(m_split.BreakPlay(false));
+    BackgroundJobs::FinishAll();
+    ASSERT_TRUE(m_split.LogReadPending());
+    // While the read waits for the break to end, the working log is written again (an editor
+    // of another program saving into it).
+    WriteFile("work/AD250314.log", Line(36300, "1", "Newest") + "\r\n" + Line(36900, "2", "Newest"));
+    m_split.BreakDump(false);
+    EXPECT_FALSE(m_split.TakeInLogRead());
+    EXPECT_EQ(TitleOfBreak(1), "Old");
+    // The check made again reads the log as it is now.
+    m_split.StartLogReadFollowUps();
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(TitleOfBreak(1), "Newest");
+    EXPECT_EQ(TitleOfBreak(2), "Newest");
+    EXPECT_FALSE(m_split.LogReadPending());
+}
+
+TEST_F(cSplitLogReadBesideTest, ALogDeliveredAgainWhileTheLastWasReadIsTakenASecondLaterNotAtTheNextCheck) {
+    Deliver(Line(36300, "1", "New"));
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    BackgroundJobs::WaitUntilWorkDone();
+    // Copied and read; before it is taken in, the scheduler writes the log once more (its time
+    // later than the copy's, whatever the file system's resolution).
+    WriteFile("src/AD250314.log", Line(36300, "1", "Newer"));
+    std::filesystem::last_write_time(Path("src/AD250314.log"),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(TitleOfBreak(1), "New");
+    m_split.StartLogReadFollowUps();
+    EXPECT_FALSE(m_split.LogReadPending());
+    Clock::Advance(1.0);
+    m_split.StartLogReadFollowUps();
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(TitleOfBreak(1), "Newer");
+}
+
+TEST_F(cSplitLogReadBesideTest, ASchedulerStillWritingIsCheckedAgainASecondLaterNotAtTheNextInterval) {
+    struct Appender : cSplitEvents {
+        std::string AppendTo;
+        void ImportingLogFileProgress(int16_t&) override {
+            if (!AppendTo.empty()) {
+                std::FILE* file = std::fopen(AppendTo.c_str(), "ab");
+                std::fputs("more\r\n", file);
+                std::fclose(file);
+                AppendTo.clear();
+            }
+        }
+    } appender;
+    m_split.AddEventHandler(&appender);
+    Deliver(Line(36300, "1", "New"));
+    appender.AppendTo = Path("src/AD250314.log");
+    EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false));
+    m_split.RemoveEventHandler(&appender);
+    EXPECT_EQ(TitleOfBreak(1), "Old");
+    // Not before the scheduler had a second to finish.
+    m_split.StartLogReadFollowUps();
+    EXPECT_FALSE(m_split.LogReadPending());
+    Clock::Advance(1.0);
+    m_split.StartLogReadFollowUps();
+    EXPECT_TRUE(m_split.LogReadPending());
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(TitleOfBreak(1), "New");
+}
+
+TEST_F(cSplitLogReadBesideTest, ADayLeftWhileItsReadWasPendingIsNotTakenIn) {
+    Deliver(Line(36300, "1", "New"));
+    WriteFile("work/AD250315.log", Line(36000, "1", "Tomorrow"));
+    BackgroundJobs::HoldForTests(true);
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay + 1));
+    BackgroundJobs::FinishAll();
+    EXPECT_FALSE(m_split.LogReadPending());
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Day, kDay + 1);
+    EXPECT_EQ(TitleOfBreak(1), "Tomorrow");
+}
+
+TEST_F(cSplitLogReadBesideTest, ALogCopiedInBeforeACueOfAnotherDayFailedIsReadOnceTheSplitIsBack) {
+    Deliver(Line(36300, "1", "New"));
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    // The copy is in the working folder; its breaks wait to be taken in when a cue of a day
+    // without that break comes, and the split goes back to its log.
+    BackgroundJobs::WaitUntilWorkDone();
+    ASSERT_EQ(AdvertLog_FN::GetLogLineTitle(ReadFile("work/AD250314.log")), "New");
+    EXPECT_FALSE(m_split.BreakCueSD(SDate{kDay + 1, 36300}, false, false));
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Day, kDay);
+    EXPECT_EQ(TitleOfBreak(1), "Old");
+    // The next check finds no newer scheduler's file, and reads the working log all the same.
+    m_split.StartLogReadFollowUps();
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(TitleOfBreak(1), "New");
+    EXPECT_EQ(CurrentTitle(), "New");
+}
+
+TEST_F(cSplitLogReadBesideTest, NoBreakIsSavedIntoAWorkingLogCopiedAfterItsBreaksWereRead) {
+    Deliver(Line(36300, "1", "New"));
+    BackgroundJobs::HoldForTests(true);
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    const ItemListPtr edited = m_split.GetBreak(1, 0, false);
+    EXPECT_FALSE(m_split.SaveBreakIntoLog(36300, edited));
+    EXPECT_EQ(m_split.LastSaveProblem(), "its log is being copied");
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(TitleOfBreak(1), "New");
+}
+
+TEST_F(cSplitLogReadBesideTest, TheNextDaysLogIsReadAheadAndTheDayChangeReadsNothing) {
+    WriteFile("src/AD250315.log", Line(36000, "1", "Tomorrow") + "\r\n" + Line(39600, "2", "Tomorrow"));
+    m_split.StartLogReadFollowUps();
+    BackgroundJobs::FinishAll();
+    EXPECT_FALSE(m_split.LogReadPending());
+    int64_t before = LogImportJob::DaysRead();
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay + 1));
+    EXPECT_EQ(LogImportJob::DaysRead(), before);
+    ASSERT_EQ(m_split.BreakCount(), 2);
+    EXPECT_EQ(TitleOfBreak(1), "Tomorrow");
+    EXPECT_EQ(m_split.GetBreakTimeSd(2).Day, kDay + 1);
+
+    // A read ahead of a log delivered again since is not taken: the day is read afresh.
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+    m_split.StartLogReadFollowUps();
+    BackgroundJobs::FinishAll();
+    WriteFile("src/AD250315.log", Line(36000, "1", "Redelivered"));
+    Touch("work/AD250315.log", -1000);
+    Touch("src/AD250315.log", -500);
+    before = LogImportJob::DaysRead();
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay + 1));
+    EXPECT_EQ(LogImportJob::DaysRead(), before + 1);
+    ASSERT_EQ(m_split.BreakCount(), 1);
+    EXPECT_EQ(TitleOfBreak(1), "Redelivered");
+}
+
+// ---- Copies that fail ----
 
 class cSplitLogImportFailureTest : public cSplitLogImportTest {
 protected:

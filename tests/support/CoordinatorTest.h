@@ -17,6 +17,7 @@
 #include "hardware/Hardware3Services.h"
 #include "hardware/Hardware3_FN.h"
 #include "platform/AppInfo.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
@@ -35,6 +36,7 @@
 #include "support/fakes/FakeSplitDisplayServices.h"
 #include "support/fakes/RecordingHardwareCallback.h"
 
+#include <QCoreApplication>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -314,6 +316,26 @@ protected:
     }
 
     cSplits& Coordinator() { return *m_splits; }
+    // The periodic log check as the automation makes it, to its end: started, the copies and
+    // reads beside the playout thread finished and taken in, the views and the master told.
+    // False when the coordinator left the check out.
+    bool CheckLogFiles(bool ImportAndRead = true) {
+        const bool ran = m_splits->CheckForUpdatedLogFile(ImportAndRead);
+        FinishLogReads();
+        return ran;
+    }
+    // Also what follows them, as the automation's next tick starts it: the next day's logs
+    // copied and read ahead.
+    void FinishLogReads() {
+        BackgroundJobs::FinishAll();
+        m_splits->TakeInLogReads();
+        m_splits->StartLogReadFollowUps();
+        BackgroundJobs::FinishAll();
+        // The log views are drawn one a turn of the event loop.
+        for (int turn = 0; turn < 100 && m_splits->LogViewsPending(); ++turn) {
+            QCoreApplication::processEvents();
+        }
+    }
     cSplit& SplitAt(int16_t n) { return *m_splits->Split(n); }
 
     FakeNetworkServices Network;

@@ -1,0 +1,289 @@
+// One worker thread beside the playout thread; finished jobs are handed back through the event
+// loop of the thread that started them.
+#include "platform/BackgroundJobs.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+class BackgroundJobs::Job {
+public:
+    enum class Stage { Queued, Running, Done, Over };
+
+    Work ToDo;
+    TakeIn Result;
+    Stage State = Stage::Queued;
+};
+
+namespace {
+
+using Handle = BackgroundJobs::Handle;
+using Stage = BackgroundJobs::Job::Stage;
+
+class Worker {
+public:
+    ~Worker() { Stop(); }
+
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<Handle> Queue;
+    Handle Running;
+    // Done, their take-ins not yet run.
+    std::deque<Handle> Finished;
+    int32_t Pending = 0;
+    bool Held = false;
+    bool Stopping = false;
+    std::thread Thread;
+    std::thread::id ThreadId;
+    // Lives on the thread that started the first job; the take-ins are posted to it.
+    QObject* Receiver = nullptr;
+
+    // With the mutex held: starts the thread if it is not running.
+    void EnsureRunning() {
+        if (Thread.joinable()) {
+            return;
+        }
+        Stopping = false;
+        Thread = std::thread([this] { Run(); });
+        ThreadId = Thread.get_id();
+    }
+
+    void Run() {
+        for (;;) {
+            Handle job;
+            {
+                std::unique_lock lock(Mutex);
+                Changed.wait(lock, [this] { return Stopping || (!Held && !Queue.empty()); });
+                if (Stopping) {
+                    return;
+                }
+                job = std::move(Queue.front());
+                Queue.pop_front();
+                job->State = Stage::Running;
+                Running = job;
+            }
+            BackgroundJobs::TakeIn result;
+            if (job->ToDo) {
+                result = job->ToDo();
+            }
+            // What the work held (a collection it was given to let go of, say) is released here,
+            // beside the playout thread.
+            job->ToDo = nullptr;
+            QObject* receiver = nullptr;
+            {
+                const std::lock_guard lock(Mutex);
+                Running.reset();
+                if (job->State == Stage::Running && !result) {
+                    // Nothing to take in (a collection let go): the job is over here.
+                    job->State = Stage::Over;
+                    --Pending;
+                } else if (job->State == Stage::Running) {
+                    job->State = Stage::Done;
+                    job->Result = std::move(result);
+                    Finished.push_back(job);
+                    receiver = Receiver;
+                }
+            }
+            Changed.notify_all();
+            // The receiver is deleted only after this thread has ended (Stop), and Qt drops
+            // what was posted to an object deleted since.
+            if (receiver != nullptr) {
+                // One take-in a turn of the event loop (each job posts its own): twelve logs
+                // read at once are taken in between the turns that answer the peers.
+                QMetaObject::invokeMethod(
+                    receiver, [this] { RunTakeIns(true); }, Qt::QueuedConnection);
+            }
+            // A withdrawn job's result goes here too, not on the playout thread.
+            result = nullptr;
+        }
+    }
+
+    // Ends the thread after the job it is doing; every job left is dropped.
+    void Stop() {
+        {
+            const std::lock_guard lock(Mutex);
+            Stopping = true;
+        }
+        Changed.notify_all();
+        if (Thread.joinable()) {
+            Thread.join();
+        }
+        const std::lock_guard lock(Mutex);
+        DropAll();
+        delete Receiver;
+        Receiver = nullptr;
+    }
+
+    // With the mutex held.
+    void DropAll() {
+        for (Handle& job : Queue) {
+            job->State = Stage::Over;
+        }
+        for (Handle& job : Finished) {
+            job->State = Stage::Over;
+            job->Result = nullptr;
+        }
+        Queue.clear();
+        Finished.clear();
+        Pending = Running != nullptr ? 1 : 0;
+    }
+
+    // The take-ins of the jobs done, in order (only the first with one); each runs without the
+    // mutex held, as it may start a job of its own.
+    void RunTakeIns(bool one) {
+        for (bool first = true; first || !one; first = false) {
+            Handle job;
+            {
+                const std::lock_guard lock(Mutex);
+                if (Finished.empty()) {
+                    return;
+                }
+                job = std::move(Finished.front());
+                Finished.pop_front();
+                if (job->State != Stage::Done) {
+                    continue;
+                }
+                job->State = Stage::Over;
+                --Pending;
+            }
+            const BackgroundJobs::TakeIn takeIn = std::move(job->Result);
+            job->Result = nullptr;
+            if (takeIn) {
+                takeIn();
+            }
+        }
+    }
+};
+
+Worker& TheWorker() {
+    static Worker worker;
+    return worker;
+}
+
+// The worker must not outlive the application object its take-ins are posted to.
+void StopWithApplication() {
+    TheWorker().Stop();
+}
+
+} // namespace
+
+BackgroundJobs::Handle BackgroundJobs::Start(Work work) {
+    Worker& worker = TheWorker();
+    auto job = std::make_shared<Job>();
+    job->ToDo = std::move(work);
+    {
+        const std::lock_guard lock(worker.Mutex);
+        if (worker.Receiver == nullptr && QCoreApplication::instance() != nullptr) {
+            worker.Receiver = new QObject();
+            qAddPostRoutine(StopWithApplication);
+        }
+        worker.EnsureRunning();
+        worker.Queue.push_back(job);
+        ++worker.Pending;
+    }
+    worker.Changed.notify_all();
+    return job;
+}
+
+void BackgroundJobs::Withdraw(const Handle& job) {
+    if (job == nullptr) {
+        return;
+    }
+    Worker& worker = TheWorker();
+    TakeIn dropped;
+    {
+        std::unique_lock lock(worker.Mutex);
+        switch (job->State) {
+        case Job::Stage::Queued:
+            worker.Queue.erase(std::remove(worker.Queue.begin(), worker.Queue.end(), job),
+                               worker.Queue.end());
+            break;
+        case Job::Stage::Running:
+            job->State = Job::Stage::Over;
+            worker.Changed.wait(lock, [&worker, &job] { return worker.Running != job; });
+            break;
+        case Job::Stage::Done:
+            dropped = std::move(job->Result);
+            job->Result = nullptr;
+            break;
+        case Job::Stage::Over:
+            return;
+        }
+        job->State = Job::Stage::Over;
+        --worker.Pending;
+    }
+    worker.Changed.notify_all();
+}
+
+bool BackgroundJobs::Pending(const Handle& job) {
+    if (job == nullptr) {
+        return false;
+    }
+    Worker& worker = TheWorker();
+    const std::lock_guard lock(worker.Mutex);
+    return job->State != Job::Stage::Over;
+}
+
+int32_t BackgroundJobs::PendingCount() {
+    Worker& worker = TheWorker();
+    const std::lock_guard lock(worker.Mutex);
+    return worker.Pending;
+}
+
+bool BackgroundJobs::OnWorkerThread() {
+    Worker& worker = TheWorker();
+    const std::lock_guard lock(worker.Mutex);
+    return worker.Thread.joinable() && std::this_thread::get_id() == worker.ThreadId;
+}
+
+void BackgroundJobs::FinishAll() {
+    Worker& worker = TheWorker();
+    HoldForTests(false);
+    for (;;) {
+        {
+            std::unique_lock lock(worker.Mutex);
+            worker.Changed.wait(lock,
+                                [&worker] { return worker.Queue.empty() && worker.Running == nullptr; });
+        }
+        worker.RunTakeIns(false);
+        const std::lock_guard lock(worker.Mutex);
+        if (worker.Queue.empty() && worker.Running == nullptr && worker.Finished.empty()) {
+            return;
+        }
+    }
+}
+
+void BackgroundJobs::WaitUntilWorkDone() {
+    Worker& worker = TheWorker();
+    HoldForTests(false);
+    std::unique_lock lock(worker.Mutex);
+    worker.Changed.wait(lock, [&worker] { return worker.Queue.empty() && worker.Running == nullptr; });
+}
+
+void BackgroundJobs::HoldForTests(bool hold) {
+    Worker& worker = TheWorker();
+    {
+        const std::lock_guard lock(worker.Mutex);
+        worker.Held = hold;
+    }
+    worker.Changed.notify_all();
+}
+
+void BackgroundJobs::ResetForTests() {
+    Worker& worker = TheWorker();
+    std::unique_lock lock(worker.Mutex);
+    worker.Held = false;
+    worker.DropAll();
+    if (worker.Running != nullptr) {
+        worker.Running->State = Job::Stage::Over;
+    }
+    worker.Changed.notify_all();
+    worker.Changed.wait(lock, [&worker] { return worker.Running == nullptr; });
+    worker.Pending = 0;
+}

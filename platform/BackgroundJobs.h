@@ -1,0 +1,49 @@
+// Work that would hold the playout thread (copying and reading a delivered day log) run on a
+// worker thread beside it, with only the finished result handed back to the playout thread.
+//
+// A job is a function that works on copies of what it needs and touches nothing the playout
+// thread uses: no global it changes, no object it holds, no trace line or message (what it has
+// to say goes into its result). It returns the take-in: a function that runs on the thread that
+// started the job, from a later turn of its event loop, with the result. Jobs run one after
+// another in the order they were started, and their take-ins run in the same order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class BackgroundJobs {
+public:
+    using TakeIn = std::function<void()>;
+    using Work = std::function<TakeIn()>;
+
+    class Job;
+    using Handle = std::shared_ptr<Job>;
+
+    // Queues the work for the worker thread; its take-in (when it returns one) runs on this
+    // thread once the work is done. The handle lets the starter withdraw it.
+    static Handle Start(Work work);
+    // The job's take-in will not run. A job not begun yet is dropped; one the worker is doing
+    // is waited for (a file it is writing is written whole or not at all). Nothing for a null or
+    // finished handle.
+    static void Withdraw(const Handle& job);
+    // True from Start until the take-in has run or the job was withdrawn.
+    static bool Pending(const Handle& job);
+    // How many jobs are pending.
+    static int32_t PendingCount();
+    // True on the worker thread, for the checks of tests that work ran beside the playout.
+    static bool OnWorkerThread();
+
+    // Waits for every job started (and those their take-ins start) and runs the take-ins now,
+    // in order: for tests, which run no event loop, and benchmarks. Lets a held worker go.
+    static void FinishAll();
+    // Waits until the worker has done every job started, their take-ins not run: for tests of
+    // what a result waiting for its take-in meets. Lets a held worker go.
+    static void WaitUntilWorkDone();
+    // Tests: while held, the worker begins no job, so a test sees the playout thread go on
+    // while a read is pending.
+    static void HoldForTests(bool hold);
+    // Tests: lets a held worker go, waits for the job it is doing and drops every take-in not
+    // yet run, so nothing of one test reaches the next.
+    static void ResetForTests();
+};

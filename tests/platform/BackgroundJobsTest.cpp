@@ -1,0 +1,115 @@
+// Tests of the work run beside the playout thread: where work and take-in run, their order, a
+// held worker, withdrawn jobs, and take-ins that start jobs of their own.
+#include "platform/BackgroundJobs.h"
+
+#include "support/TestDataRoot.h"
+#include "support/WaitLimit.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class BackgroundJobsTest : public PlatformTest {};
+
+TEST_F(BackgroundJobsTest, WorkRunsOnTheWorkerAndItsTakeInOnThisThreadFromTheEventLoop) {
+    const std::thread::id here = std::this_thread::get_id();
+    auto workOnWorker = std::make_shared<std::atomic<bool>>(false);
+    auto workThread = std::make_shared<std::thread::id>();
+    bool takenIn = false;
+    bool takeInOnWorker = true;
+    std::thread::id takeInThread;
+    const BackgroundJobs::Handle job = BackgroundJobs::Start([=, &takenIn, &takeInOnWorker, &takeInThread] {
+        *workOnWorker = BackgroundJobs::OnWorkerThread();
+        *workThread = std::this_thread::get_id();
+        return [&takenIn, &takeInOnWorker, &takeInThread] {
+            takenIn = true;
+            takeInOnWorker = BackgroundJobs::OnWorkerThread();
+            takeInThread = std::this_thread::get_id();
+        };
+    });
+    EXPECT_FALSE(BackgroundJobs::OnWorkerThread());
+    // Only the event loop hands the result back: nothing here waits for the worker.
+    WaitLimit limit(10);
+    while (!takenIn && !limit.Over()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_TRUE(takenIn);
+    EXPECT_TRUE(*workOnWorker);
+    EXPECT_NE(*workThread, here);
+    EXPECT_FALSE(takeInOnWorker);
+    EXPECT_EQ(takeInThread, here);
+    EXPECT_FALSE(BackgroundJobs::Pending(job));
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
+}
+
+TEST_F(BackgroundJobsTest, TakeInsRunInTheOrderTheJobsWereStartedAndThoseTheyStartAreFinishedToo) {
+    std::vector<int> order;
+    for (int n = 1; n <= 5; ++n) {
+        BackgroundJobs::Start([n, &order]() -> BackgroundJobs::TakeIn {
+            return [n, &order] {
+                order.push_back(n);
+                if (n == 3) {
+                    BackgroundJobs::Start(
+                        [&order]() -> BackgroundJobs::TakeIn { return [&order] { order.push_back(6); }; });
+                }
+            };
+        });
+    }
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
+}
+
+TEST_F(BackgroundJobsTest, WhileTheWorkerIsHeldThisThreadGoesOnAndNoWorkBegins) {
+    BackgroundJobs::HoldForTests(true);
+    auto begun = std::make_shared<std::atomic<int>>(0);
+    bool takenIn = false;
+    const BackgroundJobs::Handle job = BackgroundJobs::Start([begun, &takenIn]() -> BackgroundJobs::TakeIn {
+        ++*begun;
+        return [&takenIn] { takenIn = true; };
+    });
+    for (int turn = 0; turn < 50; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(*begun, 0);
+    EXPECT_TRUE(BackgroundJobs::Pending(job));
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 1);
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(*begun, 1);
+    EXPECT_TRUE(takenIn);
+}
+
+TEST_F(BackgroundJobsTest, AWithdrawnJobHasNoTakeInWhetherItHadBegunOrNot) {
+    BackgroundJobs::HoldForTests(true);
+    auto begun = std::make_shared<std::atomic<int>>(0);
+    int takeIns = 0;
+    const auto count = [begun, &takeIns]() -> BackgroundJobs::TakeIn {
+        ++*begun;
+        return [&takeIns] { ++takeIns; };
+    };
+    // Not begun: its work never runs.
+    const BackgroundJobs::Handle waiting = BackgroundJobs::Start(count);
+    BackgroundJobs::Withdraw(waiting);
+    EXPECT_FALSE(BackgroundJobs::Pending(waiting));
+    // Done, its take-in not yet run.
+    const BackgroundJobs::Handle done = BackgroundJobs::Start(count);
+    BackgroundJobs::WaitUntilWorkDone();
+    EXPECT_EQ(*begun, 1);
+    EXPECT_TRUE(BackgroundJobs::Pending(done));
+    BackgroundJobs::Withdraw(done);
+    EXPECT_FALSE(BackgroundJobs::Pending(done));
+    BackgroundJobs::FinishAll();
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(takeIns, 0);
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
+}
+
+} // namespace
