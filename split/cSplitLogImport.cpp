@@ -391,7 +391,7 @@ void cSplit::ShowCopyProblem(const std::string& text) {
 
 void cSplit::ReportLogCopyError(int32_t error) {
     const std::string context = "writing to the local log file \n";
-    m_logCopyProblem = "The log cannot be copied: " + ErrorText(error);
+    m_logCopyProblem = "The log cannot be copied: " + LogFileAccess::ErrorText(error);
     twGeneral::NoticeError(context, error,
                            !FirstShowingOfCopyProblem(context + GeneralHelper::LongToText(error)));
 }
