@@ -195,6 +195,10 @@ private:
     bool AnySplitHasBreak(const SDate& sdBreakDate) const;
     // Cues the break on every split; True when any split found it.
     bool CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay);
+    // For the break that ends, when it was played (and not cued afresh since) on a day other
+    // than its own: the moment of the clock from which the next break is the first; day 0
+    // when the break after it in its log follows it.
+    SDate ClockAfterPlayOfAnotherDay(const SDate& sdBreak) const;
     // Cues the waiting cue, else (when asked) the next break; a waiting cue that finds no
     // break counts as none.
     bool CueQueuedOrNext(bool CueNextWhenNoneQueued);
@@ -246,6 +250,12 @@ private:
     mutable int64_t m_instantMs = 0;
     SDate m_namedBreak{0, -1.0f};
     int64_t m_namedMs = 0;
+    // The break the last play named, until another is cued, and the clock when it began.
+    SDate m_playedBreak{0, -1.0f};
+    SDate m_playStarted{0, -1.0f};
+    // The break the coordinator's cues last moved the station to, and the clock then.
+    SDate m_standingBreak{0, -1.0f};
+    SDate m_standingSince{0, -1.0f};
 };
 
 // The coordinator; made by the main window at start-up, null before and after.

@@ -147,7 +147,7 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
     SDate current = tickBreak;
     if (m_settings.AutoPlayLogItems) {
         current = PassOverSkippedBreaks(current);
-        if (m_splits.HasAired(current) && !MoveOnFromAiredBreak(current)) {
+        if (m_splits.HasAired(current) && !MoveOnFromAiredBreak()) {
             return;
         }
         current = m_splits.GetCurrentBreakDate();
@@ -221,12 +221,14 @@ SDate cAutomationLoop::PassOverSkippedBreaks(const SDate& current) {
     return m_splits.GetCurrentBreakDate();
 }
 
-bool cAutomationLoop::MoveOnFromAiredBreak(const SDate& aired) {
+bool cAutomationLoop::MoveOnFromAiredBreak() {
     // Only an explicit play airs a break again: the operator may have cued this one back to play
     // it so. It stands until the break the clock comes to next is due, which then takes its
-    // place and airs at its own time.
+    // place and airs at its own time; also when the aired break lies ahead of the clock (one
+    // fired early, or of another day, stopped by a re-cue), which would otherwise hold the
+    // station until its own time came round, silent meanwhile.
     const SDate next = LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD());
-    if (!IsBreak(next) || !DateTimeHelper::IsEarlier(aired, next) || m_splits.HasAired(next) ||
+    if (!IsBreak(next) || m_splits.HasAired(next) ||
         -DateTimeHelper::SecondsSince(next) > AutoCueLeadSeconds) {
         return false;
     }
