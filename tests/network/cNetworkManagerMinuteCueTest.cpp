@@ -66,6 +66,19 @@ protected:
         }
     }
 
+    // Plays and goes naming times at which no split holds a break: another year, the day after
+    // the zero date, a day without a log, and a break's time and five seconds.
+    static std::vector<std::string> NoBreakPlays() {
+        std::vector<std::string> lines;
+        for (const char* date : {"2030-01-01T00:00:00Z", "1899-12-31T00:00:00Z", "2026-12-13T10:30:00Z",
+                                 "2026-12-14T10:30:05Z"}) {
+            for (const char* verb : {"PLAY", "GO"}) {
+                lines.push_back("LOG " + std::string(verb) + " " + date);
+            }
+        }
+        return lines;
+    }
+
     static constexpr float kTenThirty = 10 * 3600 + 30 * 60;
     // Times of the test day (local time is UTC in December) that hold no break.
     static constexpr const char* kNoBreakTimes[] = {"2026-12-14T00:00:01Z", "2026-12-14T06:00:30Z"};
@@ -138,6 +151,59 @@ TEST_F(cNetworkManagerMinuteCueTest, TheSerialMastersCueThatFindsNoBreakChangesN
     // A break that is there is cued.
     link.twcommSerial_DataArrival("Y 10:45:00 000", cNetworkManager::MasterLink);
     EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), SDate{kDay, 10 * 3600 + 45 * 60}));
+}
+
+TEST_F(cNetworkManagerMinuteCueTest, AGreetedSlavesPlayOfATimeWithNoBreakFailsAndChangesNothing) {
+    LoadMinuteStation();
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    std::unique_ptr<Peer> slave = ConnectPeer();
+    slave->Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" GUID=\"{S}\"\r\n");
+    Sync(*slave);
+    for (const std::string& play : NoBreakPlays()) {
+        slave->Write(play + "\r\n");
+        EXPECT_TRUE(slave->WaitFor("+FAIL " + play + "\r\n")) << slave->Received;
+        ExpectStillOnTenThirty(play);
+    }
+    // The break the station stands on is still the one it names.
+    slave->Write("GET LOG TIME\r\n");
+    EXPECT_TRUE(slave->WaitFor("SET LOG TIME 2026-12-14T10:30:00Z\r\n")) << slave->Received;
+}
+
+TEST_F(cNetworkManagerMinuteCueTest, TheMastersPlayOfATimeWithNoBreakFailsAndChangesNothing) {
+    LoadMinuteStation();
+    Master master;
+    ASSERT_TRUE(master.Listen());
+    Network.SetMasterMode(cNetworkControl::MasterNetwork);
+    Network.MasterAddress = "127.0.0.1:" + std::to_string(master.Port());
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    ASSERT_TRUE(WaitUntil([&] { return master.LastReceived().find("SET SYS NM,2") != std::string::npos; }));
+    master.Write("+Connected AppName=\"LumoraNetMaster4\" Version=\"4.5.0\" GUID=\"{M}\"\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return CommLogHas("RecMsg:[F:002]:+Connected"); }));
+    for (const std::string& play : NoBreakPlays()) {
+        master.Write(play + "\r\n");
+        EXPECT_TRUE(WaitUntil([&] {
+            return master.LastReceived().find("+FAIL " + play + "\r\n") != std::string::npos;
+        })) << master.LastReceived();
+        ExpectStillOnTenThirty(play);
+    }
+}
+
+TEST_F(cNetworkManagerMinuteCueTest, TheStationPlayoutsPlayOfATimeWithNoBreakChangesNothing) {
+    LoadMinuteStation();
+    Network.SetMasterMode(cNetworkControl::MasterStationPlayout);
+    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+    Peer station;
+    ASSERT_TRUE(station.ConnectTo(Manager->lumNetControl().ListeningPort()));
+    station.Write("HELLO STUDIO\r\nREQUEST\r\n");
+    ASSERT_TRUE(station.WaitFor("GRANT\r\n")) << station.Received;
+    for (const std::string& play : NoBreakPlays()) {
+        const std::size_t before = station.Received.size();
+        station.Write("MSG " + play + "\r\nSTATUS?\r\n");
+        ASSERT_TRUE(
+            WaitUntil([&] { return station.Received.find("STATUS.\r\n", before) != std::string::npos; }));
+        EXPECT_TRUE(CommLogHas("PrcMsg:[F:Lumora]:" + play)) << Manager->CommLogText();
+        ExpectStillOnTenThirty(play);
+    }
 }
 
 // A peer's cue of the break on air, or of the one before it that aired, while the break plays.
