@@ -91,6 +91,9 @@ public:
     // fired early or held late is still itself). Only an explicit play airs such a break again:
     // the automation leaves it, and a queued cue naming it gives way to the next break.
     bool HasAired(const SDate& sdBreak) const;
+    // Whether any split's log (open, or of another day) holds a break at that date-time: a play
+    // or a cue of a time none holds is refused.
+    bool AnySplitHasBreak(const SDate& sdBreakDate) const;
     // Seconds from the break's instant to now; negative while it lies ahead. The current break
     // keeps the instant it was first read at after its cue (or the one its cue named): one of
     // the hour the clocks repeat that fell due in the first pass stays late when the clocks go
@@ -191,8 +194,6 @@ private:
     // Sets the status output item (action 151) whose first parameter is item.
     void SetStatusLine(int16_t item, int32_t value);
     void ClearQueuedCue() { m_queuedCue = SDate{0, -1.0f}; }
-    // Whether any split's log (open, or of another day) holds a break at that date-time.
-    bool AnySplitHasBreak(const SDate& sdBreakDate) const;
     // Cues the break on every split; True when any split found it.
     bool CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay);
     // For the break that ends, when it was played (and not cued afresh since) on a day other

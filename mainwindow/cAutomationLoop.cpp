@@ -182,7 +182,14 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
         const SDate toPlay = m_splits.GetCurrentBreakDate();
         if (m_splits.SecondsSinceBreak(due) >= 0 && !PastLateAllowance(toPlay) &&
             !m_splits.HasAired(toPlay)) {
-            m_splits.BreakPlay(toPlay, 0);
+            if (m_splits.AnySplitHasBreak(toPlay)) {
+                m_splits.BreakPlay(toPlay, 0);
+            } else {
+                // The logs delivered again since its cue no longer hold it: the splits wait at its
+                // time with nothing to air, and a play of it is refused. At its time the station
+                // moves on to the break after it.
+                m_splits.BreakCueNext();
+            }
         }
     }
 }

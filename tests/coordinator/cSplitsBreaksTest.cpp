@@ -578,16 +578,13 @@ protected:
     }
     // Each split still stands on the 10:30 break of the day's log, loaded and cued.
     void ExpectOnTenThirty(const std::string& what) {
+        ExpectStandingOn(Minute(10 * 60 + 30), what);
         for (int16_t n = 1; n <= 2; ++n) {
             EXPECT_TRUE(DateTimeHelper::IsEqualSD(SplitAt(n).GetCurrentBreakDate(), Minute(10 * 60 + 30)))
                 << what << ", split " << n << ": "
                 << DateTimeHelper::FormatSD(SplitAt(n).GetCurrentBreakDate(), 2);
-            EXPECT_EQ(SplitAt(n).CurrentLogFileName, Path(WorkingLog(n, kDay))) << what;
             EXPECT_EQ(SplitAt(n).GetCurrentBreakIndex(), 10 * 60 + 31) << what;
-            EXPECT_EQ(SplitAt(n).CurrentBreak()->Count(), 1) << what;
         }
-        EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), Minute(10 * 60 + 30)))
-            << what;
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -63,6 +64,38 @@ INSTANTIATE_TEST_SUITE_P(Plays, MinuteStationAnotherDayTest,
                                            AnotherDay{"YesterdayReCued", -1, Ending::ReCued},
                                            AnotherDay{"YesterdayDumped", -1, Ending::Dumped}),
                          [](const ::testing::TestParamInfo<AnotherDay>& info) { return info.param.Name; });
+
+TEST_F(MinuteStationCueTest, ABreakItsLogLostBeforeItsTimeIsPassedAndTheNextAirsAtItsTime) {
+    // The scheduler delivers the day's logs again without the 11:17 break: each split waits at
+    // its time with nothing, and a play of it (the master's, without a date) is refused.
+    for (int16_t n = 1; n <= 2; ++n) {
+        std::string lines;
+        for (int32_t minute = 0; minute < kMinutesADay; ++minute) {
+            if (minute != 11 * 60 + 17) {
+                lines += Line(static_cast<float>(minute * 60), "100");
+            }
+        }
+        // Older working copies than anything the scheduler writes from now on.
+        Touch(WorkingLog(n, kDay), -50);
+        WriteLog(n, kDay, lines, 0);
+    }
+    ASSERT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    ASSERT_TRUE(IsAt(Coordinator().GetCurrentBreakDate(), 11, 17));
+    ASSERT_EQ(SplitAt(1).CurrentBreak()->Count(), 0);
+    EXPECT_FALSE(Coordinator().BreakPlay(Coordinator().GetCurrentBreakDate(), 2));
+
+    // At its time the station moves on; the next break airs at its own, and nothing tries to
+    // play the lost one meanwhile.
+    ClearRecords();
+    Run(185);
+    ASSERT_EQ(Starts.size(), 2u) << StartsText();
+    ExpectStart(0, 11, 18, "after the lost break");
+    ExpectStart(1, 11, 19, "after the lost break");
+    const std::vector<std::string> traced = NewTraceTexts();
+    EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
+                            [](const std::string& text) { return text.rfind("Start BreakPlay", 0) == 0; }),
+              2);
+}
 
 // ---- Random sequences of LOG commands ----
 
