@@ -1,9 +1,9 @@
 // A station with a break every minute from midnight, its automation playing them by the clock,
 // and the LOG commands of its master: a break of another day played on purpose airs, and then
-// the breaks due air at their times, however it ended; and sequences of valid and invalid LOG
-// commands drawn at random (from a seed each, named when a check fails) leave the station airing
-// the break due next at its time, every command that names no break refused with nothing
-// changed.
+// the breaks due air at their times, however it ended; a break the logs delivered again no
+// longer hold is passed at its time; and sequences of valid and invalid LOG commands drawn at
+// random (from a seed each, named when a check fails) leave the station airing the break due
+// next at its time, every command that names no break refused with nothing changed.
 #include "MinuteStationCueTest.h"
 
 #include "network/cNetworkControl.h"
