@@ -214,7 +214,7 @@ TEST_F(MinuteBreaksCueTest, APlayOfATimeWithNoBreakFailsAndTheBreakDueAirsWholeA
                 EXPECT_GE(std::atof(records.front()[8].c_str()) - n * 60.0, -0.05)
                     << reference << " started early";
             }
-            EXPECT_NEAR(played, planned.Seconds, 0.5) << "the break was not played whole";
+            EXPECT_NEAR(played, planned.Seconds, 0.05) << "the break was not played whole";
             furthest = std::max(furthest, std::fabs(played - planned.Seconds));
             const std::vector<double> starts = PlayLogStarts(playLog, planned.SchedulerRefs.front());
             ASSERT_EQ(starts.size(), 1u);
