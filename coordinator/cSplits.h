@@ -108,6 +108,9 @@ public:
     // fired early or held late is still itself). Only an explicit play airs such a break again:
     // the automation leaves it, and a queued cue naming it gives way to the next break.
     bool HasAired(const SDate& sdBreak) const;
+    // Whether any split's log (open, or of another day) holds a break at that date-time: a play
+    // or a cue of a time none holds is refused.
+    bool AnySplitHasBreak(const SDate& sdBreakDate) const;
     // Seconds from the break's instant to now; negative while it lies ahead. The current break
     // keeps the instant it was first read at after its cue (or the one its cue named): one of
     // the hour the clocks repeat that fell due in the first pass stays late when the clocks go
@@ -209,10 +212,12 @@ private:
     // Sets the status output item (action 151) whose first parameter is item.
     void SetStatusLine(int16_t item, int32_t value);
     void ClearQueuedCue() { m_queuedCue = SDate{0, -1.0f}; }
-    // Whether any split's log (open, or of another day) holds a break at that date-time.
-    bool AnySplitHasBreak(const SDate& sdBreakDate) const;
     // Cues the break on every split; True when any split found it.
     bool CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay);
+    // For the break that ends, when it was played (and not cued afresh since) on a day other
+    // than its own: the moment of the clock from which the next break is the first; day 0
+    // when the break after it in its log follows it.
+    SDate ClockAfterPlayOfAnotherDay(const SDate& sdBreak) const;
     // Cues the waiting cue, else (when asked) the next break; a waiting cue that finds no
     // break counts as none.
     bool CueQueuedOrNext(bool CueNextWhenNoneQueued);
@@ -270,6 +275,12 @@ private:
     mutable int64_t m_instantMs = 0;
     SDate m_namedBreak{0, -1.0f};
     int64_t m_namedMs = 0;
+    // The break the last play named, until another is cued, and the clock when it began.
+    SDate m_playedBreak{0, -1.0f};
+    SDate m_playStarted{0, -1.0f};
+    // The break the coordinator's cues last moved the station to, and the clock then.
+    SDate m_standingBreak{0, -1.0f};
+    SDate m_standingSince{0, -1.0f};
 };
 
 // The coordinator; made by the main window at start-up, null before and after.

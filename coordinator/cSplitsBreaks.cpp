@@ -101,6 +101,14 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
     if (!BreakCommandAllowed()) {
         return false;
     }
+    // A play naming a time at which no split holds a break has nothing to air. Carried out, it
+    // would end the running break and leave every split waiting at that time, on that day's
+    // log, with nothing: the automation would air nothing more until someone cued a break. It
+    // is refused before anything changes.
+    if (!AnySplitHasBreak(sdBreak)) {
+        Trace("Exit : No split has a break at that time", 2);
+        return false;
+    }
 
     // The splits whose playing break the already-playing dump below clears, by number.
     std::array<bool, 13> dumped{};
@@ -126,13 +134,9 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
 
     if (!DateTimeHelper::IsEqualSD(sdBreak, GetCurrentBreakDate()) &&
         !BreakCueSD(sdBreak, false, false, CommReference, false)) {
-        // No split holds the break the play names: each waits at its time with none, so the
-        // play completes at once and is reported for the break named.
-        for (int16_t n = 1; n <= m_numberSplits; ++n) {
-            if (cSplit* split = Split(n)) {
-                split->BreakClearAt(sdBreak, false);
-            }
-        }
+        // The break's log went between the look above and the cue: there is nothing to play.
+        Trace("Exit : No split could cue the break", 2);
+        return false;
     }
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
         cSplit* split = Split(n);
@@ -187,6 +191,9 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
     // Set before any split plays: a split reports its progress only while a play runs, and
     // the engine may report from inside the play call.
     m_logRunning = true;
+    // What follows the break when it ends depends on the day it was played on.
+    m_playedBreak = sdBreak;
+    m_playStarted = DateTimeHelper::NowSD();
 
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
         cSplit* split = Split(n);
@@ -291,6 +298,9 @@ bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdat
         m_instantMs = m_namedMs;
     }
     m_namedBreak = SDate{0, -1.0f};
+    // A break cued afresh has not been played since its cue.
+    m_playedBreak = SDate{0, -1.0f};
+    const SDate before = GetCurrentBreakDate();
     std::array<bool, 13> cued{};
     bool any = false;
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
@@ -308,6 +318,10 @@ bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdat
             if (split != nullptr && !cued[static_cast<std::size_t>(n)]) {
                 split->BreakClearAt(sdBreakDate, bUpdateDisplay);
             }
+        }
+        if (!DateTimeHelper::IsEqualSD(sdBreakDate, before)) {
+            m_standingBreak = sdBreakDate;
+            m_standingSince = DateTimeHelper::NowSD();
         }
     }
     return any;
@@ -444,7 +458,21 @@ bool cSplits::BreakCueNext() {
     }
     bool force = false;
     const float t = GetFirstBreakTimeByTime(next.Seconds + 0.01f);
-    if (t >= 0.0f) {
+    const SDate byClock = ClockAfterPlayOfAnotherDay(next);
+    if (byClock.Day > 0) {
+        // A break of another day played on purpose: the break after it in its own day's log
+        // would stand the station on that day, where the automation airs nothing for a day (or
+        // airs the rest of that day late). The station comes back to the break due next by the
+        // clock, one falling due while it played included: that one airs late rather than be
+        // passed over.
+        Trace("Break played was of another day, so cueing the next break by the clock");
+        next = GetFirstBreak(byClock);
+        if (next.Day <= 0) {
+            OpenLogFileByDate(byClock.Day + 1);
+            next = GetCurrentBreakDate();
+            force = true;
+        }
+    } else if (t >= 0.0f) {
         next.Seconds = t;
     } else {
         // The day has no later break: the next day's logs, standing on their first breaks.
@@ -467,6 +495,28 @@ bool cSplits::BreakCueNext() {
     }
     Trace("Finish BreakCueNext", 2);
     return true;
+}
+
+SDate cSplits::ClockAfterPlayOfAnotherDay(const SDate& sdBreak) const {
+    const SDate none{0, -1.0f};
+    if (m_playStarted.Day <= 0 || sdBreak.Day == m_playStarted.Day ||
+        !DateTimeHelper::IsEqualSD(sdBreak, m_playedBreak)) {
+        return none;
+    }
+    // From when the play began; or from when the station came to stand on the break, where
+    // that was earlier, but not before the break's own time: a break the log ran on to before
+    // its time, played late just after midnight, is followed by the new day's first break as
+    // the log runs on, and a break of another day a cue put in place is followed by those
+    // that fell due after it, never by the ones its cue passed over.
+    SDate from = m_playStarted;
+    if (DateTimeHelper::IsEqualSD(m_standingBreak, sdBreak)) {
+        const SDate stoodFrom =
+            DateTimeHelper::IsEarlier(m_standingSince, sdBreak) ? sdBreak : m_standingSince;
+        if (DateTimeHelper::IsEarlier(stoodFrom, from)) {
+            from = stoodFrom;
+        }
+    }
+    return DateTimeHelper::IsEqualSD(from, sdBreak) ? none : from;
 }
 
 bool cSplits::KillAllOutput(int32_t CommReference) {

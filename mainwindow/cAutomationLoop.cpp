@@ -165,7 +165,7 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
     SDate current = tickBreak;
     if (m_settings.AutoPlayLogItems) {
         current = PassOverSkippedBreaks(current);
-        if (m_splits.HasAired(current) && !MoveOnFromAiredBreak(current)) {
+        if (m_splits.HasAired(current) && !MoveOnFromAiredBreak()) {
             return;
         }
         current = m_splits.GetCurrentBreakDate();
@@ -204,7 +204,14 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
         const SDate toPlay = m_splits.GetCurrentBreakDate();
         if (m_splits.SecondsSinceBreak(due) >= 0 && !PastLateAllowance(toPlay) &&
             !m_splits.HasAired(toPlay)) {
-            m_splits.BreakPlay(toPlay, 0);
+            if (m_splits.AnySplitHasBreak(toPlay)) {
+                m_splits.BreakPlay(toPlay, 0);
+            } else {
+                // The logs delivered again since its cue no longer hold it: the splits wait at its
+                // time with nothing to air, and a play of it is refused. At its time the station
+                // moves on to the break after it.
+                m_splits.BreakCueNext();
+            }
         }
     }
 }
@@ -243,12 +250,14 @@ SDate cAutomationLoop::PassOverSkippedBreaks(const SDate& current) {
     return m_splits.GetCurrentBreakDate();
 }
 
-bool cAutomationLoop::MoveOnFromAiredBreak(const SDate& aired) {
+bool cAutomationLoop::MoveOnFromAiredBreak() {
     // Only an explicit play airs a break again: the operator may have cued this one back to play
     // it so. It stands until the break the clock comes to next is due, which then takes its
-    // place and airs at its own time.
+    // place and airs at its own time; also when the aired break lies ahead of the clock (one
+    // fired early, or of another day, stopped by a re-cue), which would otherwise hold the
+    // station until its own time came round, silent meanwhile.
     const SDate next = LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD());
-    if (!IsBreak(next) || !DateTimeHelper::IsEarlier(aired, next) || m_splits.HasAired(next) ||
+    if (!IsBreak(next) || m_splits.HasAired(next) ||
         -DateTimeHelper::SecondsSince(next) > AutoCueLeadSeconds) {
         return false;
     }

@@ -62,7 +62,7 @@ private:
     SDate PassOverSkippedBreaks(const SDate& current);
     // Cues the break the clock comes to next once it is due, in place of a break that has
     // aired; True when it did.
-    bool MoveOnFromAiredBreak(const SDate& aired);
+    bool MoveOnFromAiredBreak();
     // True when the late-dump allowance is set and the break is at least that much in the past.
     bool PastLateAllowance(const SDate& breakDate) const;
     void CheckLogFiles();

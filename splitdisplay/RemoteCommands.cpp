@@ -526,10 +526,23 @@ bool RemoteCommands::CartGroup(const Line& line) {
 
 namespace {
 
-// Traces a break date the command cannot read; the command is refused.
-bool DateRefused(const std::string& dateText) {
-    twGeneral::DebugLog("Failed - the date \"" + dateText.substr(0, 40) + "\" cannot be read", -1, 0);
-    return false;
+// What the date of a LOG command says: nothing (no argument, or the protocol's zero date,
+// which a master with no current break sends: "no date" here as on the master and slave
+// links), a date, or a text this side cannot read, which names some break and so is never
+// taken as no date.
+enum class BreakDateArgument { None, Date, Unreadable };
+
+BreakDateArgument ReadBreakDate(const RemoteCommands::Line& line, SDate& date) {
+    if (line.ArgumentText.empty() || DateTimeHelper::IsZeroDateText(line.Arguments[0])) {
+        return BreakDateArgument::None;
+    }
+    date = DateTimeHelper::ParseSD(line.Arguments[0]);
+    if (date.Day <= 0) {
+        twGeneral::DebugLog("Failed - the date \"" + line.Arguments[0].substr(0, 40) + "\" cannot be read",
+                            -1, 0);
+        return BreakDateArgument::Unreadable;
+    }
+    return BreakDateArgument::Date;
 }
 
 } // namespace
@@ -540,22 +553,20 @@ bool RemoteCommands::Log(const Line& line, int32_t source) {
             return false;
         }
         SDate breakDate;
-        // The zero date is the protocol's "no date": the current break, as with none.
-        const bool noDate = line.ArgumentText.empty() || DateTimeHelper::IsZeroDateText(line.Arguments[0]);
-        if (!noDate) {
-            breakDate = DateTimeHelper::ParseSD(line.Arguments[0]);
-            // A date that is there names a break: one this side cannot read is refused, not
-            // taken as the current break, which would air early.
-            if (breakDate.Day <= 0) {
-                return DateRefused(line.Arguments[0]);
-            }
-        }
-        if (noDate) {
+        switch (ReadBreakDate(line, breakDate)) {
+        case BreakDateArgument::Unreadable:
+            // Taken as the current break, it would air early.
+            return false;
+        case BreakDateArgument::None: {
             const cSplit* split = m_window.Split();
             if (split == nullptr) {
                 return false;
             }
             breakDate = split->GetCurrentBreakDate();
+            break;
+        }
+        case BreakDateArgument::Date:
+            break;
         }
         return m_coordinator->BreakPlay(breakDate, source);
     }
@@ -566,13 +577,18 @@ bool RemoteCommands::Log(const Line& line, int32_t source) {
     if (!OtherCommandsAllowed()) {
         return false;
     }
+    if (line.Object == "RECUE") {
+        return m_coordinator->BreakReCueCurrent(source);
+    }
+    SDate breakDate;
+    const BreakDateArgument date = ReadBreakDate(line, breakDate);
+    if (date == BreakDateArgument::Unreadable) {
+        return false;
+    }
     if (line.Object == "CUE") {
-        if (line.ArgumentText.empty()) {
+        // A cue names the break it cues.
+        if (date == BreakDateArgument::None) {
             return false;
-        }
-        const SDate breakDate = DateTimeHelper::ParseSD(line.Arguments[0]);
-        if (breakDate.Day <= 0) {
-            return DateRefused(line.Arguments[0]);
         }
         if (!m_coordinator->BreakCueSD(breakDate, false, true, 0, true)) {
             return false;
@@ -583,11 +599,10 @@ bool RemoteCommands::Log(const Line& line, int32_t source) {
         }
         return true;
     }
-    if (line.Object == "RECUE") {
-        return m_coordinator->BreakReCueCurrent(source);
-    }
-    if (!line.ArgumentText.empty() && !DateTimeHelper::IsEqualSD(DateTimeHelper::ParseSD(line.Arguments[0]),
-                                                                 m_coordinator->GetCurrentBreakDate())) {
+    // A dump that names a break stops only that break: a late dump must not cut the break that
+    // followed it.
+    if (date == BreakDateArgument::Date &&
+        !DateTimeHelper::IsEqualSD(breakDate, m_coordinator->GetCurrentBreakDate())) {
         return false;
     }
     return m_coordinator->BreakDump(true, source);

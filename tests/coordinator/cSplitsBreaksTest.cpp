@@ -540,7 +540,7 @@ protected:
     }
     void Load(const std::vector<int32_t>& missing = {}, int16_t missingIn = 2) {
         for (int16_t n = 1; n <= 2; ++n) {
-            for (int32_t day : {kDay, kDay + 1}) {
+            for (int32_t day : {kDay - 1, kDay, kDay + 1}) {
                 std::string lines;
                 for (int32_t minute = 0; minute < kMinutes; ++minute) {
                     if (n == missingIn &&
@@ -560,18 +560,33 @@ protected:
     static SDate Minute(int32_t minute, float second = 0, int32_t day = kDay) {
         return SDate{day, static_cast<float>(minute * 60) + second};
     }
+    // Moves the clock to that local date-time (December: local time is UTC).
+    void ClockAt(const SDate& when) {
+        int32_t year = 0, month = 0, dayOfMonth = 0;
+        DateTimeHelper::YMDFromDay(when.Day, year, month, dayOfMonth);
+        const int32_t minutes = static_cast<int32_t>(when.Seconds) / 60;
+        SetNowLocal(year, month, dayOfMonth, minutes / 60, minutes % 60,
+                    when.Seconds - static_cast<float>(minutes * 60));
+    }
+    // Each split stands on the break, loaded, in the working log of the break's day.
+    void ExpectStandingOn(const SDate& date, const std::string& what) {
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), date))
+            << what << ": " << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+        for (int16_t n = 1; n <= 2; ++n) {
+            EXPECT_EQ(SplitAt(n).CurrentLogFileName, Path(WorkingLog(n, date.Day)))
+                << what << ", split " << n;
+            EXPECT_EQ(SplitAt(n).CurrentBreak()->Count(), 1) << what << ", split " << n;
+        }
+    }
     // Each split still stands on the 10:30 break of the day's log, loaded and cued.
     void ExpectOnTenThirty(const std::string& what) {
+        ExpectStandingOn(Minute(10 * 60 + 30), what);
         for (int16_t n = 1; n <= 2; ++n) {
             EXPECT_TRUE(DateTimeHelper::IsEqualSD(SplitAt(n).GetCurrentBreakDate(), Minute(10 * 60 + 30)))
                 << what << ", split " << n << ": "
                 << DateTimeHelper::FormatSD(SplitAt(n).GetCurrentBreakDate(), 2);
-            EXPECT_EQ(SplitAt(n).CurrentLogFileName, Path(WorkingLog(n, kDay))) << what;
             EXPECT_EQ(SplitAt(n).GetCurrentBreakIndex(), 10 * 60 + 31) << what;
-            EXPECT_EQ(SplitAt(n).CurrentBreak()->Count(), 1) << what;
         }
-        EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), Minute(10 * 60 + 30)))
-            << what;
     }
 };
 
@@ -700,4 +715,104 @@ TEST_F(cSplitsMinuteBreaksTest, AWaitingCueWhoseBreakWentMeanwhileGivesWayToTheN
     EXPECT_FALSE(Coordinator().LogRunning());
     EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), Minute(10 * 60 + 31)));
     EXPECT_EQ(SplitAt(1).CurrentBreak()->Count(), 1);
+}
+
+TEST_F(cSplitsMinuteBreaksTest, APlayNamingATimeNoSplitHoldsABreakAtIsRefusedAndChangesNothing) {
+    Load();
+    const struct {
+        const char* what;
+        SDate date;
+    } cases[] = {
+        {"another year", DateTimeHelper::ParseSD("2030-01-01T00:00:00Z")},
+        {"the day after the zero date", SDate{1, 0}},
+        {"a day without a log, at a break's time", Minute(10 * 60 + 30, 0, kDay + 2)},
+        {"a break's time and five seconds", Minute(10 * 60 + 31, 5)},
+        {"between two breaks of tomorrow", Minute(10 * 60 + 31, 5, kDay + 1)},
+        {"between two breaks of yesterday", Minute(10 * 60 + 31, 5, kDay - 1)},
+        {"no date", SDate{0, -1.0f}},
+    };
+    const auto refuseEach = [&](int32_t status, bool running) {
+        for (const auto& c : cases) {
+            ClearRecords();
+            EXPECT_FALSE(Coordinator().BreakPlay(c.date, 2)) << c.what;
+            EXPECT_TRUE(Traced("Exit : No split has a break at that time")) << c.what;
+            ExpectOnTenThirty(c.what);
+            EXPECT_EQ(Coordinator().LogStatus(), status) << c.what;
+            EXPECT_EQ(Coordinator().LogRunning(), running) << c.what;
+            EXPECT_THAT(Network.Calls, IsEmpty()) << c.what;
+            EXPECT_THAT(HardwareSets(), IsEmpty()) << c.what;
+        }
+    };
+    // The 10:30 break cued into the players.
+    refuseEach(PlayerStatus::Cued, false);
+    // The 10:30 break on air, a cue of 10:40 waiting for it to end.
+    ASSERT_TRUE(Coordinator().BreakPlay(Minute(10 * 60 + 30), 0));
+    ASSERT_TRUE(Coordinator().BreakCueSD(Minute(10 * 60 + 40), false, true, 2, true));
+    refuseEach(PlayerStatus::Playing, true);
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().QueuedCue(), Minute(10 * 60 + 40)));
+    // The break plays on to its end, and the waiting cue follows it.
+    Play(6);
+    EXPECT_TRUE(Coordinator().HasAired(Minute(10 * 60 + 30)));
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), Minute(10 * 60 + 40)));
+}
+
+TEST_F(cSplitsMinuteBreaksTest, AfterABreakOfAnotherDayTheStationCuesTheBreakTheClockComesTo) {
+    Load();
+    // In the order of the clock. Each row may cue a break first (at the clock given); then it
+    // sets the clock, plays a break (5 s of audio), lets it end or dumps it, and names the
+    // break the station stands on afterwards.
+    const SDate noCue{0, -1.0f};
+    const struct {
+        const char* what;
+        SDate cueClock;
+        SDate clock;
+        SDate played;
+        bool dumped;
+        SDate next;
+    } cases[] = {
+        {"a break of the day played early", noCue, Minute(10 * 60), Minute(10 * 60 + 45), false,
+         Minute(10 * 60 + 46)},
+        {"tomorrow's break, today's falling due as it plays", noCue, Minute(10 * 60 + 29, 58),
+         Minute(10 * 60 + 30, 0, kDay + 1), false, Minute(10 * 60 + 30)},
+        {"yesterday's break", noCue, Minute(10 * 60 + 30, 58), Minute(10 * 60 + 30, 0, kDay - 1), false,
+         Minute(10 * 60 + 31)},
+        {"tomorrow's break, cued minutes before", Minute(10 * 60 + 31, 10), Minute(10 * 60 + 35, 58),
+         Minute(10 * 60 + 40, 0, kDay + 1), false, Minute(10 * 60 + 36)},
+        {"tomorrow's first break, dumped", noCue, Minute(10 * 60 + 36, 50), Minute(0, 0, kDay + 1), true,
+         Minute(10 * 60 + 37)},
+        {"yesterday's last break", noCue, Minute(12 * 60, 10), Minute(23 * 60 + 59, 0, kDay - 1), false,
+         Minute(12 * 60 + 1)},
+        {"tomorrow's break, ending after midnight", noCue, Minute(23 * 60 + 59, 58),
+         Minute(10 * 60 + 30, 0, kDay + 1), false, Minute(0, 0, kDay + 1)},
+    };
+    for (const auto& c : cases) {
+        if (c.cueClock.Day > 0) {
+            ClockAt(c.cueClock);
+            ASSERT_TRUE(Coordinator().BreakCueSD(c.played, false, true, 2, true)) << c.what;
+        }
+        ClockAt(c.clock);
+        ASSERT_TRUE(Coordinator().BreakPlay(c.played, 2)) << c.what;
+        if (c.dumped) {
+            Play(1);
+            ASSERT_TRUE(Coordinator().BreakDump(true, 2)) << c.what;
+        } else {
+            Play(6);
+        }
+        EXPECT_FALSE(Coordinator().LogRunning()) << c.what;
+        EXPECT_TRUE(Coordinator().HasAired(c.played)) << c.what;
+        ExpectStandingOn(c.next, c.what);
+    }
+}
+
+TEST_F(cSplitsMinuteBreaksTest, TheDaysLastBreakPlayedLateJustAfterMidnightIsFollowedByTheNewDaysFirst) {
+    Load();
+    // The station comes to the last break before its time, and plays it only after midnight.
+    ClockAt(Minute(23 * 60 + 58, 30));
+    ASSERT_TRUE(Coordinator().BreakCueSD(Minute(23 * 60 + 59), false, true, 0, false));
+    ClockAt(Minute(0, 10, kDay + 1));
+    ASSERT_TRUE(Coordinator().BreakPlay(Minute(23 * 60 + 59), 0));
+    Play(6);
+    EXPECT_FALSE(Coordinator().LogRunning());
+    // The new day's first break fell due while it waited: it follows, late, as the log runs.
+    ExpectStandingOn(Minute(0, 0, kDay + 1), "after the day's last break");
 }

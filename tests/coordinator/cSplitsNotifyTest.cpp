@@ -188,8 +188,16 @@ TEST_F(cSplitsNotifyTest, CompletionCuesTheWaitingCueInsteadOfTheNextBreak) {
     EXPECT_FALSE(Traced("Start BreakCueNext"));
 }
 
-TEST_F(cSplitsNotifyTest, ABreakNoSplitHoldsCompletesAtOnce) {
-    Profile({{10, 11}, {10, 11}});
+TEST_F(cSplitsNotifyTest, ABreakNoSplitCanPlayCompletesAtOnce) {
+    // The 10:15 break is in both logs, but its cart is not in the media library.
+    ConfigureSplits(2);
+    AddCart("100", "Advert", 5.0);
+    for (int16_t n = 1; n <= 2; ++n) {
+        WriteLog(n, kDay,
+                 Line(10 * kOneHour, "100") + Line(10.25f * kOneHour, "999") + Line(11 * kOneHour, "100"),
+                 100);
+    }
+    LoadProfile();
     ASSERT_TRUE(Coordinator().BreakPlay(At(10.25f), 0));
     const std::string date = DateText(kDay, 10, 15);
     // Each split's report finds nothing outstanding.

@@ -1,7 +1,10 @@
 // The real program on a station with a break every minute from midnight, playing them by its
 // own automation: a greeted slave cues times that hold no break (a second past midnight,
 // between two breaks). Each cue fails and changes nothing: every break that airs afterwards
-// airs at its own time, and none of the day's earlier breaks airs late. On a station with a
+// airs at its own time, and none of the day's earlier breaks airs late. A few seconds before a
+// break the slave plays times at which no split holds a break (another year, the day after the
+// zero date, yesterday, a break's time and five seconds): each play fails, and the break airs
+// whole at its time, and the one after it too. On a station with a
 // break every twenty seconds the slave cues the break on air, and then, as a master does after
 // its operator's jump, the one before it: neither airs again.
 #include "demo/DemoProfile.h"
@@ -16,7 +19,9 @@
 #include "support/scenario/ProgramStation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -57,6 +62,34 @@ protected:
             starts[key] = *std::min_element(items.begin(), items.end());
         }
         return starts;
+    }
+
+    // Whether a break in the play log started later than the bound, for a program first ready
+    // at that local time (see LateBeyondBound).
+    bool AnyBreakLate(double readyAt) const {
+        const std::string playLog = PlayLog();
+        for (const auto& [key, at] : FirstStarts(playLog)) {
+            if (LateBeyondBound(m_program.Waits, readyAt, m_station, playLog, key.second, at)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether every item of break n (from the day's first) has a play record on every split.
+    bool BreakAired(int32_t n) const {
+        const std::string playLog = PlayLog();
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            for (const std::string& reference : Planned(split, n).SchedulerRefs) {
+                if (PlayLogRecords(playLog, reference) == 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    const DemoProfile::PlannedBreak& Planned(int16_t split, int32_t n) const {
+        return m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)];
     }
 
     // Greets as a slave; a failure says what the program printed.
@@ -104,16 +137,8 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
         return true;
     };
     // A break airing late ends the wait at once: the checks below then name it.
-    const auto anyLate = [&] {
-        const std::string playLog = PlayLog();
-        for (const auto& [key, at] : FirstStarts(playLog)) {
-            if (LateBeyondBound(m_program.Waits, readyAt, m_station, playLog, key.second, at)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    m_program.WaitWhileRunning([&] { return played(firstAfter + 1) || anyLate(); }, kLongWaitMs * 3 / 1000.0);
+    m_program.WaitWhileRunning([&] { return played(firstAfter + 1) || AnyBreakLate(readyAt); },
+                               kLongWaitMs * 3 / 1000.0);
 
     // Every break in the play log started at its own time; none from before the start aired.
     const std::string playLog = PlayLog();
@@ -138,6 +163,68 @@ TEST_F(MinuteBreaksCueTest, ACueThatFindsNoBreakFailsAndNothingOldAirsAfterIt) {
     }
     std::printf("%zu breaks aired, the latest %.3f s after its time\n", starts.size(), latest);
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
+}
+
+TEST_F(MinuteBreaksCueTest, APlayOfATimeWithNoBreakFailsAndTheBreakDueAirsWholeAtItsTime) {
+    ASSERT_TRUE(BuildStation());
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+    Peer slave;
+    ASSERT_TRUE(GreetAsSlave(slave, m_slavePort));
+    const double readyAt = Scenario::RealLocalNow().Seconds;
+
+    // The plays go four seconds before the first break at least eight seconds away.
+    const int32_t today = m_station.Breaks.front().Day;
+    const int minute = static_cast<int>(std::ceil((readyAt + 8) / 60));
+    ASSERT_TRUE(
+        m_program.WaitWhileRunning([&] { return Scenario::RealLocalNow().Seconds >= minute * 60 - 4; }, 90))
+        << m_program.Output();
+    const std::vector<std::string> plays = {
+        "LOG PLAY 2030-01-01T00:00:00Z", "LOG GO 1899-12-31T00:00:00Z",
+        "LOG PLAY " + Scenario::NetworkDate(SDate{today - 1, minute * 60.0f}),
+        "LOG PLAY " + Scenario::NetworkDate(SDate{today, minute * 60.0f + 5})};
+    const double sentAt = Scenario::RealLocalNow().Seconds;
+    for (const std::string& play : plays) {
+        slave.Write(play + "\r\n");
+    }
+    for (const std::string& play : plays) {
+        EXPECT_TRUE(WaitUntil(
+            [&] { return slave.Received.find("+FAIL " + play + "\r\n") != std::string::npos; }, kLongWaitMs))
+            << play << "\n"
+            << slave.Received;
+    }
+    std::printf("the plays went %.3f s before the break of minute %d\n", minute * 60 - sentAt, minute);
+
+    // That break and the next, on every split; a break airing late ends the wait at once.
+    m_program.WaitWhileRunning([&] { return BreakAired(minute + 1) || AnyBreakLate(readyAt); },
+                               kLongWaitMs * 3 / 1000.0);
+    ASSERT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
+
+    // Each aired whole at its own time: every item once, as long as planned in all.
+    const std::string playLog = PlayLog();
+    double furthest = 0;
+    for (int n = minute; n <= minute + 1; ++n) {
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            SCOPED_TRACE("split " + std::to_string(split) + ", the break of minute " + std::to_string(n));
+            const DemoProfile::PlannedBreak& planned = Planned(split, n);
+            double played = 0;
+            for (const std::string& reference : planned.SchedulerRefs) {
+                const auto records = PlayLogRecordFields(playLog, reference);
+                ASSERT_EQ(records.size(), 1u) << reference;
+                played += std::atof(records.front()[9].c_str());
+                EXPECT_GE(std::atof(records.front()[8].c_str()) - n * 60.0, -0.05)
+                    << reference << " started early";
+            }
+            EXPECT_NEAR(played, planned.Seconds, 0.05) << "the break was not played whole";
+            furthest = std::max(furthest, std::fabs(played - planned.Seconds));
+            const std::vector<double> starts = PlayLogStarts(playLog, planned.SchedulerRefs.front());
+            ASSERT_EQ(starts.size(), 1u);
+            EXPECT_FALSE(LateBeyondBound(m_program.Waits, readyAt, m_station, playLog, n, starts.front()))
+                << "started " << starts.front() - n * 60.0 << " s after its time, "
+                << LateBeyondWaits(m_program.Waits, m_station, playLog, n, starts.front())
+                << " s after it fell due not waiting for a processor";
+        }
+    }
+    std::printf("the breaks played at most %.3f s from their planned lengths\n", furthest);
 }
 
 TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain) {
@@ -195,36 +282,20 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
     cue(first, ",0");
     // The break after them airs, and ends.
     const std::string playLogPath = Path(PlayLogPath(today));
-    const auto aired = [&](int32_t n) {
-        const std::string playLog = ReadWhole(playLogPath);
-        for (int16_t split = 1; split <= kSplits; ++split) {
-            for (const std::string& reference :
-                 m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)]
-                     .SchedulerRefs) {
-                if (PlayLogRecords(playLog, reference) == 0) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    };
-    EXPECT_TRUE(m_program.WaitWhileRunning([&] { return aired(second + 1); }, kLongWaitMs / 1000.0))
+    EXPECT_TRUE(m_program.WaitWhileRunning([&] { return BreakAired(second + 1); }, kLongWaitMs / 1000.0))
         << output << m_program.Output();
     ASSERT_TRUE(m_program.TerminateCleanly()) << output << m_program.Output();
 
     // Each of the three breaks aired once, at its own time: every item once.
     const std::string playLog = ReadWhole(playLogPath);
-    const auto planned = [&](int16_t split, int32_t n) -> const DemoProfile::PlannedBreak& {
-        return m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)];
-    };
     // Each split's start of each break and its length, seconds after the break's time: what a
     // late break waited for.
     for (int32_t n = first; n <= second + 1; ++n) {
         std::printf("the break of %s:", DateTimeHelper::SecondsToText(n * kSpacing, 2).c_str());
         for (int16_t split = 1; split <= kSplits; ++split) {
-            for (const double at : PlayLogStarts(playLog, planned(split, n).SchedulerRefs.front())) {
+            for (const double at : PlayLogStarts(playLog, Planned(split, n).SchedulerRefs.front())) {
                 std::printf(" split %d %.2f (%.2f s long)", split, at - n * kSpacing,
-                            planned(split, n).Seconds);
+                            Planned(split, n).Seconds);
             }
         }
         std::printf("\n");
@@ -236,13 +307,13 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
                          (n == first    ? " (cued on air)"
                           : n == second ? " (on air at the second cue)"
                                         : " (after the cues)"));
-            for (const std::string& reference : planned(split, n).SchedulerRefs) {
+            for (const std::string& reference : Planned(split, n).SchedulerRefs) {
                 const std::vector<double> starts = PlayLogStarts(playLog, reference);
                 ASSERT_EQ(starts.size(), 1u) << reference;
                 EXPECT_GE(starts.front() - n * kSpacing, -0.05) << reference << " started early";
             }
             const std::vector<double> starts =
-                PlayLogStarts(playLog, planned(split, n).SchedulerRefs.front());
+                PlayLogStarts(playLog, Planned(split, n).SchedulerRefs.front());
             ASSERT_EQ(starts.size(), 1u);
             // The first may fall due while a busy machine still starts the program, and is
             // late then by the start-up's own work; the cues can only make the others late.

@@ -1,8 +1,10 @@
-// A cue that finds no break, from each peer that may cue (a greeted slave on the slave port, the
-// master on the master link, the station playout on the control link), on a station with a
-// break every minute from midnight: the command fails and every split keeps the break it had
-// cued, loaded in its players. A cue of a break that has aired, queued while a break plays,
-// gives way to the next break when it ends.
+// A cue that finds no break, or a play naming a time at which no split holds a break (another
+// year, the day after the zero date, a day without a log, a break's time and some seconds),
+// from each peer that may send it (a greeted slave on the slave port, the master on the master
+// link, the station playout on the control link), on a station with a break every minute from
+// midnight: the command fails and every split keeps the break it had cued, loaded in its
+// players. A cue of a break that has aired, queued while a break plays, gives way to the next
+// break when it ends.
 #include "NetworkSplitsTest.h"
 
 #include "foundation/twGeneral.h"
@@ -66,63 +68,103 @@ protected:
         }
     }
 
+    // Cues of times of the test day (local time is UTC in December) that hold no break: a
+    // second past midnight, between two breaks.
+    static std::vector<std::string> NoBreakCues() {
+        return {"LOG CUE 2026-12-14T00:00:01Z,1", "LOG CUE 2026-12-14T06:00:30Z,1"};
+    }
+    // Plays and goes naming times at which no split holds a break: another year, the day after
+    // the zero date, a day without a log, and a break's time and five seconds.
+    static std::vector<std::string> NoBreakPlays() {
+        std::vector<std::string> lines;
+        for (const char* date : {"2030-01-01T00:00:00Z", "1899-12-31T00:00:00Z", "2026-12-13T10:30:00Z",
+                                 "2026-12-14T10:30:05Z"}) {
+            for (const char* verb : {"PLAY", "GO"}) {
+                lines.push_back("LOG " + std::string(verb) + " " + date);
+            }
+        }
+        return lines;
+    }
+
+    // A slave on the slave port, greeted.
+    std::unique_ptr<Peer> GreetedSlave() {
+        EXPECT_TRUE(Manager->InitialiseNetworkSockets());
+        std::unique_ptr<Peer> slave = ConnectPeer();
+        slave->Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" GUID=\"{S}\"\r\n");
+        Sync(*slave);
+        return slave;
+    }
+    // Each line from the slave fails, and changes nothing.
+    void SlaveLinesFail(Peer& slave, const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            slave.Write(line + "\r\n");
+            EXPECT_TRUE(slave.WaitFor("+FAIL " + line + "\r\n")) << slave.Received;
+            ExpectStillOnTenThirty(line);
+        }
+    }
+
+    // The network master this system connects to, greeted.
+    void GreetMaster(Master& master) {
+        ASSERT_TRUE(master.Listen());
+        Network.SetMasterMode(cNetworkControl::MasterNetwork);
+        Network.MasterAddress = "127.0.0.1:" + std::to_string(master.Port());
+        ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+        ASSERT_TRUE(
+            WaitUntil([&] { return master.LastReceived().find("SET SYS NM,2") != std::string::npos; }));
+        master.Write("+Connected AppName=\"LumoraNetMaster4\" Version=\"4.5.0\" GUID=\"{M}\"\r\n");
+        ASSERT_TRUE(WaitUntil([&] { return CommLogHas("RecMsg:[F:002]:+Connected"); }));
+    }
+    void MasterLinesFail(Master& master, const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            master.Write(line + "\r\n");
+            EXPECT_TRUE(WaitUntil([&] {
+                return master.LastReceived().find("+FAIL " + line + "\r\n") != std::string::npos;
+            })) << master.LastReceived();
+            ExpectStillOnTenThirty(line);
+        }
+    }
+
+    // The station playout on the control link, in control; a refused line gets no answer
+    // there, so each line is followed by a status question.
+    void GrantStationPlayout(Peer& station) {
+        Network.SetMasterMode(cNetworkControl::MasterStationPlayout);
+        ASSERT_TRUE(Manager->InitialiseNetworkSockets());
+        ASSERT_TRUE(station.ConnectTo(Manager->lumNetControl().ListeningPort()));
+        station.Write("HELLO STUDIO\r\nREQUEST\r\n");
+        ASSERT_TRUE(station.WaitFor("GRANT\r\n")) << station.Received;
+    }
+    void StationLinesChangeNothing(Peer& station, const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            const std::size_t before = station.Received.size();
+            station.Write("MSG " + line + "\r\nSTATUS?\r\n");
+            ASSERT_TRUE(
+                WaitUntil([&] { return station.Received.find("STATUS.\r\n", before) != std::string::npos; }));
+            EXPECT_TRUE(CommLogHas("PrcMsg:[F:Lumora]:" + line)) << Manager->CommLogText();
+            ExpectStillOnTenThirty(line);
+        }
+    }
+
     static constexpr float kTenThirty = 10 * 3600 + 30 * 60;
-    // Times of the test day (local time is UTC in December) that hold no break.
-    static constexpr const char* kNoBreakTimes[] = {"2026-12-14T00:00:01Z", "2026-12-14T06:00:30Z"};
 };
 
 TEST_F(cNetworkManagerMinuteCueTest, AGreetedSlavesCueThatFindsNoBreakFailsAndChangesNothing) {
     LoadMinuteStation();
-    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
-    std::unique_ptr<Peer> slave = ConnectPeer();
-    slave->Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" GUID=\"{S}\"\r\n");
-    Sync(*slave);
-    for (const char* date : kNoBreakTimes) {
-        const std::string cue = "LOG CUE " + std::string(date) + ",1";
-        slave->Write(cue + "\r\n");
-        EXPECT_TRUE(slave->WaitFor("+FAIL " + cue + "\r\n")) << slave->Received;
-        ExpectStillOnTenThirty(cue);
-    }
+    std::unique_ptr<Peer> slave = GreetedSlave();
+    SlaveLinesFail(*slave, NoBreakCues());
 }
 
 TEST_F(cNetworkManagerMinuteCueTest, TheMastersCueThatFindsNoBreakFailsAndChangesNothing) {
     LoadMinuteStation();
     Master master;
-    ASSERT_TRUE(master.Listen());
-    Network.SetMasterMode(cNetworkControl::MasterNetwork);
-    Network.MasterAddress = "127.0.0.1:" + std::to_string(master.Port());
-    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
-    ASSERT_TRUE(WaitUntil([&] { return master.LastReceived().find("SET SYS NM,2") != std::string::npos; }));
-    master.Write("+Connected AppName=\"LumoraNetMaster4\" Version=\"4.5.0\" GUID=\"{M}\"\r\n");
-    ASSERT_TRUE(WaitUntil([&] { return CommLogHas("RecMsg:[F:002]:+Connected"); }));
-    for (const char* date : kNoBreakTimes) {
-        const std::string cue = "LOG CUE " + std::string(date) + ",1";
-        master.Write(cue + "\r\n");
-        EXPECT_TRUE(WaitUntil([&] {
-            return master.LastReceived().find("+FAIL " + cue + "\r\n") != std::string::npos;
-        })) << master.LastReceived();
-        ExpectStillOnTenThirty(cue);
-    }
+    GreetMaster(master);
+    MasterLinesFail(master, NoBreakCues());
 }
 
 TEST_F(cNetworkManagerMinuteCueTest, TheStationPlayoutsCueThatFindsNoBreakChangesNothing) {
     LoadMinuteStation();
-    Network.SetMasterMode(cNetworkControl::MasterStationPlayout);
-    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
     Peer station;
-    ASSERT_TRUE(station.ConnectTo(Manager->lumNetControl().ListeningPort()));
-    station.Write("HELLO STUDIO\r\nREQUEST\r\n");
-    ASSERT_TRUE(station.WaitFor("GRANT\r\n")) << station.Received;
-    for (const char* date : kNoBreakTimes) {
-        const std::string cue = "MSG LOG CUE " + std::string(date) + ",1";
-        const std::size_t before = station.Received.size();
-        station.Write(cue + "\r\nSTATUS?\r\n");
-        ASSERT_TRUE(
-            WaitUntil([&] { return station.Received.find("STATUS.\r\n", before) != std::string::npos; }));
-        EXPECT_TRUE(CommLogHas("PrcMsg:[F:Lumora]:LOG CUE " + std::string(date) + ",1"))
-            << Manager->CommLogText();
-        ExpectStillOnTenThirty(cue);
-    }
+    GrantStationPlayout(station);
+    StationLinesChangeNothing(station, NoBreakCues());
 }
 
 TEST_F(cNetworkManagerMinuteCueTest, TheSerialMastersCueThatFindsNoBreakChangesNothing) {
@@ -138,6 +180,29 @@ TEST_F(cNetworkManagerMinuteCueTest, TheSerialMastersCueThatFindsNoBreakChangesN
     // A break that is there is cued.
     link.twcommSerial_DataArrival("Y 10:45:00 000", cNetworkManager::MasterLink);
     EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), SDate{kDay, 10 * 3600 + 45 * 60}));
+}
+
+TEST_F(cNetworkManagerMinuteCueTest, AGreetedSlavesPlayOfATimeWithNoBreakFailsAndChangesNothing) {
+    LoadMinuteStation();
+    std::unique_ptr<Peer> slave = GreetedSlave();
+    SlaveLinesFail(*slave, NoBreakPlays());
+    // The break the station stands on is still the one it names.
+    slave->Write("GET LOG TIME\r\n");
+    EXPECT_TRUE(slave->WaitFor("SET LOG TIME 2026-12-14T10:30:00Z\r\n")) << slave->Received;
+}
+
+TEST_F(cNetworkManagerMinuteCueTest, TheMastersPlayOfATimeWithNoBreakFailsAndChangesNothing) {
+    LoadMinuteStation();
+    Master master;
+    GreetMaster(master);
+    MasterLinesFail(master, NoBreakPlays());
+}
+
+TEST_F(cNetworkManagerMinuteCueTest, TheStationPlayoutsPlayOfATimeWithNoBreakChangesNothing) {
+    LoadMinuteStation();
+    Peer station;
+    GrantStationPlayout(station);
+    StationLinesChangeNothing(station, NoBreakPlays());
 }
 
 // A peer's cue of the break on air, or of the one before it that aired, while the break plays.
@@ -162,20 +227,9 @@ TEST_P(cNetworkManagerAiredCueTest, APeersCueOfABreakThatAiredGivesWayToTheNextB
     std::unique_ptr<Peer> slave;
     Master master;
     if (GetParam().FromMaster) {
-        ASSERT_TRUE(master.Listen());
-        Network.SetMasterMode(cNetworkControl::MasterNetwork);
-        Network.MasterAddress = "127.0.0.1:" + std::to_string(master.Port());
-    }
-    ASSERT_TRUE(Manager->InitialiseNetworkSockets());
-    if (GetParam().FromMaster) {
-        ASSERT_TRUE(
-            WaitUntil([&] { return master.LastReceived().find("SET SYS NM,2") != std::string::npos; }));
-        master.Write("+Connected AppName=\"LumoraNetMaster4\" Version=\"4.5.0\" GUID=\"{M}\"\r\n");
-        ASSERT_TRUE(WaitUntil([&] { return CommLogHas("RecMsg:[F:002]:+Connected"); }));
+        GreetMaster(master);
     } else {
-        slave = ConnectPeer();
-        slave->Write("+Connected AppName=\"LumoraNetwork4\" Version=\"4.5.0\" GUID=\"{S}\"\r\n");
-        Sync(*slave);
+        slave = GreetedSlave();
     }
     // The 10:29 break airs, then the 10:30 break plays.
     ASSERT_TRUE(Splits->BreakPlay(SDate{kDay, kTenThirty - 60}, 0));

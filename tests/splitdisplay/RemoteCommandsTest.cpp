@@ -420,6 +420,53 @@ TEST_F(RemoteCommandsTest, BreakCommandsCarryTheSourceReference) {
     EXPECT_THAT(Spy.Calls, ElementsAre(cue));
 }
 
+TEST_F(RemoteCommandsTest, TheZeroDateIsNoDateForEveryBreakCommand) {
+    UseSpy();
+    Spy.CurrentBreak = DateTimeHelper::MakeSD(kDay, 11 * 3600);
+    const std::string current = DateTimeHelper::FormatSD(SplitAt(1).GetCurrentBreakDate(), 2);
+    const std::string play = "BreakPlay " + current + " ref 3";
+    const std::string dump = "BreakDump next 1 ref 3";
+    // The protocol's zero date, as a master with no current break sends it: 1899-12-30, or
+    // 1899-12-29 as a sender east of UTC writes it, at any time, with or without "Z".
+    const struct {
+        std::string line;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"LOG DUMP 1899-12-30T00:00:00Z", {dump}},
+        {"LOG DUMP 1899-12-29T00:00:00", {dump}},
+        {"LOG KILL 1899-12-29T23:00:00Z", {dump}},
+        {"LOG CLOSE 1899-12-30T06:00:00", {dump}},
+        {"LOG PLAY 1899-12-30T00:00:00Z", {play}},
+        {"LOG GO 1899-12-29T23:00:00", {play}},
+        // A cue names the break it cues: with no date it is refused, as with none at all.
+        {"LOG CUE 1899-12-30T00:00:00Z,1", {}},
+        {"LOG CUE 1899-12-29T00:00:00", {}},
+    };
+    const auto tracedUnreadable = [&] {
+        const std::vector<std::string> texts = NewTraceTexts();
+        return std::any_of(texts.begin(), texts.end(),
+                           [](const std::string& text) { return text.rfind("Failed - the date", 0) == 0; });
+    };
+    for (const auto& c : cases) {
+        Spy.Calls.clear();
+        ClearRecords();
+        if (c.calls.empty()) {
+            EXPECT_THAT(Ask(c.line), ElementsAre("+FAIL " + c.line));
+        } else {
+            EXPECT_THAT(Ask(c.line, 0), IsEmpty()) << c.line;
+        }
+        EXPECT_EQ(Spy.Calls, c.calls) << c.line;
+        // Not a date that cannot be read.
+        EXPECT_FALSE(tracedUnreadable()) << c.line;
+    }
+    // A date that is there but cannot be read names some break: a dump of it is refused too.
+    Spy.Calls.clear();
+    ClearRecords();
+    EXPECT_THAT(Ask("LOG DUMP 1899-12-32T00:00:00Z"), ElementsAre("+FAIL LOG DUMP 1899-12-32T00:00:00Z"));
+    EXPECT_THAT(Spy.Calls, IsEmpty());
+    EXPECT_TRUE(Traced("Failed - the date \"1899-12-32T00:00:00Z\" cannot be read"));
+}
+
 TEST_F(RemoteCommandsTest, ALineArrivingWhileACallWaitsIsHandledOnce) {
     UseSpy();
     Clock::SetManual(1709301909000);
@@ -615,4 +662,38 @@ TEST_F(RemoteCommandsMinuteTest, ARemotesCueOfABreakThatAiredGivesWayToTheNextBr
         EXPECT_TRUE(DateTimeHelper::IsEqualSD(SplitAt(1).GetCurrentBreakDate(), minute(c.played + 1)))
             << c.what << ": " << DateTimeHelper::FormatSD(SplitAt(1).GetCurrentBreakDate(), 2);
     }
+}
+
+TEST_F(RemoteCommandsMinuteTest, ARemotesPlayNamingATimeWithNoBreakFailsAndChangesNothing) {
+    const SDate tenThirty{kDay, 10 * 3600 + 30 * 60};
+    ASSERT_TRUE(Coordinator().BreakCueSD(tenThirty, false, true, 0, false));
+    ASSERT_TRUE(Coordinator().BreakCueInPlayers(0));
+    const auto expectOnTenThirty = [&](const std::string& what, int32_t status) {
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(SplitAt(1).GetCurrentBreakDate(), tenThirty))
+            << what << ": " << DateTimeHelper::FormatSD(SplitAt(1).GetCurrentBreakDate(), 2);
+        EXPECT_EQ(SplitAt(1).CurrentLogFileName, Path(WorkingLog(1, kDay))) << what;
+        EXPECT_EQ(SplitAt(1).CurrentBreak()->Count(), 1) << what;
+        EXPECT_EQ(SplitAt(1).LogStatus(), status) << what;
+    };
+    // Another year, the day after the zero date, a day without a log, a break's time and five
+    // seconds; first with the break cued, then while it plays.
+    for (const int32_t status : {PlayerStatus::Cued, PlayerStatus::Playing}) {
+        for (const std::string date : {"2030-01-01T00:00:00Z", "1899-12-31T00:00:00Z", "2026-12-13T10:30:00Z",
+                                       "2026-12-14T10:30:05Z"}) {
+            for (const std::string verb : {"PLAY", "GO"}) {
+                const std::string play = "LOG " + verb + " " + date;
+                EXPECT_THAT(Ask(play), ElementsAre("+FAIL " + play));
+                expectOnTenThirty(play, status);
+            }
+        }
+        if (status == PlayerStatus::Cued) {
+            EXPECT_THAT(Ask("LOG PLAY", 0), IsEmpty());
+            expectOnTenThirty("the play of the break cued", PlayerStatus::Playing);
+        }
+    }
+    // The zero date dumps the break on air; the next is cued.
+    EXPECT_THAT(Ask("LOG DUMP 1899-12-30T00:00:00Z", 0), IsEmpty());
+    EXPECT_FALSE(Coordinator().LogRunning());
+    EXPECT_TRUE(
+        DateTimeHelper::IsEqualSD(SplitAt(1).GetCurrentBreakDate(), SDate{kDay, 10 * 3600 + 31 * 60}));
 }
