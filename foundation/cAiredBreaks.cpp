@@ -474,6 +474,10 @@ cAiredBreaks::FileSeen cAiredBreaks::Look(const std::string& path) {
     if (::stat(NoteFileOsPath(path).c_str(), &info) != 0) {
         return {};
     }
+    return SeenOf(info);
+}
+
+cAiredBreaks::FileSeen cAiredBreaks::SeenOf(const struct stat& info) {
     return FileSeen{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
                     static_cast<int64_t>(info.st_size)};
 }
@@ -497,8 +501,7 @@ std::string cAiredBreaks::ReadFile(const std::string& path, Day& into, FileSeen&
         problem = "it could not be read to its end";
         seen = Look(path);
     } else {
-        seen = FileSeen{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-                        static_cast<int64_t>(info.st_size)};
+        seen = SeenOf(info);
         const std::size_t size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
         text.resize(std::min(size, MostBytesRead));
         std::size_t got = 0;

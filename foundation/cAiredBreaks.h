@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct stat;
+
 class cAiredBreaks {
 public:
     // The first line of every file of the note. A file that does not begin with it was damaged
@@ -171,6 +173,8 @@ private:
     // now is the file as just looked at; written becomes the file after the write.
     bool AppendTo(const std::string& path, const std::string& text, const FileSeen& now, FileSeen* written);
     static FileSeen Look(const std::string& path);
+    // The file as a stat of it gives it.
+    static FileSeen SeenOf(const struct stat& info);
 
     // The file written last, kept open: a note costs one write, which a break's start on twelve
     // splits makes twelve times.
