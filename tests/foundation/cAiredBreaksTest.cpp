@@ -439,7 +439,8 @@ TEST_F(cAiredBreaksTest, ANewFileTheDiskDoesNotTakeIsWrittenWholeOnceItDoesEachN
     EXPECT_EQ(ReadFile(SetAsideFile()), "B\t1\t36000;\r\n");
     aired.NotePlayed(1, ten, 1);
     aired.NotePlayed(1, ten, 2);
-    EXPECT_FALSE(FileHelper::FileExists(Path(DayFile())));
+    // Meanwhile the day's name still holds the note as it was, which a start reads.
+    EXPECT_EQ(ReadFile(DayFile()), "B\t1\t36000;\r\n");
     EXPECT_FALSE(errors.empty());
 
     FileHelper::FailWritesForTests("");
