@@ -10,6 +10,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 
+#include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
 
 #include <gmock/gmock.h>
@@ -391,6 +392,53 @@ TEST_F(cAiredBreaksTest, AFileReplacedUnderItsNameWhileWrittenIsNoticedAndTheWho
         if (c.Damaged) {
             EXPECT_EQ(ReadFile(SetAsideFile()), damaged);
         }
+    }
+}
+
+// A FIFO under the day's name (as a file on a share that stopped answering stands there), found
+// when the day is first read or put there while this run writes the note: it is no note, so it
+// is named and set aside without being opened (opening it would wait for a writer that never
+// comes, holding the break due), and the day goes on in a new file that the next start reads.
+TEST_F(cAiredBreaksTest, AFifoUnderTheDaysNameIsNamedAndSetAsideWithoutWaiting) {
+    const SDate ten{kDay, 36000.0f};
+    const SDate eleven{kDay, 39600.0f};
+    const std::string header = std::string(cAiredBreaks::FileHeader) + "\r\n";
+    for (const bool whileWritten : {false, true}) {
+        SCOPED_TRACE(whileWritten ? "put there while the note is written" : "there when the day is read");
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        Messages.CloseNotices();
+        Messages.Messages.clear();
+        const std::size_t namedBefore = AppLogLinesWith("[Code:ADT5]").size();
+        {
+            cAiredBreaks aired(Folder());
+            if (whileWritten) {
+                aired.NoteBegan(1, ten);
+                ASSERT_TRUE(std::filesystem::remove(Path(DayFile())));
+            }
+            FifoInPlace fifo(Path(DayFile()), Root());
+            std::string whyNot;
+            ASSERT_TRUE(fifo.Made(whyNot)) << whyNot;
+            EXPECT_TRUE(fifo.EndsWithoutWaiting([&] {
+                EXPECT_EQ(aired.Began(1, ten), whileWritten);
+                aired.NoteBegan(2, eleven);
+                aired.NotePlayed(2, eleven, 1);
+            })) << "it waited on the FIFO";
+            EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), namedBefore + 1);
+            ASSERT_EQ(Messages.Messages.size(), 1u);
+            EXPECT_THAT(Messages.Messages[0].Text,
+                        HasSubstr(": it is not a regular file (a FIFO, a device or a socket) and was not opened. "
+                                  "It is kept as " +
+                                  Path(SetAsideFile())));
+            EXPECT_TRUE(FileHelper::HoldsNoRegularFile(Path(SetAsideFile())));
+        }
+        EXPECT_EQ(ReadFile(DayFile()), header + (whileWritten ? "B\t1\t36000;\r\n" : "") +
+                                           "B\t2\t39600;\r\nP\t2\t39600\t1;\r\n");
+        cAiredBreaks again(Folder());
+        EXPECT_EQ(again.Began(1, ten), whileWritten);
+        EXPECT_THAT(again.Played(2, eleven), ElementsAre(1));
+        EXPECT_EQ(again.DayProblem(kDay), "");
+        EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), namedBefore + 1);
     }
 }
 
