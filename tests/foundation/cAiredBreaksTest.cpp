@@ -439,6 +439,14 @@ TEST_F(cAiredBreaksTest, AFileReplacedUnderItsNameWhileWrittenIsNoticedAndTheWho
         {"taken away", [&](const std::string&) { std::filesystem::remove(Path(DayFile())); }, false, ""},
         {"its first line cut where it is",
          [&](const std::string&) { WriteFile(DayFile(), ReadFile(DayFile()).substr(10)); }, true, ""},
+        // The same size as the file it replaces: only the file's identity tells them apart.
+        {"a copy of the same size, one note changed, renamed over it",
+         [&](const std::string&) {
+             std::string same = ReadFile(DayFile());
+             same.replace(same.find("B\t1\t"), 4, "B\t4\t");
+             renameOver(same);
+         },
+         false, "B\t4\t36000;\r\n"},
         {"a note added by another hand",
          [&](const std::string&) { WriteFile(DayFile(), ReadFile(DayFile()) + "B\t4\t36000;\r\n"); }, false,
          "B\t4\t36000;\r\n"},
