@@ -1,7 +1,9 @@
 // The real program and the breaks around its start: one that falls due while it starts airs
 // late, one cut short by a kill is named at the next start with the items that did not air,
 // none of which airs again, one a master fired early stays itself across a restart, and one a
-// master dumped on air is named as the master's dump, not as a break the station missed.
+// master dumped on air is named as the master's dump, not as a break the station missed; and the
+// note of what aired that a start reads: damaged, stopped in its repair or a FIFO in its place,
+// it neither makes a break air again nor holds one back.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
@@ -26,6 +28,7 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -436,6 +439,61 @@ INSTANTIATE_TEST_SUITE_P(Damages, StartupBreaksDamagedNoteTest, ::testing::Value
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "FirstLineCut" : "ReplacedByACopy";
                          });
+
+// A FIFO is put in place of the day's note between two breaks, as a file on a share that stopped
+// answering stands there. The next break's first note finds it: it is named and set aside without
+// being opened, and every split starts that break on time (an open of it waited for a writer that
+// never came, and the splits after the first with it); the note goes on in a new file.
+TEST_F(StartupBreaksTest, AFifoInPlaceOfTheDaysNoteHoldsNoBreakBack) {
+    Build(8, 0, 30);
+    StartProgram();
+    std::size_t first = 0;
+    ASSERT_NO_FATAL_FAILURE(FirstBreakPlaying(first));
+    const std::size_t next = first + 1;
+    ASSERT_TRUE(WaitUntil([&] { return NotedPlays(first) == ItemsOf(first); }, kLongWaitMs))
+        << NotedPlays(first) << " of " << ItemsOf(first) << " items noted";
+    if (next >= m_station.Breaks.size() || SecondsTo(m_station.Breaks[next]) < 2) {
+        GTEST_SKIP() << "the first break aired too late for a FIFO to be put in place before the next";
+    }
+    const std::string note =
+        cAiredBreaks(m_station.ToolDataFolder + "/AiredBreaks").FileForDay(m_station.Breaks[next].Day);
+    ASSERT_EQ(::mkfifo((note + ".fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::rename((note + ".fifo").c_str(), note.c_str()), 0);
+
+    // Every split's first item of the next break played.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (int16_t split = 1; split <= kSplits; ++split) {
+                if (RecordedPlaces(split, next).empty()) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        kLongWaitMs))
+        << "the next break did not air on every split";
+    const std::string playLog = ReadWhole(Path(PlayLogPath(m_station.Breaks[next].Day)));
+    const double due = DueSeconds(m_station, playLog, next);
+    for (int16_t split = 1; split <= kSplits; ++split) {
+        const DemoProfile::PlannedBreak& planned = m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][next];
+        const std::vector<double> starts = PlayLogStarts(playLog, planned.SchedulerRefs.front());
+        ASSERT_EQ(starts.size(), 1u) << "split " << split;
+        const double unexplained = m_program.Waits.Unexplained(m_program.Waits.FromLocalSeconds(due),
+                                                               m_program.Waits.FromLocalSeconds(starts.front()));
+        EXPECT_LE(unexplained, 1.0 * TestBuild::kSlowdown)
+            << "split " << split << " started " << starts.front() - planned.At.Seconds << " s late";
+    }
+    // Named, kept aside as it is, and the note goes on in a file a start reads.
+    WaitUntil([&] { return !AppLogLinesWith("[Code:ADT5]").empty(); }, kLongWaitMs);
+    const std::vector<std::string> named = AppLogLinesWith("[Code:ADT5]");
+    ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(AppLogLines());
+    EXPECT_NE(named[0].find("it is not a regular file"), std::string::npos) << named[0];
+    struct stat aside {};
+    ASSERT_EQ(::stat((note.substr(0, note.size() - 4) + cAiredBreaks::SetAsideMark + ".txt").c_str(), &aside), 0);
+    EXPECT_TRUE(S_ISFIFO(aside.st_mode));
+    EXPECT_EQ(ReadWhole(note).rfind(cAiredBreaks::FileHeader, 0), 0u);
+    ASSERT_TRUE(m_program.TerminateCleanly());
+}
 
 TEST_F(StartupBreaksTest, ABreakDueWhileTheProgramStartsAirsLateAndWholeAndIsNotNamedAsMissed) {
     Build(10);
