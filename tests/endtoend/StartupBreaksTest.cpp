@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
@@ -439,6 +440,76 @@ INSTANTIATE_TEST_SUITE_P(Damages, StartupBreaksDamagedNoteTest, ::testing::Value
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "FirstLineCut" : "ReplacedByACopy";
                          });
+
+// The note's first line is cut while the program is stopped, after a break a master fired early
+// aired whole. The program is started again on a disk slow to make the note durable, as a busy
+// disk is, and stopped (a kill) the moment it sets the damaged file aside, in the middle of
+// writing the note whole again. Started once more before the fired break's time, it finds the
+// day's note with every break in it: the fired break does not air again, and no break that aired
+// is named as not aired (the day had no note in that moment, and the start after it knew nothing).
+TEST_F(StartupBreaksTest, AStopWhileTheDamagedNoteIsWrittenWholeAgainLosesNoBreak) {
+    ASSERT_TRUE(m_master.Listen());
+    Build(10, m_master.Port(), 60);
+    const SDate fired = m_station.Breaks[1];
+    const std::string note = cAiredBreaks(m_station.ToolDataFolder + "/AiredBreaks").FileForDay(fired.Day);
+    const std::string setAside = note.substr(0, note.size() - 4) + cAiredBreaks::SetAsideMark + ".txt";
+    StartProgram();
+    ASSERT_TRUE(MasterConnected(1));
+    ASSERT_TRUE(WaitUntil([&] { return NotedPlays(0) == ItemsOf(0); }, kLongWaitMs * 2))
+        << NotedPlays(0) << " of " << ItemsOf(0) << " items noted";
+    if (SecondsTo(fired) < 35) {
+        GTEST_SKIP() << "the first break aired too late for the second to be fired early";
+    }
+    m_master.Write("LOG PLAY " + Scenario::NetworkDate(fired) + "\r\n");
+    ASSERT_TRUE(WaitForOutput(PlayingLine(fired))) << m_output;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return RecordsOfSplits(1) == ItemsOf(1) && NotedPlays(1) == ItemsOf(0) + ItemsOf(1); },
+        kLongWaitMs))
+        << RecordsOfSplits(1) << " of " << ItemsOf(1) << " items recorded, " << NotedPlays(1) << " noted";
+    m_program.Kill();
+    const int recordsAtTheStop = RecordsOfSplits(1);
+    const std::string whole = ReadWhole(note);
+    ASSERT_EQ(whole.rfind(cAiredBreaks::FileHeader, 0), 0u) << whole;
+    std::ofstream(note, std::ios::binary | std::ios::trunc) << whole.substr(12);
+
+    // Each flush of the note held 3 s; killed once the damaged file has its name aside.
+    std::map<QString, QString> slowDisk = {{"LD_PRELOAD", LUMORA_SLOW_SYNC_LIBRARY},
+                                           {"LUMORA_SLOW_SYNC", "3000:/AiredBreaks"}};
+    if (TestBuild::kUnderSanitizers) {
+        // The sanitizers' runtime would refuse to come after the library it is given first.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        slowDisk["ASAN_OPTIONS"] = QString(options != nullptr ? options : "") + ":verify_asan_link_order=0";
+    }
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1920, slowDisk));
+    bool setAsideSeen = false;
+    WaitLimit limit(kLongWaitMs / 1000.0);
+    while (!(setAsideSeen = std::filesystem::exists(setAside)) && !limit.Over()) {
+        ::usleep(1000);
+    }
+    m_program.Kill();
+    ASSERT_TRUE(setAsideSeen) << "the damaged note was never set aside";
+    if (ReadWhole(note).rfind(cAiredBreaks::FileHeader, 0) == 0) {
+        GTEST_SKIP() << "the note was written whole before the kill took effect";
+    }
+    EXPECT_TRUE(std::filesystem::exists(note)) << "the day had no note when the program stopped";
+    if (SecondsTo(fired) < 5) {
+        GTEST_SKIP() << "the break's time came before the program could be started again";
+    }
+
+    // The stopped run's connection is taken and seen closed before the next one's.
+    SocketTest::Settle(500);
+    const std::size_t connections = m_master.Received.size();
+    StartProgram();
+    ASSERT_TRUE(MasterConnected(connections + 1));
+    WaitForSecondsTo(fired, -3);
+    SocketTest::Settle(static_cast<int>(1000 * TestBuild::kSlowdown));
+    m_output += m_program.Output();
+    EXPECT_EQ(m_output.find(PlayingLine(fired)), std::string::npos) << m_output;
+    EXPECT_EQ(RecordsOfSplits(1), recordsAtTheStop);
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty()) << ::testing::PrintToString(AppLogLines());
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT4]").empty()) << ::testing::PrintToString(AppLogLines());
+    ASSERT_TRUE(m_program.TerminateCleanly());
+}
 
 // A FIFO is put in place of the day's note between two breaks, as a file on a share that stopped
 // answering stands there. The next break's first note finds it: it is named and set aside without
