@@ -268,7 +268,8 @@ bool SetAside(const std::string& path, std::string& aside) {
     for (int32_t n = 1; n <= kMostNames; ++n) {
         aside =
             stem + cAiredBreaks::SetAsideMark + (n == 1 ? "" : "-" + GeneralHelper::LongToText(n)) + ".txt";
-        if (readable ? FileHelper::KeepAlsoAs(path, aside) : FileHelper::RenameWithoutReplacing(path, aside)) {
+        if (readable ? FileHelper::KeepAlsoAs(path, aside)
+                     : FileHelper::RenameWithoutReplacing(path, aside)) {
             return true;
         }
         if (errno != EEXIST) {
@@ -482,10 +483,11 @@ std::string cAiredBreaks::ReadFile(const std::string& path, Day& into, FileSeen&
         if (errno == ENOENT) {
             return {};
         }
-        const std::string problem = errno == FileHelper::NotARegularFile
-                                        ? std::string("it is not a regular file (a FIFO, a device or a socket) "
-                                                      "and was not opened")
-                                        : "it cannot be opened: " + std::string(std::strerror(errno));
+        const std::string problem =
+            errno == FileHelper::NotARegularFile
+                ? std::string("it is not a regular file (a FIFO, a device or a socket) "
+                              "and was not opened")
+                : "it cannot be opened: " + std::string(std::strerror(errno));
         seen = Look(path);
         return problem;
     }

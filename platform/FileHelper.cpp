@@ -509,9 +509,10 @@ std::vector<std::string> ListFolders(const std::string& folder) {
 int OpenFile(const std::string& path, int flags, std::string* error, unsigned mode) {
     const auto fail = [&](int code) {
         if (error != nullptr) {
-            *error = code == NotARegularFile
-                         ? "Cannot open \"" + path + "\": it is not a regular file (a FIFO, a device or a socket)"
-                         : "Cannot open \"" + path + "\": " + SystemError(code);
+            *error =
+                code == NotARegularFile
+                    ? "Cannot open \"" + path + "\": it is not a regular file (a FIFO, a device or a socket)"
+                    : "Cannot open \"" + path + "\": " + SystemError(code);
         }
         errno = code;
         return -1;

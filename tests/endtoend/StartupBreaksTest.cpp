@@ -546,11 +546,12 @@ TEST_F(StartupBreaksTest, AFifoInPlaceOfTheDaysNoteHoldsNoBreakBack) {
     const std::string playLog = ReadWhole(Path(PlayLogPath(m_station.Breaks[next].Day)));
     const double due = DueSeconds(m_station, playLog, next);
     for (int16_t split = 1; split <= kSplits; ++split) {
-        const DemoProfile::PlannedBreak& planned = m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][next];
+        const DemoProfile::PlannedBreak& planned =
+            m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][next];
         const std::vector<double> starts = PlayLogStarts(playLog, planned.SchedulerRefs.front());
         ASSERT_EQ(starts.size(), 1u) << "split " << split;
-        const double unexplained = m_program.Waits.Unexplained(m_program.Waits.FromLocalSeconds(due),
-                                                               m_program.Waits.FromLocalSeconds(starts.front()));
+        const double unexplained = m_program.Waits.Unexplained(
+            m_program.Waits.FromLocalSeconds(due), m_program.Waits.FromLocalSeconds(starts.front()));
         EXPECT_LE(unexplained, 1.0 * TestBuild::kSlowdown)
             << "split " << split << " started " << starts.front() - planned.At.Seconds << " s late";
     }
@@ -560,7 +561,8 @@ TEST_F(StartupBreaksTest, AFifoInPlaceOfTheDaysNoteHoldsNoBreakBack) {
     ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(AppLogLines());
     EXPECT_NE(named[0].find("it is not a regular file"), std::string::npos) << named[0];
     struct stat aside {};
-    ASSERT_EQ(::stat((note.substr(0, note.size() - 4) + cAiredBreaks::SetAsideMark + ".txt").c_str(), &aside), 0);
+    ASSERT_EQ(::stat((note.substr(0, note.size() - 4) + cAiredBreaks::SetAsideMark + ".txt").c_str(), &aside),
+              0);
     EXPECT_TRUE(S_ISFIFO(aside.st_mode));
     EXPECT_EQ(ReadWhole(note).rfind(cAiredBreaks::FileHeader, 0), 0u);
     ASSERT_TRUE(m_program.TerminateCleanly());

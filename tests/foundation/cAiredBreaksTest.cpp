@@ -361,7 +361,9 @@ TEST_F(cAiredBreaksTest, AStopOrAFailureAtEachStepOfTheWholeWriteLeavesTheDayANo
         SCOPED_TRACE(links ? "a file system with links" : "a file system without links");
         // The steps a start that finds the file damaged takes, counted once.
         std::vector<std::string> steps;
-        const auto fileSystem = [links](std::string_view step) { return step == "link" && !links ? EPERM : 0; };
+        const auto fileSystem = [links](std::string_view step) {
+            return step == "link" && !links ? EPERM : 0;
+        };
         FileHelper::SetStepHookForTests([&](std::string_view step, const std::string& path) {
             steps.push_back(std::string(step) + " " + FileHelper::FileNameOf(path));
             return fileSystem(step);
@@ -390,14 +392,16 @@ TEST_F(cAiredBreaksTest, AStopOrAFailureAtEachStepOfTheWholeWriteLeavesTheDayANo
                         return ENOSPC;
                     }
                     // The files as a stop here leaves them.
-                    std::filesystem::copy(Folder(), Path("Stopped"), std::filesystem::copy_options::recursive);
+                    std::filesystem::copy(Folder(), Path("Stopped"),
+                                          std::filesystem::copy_options::recursive);
                     return fileSystem(name);
                 });
                 cAiredBreaks aired(Folder());
                 EXPECT_TRUE(aired.Began(1, firedEarly));
                 if (!stopped) {
                     // The files as a stop just after the failure leaves them.
-                    std::filesystem::copy(Folder(), Path("Stopped"), std::filesystem::copy_options::recursive);
+                    std::filesystem::copy(Folder(), Path("Stopped"),
+                                          std::filesystem::copy_options::recursive);
                 }
                 expectEveryBreak(Path("Stopped"));
                 // The run goes on: its next note goes in whole, or is held until the disk takes it.
@@ -514,14 +518,15 @@ TEST_F(cAiredBreaksTest, AFifoUnderTheDaysNameIsNamedAndSetAsideWithoutWaiting) 
             })) << "it waited on the FIFO";
             EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), namedBefore + 1);
             ASSERT_EQ(Messages.Messages.size(), 1u);
-            EXPECT_THAT(Messages.Messages[0].Text,
-                        HasSubstr(": it is not a regular file (a FIFO, a device or a socket) and was not opened. "
-                                  "It is kept as " +
-                                  Path(SetAsideFile())));
+            EXPECT_THAT(
+                Messages.Messages[0].Text,
+                HasSubstr(": it is not a regular file (a FIFO, a device or a socket) and was not opened. "
+                          "It is kept as " +
+                          Path(SetAsideFile())));
             EXPECT_TRUE(FileHelper::HoldsNoRegularFile(Path(SetAsideFile())));
         }
-        EXPECT_EQ(ReadFile(DayFile()), header + (whileWritten ? "B\t1\t36000;\r\n" : "") +
-                                           "B\t2\t39600;\r\nP\t2\t39600\t1;\r\n");
+        EXPECT_EQ(ReadFile(DayFile()),
+                  header + (whileWritten ? "B\t1\t36000;\r\n" : "") + "B\t2\t39600;\r\nP\t2\t39600\t1;\r\n");
         cAiredBreaks again(Folder());
         EXPECT_EQ(again.Began(1, ten), whileWritten);
         EXPECT_THAT(again.Played(2, eleven), ElementsAre(1));

@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -435,7 +435,8 @@ TEST_F(FileHelperTest, NothingThatOpensAFileWaitsOnAFifoOrADevice) {
              std::string text;
              std::string error;
              return !ReadWholeFile(fifo, text, &error) && errno == NotARegularFile &&
-                    error == "Cannot open \"" + fifo + "\": it is not a regular file (a FIFO, a device or a socket)";
+                    error == "Cannot open \"" + fifo +
+                                 "\": it is not a regular file (a FIFO, a device or a socket)";
          }},
         {"looked at for a cut line", [&] { return !EndsInsideLine(fifo); }},
         {"flushed", [&] { return !FlushFile(fifo) && errno == NotARegularFile; }},

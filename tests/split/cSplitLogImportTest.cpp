@@ -756,7 +756,8 @@ TEST_F(cSplitLogImportFailureTest, AProblemThatKeepsTheLogFromBeingCopiedIsNamed
     } cases[] = {
         {"a working folder that is missing", [&] { std::filesystem::remove_all(Path("work")); },
          [&] { std::filesystem::create_directories(Path("work")); },
-         "Split 1:The working folder cannot take the log: No such file or directory (\"" + Path("work") + "\")"},
+         "Split 1:The working folder cannot take the log: No such file or directory (\"" + Path("work") +
+             "\")"},
         // A disk that takes 4 KB of the copy; the trace is off while the limit holds.
         {"a disk that cannot take it",
          [&] {
@@ -770,7 +771,8 @@ TEST_F(cSplitLogImportFailureTest, AProblemThatKeepsTheLogFromBeingCopiedIsNamed
          "Split 1:The log cannot be copied: File too large (\"" + Path("work") + "\")"},
         {"a working log that cannot be replaced", [&] { m_split.FailFor = "AD250314.log"; },
          [&] { m_split.FailFor.clear(); },
-         "Split 1:The working log cannot be replaced: Permission denied (\"" + Path("work/AD250314.log") + "\")"},
+         "Split 1:The working log cannot be replaced: Permission denied (\"" + Path("work/AD250314.log") +
+             "\")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);

@@ -591,8 +591,8 @@ TEST(LogViewModelMessageTest, APathIsBrokenOnlyAfterASlash) {
         FixedLogView view;
         view.Width = 60 + characters * FixedLogView::CharWidth + 120;
         LogPicture picture;
-        LogViewModel(view, {}).DrawMessage("The working folder cannot take the log: No space left on device\n" + path,
-                                           picture);
+        LogViewModel(view, {}).DrawMessage(
+            "The working folder cannot take the log: No space left on device\n" + path, picture);
         std::string drawn;
         std::vector<std::string> pathLines;
         for (const LogDrawing& drawing : picture.Drawings) {
