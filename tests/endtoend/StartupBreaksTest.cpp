@@ -173,6 +173,45 @@ protected:
         ASSERT_NE(m_output.find(PlayingLine(m_station.Breaks[index])), std::string::npos) << m_output;
     }
 
+    // The station of a test master, its breaks that many seconds apart, started: its first break
+    // airs by the clock and is noted whole.
+    void StartAndAirTheFirstBreak(int32_t spacingSeconds) {
+        ASSERT_TRUE(m_master.Listen());
+        Build(10, m_master.Port(), spacingSeconds);
+        StartProgram();
+        ASSERT_TRUE(MasterConnected(1));
+        ASSERT_TRUE(WaitUntil([&] { return NotedPlays(0) == ItemsOf(0); }, kLongWaitMs * 2))
+            << NotedPlays(0) << " of " << ItemsOf(0) << " items noted";
+    }
+    // The file of the note of what aired on the day, and the name its first damaged one is kept
+    // under.
+    std::string NoteFile(int32_t day) const {
+        return cAiredBreaks(m_station.ToolDataFolder + "/AiredBreaks").FileForDay(day);
+    }
+    static std::string SetAsideOf(const std::string& note) {
+        return note.substr(0, note.size() - 4) + cAiredBreaks::SetAsideMark + ".txt";
+    }
+    // A master fires break 1 (fired) early; once every split has aired it whole and the note
+    // holds it, after break 0, the program is stopped (a kill): its records of the break then.
+    void FireEarlyAndStopOnceNoted(const SDate& fired, int& recordsAtTheStop) {
+        m_master.Write("LOG PLAY " + Scenario::NetworkDate(fired) + "\r\n");
+        ASSERT_TRUE(WaitForOutput(PlayingLine(fired))) << m_output;
+        ASSERT_TRUE(WaitUntil(
+            [&] { return RecordsOfSplits(1) == ItemsOf(1) && NotedPlays(1) == ItemsOf(0) + ItemsOf(1); },
+            kLongWaitMs))
+            << RecordsOfSplits(1) << " of " << ItemsOf(1) << " items recorded, " << NotedPlays(1) << " noted";
+        m_program.Kill();
+        recordsAtTheStop = RecordsOfSplits(1);
+    }
+    // Past the fired break's time, the program started again has not aired it again.
+    void ExpectNotAiredAgain(const SDate& fired, int recordsAtTheStop) {
+        WaitForSecondsTo(fired, -3);
+        SocketTest::Settle(static_cast<int>(1000 * TestBuild::kSlowdown));
+        m_output += m_program.Output();
+        EXPECT_EQ(m_output.find(PlayingLine(fired)), std::string::npos) << m_output;
+        EXPECT_EQ(RecordsOfSplits(1), recordsAtTheStop);
+    }
+
     // The process has its handler of the stop signals: its main() runs.
     static bool CatchesStopSignals(pid_t pid) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -387,16 +426,10 @@ class StartupBreaksDamagedNoteTest : public StartupBreaksTest, public ::testing:
 
 TEST_P(StartupBreaksDamagedNoteTest, ABreakFiredEarlyAfterTheNoteWasDamagedDoesNotAirAgain) {
     const bool cut = GetParam();
-    ASSERT_TRUE(m_master.Listen());
-    Build(10, m_master.Port(), 40);
+    ASSERT_NO_FATAL_FAILURE(StartAndAirTheFirstBreak(40));
     const SDate fired = m_station.Breaks[1];
-    const std::string note = cAiredBreaks(m_station.ToolDataFolder + "/AiredBreaks").FileForDay(fired.Day);
-    const std::string setAside = note.substr(0, note.size() - 4) + cAiredBreaks::SetAsideMark + ".txt";
-    StartProgram();
-    ASSERT_TRUE(MasterConnected(1));
-    // The first break airs by the clock and is noted whole.
-    ASSERT_TRUE(WaitUntil([&] { return NotedPlays(0) == ItemsOf(0); }, kLongWaitMs * 2))
-        << NotedPlays(0) << " of " << ItemsOf(0) << " items noted";
+    const std::string note = NoteFile(fired.Day);
+    const std::string setAside = SetAsideOf(note);
     const std::string before = ReadWhole(note);
     ASSERT_EQ(before.rfind(cAiredBreaks::FileHeader, 0), 0u) << before;
     if (cut) {
@@ -408,25 +441,15 @@ TEST_P(StartupBreaksDamagedNoteTest, ABreakFiredEarlyAfterTheNoteWasDamagedDoesN
     if (SecondsTo(fired) < 20) {
         GTEST_SKIP() << "the first break aired too late for the second to be fired early";
     }
-    m_master.Write("LOG PLAY " + Scenario::NetworkDate(fired) + "\r\n");
-    ASSERT_TRUE(WaitForOutput(PlayingLine(fired))) << m_output;
-    ASSERT_TRUE(WaitUntil(
-        [&] { return RecordsOfSplits(1) == ItemsOf(1) && NotedPlays(1) == ItemsOf(0) + ItemsOf(1); },
-        kLongWaitMs))
-        << RecordsOfSplits(1) << " of " << ItemsOf(1) << " items recorded, " << NotedPlays(1) << " noted";
-    m_program.Kill();
-    const int recordsAtTheStop = RecordsOfSplits(1);
+    int recordsAtTheStop = 0;
+    ASSERT_NO_FATAL_FAILURE(FireEarlyAndStopOnceNoted(fired, recordsAtTheStop));
     if (SecondsTo(fired) < 3) {
         GTEST_SKIP() << "the break's time came before the program could be started again";
     }
 
     StartProgram();
     ASSERT_TRUE(MasterConnected(2));
-    WaitForSecondsTo(fired, -3);
-    SocketTest::Settle(static_cast<int>(1000 * TestBuild::kSlowdown));
-    m_output += m_program.Output();
-    EXPECT_EQ(m_output.find(PlayingLine(fired)), std::string::npos) << m_output;
-    EXPECT_EQ(RecordsOfSplits(1), recordsAtTheStop);
+    ExpectNotAiredAgain(fired, recordsAtTheStop);
     // Named once, by the run that found it, not again by the start after it.
     EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), cut ? 1u : 0u)
         << ::testing::PrintToString(AppLogLines());
@@ -448,26 +471,15 @@ INSTANTIATE_TEST_SUITE_P(Damages, StartupBreaksDamagedNoteTest, ::testing::Value
 // day's note with every break in it: the fired break does not air again, and no break that aired
 // is named as not aired (the day had no note in that moment, and the start after it knew nothing).
 TEST_F(StartupBreaksTest, AStopWhileTheDamagedNoteIsWrittenWholeAgainLosesNoBreak) {
-    ASSERT_TRUE(m_master.Listen());
-    Build(10, m_master.Port(), 60);
+    ASSERT_NO_FATAL_FAILURE(StartAndAirTheFirstBreak(60));
     const SDate fired = m_station.Breaks[1];
-    const std::string note = cAiredBreaks(m_station.ToolDataFolder + "/AiredBreaks").FileForDay(fired.Day);
-    const std::string setAside = note.substr(0, note.size() - 4) + cAiredBreaks::SetAsideMark + ".txt";
-    StartProgram();
-    ASSERT_TRUE(MasterConnected(1));
-    ASSERT_TRUE(WaitUntil([&] { return NotedPlays(0) == ItemsOf(0); }, kLongWaitMs * 2))
-        << NotedPlays(0) << " of " << ItemsOf(0) << " items noted";
+    const std::string note = NoteFile(fired.Day);
+    const std::string setAside = SetAsideOf(note);
     if (SecondsTo(fired) < 35) {
         GTEST_SKIP() << "the first break aired too late for the second to be fired early";
     }
-    m_master.Write("LOG PLAY " + Scenario::NetworkDate(fired) + "\r\n");
-    ASSERT_TRUE(WaitForOutput(PlayingLine(fired))) << m_output;
-    ASSERT_TRUE(WaitUntil(
-        [&] { return RecordsOfSplits(1) == ItemsOf(1) && NotedPlays(1) == ItemsOf(0) + ItemsOf(1); },
-        kLongWaitMs))
-        << RecordsOfSplits(1) << " of " << ItemsOf(1) << " items recorded, " << NotedPlays(1) << " noted";
-    m_program.Kill();
-    const int recordsAtTheStop = RecordsOfSplits(1);
+    int recordsAtTheStop = 0;
+    ASSERT_NO_FATAL_FAILURE(FireEarlyAndStopOnceNoted(fired, recordsAtTheStop));
     const std::string whole = ReadWhole(note);
     ASSERT_EQ(whole.rfind(cAiredBreaks::FileHeader, 0), 0u) << whole;
     std::ofstream(note, std::ios::binary | std::ios::trunc) << whole.substr(12);
@@ -501,11 +513,7 @@ TEST_F(StartupBreaksTest, AStopWhileTheDamagedNoteIsWrittenWholeAgainLosesNoBrea
     const std::size_t connections = m_master.Received.size();
     StartProgram();
     ASSERT_TRUE(MasterConnected(connections + 1));
-    WaitForSecondsTo(fired, -3);
-    SocketTest::Settle(static_cast<int>(1000 * TestBuild::kSlowdown));
-    m_output += m_program.Output();
-    EXPECT_EQ(m_output.find(PlayingLine(fired)), std::string::npos) << m_output;
-    EXPECT_EQ(RecordsOfSplits(1), recordsAtTheStop);
+    ExpectNotAiredAgain(fired, recordsAtTheStop);
     EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty()) << ::testing::PrintToString(AppLogLines());
     EXPECT_TRUE(AppLogLinesWith("[Code:ADT4]").empty()) << ::testing::PrintToString(AppLogLines());
     ASSERT_TRUE(m_program.TerminateCleanly());
@@ -526,8 +534,7 @@ TEST_F(StartupBreaksTest, AFifoInPlaceOfTheDaysNoteHoldsNoBreakBack) {
     if (next >= m_station.Breaks.size() || SecondsTo(m_station.Breaks[next]) < 2) {
         GTEST_SKIP() << "the first break aired too late for a FIFO to be put in place before the next";
     }
-    const std::string note =
-        cAiredBreaks(m_station.ToolDataFolder + "/AiredBreaks").FileForDay(m_station.Breaks[next].Day);
+    const std::string note = NoteFile(m_station.Breaks[next].Day);
     ASSERT_EQ(::mkfifo((note + ".fifo").c_str(), 0644), 0);
     ASSERT_EQ(::rename((note + ".fifo").c_str(), note.c_str()), 0);
 
@@ -561,8 +568,7 @@ TEST_F(StartupBreaksTest, AFifoInPlaceOfTheDaysNoteHoldsNoBreakBack) {
     ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(AppLogLines());
     EXPECT_NE(named[0].find("it is not a regular file"), std::string::npos) << named[0];
     struct stat aside {};
-    ASSERT_EQ(::stat((note.substr(0, note.size() - 4) + cAiredBreaks::SetAsideMark + ".txt").c_str(), &aside),
-              0);
+    ASSERT_EQ(::stat(SetAsideOf(note).c_str(), &aside), 0);
     EXPECT_TRUE(S_ISFIFO(aside.st_mode));
     EXPECT_EQ(ReadWhole(note).rfind(cAiredBreaks::FileHeader, 0), 0u);
     ASSERT_TRUE(m_program.TerminateCleanly());
