@@ -36,16 +36,16 @@ using SocketTest::WaitUntil;
 using namespace EndToEnd;
 
 // The main window and the program's notices carry the program's title.
-constexpr const char* kProgramTitle = "^Lumora Network ZE by";
+constexpr const char* kSelectionProgramTitle = "^Lumora Network ZE by";
 // A slave's question is answered within this, and a break starts within this of its time, once
 // the time the program (and for an answer the test) waited for a processor is taken off: a few
 // turns of the event loop, far below the seconds a read of another program's selection waits.
-constexpr double kAnswerBoundSeconds = 0.5 * TestBuild::kSlowdown;
-constexpr double kLateBoundSeconds = 0.5 * TestBuild::kSlowdown;
+constexpr double kSelectionAnswerBound = 0.5 * TestBuild::kSlowdown;
+constexpr double kSelectionLateBound = 0.5 * TestBuild::kSlowdown;
 // Seconds between the breaks: longer than the longest break of short carts.
-constexpr int32_t kSpacingSeconds = 13;
+constexpr int32_t kSelectionSpacingSeconds = 13;
 // The split whose working folder cannot take its log: its notice names the folder.
-constexpr int16_t kFolderlessSplit = kSplits;
+constexpr int16_t kSelectionFolderlessSplit = kSplits;
 
 class SelectionTest : public DisplayProgramTest {
 protected:
@@ -66,13 +66,13 @@ protected:
         options.MasterMode = 0;
         options.SlavePort = SocketTest::FreePort();
         options.FirstBreakSeconds = 15;
-        options.BreakSpacingSeconds = kSpacingSeconds;
-        options.BreakCount = static_cast<int32_t>(600 * TestBuild::kSlowdown) / kSpacingSeconds + 1;
+        options.BreakSpacingSeconds = kSelectionSpacingSeconds;
+        options.BreakCount = static_cast<int32_t>(600 * TestBuild::kSlowdown) / kSelectionSpacingSeconds + 1;
         std::string error;
         EXPECT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
         const std::string settings = m_station.ToolDataFolder + "/Settings.ini";
         EXPECT_TRUE(IniRegistryHelper::WriteIniString("General", "AutoPlayLogItems", "1", settings));
-        const QString folder = QString::fromStdString(Path("Demo/work" + std::to_string(kFolderlessSplit)));
+        const QString folder = QString::fromStdString(Path("Demo/work" + std::to_string(kSelectionFolderlessSplit)));
         QDir(folder).removeRecursively();
         QFile file(folder);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -86,11 +86,11 @@ protected:
         EXPECT_TRUE(m_program.WaitWhileRunning(
             [&] { return m_slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs / 1000.0))
             << m_program.Output();
-        EXPECT_TRUE(m_x.WaitForWindow(kProgramTitle, true)) << m_program.Output();
+        EXPECT_TRUE(m_x.WaitForWindow(kSelectionProgramTitle, true)) << m_program.Output();
         std::string notice;
         WaitUntil(
             [&] {
-                const std::vector<std::string> windows = m_x.Windows(kProgramTitle);
+                const std::vector<std::string> windows = m_x.Windows(kSelectionProgramTitle);
                 if (windows.size() >= 2) {
                     notice = windows.back();
                 }
@@ -155,11 +155,11 @@ TEST_F(SelectionTest, AProgramThatHoldsTheSelectionAndNeverAnswersHoldsNothingUp
     }
     std::printf("%d questions: the longest answer %.3f s, %.3f s of it not waiting for a processor\n", asked,
                 longestWhole, longest);
-    EXPECT_LT(longest, kAnswerBoundSeconds);
+    EXPECT_LT(longest, kSelectionAnswerBound);
     // Every split that has its log airs the break on time.
     DemoProfile::Station aired = m_station;
-    aired.SplitBreaks.resize(kFolderlessSplit - 1);
-    ExpectPlayedOnTime(m_program, aired, Root(), target, kLateBoundSeconds);
+    aired.SplitBreaks.resize(kSelectionFolderlessSplit - 1);
+    ExpectPlayedOnTime(m_program, aired, Root(), target, kSelectionLateBound);
     EXPECT_EQ(m_program.Process.state(), QProcess::Running);
     EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
 }
