@@ -143,11 +143,27 @@ TEST_F(SelectionTest, AProgramThatHoldsTheSelectionAndNeverAnswersHoldsNothingUp
         << m_holder.readAllStandardError().toStdString();
     ASSERT_EQ(m_holder.readLine().trimmed().toStdString(), "held");
 
-    // The slave asks the time every 50 ms until the break has begun and a few seconds more.
+    // Every split that has its log airs the break; the folderless one has none.
+    DemoProfile::Station aired = m_station;
+    aired.SplitBreaks.resize(kSelectionFolderlessSplit - 1);
+    const auto playedWhole = [&] {
+        const std::string playLog = ReadWhole(Path(PlayLogPath(m_station.Breaks.front().Day)));
+        for (const std::vector<DemoProfile::PlannedBreak>& breaks : aired.SplitBreaks) {
+            for (const std::string& reference : breaks[target].SchedulerRefs) {
+                if (PlayLogRecords(playLog, reference) == 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    // The slave asks the time every 50 ms until the break has played whole, or has had a
+    // minute of the program's time besides its waits for a processor to do so.
     double longest = 0;
     double longestWhole = 0;
     int asked = 0;
-    while (SecondsUntil(m_station.Breaks[target]) > -4) {
+    const double from = m_program.Waits.Mark();
+    while (!playedWhole() && m_program.Waits.Unexplained(from, m_program.Waits.Mark()) < kLongWaitMs / 1000.0) {
         longest = std::max(longest, AnswerSeconds(m_program, m_slave, "GET TIME", "SET TIME ",
                                                   kLongWaitMs / 1000.0, longestWhole));
         ++asked;
@@ -156,9 +172,6 @@ TEST_F(SelectionTest, AProgramThatHoldsTheSelectionAndNeverAnswersHoldsNothingUp
     std::printf("%d questions: the longest answer %.3f s, %.3f s of it not waiting for a processor\n", asked,
                 longestWhole, longest);
     EXPECT_LT(longest, kSelectionAnswerBound);
-    // Every split that has its log airs the break on time.
-    DemoProfile::Station aired = m_station;
-    aired.SplitBreaks.resize(kSelectionFolderlessSplit - 1);
     ExpectPlayedOnTime(m_program, aired, Root(), target, kSelectionLateBound);
     EXPECT_EQ(m_program.Process.state(), QProcess::Running);
     EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();
