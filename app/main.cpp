@@ -169,13 +169,15 @@ void SayWhatThePadCovers(QMdiArea& area, const frmPad& pad) {
             continue;
         }
         const QString name = split->SplitNamePanel().Caption();
-        for (const auto& [panel, what] : {std::pair<const uPanel*, const char*>{&split->SplitNamePanel(), "name"},
-                                          {&split->FutureLogPanel(), "future-log text"}}) {
+        for (const auto& [panel, what] :
+             {std::pair<const uPanel*, const char*>{&split->SplitNamePanel(), "name"},
+              {&split->FutureLogPanel(), "future-log text"}}) {
             const QRect text = panel->CaptionRect();
             if (!panel->isVisibleTo(split) || text.isEmpty()) {
                 continue;
             }
-            if (pad.geometry().intersects(QRect(panel->mapTo(area.viewport(), text.topLeft()), text.size()))) {
+            if (pad.geometry().intersects(
+                    QRect(panel->mapTo(area.viewport(), text.topLeft()), text.size()))) {
                 Say("The pad covers the " + std::string(what) + " of " + name.toStdString() + ": \"" +
                     panel->Caption().toStdString() + "\".");
                 ++covered;

@@ -175,7 +175,8 @@ void cAuxiliaryServices::PlacePad(frmPad& pad) const {
         }
         // Each part shown, where it stands in the area.
         const auto inArea = [viewport](const QWidget& widget, const QRect& inWidget) {
-            return inWidget.isEmpty() ? QRect() : QRect(widget.mapTo(viewport, inWidget.topLeft()), inWidget.size());
+            return inWidget.isEmpty() ? QRect()
+                                      : QRect(widget.mapTo(viewport, inWidget.topLeft()), inWidget.size());
         };
         const auto add = [&](PadPlacement::Kind kind, const QWidget& widget, const QRect& inWidget,
                              const QRect& text = {}) {

@@ -222,9 +222,11 @@ struct Window {
 
     std::vector<PadPlacement::Part> Parts() const {
         std::vector<PadPlacement::Part> parts = {
-            {Kind::Title, Title, {}},         {Kind::LogView, Log, {}},      {Kind::LogColumn, Times, {}},
-            {Kind::LogColumn, Carts, {}},     {Kind::Bar, Bar, {}},          {Kind::BarTime, Time, {}},
-            {Kind::OtherPanel, KVT, {}},      {Kind::StatusPanel, Status, {}}, {Kind::OtherPanel, Remote, {}},
+            {Kind::Title, Title, {}},       {Kind::LogView, Log, {}},
+            {Kind::LogColumn, Times, {}},   {Kind::LogColumn, Carts, {}},
+            {Kind::Bar, Bar, {}},           {Kind::BarTime, Time, {}},
+            {Kind::OtherPanel, KVT, {}},    {Kind::StatusPanel, Status, {}},
+            {Kind::OtherPanel, Remote, {}},
         };
         for (const QRect& tile : Tiles) {
             parts.push_back({Kind::GroupTile, tile, {}});
@@ -281,7 +283,9 @@ TEST(PadPlacementTest, APanelReachedIntoIsATextLostAndAnAreaCountsByWhatIsHidden
             part.Text = QRect(window.Status.left() + 3, window.Status.top() + 2, 40, 14);
         }
     }
-    EXPECT_EQ(PadPlacement::WhatItHides({window.Status.left() + 20, window.Status.top() + 5, 1, 1}, named).Whole, 1);
+    EXPECT_EQ(
+        PadPlacement::WhatItHides({window.Status.left() + 20, window.Status.top() + 5, 1, 1}, named).Whole,
+        1);
     EXPECT_EQ(PadPlacement::WhatItHides({window.Status.center(), pixel}, named).Whole, 0);
     EXPECT_EQ(PadPlacement::WhatItHides({window.Status.center(), pixel}, named).Texts, 1);
     // A pixel of the caption's words is a name cut; the strip beside them is not.
@@ -378,10 +382,14 @@ TEST(PadPlacementTest, NoPlaceAtAnyPixelHidesLessThanTheOneChosen) {
     };
     std::vector<Case> cases = {{{1013, 743}, 11, 4, {592, 447}}};
     std::mt19937 random(1097);
-    const auto between = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto between = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
     for (int n = 0; n < 5; ++n) {
         const int splits = between(2, 12);
-        cases.push_back({{between(700, 1200), between(500, 800)}, splits, between(1, std::min(splits, 4)),
+        cases.push_back({{between(700, 1200), between(500, 800)},
+                         splits,
+                         between(1, std::min(splits, 4)),
                          {between(232, 600), between(245, 450)}});
     }
     const int least = 245;
@@ -395,7 +403,8 @@ TEST(PadPlacementTest, NoPlaceAtAnyPixelHidesLessThanTheOneChosen) {
         const int height = c.area.height() / rows;
         for (int split = 0; split < c.splits; ++split) {
             for (const PadPlacement::Part& part :
-                 Window({split % c.columns * width, split / c.columns * height, width - 1, height - 1}).Parts()) {
+                 Window({split % c.columns * width, split / c.columns * height, width - 1, height - 1})
+                     .Parts()) {
                 if (!part.Area.isEmpty()) {
                     parts.push_back(part);
                 }
@@ -409,8 +418,9 @@ TEST(PadPlacementTest, NoPlaceAtAnyPixelHidesLessThanTheOneChosen) {
             for (int y = 0; y + tall <= c.area.height(); ++y) {
                 for (int x = 0; x + padWidth <= c.area.width(); ++x) {
                     const QRect place(x, y, padWidth, tall);
-                    ASSERT_GE(Loss(place, parts), loss) << x << "," << y << " " << tall << " high; chosen " << chosen.x()
-                                                        << "," << chosen.y() << " " << chosen.height() << " high";
+                    ASSERT_GE(Loss(place, parts), loss)
+                        << x << "," << y << " " << tall << " high; chosen " << chosen.x() << "," << chosen.y()
+                        << " " << chosen.height() << " high";
                 }
             }
         }

@@ -67,6 +67,16 @@ protected:
         }
         LoadProfile();
     }
+
+    // Three splits with a break at 10:00 whose scheduler then delivers each a log with a
+    // second break, at 11:00, newer than the working copies.
+    void DeliverASecondBreakToThreeSplits() {
+        ThreeSplitsWithBreaks({{10}, {10}, {10}});
+        for (int16_t n = 1; n <= 3; ++n) {
+            Touch(WorkingLog(n, kDay), -50);
+            WriteLog(n, kDay, Line(10 * 3600, "100") + Line(11 * 3600, "100"), 0);
+        }
+    }
 };
 
 TEST_F(cSplitsProfileTest, BeforeAProfileIsLoadedTheQueriesGiveTheirNoneValues) {
@@ -254,16 +264,7 @@ TEST_F(cSplitsProfileTest, ChangedLogFilesAreReadAndTheMasterIsTold) {
 }
 
 TEST_F(cSplitsProfileTest, LogViewsAreDrawnAfterTheTakeInNotInTheTickThatTookItIn) {
-    ConfigureSplits(3);
-    AddCart("100", "Advert", 1.0);
-    for (int16_t n = 1; n <= 3; ++n) {
-        WriteLog(n, kDay, Line(10 * 3600, "100"), 100);
-    }
-    LoadProfile();
-    for (int16_t n = 1; n <= 3; ++n) {
-        Touch(WorkingLog(n, kDay), -50);
-        WriteLog(n, kDay, Line(10 * 3600, "100") + Line(11 * 3600, "100"), 0);
-    }
+    DeliverASecondBreakToThreeSplits();
     ASSERT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
     BackgroundJobs::FinishAll();
     // Each view draws every split's rows: the tick tells the master and leaves the views to
@@ -286,16 +287,7 @@ TEST_F(cSplitsProfileTest, LogViewsAreDrawnAfterTheTakeInNotInTheTickThatTookItI
 // program while a view was drawn (a peer's question, posted as the socket's event would be) is
 // handled before the next view is drawn, so twelve views do not hold an answer up for their sum.
 TEST_F(cSplitsProfileTest, TheLogViewsAreDrawnOneATurnWithWhatCameMeanwhileBetweenThem) {
-    ConfigureSplits(3);
-    AddCart("100", "Advert", 1.0);
-    for (int16_t n = 1; n <= 3; ++n) {
-        WriteLog(n, kDay, Line(10 * 3600, "100"), 100);
-    }
-    LoadProfile();
-    for (int16_t n = 1; n <= 3; ++n) {
-        Touch(WorkingLog(n, kDay), -50);
-        WriteLog(n, kDay, Line(10 * 3600, "100") + Line(11 * 3600, "100"), 0);
-    }
+    DeliverASecondBreakToThreeSplits();
     // Each view's draw posts a question to the event loop; the order in which draws and
     // questions are handled.
     std::vector<std::string> handled;
@@ -323,8 +315,7 @@ TEST_F(cSplitsProfileTest, TheLogViewsAreDrawnOneATurnWithWhatCameMeanwhileBetwe
     ASSERT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
     FinishLogReads();
     QCoreApplication::processEvents();
-    EXPECT_THAT(handled,
-                ElementsAre("view 1", "question 1", "view 2", "question 2", "view 3", "question 3"));
+    EXPECT_THAT(handled, ElementsAre("view 1", "question 1", "view 2", "question 2", "view 3", "question 3"));
     for (int16_t n = 1; n <= 3; ++n) {
         SplitDisplays[n] = &Displays[n];
     }

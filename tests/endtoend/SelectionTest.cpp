@@ -5,10 +5,10 @@
 // time. The operator selects a path in the notice with the mouse: the selection, which another
 // program reads, holds the path as written, and the clipboard is left alone.
 #include "demo/DemoProfile.h"
-#include "platform/IniRegistryHelper.h"
 #include "endtoend/DisplayProgramTest.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/StationWatch.h"
+#include "platform/IniRegistryHelper.h"
 #include "support/ProgramProcess.h"
 #include "support/Sanitizers.h"
 #include "support/SocketTestSupport.h"
@@ -72,7 +72,8 @@ protected:
         EXPECT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
         const std::string settings = m_station.ToolDataFolder + "/Settings.ini";
         EXPECT_TRUE(IniRegistryHelper::WriteIniString("General", "AutoPlayLogItems", "1", settings));
-        const QString folder = QString::fromStdString(Path("Demo/work" + std::to_string(kSelectionFolderlessSplit)));
+        const QString folder =
+            QString::fromStdString(Path("Demo/work" + std::to_string(kSelectionFolderlessSplit)));
         QDir(folder).removeRecursively();
         QFile file(folder);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -163,7 +164,8 @@ TEST_F(SelectionTest, AProgramThatHoldsTheSelectionAndNeverAnswersHoldsNothingUp
     double longestWhole = 0;
     int asked = 0;
     const double from = m_program.Waits.Mark();
-    while (!playedWhole() && m_program.Waits.Unexplained(from, m_program.Waits.Mark()) < kLongWaitMs / 1000.0) {
+    while (!playedWhole() &&
+           m_program.Waits.Unexplained(from, m_program.Waits.Mark()) < kLongWaitMs / 1000.0) {
         longest = std::max(longest, AnswerSeconds(m_program, m_slave, "GET TIME", "SET TIME ",
                                                   kLongWaitMs / 1000.0, longestWhole));
         ++asked;
@@ -187,7 +189,8 @@ TEST_F(SelectionTest, TextSelectedWithTheMouseInANoticeIsTheSelectionAsWritten) 
     ASSERT_FALSE(HasFailure());
     int width = 0;
     int height = 0;
-    for (const std::string& line : Lines(m_x.XDoTool({"getwindowgeometry", "--shell", QString::fromStdString(notice)}))) {
+    for (const std::string& line :
+         Lines(m_x.XDoTool({"getwindowgeometry", "--shell", QString::fromStdString(notice)}))) {
         std::sscanf(line.c_str(), "WIDTH=%d", &width);
         std::sscanf(line.c_str(), "HEIGHT=%d", &height);
     }
@@ -200,15 +203,18 @@ TEST_F(SelectionTest, TextSelectedWithTheMouseInANoticeIsTheSelectionAsWritten) 
     const QString window = QString::fromStdString(notice);
     m_x.XDoTool({"mousemove", "--sync", "--window", window, "60", "16"});
     m_x.XDoTool({"mousedown", "1"});
-    m_x.XDoTool({"mousemove", "--sync", "--window", window, QString::number(width / 2), QString::number(height / 3)});
-    m_x.XDoTool({"mousemove", "--sync", "--window", window, QString::number(width - 8), QString::number(height - 55)});
+    m_x.XDoTool(
+        {"mousemove", "--sync", "--window", window, QString::number(width / 2), QString::number(height / 3)});
+    m_x.XDoTool({"mousemove", "--sync", "--window", window, QString::number(width - 8),
+                 QString::number(height - 55)});
     m_x.XDoTool({"mouseup", "1"});
 
     std::pair<std::string, std::string> read;
     EXPECT_TRUE(WaitUntil(
         [&] {
             read = ReadByAnotherProgram();
-            return read.first.find('/') != std::string::npos && read.first.find("\\u2060") == std::string::npos;
+            return read.first.find('/') != std::string::npos &&
+                   read.first.find("\\u2060") == std::string::npos;
         },
         kLongWaitMs))
         << "the selection: " << read.first;

@@ -97,15 +97,15 @@ inline void ExpectPlayedOnTime(const SocketTest::ProgramProcess& program, const 
         const std::vector<double> starts = PlayLogStarts(playLog, planned.SchedulerRefs.front());
         ASSERT_EQ(starts.size(), 1u);
         const double late = starts.front() - planned.At.Seconds;
-        const double unexplained =
-            program.Waits.Unexplained(program.Waits.FromLocalSeconds(due), program.Waits.FromLocalSeconds(starts.front()));
+        const double unexplained = program.Waits.Unexplained(program.Waits.FromLocalSeconds(due),
+                                                             program.Waits.FromLocalSeconds(starts.front()));
         latest = std::max(latest, late);
         latestUnexplained = std::max(latestUnexplained, unexplained);
         EXPECT_GE(late, -0.05) << "started early";
         EXPECT_LE(unexplained, boundSeconds) << "started " << late << " s late";
     }
-    std::printf("break %zu started at most %.3f s after its time, %.3f s of it not waiting for a processor\n", index,
-                latest, latestUnexplained);
+    std::printf("break %zu started at most %.3f s after its time, %.3f s of it not waiting for a processor\n",
+                index, latest, latestUnexplained);
 }
 
 } // namespace EndToEnd
