@@ -135,16 +135,26 @@ QRect PadPlacement::Place(const QSize& area, const QSize& pad, int leastHeight,
     }
     QRect best;
     std::tuple<int, int, int, long long, long long, int, int, int> bestRank;
-    for (const int left : lefts) {
-        if (left < 0 || left + width > area.width()) {
+    // A place hides only parts of the band of rows it stands in: each band's parts are looked at
+    // for every place in it, the others not at all.
+    std::vector<Part> inBand;
+    for (const auto& [top, height] : spans) {
+        if (top < 0 || top + height > area.height()) {
             continue;
         }
-        for (const auto& [top, height] : spans) {
-            if (top < 0 || top + height > area.height()) {
+        const QRect band(0, top, area.width(), height);
+        inBand.clear();
+        for (const Part& part : parts) {
+            if (part.Area.intersects(band)) {
+                inBand.push_back(part);
+            }
+        }
+        for (const int left : lefts) {
+            if (left < 0 || left + width > area.width()) {
                 continue;
             }
             const QRect place(left, top, width, height);
-            const Hidden hidden = WhatItHides(place, parts);
+            const Hidden hidden = WhatItHides(place, inBand);
             const auto rank =
                 std::tuple(-hidden.Whole, -hidden.Titles, -hidden.Texts, -hidden.Reading, -hidden.OffMiddle,
                            hidden.Nothing() ? height : -height, top + height, left);
