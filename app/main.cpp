@@ -57,6 +57,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QIcon>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
@@ -76,6 +77,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,6 +157,36 @@ QIcon ProgramIcon() {
     painter.drawArc(QRectF(4, -2, 24, 20), 40 * 16, 100 * 16);
     painter.end();
     return QIcon(picture);
+}
+
+// Names each split's name and future-log text that the pad, where it opened, covers in part or
+// whole: the operator cannot read them while it stands there.
+void SayWhatThePadCovers(QMdiArea& area, const frmPad& pad) {
+    int covered = 0;
+    for (QMdiSubWindow* sub : area.subWindowList()) {
+        const auto* split = dynamic_cast<const frmSplitDisplay*>(sub->widget());
+        if (split == nullptr || sub->isHidden()) {
+            continue;
+        }
+        const QString name = split->SplitNamePanel().Caption();
+        for (const auto& [panel, what] :
+             {std::pair<const uPanel*, const char*>{&split->SplitNamePanel(), "name"},
+              {&split->FutureLogPanel(), "future-log text"}}) {
+            const QRect text = panel->CaptionRect();
+            if (!panel->isVisibleTo(split) || text.isEmpty()) {
+                continue;
+            }
+            if (pad.geometry().intersects(
+                    QRect(panel->mapTo(area.viewport(), text.topLeft()), text.size()))) {
+                Say("The pad covers the " + std::string(what) + " of " + name.toStdString() + ": \"" +
+                    panel->Caption().toStdString() + "\".");
+                ++covered;
+            }
+        }
+    }
+    if (covered == 0) {
+        Say("The pad covers no split's name or future-log text.");
+    }
 }
 
 // The program's windows as scripts/screenshot and the tests picture them, in the order an
@@ -273,10 +305,12 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
          [](QWidget&) {}},
         // The main window with the pad where it opened, over the split windows.
         {"main-pad", nullptr, [&window]() -> QWidget* { return &window; },
-         [&auxiliary](QWidget&) {
+         [&auxiliary, &window](QWidget&) {
              if (auxiliary.Pad() == nullptr) {
                  Say("No pad stands in the main window.");
+                 return;
              }
+             SayWhatThePadCovers(window.MdiArea(), *auxiliary.Pad());
          },
          [](QWidget&) {}},
         {"pad-browse",

@@ -27,8 +27,8 @@ public:
         BarTime,
         // A split-group tile, empty unless a group plays.
         GroupTile,
-        // The future-log panel: "Not checking logs", "No logs for : ..."; its text may grow
-        // to any width while the pad stands.
+        // The future-log panel: "Not checking logs", "No logs for : ...", "Log not copied" in
+        // red; its text stands in its middle and may grow to any width while the pad stands.
         StatusPanel,
         // The content-server and remote panels of the status bar.
         OtherPanel,
@@ -36,17 +36,22 @@ public:
     struct Part {
         Kind PartKind = Kind::Title;
         QRect Area;
+        // Of a future-log panel, the pixels its text takes now; empty where it shows none, its
+        // middle then standing for where a text will show.
+        QRect Text;
     };
 
     // What a place hides of the parts.
     struct Hidden {
-        // Log views, future-log panels and bars hidden whole: the pad never should.
+        // Log views and bars hidden whole, and future-log panels whose text the place reaches
+        // into: the pad never should. A panel's text cut is not read, whatever sliver of the
+        // panel shows beside the pad.
         int Whole = 0;
         // Titles the place reaches into: a title cut is a split without its name (the caption
         // strip around it may be hidden).
         int Titles = 0;
-        // Texts it reaches into: the future-log panels' warnings, whose text may stand anywhere
-        // across the panel and grow while the pad stands, and the bars' times left.
+        // Texts it may hide: the future-log panels it reaches into beside their texts, which
+        // may grow under the pad while it stands, and the bars' times left.
         int Texts = 0;
         // How much else it hides, in pixels weighed by how much the operator reads them (a log
         // view's more than the log player's list or a group tile); a content-server or remote
@@ -60,9 +65,14 @@ public:
     };
     static Hidden WhatItHides(const QRect& place, const std::vector<Part>& parts);
 
+    // The pixels of the part's text that a place must leave clear for the text to be read: a
+    // future-log panel's text, or its middle where it shows none; empty for the other parts.
+    static QRect TextArea(const Part& part);
+
     // The pad's place in an area of that size: as wide as the pad (or the area), between the
-    // least height and the pad's own. Of the places in the area, the one that hides fewest parts
-    // whole wins, then the one that reaches into fewest titles, then into fewest texts, then the
+    // least height and the pad's own. Of the places in the area (those with an edge on a part's
+    // edge or its text's, or one pixel inside it, or on the area's), the one that hides fewest
+    // parts whole wins, then the one that reaches into fewest titles, then into fewest texts, then the
     // one that hides least of the rest, and nearest the log views' middle; then, where it hides
     // nothing,
     // the tallest, else the shortest (a pad that must hide something is no taller than it must

@@ -174,9 +174,14 @@ void cAuxiliaryServices::PlacePad(frmPad& pad) const {
             continue;
         }
         // Each part shown, where it stands in the area.
-        const auto add = [&](PadPlacement::Kind kind, const QWidget& widget, const QRect& inWidget) {
+        const auto inArea = [viewport](const QWidget& widget, const QRect& inWidget) {
+            return inWidget.isEmpty() ? QRect()
+                                      : QRect(widget.mapTo(viewport, inWidget.topLeft()), inWidget.size());
+        };
+        const auto add = [&](PadPlacement::Kind kind, const QWidget& widget, const QRect& inWidget,
+                             const QRect& text = {}) {
             if (widget.isVisibleTo(split) && !inWidget.isEmpty()) {
-                parts.push_back({kind, QRect(widget.mapTo(viewport, inWidget.topLeft()), inWidget.size())});
+                parts.push_back({kind, inArea(widget, inWidget), inArea(widget, text)});
             }
         };
         const auto addWhole = [&](PadPlacement::Kind kind, const QWidget& widget) {
@@ -196,7 +201,8 @@ void cAuxiliaryServices::PlacePad(frmPad& pad) const {
         for (int16_t tile = 1; tile <= split->GroupPlayersLoaded(); ++tile) {
             addWhole(Kind::GroupTile, *split->GroupPlayer(tile));
         }
-        addWhole(Kind::StatusPanel, split->FutureLogPanel());
+        const uPanel& future = split->FutureLogPanel();
+        add(Kind::StatusPanel, future, future.rect(), future.CaptionRect());
         addWhole(Kind::OtherPanel, split->KVTStatusPanel());
         addWhole(Kind::OtherPanel, split->StatusPanel("remotestatus"));
     }

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
@@ -122,12 +123,36 @@ void CopyAsWritten() {
     QObject::connect(
         clipboard, &QClipboard::changed, clipboard,
         [clipboard](QClipboard::Mode mode) {
-            const QString text = clipboard->text(mode);
+            const QString text = OwnText(*clipboard, mode);
             if (text.contains(QChar(WordJoiner))) {
                 clipboard->setText(AsWritten(text), mode);
             }
         },
         Qt::QueuedConnection);
+}
+
+QString OwnText(const QClipboard& clipboard, QClipboard::Mode mode) {
+    // Qt announces a change also when another program takes the clipboard or the selection
+    // (every mouse selection on the desktop does), and reading what another program holds waits
+    // for that program to answer, seconds when it does not. Whether the program itself holds
+    // it, Qt knows without asking anyone. The clipboard of a platform without a display (the
+    // offscreen one) lives in the program alone and holds nothing but the program's own, though
+    // Qt says the program owns none of it.
+    const bool inProgramOnly = QGuiApplication::platformName() == QStringLiteral("offscreen") ||
+                               QGuiApplication::platformName() == QStringLiteral("minimal");
+    const bool own = inProgramOnly || (mode == QClipboard::Clipboard   ? clipboard.ownsClipboard()
+                                       : mode == QClipboard::Selection ? clipboard.ownsSelection()
+                                                                       : false);
+    if (!own) {
+        return {};
+    }
+    // Taken by another program since: what Qt hands back then is its stand-in for the other
+    // program's data, which would ask that program as it is read.
+    const QMimeData* data = clipboard.mimeData(mode);
+    if (data == nullptr || data->inherits("QInternalMimeData")) {
+        return {};
+    }
+    return data->text();
 }
 
 int TitleBarWidth(const QString& title) {

@@ -2,6 +2,7 @@
 // the box is wide enough for a window manager's title bar to show its title beside its buttons.
 #pragma once
 
+#include <QClipboard>
 #include <QString>
 
 class QMessageBox;
@@ -27,8 +28,12 @@ QString AsWritten(const QString& kept);
 // joiners KeepPathsWhole added is put back there as written: a box's own copy of its text, a
 // selection copied with Ctrl+C or the context menu, or a selection made with the mouse would
 // otherwise carry them, unseen, and a path pasted into a shell or a file manager would name no
-// file. The boxes that keep paths whole call it.
+// file. What another program put there is never read: reading it waits for that program. The
+// boxes that keep paths whole call it.
 void CopyAsWritten();
+// The text on the clipboard or the selection where the program itself put it there; empty
+// where another program holds it (asked nothing of that program).
+QString OwnText(const QClipboard& clipboard, QClipboard::Mode mode);
 
 // The width, in pixels, a title bar needs to show the title whole beside the window's icon and
 // buttons, in a title font a little larger and bolder than the program's.

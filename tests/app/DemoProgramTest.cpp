@@ -356,32 +356,45 @@ TEST_F(DemoProgramTest, EveryWindowOpensThroughItsWayInAndIsPictured) {
 // in its own place in sight, none over another, and every text of every split fits, the rows
 // of each log view, its status panels and the captions of its group tiles among them.
 class DemoProgramSizeTest : public DemoProgramTest,
-                            public ::testing::WithParamInterface<std::tuple<QSize, int32_t>> {};
+                            public ::testing::WithParamInterface<std::tuple<QSize, int32_t>> {
+protected:
+    // Builds the demo station of the test's number of splits, its main window of the test's
+    // size, and runs the program to picture the windows named into pictures/; what it said.
+    std::string PictureWindows(const QString& windows) {
+        const QSize size = std::get<0>(GetParam());
+        BuildDemo(600, std::get<1>(GetParam()));
+        StoreWindowPlace(size);
+        const QString folder = QString::fromStdString(Path("pictures"));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(m_runner.Start(
+            LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, size.width(),
+            {{"LUMORA_WINDOWS", windows}, {"LUMORA_WINDOWS_DELAY", "500"}, {"LUMORA_PICTURES", folder}}));
+        EXPECT_TRUE(WaitLimit::Finished(m_program, 120000));
+        const std::string output = Output();
+        EXPECT_EQ(m_program.exitCode(), 0) << output;
+        return output;
+    }
+
+    // The main window's place as the program stores it: at the top left, that size.
+    void StoreWindowPlace(const QSize& size) {
+        QFile registry(QString::fromStdString(Path("Registry/HKEY_CURRENT_USER.ini")));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("Registry"))));
+        ASSERT_TRUE(registry.open(QIODevice::Append));
+        registry.write(
+            QStringLiteral("\r\n[Software\\Tarnwell\\Lumora Network v4]\r\nLeft=dword:0\r\nTop=dword:0\r\n"
+                           "Width=dword:%1\r\nHeight=dword:%2\r\nMaximised=dword:0\r\n")
+                .arg(size.width())
+                .arg(size.height())
+                .toLatin1());
+        registry.close();
+    }
+};
 
 TEST_P(DemoProgramSizeTest, TheMainWindowShowsEveryTextWhole) {
     const QSize size = std::get<0>(GetParam());
     const int32_t splits = std::get<1>(GetParam());
-    BuildDemo(600, splits);
-    // The window's place as the program stores it.
-    QFile registry(QString::fromStdString(Path("Registry/HKEY_CURRENT_USER.ini")));
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("Registry"))));
-    ASSERT_TRUE(registry.open(QIODevice::Append));
-    registry.write(
-        QStringLiteral("\r\n[Software\\Tarnwell\\Lumora Network v4]\r\nLeft=dword:0\r\nTop=dword:0\r\n"
-                       "Width=dword:%1\r\nHeight=dword:%2\r\nMaximised=dword:0\r\n")
-            .arg(size.width())
-            .arg(size.height())
-            .toLatin1());
-    registry.close();
+    const std::string output = PictureWindows("main,group-playing");
     const QString folder = QString::fromStdString(Path("pictures"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(m_runner.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, size.width(),
-                               {{"LUMORA_WINDOWS", "main,group-playing"},
-                                {"LUMORA_WINDOWS_DELAY", "500"},
-                                {"LUMORA_PICTURES", folder}}));
-    ASSERT_TRUE(WaitLimit::Finished(m_program, 120000));
-    const std::string output = Output();
-    EXPECT_EQ(m_program.exitCode(), 0) << output;
     EXPECT_EQ(QImage(folder + "/main.png").size(), size) << output;
     EXPECT_EQ(QImage(folder + "/group-playing.png").size(), size) << output;
     EXPECT_EQ(output.find("button is disabled"), std::string::npos) << output;
@@ -391,6 +404,27 @@ TEST_P(DemoProgramSizeTest, TheMainWindowShowsEveryTextWhole) {
         unfit += line + "\n";
     }
     EXPECT_EQ(unfit, "");
+}
+
+// The cart pad opened over the split windows at those sizes, as the media browser sends it its
+// first carts: it covers no split's name and no future-log panel's text where the area has room
+// beside them. Twelve splits at 1280 x 720 and 1366 x 768 leave none: the pad's least height is
+// more than a window's and its width more than the room between two windows' names or two
+// future-log texts, so every place covers one of each; it covers no more than that.
+TEST_P(DemoProgramSizeTest, ThePadCoversTheFewestNamesAndFutureLogTexts) {
+    const QSize size = std::get<0>(GetParam());
+    const int32_t splits = std::get<1>(GetParam());
+    const std::string output = PictureWindows("media-browser,pad,main-pad");
+    ASSERT_NE(output.find("The pad shows 2 carts in the main window."), std::string::npos) << output;
+    const std::size_t names = LinesWith(output, "The pad covers the name of ").size();
+    const std::size_t texts = LinesWith(output, "The pad covers the future-log text of ").size();
+    const bool roomBeside = splits < 12 || size.height() >= 1080;
+    EXPECT_LE(texts, roomBeside ? 0u : 1u) << output;
+    EXPECT_LE(names, roomBeside ? 0u : 1u) << output;
+    if (roomBeside) {
+        EXPECT_NE(output.find("The pad covers no split's name or future-log text."), std::string::npos)
+            << output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DemoProgramSizeTest,

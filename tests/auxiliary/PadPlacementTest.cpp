@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -27,10 +30,10 @@ std::vector<PadPlacement::Part> Parts(const std::vector<QRect>& titles,
                                       const std::vector<QRect>& logViews = {}) {
     std::vector<PadPlacement::Part> parts;
     for (const QRect& title : titles) {
-        parts.push_back({PadPlacement::Kind::Title, title});
+        parts.push_back({PadPlacement::Kind::Title, title, {}});
     }
     for (const QRect& view : logViews) {
-        parts.push_back({PadPlacement::Kind::LogView, view});
+        parts.push_back({PadPlacement::Kind::LogView, view, {}});
     }
     return parts;
 }
@@ -219,14 +222,14 @@ struct Window {
 
     std::vector<PadPlacement::Part> Parts() const {
         std::vector<PadPlacement::Part> parts = {
-            {Kind::Title, Title},       {Kind::LogView, Log},
-            {Kind::LogColumn, Times},   {Kind::LogColumn, Carts},
-            {Kind::Bar, Bar},           {Kind::BarTime, Time},
-            {Kind::OtherPanel, KVT},    {Kind::StatusPanel, Status},
-            {Kind::OtherPanel, Remote},
+            {Kind::Title, Title, {}},       {Kind::LogView, Log, {}},
+            {Kind::LogColumn, Times, {}},   {Kind::LogColumn, Carts, {}},
+            {Kind::Bar, Bar, {}},           {Kind::BarTime, Time, {}},
+            {Kind::OtherPanel, KVT, {}},    {Kind::StatusPanel, Status, {}},
+            {Kind::OtherPanel, Remote, {}},
         };
         for (const QRect& tile : Tiles) {
-            parts.push_back({Kind::GroupTile, tile});
+            parts.push_back({Kind::GroupTile, tile, {}});
         }
         return parts;
     }
@@ -255,17 +258,36 @@ std::tuple<int, int, int, long long> Loss(const QRect& place, const std::vector<
 
 } // namespace
 
-// What a place hides of a window: a panel whose text may stand anywhere in it is reached into
-// by a pixel as much as whole; an area counts by the pixels hidden, more for the log view's
-// columns of times, carts and lengths than for its items' titles, little for a group tile.
+// What a place hides of a window: a future-log panel whose text it reaches into is hidden, a
+// sliver of it beside the pad or not, and one it reaches into beside its text is a text that may
+// grow under it; an area counts by the pixels hidden, more for the log view's columns of times,
+// carts and lengths than for its items' titles, little for a group tile.
 TEST(PadPlacementTest, APanelReachedIntoIsATextLostAndAnAreaCountsByWhatIsHidden) {
     const Window window({0, 0, 600, 400});
     const std::vector<PadPlacement::Part> parts = window.Parts();
     const auto hides = [&parts](const QRect& place) { return PadPlacement::WhatItHides(place, parts); };
     const QSize pixel(1, 1);
-    // A pixel of the future-log panel, or of the time left, is a text lost.
-    EXPECT_EQ(hides({window.Status.center(), pixel}).Texts, 1);
+    // A pixel of the future-log panel beside its text, or of the time left, is a text that may
+    // be lost.
+    EXPECT_EQ(hides({window.Status.topLeft(), pixel}).Texts, 1);
+    EXPECT_EQ(hides({window.Status.topLeft(), pixel}).Whole, 0);
     EXPECT_EQ(hides({window.Time.topLeft(), pixel}).Texts, 1);
+    // A pixel of its text hides the panel, and so does all of it but a sliver at either end.
+    EXPECT_EQ(hides({window.Status.center(), pixel}).Whole, 1);
+    EXPECT_EQ(hides(window.Status.adjusted(5, 0, 0, 0)).Whole, 1);
+    EXPECT_EQ(hides(window.Status.adjusted(0, 0, -5, 0)).Whole, 1);
+    // A panel that names its text hides it where the text stands, not in its middle.
+    std::vector<PadPlacement::Part> named = parts;
+    for (PadPlacement::Part& part : named) {
+        if (part.PartKind == Kind::StatusPanel) {
+            part.Text = QRect(window.Status.left() + 3, window.Status.top() + 2, 40, 14);
+        }
+    }
+    EXPECT_EQ(
+        PadPlacement::WhatItHides({window.Status.left() + 20, window.Status.top() + 5, 1, 1}, named).Whole,
+        1);
+    EXPECT_EQ(PadPlacement::WhatItHides({window.Status.center(), pixel}, named).Whole, 0);
+    EXPECT_EQ(PadPlacement::WhatItHides({window.Status.center(), pixel}, named).Texts, 1);
     // A pixel of the caption's words is a name cut; the strip beside them is not.
     EXPECT_EQ(hides({window.Title.topLeft(), pixel}).Titles, 1);
     EXPECT_TRUE(hides({window.Title.topLeft() - QPoint(5, 0), QSize(4, 4)}).Nothing());
@@ -314,6 +336,91 @@ TEST(PadPlacementTest, NoPlaceInTheAreaHidesLessThanTheOneChosen) {
                 for (int x = 0; x + pad.width() <= c.area.width(); x += 2) {
                     const QRect place(x, y, pad.width(), height);
                     ASSERT_GE(Loss(place, parts), loss) << x << "," << y << " " << height << " high";
+                }
+            }
+        }
+    }
+}
+
+// Where the pad cannot keep both a split's name and a future-log panel clear, the panel's text
+// comes first: a text cut is not read, whatever sliver of its panel shows. Reaching into the
+// panel beside its text comes after the name: the text is read, and it may grow under the pad.
+TEST(PadPlacementTest, APanelsTextComesBeforeANameAndANameBeforeThePanelBesideItsText) {
+    // The area holds places from x 0 to 268: each clear of the name (x 100 to 109) reaches into
+    // the panel (x 300 on).
+    const QSize area(500, 245);
+    const QRect name(100, 10, 10, 12);
+    const QRect panel(300, 100, 200, 20);
+    const struct {
+        const char* text;
+        QRect textArea;
+        bool nameClear;
+    } cases[] = {
+        {"the places clear of the name reach the text", {310, 102, 30, 16}, false},
+        {"a place clear of the name reaches the panel beside its text", {400, 102, 50, 16}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<PadPlacement::Part> parts = {{Kind::Title, name, {}},
+                                                       {Kind::StatusPanel, panel, c.textArea}};
+        const QRect place = PadPlacement::Place(area, {232, 245}, 245, parts);
+        ASSERT_FALSE(place.isEmpty());
+        EXPECT_EQ(!place.intersects(name), c.nameClear) << place.x();
+        EXPECT_FALSE(place.intersects(c.textArea)) << place.x();
+    }
+}
+
+// However split windows of any size are tiled, and however large the pad, no place in the area
+// hides less than the one chosen, tried at every pixel: a place one pixel inside a part's edge
+// leaves a line of it and so does not hide it whole.
+TEST(PadPlacementTest, NoPlaceAtAnyPixelHidesLessThanTheOneChosen) {
+    struct Case {
+        QSize area;
+        int splits;
+        int columns;
+        QSize pad;
+    };
+    std::vector<Case> cases = {{{1013, 743}, 11, 4, {592, 447}}};
+    std::mt19937 random(1097);
+    const auto between = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int n = 0; n < 5; ++n) {
+        const int splits = between(2, 12);
+        cases.push_back({{between(700, 1200), between(500, 800)},
+                         splits,
+                         between(1, std::min(splits, 4)),
+                         {between(232, 600), between(245, 450)}});
+    }
+    const int least = 245;
+    for (const Case& c : cases) {
+        const int rows = (c.splits + c.columns - 1) / c.columns;
+        SCOPED_TRACE(std::to_string(c.splits) + " splits in " + std::to_string(c.area.width()) + "x" +
+                     std::to_string(c.area.height()) + ", pad " + std::to_string(c.pad.width()) + "x" +
+                     std::to_string(c.pad.height()));
+        std::vector<PadPlacement::Part> parts;
+        const int width = c.area.width() / c.columns;
+        const int height = c.area.height() / rows;
+        for (int split = 0; split < c.splits; ++split) {
+            for (const PadPlacement::Part& part :
+                 Window({split % c.columns * width, split / c.columns * height, width - 1, height - 1})
+                     .Parts()) {
+                if (!part.Area.isEmpty()) {
+                    parts.push_back(part);
+                }
+            }
+        }
+        const QRect chosen = PadPlacement::Place(c.area, c.pad, least, parts);
+        ASSERT_FALSE(chosen.isEmpty());
+        const auto loss = Loss(chosen, parts);
+        const int padWidth = std::min(c.pad.width(), c.area.width());
+        for (const int tall : {least, std::min(c.pad.height(), c.area.height())}) {
+            for (int y = 0; y + tall <= c.area.height(); ++y) {
+                for (int x = 0; x + padWidth <= c.area.width(); ++x) {
+                    const QRect place(x, y, padWidth, tall);
+                    ASSERT_GE(Loss(place, parts), loss)
+                        << x << "," << y << " " << tall << " high; chosen " << chosen.x() << "," << chosen.y()
+                        << " " << chosen.height() << " high";
                 }
             }
         }

@@ -484,22 +484,25 @@ QRect InArea(const QWidget& widget, const QMdiArea& area) {
 }
 
 // The split windows tiled as the main window tiles them, at the sizes an operator runs it at, with
-// four and with twelve splits. The pad never hides a split's whole log view, future-log panel or
-// bar. Where the area leaves room it reaches into no split's name, no future-log panel and no
-// time left on a bar, and with four splits it hides none of the log views' times, carts and
-// lengths; where twelve splits leave no band as tall as the pad (the tiled titles stand closer
-// than the pad's least height), it cuts one name and reaches into no more than two of the texts.
+// four and with twelve splits. The pad never hides a split's whole log view or bar. Where the area
+// leaves room it reaches into no split's name, no future-log panel and no time left on a bar, and
+// with four splits it hides none of the log views' times, carts and lengths; where twelve splits
+// leave no band as tall as the pad (the tiled titles and status bars stand closer than the pad's
+// least height, and the room between two names or two future-log texts is narrower than the pad),
+// it covers one name and one future-log text, the fewest any place can, and reaches into no more
+// than two of the texts beside.
 TEST_F(CartPadTest, ThePadHidesWhatTheOperatorReadsLeastOfTheSplitWindows) {
     const struct {
         const char* name;
         QSize area; // the main window's area for the split windows at that screen size
         int16_t splits;
-        int names; // the split names it may cut
-        int texts; // the future-log panels and times left it may reach into
+        int names;       // the split names it may cut
+        int futureTexts; // the future-log panels' texts it may cover
+        int texts;       // the future-log panels beside their texts and times left it may reach into
     } cases[] = {
-        {"1280x720, 4 splits", {1085, 623}, 4, 0, 0},   {"1366x768, 4 splits", {1171, 671}, 4, 0, 0},
-        {"1920x1080, 4 splits", {1725, 983}, 4, 0, 0},  {"1280x720, 12 splits", {1085, 623}, 12, 1, 2},
-        {"1366x768, 12 splits", {1171, 671}, 12, 1, 2}, {"1920x1080, 12 splits", {1725, 983}, 12, 0, 0},
+        {"1280x720, 4 splits", {1085, 623}, 4, 0, 0, 0},   {"1366x768, 4 splits", {1171, 671}, 4, 0, 0, 0},
+        {"1920x1080, 4 splits", {1725, 983}, 4, 0, 0, 0},  {"1280x720, 12 splits", {1085, 623}, 12, 1, 1, 2},
+        {"1366x768, 12 splits", {1171, 671}, 12, 1, 1, 2}, {"1920x1080, 12 splits", {1725, 983}, 12, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -530,6 +533,7 @@ TEST_F(CartPadTest, ThePadHidesWhatTheOperatorReadsLeastOfTheSplitWindows) {
         EXPECT_TRUE(Area.viewport()->rect().contains(place)) << "whole inside the area";
         EXPECT_GE(place.height(), ControlUnits::TwipsToPixels(pad->Limits().minheight(), pad->logicalDpiY()));
         int names = 0;
+        int futureTexts = 0;
         int texts = 0;
         int columns = 0;
         for (const auto& window : windows) {
@@ -539,18 +543,22 @@ TEST_F(CartPadTest, ThePadHidesWhatTheOperatorReadsLeastOfTheSplitWindows) {
             const ProgressView& bar = window->LogPlayer().ProgressBar();
             ASSERT_TRUE(log.isVisibleTo(window.get()) && bar.isVisibleTo(window.get()));
             EXPECT_FALSE(hidesWhole(InArea(log, Area))) << "the log view of " << split;
-            EXPECT_FALSE(hidesWhole(InArea(window->FutureLogPanel(), Area)))
-                << "the future-log panel of " << split;
             EXPECT_FALSE(hidesWhole(InArea(bar, Area))) << "the bar of " << split;
             const uPanel& title = window->SplitNamePanel();
             names += place.intersects(InArea(title, title.CaptionRect(), Area)) ? 1 : 0;
-            texts += place.intersects(InArea(window->FutureLogPanel(), Area)) ? 1 : 0;
+            const uPanel& future = window->FutureLogPanel();
+            if (place.intersects(InArea(future, future.CaptionRect(), Area))) {
+                ++futureTexts;
+            } else if (place.intersects(InArea(future, Area))) {
+                ++texts;
+            }
             texts += place.intersects(InArea(bar, bar.RightTextArea(), Area)) ? 1 : 0;
             for (const QRect& column : {log.TimeColumn(), log.CartColumn()}) {
                 columns += place.intersects(InArea(log, column, Area)) ? 1 : 0;
             }
         }
         EXPECT_LE(names, c.names);
+        EXPECT_LE(futureTexts, c.futureTexts);
         EXPECT_LE(texts, c.texts);
         if (c.splits == 4) {
             EXPECT_EQ(columns, 0) << "the times, carts and lengths of a log view";

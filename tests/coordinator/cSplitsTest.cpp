@@ -8,11 +8,17 @@
 #include "split/ISplitsServices.h"
 
 #include "support/TestDataRoot.h"
+#include "support/fakes/FakeSplitDisplayServices.h"
 
+#include <QCoreApplication>
+#include <QObject>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 class cSplitsLifetimeTest : public PlatformTest {
 protected:
@@ -60,6 +66,16 @@ protected:
             }
         }
         LoadProfile();
+    }
+
+    // Three splits with a break at 10:00 whose scheduler then delivers each a log with a
+    // second break, at 11:00, newer than the working copies.
+    void DeliverASecondBreakToThreeSplits() {
+        ThreeSplitsWithBreaks({{10}, {10}, {10}});
+        for (int16_t n = 1; n <= 3; ++n) {
+            Touch(WorkingLog(n, kDay), -50);
+            WriteLog(n, kDay, Line(10 * 3600, "100") + Line(11 * 3600, "100"), 0);
+        }
     }
 };
 
@@ -248,16 +264,7 @@ TEST_F(cSplitsProfileTest, ChangedLogFilesAreReadAndTheMasterIsTold) {
 }
 
 TEST_F(cSplitsProfileTest, LogViewsAreDrawnAfterTheTakeInNotInTheTickThatTookItIn) {
-    ConfigureSplits(3);
-    AddCart("100", "Advert", 1.0);
-    for (int16_t n = 1; n <= 3; ++n) {
-        WriteLog(n, kDay, Line(10 * 3600, "100"), 100);
-    }
-    LoadProfile();
-    for (int16_t n = 1; n <= 3; ++n) {
-        Touch(WorkingLog(n, kDay), -50);
-        WriteLog(n, kDay, Line(10 * 3600, "100") + Line(11 * 3600, "100"), 0);
-    }
+    DeliverASecondBreakToThreeSplits();
     ASSERT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
     BackgroundJobs::FinishAll();
     // Each view draws every split's rows: the tick tells the master and leaves the views to
@@ -274,6 +281,44 @@ TEST_F(cSplitsProfileTest, LogViewsAreDrawnAfterTheTakeInNotInTheTickThatTookItI
         EXPECT_THAT(Displays[n].Calls, ElementsAre("UpdateLogDisplay 0")) << n;
     }
     EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG EDITED"));
+}
+
+// After a take-in the log views are drawn one a turn of the event loop: what reached the
+// program while a view was drawn (a peer's question, posted as the socket's event would be) is
+// handled before the next view is drawn, so twelve views do not hold an answer up for their sum.
+TEST_F(cSplitsProfileTest, TheLogViewsAreDrawnOneATurnWithWhatCameMeanwhileBetweenThem) {
+    DeliverASecondBreakToThreeSplits();
+    // Each view's draw posts a question to the event loop; the order in which draws and
+    // questions are handled.
+    std::vector<std::string> handled;
+    class View : public FakeSplitDisplayServices {
+    public:
+        View(int16_t number, std::vector<std::string>& handled) : m_number(number), m_handled(handled) {}
+        void UpdateLogDisplay(bool jumpToCurrentBreak) override {
+            FakeSplitDisplayServices::UpdateLogDisplay(jumpToCurrentBreak);
+            const std::string name = std::to_string(m_number);
+            m_handled.push_back("view " + name);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [this, name] { m_handled.push_back("question " + name); },
+                Qt::QueuedConnection);
+        }
+
+    private:
+        int16_t m_number;
+        std::vector<std::string>& m_handled;
+    };
+    std::vector<std::unique_ptr<View>> views;
+    for (int16_t n = 1; n <= 3; ++n) {
+        views.push_back(std::make_unique<View>(n, handled));
+        SplitDisplays[n] = views.back().get();
+    }
+    ASSERT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    FinishLogReads();
+    QCoreApplication::processEvents();
+    EXPECT_THAT(handled, ElementsAre("view 1", "question 1", "view 2", "question 2", "view 3", "question 3"));
+    for (int16_t n = 1; n <= 3; ++n) {
+        SplitDisplays[n] = &Displays[n];
+    }
 }
 
 TEST_F(cSplitsProfileTest, NoLogFileCheckWhileALogPlayerIsBusyOrACopyRuns) {

@@ -6,6 +6,7 @@
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
+#include "endtoend/StationWatch.h"
 #include "platform/IniRegistryHelper.h"
 #include "support/PrivateMountPlace.h"
 #include "support/PrivateNetwork.h"
@@ -248,56 +249,18 @@ protected:
         m_logBytesAtStart = LogBytes();
     }
 
-    // Seconds from now to the break (negative once past).
-    static double SecondsUntil(const SDate& at) {
-        const SDate now = Scenario::RealLocalNow();
-        return (at.Day - now.Day) * 86400.0 + at.Seconds - now.Seconds;
-    }
-
     // The first break at least that many seconds ahead.
-    std::size_t NextBreak(double leadSeconds) const {
-        for (std::size_t index = 0; index < m_station.Breaks.size(); ++index) {
-            if (SecondsUntil(m_station.Breaks[index]) >= leadSeconds) {
-                return index;
-            }
-        }
-        ADD_FAILURE() << "no break is left " << leadSeconds << " s ahead";
-        return m_station.Breaks.size() - 1;
-    }
+    std::size_t NextBreak(double leadSeconds) const { return EndToEnd::NextBreak(m_station, leadSeconds); }
 
     static void WaitUntilSecondsBefore(const SDate& at, double seconds) {
-        WaitUntil([&] { return SecondsUntil(at) <= seconds; }, kLongWaitMs * 2);
+        EndToEnd::WaitUntilSecondsBefore(at, seconds, kLongWaitMs * 2);
     }
 
     // Asks the question and waits for the answer: the seconds it took less those the program
-    // and the test waited for a processor meanwhile, or a large figure when none came. An answer
-    // is lost once a long wait is left with the program's waits taken off: a busy machine may
-    // keep the program from a processor for a minute and more.
+    // and the test waited for a processor meanwhile, or a large figure when none came.
     double AnswerSeconds(Peer& peer, const std::string& question, const std::string& answer) {
-        const std::size_t from = peer.Received.size();
-        peer.Write(question + "\r\n");
-        const double asked = m_program.Waits.Mark();
-        const auto heard = [&] { return peer.Received.find(answer, from) != std::string::npos; };
-        const double lost = kLongWaitMs / 1000.0;
-        // Each pass looks for what came until its start: an answer seen after a pass that found
-        // none came after that pass began.
-        double lastMissed = asked;
-        QTimer tick;
-        tick.setSingleShot(true);
-        while (!heard()) {
-            const double looking = m_program.Waits.Mark();
-            if (m_program.Waits.Unexplained(asked, looking) > lost) {
-                return lost;
-            }
-            tick.start(5);
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            if (!heard()) {
-                lastMissed = looking;
-            }
-        }
-        const double answered = m_program.Waits.Mark();
-        m_longestWholeAnswer = std::max(m_longestWholeAnswer, answered - asked);
-        return m_program.Waits.UnexplainedAnswer(asked, lastMissed, answered);
+        return EndToEnd::AnswerSeconds(m_program, peer, question, answer, kLongWaitMs / 1000.0,
+                                       m_longestWholeAnswer);
     }
 
     // Both watchers ask the time: the longer wait of the two.
@@ -341,33 +304,8 @@ protected:
         return m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][index];
     }
 
-    // Every cart of the break has its one play record, and the first of each split started within
-    // the bound of the moment the break fell due, less the time the program waited for a
-    // processor meanwhile.
     void ExpectPlayedOnTime(std::size_t index, double boundSeconds = kLateBoundSeconds) {
-        const std::string playLog = ReadFile(PlayLogPath(m_station.Breaks.front().Day));
-        double latest = -1e9;
-        double latestUnexplained = 0;
-        // A break that started late at the program's start-up may still play at this one's time.
-        const double due = DueSeconds(m_station, playLog, index);
-        for (int16_t split = 1; split <= kSplits; ++split) {
-            const DemoProfile::PlannedBreak& planned = Planned(split, index);
-            for (const std::string& reference : planned.SchedulerRefs) {
-                EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << reference << "\n" << playLog;
-            }
-            const std::vector<double> starts = PlayLogStarts(playLog, planned.SchedulerRefs.front());
-            ASSERT_EQ(starts.size(), 1u) << "split " << split;
-            const double late = starts.front() - planned.At.Seconds;
-            const double unexplained = m_program.Waits.Unexplained(
-                m_program.Waits.FromLocalSeconds(due), m_program.Waits.FromLocalSeconds(starts.front()));
-            latest = std::max(latest, late);
-            latestUnexplained = std::max(latestUnexplained, unexplained);
-            EXPECT_GE(late, -0.05) << "split " << split << " started early";
-            EXPECT_LE(unexplained, boundSeconds) << "split " << split << " started " << late << " s late";
-        }
-        std::printf(
-            "break %zu started at most %.3f s after its time, %.3f s of it not waiting for a processor\n",
-            index, latest, latestUnexplained);
+        EndToEnd::ExpectPlayedOnTime(m_program, m_station, Root(), index, boundSeconds);
     }
 
     // The bytes of the program's own logs below the data root: its trace, application and

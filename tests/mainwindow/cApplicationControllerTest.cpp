@@ -714,6 +714,19 @@ TEST_F(ApplicationControllerTest, RaisingTheSplitsOpensWindowsAndMenuItems) {
     EXPECT_TRUE(Journaled("Split3 Show"));
 }
 
+// A start of twelve splits gives every split's menu items a key of its own: 1 to 9, then 0, A
+// and B, as the operator reads them beside the split's number and name.
+TEST_F(ApplicationControllerTest, AStartOfTwelveSplitsGivesEachSplitsMenuItemsAKeyOfItsOwn) {
+    BuildStation(12);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(Shell.MenuItems.size(), 12u);
+    EXPECT_EQ(Shell.MenuItems[1], "&1 : Demo split 1");
+    EXPECT_EQ(Shell.MenuItems[9], "&9 : Demo split 9");
+    EXPECT_EQ(Shell.MenuItems[10], "&0  10 : Demo split 10");
+    EXPECT_EQ(Shell.MenuItems[11], "&A  11 : Demo split 11");
+    EXPECT_EQ(Shell.MenuItems[12], "&B  12 : Demo split 12");
+}
+
 TEST_F(ApplicationControllerTest, LoweringTheSplitsClosesWindowsAndMenuItems) {
     BuildStation(5);
     ASSERT_TRUE(Start());
