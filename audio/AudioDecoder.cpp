@@ -1,7 +1,7 @@
 // Reads a cart's audio file a piece at a time.
 #include "audio/AudioDecoder.h"
 
-#include "platform/TextCodec.h"
+#include "platform/FileHelper.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -128,9 +128,10 @@ bool AudioDecoder::Open(const std::string& path) {
     LetGoOfStandIn();
     auto source = std::make_unique<Source>();
     source->Buffer = &m_readBuffer;
-    source->Descriptor = ::open(TextCodec::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a FIFO or a device put in a cart's place: the break is cued on the playout thread.
+    source->Descriptor = FileHelper::OpenFile(path, O_RDONLY);
     struct stat status {};
-    if (source->Descriptor < 0 || ::fstat(source->Descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (source->Descriptor < 0 || ::fstat(source->Descriptor, &status) != 0) {
         return false;
     }
     source->Length = status.st_size;

@@ -304,8 +304,7 @@ int32_t cWinINET::UploadFile(const std::string& fName, const std::string& Destin
     if (measured < 0) {
         return UnableToReadSource;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(TextCodec::ToUtf8(FileHelper::NormalisePath(fName)).c_str(), "rb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(FileHelper::OpenStream(fName, "rb"), std::fclose);
     if (!file) {
         return UnableToReadSource;
     }

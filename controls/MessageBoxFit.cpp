@@ -45,13 +45,29 @@ QString KeepPathsWhole(const QString& text) {
         }
         // The closing quote is the first of its kind that no letter or digit follows, on the
         // same line ("it's" inside a path is no end of it).
-        for (qsizetype j = i + 2; j < length && text[j] != '\n'; ++j) {
-            if (text[j] == quote && (j + 1 == length || !text[j + 1].isLetterOrNumber())) {
-                mark(i, j + 1);
-                i = j;
+        qsizetype lineEnd = i + 2;
+        bool closed = false;
+        for (; lineEnd < length && text[lineEnd] != '\n'; ++lineEnd) {
+            if (text[lineEnd] == quote && (lineEnd + 1 == length || !text[lineEnd + 1].isLetterOrNumber())) {
+                mark(i, lineEnd + 1);
+                closed = true;
                 break;
             }
         }
+        if (closed) {
+            i = lineEnd;
+            continue;
+        }
+        // Not closed on its line, as an error report quotes the file it names last ("opening a
+        // temporary file '" + its name): the path runs to the end of the line's last word that
+        // holds a slash, its blanks and all.
+        const qsizetype lastSlash = text.lastIndexOf('/', lineEnd - 1);
+        qsizetype end = lastSlash;
+        while (end < lineEnd && !text[end].isSpace()) {
+            ++end;
+        }
+        mark(i, end);
+        i = end;
     }
     qsizetype wordStart = 0;
     for (qsizetype i = 0; i <= length; ++i) {

@@ -256,33 +256,20 @@ std::string NoteFileOsPath(const std::string& path) {
     return TextCodec::ToUtf8(FileHelper::NormalisePath(path));
 }
 
-// Renames the file to the name given, never over a file that has it: False (errno EEXIST)
-// when one does.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        return false;
-    }
-    // A file system that cannot refuse to replace (a network share): looked at first.
-    struct stat info {};
-    if (::lstat(to.c_str(), &info) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 // Gives the file that could not be read whole a name of its own beside it, the first free one
-// of "<day>.damaged.txt", "<day>.damaged-2.txt", ...: False (errno set) when none could be.
+// of "<day>.damaged.txt", "<day>.damaged-2.txt", ...: False (errno set) when none could be. A
+// file the day's note can be read from keeps the day's name too, until the new note is renamed
+// over it, so that a stop between the two leaves the day a note that a start reads; one that
+// holds nothing to read (a FIFO, a device) simply moves.
 bool SetAside(const std::string& path, std::string& aside) {
     constexpr int32_t kMostNames = 1000;
+    const bool readable = !FileHelper::HoldsNoRegularFile(path);
     const std::string stem = FileHelper::StripExtension(path);
     for (int32_t n = 1; n <= kMostNames; ++n) {
         aside =
             stem + cAiredBreaks::SetAsideMark + (n == 1 ? "" : "-" + GeneralHelper::LongToText(n)) + ".txt";
-        if (RenameWithoutReplacing(NoteFileOsPath(path), NoteFileOsPath(aside))) {
+        if (readable ? FileHelper::KeepAlsoAs(path, aside)
+                     : FileHelper::RenameWithoutReplacing(path, aside)) {
             return true;
         }
         if (errno != EEXIST) {
@@ -484,12 +471,23 @@ cAiredBreaks::FileSeen cAiredBreaks::SeenOf(const struct stat& info) {
 
 std::string cAiredBreaks::ReadFile(const std::string& path, Day& into, FileSeen& seen) const {
     seen = FileSeen{};
-    const int fd = ::open(NoteFileOsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device under the name would hold the playout thread in its open or its reads,
+    // waiting for a writer that may never come: it is no note, and it is not opened.
+    int fd = -1;
+    if (FileHelper::HoldsNoRegularFile(path)) {
+        errno = FileHelper::NotARegularFile;
+    } else {
+        fd = FileHelper::OpenFile(path, O_RDONLY);
+    }
     if (fd < 0) {
         if (errno == ENOENT) {
             return {};
         }
-        const std::string problem = "it cannot be opened: " + std::string(std::strerror(errno));
+        const std::string problem =
+            errno == FileHelper::NotARegularFile
+                ? std::string("it is not a regular file (a FIFO, a device or a socket) "
+                              "and was not opened")
+                : "it cannot be opened: " + std::string(std::strerror(errno));
         seen = Look(path);
         return problem;
     }
@@ -719,7 +717,9 @@ bool cAiredBreaks::WriteDayWhole(int32_t day, Day& known, const std::string& pat
             return false;
         }
         known.SetAsideOwed = false;
-        known.Seen = FileSeen{};
+        // Still under the day's name too (unless it held nothing to read), until the new note
+        // takes it.
+        known.Seen = Look(path);
         kept = "It is kept as " + aside + ", and ";
         twGeneral::DebugLog("cAiredBreaks: " + path + " is set aside as " + aside, 5, 0);
     }
@@ -764,7 +764,7 @@ bool cAiredBreaks::AppendTo(const std::string& path, const std::string& text, co
         if (!FileHelper::CreateFolderPath(FileHelper::FolderOf(path))) {
             return false;
         }
-        const int fd = ::open(NoteFileOsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        const int fd = FileHelper::OpenFile(path, O_WRONLY | O_APPEND | O_CREAT, nullptr, 0644);
         if (fd < 0) {
             return false;
         }

@@ -5,8 +5,11 @@
 // whatever carts they share with their neighbours. One file a day of the breaks' log, read once
 // and kept up to date in memory as the splits play. A file that cannot be read whole is named
 // once and set aside under a name that says so, and the day's note goes on in a new file that
-// holds all this run knows; so does a file replaced, removed or changed under its name while
-// the program writes it, so that no note goes where no start will read it.
+// holds all this run knows (the damaged file keeps the day's name until the new one is renamed
+// over it, so that a stop in between leaves the day a note a start reads; a FIFO or a device
+// under the name is no note, and is set aside without being opened); so does a file replaced,
+// removed or changed under its name while the program writes it, so that no note goes where no
+// start will read it.
 #pragma once
 
 #include "foundation/cHeldRecords.h"

@@ -26,7 +26,7 @@ std::string OsPath(const std::string& path) {
 }
 
 int OpenForAppending(const std::string& filename) {
-    return ::open(OsPath(filename).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    return FileHelper::OpenFile(filename, O_WRONLY | O_APPEND | O_CREAT, nullptr, 0644);
 }
 
 std::string TwoDigitField(int64_t value) {
@@ -392,7 +392,7 @@ int32_t cCSVFile::OpenFile(const std::string& filename, const std::string& separ
             m_separator = "\t";
         }
     }
-    m_readFile = std::fopen(OsPath(filename).c_str(), "rb");
+    m_readFile = FileHelper::OpenStream(filename, "rb");
     if (m_readFile == nullptr) {
         return ErrOpenFailed;
     }

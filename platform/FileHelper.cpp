@@ -22,6 +22,17 @@ namespace FileHelper {
 namespace {
 
 std::string g_failWritesContaining;
+StepHook g_stepHook;
+
+// False (errno set) when a test's hook fails the step.
+bool StepGoesOn(std::string_view step, const std::string& path) {
+    const int failure = g_stepHook ? g_stepHook(step, path) : 0;
+    if (failure != 0) {
+        errno = failure;
+        return false;
+    }
+    return true;
+}
 
 bool IsSeparator(char character) {
     return character == '/' || character == '\\';
@@ -173,6 +184,9 @@ bool ReplaceThroughTemporary(const std::string& path, const std::function<bool(i
 
     std::string temporary;
     int fd = -1;
+    if (!StepGoesOn("create", path)) {
+        return fail("Cannot create a temporary file beside \"" + path + "\": " + SystemError(errno));
+    }
     for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08X", QRandomGenerator::global()->generate());
@@ -191,6 +205,9 @@ bool ReplaceThroughTemporary(const std::string& path, const std::function<bool(i
     if (WriteFailureInjected(path)) {
         ok = false;
         fillError = "Cannot write \"" + path + "\": " + SystemError(ENOSPC);
+    } else if (!StepGoesOn("write", path)) {
+        ok = false;
+        fillError = "Cannot write \"" + path + "\": " + SystemError(errno);
     } else {
         ok = fill(fd, fillError);
     }
@@ -200,7 +217,7 @@ bool ReplaceThroughTemporary(const std::string& path, const std::function<bool(i
         if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
             ::fchmod(fd, old.st_mode & 07777);
         }
-        if (durable && ::fsync(fd) != 0) {
+        if (durable && (!StepGoesOn("flush", path) || ::fsync(fd) != 0)) {
             ok = false;
             fillError = "Cannot flush \"" + path + "\": " + SystemError(errno);
         }
@@ -209,7 +226,7 @@ bool ReplaceThroughTemporary(const std::string& path, const std::function<bool(i
         ok = false;
         fillError = "Cannot close \"" + path + "\": " + SystemError(errno);
     }
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (ok && (!StepGoesOn("rename", path) || ::rename(temporary.c_str(), target.c_str()) != 0)) {
         ok = false;
         fillError = "Cannot replace \"" + path + "\": " + SystemError(errno);
     }
@@ -217,7 +234,7 @@ bool ReplaceThroughTemporary(const std::string& path, const std::function<bool(i
         ::unlink(temporary.c_str());
         return fail(fillError);
     }
-    if (!durable) {
+    if (!durable || !StepGoesOn("flush folder", path)) {
         return true;
     }
     // Make the rename itself durable; a failure here does not undo the write.
@@ -230,12 +247,8 @@ bool ReplaceThroughTemporary(const std::string& path, const std::function<bool(i
 }
 
 bool CopyOneFile(const std::string& source, const std::string& target, std::string* error) {
-    const std::string sourcePath = OsPath(source);
-    const int in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenFile(source, O_RDONLY, error);
     if (in < 0) {
-        if (error != nullptr) {
-            *error = "Cannot open \"" + source + "\": " + SystemError(errno);
-        }
         return false;
     }
     const bool ok = ReplaceThroughTemporary(
@@ -493,20 +506,90 @@ std::vector<std::string> ListFolders(const std::string& folder) {
     return ListEntries(folder, QDir::Dirs);
 }
 
+int OpenFile(const std::string& path, int flags, std::string* error, unsigned mode) {
+    const auto fail = [&](int code) {
+        if (error != nullptr) {
+            *error =
+                code == NotARegularFile
+                    ? "Cannot open \"" + path + "\": it is not a regular file (a FIFO, a device or a socket)"
+                    : "Cannot open \"" + path + "\": " + SystemError(code);
+        }
+        errno = code;
+        return -1;
+    };
+    if (path.empty()) {
+        return fail(ENOENT);
+    }
+    // Non-blocking, the open of a FIFO returns at once (or fails, for writing with no reader)
+    // and a terminal does not become the program's; what the name holds is then known from
+    // the open file itself, so a file put in its place meanwhile cannot slip through.
+    const int fd = ::open(OsPath(path).c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        return fail(errno);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(code);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(info.st_mode) ? EISDIR : NotARegularFile);
+    }
+    // A regular file's reads and writes wait for the disk as they always do.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::FILE* OpenStream(const std::string& path, const char* mode, std::string* error) {
+    const std::string_view kind = mode;
+    int flags = O_RDONLY;
+    if (kind == "wb") {
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+    } else if (kind == "ab") {
+        flags = O_WRONLY | O_CREAT | O_APPEND;
+    } else if (kind != "rb") {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = OpenFile(path, flags, error);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(fd, mode);
+    if (stream == nullptr) {
+        const int code = errno;
+        ::close(fd);
+        errno = code;
+    }
+    return stream;
+}
+
+bool HoldsNoRegularFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(OsPath(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+           !S_ISDIR(info.st_mode);
+}
+
 bool ReadWholeFile(const std::string& path, std::string& text, std::string* error) {
     text.clear();
     const auto fail = [&](const std::string& description) {
+        const int code = errno;
         if (error != nullptr) {
             *error = description;
         }
+        errno = code;
         return false;
     };
     if (path.empty()) {
+        errno = ENOENT;
         return fail("No file name");
     }
-    const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    std::string openError;
+    const int fd = OpenFile(path, O_RDONLY, &openError);
     if (fd < 0) {
-        return fail("Cannot open \"" + path + "\": " + SystemError(errno));
+        return fail(openError);
     }
     std::string content;
     char buffer[65536];
@@ -518,6 +601,7 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string* erro
         if (got < 0) {
             const int readError = errno;
             ::close(fd);
+            errno = readError;
             return fail("Cannot read \"" + path + "\": " + SystemError(readError));
         }
         if (got == 0) {
@@ -598,7 +682,7 @@ bool AppendRecord(int fd, const std::string& path, const std::string& bytes, std
 }
 
 bool EndsInsideLine(const std::string& path) {
-    const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenFile(path, O_RDONLY);
     if (fd < 0) {
         return false;
     }
@@ -612,6 +696,66 @@ bool EndsInsideLine(const std::string& path) {
     return inside;
 }
 
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    const std::string source = OsPath(from);
+    const std::string target = OsPath(to);
+    if (!StepGoesOn("rename", to)) {
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return false;
+    }
+    // A file system that cannot refuse to replace (a network share): looked at first.
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(source.c_str(), target.c_str()) == 0;
+}
+
+bool KeepAlsoAs(const std::string& from, const std::string& to, std::string* error) {
+    const auto fail = [&](int code, const std::string& text) {
+        if (error != nullptr) {
+            *error = text + ": " + SystemError(code);
+        }
+        errno = code;
+        return false;
+    };
+    if (StepGoesOn("link", to) && ::link(OsPath(from).c_str(), OsPath(to).c_str()) == 0) {
+        return true;
+    }
+    const int linkError = errno;
+    // Refused because the name is taken, or the file is not there: a copy would be refused too.
+    if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != ENOSYS && linkError != EMLINK) {
+        return fail(linkError, "Cannot give \"" + from + "\" the name \"" + to + "\"");
+    }
+    // A file system without links: a whole copy under a name of its own first, which then
+    // takes the name only where none has it.
+    if (!StepGoesOn("copy", to)) {
+        return fail(errno, "Cannot copy \"" + from + "\" to \"" + to + "\"");
+    }
+    const std::string copy = StripExtension(to) + ".copy-" + std::to_string(::getpid()) + ".tmp";
+    std::string copyError;
+    if (!CopyOneFile(from, copy, &copyError)) {
+        const int code = errno != 0 ? errno : EIO;
+        if (error != nullptr) {
+            *error = copyError;
+        }
+        errno = code;
+        return false;
+    }
+    if (!RenameWithoutReplacing(copy, to)) {
+        const int code = errno;
+        ::unlink(OsPath(copy).c_str());
+        return fail(code, "Cannot give the copy of \"" + from + "\" the name \"" + to + "\"");
+    }
+    return true;
+}
+
 bool FlushFile(const std::string& path, std::string* error) {
     const auto fail = [&](int code) {
         if (error != nullptr) {
@@ -623,7 +767,7 @@ bool FlushFile(const std::string& path, std::string* error) {
     if (WriteFailureInjected(path)) {
         return fail(ENOSPC);
     }
-    const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenFile(path, O_RDONLY);
     if (fd < 0) {
         return fail(errno);
     }
@@ -647,6 +791,10 @@ bool FlushFolderOf(const std::string& path) {
     return flushed;
 }
 
+void SetStepHookForTests(StepHook hook) {
+    g_stepHook = std::move(hook);
+}
+
 void FailWritesForTests(const std::string& pathContains) {
     g_failWritesContaining = pathContains;
 }
@@ -657,6 +805,7 @@ bool WriteFailureInjected(const std::string& path) {
 
 void ResetForTests() {
     g_failWritesContaining.clear();
+    g_stepHook = nullptr;
 }
 
 } // namespace FileHelper

@@ -5,8 +5,12 @@
 
 #include "platform/SDate.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace FileHelper {
@@ -69,7 +73,24 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
 // The names of the sub-folders, sorted the same way.
 std::vector<std::string> ListFolders(const std::string& folder);
 
-// The whole file; False with an error text when it cannot be read.
+// The errno of a name that holds something other than a regular file or a folder: a FIFO, a
+// device or a socket.
+constexpr int NotARegularFile = ENXIO;
+// Opens the file as open(2) does with the flags given (O_RDONLY, O_WRONLY | O_APPEND | O_CREAT,
+// ...; closed on exec), never waiting: a name that holds no regular file is refused without a
+// byte read or written, since opening a FIFO waits for a peer that may never come and a device
+// may wait for its hardware, and the playout thread opens the files it reads and writes. -1
+// with errno set (NotARegularFile, or EISDIR for a folder) and, when asked, an error text
+// naming the file. mode is a new file's, before the umask.
+int OpenFile(const std::string& path, int flags, std::string* error = nullptr, unsigned mode = 0666);
+// The same as a stream, for the modes "rb", "wb" and "ab" (binary: CR LF passes unchanged).
+std::FILE* OpenStream(const std::string& path, const char* mode, std::string* error = nullptr);
+// What a stat of the name says it holds: True when it holds something that is neither a
+// regular file nor a folder, which no reader of ours opens.
+bool HoldsNoRegularFile(const std::string& path);
+
+// The whole file; False (errno set, ENOENT when the name holds nothing) with an error text
+// when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text, std::string* error = nullptr);
 // Replaces the file with the text by writing a temporary file beside it and renaming
 // it over the old one, so readers see the old or the new file and never half of one.
@@ -89,6 +110,16 @@ bool AppendRecord(int fd, const std::string& path, const std::string& bytes, std
 // A missing or empty file ends on no line.
 bool EndsInsideLine(const std::string& path);
 
+// Renames the file to the name given, never over a file that has that name: False (errno
+// EEXIST) when one does.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+// Gives the file a second name beside its own, never over a file that has that name, and
+// leaves it under its own name too: a reader of the first name finds the file there at every
+// instant. A hard link, or where the file system has none (some shares) a whole copy made
+// through a temporary file. False (errno set, EEXIST when the name is taken, and the error
+// text) when the file does not have the second name.
+bool KeepAlsoAs(const std::string& from, const std::string& to, std::string* error = nullptr);
+
 // Makes what was written to the file durable (fsync), so that a rename that puts it in
 // place can never bring back an empty or half file after a power loss. False (errno set)
 // when the file cannot be flushed.
@@ -105,6 +136,14 @@ void FailWritesForTests(const std::string& pathContains);
 // True when a write of this path must fail (see FailWritesForTests). Writers of their own,
 // such as the line appenders, ask it before they write.
 bool WriteFailureInjected(const std::string& path);
+// Tests only: called before each step this module takes to change a folder's files (the step:
+// "create" a temporary file, "write" it, "flush" it, "rename" it over its target, "flush
+// folder", "link" a second name, "copy") with the path the step is for. A stop of the program
+// there leaves the files as they are when it is called; an error number other than 0 makes the
+// step fail with it (ENOSPC as on a full disk, EPERM for a link where the file system has
+// none). An empty hook ends it.
+using StepHook = std::function<int(std::string_view step, const std::string& path)>;
+void SetStepHookForTests(StepHook hook);
 void ResetForTests();
 
 } // namespace FileHelper

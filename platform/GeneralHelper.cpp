@@ -180,12 +180,11 @@ bool AppendLinesToFile(const std::string& file, std::string lines) {
     if (file.empty()) {
         return false;
     }
-    const std::string path = TextCodec::ToUtf8(FileHelper::NormalisePath(file));
     // A line that an earlier failure could not take back must not have these glued on.
     if (FileHelper::EndsInsideLine(file)) {
         lines.insert(0, "\r\n");
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = FileHelper::OpenFile(file, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) {
         return false;
     }

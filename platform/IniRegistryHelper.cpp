@@ -5,6 +5,7 @@
 #include "platform/GeneralHelper.h"
 #include "platform/IniFile.h"
 
+#include <cerrno>
 #include <functional>
 #include <map>
 
@@ -36,16 +37,19 @@ OpenBatch* FindBatch(const std::string& file) {
     return found == Batches().end() ? nullptr : &found->second;
 }
 
-// A missing file is an empty document; False only for a file that exists and cannot be
-// read, which must never be replaced by what little a write would put in its place.
+// A missing file is an empty document; False only for a name that holds something and cannot
+// be read, which must never be replaced by what little a write would put in its place: a file
+// without the rights, or a FIFO or a device, which is not opened to wait for a writer.
 bool LoadFile(const std::string& file, IniFile& document) {
     const std::string path = PathKey(file);
-    if (!FileHelper::FileExists(path)) {
-        document = IniFile();
-        return true;
-    }
     std::string bytes;
-    if (!FileHelper::ReadWholeFile(path, bytes, &g_lastFileProblem)) {
+    std::string problem;
+    if (!FileHelper::ReadWholeFile(path, bytes, &problem)) {
+        if (errno == ENOENT) {
+            document = IniFile();
+            return true;
+        }
+        g_lastFileProblem = problem;
         return false;
     }
     document = IniFile::Parse(bytes);

@@ -13,7 +13,9 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -54,14 +56,22 @@ bool IsTrueText(const std::string& text) {
     return ec == std::errc() && ptr != text.data() && number != 0;
 }
 
-// Seconds of audio in the file; 0 when libsndfile cannot read it.
+// Seconds of audio in the file; 0 when libsndfile cannot read it, or it is no file (a FIFO in a
+// cart's place is not waited on: a cue looks carts up on the playout thread).
 double AudioFileLength(const std::string& path) {
     SF_INFO info{};
-    SNDFILE* file = sf_open(TextCodec::ToUtf8(path).c_str(), SFM_READ, &info);
+    const int fd = FileHelper::OpenFile(path, O_RDONLY);
+    if (fd < 0) {
+        return 0;
+    }
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (file != nullptr) {
+        sf_close(file);
+    }
+    ::close(fd);
     if (file == nullptr) {
         return 0;
     }
-    sf_close(file);
     if (info.samplerate <= 0 || info.frames <= 0) {
         return 0;
     }

@@ -3,8 +3,6 @@
 #include "platform/FileHelper.h"
 #include "platform/TextCodec.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -16,20 +14,11 @@ std::string OsPath(const std::string& path) {
 }
 
 std::FILE* OpenForReading(const std::string& path) {
-    std::FILE* file = std::fopen(OsPath(path).c_str(), "rb");
-    // A folder opens for reading here but gives no line: it fails now, as a file that
-    // cannot be read, not later as a read error.
-    struct stat info {};
-    if (file != nullptr && ::fstat(::fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        errno = EISDIR;
-        return nullptr;
-    }
-    return file;
+    return FileHelper::OpenStream(path, "rb");
 }
 
 std::FILE* OpenForWriting(const std::string& path) {
-    return std::fopen(OsPath(path).c_str(), "wb");
+    return FileHelper::OpenStream(path, "wb");
 }
 
 double Position(std::FILE* file) {

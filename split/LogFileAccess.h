@@ -13,7 +13,8 @@ namespace LogFileAccess {
 // The path as the operating system takes it ("\" read as a separator, UTF-8).
 std::string OsPath(const std::string& path);
 // Binary modes, so CR LF line ends pass through unchanged; null on failure (errno set). A
-// folder is no file to read: EISDIR.
+// folder is no file to read (EISDIR), nor is a FIFO or a device, which is never waited on
+// (FileHelper::NotARegularFile).
 std::FILE* OpenForReading(const std::string& path);
 std::FILE* OpenForWriting(const std::string& path);
 // 1-based position of the next byte to be read.

@@ -483,6 +483,8 @@ private:
     bool FirstShowingOfCopyProblem(const std::string& cause);
     void ShowCopyProblem(const std::string& text);
     void ReportLogCopyError(int32_t error);
+    // Names the copy problem met (LogCopyProblem) in the application log.
+    void NameCopyProblem() const;
 
     void RaiseCurrentBreakChanged();
     void RaiseUpdateDisplay(bool JumpToCurrentBreak);

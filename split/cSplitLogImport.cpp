@@ -5,6 +5,7 @@
 #include "split/cSplit.h"
 
 #include "foundation/FoundationGlobals.h"
+#include "foundation/Tools45_Common.h"
 #include "foundation/twGeneral.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
@@ -339,6 +340,7 @@ void cSplit::CopyProblem(const std::string& problem, const std::string& box) {
     m_logCopyProblem = problem;
     if (FirstShowingOfCopyProblem(box)) {
         ShowCopyProblem(box);
+        NameCopyProblem();
     }
 }
 
@@ -348,6 +350,9 @@ void cSplit::CopyError(int32_t error) {
 
 void cSplit::CopyNotInstalled(const std::string& problem) {
     m_logCopyProblem = problem;
+    if (FirstShowingOfCopyProblem(problem)) {
+        NameCopyProblem();
+    }
 }
 
 void cSplit::CopyStarted() {
@@ -392,6 +397,24 @@ void cSplit::ShowCopyProblem(const std::string& text) {
 void cSplit::ReportLogCopyError(int32_t error) {
     const std::string context = "writing to the local log file \n";
     m_logCopyProblem = "The log cannot be copied: " + LogFileAccess::ErrorText(error);
-    twGeneral::NoticeError(context, error,
-                           !FirstShowingOfCopyProblem(context + GeneralHelper::LongToText(error)));
+    const bool first = FirstShowingOfCopyProblem(context + GeneralHelper::LongToText(error));
+    twGeneral::NoticeError(context, error, !first);
+    if (first) {
+        NameCopyProblem();
+    }
+}
+
+// A split whose log cannot be copied airs none of what its scheduler delivers, and the engineer
+// reads the application log after the fact: each problem is named there once, as its notice is
+// shown, until a copy works again; with the file or folder it concerns (the problem's second
+// line, else the working folder), quoted so that a blank in it keeps it whole.
+void cSplit::NameCopyProblem() const {
+    const std::size_t lineEnd = m_logCopyProblem.find('\n');
+    const std::string path = lineEnd != std::string::npos ? m_logCopyProblem.substr(lineEnd + 1)
+                                                          : FileHelper::FolderOf(CurrentLogFileName);
+    std::string text = m_logCopyProblem.substr(0, lineEnd);
+    if (!path.empty()) {
+        text += " (\"" + path + "\")";
+    }
+    Tools45_Common::WriteAppLog("Split " + GeneralHelper::LongToText(m_splitNumber), text);
 }

@@ -164,6 +164,9 @@ void LogViewModel::DrawMessage(const std::string& message, LogPicture& picture) 
     while (start <= message.size()) {
         const std::size_t end = std::min(message.find('\n', start), message.size());
         std::string rest = message.substr(start, end - start);
+        // A line that begins with a separator is the problem's file or folder: a blank in it
+        // ("Lumora Network") is part of its name, so it is broken only after a separator.
+        const bool path = !rest.empty() && (rest[0] == '/' || rest[0] == '\\');
         do {
             if (fits(rest)) {
                 lines.push_back(rest);
@@ -174,15 +177,15 @@ void LogViewModel::DrawMessage(const std::string& message, LogPicture& picture) 
             while (cut < rest.size() && fits(rest.substr(0, cut + 1))) {
                 ++cut;
             }
-            const std::size_t blank = rest.rfind(' ', cut);
-            const std::size_t slash = rest.rfind('/', cut - 1);
+            const std::size_t blank = path ? std::string::npos : rest.rfind(' ', cut);
+            const std::size_t slash = rest.find_last_of(path ? "/\\" : "/", cut - 1);
             if (blank != std::string::npos && blank > 0) {
                 cut = blank;
             } else if (slash != std::string::npos && slash > 0) {
                 cut = slash + 1;
             }
             lines.push_back(rest.substr(0, cut));
-            rest = rest.substr(rest[cut < rest.size() ? cut : 0] == ' ' ? cut + 1 : cut);
+            rest = rest.substr(!path && rest[cut < rest.size() ? cut : 0] == ' ' ? cut + 1 : cut);
         } while (!rest.empty());
         start = end + 1;
     }

@@ -84,7 +84,8 @@ public:
                   LogPicture& picture, std::vector<DisplayRow>& rows) const;
     // Draws a message in place of the rows: its lines from the view's top, in black, each
     // wrapped at blanks to the view's width (a word wider than the view broken after its last
-    // slash that fits, else where it must), as many whole lines as the view holds.
+    // slash that fits, else where it must), as many whole lines as the view holds. A line that
+    // begins with a separator is a path, blanks and all: broken only after a separator.
     void DrawMessage(const std::string& message, LogPicture& picture) const;
 
 private:

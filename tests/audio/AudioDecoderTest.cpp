@@ -1,8 +1,9 @@
 // Reading a cart's audio as stereo: which channel of the file goes to which side, through
-// reads of any size and after a seek.
+// reads of any size and after a seek; a FIFO in a cart's place is no audio, and not waited on.
 #include "audio/AudioDecoder.h"
 
 #include "AudioTestSignals.h"
+#include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
 
 #include <string>
@@ -106,6 +107,21 @@ TEST_F(AudioDecoderTest, ReservingLeavesWhatItReadsIntact) {
             ASSERT_EQ(out[static_cast<std::size_t>(frame) * 2 + 1], file.At(frame, 1)) << frame;
         }
     }
+}
+
+// A FIFO where a cart's audio file stands (as a file on a share that stopped answering stands
+// there): a cue opens carts on the playout thread, so the open fails at once instead of waiting
+// for a writer that never comes.
+TEST_F(AudioDecoderTest, AFifoInACartsPlaceIsNotOpenedNorWaitedOn) {
+    FifoInPlace fifo(Path("1001.wav"), Root());
+    std::string whyNot;
+    ASSERT_TRUE(fifo.Made(whyNot)) << whyNot;
+    AudioDecoder decoder;
+    bool opened = true;
+    EXPECT_TRUE(fifo.EndsWithoutWaiting([&] { opened = decoder.Open(Path("1001.wav")); }))
+        << "it waited on the FIFO";
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(decoder.IsOpen());
 }
 
 } // namespace

@@ -64,6 +64,9 @@ TEST(MessageBoxFitTest, APathIsNeverBrokenAcrossLines) {
          "/home/lumora/Lumora Network v4.5/Split Logs/20261216.log", "\": No space left on device"},
         {"The log of split 3 is read from ", "/srv/logs/split-3/2026-12-16.log",
          " while the scheduler's copy is missing."},
+        // The break save's report quotes the folder without closing the quote.
+        {"There was a problem opening a temporary file '", "/srv/st5 two words/Demo/work1",
+         " and the error's description was reported as : \n\n\"No space left on device\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -1,7 +1,9 @@
 // The real program and the breaks around its start: one that falls due while it starts airs
 // late, one cut short by a kill is named at the next start with the items that did not air,
 // none of which airs again, one a master fired early stays itself across a restart, and one a
-// master dumped on air is named as the master's dump, not as a break the station missed.
+// master dumped on air is named as the master's dump, not as a break the station missed; and the
+// note of what aired that a start reads: damaged, stopped in its repair or a FIFO in its place,
+// it neither makes a break air again nor holds one back.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
@@ -21,11 +23,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -167,6 +171,45 @@ protected:
             ++index;
         }
         ASSERT_NE(m_output.find(PlayingLine(m_station.Breaks[index])), std::string::npos) << m_output;
+    }
+
+    // The station of a test master, its breaks that many seconds apart, started: its first break
+    // airs by the clock and is noted whole.
+    void StartAndAirTheFirstBreak(int32_t spacingSeconds) {
+        ASSERT_TRUE(m_master.Listen());
+        Build(10, m_master.Port(), spacingSeconds);
+        StartProgram();
+        ASSERT_TRUE(MasterConnected(1));
+        ASSERT_TRUE(WaitUntil([&] { return NotedPlays(0) == ItemsOf(0); }, kLongWaitMs * 2))
+            << NotedPlays(0) << " of " << ItemsOf(0) << " items noted";
+    }
+    // The file of the note of what aired on the day, and the name its first damaged one is kept
+    // under.
+    std::string NoteFile(int32_t day) const {
+        return cAiredBreaks(m_station.ToolDataFolder + "/AiredBreaks").FileForDay(day);
+    }
+    static std::string SetAsideOf(const std::string& note) {
+        return note.substr(0, note.size() - 4) + cAiredBreaks::SetAsideMark + ".txt";
+    }
+    // A master fires break 1 (fired) early; once every split has aired it whole and the note
+    // holds it, after break 0, the program is stopped (a kill): its records of the break then.
+    void FireEarlyAndStopOnceNoted(const SDate& fired, int& recordsAtTheStop) {
+        m_master.Write("LOG PLAY " + Scenario::NetworkDate(fired) + "\r\n");
+        ASSERT_TRUE(WaitForOutput(PlayingLine(fired))) << m_output;
+        ASSERT_TRUE(WaitUntil(
+            [&] { return RecordsOfSplits(1) == ItemsOf(1) && NotedPlays(1) == ItemsOf(0) + ItemsOf(1); },
+            kLongWaitMs))
+            << RecordsOfSplits(1) << " of " << ItemsOf(1) << " items recorded, " << NotedPlays(1) << " noted";
+        m_program.Kill();
+        recordsAtTheStop = RecordsOfSplits(1);
+    }
+    // Past the fired break's time, the program started again has not aired it again.
+    void ExpectNotAiredAgain(const SDate& fired, int recordsAtTheStop) {
+        WaitForSecondsTo(fired, -3);
+        SocketTest::Settle(static_cast<int>(1000 * TestBuild::kSlowdown));
+        m_output += m_program.Output();
+        EXPECT_EQ(m_output.find(PlayingLine(fired)), std::string::npos) << m_output;
+        EXPECT_EQ(RecordsOfSplits(1), recordsAtTheStop);
     }
 
     // The process has its handler of the stop signals: its main() runs.
@@ -383,16 +426,10 @@ class StartupBreaksDamagedNoteTest : public StartupBreaksTest, public ::testing:
 
 TEST_P(StartupBreaksDamagedNoteTest, ABreakFiredEarlyAfterTheNoteWasDamagedDoesNotAirAgain) {
     const bool cut = GetParam();
-    ASSERT_TRUE(m_master.Listen());
-    Build(10, m_master.Port(), 40);
+    ASSERT_NO_FATAL_FAILURE(StartAndAirTheFirstBreak(40));
     const SDate fired = m_station.Breaks[1];
-    const std::string note = cAiredBreaks(m_station.ToolDataFolder + "/AiredBreaks").FileForDay(fired.Day);
-    const std::string setAside = note.substr(0, note.size() - 4) + cAiredBreaks::SetAsideMark + ".txt";
-    StartProgram();
-    ASSERT_TRUE(MasterConnected(1));
-    // The first break airs by the clock and is noted whole.
-    ASSERT_TRUE(WaitUntil([&] { return NotedPlays(0) == ItemsOf(0); }, kLongWaitMs * 2))
-        << NotedPlays(0) << " of " << ItemsOf(0) << " items noted";
+    const std::string note = NoteFile(fired.Day);
+    const std::string setAside = SetAsideOf(note);
     const std::string before = ReadWhole(note);
     ASSERT_EQ(before.rfind(cAiredBreaks::FileHeader, 0), 0u) << before;
     if (cut) {
@@ -404,25 +441,15 @@ TEST_P(StartupBreaksDamagedNoteTest, ABreakFiredEarlyAfterTheNoteWasDamagedDoesN
     if (SecondsTo(fired) < 20) {
         GTEST_SKIP() << "the first break aired too late for the second to be fired early";
     }
-    m_master.Write("LOG PLAY " + Scenario::NetworkDate(fired) + "\r\n");
-    ASSERT_TRUE(WaitForOutput(PlayingLine(fired))) << m_output;
-    ASSERT_TRUE(WaitUntil(
-        [&] { return RecordsOfSplits(1) == ItemsOf(1) && NotedPlays(1) == ItemsOf(0) + ItemsOf(1); },
-        kLongWaitMs))
-        << RecordsOfSplits(1) << " of " << ItemsOf(1) << " items recorded, " << NotedPlays(1) << " noted";
-    m_program.Kill();
-    const int recordsAtTheStop = RecordsOfSplits(1);
+    int recordsAtTheStop = 0;
+    ASSERT_NO_FATAL_FAILURE(FireEarlyAndStopOnceNoted(fired, recordsAtTheStop));
     if (SecondsTo(fired) < 3) {
         GTEST_SKIP() << "the break's time came before the program could be started again";
     }
 
     StartProgram();
     ASSERT_TRUE(MasterConnected(2));
-    WaitForSecondsTo(fired, -3);
-    SocketTest::Settle(static_cast<int>(1000 * TestBuild::kSlowdown));
-    m_output += m_program.Output();
-    EXPECT_EQ(m_output.find(PlayingLine(fired)), std::string::npos) << m_output;
-    EXPECT_EQ(RecordsOfSplits(1), recordsAtTheStop);
+    ExpectNotAiredAgain(fired, recordsAtTheStop);
     // Named once, by the run that found it, not again by the start after it.
     EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), cut ? 1u : 0u)
         << ::testing::PrintToString(AppLogLines());
@@ -436,6 +463,116 @@ INSTANTIATE_TEST_SUITE_P(Damages, StartupBreaksDamagedNoteTest, ::testing::Value
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "FirstLineCut" : "ReplacedByACopy";
                          });
+
+// The note's first line is cut while the program is stopped, after a break a master fired early
+// aired whole. The program is started again on a disk slow to make the note durable, as a busy
+// disk is, and stopped (a kill) the moment it sets the damaged file aside, in the middle of
+// writing the note whole again. Started once more before the fired break's time, it finds the
+// day's note with every break in it: the fired break does not air again, and no break that aired
+// is named as not aired (the day had no note in that moment, and the start after it knew nothing).
+TEST_F(StartupBreaksTest, AStopWhileTheDamagedNoteIsWrittenWholeAgainLosesNoBreak) {
+    ASSERT_NO_FATAL_FAILURE(StartAndAirTheFirstBreak(60));
+    const SDate fired = m_station.Breaks[1];
+    const std::string note = NoteFile(fired.Day);
+    const std::string setAside = SetAsideOf(note);
+    if (SecondsTo(fired) < 35) {
+        GTEST_SKIP() << "the first break aired too late for the second to be fired early";
+    }
+    int recordsAtTheStop = 0;
+    ASSERT_NO_FATAL_FAILURE(FireEarlyAndStopOnceNoted(fired, recordsAtTheStop));
+    const std::string whole = ReadWhole(note);
+    ASSERT_EQ(whole.rfind(cAiredBreaks::FileHeader, 0), 0u) << whole;
+    std::ofstream(note, std::ios::binary | std::ios::trunc) << whole.substr(12);
+
+    // Each flush of the note held 3 s; killed once the damaged file has its name aside.
+    std::map<QString, QString> slowDisk = {{"LD_PRELOAD", LUMORA_SLOW_SYNC_LIBRARY},
+                                           {"LUMORA_SLOW_SYNC", "3000:/AiredBreaks"}};
+    if (TestBuild::kUnderSanitizers) {
+        // The sanitizers' runtime would refuse to come after the library it is given first.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        slowDisk["ASAN_OPTIONS"] = QString(options != nullptr ? options : "") + ":verify_asan_link_order=0";
+    }
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 1920, slowDisk));
+    bool setAsideSeen = false;
+    WaitLimit limit(kLongWaitMs / 1000.0);
+    while (!(setAsideSeen = std::filesystem::exists(setAside)) && !limit.Over()) {
+        ::usleep(1000);
+    }
+    m_program.Kill();
+    ASSERT_TRUE(setAsideSeen) << "the damaged note was never set aside";
+    if (ReadWhole(note).rfind(cAiredBreaks::FileHeader, 0) == 0) {
+        GTEST_SKIP() << "the note was written whole before the kill took effect";
+    }
+    EXPECT_TRUE(std::filesystem::exists(note)) << "the day had no note when the program stopped";
+    if (SecondsTo(fired) < 5) {
+        GTEST_SKIP() << "the break's time came before the program could be started again";
+    }
+
+    // The stopped run's connection is taken and seen closed before the next one's.
+    SocketTest::Settle(500);
+    const std::size_t connections = m_master.Received.size();
+    StartProgram();
+    ASSERT_TRUE(MasterConnected(connections + 1));
+    ExpectNotAiredAgain(fired, recordsAtTheStop);
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty()) << ::testing::PrintToString(AppLogLines());
+    EXPECT_TRUE(AppLogLinesWith("[Code:ADT4]").empty()) << ::testing::PrintToString(AppLogLines());
+    ASSERT_TRUE(m_program.TerminateCleanly());
+}
+
+// A FIFO is put in place of the day's note between two breaks, as a file on a share that stopped
+// answering stands there. The next break's first note finds it: it is named and set aside without
+// being opened, and every split starts that break on time (an open of it waited for a writer that
+// never came, and the splits after the first with it); the note goes on in a new file.
+TEST_F(StartupBreaksTest, AFifoInPlaceOfTheDaysNoteHoldsNoBreakBack) {
+    Build(8, 0, 30);
+    StartProgram();
+    std::size_t first = 0;
+    ASSERT_NO_FATAL_FAILURE(FirstBreakPlaying(first));
+    const std::size_t next = first + 1;
+    ASSERT_TRUE(WaitUntil([&] { return NotedPlays(first) == ItemsOf(first); }, kLongWaitMs))
+        << NotedPlays(first) << " of " << ItemsOf(first) << " items noted";
+    if (next >= m_station.Breaks.size() || SecondsTo(m_station.Breaks[next]) < 2) {
+        GTEST_SKIP() << "the first break aired too late for a FIFO to be put in place before the next";
+    }
+    const std::string note = NoteFile(m_station.Breaks[next].Day);
+    ASSERT_EQ(::mkfifo((note + ".fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::rename((note + ".fifo").c_str(), note.c_str()), 0);
+
+    // Every split's first item of the next break played.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (int16_t split = 1; split <= kSplits; ++split) {
+                if (RecordedPlaces(split, next).empty()) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        kLongWaitMs))
+        << "the next break did not air on every split";
+    const std::string playLog = ReadWhole(Path(PlayLogPath(m_station.Breaks[next].Day)));
+    const double due = DueSeconds(m_station, playLog, next);
+    for (int16_t split = 1; split <= kSplits; ++split) {
+        const DemoProfile::PlannedBreak& planned =
+            m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][next];
+        const std::vector<double> starts = PlayLogStarts(playLog, planned.SchedulerRefs.front());
+        ASSERT_EQ(starts.size(), 1u) << "split " << split;
+        const double unexplained = m_program.Waits.Unexplained(
+            m_program.Waits.FromLocalSeconds(due), m_program.Waits.FromLocalSeconds(starts.front()));
+        EXPECT_LE(unexplained, 1.0 * TestBuild::kSlowdown)
+            << "split " << split << " started " << starts.front() - planned.At.Seconds << " s late";
+    }
+    // Named, kept aside as it is, and the note goes on in a file a start reads.
+    WaitUntil([&] { return !AppLogLinesWith("[Code:ADT5]").empty(); }, kLongWaitMs);
+    const std::vector<std::string> named = AppLogLinesWith("[Code:ADT5]");
+    ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(AppLogLines());
+    EXPECT_NE(named[0].find("it is not a regular file"), std::string::npos) << named[0];
+    struct stat aside {};
+    ASSERT_EQ(::stat(SetAsideOf(note).c_str(), &aside), 0);
+    EXPECT_TRUE(S_ISFIFO(aside.st_mode));
+    EXPECT_EQ(ReadWhole(note).rfind(cAiredBreaks::FileHeader, 0), 0u);
+    ASSERT_TRUE(m_program.TerminateCleanly());
+}
 
 TEST_F(StartupBreaksTest, ABreakDueWhileTheProgramStartsAirsLateAndWholeAndIsNotNamedAsMissed) {
     Build(10);

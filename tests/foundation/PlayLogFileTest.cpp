@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "playout/PlayLog.h"
 
+#include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
 
 #include <cstdio>
@@ -131,6 +132,40 @@ TEST_F(PlayLogFileTest, AnUnwritableFolderHoldsTheRecordsUntilItCanBeMade) {
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[1], "Lumora Network ZE: the play log is written again: 2 records were held and are now "
                          "written, none was lost");
+    cHeldRecords::SetErrorSinkForTests(nullptr);
+}
+
+// A FIFO where today's play log stands (as a file on a share that stopped answering stands
+// there): a play's record is held at once, in order, and named, instead of waiting for a reader
+// that never comes; once a file can be written there, every record goes into it.
+TEST_F(PlayLogFileTest, AFifoInPlaceOfTheDaysFileIsNeverWaitedOnAndTheRecordsAreHeld) {
+    std::vector<std::string> errors;
+    cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
+    WriteFile("Logs/other.txt", "");
+    PlayLogFile file(Path("Logs"));
+    {
+        FifoInPlace fifo(Path("Logs/PlayLog-2026-12-14.tsv"), Root());
+        std::string whyNot;
+        ASSERT_TRUE(fifo.Made(whyNot)) << whyNot;
+        EXPECT_TRUE(fifo.EndsWithoutWaiting([&] {
+            EXPECT_TRUE(file.Write(Record("1001", "A")));
+            EXPECT_TRUE(file.Write(Record("1002", "B")));
+        })) << "it waited on the FIFO";
+        EXPECT_EQ(file.Held(), 2u);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("Lumora Network ZE: the play log cannot be written (" +
+                                      Path("Logs/PlayLog-2026-12-14.tsv") + ": ",
+                                  0),
+                  0u)
+            << errors[0];
+    }
+    ASSERT_EQ(std::remove(Path("Logs/PlayLog-2026-12-14.tsv").c_str()), 0);
+    EXPECT_TRUE(file.Write(Record("1003", "C")));
+    EXPECT_EQ(file.Held(), 0u);
+    const auto records = ReadRecords("Logs/PlayLog-2026-12-14.tsv");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0][10], "1001");
+    EXPECT_EQ(records[2][10], "1003");
     cHeldRecords::SetErrorSinkForTests(nullptr);
 }
 

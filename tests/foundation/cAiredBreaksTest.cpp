@@ -10,6 +10,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 
+#include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
 
 #include <gmock/gmock.h>
@@ -332,6 +333,90 @@ TEST_F(cAiredBreaksTest, AFileWhoseFirstLineIsDamagedIsSetAsideAndTheDayGoesOnIn
         EXPECT_EQ(ReadFile(DayFile()).substr(0, header.size()), header);
     }
 }
+// The whole write that follows a damaged file's setting aside, stopped (a kill, a power cut) or
+// failing (a full disk) at each of its steps, on a file system with links and on one without:
+// at every instant the day's name holds a note that a start reads with every break noted, the
+// damaged one until the new one is renamed over it, so that a start after the stop neither airs
+// a break again nor names one that aired; and the run that met the failure writes the whole
+// note, with what it noted since, once the disk takes it.
+TEST_F(cAiredBreaksTest, AStopOrAFailureAtEachStepOfTheWholeWriteLeavesTheDayANoteThatHoldsEveryBreak) {
+    const SDate ten{kDay, 36000.0f};
+    const SDate firedEarly{kDay, 37800.0f};
+    const SDate later{kDay, 39600.0f};
+    const std::string damaged = "#Lumora Net\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\nP\t1\t36000\t2;\r\n"
+                                "B\t2\t36000;\r\nP\t2\t36000\t1;\r\nB\t1\t37800;\r\nP\t1\t37800\t1;\r\n";
+    // What a start finds in the folder: every break that aired noted as it aired.
+    const auto expectEveryBreak = [&](const std::string& folder) {
+        cAiredBreaks start(folder);
+        EXPECT_THAT(start.Played(1, ten), ElementsAre(1, 2));
+        EXPECT_THAT(start.Played(2, ten), ElementsAre(1));
+        EXPECT_TRUE(start.Began(1, firedEarly));
+        EXPECT_THAT(start.Played(1, firedEarly), ElementsAre(1));
+        EXPECT_FALSE(start.Named(ten));
+        EXPECT_FALSE(start.Named(firedEarly));
+    };
+    std::vector<std::string> errors;
+    cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links ? "a file system with links" : "a file system without links");
+        // The steps a start that finds the file damaged takes, counted once.
+        std::vector<std::string> steps;
+        const auto fileSystem = [links](std::string_view step) {
+            return step == "link" && !links ? EPERM : 0;
+        };
+        FileHelper::SetStepHookForTests([&](std::string_view step, const std::string& path) {
+            steps.push_back(std::string(step) + " " + FileHelper::FileNameOf(path));
+            return fileSystem(step);
+        });
+        std::filesystem::remove_all(Folder());
+        WriteFile(DayFile(), damaged);
+        cAiredBreaks(Folder()).Began(ten);
+        EXPECT_EQ(steps.front(), "link 2026-12-14.damaged.txt");
+        EXPECT_EQ(steps.back(), "flush folder 2026-12-14.txt");
+        // Without links the damaged file is copied whole, through a temporary file of its own.
+        EXPECT_EQ(steps.size(), links ? 6u : 13u) << ::testing::PrintToString(steps);
+        EXPECT_EQ(ReadFile(SetAsideFile()), damaged);
+        for (std::size_t at = 0; at < steps.size(); ++at) {
+            SCOPED_TRACE("at " + steps[at]);
+            for (const bool stopped : {true, false}) {
+                SCOPED_TRACE(stopped ? "stopped there" : "failing there");
+                std::filesystem::remove_all(Path("Profile"));
+                std::filesystem::remove_all(Path("Stopped"));
+                WriteFile(DayFile(), damaged);
+                std::size_t step = 0;
+                FileHelper::SetStepHookForTests([&](std::string_view name, const std::string&) {
+                    if (step++ != at) {
+                        return fileSystem(name);
+                    }
+                    if (!stopped) {
+                        return ENOSPC;
+                    }
+                    // The files as a stop here leaves them.
+                    std::filesystem::copy(Folder(), Path("Stopped"),
+                                          std::filesystem::copy_options::recursive);
+                    return fileSystem(name);
+                });
+                cAiredBreaks aired(Folder());
+                EXPECT_TRUE(aired.Began(1, firedEarly));
+                if (!stopped) {
+                    // The files as a stop just after the failure leaves them.
+                    std::filesystem::copy(Folder(), Path("Stopped"),
+                                          std::filesystem::copy_options::recursive);
+                }
+                expectEveryBreak(Path("Stopped"));
+                // The run goes on: its next note goes in whole, or is held until the disk takes it.
+                aired.NoteBegan(3, later);
+                cHeldRecords::RetryAll();
+                EXPECT_TRUE(cAiredBreaks(Folder()).Began(3, later));
+                expectEveryBreak(Folder());
+                EXPECT_EQ(ReadFile(SetAsideFile()), damaged);
+                EXPECT_FALSE(FileHelper::FileExists(Path(SetAsideFile(2))));
+            }
+        }
+        FileHelper::SetStepHookForTests(nullptr);
+    }
+}
+
 // The day's file replaced, taken away or changed under its name while this run writes it: the
 // next note notices, what the file then holds counts, and the whole note goes into a new file
 // (each note once), so that a break a master fired early after it is known to the next start.
@@ -358,6 +443,14 @@ TEST_F(cAiredBreaksTest, AFileReplacedUnderItsNameWhileWrittenIsNoticedAndTheWho
         {"taken away", [&](const std::string&) { std::filesystem::remove(Path(DayFile())); }, false, ""},
         {"its first line cut where it is",
          [&](const std::string&) { WriteFile(DayFile(), ReadFile(DayFile()).substr(10)); }, true, ""},
+        // The same size as the file it replaces: only the file's identity tells them apart.
+        {"a copy of the same size, one note changed, renamed over it",
+         [&](const std::string&) {
+             std::string same = ReadFile(DayFile());
+             same.replace(same.find("B\t1\t"), 4, "B\t4\t");
+             renameOver(same);
+         },
+         false, "B\t4\t36000;\r\n"},
         {"a note added by another hand",
          [&](const std::string&) { WriteFile(DayFile(), ReadFile(DayFile()) + "B\t4\t36000;\r\n"); }, false,
          "B\t4\t36000;\r\n"},
@@ -391,6 +484,54 @@ TEST_F(cAiredBreaksTest, AFileReplacedUnderItsNameWhileWrittenIsNoticedAndTheWho
         if (c.Damaged) {
             EXPECT_EQ(ReadFile(SetAsideFile()), damaged);
         }
+    }
+}
+
+// A FIFO under the day's name (as a file on a share that stopped answering stands there), found
+// when the day is first read or put there while this run writes the note: it is no note, so it
+// is named and set aside without being opened (opening it would wait for a writer that never
+// comes, holding the break due), and the day goes on in a new file that the next start reads.
+TEST_F(cAiredBreaksTest, AFifoUnderTheDaysNameIsNamedAndSetAsideWithoutWaiting) {
+    const SDate ten{kDay, 36000.0f};
+    const SDate eleven{kDay, 39600.0f};
+    const std::string header = std::string(cAiredBreaks::FileHeader) + "\r\n";
+    for (const bool whileWritten : {false, true}) {
+        SCOPED_TRACE(whileWritten ? "put there while the note is written" : "there when the day is read");
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        Messages.CloseNotices();
+        Messages.Messages.clear();
+        const std::size_t namedBefore = AppLogLinesWith("[Code:ADT5]").size();
+        {
+            cAiredBreaks aired(Folder());
+            if (whileWritten) {
+                aired.NoteBegan(1, ten);
+                ASSERT_TRUE(std::filesystem::remove(Path(DayFile())));
+            }
+            FifoInPlace fifo(Path(DayFile()), Root());
+            std::string whyNot;
+            ASSERT_TRUE(fifo.Made(whyNot)) << whyNot;
+            EXPECT_TRUE(fifo.EndsWithoutWaiting([&] {
+                EXPECT_EQ(aired.Began(1, ten), whileWritten);
+                aired.NoteBegan(2, eleven);
+                aired.NotePlayed(2, eleven, 1);
+            })) << "it waited on the FIFO";
+            EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), namedBefore + 1);
+            ASSERT_EQ(Messages.Messages.size(), 1u);
+            EXPECT_THAT(
+                Messages.Messages[0].Text,
+                HasSubstr(": it is not a regular file (a FIFO, a device or a socket) and was not opened. "
+                          "It is kept as " +
+                          Path(SetAsideFile())));
+            EXPECT_TRUE(FileHelper::HoldsNoRegularFile(Path(SetAsideFile())));
+        }
+        EXPECT_EQ(ReadFile(DayFile()),
+                  header + (whileWritten ? "B\t1\t36000;\r\n" : "") + "B\t2\t39600;\r\nP\t2\t39600\t1;\r\n");
+        cAiredBreaks again(Folder());
+        EXPECT_EQ(again.Began(1, ten), whileWritten);
+        EXPECT_THAT(again.Played(2, eleven), ElementsAre(1));
+        EXPECT_EQ(again.DayProblem(kDay), "");
+        EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), namedBefore + 1);
     }
 }
 
@@ -439,7 +580,8 @@ TEST_F(cAiredBreaksTest, ANewFileTheDiskDoesNotTakeIsWrittenWholeOnceItDoesEachN
     EXPECT_EQ(ReadFile(SetAsideFile()), "B\t1\t36000;\r\n");
     aired.NotePlayed(1, ten, 1);
     aired.NotePlayed(1, ten, 2);
-    EXPECT_FALSE(FileHelper::FileExists(Path(DayFile())));
+    // Meanwhile the day's name still holds the note as it was, which a start reads.
+    EXPECT_EQ(ReadFile(DayFile()), "B\t1\t36000;\r\n");
     EXPECT_FALSE(errors.empty());
 
     FileHelper::FailWritesForTests("");

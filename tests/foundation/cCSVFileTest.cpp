@@ -5,6 +5,7 @@
 #include "support/TestDataRoot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -370,10 +371,19 @@ TEST_F(CSVFileTest, OperationsReturnTheirErrorCodes) {
     EXPECT_EQ(file.ReadRecord(record), cCSVFile::ErrEndOfFile);
     file.CloseFile();
 
-    // A device that takes no data: every write fails.
-    ASSERT_EQ(file.AppendFile("/dev/full", "1", ","), cCSVFile::ErrNone);
+    // A device is no record file: it is not opened, so none can hold up a writer (a FIFO would
+    // wait for a reader).
+    EXPECT_EQ(file.AppendFile("/dev/full", "1", ","), cCSVFile::ErrOpenFailed);
+    EXPECT_EQ(errno, FileHelper::NotARegularFile);
+    EXPECT_EQ(file.OpenFile("/dev/null", ","), cCSVFile::ErrFileMissing);
+
+    // A disk that takes no data: every write fails.
+    FileHelper::FailWritesForTests("full.csv");
+    ASSERT_EQ(file.AppendFile(Path("full.csv"), "1", ","), cCSVFile::ErrNone);
     EXPECT_EQ(file.WriteRecord({"a"}), cCSVFile::ErrWriteFailed);
     EXPECT_EQ(file.WriteHeader(&m_app), cCSVFile::ErrWriteFailed);
+    file.CloseFile();
+    FileHelper::FailWritesForTests("");
 }
 
 TEST_F(CSVFileTest, AppendingToAFileWithRecordsWritesNoHeaders) {

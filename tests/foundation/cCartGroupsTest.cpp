@@ -4,6 +4,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
 
 #include <unistd.h>
@@ -150,6 +151,26 @@ TEST_F(cCartGroupsTest, AFileThatCannotBeReplacedIsReportedAsFailed) {
     ASSERT_EQ(mkdir(IniFile().c_str(), 0755), 0);
     Groups.CartGroup(1)->GroupName = "Changed";
     EXPECT_FALSE(Groups.WriteCartGroupInfo(false));
+}
+
+// A FIFO where the split groups file stands (as a file on a share that stopped answering stands
+// there): the groups are read from the settings as when the file is missing, the check for
+// another program's reload request finds none, and a write is refused, all without waiting for
+// a writer or a reader that never comes; the FIFO is not replaced by a file of its own.
+TEST_F(cCartGroupsTest, AGroupsFileThatIsAFifoIsNeverWaitedOn) {
+    WriteFile("Profile1/Lumora Network v4.5/Settings.ini",
+              "[General]\r\nNumberSplits=2\r\n[CartGroup3]\r\nName=Traffic\r\n");
+    FifoInPlace fifo(IniFile(), Root());
+    std::string whyNot;
+    ASSERT_TRUE(fifo.Made(whyNot)) << whyNot;
+    EXPECT_TRUE(fifo.EndsWithoutWaiting([&] {
+        ASSERT_TRUE(Groups.ReadCartGroupInfo());
+        ASSERT_NE(Groups.CartGroup(3), nullptr);
+        EXPECT_EQ(Groups.CartGroup(3)->GroupName, "Traffic");
+        EXPECT_FALSE(Groups.CheckForCGUpdates());
+        EXPECT_FALSE(Groups.WriteCartGroupInfo(true));
+    })) << "it waited on the FIFO";
+    EXPECT_TRUE(FileHelper::HoldsNoRegularFile(IniFile()));
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 #include "platform/FileHelper.h"
 
 #include "platform/DateTimeHelper.h"
+#include "platform/GeneralHelper.h"
 
+#include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
 
 #include <QDir>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -392,4 +396,74 @@ TEST_F(FileHelperTest, CopyFolderWithProgressFromAMissingFolderFails) {
     EXPECT_EQ(Progress.Captions.size(), 1u);
     EXPECT_EQ(Progress.Ended, 1); // the progress window never stays open
     EXPECT_TRUE(Progress.Steps.empty());
+}
+
+// A FIFO where a file is read or written (as a file on a share that stopped answering stands
+// there) or a device: every way this module opens a file refuses it at once, naming it, instead
+// of waiting for a peer that never comes; a folder is no file either, and a file is opened.
+TEST_F(FileHelperTest, NothingThatOpensAFileWaitsOnAFifoOrADevice) {
+    const std::string fifo = Path("fifo.txt");
+    FifoInPlace inPlace(fifo, Root());
+    std::string whyNot;
+    ASSERT_TRUE(inPlace.Made(whyNot)) << whyNot;
+    const auto refused = [](int fd) {
+        const int code = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return fd < 0 && code == NotARegularFile;
+    };
+    const auto refusedStream = [](std::FILE* stream) {
+        const int code = errno;
+        if (stream != nullptr) {
+            std::fclose(stream);
+        }
+        return stream == nullptr && code == NotARegularFile;
+    };
+    const struct {
+        const char* What;
+        std::function<bool()> Refused;
+    } cases[] = {
+        {"opened for reading", [&] { return refused(OpenFile(fifo, O_RDONLY)); }},
+        {"opened for appending", [&] { return refused(OpenFile(fifo, O_WRONLY | O_APPEND | O_CREAT)); }},
+        {"opened for writing", [&] { return refused(OpenFile(fifo, O_WRONLY | O_TRUNC)); }},
+        {"a stream to read", [&] { return refusedStream(OpenStream(fifo, "rb")); }},
+        {"a stream to write", [&] { return refusedStream(OpenStream(fifo, "wb")); }},
+        {"a stream to append", [&] { return refusedStream(OpenStream(fifo, "ab")); }},
+        {"read whole",
+         [&] {
+             std::string text;
+             std::string error;
+             return !ReadWholeFile(fifo, text, &error) && errno == NotARegularFile &&
+                    error == "Cannot open \"" + fifo +
+                                 "\": it is not a regular file (a FIFO, a device or a socket)";
+         }},
+        {"looked at for a cut line", [&] { return !EndsInsideLine(fifo); }},
+        {"flushed", [&] { return !FlushFile(fifo) && errno == NotARegularFile; }},
+        {"given lines", [&] { return !GeneralHelper::AppendLineToFile(fifo, false, "a line"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        bool wasRefused = false;
+        EXPECT_TRUE(inPlace.EndsWithoutWaiting([&] { wasRefused = c.Refused(); })) << "it waited on the FIFO";
+        EXPECT_TRUE(wasRefused);
+    }
+    EXPECT_TRUE(HoldsNoRegularFile(fifo));
+    EXPECT_TRUE(refused(OpenFile("/dev/zero", O_RDONLY)));
+    EXPECT_TRUE(refused(OpenFile("/dev/null", O_WRONLY | O_APPEND)));
+    EXPECT_TRUE(HoldsNoRegularFile("/dev/null"));
+    EXPECT_EQ(OpenFile(Root(), O_RDONLY), -1);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_FALSE(HoldsNoRegularFile(Root()));
+    EXPECT_FALSE(HoldsNoRegularFile(Path("missing.txt")));
+
+    // A file opens, created where asked, and waits for its disk as files do.
+    const int fd = OpenFile(Path("new.txt"), O_WRONLY | O_APPEND | O_CREAT);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+    EXPECT_EQ(ReadFile("new.txt"), "x");
+    EXPECT_FALSE(HoldsNoRegularFile(Path("new.txt")));
 }

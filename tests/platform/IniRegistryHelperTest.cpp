@@ -1,6 +1,7 @@
 // INI files read and edited with the Windows profile-function rules, batches, and the registry store.
 #include "platform/IniRegistryHelper.h"
 
+#include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
 
 #include "platform/FileHelper.h"
@@ -451,6 +452,29 @@ TEST_F(IniRegistryHelperTest, AFileThatCannotBeWrittenOrReadSaysWhy) {
     EXPECT_FALSE(WriteIniString("General", "Name", "New", folder));
     EXPECT_NE(IniRegistryHelper::LastFileProblem().find("Is a directory"), std::string::npos)
         << IniRegistryHelper::LastFileProblem();
+}
+
+// A FIFO where the settings file stands (as a file on a share that stopped answering stands
+// there): every read gives the defaults at once, and a write or a batch is refused, naming the
+// file, rather than wait for a writer that never comes or put a file in the place of what it
+// could not read.
+TEST_F(IniRegistryHelperTest, ASettingsFileThatIsAFifoIsNeverWaitedOnNorReplaced) {
+    const std::string file = Path("Settings.ini");
+    FifoInPlace fifo(file, Root());
+    std::string whyNot;
+    ASSERT_TRUE(fifo.Made(whyNot)) << whyNot;
+    const std::string problem =
+        "Cannot open \"" + file + "\": it is not a regular file (a FIFO, a device or a socket)";
+    EXPECT_TRUE(fifo.EndsWithoutWaiting([&] {
+        EXPECT_EQ(ReadIniString("General", "Name", "default", file), "default");
+        EXPECT_EQ(ReadIniSection("General", file), "");
+        EXPECT_FALSE(WriteIniString("General", "Name", "New", file));
+        EXPECT_EQ(LastFileProblem(), problem);
+        IniBatch batch(file);
+        EXPECT_EQ(ReadIniString("General", "Name", "default", file), "default");
+        EXPECT_FALSE(batch.Commit());
+    })) << "it waited on the FIFO";
+    EXPECT_TRUE(FileHelper::HoldsNoRegularFile(file));
 }
 
 // ---- Registry store ----

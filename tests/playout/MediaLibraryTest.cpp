@@ -4,6 +4,7 @@
 
 #include "platform/DateTimeHelper.h"
 
+#include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
 
 #include <sndfile.h>
@@ -54,6 +55,22 @@ TEST_F(MediaLibraryTest, FindsCartByReferenceWithLengthFromTheAudio) {
     EXPECT_EQ(m_library.GetItem("1002"), nullptr);
     EXPECT_FALSE(m_library.Exists("1002"));
     EXPECT_FALSE(m_library.Exists(""));
+}
+
+// A FIFO where a cart's audio file stands (as a file on a share that stopped answering stands
+// there): the lookup a cue makes on the playout thread finds no audio, at once, instead of
+// waiting for a writer that never comes.
+TEST_F(MediaLibraryTest, AFifoInACartsPlaceHasNoAudioAndIsNotWaitedOn) {
+    WriteFile("Media/1001.ini", "[Item]\r\nTitle=Summer Sale\r\n");
+    FifoInPlace fifo(Path("Media/1001.wav"), Root());
+    std::string whyNot;
+    ASSERT_TRUE(fifo.Made(whyNot)) << whyNot;
+    HDItemPtr item;
+    EXPECT_TRUE(fifo.EndsWithoutWaiting([&] { item = m_library.GetItem("1001", 3, 0); }))
+        << "it waited on the FIFO";
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Title(), "Summer Sale");
+    EXPECT_EQ(item->AudioLength(1), 0.0f);
 }
 
 TEST_F(MediaLibraryTest, ExtensionInAnyCaseButTheReferenceExactly) {

@@ -1,9 +1,14 @@
 // The log files' line reader: the same lines and positions as reading line by line through
-// the stream, across its blocks, and a line given again after it was put back.
+// the stream, across its blocks, and a line given again after it was put back; a FIFO where a
+// log should be is refused without a wait.
 #include "split/LogFileAccess.h"
 
 #include "foundation/twGeneral.h"
+#include "platform/FileHelper.h"
+#include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
+
+#include <cerrno>
 
 #include <string>
 #include <utility>
@@ -95,6 +100,33 @@ TEST_F(LogFileAccessTest, ALinePutBackIsGivenAgainAtItsPosition) {
     EXPECT_FALSE(reader.Next(line));
     EXPECT_FALSE(reader.Failed());
     std::fclose(file);
+}
+
+// A FIFO where a split's working log or the scheduler's log stands (as a file on a share that
+// stopped answering stands there): the break readers, the break save and the copy find no file
+// to read or write, at once, rather than wait for a peer that never comes.
+TEST_F(LogFileAccessTest, AFifoInALogsPlaceIsRefusedWithoutAWait) {
+    FifoInPlace fifo(Path("AD261214.log"), Root());
+    std::string whyNot;
+    ASSERT_TRUE(fifo.Made(whyNot)) << whyNot;
+    for (const bool reading : {true, false}) {
+        SCOPED_TRACE(reading ? "reading" : "writing");
+        std::FILE* file = nullptr;
+        int error = 0;
+        EXPECT_TRUE(fifo.EndsWithoutWaiting([&] {
+            file = reading ? LogFileAccess::OpenForReading(Path("AD261214.log"))
+                           : LogFileAccess::OpenForWriting(Path("AD261214.log"));
+            error = errno;
+        })) << "it waited on the FIFO";
+        EXPECT_EQ(file, nullptr);
+        EXPECT_EQ(error, FileHelper::NotARegularFile);
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+    // A folder is no log either.
+    EXPECT_EQ(LogFileAccess::OpenForReading(Root()), nullptr);
+    EXPECT_EQ(errno, EISDIR);
 }
 
 } // namespace

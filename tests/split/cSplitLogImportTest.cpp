@@ -2,7 +2,9 @@
 // progress events, a scheduler still writing, and a working log that cannot be replaced.
 #include "SplitTest.h"
 
+#include "foundation/Tools45_Common.h"
 #include "platform/BackgroundJobs.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
 #include "split/LogImportJob.h"
@@ -572,6 +574,8 @@ class cSplitLogImportFailureTest : public cSplitLogImportTest {
 protected:
     void SetUp() override {
         cSplitLogImportTest::SetUp();
+        // The program's, where each problem is also named.
+        ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), 0));
         GeneralHelper::SetDebugLevel(5);
         WriteFile("work/AD250314.log", Line(36000, "1", "Old"));
         Touch("work/AD250314.log", -1000);
@@ -722,6 +726,76 @@ TEST_F(cSplitLogImportFailureTest, AWorkingCopyThatCannotBeWrittenIsShownOncePer
         "\n\n\"File too large\"",
         MessageService::Icon::Exclamation, "", "The log cannot be copied: File too large");
     EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "New"));
+}
+
+// A split whose log cannot be copied when the day is opened at start airs none of what its
+// scheduler delivers: besides its window and a notice, the application log, which the engineer
+// reads after the fact, names the problem with its folder or file, once, however often a start
+// or a check meets it again, and again once it comes back after a copy that worked.
+TEST_F(cSplitLogImportFailureTest, AProblemThatKeepsTheLogFromBeingCopiedIsNamedInTheApplicationLogOnce) {
+    const auto appLogLinesWith = [](const std::string& text) {
+        BufferedLogWriter::FlushAll();
+        std::string log;
+        FileHelper::ReadWholeFile(Tools45_Common::AppLogFileName(), log);
+        std::size_t count = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    std::string big;
+    for (int32_t line = 0; line < 200; ++line) {
+        big += Line(36000 + static_cast<float>(line), "1", "New");
+    }
+    std::unique_ptr<FileSizeLimit> limit;
+    const struct {
+        const char* What;
+        std::function<void()> Make;
+        std::function<void()> Clear;
+        std::string Named;
+    } cases[] = {
+        {"a working folder that is missing", [&] { std::filesystem::remove_all(Path("work")); },
+         [&] { std::filesystem::create_directories(Path("work")); },
+         "Split 1:The working folder cannot take the log: No such file or directory (\"" + Path("work") +
+             "\")"},
+        // A disk that takes 4 KB of the copy; the trace is off while the limit holds.
+        {"a disk that cannot take it",
+         [&] {
+             GeneralHelper::SetDebugLevel(0);
+             limit = std::make_unique<FileSizeLimit>(4096);
+         },
+         [&] {
+             limit.reset();
+             GeneralHelper::SetDebugLevel(5);
+         },
+         "Split 1:The log cannot be copied: File too large (\"" + Path("work") + "\")"},
+        {"a working log that cannot be replaced", [&] { m_split.FailFor = "AD250314.log"; },
+         [&] { m_split.FailFor.clear(); },
+         "Split 1:The working log cannot be replaced: Permission denied (\"" + Path("work/AD250314.log") +
+             "\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const int32_t start : {1, 2}) {
+            Deliver(big);
+            c.Make();
+            m_split.OpenLogFileByDate(kDay);
+            limit.reset();
+            EXPECT_EQ(appLogLinesWith(c.Named), 1u) << "start " << start;
+            EXPECT_NE(m_split.LogCopyProblem(), "");
+        }
+        c.Clear();
+        Deliver(Line(36000, "1", "New"));
+        ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+        EXPECT_EQ(m_split.LogCopyProblem(), "");
+        Deliver(big);
+        c.Make();
+        m_split.OpenLogFileByDate(kDay);
+        limit.reset();
+        c.Clear();
+        EXPECT_EQ(appLogLinesWith(c.Named), 2u);
+        Messages.CloseNotices();
+    }
 }
 
 } // namespace

@@ -580,3 +580,31 @@ TEST(LogViewModelMessageTest, TheMessageWrapsAtBlanksThenSlashesAndKeepsToWholeL
     EXPECT_THAT(lines, ::testing::ElementsAre("The working folder", "cannot take the", "log: Not a",
                                               "directory", "/srv/lumora/work3/"));
 }
+
+// The path of a message, its folders' names with blanks in them, at every width from its
+// longest name's to its own: it stands whole on its line where it fits, and is otherwise broken
+// only after a slash, never at a blank of a name.
+TEST(LogViewModelMessageTest, APathIsBrokenOnlyAfterASlash) {
+    const std::string path = "/srv/st5 two words/Demo/work10";
+    for (int32_t characters = 14; characters <= 34; ++characters) {
+        SCOPED_TRACE(characters);
+        FixedLogView view;
+        view.Width = 60 + characters * FixedLogView::CharWidth + 120;
+        LogPicture picture;
+        LogViewModel(view, {}).DrawMessage(
+            "The working folder cannot take the log: No space left on device\n" + path, picture);
+        std::string drawn;
+        std::vector<std::string> pathLines;
+        for (const LogDrawing& drawing : picture.Drawings) {
+            if (drawing.Text.front() == '/' || !pathLines.empty()) {
+                pathLines.push_back(drawing.Text);
+                drawn += drawing.Text;
+            }
+        }
+        EXPECT_EQ(drawn, path);
+        for (std::size_t line = 0; line + 1 < pathLines.size(); ++line) {
+            EXPECT_EQ(pathLines[line].back(), '/') << ::testing::PrintToString(pathLines);
+        }
+        EXPECT_EQ(pathLines.size() == 1, characters >= static_cast<int32_t>(path.size()));
+    }
+}
