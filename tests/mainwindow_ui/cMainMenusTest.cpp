@@ -98,6 +98,18 @@ protected:
     // Opening a menu renews which of its items can act.
     void Open(const std::string& menu) const { emit Item(menu).menu()->aboutToShow(); }
 
+    // One split whose log has breaks at 10:00 and 11:00, the menus bound to their commands and
+    // the editors, and nothing journaled yet.
+    void LoadTwoBreaks() {
+        ConfigureSplits(1);
+        AddCart("100", "Advert", 5.0);
+        WriteLog(1, kDay, Line(10 * kHour, "100") + Line(11 * kHour, "100"), 100);
+        LoadProfile(kDay);
+        Window->SetMenuCommands(&Menu);
+        Menu.Editors = &Editors;
+        Journal.clear();
+    }
+
     std::unique_ptr<frmMain> Window;
     FakeEditors Editors{Journal};
     cMenuCommands Menu;
@@ -372,13 +384,7 @@ TEST_F(cMainMenusTest, ExitAsksOnceAndClosesTheWindowOnlyOnYes) {
 }
 
 TEST_F(cMainMenusTest, TheBreakPopUpActsOnTheRightClickedBreakOfTheCurrentDay) {
-    ConfigureSplits(1);
-    AddCart("100", "Advert", 5.0);
-    WriteLog(1, kDay, Line(10 * kHour, "100") + Line(11 * kHour, "100"), 100);
-    LoadProfile(kDay);
-    Window->SetMenuCommands(&Menu);
-    Menu.Editors = &Editors;
-    Journal.clear();
+    LoadTwoBreaks();
 
     // The split window's right click pops the menu up; the operator chooses an item.
     const auto choose = [this](const char* name) {
@@ -403,13 +409,7 @@ TEST_F(cMainMenusTest, TheBreakPopUpActsOnTheRightClickedBreakOfTheCurrentDay) {
 // opens stands in a loop of its own for as long as the operator keeps it open, not inside the
 // menu's, which would count as a nested loop below everything the editor's turns run.
 TEST_F(cMainMenusTest, TheItemChosenInTheBreakMenuRunsOnceTheMenusLoopHasEnded) {
-    ConfigureSplits(1);
-    AddCart("100", "Advert", 5.0);
-    WriteLog(1, kDay, Line(10 * kHour, "100") + Line(11 * kHour, "100"), 100);
-    LoadProfile(kDay);
-    Window->SetMenuCommands(&Menu);
-    Menu.Editors = &Editors;
-    Journal.clear();
+    LoadTwoBreaks();
     int loops = -1;
     bool menuShown = true;
     Editors.WhileEditing = [&] {
