@@ -117,7 +117,9 @@ bool DeliverLogs(int32_t day, const std::function<float(float)>& retime,
     return true;
 }
 
-class DeliveredLogTest : public ProgramTest {
+// The station and what the tests read back, on a fixture that starts the program offscreen
+// (ProgramTest) or on an X display (DisplayProgramTest).
+template <class Fixture> class DeliveredLogFixture : public Fixture {
 protected:
     // The station: breaks the spacing apart from 45 s after the build, played by the
     // program's automation, a late break dropped after a minute, the logs checked twice a second.
@@ -130,11 +132,11 @@ protected:
         options.BreakSpacingSeconds = spacing;
         options.BreakCount = 12;
         std::string error;
-        if (!Scenario::BuildProgramStation(options, m_station, error)) {
+        if (!Scenario::BuildProgramStation(options, this->m_station, error)) {
             ADD_FAILURE() << error;
             return false;
         }
-        const std::string settings = m_station.ToolDataFolder + "/Settings.ini";
+        const std::string settings = this->m_station.ToolDataFolder + "/Settings.ini";
         using IniRegistryHelper::WriteIniString;
         if (!WriteIniString("General", "AutoPlayLogItems", "1", settings) ||
             !WriteIniString("General", "DropLateLogItems", "1", settings) ||
@@ -149,19 +151,19 @@ protected:
     // Starts the program (on the display's environment, when given) and waits until it is
     // ready; the local time then.
     double StartProgram(const std::map<QString, QString>& environment = {}) {
-        if (!m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, environment.empty() ? 1920 : 0,
-                             environment)) {
+        if (!this->m_program.Start(LUMORA_PROGRAM, this->Root(), {"/Profile=Demo"},
+                                   environment.empty() ? 1920 : 0, environment)) {
             ADD_FAILURE() << "the program did not start";
             return -1;
         }
         const bool ready = WaitUntil(
             [&] {
-                m_output += m_program.Output();
-                return m_output.find("Ctrl+C ends the program cleanly.") != std::string::npos;
+                this->m_output += this->m_program.Output();
+                return this->m_output.find("Ctrl+C ends the program cleanly.") != std::string::npos;
             },
             kLongWaitMs);
         if (!ready) {
-            ADD_FAILURE() << "the program never said it was ready\n" << m_output;
+            ADD_FAILURE() << "the program never said it was ready\n" << this->m_output;
             return -1;
         }
         return LocalNow();
@@ -172,13 +174,13 @@ protected:
     // any split (a break of four carts would leave no gap the stage needs); -1 when none is.
     int32_t StageBreak(double lead, int32_t after, double longest) const {
         const double now = LocalNow();
-        for (int32_t n = 1; n + after < static_cast<int32_t>(m_station.Breaks.size()); ++n) {
+        for (int32_t n = 1; n + after < static_cast<int32_t>(this->m_station.Breaks.size()); ++n) {
             bool short_ = true;
             for (int16_t split = 1; split <= kSplits; ++split) {
-                short_ = short_ && Planned(split, n - 1).Seconds <= longest &&
-                         Planned(split, n).Seconds <= longest;
+                short_ = short_ && this->Planned(split, n - 1).Seconds <= longest &&
+                         this->Planned(split, n).Seconds <= longest;
             }
-            if (short_ && m_station.Breaks[static_cast<std::size_t>(n)].Seconds - now >= lead) {
+            if (short_ && this->m_station.Breaks[static_cast<std::size_t>(n)].Seconds - now >= lead) {
                 return n;
             }
         }
@@ -186,9 +188,11 @@ protected:
     }
 
     const DemoProfile::PlannedBreak& Planned(int16_t split, int32_t n) const {
-        return m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)];
+        return this->m_station.SplitBreaks[static_cast<std::size_t>(split - 1)][static_cast<std::size_t>(n)];
     }
-    std::string PlayLog() const { return ReadWhole(Path(PlayLogPath(m_station.Breaks.front().Day))); }
+    std::string PlayLog() const {
+        return ReadWhole(this->Path(PlayLogPath(this->m_station.Breaks.front().Day)));
+    }
 
     // The earliest start of the plays under any of the references; -1 when none played.
     static double FirstStart(const std::string& playLog, const std::vector<std::string>& references) {
@@ -216,7 +220,7 @@ protected:
             return -1;
         }
         EXPECT_GE(start - due, -0.05) << "it started early";
-        const double beyond = LateBeyondWaitsAt(m_program.Waits, due, start - due);
+        const double beyond = LateBeyondWaitsAt(this->m_program.Waits, due, start - due);
         EXPECT_LE(beyond, kMinuteLateBound)
             << "it started " << start - due << " s late, " << beyond << " s not waiting for a processor";
         std::printf("split %d, %s: started %.3f s after it was due\n", static_cast<int>(split), what.c_str(),
@@ -226,6 +230,8 @@ protected:
 
     std::string m_output;
 };
+
+using DeliveredLogTest = DeliveredLogFixture<ProgramTest>;
 
 TEST_F(DeliveredLogTest, ABreakMovedEarlierAndOneAddedBeforeItAirAtTheirDeliveredTimes) {
     ASSERT_TRUE(BuildStation(30));
@@ -287,27 +293,8 @@ void PrintTo(const StandingWindow& window, std::ostream* out) {
     *out << window.Name;
 }
 
-class DeliveredLogDisplayTest : public DeliveredLogTest,
-                                public ::testing::WithParamInterface<StandingWindow> {
-protected:
-    void SetUp() override {
-        DeliveredLogTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!SocketTest::XvfbDisplay::Available()) {
-            GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/install-deps installs both)";
-        }
-        ASSERT_TRUE(m_x.Start(kLongWaitMs));
-    }
-    void TearDown() override {
-        m_program.Kill();
-        m_x.Stop();
-        DeliveredLogTest::TearDown();
-    }
-
-    SocketTest::XvfbDisplay m_x;
-};
+class DeliveredLogDisplayTest : public DeliveredLogFixture<DisplayProgramTest>,
+                                public ::testing::WithParamInterface<StandingWindow> {};
 
 TEST_P(DeliveredLogDisplayTest, EveryDeliveredChangeAirsAtItsTimeWhileTheWindowStands) {
     const StandingWindow& window = GetParam();
