@@ -376,7 +376,7 @@ void DeliveryHoldsThePlayoutThread(benchmark::State& state) {
         day.Deliver(delivered);
         if (!beside) {
             holds.Time([&] {
-                for (int16_t n = 1; n <= splits.NumberSplits(); ++n) {
+                for (int16_t n = 1; n <= delivered; ++n) {
                     splits.Split(n)->OpenLogFileByDate(kDay);
                 }
             });

@@ -126,13 +126,16 @@ void cSplit::InstallBreaks(LogImportJob::DayRead&& read) {
 void cSplit::TakeInOpenDay(LogImportJob::DayRead&& read) {
     const bool wasRead = read.Read;
     const SDate stoodOn = m_currentBreakDate;
-    // The old log's times tell a break the new log adds or moves from one it held already.
+    // The old log's times tell a break the new log adds or moves to a moment ago from one it
+    // held already; only a late allowance lets such a break play.
     std::vector<float> held;
-    held.reserve(m_breaks.size());
-    for (int32_t index = 1; index <= BreakCount(); ++index) {
-        held.push_back(GetBreakTime(static_cast<int16_t>(index)));
+    if (Settings != nullptr && Settings->DropLateLogItems > 0) {
+        held.reserve(m_breaks.size());
+        for (int32_t index = 1; index <= BreakCount(); ++index) {
+            held.push_back(GetBreakTime(static_cast<int16_t>(index)));
+        }
+        std::sort(held.begin(), held.end());
     }
-    std::sort(held.begin(), held.end());
     InstallBreaks(std::move(read));
     if (!wasRead) {
         return;
