@@ -354,11 +354,11 @@ private:
 
 // The periodic check that finds the first argument's number of splits' full-day logs delivered
 // again (1,440 breaks of eight carts each), until every one is taken in. Second argument 0: as
-// the check was, copying and reading each log on the playout thread in the check's one call;
-// 1: beside it, the thread held only by the check's start and by the take-ins: each split's (a
-// turn of the event loop each, the turns between them free for the peers) and the tick's telling
-// the master (the views are drawn a turn each after it). The goal is that of a play's sound:
-// 10 ms.
+// the check was, copying and reading each log on the playout thread in one call (as a cue of the
+// day still copies and reads its log there); 1: beside it, the thread held only by the check's
+// start and by the take-ins: each split's (a turn of the event loop each, the turns between them
+// free for the peers) and the tick's telling the master (the views are drawn a turn each after
+// it). The goal is that of a play's sound: 10 ms.
 void DeliveryHoldsThePlayoutThread(benchmark::State& state) {
     MinuteDay& day = Day();
     if (!day.Loaded()) {
@@ -376,8 +376,8 @@ void DeliveryHoldsThePlayoutThread(benchmark::State& state) {
         day.Deliver(delivered);
         if (!beside) {
             holds.Time([&] {
-                for (int16_t n = 1; n <= splits.NumberSplits(); ++n) {
-                    splits.Split(n)->CheckForUpdatedLogFile(true, false);
+                for (int16_t n = 1; n <= delivered; ++n) {
+                    splits.Split(n)->OpenLogFileByDate(kDay);
                 }
             });
         } else {

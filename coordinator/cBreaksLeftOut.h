@@ -32,6 +32,9 @@ public:
         cSplits* m_splits;
     };
 
+    // Whether a command is being carried out now.
+    bool InCommand() const { return m_depth > 0; }
+
     // Notes the breaks passed over whose time has come while the station still stands past them,
     // and forgets those it has been cued back to. The automation's tick calls it.
     void NoteDueBreaks();

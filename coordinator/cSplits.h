@@ -86,6 +86,7 @@ public:
     // Every split starts what follows its checks (cSplit::StartLogReadFollowUps).
     void StartLogReadFollowUps();
     void LogDelivered(int16_t SplitNumber) override;
+    bool CuedOnPurpose(const SDate& BreakDate) const override;
     SDate GetLastLogFileCheckSD() const { return m_lastLogFileCheckSD; }
     // Existing source logs (bit 1), working logs (bit 2) and reconcile files (bit 4) of the
     // days StartDate..EndDate (platform date values), by day, split and kind.
@@ -281,6 +282,11 @@ private:
     // The break the coordinator's cues last moved the station to, and the clock then.
     SDate m_standingBreak{0, -1.0f};
     SDate m_standingSince{0, -1.0f};
+    // The break the station was last cued to, when a command cued it (or a cue it queued);
+    // day 0 when the clock did (the automation, the start, a break's end).
+    SDate m_cuedOnPurpose{0, -1.0f};
+    // A queued cue is being carried out: a command gave it.
+    bool m_cueingQueued = false;
 };
 
 // The coordinator; made by the main window at start-up, null before and after.

@@ -5,6 +5,7 @@
 
 #include "audio/EngineClock.h"
 #include "audio/Player.h"
+#include "coordinator/cBreaksLeftOut.h"
 #include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IHardwareServices.h"
@@ -323,8 +324,13 @@ bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdat
             m_standingBreak = sdBreakDate;
             m_standingSince = DateTimeHelper::NowSD();
         }
+        m_cuedOnPurpose = m_leftOut->InCommand() || m_cueingQueued ? sdBreakDate : SDate{0, -1.0f};
     }
     return any;
+}
+
+bool cSplits::CuedOnPurpose(const SDate& BreakDate) const {
+    return m_cuedOnPurpose.Day > 0 && DateTimeHelper::IsEqualSD(BreakDate, m_cuedOnPurpose);
 }
 
 double cSplits::SecondsSinceBreak(const SDate& sdBreak) const {
@@ -365,7 +371,10 @@ bool cSplits::CueQueuedOrNext(bool CueNextWhenNoneQueued) {
         return CueNextWhenNoneQueued && BreakCueNext();
     }
     const SDate queued = m_queuedCue;
+    // Carried out when the break before it ends, outside the command that gave it.
+    m_cueingQueued = true;
     const bool cued = BreakCueSD(queued, false, true, 0, false);
+    m_cueingQueued = false;
     ClearQueuedCue();
     // The waiting cue found no break (its log changed meanwhile): the station moves on as if
     // none had waited, rather than stay on the break that has just ended.

@@ -305,14 +305,14 @@ bool cApplicationController::SomethingOnAir() const {
 }
 
 void cApplicationController::ApplyWaitingSettings() {
-    // Never inside a nested loop: a wait or a box may stand in the middle of a split's own
-    // operation.
-    if (NestedEventLoops::Depth() > 0) {
-        return;
-    }
-    // Reloading the profile may release splits, and a dialog open meanwhile (a split's
-    // settings, the break editor) may hold one: the reload waits until none is open.
-    if (m_settingsWaiting && !SomethingOnAir() && !m_parts.Window->ModalWindowOpen()) {
+    // Reloading the profile replaces every split: never inside a nested loop, below which any
+    // handler (a box, a wait, a menu) may hold one of them; and a dialog open meanwhile (a
+    // split's settings, the break editor) may hold one too: the reload waits until none is
+    // open. A split's own settings replace only its log and its cue, which the split itself
+    // keeps from happening in the middle of its own work (cSplit::ApplyWaitingSettings), so
+    // they are applied whatever the operator has open.
+    if (m_settingsWaiting && NestedEventLoops::Depth() == 0 && !SomethingOnAir() &&
+        !m_parts.Window->ModalWindowOpen()) {
         Trace("LoadSettings: nothing is playing any more, applying the settings that waited for it");
         LoadSettings();
         if (WaitingSettingsApplied) {

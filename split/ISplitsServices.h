@@ -45,6 +45,10 @@ public:
     // The note of what the splits aired of their breaks, which each split adds to as its log
     // player plays; null where none is kept.
     virtual cAiredBreaks* AiredBreaks() { return nullptr; }
+    // Whether the station stands on that break because a command cued it (a master, the
+    // operator, a remote, an input line), not because the clock came to it: a delivered log
+    // that still holds it leaves it cued.
+    virtual bool CuedOnPurpose(const SDate& /*BreakDate*/) const { return false; }
 };
 
 // Set by the coordinator for its lifetime; null otherwise.

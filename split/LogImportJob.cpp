@@ -105,11 +105,11 @@ LogImportJob::Result LogImportJob::Run(const Request& request) {
             result.CheckAgain = m_sourceChanged;
             return result;
         }
-        result.Copied = pass == Pass::Copied;
+        const bool copied = pass == Pass::Copied;
         if (request.ReadOpenDay &&
-            (result.Copied || (request.Loaded && StampOf(request.OpenWorkingLog) != *request.Loaded))) {
+            (copied || (request.Loaded && StampOf(request.OpenWorkingLog) != *request.Loaded))) {
             result.OpenDay = ReadDay(request.OpenWorkingLog, request.Day);
-            if (result.Copied) {
+            if (copied) {
                 result.OpenDay->CopiedFrom = m_copiedSource;
                 result.OpenDay->CopiedFromStamp = m_copiedSourceStamp;
             }

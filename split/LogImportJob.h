@@ -100,8 +100,6 @@ public:
         std::optional<FileStamp> Prepared;
     };
     struct Result {
-        // The open day's log was copied in.
-        bool Copied = false;
         // A copy was refused because the scheduler was still writing its file: the check
         // is worth making again soon rather than at its next interval.
         bool CheckAgain = false;

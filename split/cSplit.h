@@ -108,8 +108,9 @@ public:
     // player, so while a break plays (on this split or on the station's others) they wait for
     // its end, and the operator is told so. True when confirmed and written.
     bool DisplaySettings();
-    // Settings confirmed during a break are applied once no break plays any more. True when
-    // they were applied now.
+    // Settings confirmed during a break are applied once no break plays any more, and the
+    // split is not in the middle of its own work below a nested event loop; whatever else the
+    // operator has open holds them back no longer. True when they were applied now.
     bool ApplyWaitingSettings();
     // True while confirmed settings wait for the break on air to end.
     bool SettingsWaiting() const { return m_settingsWaiting; }
@@ -144,29 +145,27 @@ public:
     // rather than read again. Work on the split's log pending beside is withdrawn first (one
     // running is waited for) and checked again after. True when a working log was read.
     bool OpenLogFileByDate(int32_t LogDate);
-    // Copies the open day's source (and the next day's) when newer than its working copy, and
-    // with ImportAndRead reads the open day's log again when it was copied (or, after work on
-    // it was let go, is no longer the file its breaks were read from) and cues its current
-    // break again. All on this
-    // thread: for a caller that needs the result at once. True when the open day's log was
-    // copied.
-    bool CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay);
 
     // ---- Log import beside the playout thread ----
     // A delivered log costs the playout thread nothing but its taking in: the periodic check
-    // copies and reads beside it (BackgroundJobs) what CheckForUpdatedLogFile would, and the
-    // finished breaks are taken in whole (TakeInLogRead), so the split plays from its old
-    // breaks until then and never sees half a log.
-    // Starts the check. False, and nothing started, where CheckForUpdatedLogFile would do
-    // nothing (the log player busy, a copy or save running, no log open); a check asked for
-    // while the split's work is pending is made once that work is in.
+    // copies the open day's scheduler's file (and the next day's) when newer than its working
+    // copy and reads it, beside the playout thread (BackgroundJobs), and the finished breaks
+    // are taken in whole (TakeInLogRead), so the split plays from its old breaks until then and
+    // never sees half a log.
+    // Starts the check; with ImportAndRead the open day's log is read when it was copied (or,
+    // after work on it was let go, is no longer the file its breaks were read from). False, and
+    // nothing started, while the log player is busy (locked, playing, paused or missing), a copy
+    // or save runs or no log is open; a check asked for while the split's work is pending is
+    // made once that work is in.
     bool StartLogFileCheck(bool ImportAndRead);
-    // Takes a delivered log's breaks in, as CheckForUpdatedLogFile does after its copy: the
-    // collection replaced, the current break found again and cued again, or cleared at its
-    // time when the new log has it no more. Not while a break is on air (here or on the
-    // station) nor inside a nested event loop: the read then waits, and is taken in by a later
-    // call. A read of a log changed again since it was read, or of a day the split has left, is
-    // let go and the log checked again. True when breaks were taken in.
+    // Takes a delivered log's breaks in: the collection replaced, and the split cued from the
+    // new log (TakeInOpenDay). Not while a break is on air (here or on the station) nor while
+    // the split is in the middle of its own work below a nested event loop (a box or a wait of
+    // its cue, save, copy or players' release): the read then waits, and is taken in by a later
+    // call. Whatever else stands in a nested loop (a box, a menu, an editor, a helper program
+    // the operator started) holds nothing back. A read of a log changed again since it was
+    // read, of a day the split has left or under other line settings is let go and the log
+    // checked again. True when breaks were taken in.
     bool TakeInLogRead();
     // What follows a check: the check made again once its log stopped changing (a second after
     // the scheduler was found writing it, or when a read was let go), and the next day's log
@@ -381,6 +380,24 @@ private:
     std::string LogDestinationDirectory() const;
     // A break plays on this split's log player or on the station's splits.
     bool BreakOnAir() const;
+
+    // The split's own work (a cue, a play, a save of a break, a copy made on this thread, its
+    // settings applied, its players started or released), marked for as long as it runs. Such
+    // work may stand below a nested event loop (a box it shows, a wait for its players) in
+    // which other handlers run: a delivered log or settings applied there would replace its
+    // breaks and its cue under it, so they wait for its end. Nothing else that stands in a
+    // nested loop (a box, a menu, an editor, a helper program the operator started) marks it.
+    class OwnWork {
+    public:
+        explicit OwnWork(cSplit& split) : m_split(split) { ++m_split.m_ownWork; }
+        ~OwnWork() { --m_split.m_ownWork; }
+        OwnWork(const OwnWork&) = delete;
+        OwnWork& operator=(const OwnWork&) = delete;
+
+    private:
+        cSplit& m_split;
+    };
+    bool InOwnWork() const { return m_ownWork > 0; }
     // Opens today's log again with the settings and cues again the break the split stands on.
     void ApplySettings();
     // The source file as named, or the one file of the folder whose name differs only in
@@ -450,9 +467,19 @@ private:
     // its first break current, as a read of the open log always left it. The old collection
     // is let go beside the playout thread.
     void InstallBreaks(LogImportJob::DayRead&& read);
-    // After a copy of the open day's log was read: the break of date cued again from the new
-    // log (the first from now when date has none), or cleared at its time.
-    void TakeInOpenDay(LogImportJob::DayRead&& read, SDate date, bool UpdateDisplay);
+    // A delivered log's read made the open log: the break the split stood on stays cued from
+    // the new log where a command cued it on purpose (a master, the operator, a remote, an
+    // input line) and the new log holds it; otherwise the split stands on the break the clock
+    // comes to in the new log (BreakDueByTheClock), so that a break the log adds or moves ahead
+    // of the old one airs at its time. Where neither is found, the split waits at the old
+    // break's time with none, as the other splits may still stand on it.
+    void TakeInOpenDay(LogImportJob::DayRead&& read);
+    // The first break of the open log that is due at or after now (or at or after the break
+    // stood on, where that is late), or that the new log adds or moves to a moment ago within
+    // the automation's late allowance (a time heldBefore, the old log's sorted times, lacks),
+    // and that has not aired, been left out on purpose or named as not aired; the no-break
+    // value (day 0) where there is none.
+    SDate BreakDueByTheClock(const SDate& stoodOn, const std::vector<float>& heldBefore) const;
     // The read ahead of that day, when it is of the working log as it stands now; taken out.
     std::optional<LogImportJob::DayRead> TakePreparedRead(int32_t LogDate);
     // True while work on the open day's log is pending or its read waits to be taken in: the
@@ -523,6 +550,8 @@ private:
     bool m_readAheadWanted = false;
     int16_t m_currentBreakIndex = 0;
     ItemListPtr m_currentBreak;
+    // How many of the split's own works stand on the stack (OwnWork).
+    int32_t m_ownWork = 0;
     std::vector<cSplitEvents*> m_handlers;
     std::set<std::string> m_shownCopyProblems;
     std::string m_logCopyProblem;

@@ -6,18 +6,20 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/Tools45_Common.h"
+#include "foundation/cAiredBreaks.h"
+#include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/MessageService.h"
-#include "platform/NestedEventLoops.h"
 #include "playout/MediaLibrary.h"
 #include "split/ISplitsServices.h"
 #include "split/LogFileAccess.h"
 #include "split/LogImportRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -35,6 +37,7 @@ constexpr int64_t kCheckAgainAfterMs = 1000;
 // ---- On the playout thread ----
 
 bool cSplit::OpenLogFileByDate(int32_t LogDate) {
+    const OwnWork work(*this);
     SettleLogWork();
     ReleaseBeside(std::move(m_breaks));
     m_breaks.clear();
@@ -67,29 +70,6 @@ bool cSplit::OpenLogFile() {
 
 std::string cSplit::FindSourceFile(const std::string& path) const {
     return LogImportJob::FindSourceFile(path);
-}
-
-bool cSplit::CheckForUpdatedLogFile(bool ImportAndRead, bool UpdateDisplay) {
-    if (!(LogStatus() > 9) || LogCopyInProgress || CurrentLogFileName.empty()) {
-        return false;
-    }
-    SettleLogWork();
-    // This check is the one a settled work would have asked for.
-    m_checkAgain = false;
-    const SDate date = m_currentBreakDate;
-    LogImportJob job(CopySettingsNow(true), LineSettingsNow(), *this);
-    LogImportJob::Result result = job.Run(CheckRequest(true, ImportAndRead));
-    if (result.NextDay) {
-        m_preparedNextDay = std::move(result.NextDay);
-    }
-    if (result.CheckAgain) {
-        m_checkAgain = true;
-        m_checkAgainAtMs = Clock::NowUtcMs() + kCheckAgainAfterMs;
-    }
-    if (result.OpenDay) {
-        TakeInOpenDay(std::move(*result.OpenDay), date, UpdateDisplay);
-    }
-    return result.Copied;
 }
 
 LogImportJob::LineSettings cSplit::LineSettingsNow() const {
@@ -144,27 +124,82 @@ void cSplit::InstallBreaks(LogImportJob::DayRead&& read) {
     }
 }
 
-void cSplit::TakeInOpenDay(LogImportJob::DayRead&& read, SDate date, bool UpdateDisplay) {
+void cSplit::TakeInOpenDay(LogImportJob::DayRead&& read) {
     const bool wasRead = read.Read;
+    const SDate stoodOn = m_currentBreakDate;
+    // The old log's times tell a break the new log adds or moves to a moment ago from one it
+    // held already; only a late allowance lets such a break play.
+    std::vector<float> held;
+    if (Settings != nullptr && Settings->DropLateLogItems > 0) {
+        held.reserve(m_breaks.size());
+        for (int32_t index = 1; index <= BreakCount(); ++index) {
+            held.push_back(GetBreakTime(static_cast<int16_t>(index)));
+        }
+        std::sort(held.begin(), held.end());
+    }
     InstallBreaks(std::move(read));
     if (!wasRead) {
         return;
     }
-    if (date.Seconds < 0) {
-        // A day still to come has not started yet: its first break is the next one, even
-        // when it is earlier in the day than the time now (tomorrow's log delivered in
-        // the evening, after the splits moved on to it).
-        const SDate now = DateTimeHelper::NowSD();
-        float from = date.Day > now.Day ? 0.0f : now.Seconds;
-        const int16_t index = GetFirstBreakIndexByTime(from);
-        date.Seconds = index > 0 ? GetBreakTime(index) : -1;
+    SDate date = stoodOn;
+    const bool onPurpose =
+        stoodOn.Seconds >= 0 && SplitsServices != nullptr && SplitsServices->CuedOnPurpose(stoodOn);
+    if (!onPurpose) {
+        if (const SDate byClock = BreakDueByTheClock(stoodOn, held); byClock.Day > 0) {
+            date = byClock;
+        }
     }
     m_currentBreakIndex = 0;
-    // The break may have gone from the log delivered again: the split then waits at its
-    // time with none, rather than keep the old log's break loaded.
-    if (!BreakCueSD(date, true, UpdateDisplay)) {
-        BreakClearAt(date, UpdateDisplay);
+    // The break may have gone from the log delivered again: the split then waits at its time
+    // with none, rather than keep the old log's break loaded.
+    if (date.Seconds < 0 || !BreakCueSD(date, true, false)) {
+        BreakClearAt(date, false);
     }
+}
+
+SDate cSplit::BreakDueByTheClock(const SDate& stoodOn, const std::vector<float>& heldBefore) const {
+    const SDate now = DateTimeHelper::NowSD();
+    const int32_t day = m_currentBreakDate.Day;
+    // A day still to come has not started yet: its first break is the next one, even when it
+    // is earlier in the day than the time now (tomorrow's log delivered in the evening, after
+    // the splits moved on to it).
+    SDate from = day > now.Day ? SDate{day, 0.0f} : now;
+    // The break stood on may be late and still unplayed: it, and whatever the new log puts
+    // between it and now, still plays. The breaks before it aired, were left out or were passed
+    // by the clock.
+    if (stoodOn.Day > 0 && stoodOn.Seconds >= 0 && DateTimeHelper::IsEarlier(stoodOn, from)) {
+        from = stoodOn;
+    }
+    // A break the new log adds or moves to a moment ago plays as late as the automation lets a
+    // late break play: within its late allowance, when it has one.
+    SDate allowed = from;
+    if (Settings != nullptr && Settings->DropLateLogItems > 0) {
+        allowed = DateTimeHelper::AddSeconds(now, -60.0 * static_cast<double>(Settings->DropLateLogItems));
+    }
+    const auto newToTheLog = [&heldBefore](float time) {
+        return !std::binary_search(heldBefore.begin(), heldBefore.end(), time);
+    };
+    cAiredBreaks* aired = SplitsServices != nullptr ? SplitsServices->AiredBreaks() : nullptr;
+    SDate best{0, -1.0f};
+    for (int32_t index = 1; index <= BreakCount(); ++index) {
+        const SDate at{day, GetBreakTime(static_cast<int16_t>(index))};
+        if (best.Day > 0 && !DateTimeHelper::IsEarlier(at, best)) {
+            continue;
+        }
+        if (DateTimeHelper::IsEarlier(at, from) &&
+            (DateTimeHelper::IsEarlier(at, allowed) || !newToTheLog(at.Seconds))) {
+            continue;
+        }
+        if (aired != nullptr) {
+            const cAiredBreaks::Break* known = aired->NoteOf(at);
+            if (known != nullptr &&
+                (known->AnyBegan || known->Named || known->LeftOutBy != cAiredBreaks::By::None)) {
+                continue;
+            }
+        }
+        best = at;
+    }
+    return best;
 }
 
 std::optional<LogImportJob::DayRead> cSplit::TakePreparedRead(int32_t LogDate) {
@@ -293,8 +328,9 @@ bool cSplit::TakeInLogRead() {
         return false;
     }
     // The split may be in the middle of its own work below a nested loop, and a break on air
-    // keeps the breaks it was cued from: the read waits for a later turn.
-    if (NestedEventLoops::Depth() > 0 || BreakOnAir() || LogCopyInProgress) {
+    // keeps the breaks it was cued from: the read waits for a later turn. Any other nested loop
+    // (a box, a menu, an editor the operator has open) holds it back no longer than a turn.
+    if (InOwnWork() || BreakOnAir() || LogCopyInProgress) {
         return false;
     }
     LogImportJob::DayRead read = std::move(*m_heldOpenDay);
@@ -315,7 +351,7 @@ bool cSplit::TakeInLogRead() {
     // soon as the scheduler is through with it, not at the next check.
     const bool deliveredAgain =
         !read.CopiedFrom.empty() && !(LogImportJob::StampOf(read.CopiedFrom) == read.CopiedFromStamp);
-    TakeInOpenDay(std::move(read), m_currentBreakDate, false);
+    TakeInOpenDay(std::move(read));
     if (SplitsServices != nullptr) {
         SplitsServices->LogDelivered(m_splitNumber);
     }

@@ -94,6 +94,7 @@ int32_t cSplit::LogStatus() const {
 }
 
 bool cSplit::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay) {
+    const OwnWork work(*this);
     const std::string n = TracePrefix();
     twGeneral::DebugLog(
         n + " Start BreakCueSD:" + DateTimeHelper::FormatDate(DateTimeHelper::SDToDate(sdBreakDate), 2) +
@@ -174,6 +175,7 @@ void cSplit::RestoreLog(HeldLog& held) {
 }
 
 void cSplit::BreakClearAt(const SDate& sdBreakDate, bool bUpdateDisplay) {
+    const OwnWork work(*this);
     const std::string n = TracePrefix();
     twGeneral::DebugLog(
         n + " BreakClearAt:" + DateTimeHelper::FormatDate(DateTimeHelper::SDToDate(sdBreakDate), 2), 5, 0);
@@ -409,6 +411,7 @@ void cSplit::BreakClear(bool EjectCurrentAudio, bool bUpdateDisplay) {
 }
 
 bool cSplit::BreakPlay(bool bUpdateDisplay) {
+    const OwnWork work(*this);
     const std::string n = TracePrefix();
     twGeneral::DebugLog(n + " BreakPlay", -1, 0);
     if (!HasLogItems()) {

@@ -22,6 +22,7 @@ PlayerPtr cSplit::LogPlayer() const {
 }
 
 bool cSplit::InitialiseAudio() {
+    const OwnWork work(*this);
     twGeneral::DebugLog("Start cSplit.InitialiseAudio", 5, 1);
     const int32_t level = GeneralHelper::DebugLevel();
 
@@ -112,6 +113,9 @@ bool cSplit::InitialiseAudio() {
 }
 
 bool cSplit::TerminateAudio() {
+    // The wait for the players' last reports runs other handlers: nothing is cued into the
+    // players being released.
+    const OwnWork work(*this);
     twGeneral::DebugLog("Start cSplit.TerminateAudio", 5, 1);
     if (mclsEvPlayers != nullptr) {
         // Held here too: a close handler may drop the split's reference.

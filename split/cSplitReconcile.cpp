@@ -242,6 +242,8 @@ const cSplit::BreakEntry* cSplit::SavedBreakEntry(float BreakTime, const ItemLis
 }
 
 bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
+    // Its boxes stand with the old log read and the new one half made.
+    const OwnWork work(*this);
     m_lastSaveProblem.clear();
     if (BreakTime <= -1 || BreakItems == nullptr) {
         m_lastSaveProblem = "the break is not one of its log";

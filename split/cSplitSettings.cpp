@@ -182,6 +182,7 @@ bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) 
 }
 
 void cSplit::UpdateSettings(bool OpenLogFile) {
+    const OwnWork work(*this);
     if (OpenLogFile) {
         m_settingsWaiting = false;
     }
@@ -244,7 +245,9 @@ bool cSplit::DisplaySettings() {
 }
 
 bool cSplit::ApplyWaitingSettings() {
-    if (!m_settingsWaiting || BreakOnAir()) {
+    // Not in the middle of the split's own work below a nested loop, whose breaks and cue the
+    // settings would replace under it.
+    if (!m_settingsWaiting || BreakOnAir() || InOwnWork()) {
         return false;
     }
     twGeneral::DebugLog(TracePrefix() + " Applying the settings that waited for the break's end", 5, 0);
@@ -257,6 +260,7 @@ bool cSplit::ApplyWaitingSettings() {
 }
 
 void cSplit::ApplySettings() {
+    const OwnWork work(*this);
     // The break to come back to is found now, not when the dialog opened: a break that has
     // aired meanwhile has moved the station on, and cueing it again would air it again.
     const auto noBreak = [](const SDate& date) { return date.Day <= 0 || date.Seconds < 0; };

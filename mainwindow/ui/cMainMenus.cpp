@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <utility>
+
 namespace {
 
 // The top-level menus: always enabled, so that a menu opens even while all its items wait
@@ -131,9 +133,16 @@ QMenu* cMainMenus::AddSubmenu(QMenu& menu, const char* controlName, const char* 
 
 void cMainMenus::Bind(QAction* item, void (cMenuCommands::*handler)()) {
     QObject::connect(item, &QAction::triggered, &m_owner, [this, handler] {
-        if (m_commands != nullptr) {
-            (m_commands->*handler)();
+        if (m_commands == nullptr) {
+            return;
         }
+        // Qt triggers an item of a pop-up from inside the pop-up's loop: what it opens (the
+        // break editor) would stand in that loop for as long as the operator keeps it open.
+        if (m_popupOpen) {
+            m_chosen = handler;
+            return;
+        }
+        (m_commands->*handler)();
     });
 }
 
@@ -272,6 +281,16 @@ void cMainMenus::PopupEditLog(float seconds) {
         const QRect pointed = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         at = focus->mapToGlobal(pointed.isValid() ? pointed.bottomLeft() : focus->rect().center());
     }
-    const NestedEventLoops::Scope nested;
-    m_editLog->exec(at);
+    m_chosen = nullptr;
+    {
+        const NestedEventLoops::Scope nested;
+        const bool wasOpen = std::exchange(m_popupOpen, true);
+        m_editLog->exec(at);
+        m_popupOpen = wasOpen;
+    }
+    // The item chosen runs once the menu's loop has ended.
+    const auto chosen = std::exchange(m_chosen, nullptr);
+    if (chosen != nullptr && m_commands != nullptr) {
+        (m_commands->*chosen)();
+    }
 }

@@ -49,7 +49,8 @@ public:
     void UpdateEnabled();
 
     // Pops the break menu up at the mouse with the right-clicked break's seconds as its
-    // Tag, and returns when it has closed.
+    // Tag, and returns when it has closed and the item chosen (if any) has run: the item runs
+    // after the menu's loop has ended, not inside it.
     void PopupEditLog(float seconds);
 
 private:
@@ -66,6 +67,9 @@ private:
     bool m_logFeature = true;
     bool m_splitGroupsFeature = true;
     bool m_noSettings = false;
+    // The break pop-up's loop runs, and the item chosen in it, to run once it has ended.
+    bool m_popupOpen = false;
+    void (cMenuCommands::*m_chosen)() = nullptr;
 
     std::map<std::string, QAction*> m_items;
     QMenu* m_viewLog = nullptr;

@@ -6,6 +6,8 @@
 // next at its time, every command that names no break refused with nothing changed.
 #include "MinuteStationCueTest.h"
 
+#include "coordinator/cBreaksLeftOut.h"
+#include "foundation/cAiredBreaks.h"
 #include "network/cNetworkControl.h"
 #include "network/cNetworkManager.h"
 
@@ -66,8 +68,13 @@ INSTANTIATE_TEST_SUITE_P(Plays, MinuteStationAnotherDayTest,
                          [](const ::testing::TestParamInfo<AnotherDay>& info) { return info.param.Name; });
 
 TEST_F(MinuteStationCueTest, ABreakItsLogLostBeforeItsTimeIsPassedAndTheNextAirsAtItsTime) {
-    // The scheduler delivers the day's logs again without the 11:17 break: each split waits at
-    // its time with nothing, and a play of it (the master's, without a date) is refused.
+    // The master has cued the 11:17 break. The scheduler delivers the day's logs again without
+    // it: each split waits at its time with nothing, and a play of it (the master's, without a
+    // date) is refused.
+    {
+        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        ASSERT_TRUE(Coordinator().BreakCueSD(SDate{kDay, (11 * 60 + 17) * 60.0f}, false, true, 2, true));
+    }
     for (int16_t n = 1; n <= 2; ++n) {
         std::string lines;
         for (int32_t minute = 0; minute < kMinutesADay; ++minute) {

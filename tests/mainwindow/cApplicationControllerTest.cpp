@@ -32,6 +32,7 @@
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "platform/NestedEventLoops.h"
 #include "playout/HDItem.h"
 #include "playout/MediaLibrary.h"
 #include "playout/PlayLog.h"
@@ -1537,6 +1538,37 @@ TEST_P(SplitSettingsDuringABreakTest, WaitForItsEndAndEveryItemPlaysOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Splits, SplitSettingsDuringABreakTest, ::testing::Values(int16_t{1}, int16_t{2}));
+
+// A split's settings confirmed during a break are applied once it has ended, also while a box
+// the operator opened (About, a message box) stands in a nested loop: the split is in the middle
+// of nothing of its own. Only the profile's reload waits for the outermost loop.
+TEST_F(ApplicationControllerTest, ASplitsSettingsThatWaitedAreAppliedWhileABoxStands) {
+    BuildStation(2);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Splits->BreakPlay(Splits->GetCurrentBreakDate(), 0));
+    TickTenth(Timer);
+    cSplit* split = Splits->Split(2);
+    EXPECT_TRUE(split->DisplaySettings());
+    ASSERT_TRUE(split->SettingsWaiting());
+    Controller->SettingsStore()->SetNumberSplits(1);
+    ASSERT_TRUE(Controller->LoadSettings());
+    ASSERT_TRUE(Controller->SettingsWaiting());
+
+    {
+        const NestedEventLoops::Scope about;
+        for (int step = 0; step < 600 && Splits->LogRunning(); ++step) {
+            TickTenth(Timer);
+        }
+        ASSERT_FALSE(Splits->LogRunning());
+        TickTenth(Timer);
+        EXPECT_FALSE(split->SettingsWaiting());
+        EXPECT_TRUE(Controller->SettingsWaiting());
+        EXPECT_EQ(Splits->Split(2), split);
+    }
+    TickTenth(Timer);
+    EXPECT_FALSE(Controller->SettingsWaiting());
+    EXPECT_EQ(Splits->NumberSplits(), 1);
+}
 
 // A split group playing is no break: the split's settings are applied at once, and the group
 // plays on whole with its own player.

@@ -8,6 +8,7 @@
 #include "mainwindow/IEditorsServices.h"
 #include "mainwindow/cMenuCommands.h"
 #include "mainwindow/ui/frmMain.h"
+#include "platform/NestedEventLoops.h"
 #include "split/cSplit.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,9 +42,15 @@ public:
     }
     void EditBreak(const SDate& BreakDate) override {
         m_journal.push_back("EditBreak " + std::to_string(static_cast<int32_t>(BreakDate.Seconds)));
+        if (WhileEditing) {
+            WhileEditing();
+        }
     }
     void DisplayLog(cSplit*, int32_t, float) override { m_journal.push_back("DisplayLog"); }
     void ShowCartGroupsEditor() override { m_journal.push_back("CartGroupsEditor"); }
+
+    // Runs while the editor stands, as its own loop would.
+    std::function<void()> WhileEditing;
 
 private:
     std::vector<std::string>& m_journal;
@@ -89,6 +97,18 @@ protected:
     }
     // Opening a menu renews which of its items can act.
     void Open(const std::string& menu) const { emit Item(menu).menu()->aboutToShow(); }
+
+    // One split whose log has breaks at 10:00 and 11:00, the menus bound to their commands and
+    // the editors, and nothing journaled yet.
+    void LoadTwoBreaks() {
+        ConfigureSplits(1);
+        AddCart("100", "Advert", 5.0);
+        WriteLog(1, kDay, Line(10 * kHour, "100") + Line(11 * kHour, "100"), 100);
+        LoadProfile(kDay);
+        Window->SetMenuCommands(&Menu);
+        Menu.Editors = &Editors;
+        Journal.clear();
+    }
 
     std::unique_ptr<frmMain> Window;
     FakeEditors Editors{Journal};
@@ -364,13 +384,7 @@ TEST_F(cMainMenusTest, ExitAsksOnceAndClosesTheWindowOnlyOnYes) {
 }
 
 TEST_F(cMainMenusTest, TheBreakPopUpActsOnTheRightClickedBreakOfTheCurrentDay) {
-    ConfigureSplits(1);
-    AddCart("100", "Advert", 5.0);
-    WriteLog(1, kDay, Line(10 * kHour, "100") + Line(11 * kHour, "100"), 100);
-    LoadProfile(kDay);
-    Window->SetMenuCommands(&Menu);
-    Menu.Editors = &Editors;
-    Journal.clear();
+    LoadTwoBreaks();
 
     // The split window's right click pops the menu up; the operator chooses an item.
     const auto choose = [this](const char* name) {
@@ -389,6 +403,30 @@ TEST_F(cMainMenusTest, TheBreakPopUpActsOnTheRightClickedBreakOfTheCurrentDay) {
     choose("mnuEditBreak");
     Main.PopupBreakMenu(10 * kHour);
     EXPECT_THAT(Journaled("EditBreak"), ElementsAre("EditBreak 36000"));
+}
+
+// The item chosen in the break menu runs once the menu's loop has ended: the break editor it
+// opens stands in a loop of its own for as long as the operator keeps it open, not inside the
+// menu's, which would count as a nested loop below everything the editor's turns run.
+TEST_F(cMainMenusTest, TheItemChosenInTheBreakMenuRunsOnceTheMenusLoopHasEnded) {
+    LoadTwoBreaks();
+    int loops = -1;
+    bool menuShown = true;
+    Editors.WhileEditing = [&] {
+        loops = NestedEventLoops::Depth();
+        menuShown = Window->Menus().EditLogMenu().isVisible();
+    };
+    int loopsOfTheMenu = -1;
+    QTimer::singleShot(0, Window.get(), [&] {
+        loopsOfTheMenu = NestedEventLoops::Depth();
+        Window->Menus().EditLogMenu().hide();
+        Item("mnuEditBreak").trigger();
+    });
+    Main.PopupBreakMenu(10 * kHour);
+    EXPECT_EQ(loopsOfTheMenu, 1);
+    EXPECT_THAT(Journaled("EditBreak"), ElementsAre("EditBreak 36000"));
+    EXPECT_EQ(loops, 0);
+    EXPECT_FALSE(menuShown);
 }
 
 // Opened from the keys, the break menu stands under the input cursor rectangle of the widget

@@ -112,4 +112,47 @@ TEST_F(BackgroundJobsTest, AWithdrawnJobHasNoTakeInWhetherItHadBegunOrNot) {
     EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
 }
 
+// A job the worker is doing when it is withdrawn is waited for (a file it writes is written
+// whole or not at all before the starter goes on), and its take-in never runs.
+TEST_F(BackgroundJobsTest, AJobWithdrawnWhileTheWorkerDoesItIsWaitedForAndHasNoTakeIn) {
+    struct Shared {
+        std::atomic<bool> Begun{false};
+        std::atomic<bool> Finished{false};
+        BackgroundJobs::Handle Job;
+        std::atomic<bool> HandleSet{false};
+    };
+    auto shared = std::make_shared<Shared>();
+    int takeIns = 0;
+    shared->Job = BackgroundJobs::Start([shared, &takeIns]() -> BackgroundJobs::TakeIn {
+        shared->Begun = true;
+        while (!shared->HandleSet) {
+            std::this_thread::yield();
+        }
+        // Works on until it has been withdrawn (or long enough that it never was), and a while
+        // after.
+        for (int64_t step = 0; step < 5000000 && BackgroundJobs::Pending(shared->Job); ++step) {
+            std::this_thread::yield();
+        }
+        for (int step = 0; step < 1000; ++step) {
+            std::this_thread::yield();
+        }
+        shared->Finished = true;
+        return [&takeIns] { ++takeIns; };
+    });
+    shared->HandleSet = true;
+    while (!shared->Begun) {
+        std::this_thread::yield();
+    }
+    BackgroundJobs::Withdraw(shared->Job);
+    EXPECT_TRUE(shared->Finished);
+    EXPECT_FALSE(BackgroundJobs::Pending(shared->Job));
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
+    BackgroundJobs::FinishAll();
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(takeIns, 0);
+    shared->Job.reset();
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // The log import: when a copy is made, blank-line normalising, the record-coded layout,
-// progress events, a scheduler still writing, and a working log that cannot be replaced.
+// progress events, a scheduler still writing, a working log that cannot be replaced, and a
+// delivered log copied and read beside the playout thread and taken in on it.
 #include "SplitTest.h"
 
 #include "foundation/Tools45_Common.h"
@@ -7,36 +8,29 @@
 #include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
+#include "platform/NestedEventLoops.h"
 #include "split/LogImportJob.h"
 #include "support/ResourceLimits.h"
 
+#include <QCoreApplication>
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <utility>
 
 namespace {
-
-// A split whose final rename fails for the named working log.
-class RenameFailingSplit : public cSplit {
-public:
-    std::string FailFor;
-
-protected:
-    bool ReplaceWorkingLog(const std::string& temporaryFile, const std::string& workingLog,
-                           int32_t& errorNumber) override {
-        if (FileHelper::FileNameOf(workingLog) == FailFor) {
-            errorNumber = 13;
-            return false;
-        }
-        return cSplit::ReplaceWorkingLog(temporaryFile, workingLog, errorNumber);
-    }
-};
 
 class cSplitLogImportTest : public SplitTest {
 protected:
@@ -47,6 +41,18 @@ protected:
     }
 
     std::vector<std::string> TempFiles() { return FileHelper::ListFiles(Path("work"), "*.TMP"); }
+
+    // The periodic check as the program makes it: started, its copy and read made beside the
+    // playout thread and taken in. True when a new working log of the open day took the old
+    // one's place.
+    bool CheckNow(bool ImportAndRead = true) {
+        const LogImportJob::FileStamp before = LogImportJob::StampOf(m_split.CurrentLogFileName);
+        if (!m_split.StartLogFileCheck(ImportAndRead)) {
+            return false;
+        }
+        BackgroundJobs::FinishAll();
+        return !(LogImportJob::StampOf(m_split.CurrentLogFileName) == before);
+    }
 
     // Brings the log player into the status: 18 closed, 11 cued, 5 playing, 9 paused.
     void SetLogPlayerStatus(int32_t status) {
@@ -65,7 +71,7 @@ protected:
         ASSERT_EQ(m_split.LogStatus(), status);
     }
 
-    RenameFailingSplit m_split;
+    cSplit m_split;
 };
 
 TEST_F(cSplitLogImportTest, CopyLeavesOneBlankLineBetweenRunsOfDifferentTimes) {
@@ -105,13 +111,13 @@ TEST_F(cSplitLogImportTest, ACopyThatCannotBeFlushedNeverTakesTheWorkingLogsPlac
     // The disk fills up as the copy is flushed: an unflushed copy could come back empty
     // after a power loss, so it must not be renamed into place.
     FileHelper::FailWritesForTests(".TMP");
-    EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false));
+    EXPECT_FALSE(CheckNow());
     FileHelper::FailWritesForTests("");
     EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "Old"));
     EXPECT_TRUE(TempFiles().empty());
     EXPECT_FALSE(m_split.LogCopyInProgress);
     // Once the disk has room again the next check copies it.
-    EXPECT_TRUE(m_split.CheckForUpdatedLogFile(true, false));
+    EXPECT_TRUE(CheckNow());
     EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "New"));
 }
 
@@ -134,7 +140,7 @@ TEST_F(cSplitLogImportTest, NoCopyWhilePlayingOrWhenNotNewer) {
         Touch("src/AD250314.log", -c.sourceAge);
         Touch("work/AD250314.log", -c.workingAge);
         SetLogPlayerStatus(c.status);
-        EXPECT_EQ(m_split.CheckForUpdatedLogFile(false, false), c.copied) << c.status << " " << c.sourceAge;
+        EXPECT_EQ(CheckNow(false), c.copied) << c.status << " " << c.sourceAge;
         EXPECT_EQ(AdvertLog_FN::GetLogLineTitle(ReadFile("work/AD250314.log").substr(0, 70)),
                   c.copied ? "New" : "Old");
     }
@@ -155,10 +161,19 @@ TEST_F(cSplitLogImportTest, FailedDayCopySkipsTheNextDayAndKeepsTheOldWorkingLog
     WriteFile("work/AD250314.log", Line(36000, "1", "Old"));
     Touch("work/AD250314.log", -100);
     m_split.OpenLogFileByDate(kDay);
-    WriteFile("src/AD250314.log", Line(36000, "1", "New"));
+    // The day's log is too large for the room left on the disk, the next day's is not. The
+    // trace is off while the limit holds, since it cannot grow either.
+    std::string text;
+    for (int32_t line = 0; line < 200; ++line) {
+        text += Line(36000 + static_cast<float>(line), "1", "New");
+    }
+    WriteFile("src/AD250314.log", text);
     WriteFile("src/AD250315.log", Line(36000, "2"));
-    m_split.FailFor = "AD250314.log";
-    EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false));
+    GeneralHelper::SetDebugLevel(0);
+    {
+        const FileSizeLimit limit(4096);
+        EXPECT_FALSE(CheckNow());
+    }
     EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "Old"));
     EXPECT_FALSE(FileHelper::FileExists(Path("work/AD250315.log")));
     EXPECT_TRUE(TempFiles().empty());
@@ -167,9 +182,10 @@ TEST_F(cSplitLogImportTest, FailedDayCopySkipsTheNextDayAndKeepsTheOldWorkingLog
 
 TEST_F(cSplitLogImportTest, ImportAndReadCuesTheFirstBreakFromNowAgain) {
     AddCart("2", "Eleven", 8000 * 30);
+    SetNowLocal(2025, 3, 14, 10, 0, 0);
     m_split.OpenLogFileByDate(kDay);
     WriteFile("src/AD250314.log", Line(3600 * 9, "1") + "\r\n" + Line(3600 * 11, "2"));
-    ASSERT_TRUE(m_split.CheckForUpdatedLogFile(true, false));
+    ASSERT_TRUE(CheckNow());
     // Now is 10:00: the 11:00 break becomes current, not the first of the day.
     EXPECT_EQ(m_split.GetCurrentBreakIndex(), 2);
     EXPECT_EQ(m_split.GetCurrentBreakDate().Day, kDay);
@@ -214,15 +230,18 @@ TEST_F(cSplitLogImportTest, ProgressEventsAndASchedulerStillWriting) {
         EXPECT_LE(recorder.Progress[i], 100);
     }
 
-    // The scheduler appends while the copy runs: no copy now, the next check tries again.
+    // The scheduler appends while the copy made as the day is opened runs: no copy now, the
+    // next opening tries again.
     WriteFile("src/AD250314.log", Line(36000, "1", "Changed"));
     Touch("work/AD250314.log", -100);
     const std::string before = ReadFile("work/AD250314.log");
     recorder.AppendTo = Path("src/AD250314.log");
-    EXPECT_FALSE(m_split.CheckForUpdatedLogFile(false, false));
+    m_split.OpenLogFileByDate(kDay);
     EXPECT_EQ(ReadFile("work/AD250314.log"), before);
     EXPECT_TRUE(TempFiles().empty());
-    EXPECT_TRUE(m_split.CheckForUpdatedLogFile(false, false));
+    m_split.OpenLogFileByDate(kDay);
+    EXPECT_NE(ReadFile("work/AD250314.log"), before);
+    EXPECT_EQ(AdvertLog_FN::GetLogLineTitle(ReadFile("work/AD250314.log")), "Changed");
     m_split.RemoveEventHandler(&recorder);
 }
 
@@ -314,7 +333,7 @@ TEST_F(cSplitLogImportTest, TomorrowsLogArrivingBeforeMidnightIsCuedAtItsFirstBr
     SetNowLocal(2025, 3, 14, 23, 0, 0);
     EXPECT_FALSE(m_split.OpenLogFileByDate(kDay + 1));
     WriteFile("src/AD250315.log", Line(3600 * 6, "1") + "\r\n" + Line(3600 * 7, "2"));
-    ASSERT_TRUE(m_split.CheckForUpdatedLogFile(true, false));
+    ASSERT_TRUE(CheckNow());
     EXPECT_EQ(m_split.GetCurrentBreakIndex(), 1);
     EXPECT_EQ(m_split.GetCurrentBreakDate().Day, kDay + 1);
     EXPECT_EQ(m_split.GetCurrentBreakDate().Seconds, 3600 * 6);
@@ -344,6 +363,56 @@ private:
 };
 
 // ---- A delivered log read beside the playout thread ----
+
+// A scheduler that appends a line to its file as soon as a copy has begun reading it (the
+// first read the kernel reports of the file), from a thread of its own, as the scheduler's
+// program would while the log is copied beside the playout thread.
+class AppendOnFirstRead {
+public:
+    explicit AppendOnFirstRead(std::string path) : m_path(std::move(path)) {
+        m_watch = ::inotify_init1(IN_CLOEXEC);
+        if (m_watch < 0 || ::inotify_add_watch(m_watch, m_path.c_str(), IN_ACCESS) < 0 ||
+            ::pipe2(m_stop, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "cannot watch " << m_path << ": " << std::strerror(errno);
+            return;
+        }
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~AppendOnFirstRead() {
+        if (m_thread.joinable()) {
+            const char stop = 0;
+            (void)!::write(m_stop[1], &stop, 1);
+            m_thread.join();
+        }
+        for (const int fd : {m_watch, m_stop[0], m_stop[1]}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    AppendOnFirstRead(const AppendOnFirstRead&) = delete;
+    AppendOnFirstRead& operator=(const AppendOnFirstRead&) = delete;
+
+private:
+    void Run() {
+        pollfd waits[2] = {{m_watch, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+        while (::poll(waits, 2, -1) < 0 && errno == EINTR) {
+        }
+        if ((waits[0].revents & POLLIN) == 0) {
+            return;
+        }
+        std::FILE* file = std::fopen(m_path.c_str(), "ab");
+        if (file != nullptr) {
+            std::fputs("more\r\n", file);
+            std::fclose(file);
+        }
+    }
+
+    std::string m_path;
+    int m_watch = -1;
+    int m_stop[2] = {-1, -1};
+    std::thread m_thread;
+};
 
 class cSplitLogReadBesideTest : public cSplitLogImportTest {
 protected:
@@ -461,8 +530,8 @@ TEST_F(cSplitLogReadBesideTest, ALogDeliveredAgainWhileTheLastWasReadIsTakenASec
     // Copied and read; before it is taken in, the scheduler writes the log once more (its time
     // later than the copy's, whatever the file system's resolution).
     WriteFile("src/AD250314.log", Line(36300, "1", "Newer"));
-    std::filesystem::last_write_time(Path("src/AD250314.log"),
-                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
+    std::filesystem::last_write_time(Path("src/AD250314.log"), std::filesystem::file_time_type::clock::now() +
+                                                                   std::chrono::seconds(10));
     BackgroundJobs::FinishAll();
     EXPECT_EQ(TitleOfBreak(1), "New");
     m_split.StartLogReadFollowUps();
@@ -474,23 +543,36 @@ TEST_F(cSplitLogReadBesideTest, ALogDeliveredAgainWhileTheLastWasReadIsTakenASec
 }
 
 TEST_F(cSplitLogReadBesideTest, ASchedulerStillWritingIsCheckedAgainASecondLaterNotAtTheNextInterval) {
-    struct Appender : cSplitEvents {
-        std::string AppendTo;
-        void ImportingLogFileProgress(int16_t&) override {
-            if (!AppendTo.empty()) {
-                std::FILE* file = std::fopen(AppendTo.c_str(), "ab");
-                std::fputs("more\r\n", file);
-                std::fclose(file);
-                AppendTo.clear();
-            }
+    // The scheduler writes on while the copy reads its file beside the playout thread. The
+    // file is long enough that the copy reads it for many milliseconds after its first read,
+    // when the scheduler appends; should a machine let the copy finish first, the scheduler
+    // delivers once more.
+    GeneralHelper::SetDebugLevel(5);
+    std::string text;
+    for (int32_t line = 0; line < 20000; ++line) {
+        text += Line(36300, "1", "New");
+    }
+    bool checkedAgain = false;
+    for (int32_t attempt = 1; attempt <= 5 && !checkedAgain; ++attempt) {
+        WriteFile("src/AD250314.log", text);
+        std::filesystem::last_write_time(Path("src/AD250314.log"),
+                                         std::filesystem::file_time_type::clock::now() +
+                                             std::chrono::seconds(10 * attempt));
+        const std::size_t mark = TraceMark();
+        {
+            const AppendOnFirstRead scheduler(Path("src/AD250314.log"));
+            ASSERT_TRUE(m_split.StartLogFileCheck(true));
+            BackgroundJobs::WaitUntilWorkDone();
         }
-    } appender;
-    m_split.AddEventHandler(&appender);
-    Deliver(Line(36300, "1", "New"));
-    appender.AppendTo = Path("src/AD250314.log");
-    EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false));
-    m_split.RemoveEventHandler(&appender);
-    EXPECT_EQ(TitleOfBreak(1), "Old");
+        BackgroundJobs::FinishAll();
+        const std::vector<std::string> traced = TracedSince(mark);
+        checkedAgain =
+            std::find(traced.begin(), traced.end(), "(1) Failed:Locked for Writing") != traced.end();
+        EXPECT_EQ(TitleOfBreak(1), checkedAgain ? "Old" : "New") << attempt;
+    }
+    ASSERT_TRUE(checkedAgain) << "the copy never met the scheduler writing";
+    EXPECT_FALSE(m_split.LogReadPending());
+    EXPECT_TRUE(TempFiles().empty());
     // Not before the scheduler had a second to finish.
     m_split.StartLogReadFollowUps();
     EXPECT_FALSE(m_split.LogReadPending());
@@ -498,6 +580,106 @@ TEST_F(cSplitLogReadBesideTest, ASchedulerStillWritingIsCheckedAgainASecondLater
     m_split.StartLogReadFollowUps();
     EXPECT_TRUE(m_split.LogReadPending());
     BackgroundJobs::FinishAll();
+    EXPECT_EQ(TitleOfBreak(1), "New");
+    EXPECT_EQ(CurrentTitle(), "New");
+}
+
+TEST_F(cSplitLogReadBesideTest, ACheckStartedWhileACueTriedAnotherDayIsNotTakenIntoTheDayItWentBackTo) {
+    GeneralHelper::SetDebugLevel(5);
+    // Tomorrow's log has no break at the time cued, so the cue goes back to today's log.
+    WriteFile("src/AD250315.log", Line(36000, "1", "Tomorrow"));
+    struct UnderTheCue : cSplitEvents {
+        std::function<void()> AtCopied;
+        void ImportingLogFileFinish() override {
+            if (AtCopied) {
+                std::exchange(AtCopied, nullptr)();
+            }
+        }
+    } underTheCue;
+    // A turn of the event loop under the cue, once tomorrow's log is copied in (as a box shown
+    // there would give one): the automation's check starts on the day tried, whose scheduler
+    // delivers again meanwhile.
+    underTheCue.AtCopied = [this] {
+        WriteFile("src/AD250315.log", Line(36000, "1", "Tomorrow") + "\r\n" + Line(39600, "2", "Again"));
+        std::filesystem::last_write_time(Path("src/AD250315.log"),
+                                         std::filesystem::file_time_type::clock::now() +
+                                             std::chrono::seconds(10));
+        EXPECT_TRUE(m_split.StartLogFileCheck(true));
+    };
+    m_split.AddEventHandler(&underTheCue);
+    EXPECT_FALSE(m_split.BreakCueSD(SDate{kDay + 1, 36300}, false, false));
+    m_split.RemoveEventHandler(&underTheCue);
+    ASSERT_TRUE(m_split.LogReadPending());
+    const std::size_t mark = TraceMark();
+
+    BackgroundJobs::FinishAll();
+    EXPECT_FALSE(m_split.LogReadPending());
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Day, kDay);
+    EXPECT_EQ(m_split.GetCurrentBreakDate().Seconds, 36300);
+    ASSERT_EQ(m_split.BreakCount(), 2);
+    EXPECT_EQ(TitleOfBreak(1), "Old");
+    EXPECT_EQ(CurrentTitle(), "Old");
+    const std::vector<std::string> traced = TracedSince(mark);
+    EXPECT_NE(
+        std::find(traced.begin(), traced.end(), "(1) The log read beside changed since; it is checked again"),
+        traced.end());
+}
+
+TEST_F(cSplitLogReadBesideTest, AReadMadeUnderOtherLineSettingsIsLetGoAndTheLogReadAgainUnderTheNewOnes) {
+    GeneralHelper::SetDebugLevel(5);
+    Deliver(Line(36300, "1", "Mine", "CH1") + "\r\n" + Line(36600, "2", "Other", "CH2"));
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    ASSERT_TRUE(m_split.BreakPlay(false));
+    BackgroundJobs::FinishAll();
+    ASSERT_TRUE(m_split.LogReadPending());
+    // The operator's OK in the split's settings gives it a chain code while the break plays
+    // (the settings wait for its end to be applied); the log was read for every chain.
+    m_split.TXChainCode = "CH1";
+    m_split.BreakDump(false);
+    const std::size_t mark = TraceMark();
+    EXPECT_FALSE(m_split.TakeInLogRead());
+    EXPECT_FALSE(m_split.LogReadPending());
+    EXPECT_EQ(TitleOfBreak(1), "Old");
+    const std::vector<std::string> traced = TracedSince(mark);
+    EXPECT_NE(
+        std::find(traced.begin(), traced.end(), "(1) The log read beside changed since; it is checked again"),
+        traced.end());
+    // Read again at once, under the chain code it has now.
+    m_split.StartLogReadFollowUps();
+    BackgroundJobs::FinishAll();
+    ASSERT_EQ(m_split.BreakCount(), 1);
+    EXPECT_EQ(TitleOfBreak(1), "Mine");
+}
+
+TEST_F(cSplitLogReadBesideTest, ADeliveredLogIsTakenInWhateverTheOperatorHasOpenInANestedLoop) {
+    Deliver(Line(36300, "1", "New") + "\r\n" + Line(36600, "2", "Added") + "\r\n" + Line(36900, "2", "New"));
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    BackgroundJobs::WaitUntilWorkDone();
+    // About, a message box, the break menu or the break editor stands: the read's take-in
+    // comes as a turn of its loop, and the split is in the middle of nothing of its own.
+    const NestedEventLoops::Scope box;
+    for (int turn = 0; turn < 100 && m_split.LogReadPending(); ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(m_split.LogReadPending());
+    ASSERT_EQ(m_split.BreakCount(), 3);
+    EXPECT_EQ(TitleOfBreak(2), "Added");
+    EXPECT_EQ(CurrentTitle(), "New");
+}
+
+TEST_F(cSplitLogReadBesideTest, ADeliveredLogWaitsForTheEndOfTheSplitsOwnWorkBelowANestedLoop) {
+    Deliver(Line(36300, "1", "New") + "\r\n" + Line(36900, "2", "New"));
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    BackgroundJobs::WaitUntilWorkDone();
+    // The split releases its players: its wait for their last reports runs turns of the event
+    // loop, and the read's take-in comes in one of them. Nothing is cued into the players
+    // being released.
+    ASSERT_TRUE(m_split.TerminateAudio());
+    EXPECT_TRUE(m_split.LogReadPending());
+    EXPECT_EQ(TitleOfBreak(1), "Old");
+    // At the next turn after it.
+    EXPECT_TRUE(m_split.TakeInLogRead());
+    EXPECT_FALSE(m_split.LogReadPending());
     EXPECT_EQ(TitleOfBreak(1), "New");
 }
 
@@ -604,21 +786,31 @@ protected:
                           [&text](const std::string& line) { return line.rfind(text, 0) == 0; }));
     }
 
-    // Two checks that both meet the problem show the notice once and trace it each time, and
+    // The day opened again, as a cue of it does: the copy made on this thread, where a test
+    // can act as it runs. True when a new working log took the old one's place.
+    bool CopyAsTheDayOpens() {
+        const LogImportJob::FileStamp before = LogImportJob::StampOf(m_split.CurrentLogFileName);
+        m_split.OpenLogFileByDate(kDay);
+        return !(LogImportJob::StampOf(m_split.CurrentLogFileName) == before);
+    }
+
+    // Two copies that both meet the problem show the notice once and trace it each time, and
     // the split says what the problem is for its window; a copy that works clears it, and the
-    // next check that meets it shows the notice again once the operator has closed the first.
-    // The checks run from the automation's timer: the notice holds none of them up.
-    void ExpectShownOncePerCause(const std::function<void()>& makeProblem,
+    // next copy that meets it shows the notice again once the operator has closed the first.
+    // The copies are made by the automation's checks (beside the playout thread) and for the
+    // breaks it cues (on it, where a test acts as the copy runs; the check given makes one):
+    // the notice holds none of them up.
+    void ExpectShownOncePerCause(const std::function<bool()>& check, const std::function<void()>& makeProblem,
                                  const std::function<void()>& clearProblem, const std::string& box,
                                  MessageService::Icon icon, const std::string& trace,
                                  const std::string& problem) {
         EXPECT_EQ(m_split.LogCopyProblem(), "");
-        for (int32_t check = 1; check <= 2; ++check) {
+        for (int32_t made = 1; made <= 2; ++made) {
             makeProblem();
-            EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false)) << check;
-            EXPECT_TRUE(TempFiles().empty()) << check;
-            EXPECT_FALSE(m_split.LogCopyInProgress) << check;
-            EXPECT_EQ(m_split.LogCopyProblem(), problem) << check;
+            EXPECT_FALSE(check()) << made;
+            EXPECT_TRUE(TempFiles().empty()) << made;
+            EXPECT_FALSE(m_split.LogCopyInProgress) << made;
+            EXPECT_EQ(m_split.LogCopyProblem(), problem) << made;
         }
         ASSERT_EQ(Messages.Messages.size(), 1u);
         EXPECT_EQ(Messages.Messages[0].Text, box);
@@ -631,10 +823,10 @@ protected:
         Messages.CloseNotices();
         clearProblem();
         Deliver(Line(36000, "1", "New"));
-        ASSERT_TRUE(m_split.CheckForUpdatedLogFile(true, false));
+        ASSERT_TRUE(check());
         EXPECT_EQ(m_split.LogCopyProblem(), "");
         makeProblem();
-        EXPECT_FALSE(m_split.CheckForUpdatedLogFile(true, false));
+        EXPECT_FALSE(check());
         ASSERT_EQ(Messages.Messages.size(), 2u);
         EXPECT_EQ(Messages.Messages[1].Text, box);
         clearProblem();
@@ -645,32 +837,32 @@ protected:
 
 TEST_F(cSplitLogImportFailureTest, ASourceThatCannotBeOpenedIsNamedAndShownOncePerCause) {
     const std::string source = Path("src/AD250314.log");
-    ExpectShownOncePerCause(
-        [&] {
-            Deliver(Line(36000, "1", "New"));
-            // The scheduler takes the file away just as the copy opens it.
-            Steps.AtStart = [source] { std::filesystem::remove(source); };
-        },
-        [&] { Steps.AtStart = nullptr; },
-        "There was a problem opening the log file to store locally ('" + source +
-            "')\nThe error was: No such file or directory",
-        MessageService::Icon::Information, "(1) Failed: Error- No such file or directory",
-        "The scheduler's log cannot be read: No such file or directory\n" + source);
+    ExpectShownOncePerCause([this] { return CopyAsTheDayOpens(); },
+                            [&] {
+                                Deliver(Line(36000, "1", "New"));
+                                // The scheduler takes the file away just as the copy opens it.
+                                Steps.AtStart = [source] { std::filesystem::remove(source); };
+                            },
+                            [&] { Steps.AtStart = nullptr; },
+                            "There was a problem opening the log file to store locally ('" + source +
+                                "')\nThe error was: No such file or directory",
+                            MessageService::Icon::Information, "(1) Failed: Error- No such file or directory",
+                            "The scheduler's log cannot be read: No such file or directory\n" + source);
     EXPECT_EQ(ReadFile("work/AD250314.log"), Line(36000, "1", "New"));
 }
 
 TEST_F(cSplitLogImportFailureTest, AMissingWorkingFolderIsNamedAndShownOncePerCause) {
     const std::string folder = Path("work");
-    ExpectShownOncePerCause(
-        [&] {
-            std::filesystem::remove_all(folder);
-            Deliver(Line(36000, "1", "New"));
-        },
-        [&] { std::filesystem::create_directories(folder); },
-        "There was a problem opening the local temp file to copy into ('" + folder +
-            "')\nThe error was: No such file or directory",
-        MessageService::Icon::Information, "(1) Failed: Error- No such file or directory",
-        "The working folder cannot take the log: No such file or directory\n" + folder);
+    ExpectShownOncePerCause([this] { return CheckNow(); },
+                            [&] {
+                                std::filesystem::remove_all(folder);
+                                Deliver(Line(36000, "1", "New"));
+                            },
+                            [&] { std::filesystem::create_directories(folder); },
+                            "There was a problem opening the local temp file to copy into ('" + folder +
+                                "')\nThe error was: No such file or directory",
+                            MessageService::Icon::Information, "(1) Failed: Error- No such file or directory",
+                            "The working folder cannot take the log: No such file or directory\n" + folder);
 }
 
 TEST_F(cSplitLogImportFailureTest, ASourceThatCannotBeReadPartWayIsShownOncePerCause) {
@@ -691,6 +883,7 @@ TEST_F(cSplitLogImportFailureTest, ASourceThatCannotBeReadPartWayIsShownOncePerC
         }
     };
     ExpectShownOncePerCause(
+        [this] { return CopyAsTheDayOpens(); },
         [&] {
             Deliver(Line(36000, "1", "Newer"));
             Steps.AtFirstLine = failReading;
@@ -712,6 +905,7 @@ TEST_F(cSplitLogImportFailureTest, AWorkingCopyThatCannotBeWrittenIsShownOncePer
     }
     std::unique_ptr<FileSizeLimit> limit;
     ExpectShownOncePerCause(
+        [this] { return CheckNow(); },
         [&] {
             limit.reset();
             Deliver(text);

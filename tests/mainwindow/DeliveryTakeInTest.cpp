@@ -1,0 +1,221 @@
+// A log the scheduler delivers shortly before a break, taken in on a station of two splits whose
+// automation plays the breaks by the clock: a break the new log moves or adds ahead of the one the
+// station stood on airs at its time, one it removes does not air, and a break a master cued on
+// purpose stays cued while the new log holds it.
+#include "MainWindowTest.h"
+
+#include "coordinator/cBreaksLeftOut.h"
+#include "foundation/cAiredBreaks.h"
+#include "mainwindow/cAutomationLoop.h"
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr float kAt = 10 * 3600;
+
+struct Delivery {
+    const char* Name;
+    // Seconds after 10:00 of the breaks of the log delivered (besides the 10:30 break).
+    std::vector<float> Breaks;
+    // The splits it is delivered to: both, or split 1 alone.
+    bool BothSplits;
+    // A master cued the 10:00:30 break with a command before the delivery.
+    bool CuedOnPurpose;
+    // The starts that follow, by seconds after 10:00, and the splits that begin each.
+    std::vector<float> Starts;
+    std::vector<std::vector<int16_t>> Splits;
+};
+void PrintTo(const Delivery& delivery, std::ostream* out) {
+    *out << delivery.Name;
+}
+
+class DeliveryTakeInTest : public MainWindowTest, public ::testing::WithParamInterface<Delivery> {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        // Both splits have a 5 s break at 10:00:30 and one at 10:30.
+        ConfigureSplits(2);
+        AddCart("100", "Advert", 5.0);
+        for (int16_t n = 1; n <= 2; ++n) {
+            WriteLog(n, kDay, Lines({30}), 100);
+        }
+        LoadProfile(kDay);
+        // Older working copies than anything the scheduler writes from now on.
+        for (int16_t n = 1; n <= 2; ++n) {
+            Touch(WorkingLog(n, kDay), -50);
+        }
+        Settings->AutoPlayLogItems = true;
+        Settings->DropLateLogItems = 1;
+        SetNowLocal(2026, 12, 14, 9, 59, 40);
+        // As the settings are applied: the first break at or after now is current.
+        ASSERT_TRUE(Coordinator().BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD()),
+                                             true, false, 0, false));
+        ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), 30));
+        Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
+    }
+
+    // The log lines of 5 s breaks that many seconds after 10:00, and the 10:30 break.
+    static std::string Lines(const std::vector<float>& breaks) {
+        std::string lines;
+        for (const float seconds : breaks) {
+            lines += Line(kAt + seconds, "100", "T", 5);
+        }
+        return lines + Line(kAt + 1800, "100", "T", 5);
+    }
+    static bool At(const SDate& date, float seconds) {
+        return DateTimeHelper::IsEqualSD(date, SDate{kDay, kAt + seconds});
+    }
+
+    // Ticks the automation every 100 ms for the seconds given, noting each start of a play.
+    void Run(double seconds) {
+        RunAutomation(*Loop, seconds, [this](const SDate& aired) {
+            Started.push_back({aired, DateTimeHelper::NowSD()});
+        });
+    }
+    std::string StartsText() const {
+        std::string text;
+        for (const auto& [aired, clock] : Started) {
+            text += " " + DateTimeHelper::FormatSD(aired, 2) + " at " + DateTimeHelper::FormatSD(clock, 2);
+        }
+        return text.empty() ? " none" : text;
+    }
+
+    std::unique_ptr<cAutomationLoop> Loop;
+    std::vector<std::pair<SDate, SDate>> Started;
+};
+
+TEST_P(DeliveryTakeInTest, EveryBreakOfTheDeliveredLogAirsAtItsTimeAndNoOther) {
+    const Delivery& delivery = GetParam();
+    if (delivery.CuedOnPurpose) {
+        // The master's LOG CUE of the break the station stands on.
+        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        ASSERT_TRUE(Coordinator().BreakCueSD(SDate{kDay, kAt + 30}, false, true, 2, true));
+    }
+    // At 09:59:50 the scheduler delivers, and the check takes the logs in.
+    Run(10);
+    ASSERT_TRUE(Started.empty()) << StartsText();
+    for (int16_t n = 1; n <= (delivery.BothSplits ? 2 : 1); ++n) {
+        WriteLog(n, kDay, Lines(delivery.Breaks), 0);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    ASSERT_EQ(SplitAt(1).BreakCount(), static_cast<int32_t>(delivery.Breaks.size()) + 1);
+
+    Run(60);
+    ASSERT_EQ(Started.size(), delivery.Starts.size()) << delivery.Name << ":" << StartsText();
+    cAiredBreaks& aired = *Coordinator().AiredBreaks();
+    for (std::size_t n = 0; n < Started.size(); ++n) {
+        const auto& [onAir, clock] = Started[n];
+        EXPECT_TRUE(At(onAir, delivery.Starts[n])) << delivery.Name << ":" << StartsText();
+        const double late = DateTimeHelper::SecondsSince(onAir) - DateTimeHelper::SecondsSince(clock);
+        EXPECT_GE(late, 0.0) << delivery.Name << ":" << StartsText();
+        EXPECT_LE(late, 0.2) << delivery.Name << ":" << StartsText();
+        for (int16_t split = 1; split <= 2; ++split) {
+            const std::vector<int16_t>& splits = delivery.Splits[n];
+            EXPECT_EQ(aired.Began(split, onAir),
+                      std::find(splits.begin(), splits.end(), split) != splits.end())
+                << delivery.Name << ": split " << split << ", " << DateTimeHelper::FormatSD(onAir, 2);
+        }
+    }
+    // Nothing more before the 10:30 break.
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 1800))
+        << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, DeliveryTakeInTest,
+    ::testing::Values(Delivery{"MovedEarlier", {25}, true, false, {25}, {{1, 2}}},
+                      Delivery{"AddedBefore", {15, 30}, true, false, {15, 30}, {{1, 2}, {1, 2}}},
+                      Delivery{"MovedLater", {35}, true, false, {35}, {{1, 2}}},
+                      Delivery{"Removed", {}, true, false, {}, {}},
+                      Delivery{"MovedEarlierOnOneSplit", {25}, false, false, {25, 30}, {{1}, {2}}},
+                      Delivery{"AddedBeforeOnOneSplit", {15, 30}, false, false, {15, 30}, {{1}, {1, 2}}},
+                      Delivery{"AddedBeforeABreakCuedOnPurpose", {15, 30}, true, true, {30}, {{1, 2}}}),
+    [](const ::testing::TestParamInfo<Delivery>& info) { return info.param.Name; });
+
+// A break not played at its time (no automatic play: the master plays them) stays current
+// through a delivery that still holds it, also when it adds a break between it and now; one the
+// delivery moves a moment earlier takes its place, late as it is, within the late allowance.
+TEST_F(DeliveryTakeInTest, ALateBreakStaysCurrentAndOneMovedALittleEarlierTakesItsPlace) {
+    Settings->AutoPlayLogItems = false;
+    Run(54);
+    ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), 30));
+    for (int16_t n = 1; n <= 2; ++n) {
+        WriteLog(n, kDay, Lines({30, 32}), 0);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 30));
+
+    Run(1);
+    for (int16_t n = 1; n <= 2; ++n) {
+        Touch(WorkingLog(n, kDay), -40);
+        WriteLog(n, kDay, Lines({28, 32}), 0);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 28))
+        << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+    ASSERT_TRUE(Started.empty()) << StartsText();
+}
+
+// The hourly resync moves the station from a late break nobody played to the break the clock
+// comes to: a delivery within the late allowance that still holds the late break does not bring
+// it back, while one it adds there takes the station's place.
+TEST_F(DeliveryTakeInTest, ABreakTheResyncPassedDoesNotComeBackWithADelivery) {
+    Settings->AutoPlayLogItems = false;
+    Settings->LogResyncMode = 2;
+    Settings->LogReSyncInterval = 0;
+    for (int16_t n = 1; n <= 2; ++n) {
+        WriteLog(n, kDay, Lines({-5, 30}), 0);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), -5));
+    Loop->SettingsApplied();
+    Run(30);
+    ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), 30));
+
+    for (int16_t n = 1; n <= 2; ++n) {
+        Touch(WorkingLog(n, kDay), -40);
+        WriteLog(n, kDay, Lines({-5, 30, 40}), 0);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 30))
+        << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+
+    for (int16_t n = 1; n <= 2; ++n) {
+        Touch(WorkingLog(n, kDay), -30);
+        WriteLog(n, kDay, Lines({-5, 2, 30, 40}), 0);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 2))
+        << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+}
+
+// A break the master fired early has aired: a delivery that still holds it, with a break added
+// after it, stands the station on the added break, not back on the one that aired.
+TEST_F(DeliveryTakeInTest, ABreakThatAiredEarlyIsNotStoodOnAgain) {
+    Run(30);
+    {
+        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        ASSERT_TRUE(Coordinator().BreakPlay(SDate{kDay, kAt + 30}, 2));
+    }
+    Run(8);
+    ASSERT_FALSE(Coordinator().LogRunning());
+    ASSERT_TRUE(Coordinator().HasAired(SDate{kDay, kAt + 30}));
+    ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), 1800));
+    for (int16_t n = 1; n <= 2; ++n) {
+        WriteLog(n, kDay, Lines({30, 40}), 0);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 40))
+        << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+    Run(25);
+    ASSERT_EQ(Started.size(), 1u) << StartsText();
+    EXPECT_TRUE(At(Started[0].first, 40)) << StartsText();
+}
+
+} // namespace
