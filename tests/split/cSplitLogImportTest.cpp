@@ -32,6 +32,23 @@
 
 namespace {
 
+// A split whose final rename fails for the named working log (reached by the copies made on the
+// playout thread: the start's and a day's opening).
+class RenameFailingSplit : public cSplit {
+public:
+    std::string FailFor;
+
+protected:
+    bool ReplaceWorkingLog(const std::string& temporaryFile, const std::string& workingLog,
+                           int32_t& errorNumber) override {
+        if (FileHelper::FileNameOf(workingLog) == FailFor) {
+            errorNumber = 13;
+            return false;
+        }
+        return cSplit::ReplaceWorkingLog(temporaryFile, workingLog, errorNumber);
+    }
+};
+
 class cSplitLogImportTest : public SplitTest {
 protected:
     void SetUp() override {
@@ -71,7 +88,7 @@ protected:
         ASSERT_EQ(m_split.LogStatus(), status);
     }
 
-    cSplit m_split;
+    RenameFailingSplit m_split;
 };
 
 TEST_F(cSplitLogImportTest, CopyLeavesOneBlankLineBetweenRunsOfDifferentTimes) {
