@@ -78,7 +78,6 @@ public:
             QObject* receiver = nullptr;
             {
                 const std::lock_guard lock(Mutex);
-                Running.reset();
                 if (job->State == Stage::Running && !result) {
                     // Nothing to take in (a collection let go): the job is over here.
                     job->State = Stage::Over;
@@ -90,7 +89,6 @@ public:
                     receiver = Receiver;
                 }
             }
-            Changed.notify_all();
             // The receiver is deleted only after this thread has ended (Stop), and Qt drops
             // what was posted to an object deleted since.
             if (receiver != nullptr) {
@@ -99,6 +97,13 @@ public:
                 QMetaObject::invokeMethod(
                     receiver, [this] { RunTakeIns(true); }, Qt::QueuedConnection);
             }
+            // The job counts as running until its turn is posted: whoever waits for the work
+            // to be done then finds the take-in's turn already in the event loop.
+            {
+                const std::lock_guard lock(Mutex);
+                Running.reset();
+            }
+            Changed.notify_all();
             // A withdrawn job's result goes here too, not on the playout thread.
             result = nullptr;
         }

@@ -37,8 +37,9 @@ public:
     // Waits for every job started (and those their take-ins start) and runs the take-ins now,
     // in order: for tests, which run no event loop, and benchmarks. Lets a held worker go.
     static void FinishAll();
-    // Waits until the worker has done every job started, their take-ins not run: for tests of
-    // what a result waiting for its take-in meets. Lets a held worker go.
+    // Waits until the worker has done every job started, their take-ins not run but each
+    // already posted to the event loop: for tests of what a result waiting for its take-in
+    // meets. Lets a held worker go.
     static void WaitUntilWorkDone();
     // Tests: while held, the worker begins no job, so a test sees the playout thread go on
     // while a read is pending.
