@@ -66,6 +66,25 @@ TEST_F(BackgroundJobsTest, TakeInsRunInTheOrderTheJobsWereStartedAndThoseTheySta
     EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
 }
 
+// Jobs that finish while the take-in of one before them still waits for its turn each post a
+// turn of their own: the event loop alone hands every one back, with no later job to carry it.
+TEST_F(BackgroundJobsTest, JobsFinishedWhileAnEarlierTakeInWaitsAreEachHandedBackByTheEventLoop) {
+    std::vector<int> order;
+    BackgroundJobs::HoldForTests(true);
+    for (int n = 1; n <= 3; ++n) {
+        BackgroundJobs::Start([n, &order]() -> BackgroundJobs::TakeIn { return [n, &order] { order.push_back(n); }; });
+    }
+    // Every job done and its turn posted, none of the take-ins run yet.
+    BackgroundJobs::WaitUntilWorkDone();
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 3);
+    for (int turn = 0; turn < 20 && order.size() < 3; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
+}
+
 TEST_F(BackgroundJobsTest, WhileTheWorkerIsHeldThisThreadGoesOnAndNoWorkBegins) {
     BackgroundJobs::HoldForTests(true);
     auto begun = std::make_shared<std::atomic<int>>(0);
