@@ -69,6 +69,9 @@ TEST_F(BackgroundJobsTest, TakeInsRunInTheOrderTheJobsWereStartedAndThoseTheySta
 // Jobs that finish while the take-in of one before them still waits for its turn each post a
 // turn of their own: the event loop alone hands every one back, with no later job to carry it.
 TEST_F(BackgroundJobsTest, JobsFinishedWhileAnEarlierTakeInWaitsAreEachHandedBackByTheEventLoop) {
+    // The turns earlier tests' jobs posted, whose take-ins FinishAll ran, go first: none of
+    // them is left to carry a take-in of this test's.
+    QCoreApplication::processEvents();
     std::vector<int> order;
     BackgroundJobs::HoldForTests(true);
     for (int n = 1; n <= 3; ++n) {
