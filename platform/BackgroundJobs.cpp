@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <thread>
 
@@ -194,6 +197,29 @@ BackgroundJobs::Handle BackgroundJobs::Start(Work work) {
     }
     worker.Changed.notify_all();
     return job;
+}
+
+void BackgroundJobs::LetGo(std::function<void()> release) {
+    Worker& worker = TheWorker();
+    auto job = std::make_shared<Job>();
+    job->ToDo = [release = std::move(release)]() mutable -> TakeIn {
+        release();
+        release = nullptr;
+        return nullptr;
+    };
+    {
+        const std::lock_guard lock(worker.Mutex);
+        worker.EnsureRunning();
+        worker.Queue.push_front(std::move(job));
+        ++worker.Pending;
+    }
+    worker.Changed.notify_all();
+}
+
+void BackgroundJobs::ShareOneAllocatorArena() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 void BackgroundJobs::Withdraw(const Handle& job) {
