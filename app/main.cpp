@@ -43,7 +43,6 @@
 #include "mainwindow/ui/frmSplash.h"
 #include "network/cNetworkControl.h"
 #include "network/ui/frmNetworkManager.h"
-#include "platform/BackgroundJobs.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/TextCodec.h"
@@ -392,8 +391,6 @@ std::vector<WindowPictures::Step> WindowSteps(frmMain& window, cMenuCommands& me
 } // namespace
 
 int main(int argc, char** argv) {
-    // Before any thread is made, the application object's included.
-    BackgroundJobs::ShareOneAllocatorArena();
     // The start-up's first cue looks from here, so that a break due while the program starts
     // is late rather than passed over. It is read before the signals are caught: once they are,
     // the moment is known, whenever a stop signal holds the program still.

@@ -378,8 +378,6 @@ BENCHMARK(DayChangeHoldsThePlayoutThread)->Arg(0)->Arg(1)->Iterations(10)->Unit(
 } // namespace
 
 int main(int argc, char** argv) {
-    // As the program does, before any thread is made.
-    BackgroundJobs::ShareOneAllocatorArena();
     BenchMain::UseLondonDay();
     QCoreApplication app(argc, argv);
     return BenchMain::Run(argc, argv);

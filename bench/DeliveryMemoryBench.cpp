@@ -103,8 +103,6 @@ BENCHMARK(ResidentMemoryOverDeliveries)->Iterations(kDeliveries)->Unit(benchmark
 } // namespace
 
 int main(int argc, char** argv) {
-    // As the program does, before any thread is made.
-    BackgroundJobs::ShareOneAllocatorArena();
     BenchMain::UseLondonDay();
     QCoreApplication app(argc, argv);
     return BenchMain::Run(argc, argv, PrintResident);

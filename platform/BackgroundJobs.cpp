@@ -169,6 +169,17 @@ public:
     }
 };
 
+// What was let go, given back to the system once the jobs waiting are done. glibc keeps what
+// is freed for the arena that made it: the worker's arena would keep every log it read that
+// was let go since, and the playout thread's the logs read at the start, once the worker let
+// them go; the pages wholly free in every arena are given back. Not after each log: the reads
+// of a delivery reuse what the logs before them freed.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 Worker& TheWorker() {
     static Worker worker;
     return worker;
@@ -202,9 +213,17 @@ BackgroundJobs::Handle BackgroundJobs::Start(Work work) {
 void BackgroundJobs::LetGo(std::function<void()> release) {
     Worker& worker = TheWorker();
     auto job = std::make_shared<Job>();
-    job->ToDo = [release = std::move(release)]() mutable -> TakeIn {
+    job->ToDo = [&worker, release = std::move(release)]() mutable -> TakeIn {
         release();
         release = nullptr;
+        bool last = false;
+        {
+            const std::lock_guard lock(worker.Mutex);
+            last = worker.Queue.empty();
+        }
+        if (last) {
+            ReturnFreedMemory();
+        }
         return nullptr;
     };
     {
@@ -214,12 +233,6 @@ void BackgroundJobs::LetGo(std::function<void()> release) {
         ++worker.Pending;
     }
     worker.Changed.notify_all();
-}
-
-void BackgroundJobs::ShareOneAllocatorArena() {
-#if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 1);
-#endif
 }
 
 void BackgroundJobs::Withdraw(const Handle& job) {

@@ -26,7 +26,8 @@ public:
     // Queues the letting go of what the function holds (a collection a take-in replaced) on
     // the worker thread, ahead of every job not begun: what it frees is free again before the
     // next job reads into new memory, so that a station's logs delivered all at once never
-    // stand in memory twice over. It has no take-in and cannot be withdrawn.
+    // stand in memory twice over. The last of a run of them, the queue empty, gives the pages
+    // left free back to the system. It has no take-in and cannot be withdrawn.
     static void LetGo(std::function<void()> release);
     // The job's take-in will not run. A job not begun yet is dropped; one the worker is doing
     // is waited for (a file it is writing is written whole or not at all). Nothing for a null or
@@ -46,12 +47,6 @@ public:
     // already posted to the event loop: for tests of what a result waiting for its take-in
     // meets. Lets a held worker go.
     static void WaitUntilWorkDone();
-    // Called first in main, before any other thread is made: every thread allocates from
-    // one arena. glibc gives a second thread that allocates an arena of its own, which keeps
-    // what was freed in it for that thread alone; the worker's arena would then hold the
-    // logs it read besides the memory the playout thread freed of the logs before them, and
-    // grow with each delivery. With one arena what either thread frees, the other reuses.
-    static void ShareOneAllocatorArena();
     // Tests: while held, the worker begins no job, so a test sees the playout thread go on
     // while a read is pending.
     static void HoldForTests(bool hold);
