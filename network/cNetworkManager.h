@@ -21,8 +21,8 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -171,8 +171,8 @@ public:
     // that is not the one trailing number cCommandLine::NothingPast lets by) or one of those
     // fields is not a number read whole (`numbers` lists them), traced with the line: it is
     // refused and passed on to no one, as one with an unreadable date is.
-    bool FieldsUnreadable(const cCommandLine& command, std::size_t read, std::initializer_list<std::size_t> numbers,
-                          int32_t SourceReference);
+    bool FieldsUnreadable(const cCommandLine& command, std::size_t read,
+                          std::initializer_list<std::size_t> numbers, int32_t SourceReference);
     bool ProcessGetCartGroupCommand(const cCommandLine& command, int32_t SourceReference);
     // A long question's answer: sent now when it takes one piece of work (False when it is
     // refused); otherwise worked out a slice a turn of the event loop while the program plays,

@@ -111,9 +111,10 @@ bool cNetworkManager::ProcessConfigCommand(const std::string& strMessage, int32_
         const std::optional<int32_t> port = PortNumber(comPort ? where.substr(3) : where);
         // A listener's port or a COM number the line does not hold whole changes nothing.
         if (where.find(':') == std::string::npos && !port) {
-            twGeneral::DebugLog("ProcessConfigCommand: the port cannot be read whole, so the line is refused: " +
-                                    strMessage.substr(0, 200),
-                                5, 0);
+            twGeneral::DebugLog(
+                "ProcessConfigCommand: the port cannot be read whole, so the line is refused: " +
+                    strMessage.substr(0, 200),
+                5, 0);
             return false;
         }
         settings.SetMasterMode(cNetworkControl::MasterSerial);

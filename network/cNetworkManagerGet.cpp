@@ -196,13 +196,15 @@ bool cNetworkManager::FieldsUnreadable(const cCommandLine& command, std::size_t 
                                        std::initializer_list<std::size_t> numbers, int32_t SourceReference) {
     bool readable = command.NothingPast(read);
     for (const std::size_t field : numbers) {
-        readable = readable && (!command.HasArgument(field) || GeneralHelper::WholeNumber(command.Argument(field)));
+        readable =
+            readable && (!command.HasArgument(field) || GeneralHelper::WholeNumber(command.Argument(field)));
     }
     if (readable) {
         return false;
     }
     twGeneral::DebugLog("ProcessMessage: " + SourceTag(SourceReference) + " sent \"" +
-                            command.Line().substr(0, 200) + "\": it cannot be read whole, so the line is refused",
+                            command.Line().substr(0, 200) +
+                            "\": it cannot be read whole, so the line is refused",
                         5, 0);
     return true;
 }

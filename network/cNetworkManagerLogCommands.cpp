@@ -91,7 +91,8 @@ bool cNetworkManager::ProcessLogCommand(const std::string& strMessage, int32_t S
         return true;
     }
     if (command.ObjectIs("RECUE")) {
-        if (!CommandPermitted(command, SourceReference, false) || FieldsUnreadable(command, 0, {}, SourceReference)) {
+        if (!CommandPermitted(command, SourceReference, false) ||
+            FieldsUnreadable(command, 0, {}, SourceReference)) {
             return false;
         }
         RelayCommand(command, SourceReference);

@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>

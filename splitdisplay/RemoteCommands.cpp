@@ -332,7 +332,8 @@ bool RemoteCommands::GetCartGroups(const Line& line, int32_t source) {
         return group != nullptr ? group->GroupName : std::string();
     };
     const bool inUse = Upper(line.Arguments[1]) == "INUSE";
-    if (inUse ? !NothingPast(line, 2) : std::any_of(line.Arguments.begin() + 1, line.Arguments.end(), Unreadable)) {
+    if (inUse ? !NothingPast(line, 2)
+              : std::any_of(line.Arguments.begin() + 1, line.Arguments.end(), Unreadable)) {
         return false;
     }
     if (inUse) {
@@ -549,7 +550,8 @@ bool RemoteCommands::CartGroup(const Line& line) {
     }
     const bool all = line.Object == "DUMPALL" || line.Object == "DUMPALLCUED";
     // The group is the first field ("5,1" is 5), read whole: "5x" plays no group.
-    if (all ? !NothingPast(line, 0) : (!line.Arguments.empty() && Unreadable(line.Arguments[0])) || !NothingPast(line, 1)) {
+    if (all ? !NothingPast(line, 0)
+            : (!line.Arguments.empty() && Unreadable(line.Arguments[0])) || !NothingPast(line, 1)) {
         return false;
     }
     const std::optional<int16_t> group =
@@ -632,8 +634,13 @@ bool RemoteCommands::Log(const Line& line, int32_t source) {
     }
     // A cue reads its date and whether the players load it; a re-cue nothing; a dump its date.
     const bool cue = line.Object == "CUE";
-    if (!NothingPast(line, cue ? 2 : line.Object == "RECUE" ? 0 : 1) ||
-        (cue && line.Arguments.size() >= 2 && Unreadable(line.Arguments[1]))) {
+    std::size_t read = 1;
+    if (cue) {
+        read = 2;
+    } else if (line.Object == "RECUE") {
+        read = 0;
+    }
+    if (!NothingPast(line, read) || (cue && line.Arguments.size() >= 2 && Unreadable(line.Arguments[1]))) {
         return false;
     }
     if (line.Object == "RECUE") {

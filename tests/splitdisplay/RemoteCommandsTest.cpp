@@ -155,10 +155,24 @@ TEST(RemoteCommandsParse, VerbObjectAndArguments) {
 
 TEST(RemoteCommandsParse, NumbersAreRoundedHalfToEvenWithinSixteenBits) {
     const std::vector<std::pair<std::string, std::optional<int16_t>>> cases = {
-        {"5", 5},         {"2.5", 2},         {"3.5", 4},    {"-1", -1},     {" 7 ", 7},    {"+3", 3},
-        {"32767", 32767}, {"-32768", -32768}, {"40000", {}}, {"-32769", {}}, {"99999", {}},
+        {"5", 5},
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-1", -1},
+        {" 7 ", 7},
+        {"+3", 3},
+        {"32767", 32767},
+        {"-32768", -32768},
+        {"40000", {}},
+        {"-32769", {}},
+        {"99999", {}},
         // Only a field that is a number whole is one: never the number at its start.
-        {"12abc", {}},    {"1 2", {}},        {"0x10", {}},  {"START", {}},  {"", {}},      {"-", {}},
+        {"12abc", {}},
+        {"1 2", {}},
+        {"0x10", {}},
+        {"START", {}},
+        {"", {}},
+        {"-", {}},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(RemoteCommands::Number16(text), expected) << text;
@@ -462,8 +476,9 @@ TEST_F(RemoteCommandsTest, ALineThatCannotBeReadWholeIsRefusedAndChangesNothing)
     }
     // The queries, the page and the subscriptions read their numbers whole too.
     ClearRecords();
-    for (const std::string line : {"DIS CG RANGE,20x", "DIS CG RANGE,20,x", "GET PLAYER STATUS,1x",
-                                   "GET CG INS,3,5x", "REQUEST LOGITEMS 10x", "REQUEST PLAYERPOSITIONS 5,x"}) {
+    for (const std::string line :
+         {"DIS CG RANGE,20x", "DIS CG RANGE,20,x", "GET PLAYER STATUS,1x", "GET CG INS,3,5x",
+          "REQUEST LOGITEMS 10x", "REQUEST PLAYERPOSITIONS 5,x"}) {
         EXPECT_THAT(Ask(line), ElementsAre("+FAIL " + line));
     }
     EXPECT_THAT(MainWindow.Calls, IsEmpty());
