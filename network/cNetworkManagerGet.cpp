@@ -349,6 +349,13 @@ bool cNetworkManager::ProcessGetCartGroupCommand(const cCommandLine& command, in
         if (command.ArgumentIs(1, "INUSE")) {
             groups = GroupsInUse();
         } else {
+            // Numbers outside the groups are passed over; a field that is no number whole
+            // ("5x") is a question this side cannot read, refused rather than answered in part.
+            for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
+                if (FieldsUnreadable(command, command.Arguments().size(), {n}, SourceReference)) {
+                    return false;
+                }
+            }
             for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
                 if (const std::optional<int16_t> group = ValidGroup(command.Argument(n))) {
                     groups.push_back(*group);
