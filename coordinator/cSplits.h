@@ -216,9 +216,13 @@ private:
     // Cues the break on every split; True when any split found it.
     bool CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay);
     // For the break that ends, when it was played (and not cued afresh since) on a day other
-    // than its own: the moment of the clock from which the next break is the first; day 0
-    // when the break after it in its log follows it.
-    SDate ClockAfterPlayOfAnotherDay(const SDate& sdBreak) const;
+    // than its own, or played on purpose behind the clock or again after it aired: the moment
+    // of the clock from which the next break is the first; day 0 when the break after it in its
+    // log follows it.
+    SDate ClockAfterPlay(const SDate& sdBreak) const;
+    // The first break at or after from, over every split, that is not played and has not aired;
+    // day 0 when the day of from has none.
+    SDate FirstBreakTheClockComesTo(const SDate& from, const SDate& played) const;
     // Cues the waiting cue, else (when asked) the next break; a waiting cue that finds no
     // break counts as none.
     bool CueQueuedOrNext(bool CueNextWhenNoneQueued);
@@ -279,6 +283,9 @@ private:
     // The break the last play named, until another is cued, and the clock when it began.
     SDate m_playedBreak{0, -1.0f};
     SDate m_playStarted{0, -1.0f};
+    // That play came from a command, or from a cue a command gave; the break had aired before.
+    bool m_playedOnPurpose = false;
+    bool m_playedAgain = false;
     // The break the coordinator's cues last moved the station to, and the clock then.
     SDate m_standingBreak{0, -1.0f};
     SDate m_standingSince{0, -1.0f};
