@@ -479,7 +479,7 @@ bool cSplits::BreakCueNext() {
         // before the play, and following them the station would air those late and lose the
         // one falling due meanwhile. The station comes back to the break due next by the
         // clock, one falling due while it played included: that one airs late rather than be
-        // passed over. A break left out on purpose, or one that aired, is no such break.
+        // passed over. A break that aired is no such break.
         Trace("Break played was of another day, behind the clock or again, so cueing the next break by the "
               "clock");
         next = FirstBreakTheClockComesTo(byClock, next);
@@ -546,8 +546,9 @@ SDate cSplits::ClockAfterPlay(const SDate& sdBreak) const {
 
 SDate cSplits::FirstBreakTheClockComesTo(const SDate& from, const SDate& played) const {
     // A break of the day at most each turn, and the day's breaks end. A break left out on
-    // purpose lies before from: it was noted at its time, with the station standing past it,
-    // and the station has stood on the played break (before it) since from.
+    // purpose before the play lies before from, and stays left out; one noted while the played
+    // break aired (passed over by the cue that stood the station on a break of another day)
+    // fell due meanwhile, and follows it as any other that did.
     SDate next = GetFirstBreak(from);
     while (next.Day > 0 && next.Day == from.Day &&
            (DateTimeHelper::IsEqualSD(next, played) || m_aired->Began(next))) {
