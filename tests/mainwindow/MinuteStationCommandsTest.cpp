@@ -67,6 +67,46 @@ INSTANTIATE_TEST_SUITE_P(Plays, MinuteStationAnotherDayTest,
                                            AnotherDay{"YesterdayDumped", -1, Ending::Dumped}),
                          [](const ::testing::TestParamInfo<AnotherDay>& info) { return info.param.Name; });
 
+// ---- A break of the day that aired, played again on purpose ----
+
+class MinuteStationPlayedAgainTest : public MinuteStationCueTest,
+                                     public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(MinuteStationPlayedAgainTest, TheBreakFallingDueWhileItPlaysFollowsItOnceAndTheNextAirsAtItsTime) {
+    // 11:17 and 11:18 air; at 11:18:56 the master plays 11:17 again (5 s).
+    Run(175);
+    ASSERT_EQ(Starts.size(), 2u) << StartsText();
+    {
+        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        ASSERT_TRUE(Coordinator().BreakPlay(SDate{kDay, (11 * 60 + 17) * 60.0f}, 2));
+    }
+    if (GetParam() != Ending::Whole) {
+        Run(1);
+        ASSERT_TRUE(Coordinator().LogRunning());
+        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        ASSERT_TRUE(GetParam() == Ending::ReCued ? Coordinator().BreakReCueCurrent(2)
+                                                 : Coordinator().BreakDump(true, 2));
+    }
+    Run(70);
+    // The automation's starts: 11:19, late by what was left of the play when it ended whole,
+    // else at its time; 11:20 at its time; nothing else.
+    ASSERT_EQ(Starts.size(), 4u) << StartsText();
+    EXPECT_TRUE(IsAt(Starts[2].Break, 11, 19)) << StartsText();
+    const double late =
+        DateTimeHelper::SecondsSince(Starts[2].Break) - DateTimeHelper::SecondsSince(Starts[2].Clock);
+    EXPECT_GE(late, 0.0) << StartsText();
+    EXPECT_LE(late, GetParam() == Ending::Whole ? 1.2 : 0.2) << StartsText();
+    ExpectStart(3, 11, 20, "after the play");
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, MinuteStationPlayedAgainTest,
+                         ::testing::Values(Ending::Whole, Ending::ReCued, Ending::Dumped),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                             return info.param == Ending::Whole    ? std::string("Whole")
+                                    : info.param == Ending::ReCued ? std::string("ReCued")
+                                                                   : std::string("Dumped");
+                         });
+
 TEST_F(MinuteStationCueTest, ABreakItsLogLostBeforeItsTimeIsPassedAndTheNextAirsAtItsTime) {
     // The master has cued the 11:17 break. The scheduler delivers the day's logs again without
     // it: each split waits at its time with nothing, and a play of it (the master's, without a
