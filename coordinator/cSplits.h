@@ -109,6 +109,11 @@ public:
     // fired early or held late is still itself). Only an explicit play airs such a break again:
     // the automation leaves it, and a queued cue naming it gives way to the next break.
     bool HasAired(const SDate& sdBreak) const;
+    // The break the clock comes to after the current one, which has aired and stands (re-cued,
+    // or cued back to): where a re-cue stopped a break played on purpose behind the clock, again
+    // or of another day, the one its end would have cued, one falling due while it played
+    // included; else the first break at or after now.
+    SDate BreakTheClockComesTo() const;
     // Whether any split's log (open, or of another day) holds a break at that date-time: a play
     // or a cue of a time none holds is refused.
     bool AnySplitHasBreak(const SDate& sdBreakDate) const;

@@ -544,6 +544,18 @@ SDate cSplits::ClockAfterPlay(const SDate& sdBreak) const {
     return DateTimeHelper::IsEqualSD(from, sdBreak) ? none : from;
 }
 
+SDate cSplits::BreakTheClockComesTo() const {
+    const SDate current = GetCurrentBreakDate();
+    const SDate byClock = ClockAfterPlay(current);
+    if (byClock.Day > 0) {
+        const SDate next = FirstBreakTheClockComesTo(byClock, current);
+        if (next.Day > 0) {
+            return next;
+        }
+    }
+    return GetFirstBreak(DateTimeHelper::NowSD());
+}
+
 SDate cSplits::FirstBreakTheClockComesTo(const SDate& from, const SDate& played) const {
     // A break of the day at most each turn, and the day's breaks end. A break left out on
     // purpose before the play lies before from, and stays left out; one noted while the played
