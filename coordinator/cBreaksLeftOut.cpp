@@ -92,8 +92,14 @@ void cBreaksLeftOut::NoteCommandLeftOut(cAiredBreaks& aired) {
         aired.NoteLeftOut(m_before, m_by);
     }
     // The breaks from the one the station stood on up to the one it stands on now: the station
-    // will not come to them. A command that moves it back passes nothing over.
-    if (after.Day > 0 && after.Seconds >= 0.0f && DateTimeHelper::IsEarlier(m_before, after)) {
+    // will not come to them. A command that moves it back passes over only the break it stood
+    // on, once that one's time has come: after the break moved back to, the station comes to the
+    // break the clock comes to, and one due before the command is behind it (one not yet due is
+    // cued again in its turn, and no longer waits to be noted).
+    if (after.Day > 0 && after.Seconds >= 0.0f && DateTimeHelper::IsEarlier(after, m_before) &&
+        !m_beforeOnAir) {
+        PassedOver(m_before, aired);
+    } else if (after.Day > 0 && after.Seconds >= 0.0f && DateTimeHelper::IsEarlier(m_before, after)) {
         for (const float time : m_beforeDayBreaks) {
             const SDate passed{m_before.Day, time};
             if (!DateTimeHelper::IsEarlier(passed, after)) {

@@ -109,6 +109,11 @@ public:
     // fired early or held late is still itself). Only an explicit play airs such a break again:
     // the automation leaves it, and a queued cue naming it gives way to the next break.
     bool HasAired(const SDate& sdBreak) const;
+    // The break the clock comes to after the current one, which has aired and stands (re-cued,
+    // or cued back to): where a re-cue stopped a break played on purpose behind the clock, again
+    // or of another day, the one its end would have cued, one falling due while it played
+    // included; else the first break at or after now.
+    SDate BreakTheClockComesTo() const;
     // Whether any split's log (open, or of another day) holds a break at that date-time: a play
     // or a cue of a time none holds is refused.
     bool AnySplitHasBreak(const SDate& sdBreakDate) const;
@@ -216,9 +221,13 @@ private:
     // Cues the break on every split; True when any split found it.
     bool CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay);
     // For the break that ends, when it was played (and not cued afresh since) on a day other
-    // than its own: the moment of the clock from which the next break is the first; day 0
-    // when the break after it in its log follows it.
-    SDate ClockAfterPlayOfAnotherDay(const SDate& sdBreak) const;
+    // than its own, or played on purpose behind the clock or again after it aired: the moment
+    // of the clock from which the next break is the first; day 0 when the break after it in its
+    // log follows it.
+    SDate ClockAfterPlay(const SDate& sdBreak) const;
+    // The first break at or after from, over every split, that is not played and has not aired;
+    // day 0 when the day of from has none.
+    SDate FirstBreakTheClockComesTo(const SDate& from, const SDate& played) const;
     // Cues the waiting cue, else (when asked) the next break; a waiting cue that finds no
     // break counts as none.
     bool CueQueuedOrNext(bool CueNextWhenNoneQueued);
@@ -279,6 +288,9 @@ private:
     // The break the last play named, until another is cued, and the clock when it began.
     SDate m_playedBreak{0, -1.0f};
     SDate m_playStarted{0, -1.0f};
+    // That play came from a command, or from a cue a command gave; the break had aired before.
+    bool m_playedOnPurpose = false;
+    bool m_playedAgain = false;
     // The break the coordinator's cues last moved the station to, and the clock then.
     SDate m_standingBreak{0, -1.0f};
     SDate m_standingSince{0, -1.0f};

@@ -192,7 +192,10 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
     // Set before any split plays: a split reports its progress only while a play runs, and
     // the engine may report from inside the play call.
     m_logRunning = true;
-    // What follows the break when it ends depends on the day it was played on.
+    // What follows the break when it ends depends on the day it was played on, and on whether
+    // a command played it behind the clock or again.
+    m_playedOnPurpose = m_leftOut->InCommand() || CuedOnPurpose(sdBreak);
+    m_playedAgain = HasAired(sdBreak);
     m_playedBreak = sdBreak;
     m_playStarted = DateTimeHelper::NowSD();
 
@@ -467,15 +470,19 @@ bool cSplits::BreakCueNext() {
     }
     bool force = false;
     const float t = GetFirstBreakTimeByTime(next.Seconds + 0.01f);
-    const SDate byClock = ClockAfterPlayOfAnotherDay(next);
+    const SDate byClock = ClockAfterPlay(next);
     if (byClock.Day > 0) {
         // A break of another day played on purpose: the break after it in its own day's log
         // would stand the station on that day, where the automation airs nothing for a day (or
-        // airs the rest of that day late). The station comes back to the break due next by the
+        // airs the rest of that day late). A break of the day played on purpose behind the
+        // clock, or again: the breaks after it in the log aired, were left out or were missed
+        // before the play, and following them the station would air those late and lose the
+        // one falling due meanwhile. The station comes back to the break due next by the
         // clock, one falling due while it played included: that one airs late rather than be
-        // passed over.
-        Trace("Break played was of another day, so cueing the next break by the clock");
-        next = GetFirstBreak(byClock);
+        // passed over. A break that aired is no such break.
+        Trace("Break played was of another day, behind the clock or again, so cueing the next break by the "
+              "clock");
+        next = FirstBreakTheClockComesTo(byClock, next);
         if (next.Day <= 0) {
             OpenLogFileByDate(byClock.Day + 1);
             next = GetCurrentBreakDate();
@@ -506,26 +513,60 @@ bool cSplits::BreakCueNext() {
     return true;
 }
 
-SDate cSplits::ClockAfterPlayOfAnotherDay(const SDate& sdBreak) const {
+SDate cSplits::ClockAfterPlay(const SDate& sdBreak) const {
     const SDate none{0, -1.0f};
-    if (m_playStarted.Day <= 0 || sdBreak.Day == m_playStarted.Day ||
-        !DateTimeHelper::IsEqualSD(sdBreak, m_playedBreak)) {
+    if (m_playStarted.Day <= 0 || !DateTimeHelper::IsEqualSD(sdBreak, m_playedBreak)) {
+        return none;
+    }
+    const bool anotherDay = sdBreak.Day != m_playStarted.Day;
+    const bool behindOrAgain =
+        m_playedOnPurpose && (m_playedAgain || DateTimeHelper::IsEarlier(sdBreak, m_playStarted));
+    if (!anotherDay && !behindOrAgain) {
         return none;
     }
     // From when the play began; or from when the station came to stand on the break, where
     // that was earlier, but not before the break's own time: a break the log ran on to before
-    // its time, played late just after midnight, is followed by the new day's first break as
-    // the log runs on, and a break of another day a cue put in place is followed by those
+    // its time, played late (just after midnight, or by a command at once), is followed by the
+    // break after it as the log runs on, and a break a cue put in place is followed by those
     // that fell due after it, never by the ones its cue passed over.
+    // A break of the day the station stood on without a cue of the coordinator's (the day's
+    // log opened at the start, or a delivery taken in) stood there as the log ran on to it.
     SDate from = m_playStarted;
-    if (DateTimeHelper::IsEqualSD(m_standingBreak, sdBreak)) {
-        const SDate stoodFrom =
-            DateTimeHelper::IsEarlier(m_standingSince, sdBreak) ? sdBreak : m_standingSince;
+    if (DateTimeHelper::IsEqualSD(m_standingBreak, sdBreak) || !anotherDay) {
+        const SDate stoodFrom = !DateTimeHelper::IsEqualSD(m_standingBreak, sdBreak) ||
+                                        DateTimeHelper::IsEarlier(m_standingSince, sdBreak)
+                                    ? sdBreak
+                                    : m_standingSince;
         if (DateTimeHelper::IsEarlier(stoodFrom, from)) {
             from = stoodFrom;
         }
     }
     return DateTimeHelper::IsEqualSD(from, sdBreak) ? none : from;
+}
+
+SDate cSplits::BreakTheClockComesTo() const {
+    const SDate current = GetCurrentBreakDate();
+    const SDate byClock = ClockAfterPlay(current);
+    if (byClock.Day > 0) {
+        const SDate next = FirstBreakTheClockComesTo(byClock, current);
+        if (next.Day > 0) {
+            return next;
+        }
+    }
+    return GetFirstBreak(DateTimeHelper::NowSD());
+}
+
+SDate cSplits::FirstBreakTheClockComesTo(const SDate& from, const SDate& played) const {
+    // A break of the day at most each turn, and the day's breaks end. A break left out on
+    // purpose before the play lies before from, and stays left out; one noted while the played
+    // break aired (passed over by the cue that stood the station on a break of another day)
+    // fell due meanwhile, and follows it as any other that did.
+    SDate next = GetFirstBreak(from);
+    while (next.Day > 0 && next.Day == from.Day &&
+           (DateTimeHelper::IsEqualSD(next, played) || m_aired->Began(next))) {
+        next = GetFirstBreak(SDate{next.Day, next.Seconds + 0.01f});
+    }
+    return next;
 }
 
 bool cSplits::KillAllOutput(int32_t CommReference) {

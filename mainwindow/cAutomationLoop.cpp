@@ -255,8 +255,10 @@ bool cAutomationLoop::MoveOnFromAiredBreak() {
     // it so. It stands until the break the clock comes to next is due, which then takes its
     // place and airs at its own time; also when the aired break lies ahead of the clock (one
     // fired early, or of another day, stopped by a re-cue), which would otherwise hold the
-    // station until its own time came round, silent meanwhile.
-    const SDate next = LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD());
+    // station until its own time came round, silent meanwhile. A break played on purpose behind
+    // the clock, again or of another day and stopped by a re-cue gives way to the break its end
+    // would have cued: one that fell due while it played airs late rather than be passed over.
+    const SDate next = m_splits.BreakTheClockComesTo();
     if (!IsBreak(next) || m_splits.HasAired(next) ||
         -DateTimeHelper::SecondsSince(next) > AutoCueLeadSeconds) {
         return false;

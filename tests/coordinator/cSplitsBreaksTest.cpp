@@ -3,11 +3,14 @@
 // day), re-cue, stop all output, and when the source and "Audio Running" lines come back.
 #include "CoordinatorTest.h"
 
+#include "coordinator/cBreaksLeftOut.h"
 #include "foundation/cAiredBreaks.h"
 
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -816,3 +819,154 @@ TEST_F(cSplitsMinuteBreaksTest, TheDaysLastBreakPlayedLateJustAfterMidnightIsFol
     // The new day's first break fell due while it waited: it follows, late, as the log runs.
     ExpectStandingOn(Minute(0, 0, kDay + 1), "after the day's last break");
 }
+
+// ---- A break of the day played on purpose behind the clock, or again ----
+
+namespace {
+
+// How the break the command plays came to lie behind the clock.
+enum class Behind {
+    // A cue of the source's passed over it before its time.
+    PassedOverByACue,
+    // It aired at its time.
+    Aired,
+    // The program was down at its time: the start stood the station on the break due.
+    MissedWhileDown,
+    // Passed over by a cue; the source cues it back, and the clock plays it.
+    PassedOverCuedBackPlayedByTheClock,
+    // Missed; the command comes while the station stands on a break due and not yet begun.
+    MissedWhileTheBreakDueWaits,
+    // Aired; the source has since played b3 before its time.
+    AiredAfterALaterBreakFiredEarly,
+};
+
+struct PlayBehind {
+    const char* Name;
+    Behind How;
+    // The clock at the command's play, seconds after 10:42:00 (b2's time).
+    float PlayAt;
+    // The break (minutes after 10:40, b0) the station stands on when the play has ended.
+    int32_t Next;
+    // The breaks that stay not aired, and those the source left out.
+    std::vector<int32_t> NotAired;
+    std::vector<int32_t> LeftOut;
+};
+
+struct Source {
+    const char* Name;
+    cAiredBreaks::By By;
+    int32_t CommReference;
+};
+
+void PrintTo(const std::tuple<Source, PlayBehind>& param, std::ostream* out) {
+    *out << std::get<0>(param).Name << ", " << std::get<1>(param).Name;
+}
+
+class cSplitsPlayBehindTheClockTest : public cSplitsMinuteBreaksTest,
+                                      public ::testing::WithParamInterface<std::tuple<Source, PlayBehind>> {
+protected:
+    // b0..b4: the breaks of 10:40 .. 10:44.
+    static SDate B(int32_t n, float second = 0) { return Minute(10 * 60 + 40 + n, second); }
+    const Source& From() const { return std::get<0>(GetParam()); }
+    // The automation's tick: the breaks passed over whose time came are noted.
+    void ClockTo(const SDate& when) {
+        ClockAt(when);
+        Coordinator().BreaksLeftOut().NoteDueBreaks();
+    }
+    // The break airs by the clock at its time, whole.
+    void AirByTheClock(int32_t n) {
+        ClockTo(B(n));
+        ASSERT_TRUE(Coordinator().BreakPlay(B(n), 0)) << n;
+        Play(6);
+    }
+};
+
+} // namespace
+
+TEST_P(cSplitsPlayBehindTheClockTest, TheStationComesBackToTheBreakTheClockComesTo) {
+    const PlayBehind& play = std::get<1>(GetParam());
+    Load();
+    const auto command = [&](const std::function<bool()>& carriedOut) {
+        const cBreaksLeftOut::Command held(&Coordinator(), From().By);
+        ASSERT_TRUE(carriedOut());
+    };
+    switch (play.How) {
+    case Behind::PassedOverByACue:
+    case Behind::PassedOverCuedBackPlayedByTheClock:
+        ClockTo(B(0, -5));
+        command([&] { return Coordinator().BreakCueSD(B(2), false, true, From().CommReference, true); });
+        AirByTheClock(2);
+        break;
+    case Behind::Aired:
+    case Behind::AiredAfterALaterBreakFiredEarly:
+        AirByTheClock(0);
+        AirByTheClock(1);
+        if (play.How == Behind::AiredAfterALaterBreakFiredEarly) {
+            ClockTo(B(2, 10));
+            command([&] { return Coordinator().BreakPlay(B(3), From().CommReference); });
+            Play(6);
+        }
+        break;
+    case Behind::MissedWhileDown:
+        ClockTo(B(1, 30));
+        ASSERT_TRUE(Coordinator().BreakCueSD(B(2), false, true, 0, false));
+        AirByTheClock(2);
+        break;
+    case Behind::MissedWhileTheBreakDueWaits:
+        ClockTo(B(2, 30));
+        ASSERT_TRUE(Coordinator().BreakCueSD(B(3), false, true, 0, false));
+        break;
+    }
+    ClockTo(B(2, play.PlayAt));
+    if (play.How == Behind::PassedOverCuedBackPlayedByTheClock) {
+        command([&] { return Coordinator().BreakCueSD(B(0), false, true, From().CommReference, true); });
+        ASSERT_TRUE(Coordinator().BreakPlay(B(0), 0));
+    } else {
+        command([&] { return Coordinator().BreakPlay(B(0), From().CommReference); });
+    }
+    Play(6);
+    Coordinator().BreaksLeftOut().NoteDueBreaks();
+
+    EXPECT_FALSE(Coordinator().LogRunning());
+    EXPECT_TRUE(Coordinator().HasAired(B(0)));
+    ExpectStandingOn(B(play.Next), "after the play");
+    EXPECT_FALSE(Coordinator().HasAired(B(play.Next)));
+    cAiredBreaks& aired = *Coordinator().AiredBreaks();
+    for (const int32_t n : play.NotAired) {
+        EXPECT_FALSE(Coordinator().HasAired(B(n))) << "b" << n;
+    }
+    for (const int32_t n : play.LeftOut) {
+        EXPECT_EQ(aired.LeftOutBy(B(n)), From().By) << "b" << n;
+    }
+    // The played break began again, and is no break left out any more.
+    EXPECT_EQ(aired.LeftOutBy(B(0)), cAiredBreaks::By::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, cSplitsPlayBehindTheClockTest,
+    ::testing::Combine(
+        ::testing::Values(Source{"Slave", cAiredBreaks::By::Slave, 3},
+                          Source{"Master", cAiredBreaks::By::Master, 2},
+                          Source{"RemoteControl", cAiredBreaks::By::RemoteControl, 0}),
+        ::testing::Values(
+            // b0 ends at 10:42:17: b3 at its time, b1 stays left out.
+            PlayBehind{"PassedOverByACue", Behind::PassedOverByACue, 12, 3, {1}, {1}},
+            PlayBehind{"PassedOverCuedBackPlayedByTheClock",
+                       Behind::PassedOverCuedBackPlayedByTheClock,
+                       12,
+                       3,
+                       {1},
+                       {1}},
+            // b2 falls due while b0 plays again: it follows, late.
+            PlayBehind{"Aired", Behind::Aired, -4, 2, {}, {}},
+            // b3 falls due while b0 plays: it follows, late; b1 stays missed.
+            PlayBehind{"MissedWhileDown", Behind::MissedWhileDown, 57, 3, {1}, {}},
+            // b3 aired early, and b2 was left out by its play: b4 is the first the clock comes to.
+            PlayBehind{
+                "AiredAfterALaterBreakFiredEarly", Behind::AiredAfterALaterBreakFiredEarly, 20, 4, {2}, {2}},
+            // b3 waited past its time when the command came: the command left it out.
+            PlayBehind{
+                "MissedWhileTheBreakDueWaits", Behind::MissedWhileTheBreakDueWaits, 61, 4, {1, 2, 3}, {3}})),
+    [](const ::testing::TestParamInfo<std::tuple<Source, PlayBehind>>& info) {
+        return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
+    });

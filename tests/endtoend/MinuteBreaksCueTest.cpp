@@ -6,7 +6,9 @@
 // zero date, yesterday, a break's time and five seconds): each play fails, and the break airs
 // whole at its time, and the one after it too. On a station with a
 // break every twenty seconds the slave cues the break on air, and then, as a master does after
-// its operator's jump, the one before it: neither airs again.
+// its operator's jump, the one before it: neither airs again. On a station with a break every
+// thirty seconds the slave cues past two breaks and, once the cued one has aired, plays the
+// first of them: the one between stays left out, and the break due next airs at its time, once.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/MinuteStation.h"
@@ -325,6 +327,89 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
             const double late = starts.front() - due;
             EXPECT_LE(LateBeyondWaitsAt(m_program.Waits, due, late), kMinuteLateBound)
                 << "started " << late << " s after it was due, " << starts.front() - n * kSpacing
+                << " s after its time";
+        }
+    }
+}
+
+TEST_F(MinuteBreaksCueTest, APlayOfABreakACuePassedOverIsFollowedByTheBreakDueAndNotByTheOneBetween) {
+    constexpr int32_t kSpacing = 30;
+    Scenario::ProgramStationOptions options;
+    options.Splits = kSplits;
+    options.MasterMode = 0;
+    options.SlavePort = SocketTest::FreePort();
+    options.WavFolder = Path("wav");
+    options.BreakSpacingSeconds = kSpacing;
+    options.BreakCount = 0;
+    const int32_t now = static_cast<int32_t>(Scenario::RealLocalNow().Seconds + 0.999f);
+    options.FirstBreakSeconds = kSpacing - now % kSpacing + (now % kSpacing > kSpacing / 2 ? kSpacing : 0);
+    std::string error;
+    ASSERT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
+    const std::string settings = m_station.ToolDataFolder + "/Settings.ini";
+    ASSERT_TRUE(IniRegistryHelper::WriteIniString("General", "AutoPlayLogItems", "1", settings));
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+    Peer slave;
+    ASSERT_TRUE(GreetAsSlave(slave, options.SlavePort));
+    const int32_t today = m_station.Breaks.front().Day;
+    const auto date = [&](int32_t n) {
+        return Scenario::NetworkDate(SDate{today, static_cast<float>(n * kSpacing)});
+    };
+    const auto localNow = [] { return Scenario::RealLocalNow().Seconds; };
+
+    // b0 is the first break at least ten seconds away; five seconds before it the slave cues b2.
+    const int32_t b0 = static_cast<int32_t>(std::ceil((localNow() + 10) / kSpacing));
+    ASSERT_TRUE(m_program.WaitWhileRunning([&] { return localNow() >= b0 * kSpacing - 5; }, 90))
+        << m_program.Output();
+    const std::string cue = "LOG CUE " + date(b0 + 2) + ",1";
+    slave.Write(cue + "\r\n");
+    // Once b2 has aired whole, and twelve seconds after its time at the soonest, the slave plays b0.
+    ASSERT_TRUE(m_program.WaitWhileRunning(
+        [&] { return BreakAired(b0 + 2) && localNow() >= (b0 + 2) * kSpacing + 12; },
+        kLongWaitMs * 2 / 1000.0))
+        << m_program.Output();
+    const std::string play = "LOG PLAY " + date(b0);
+    const double playedAt = localNow();
+    slave.Write(play + "\r\n");
+    // b3 and b4 air, and end; where the program loses b3 the wait ends with b4.
+    m_program.WaitWhileRunning([&] { return BreakAired(b0 + 4); }, kLongWaitMs * 2 / 1000.0);
+    ASSERT_TRUE(m_program.TerminateCleanly()) << slave.Received << m_program.Output();
+    EXPECT_EQ(slave.Received.find("+FAIL " + cue), std::string::npos) << slave.Received;
+    EXPECT_EQ(slave.Received.find("+FAIL " + play), std::string::npos) << slave.Received;
+
+    const std::string playLog = PlayLog();
+    std::printf("the play of b0 went %.3f s after b2's time\n", playedAt - (b0 + 2) * kSpacing);
+    // When b0 had ended on every split: b3 is due at its time or then, whichever is later.
+    double b0Ended = 0;
+    for (int16_t split = 1; split <= kSplits; ++split) {
+        SCOPED_TRACE("split " + std::to_string(split));
+        // b1, passed over by the cue, stays left out.
+        for (const std::string& reference : Planned(split, b0 + 1).SchedulerRefs) {
+            EXPECT_EQ(PlayLogRecords(playLog, reference), 0) << reference << ": b1 aired";
+        }
+        // b0 aired once, on the play.
+        const std::vector<double> b0Starts = PlayLogStarts(playLog, Planned(split, b0).SchedulerRefs.front());
+        ASSERT_EQ(b0Starts.size(), 1u) << "b0";
+        EXPECT_GE(b0Starts.front(), playedAt - 0.05);
+        b0Ended = std::max(b0Ended, b0Starts.front() + Planned(split, b0).Seconds);
+    }
+    const double due = std::max(b0Ended, static_cast<double>((b0 + 3) * kSpacing));
+    std::printf("b0 ended %.3f s before b3's time\n", (b0 + 3) * kSpacing - b0Ended);
+    for (int32_t n = b0 + 2; n <= b0 + 4; ++n) {
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            SCOPED_TRACE("split " + std::to_string(split) + ", b" + std::to_string(n - b0));
+            // Every item once, none early.
+            for (const std::string& reference : Planned(split, n).SchedulerRefs) {
+                const std::vector<double> starts = PlayLogStarts(playLog, reference);
+                ASSERT_EQ(starts.size(), 1u) << reference;
+                EXPECT_GE(starts.front() - n * kSpacing, -0.05) << reference << " started early";
+            }
+            if (n != b0 + 3) {
+                continue;
+            }
+            // b3 at its time, or as b0 ended where b0 was still on air then.
+            const double start = PlayLogStarts(playLog, Planned(split, n).SchedulerRefs.front()).front();
+            EXPECT_LE(LateBeyondWaitsAt(m_program.Waits, due, start - due), kMinuteLateBound)
+                << "started " << start - due << " s after it was due, " << start - n * kSpacing
                 << " s after its time";
         }
     }

@@ -67,6 +67,60 @@ INSTANTIATE_TEST_SUITE_P(Plays, MinuteStationAnotherDayTest,
                                            AnotherDay{"YesterdayDumped", -1, Ending::Dumped}),
                          [](const ::testing::TestParamInfo<AnotherDay>& info) { return info.param.Name; });
 
+// ---- A break of the day that aired, played again on purpose ----
+
+struct PlayedAgain {
+    const char* Name;
+    Ending How;
+    // Seconds of the play (5 s long, from 11:18:56) before it is re-cued or dumped.
+    double Played;
+    // How late 11:19 may start: what was left of the play after its time, and a tick.
+    double Late;
+};
+void PrintTo(const PlayedAgain& play, std::ostream* out) {
+    *out << play.Name;
+}
+
+class MinuteStationPlayedAgainTest : public MinuteStationCueTest,
+                                     public ::testing::WithParamInterface<PlayedAgain> {};
+
+TEST_P(MinuteStationPlayedAgainTest, TheBreakFallingDueWhileItPlaysFollowsItOnceAndTheNextAirsAtItsTime) {
+    const PlayedAgain& play = GetParam();
+    // 11:17 and 11:18 air; at 11:18:56 the master plays 11:17 again.
+    Run(175);
+    ASSERT_EQ(Starts.size(), 2u) << StartsText();
+    {
+        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        ASSERT_TRUE(Coordinator().BreakPlay(SDate{kDay, (11 * 60 + 17) * 60.0f}, 2));
+    }
+    if (play.How != Ending::Whole) {
+        Run(play.Played);
+        ASSERT_TRUE(Coordinator().LogRunning());
+        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        ASSERT_TRUE(play.How == Ending::ReCued ? Coordinator().BreakReCueCurrent(2)
+                                               : Coordinator().BreakDump(true, 2));
+    }
+    Run(70);
+    // The automation's starts: 11:19, late by no more than the row lets it; 11:20 at its time;
+    // nothing else.
+    ASSERT_EQ(Starts.size(), 4u) << StartsText();
+    EXPECT_TRUE(IsAt(Starts[2].Break, 11, 19)) << StartsText();
+    const double late =
+        DateTimeHelper::SecondsSince(Starts[2].Break) - DateTimeHelper::SecondsSince(Starts[2].Clock);
+    EXPECT_GE(late, 0.0) << StartsText();
+    EXPECT_LE(late, play.Late) << StartsText();
+    ExpectStart(3, 11, 20, "after the play");
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, MinuteStationPlayedAgainTest,
+                         ::testing::Values(PlayedAgain{"Whole", Ending::Whole, 0, 1.2},
+                                           PlayedAgain{"ReCued", Ending::ReCued, 1, 0.2},
+                                           PlayedAgain{"Dumped", Ending::Dumped, 1, 0.2},
+                                           PlayedAgain{"ReCuedAfterTheNextFellDue", Ending::ReCued, 4.5, 0.7},
+                                           PlayedAgain{"DumpedAfterTheNextFellDue", Ending::Dumped, 4.5,
+                                                       0.7}),
+                         [](const ::testing::TestParamInfo<PlayedAgain>& info) { return info.param.Name; });
+
 TEST_F(MinuteStationCueTest, ABreakItsLogLostBeforeItsTimeIsPassedAndTheNextAirsAtItsTime) {
     // The master has cued the 11:17 break. The scheduler delivers the day's logs again without
     // it: each split waits at its time with nothing, and a play of it (the master's, without a

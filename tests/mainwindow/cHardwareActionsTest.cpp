@@ -3,6 +3,7 @@
 // and saved, and the clock set only where the process may set it.
 #include "DayMainWindowTest.h"
 
+#include "foundation/cAiredBreaks.h"
 #include "mainwindow/cHardwareActions.h"
 #include "mainwindow/cNetworkHardwareLines.h"
 #include "network/cNetworkControl.h"
@@ -201,6 +202,20 @@ TEST_F(cHardwareActionsTest, KillStopsTheRunningBreakAndGroups) {
     EXPECT_NE(Coordinator().LogStatus(), kPlaying);
     EXPECT_FALSE(LineOn(kGroup2Line));
     EXPECT_THAT(Journaled("Net "), IsEmpty());
+}
+
+// The break the kill line stops on air was left out on purpose, and by the input line, so that a
+// later start names it as the line's doing and not as a break missed.
+TEST_F(cHardwareActionsTest, ABreakTheKillLineStopsOnAirIsLeftOutByTheInputLine) {
+    const SDate stopped = Current();
+    ASSERT_TRUE(Coordinator().BreakPlay(stopped, 0));
+    ASSERT_EQ(Coordinator().AiredBreaks()->LeftOutBy(stopped), cAiredBreaks::By::None);
+    Configure(272, 0);
+
+    Edge(true);
+
+    EXPECT_NE(Coordinator().LogStatus(), kPlaying);
+    EXPECT_EQ(Coordinator().AiredBreaks()->LeftOutBy(stopped), cAiredBreaks::By::InputLine);
 }
 
 // The network manager noting, as each play goes out, whether it already runs here.

@@ -7,6 +7,7 @@
 // break when it ends.
 #include "NetworkSplitsTest.h"
 
+#include "foundation/cAiredBreaks.h"
 #include "foundation/twGeneral.h"
 #include "network/cSerialMasterLink.h"
 #include "platform/DateTimeHelper.h"
@@ -180,6 +181,27 @@ TEST_F(cNetworkManagerMinuteCueTest, TheSerialMastersCueThatFindsNoBreakChangesN
     // A break that is there is cued.
     link.twcommSerial_DataArrival("Y 10:45:00 000", cNetworkManager::MasterLink);
     EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), SDate{kDay, 10 * 3600 + 45 * 60}));
+}
+
+// The serial master's kill stops the break on air: it was left out on purpose, and by the serial
+// master, so that a later start names it as that link's doing and not as a break missed.
+TEST_F(cNetworkManagerMinuteCueTest, ABreakTheSerialMastersKillStopsOnAirIsLeftOutByTheSerialMaster) {
+    LoadMinuteStation();
+    cSerialMasterLink& link = Manager->SerialMasterLink();
+    link.Coordinator = nullptr;
+    Network.SerialProfileMode = 1;
+    Network.SerialStartCode = "S";
+    Network.SerialEndCode = "E";
+    Network.SerialControlString = "SKIE=KI ";
+    const SDate tenThirty{kDay, kTenThirty};
+    ASSERT_TRUE(Splits->BreakPlay(tenThirty, 0));
+    PlayFor(1);
+    ASSERT_EQ(Splits->AiredBreaks()->LeftOutBy(tenThirty), cAiredBreaks::By::None);
+
+    link.twcommSerial_DataArrival("SKIE", cNetworkManager::MasterLink);
+
+    EXPECT_FALSE(Splits->LogRunning());
+    EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(tenThirty), cAiredBreaks::By::SerialMaster);
 }
 
 TEST_F(cNetworkManagerMinuteCueTest, AGreetedSlavesPlayOfATimeWithNoBreakFailsAndChangesNothing) {

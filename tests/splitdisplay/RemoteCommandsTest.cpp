@@ -4,6 +4,7 @@
 // commands end to end on the real coordinator and players.
 #include "RemoteTest.h"
 
+#include "foundation/cAiredBreaks.h"
 #include "foundation/cCartGroups.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
@@ -769,4 +770,18 @@ TEST_F(RemoteCommandsMinuteTest, ARemotesPlayNamingATimeWithNoBreakFailsAndChang
     EXPECT_FALSE(Coordinator().LogRunning());
     EXPECT_TRUE(
         DateTimeHelper::IsEqualSD(SplitAt(1).GetCurrentBreakDate(), SDate{kDay, 10 * 3600 + 31 * 60}));
+}
+
+// A break a remote dumps on air was left out on purpose, and by the remote control, so that a
+// later start names it as the remote's doing and not as a break missed.
+TEST_F(RemoteCommandsMinuteTest, ABreakARemoteDumpsOnAirIsLeftOutByTheRemoteControl) {
+    const SDate tenThirty{kDay, 10 * 3600 + 30 * 60};
+    ASSERT_TRUE(Coordinator().BreakPlay(tenThirty, 0));
+    Play(1);
+    ASSERT_EQ(Coordinator().AiredBreaks()->LeftOutBy(tenThirty), cAiredBreaks::By::None);
+
+    EXPECT_THAT(Ask("LOG DUMP " + DateText(kDay, 10, 30), 0), IsEmpty());
+
+    EXPECT_FALSE(Coordinator().LogRunning());
+    EXPECT_EQ(Coordinator().AiredBreaks()->LeftOutBy(tenThirty), cAiredBreaks::By::RemoteControl);
 }
