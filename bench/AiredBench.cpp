@@ -8,7 +8,7 @@
 // Each is timed as the wall time of the one call; the least of the runs is the cost, the most
 // what a loaded machine added.
 #include "bench/BenchMain.h"
-#include "bench/BenchStation.h"
+#include "bench/MinuteDay.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/Tools45_Common.h"
@@ -37,95 +37,9 @@ namespace {
 
 using Scenario::BroadcastDay;
 
-const int32_t kDay = DateTimeHelper::DayFromYMD(2026, 7, 14);
-constexpr int32_t kBreaksADay = 24 * 60;
-constexpr int32_t kCartsABreak = 8;
+const int32_t kDay = MinuteDay::DayNumber();
+constexpr int32_t kBreaksADay = MinuteDay::kBreaksADay;
 constexpr double kGoalMs = 20;
-
-// The broadcast day's station with every split's log of the day replaced by one of a break
-// every minute, eight of the library's carts each, opened on every split.
-class MinuteDay {
-public:
-    MinuteDay() : m_station(kDay) {
-        if (!m_station.Load(0)) {
-            return;
-        }
-        std::vector<const Scenario::DayCart*> carts;
-        for (const Scenario::DayCart& cart : m_station.Plan().Carts()) {
-            if (!cart.Missing) {
-                carts.push_back(&cart);
-            }
-        }
-        for (int16_t n = 1; n <= BroadcastDay::kSplits; ++n) {
-            std::string text;
-            for (int32_t minute = 0; minute < kBreaksADay; ++minute) {
-                for (int32_t k = 0; k < kCartsABreak; ++k) {
-                    const Scenario::DayCart& cart =
-                        *carts[static_cast<std::size_t>(minute * 3 + k * 7 + n) % carts.size()];
-                    text +=
-                        AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(minute * 60), "", cart.Reference,
-                                                        cart.Title, "S" + std::to_string(minute),
-                                                        static_cast<float>(cart.Seconds), false, "", 0) +
-                        "\r\n";
-                }
-            }
-            m_logs.push_back(text);
-        }
-        if (!Deliver()) {
-            return;
-        }
-        Scenario::OpenDay(Coordinator(), kDay);
-        Tools45_Common::OpenAppLog(m_station.Root() + "/AppLogs", Tools45_Common::AppLogDaily);
-        m_loaded = Coordinator().Split(1)->BreakCount() == kBreaksADay;
-        if (!m_loaded) {
-            std::fprintf(stderr, "Split 1 holds %d breaks\n", Coordinator().Split(1)->BreakCount());
-        }
-    }
-    // The first splits' logs of the day (every split's by default) written again into the
-    // scheduler's folder, newer than the working copy; with day 1 the next day's.
-    bool Deliver(int16_t splits = BroadcastDay::kSplits, int32_t day = 0) {
-        for (int16_t n = 1; n <= splits; ++n) {
-            const std::string path = Coordinator().Split(n)->GetSourceLogFileName(kDay + day, false);
-            if (!FileHelper::WriteWholeFileUnsynced(path, m_logs[static_cast<std::size_t>(n) - 1])) {
-                std::fprintf(stderr, "The log of split %d could not be written\n", n);
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // The note of a day on which every split aired every break whole, or none.
-    void NoteTheDay(bool aired) {
-        std::filesystem::remove_all(Folder());
-        // The coordinator reads the note afresh at its next question.
-        Coordinator().AiredBreaks()->ForgetForTests();
-        if (!aired) {
-            return;
-        }
-        cAiredBreaks note(Folder());
-        for (int16_t n = 1; n <= BroadcastDay::kSplits; ++n) {
-            cSplit& split = *Coordinator().Split(n);
-            for (int16_t index = 1; index <= split.BreakCount(); ++index) {
-                const SDate at{kDay, split.GetBreakTime(index)};
-                note.NoteBegan(n, at);
-                const ItemListPtr items = split.GetBreak(index, 0, true);
-                for (int32_t place = 1; place <= items->Count(); ++place) {
-                    note.NotePlayed(n, at, place);
-                }
-            }
-        }
-    }
-
-    std::string Folder() const { return ToolDataFolder + "/AiredBreaks"; }
-    bool Loaded() const { return m_loaded; }
-    cSplits& Coordinator() { return m_station.Coordinator(); }
-    MessageService::RecordingBackend& Messages() { return m_station.Station().Messages; }
-
-private:
-    BenchStation m_station;
-    std::vector<std::string> m_logs;
-    bool m_loaded = false;
-};
 
 MinuteDay& Day() {
     static auto* const day = new MinuteDay();

@@ -1,7 +1,7 @@
 // Cutting a command line into verb, object and arguments, and reading its numbers.
 #include "network/cCommandLine.h"
 
-#include "split/AdvertLog_FN.h"
+#include "platform/GeneralHelper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +71,11 @@ bool cCommandLine::ArgumentIs(std::size_t n, const char* keyword) const {
 }
 
 std::optional<int16_t> cCommandLine::Number(const std::string& field) {
-    const double value = std::nearbyint(AdvertLog_FN::LeadingNumber(field));
+    const std::optional<double> whole = GeneralHelper::WholeNumber(field);
+    if (!whole) {
+        return std::nullopt;
+    }
+    const double value = std::nearbyint(*whole);
     if (!(value >= -32768.0 && value <= 32767.0)) {
         return std::nullopt;
     }
@@ -79,7 +83,13 @@ std::optional<int16_t> cCommandLine::Number(const std::string& field) {
 }
 
 std::optional<int16_t> cCommandLine::ArgumentsNumber() const {
-    return Number(Argument(0));
+    // No field at all is the number 0, which the commands' own range then refuses.
+    return HasArgument(0) ? Number(Argument(0)) : std::optional<int16_t>(int16_t{0});
+}
+
+bool cCommandLine::NothingPast(std::size_t read) const {
+    return m_arguments.size() <= read ||
+           (m_arguments.size() == read + 1 && GeneralHelper::WholeNumber(m_arguments[read]).has_value());
 }
 
 bool cCommandLine::ChangesWhatPlays() const {

@@ -32,12 +32,17 @@ public:
     bool ObjectIs(const char* keyword) const;
     bool ArgumentIs(std::size_t n, const char* keyword) const;
 
-    // A numeric field: its longest leading decimal number (blanks skipped, a point as the
-    // decimal mark, the rest ignored, 0 without digits) rounded to the even neighbour at
-    // halves. Empty outside -32768..32767, which the handlers refuse.
+    // A numeric field read whole (blanks at its ends, a sign, digits, a point as the decimal
+    // mark) rounded to the even neighbour at halves. Empty for a field holding anything else
+    // ("5x", "", "five") and outside -32768..32767: the handlers refuse both, since a field
+    // read only up to its first stray character would obey a line the peer never sent.
     static std::optional<int16_t> Number(const std::string& field);
-    // The number of the whole arguments text, which the first comma ends ("5,1" is 5).
+    // The number of the first field, which the first comma ends ("5,1" is 5); 0 without one.
     std::optional<int16_t> ArgumentsNumber() const;
+    // Whether nothing but what a command reads is on the line: no field past the first
+    // `read`, or one more that is a whole number (the ",1" older peers write after a group's
+    // number). Anything else past them is text the command would drop unread.
+    bool NothingPast(std::size_t read) const;
 
     static bool SameKeyword(const std::string& text, const char* keyword);
 

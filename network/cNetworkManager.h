@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -166,6 +167,12 @@ public:
     // refused, never taken as no date.
     bool DateUnreadable(const std::string& dateText, const std::string& strMessage, int32_t SourceReference,
                         bool required = false);
+    // True when the line holds more than its command reads (a field past the first `read`
+    // that is not the one trailing number cCommandLine::NothingPast lets by) or one of those
+    // fields is not a number read whole (`numbers` lists them), traced with the line: it is
+    // refused and passed on to no one, as one with an unreadable date is.
+    bool FieldsUnreadable(const cCommandLine& command, std::size_t read,
+                          std::initializer_list<std::size_t> numbers, int32_t SourceReference);
     bool ProcessGetCartGroupCommand(const cCommandLine& command, int32_t SourceReference);
     // A long question's answer: sent now when it takes one piece of work (False when it is
     // refused); otherwise worked out a slice a turn of the event loop while the program plays,

@@ -12,9 +12,9 @@
 #include "platform/AppInfo.h"
 #include "platform/GeneralHelper.h"
 #include "platform/MessageService.h"
-#include "split/AdvertLog_FN.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -24,10 +24,14 @@ constexpr const char* kNoSerialProfileWarning =
 constexpr const char* kSerialWarningCause = "CFG serial master without a serial profile";
 constexpr const char* kLoopWarningCause = "Lumora Network Loop";
 
-// A port or COM number by the leading-number rule, rounded to the even neighbour at halves and
-// held to the 32-bit range.
-int32_t PortNumber(const std::string& field) {
-    const double value = std::nearbyint(AdvertLog_FN::LeadingNumber(field));
+// A port or COM number read whole, rounded to the even neighbour at halves and held to the
+// 32-bit range; nothing for a field that holds anything but the number ("6000x").
+std::optional<int32_t> PortNumber(const std::string& field) {
+    const std::optional<double> whole = GeneralHelper::WholeNumber(field);
+    if (!whole) {
+        return std::nullopt;
+    }
+    const double value = std::nearbyint(*whole);
     if (!(value >= 0.0)) {
         return 0;
     }
@@ -69,8 +73,15 @@ bool cNetworkManager::ProcessConfigCommand(const std::string& strMessage, int32_
         !(command.ArgumentIs(0, "NETMASTER") || command.ArgumentIs(0, "NM")) || !command.HasArgument(1)) {
         return false;
     }
-    // The mode is compared as the number it is: "1.5" is no mode at all.
-    const double mode = AdvertLog_FN::LeadingNumber(command.Argument(1));
+    // The mode is compared as the number it is: "1.5" is no mode at all, and neither is "2x".
+    const std::optional<double> modeNumber = GeneralHelper::WholeNumber(command.Argument(1));
+    if (!modeNumber) {
+        twGeneral::DebugLog("ProcessConfigCommand: the mode cannot be read whole, so the line is refused: " +
+                                strMessage.substr(0, 200),
+                            5, 0);
+        return false;
+    }
+    const double mode = *modeNumber;
     cNetworkControl& settings = m_networkControl;
 
     if (mode == 0.0) {
@@ -96,6 +107,16 @@ bool cNetworkManager::ProcessConfigCommand(const std::string& strMessage, int32_
             return false;
         }
         const std::string where = command.Argument(2);
+        const bool comPort = StartsWithNoCase(where, "COM");
+        const std::optional<int32_t> port = PortNumber(comPort ? where.substr(3) : where);
+        // A listener's port or a COM number the line does not hold whole changes nothing.
+        if (where.find(':') == std::string::npos && !port) {
+            twGeneral::DebugLog(
+                "ProcessConfigCommand: the port cannot be read whole, so the line is refused: " +
+                    strMessage.substr(0, 200),
+                5, 0);
+            return false;
+        }
         settings.SetMasterMode(cNetworkControl::MasterSerial);
         if (where.find(':') != std::string::npos) {
             settings.SerialMode = cNetworkControl::SerialTcpClient;
@@ -113,12 +134,12 @@ bool cNetworkManager::ProcessConfigCommand(const std::string& strMessage, int32_
             }
         } else {
             settings.SerialRemoteAddress.clear();
-            if (!StartsWithNoCase(where, "COM")) {
+            if (!comPort) {
                 settings.SerialMode = cNetworkControl::SerialTcpListener;
-                settings.SerialPortNumber = PortNumber(where);
+                settings.SerialPortNumber = *port;
             } else {
                 settings.SerialMode = cNetworkControl::SerialComPort;
-                settings.SerialPortNumber = PortNumber(where.substr(3));
+                settings.SerialPortNumber = *port;
                 if (command.HasArgument(3)) {
                     // The port settings hold commas, so they travel escaped in one field.
                     settings.SerialCommSettings = GeneralHelper::UnescapeText(command.Argument(3));

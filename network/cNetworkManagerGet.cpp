@@ -192,6 +192,23 @@ bool cNetworkManager::DateUnreadable(const std::string& dateText, const std::str
     return true;
 }
 
+bool cNetworkManager::FieldsUnreadable(const cCommandLine& command, std::size_t read,
+                                       std::initializer_list<std::size_t> numbers, int32_t SourceReference) {
+    bool readable = command.NothingPast(read);
+    for (const std::size_t field : numbers) {
+        readable =
+            readable && (!command.HasArgument(field) || GeneralHelper::WholeNumber(command.Argument(field)));
+    }
+    if (readable) {
+        return false;
+    }
+    twGeneral::DebugLog("ProcessMessage: " + SourceTag(SourceReference) + " sent \"" +
+                            command.Line().substr(0, 200) +
+                            "\": it cannot be read whole, so the line is refused",
+                        5, 0);
+    return true;
+}
+
 bool cNetworkManager::ProcessGetLogCommand(const cCommandLine& command, int32_t SourceReference) {
     const std::string& strMessage = command.Line();
     if (command.ArgumentsText().empty()) {
@@ -332,6 +349,13 @@ bool cNetworkManager::ProcessGetCartGroupCommand(const cCommandLine& command, in
         if (command.ArgumentIs(1, "INUSE")) {
             groups = GroupsInUse();
         } else {
+            // Numbers outside the groups are passed over; a field that is no number whole
+            // ("5x") is a question this side cannot read, refused rather than answered in part.
+            for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
+                if (FieldsUnreadable(command, command.Arguments().size(), {n}, SourceReference)) {
+                    return false;
+                }
+            }
             for (std::size_t n = 1; n < command.Arguments().size(); ++n) {
                 if (const std::optional<int16_t> group = ValidGroup(command.Argument(n))) {
                     groups.push_back(*group);

@@ -130,7 +130,8 @@ bool cNetworkManager::DispatchCommand(const cCommandLine& command, int32_t Sourc
 }
 
 bool cNetworkManager::ProcessDisplayCommand(const cCommandLine& command, int32_t SourceReference) {
-    if (!CommandPermitted(command, SourceReference, false)) {
+    if (!CommandPermitted(command, SourceReference, false) ||
+        FieldsUnreadable(command, 2, {1}, SourceReference)) {
         return false;
     }
     RelayCommand(command, SourceReference);

@@ -56,7 +56,10 @@ bool cNetworkManager::ProcessLogCommand(const std::string& strMessage, int32_t S
         if (!CommandPermitted(command, SourceReference, false)) {
             return false;
         }
-        if (DateUnreadable(command.Argument(0), strMessage, SourceReference)) {
+        // The date, and whether the players load the break: a field more, or a load that is
+        // no number, is a line this side cannot read whole.
+        if (DateUnreadable(command.Argument(0), strMessage, SourceReference) ||
+            FieldsUnreadable(command, 2, {1}, SourceReference)) {
             return false;
         }
         RelayCommand(command, SourceReference);
@@ -88,7 +91,8 @@ bool cNetworkManager::ProcessLogCommand(const std::string& strMessage, int32_t S
         return true;
     }
     if (command.ObjectIs("RECUE")) {
-        if (!CommandPermitted(command, SourceReference, false)) {
+        if (!CommandPermitted(command, SourceReference, false) ||
+            FieldsUnreadable(command, 0, {}, SourceReference)) {
             return false;
         }
         RelayCommand(command, SourceReference);
@@ -138,6 +142,13 @@ bool cNetworkManager::ProcessCartGroupCommand(const std::string& strMessage, int
         return PassOnUnknownObject(command, SourceReference);
     }
     if (!CommandPermitted(command, SourceReference, play)) {
+        return false;
+    }
+    // A group number read only up to a stray character ("5x") would play a group the peer
+    // never named; DUMPALL and DUMPALLCUED read no field.
+    const bool all = dumpAll || dumpAllCued;
+    if (all ? FieldsUnreadable(command, 0, {}, SourceReference)
+            : FieldsUnreadable(command, 1, {0}, SourceReference)) {
         return false;
     }
     RelayCommand(command, SourceReference);

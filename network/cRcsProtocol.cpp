@@ -84,13 +84,23 @@ bool cRcsProtocol::IsUnusedKey(char key) {
     return upper >= 'U' && upper <= 'Y';
 }
 
-float cRcsProtocol::CueSeconds(const std::string& packet) {
-    return packet.size() < 10 ? 0.0f
-                              : static_cast<float>(GeneralHelper::ParseTimeText(packet.substr(2, 8), 2));
+std::optional<float> cRcsProtocol::CueSeconds(const std::string& packet) {
+    if (packet.size() < 10) {
+        return std::nullopt;
+    }
+    const std::optional<double> seconds = GeneralHelper::ReadTimeText(packet.substr(2, 8), 2);
+    if (!seconds) {
+        return std::nullopt;
+    }
+    return static_cast<float>(*seconds);
 }
 
-int16_t cRcsProtocol::CueOffset(const std::string& packet) {
-    return packet.size() < 12 ? 0 : cCommandLine::Number(packet.substr(11, 3)).value_or(0);
+std::optional<int16_t> cRcsProtocol::CueOffset(const std::string& packet) {
+    const std::string field = packet.size() < 12 ? std::string() : packet.substr(11, 3);
+    if (field.find_first_not_of(' ') == std::string::npos) {
+        return int16_t{0};
+    }
+    return cCommandLine::Number(field);
 }
 
 bool cRcsProtocol::IsMasterElement(const std::string& element) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class cRcsProtocol {
@@ -34,10 +35,11 @@ public:
     // "U".."Y" (either case): keys the system does not use.
     static bool IsUnusedKey(char key);
     // A cue packet's time of day: characters 3 to 10 as "hh:mm:ss", in seconds after
-    // midnight (0 when unreadable).
-    static float CueSeconds(const std::string& packet);
-    // A cue packet's break offset: the leading number of characters 12 to 14, 0 when none.
-    static int16_t CueOffset(const std::string& packet);
+    // midnight; nothing when they are not such a time, which is never taken as midnight.
+    static std::optional<float> CueSeconds(const std::string& packet);
+    // A cue packet's break offset: characters 12 to 14 read whole as a number, 0 when they are
+    // blank; nothing when they hold anything else ("12x").
+    static std::optional<int16_t> CueOffset(const std::string& packet);
     // The element is a MASTER element: its name, up to a blank, "/" or ">", is "MASTER" in
     // any case.
     static bool IsMasterElement(const std::string& element);

@@ -279,10 +279,18 @@ void cSerialMasterLink::ProcessSerialBufferRCS() {
             if (settings.SerialIgnoreCommands) {
                 break;
             }
-            float seconds = cRcsProtocol::CueSeconds(item.Text);
-            const int16_t offset = cRcsProtocol::CueOffset(item.Text);
-            if (offset > 0) {
-                const float later = Target().BreakTimeAfter(seconds, offset);
+            const std::optional<float> time = cRcsProtocol::CueSeconds(item.Text);
+            const std::optional<int16_t> offset = cRcsProtocol::CueOffset(item.Text);
+            if (!time || !offset) {
+                // Read only in part, the packet would cue a break the controller never named
+                // (an unreadable time read as midnight, "12x" as 12).
+                Tools45_Common::WriteAppLog("SerialBuffer", "DISCARD : " + cCommLogText::Escaped(item.Text) +
+                                                                " : CUE NOT READABLE");
+                break;
+            }
+            float seconds = *time;
+            if (*offset > 0) {
+                const float later = Target().BreakTimeAfter(seconds, *offset);
                 if (later >= 0) {
                     seconds = later;
                 }

@@ -10,6 +10,9 @@
 #include <condition_variable>
 #include <deque>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <thread>
 
@@ -177,6 +180,17 @@ public:
     }
 };
 
+// What was let go, given back to the system once the jobs waiting are done. glibc keeps what
+// is freed for the arena that made it: the worker's arena would keep every log it read that
+// was let go since, and the playout thread's the logs read at the start, once the worker let
+// them go; the pages wholly free in every arena are given back. Not after each log: the reads
+// of a delivery reuse what the logs before them freed.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 Worker& TheWorker() {
     static Worker worker;
     return worker;
@@ -213,6 +227,31 @@ BackgroundJobs::Handle BackgroundJobs::Start(Work work) {
     }
     worker.Changed.notify_all();
     return job;
+}
+
+void BackgroundJobs::LetGo(std::function<void()> release) {
+    Worker& worker = TheWorker();
+    auto job = std::make_shared<Job>();
+    job->ToDo = [&worker, release = std::move(release)]() mutable -> TakeIn {
+        release();
+        release = nullptr;
+        bool last = false;
+        {
+            const std::lock_guard lock(worker.Mutex);
+            last = worker.Queue.empty();
+        }
+        if (last) {
+            ReturnFreedMemory();
+        }
+        return nullptr;
+    };
+    {
+        const std::lock_guard lock(worker.Mutex);
+        worker.EnsureRunning();
+        worker.Queue.push_front(std::move(job));
+        ++worker.Pending;
+    }
+    worker.Changed.notify_all();
 }
 
 void BackgroundJobs::Withdraw(const Handle& job) {

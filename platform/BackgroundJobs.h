@@ -23,6 +23,12 @@ public:
     // Queues the work for the worker thread; its take-in (when it returns one) runs on this
     // thread once the work is done. The handle lets the starter withdraw it.
     static Handle Start(Work work);
+    // Queues the letting go of what the function holds (a collection a take-in replaced) on
+    // the worker thread, ahead of every job not begun: what it frees is free again before the
+    // next job reads into new memory, so that a station's logs delivered all at once never
+    // stand in memory twice over. The last of a run of them, the queue empty, gives the pages
+    // left free back to the system. It has no take-in and cannot be withdrawn.
+    static void LetGo(std::function<void()> release);
     // The job's take-in will not run. A job not begun yet is dropped; one the worker is doing
     // is waited for (a file it is writing is written whole or not at all). Nothing for a null or
     // finished handle.

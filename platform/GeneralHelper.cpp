@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
@@ -290,6 +291,10 @@ std::string GetToken(const std::string& text, int32_t start, const std::string& 
 }
 
 double ParseTimeText(const std::string& text, int32_t mode) {
+    return ReadTimeText(text, mode).value_or(0.0);
+}
+
+std::optional<double> ReadTimeText(const std::string& text, int32_t mode) {
     std::size_t expectedFields = 0;
     switch (mode) {
     case 1:
@@ -300,11 +305,11 @@ double ParseTimeText(const std::string& text, int32_t mode) {
         expectedFields = 2;
         break;
     default:
-        return 0.0;
+        return std::nullopt;
     }
     std::vector<std::string> fields = SplitAt(text, ':');
     if (fields.size() != expectedFields) {
-        return 0.0;
+        return std::nullopt;
     }
     double fraction = 0.0;
     if (mode == 1) {
@@ -312,7 +317,7 @@ double ParseTimeText(const std::string& text, int32_t mode) {
         const std::size_t point = fields.back().find('.');
         if (point != std::string::npos) {
             if (!ParseTimeFraction(fields.back().substr(point + 1), fraction)) {
-                return 0.0;
+                return std::nullopt;
             }
             fields.back().erase(point);
         }
@@ -321,12 +326,50 @@ double ParseTimeText(const std::string& text, int32_t mode) {
     for (const std::string& field : fields) {
         double value = 0.0;
         if (!ParseTimeField(field, value)) {
-            return 0.0;
+            return std::nullopt;
         }
         seconds = seconds * 60.0 + value;
     }
     // Hundreds of digits overflow to infinity, which no caller can convert safely.
-    return std::isfinite(seconds) ? seconds + fraction : 0.0;
+    if (!std::isfinite(seconds)) {
+        return std::nullopt;
+    }
+    return seconds + fraction;
+}
+
+std::optional<double> WholeNumber(const std::string& text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t i = 0;
+    std::size_t end = text.size();
+    while (i < end && isBlank(text[i])) {
+        ++i;
+    }
+    while (end > i && isBlank(text[end - 1])) {
+        --end;
+    }
+    bool negative = false;
+    if (i < end && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    double value = 0;
+    bool any = false;
+    for (; i < end && IsDigit(text[i]); ++i) {
+        value = value * 10 + (text[i] - '0');
+        any = true;
+    }
+    if (i < end && text[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < end && IsDigit(text[i]); ++i) {
+            value += (text[i] - '0') * scale;
+            scale /= 10;
+            any = true;
+        }
+    }
+    if (!any || i != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
 }
 
 std::string AddKeyValue(const std::string& text, const std::string& key, const std::string& value,

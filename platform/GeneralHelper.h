@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace GeneralHelper {
@@ -69,6 +70,15 @@ std::string GetToken(const std::string& text, int32_t start, const std::string& 
 // form (wrong number of fields, another character, an empty field), or whose value is too
 // large for a number, gives 0.
 double ParseTimeText(const std::string& text, int32_t mode);
+// The same reading, but a text not in the form gives nothing, so that a peer's "00:0x:00"
+// is told from midnight.
+std::optional<double> ReadTimeText(const std::string& text, int32_t mode);
+
+// A number a peer wrote in a field of its own, read whole: blanks and tabs at both ends, an
+// optional sign, digits with an optional point and decimals (at least one digit). Anything
+// else in the field ("1x", "1 2", "0x10", "", "START") gives nothing: a field that cannot be
+// read whole is never taken as the number at its start.
+std::optional<double> WholeNumber(const std::string& text);
 
 // text + separator + key + joiner + value, the value in double quotes when quote is True.
 // An empty text gets no separator in front of the first pair.

@@ -178,7 +178,10 @@ bool uNetControlServer::HandleLine(int32_t index, uint64_t clientId, const std::
         client.Name = rest;
         return true;
     }
-    if (is("REQUEST")) {
+    // REQUEST and STATUS? take nothing after them: a line with more is not one the link knows
+    // ("REQUEST now" takes no control), refused as any other.
+    const bool nothingAfter = rest.find_first_not_of(' ') == std::string::npos;
+    if (is("REQUEST") && nothingAfter) {
         const NetClientDetails details = Details(index);
         if (!IsAllowed(client.Address)) {
             uComm3::Trace("uNetControlServer: control refused to " + client.Address +
@@ -206,7 +209,7 @@ bool uNetControlServer::HandleLine(int32_t index, uint64_t clientId, const std::
         }
         return Raise(CommandReceived, rest) && IsClient(index, clientId);
     }
-    if (is("STATUS?")) {
+    if (is("STATUS?") && nothingAfter) {
         if (!IsAllowed(client.Address)) {
             SendLine(index, "DENY");
             return true;

@@ -547,6 +547,12 @@ bool cSplit::HasBreakAt(const SDate& sdBreakDate) {
         return false;
     }
     if (sdBreakDate.Day == m_currentBreakDate.Day) {
+        // A play names the break the split stands on, nearly always: its own index answers at
+        // once, where the look through a full day's 1,440 breaks, each reached through three
+        // pointers, costs a cold cache a good part of a millisecond on the way to the sound.
+        if (m_currentBreakIndex > 0 && GetBreakTime(m_currentBreakIndex) == sdBreakDate.Seconds) {
+            return true;
+        }
         return HasLogItems() && GetBreakIndexByTime(sdBreakDate.Seconds) > 0;
     }
     SDate date = sdBreakDate;

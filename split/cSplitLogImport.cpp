@@ -222,10 +222,7 @@ void cSplit::ReleaseBeside(std::vector<BreakEntry>&& breaks) {
     }
     auto released = std::make_shared<std::vector<BreakEntry>>(std::move(breaks));
     breaks.clear();
-    BackgroundJobs::Start([released]() mutable -> BackgroundJobs::TakeIn {
-        released.reset();
-        return nullptr;
-    });
+    BackgroundJobs::LetGo([released]() mutable { released.reset(); });
 }
 
 // ---- Beside the playout thread ----

@@ -12,12 +12,12 @@
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
-#include "split/AdvertLog_FN.h"
 #include "split/cSplit.h"
 #include "splitdisplay/RemoteControlServer.h"
 #include "splitdisplay/RemoteFeeds.h"
 #include "splitdisplay/SplitDisplayController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -127,12 +127,39 @@ RemoteCommands::Line RemoteCommands::Parse(const std::string& text) {
 }
 
 std::optional<int16_t> RemoteCommands::Number16(const std::string& text) {
-    const double rounded = std::nearbyint(AdvertLog_FN::LeadingNumber(text));
+    const std::optional<double> whole = GeneralHelper::WholeNumber(text);
+    if (!whole) {
+        return std::nullopt;
+    }
+    const double rounded = std::nearbyint(*whole);
     if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
         return std::nullopt;
     }
     return static_cast<int16_t>(rounded);
 }
+
+bool RemoteCommands::NothingPast(const Line& line, std::size_t read) {
+    const std::size_t count = line.Arguments.size();
+    if (count <= read || (count == read + 1 && GeneralHelper::WholeNumber(line.Arguments[read]))) {
+        return true;
+    }
+    twGeneral::DebugLog("Failed - the line cannot be read whole", -1, 0);
+    return false;
+}
+
+namespace {
+
+// A numeric field the command reads that is not a number read whole: the line is refused,
+// never carried out with the number at the field's start.
+bool Unreadable(const std::string& field) {
+    if (GeneralHelper::WholeNumber(field)) {
+        return false;
+    }
+    twGeneral::DebugLog("Failed - \"" + field.substr(0, 40) + "\" is not a number", -1, 0);
+    return true;
+}
+
+} // namespace
 
 RemoteCommands::RemoteCommands(SplitDisplayController& window, RemoteControlServer& server,
                                RemoteFeeds& feeds)
@@ -180,6 +207,9 @@ bool RemoteCommands::Display(const Line& line) {
     }
     const std::string keyword = Upper(line.Arguments[0]);
     if (keyword != "RANGE" && keyword != "RG") {
+        return false;
+    }
+    if (Unreadable(line.Arguments[1]) || !NothingPast(line, 2)) {
         return false;
     }
     const std::optional<int16_t> base = Number16(line.Arguments[1]);
@@ -251,6 +281,9 @@ bool RemoteCommands::GetPlayer(const Line& line, int32_t source) {
     }
     std::optional<int16_t> n = int16_t{0};
     if (line.Arguments.size() >= 2) {
+        if (Unreadable(line.Arguments[1]) || !NothingPast(line, 2)) {
+            return false;
+        }
         n = Number16(line.Arguments[1]);
     }
     if (!n || *n < 0 || *n > kPlayerNumbers) {
@@ -298,7 +331,12 @@ bool RemoteCommands::GetCartGroups(const Line& line, int32_t source) {
         const std::shared_ptr<cCartGroup> group = groups->CartGroup(g);
         return group != nullptr ? group->GroupName : std::string();
     };
-    if (Upper(line.Arguments[1]) == "INUSE") {
+    const bool inUse = Upper(line.Arguments[1]) == "INUSE";
+    if (inUse ? !NothingPast(line, 2)
+              : std::any_of(line.Arguments.begin() + 1, line.Arguments.end(), Unreadable)) {
+        return false;
+    }
+    if (inUse) {
         for (int16_t g = 1; g <= kGroups; ++g) {
             const float length = split->GetCartGroupLength(g);
             const std::string name = nameOf(g);
@@ -400,8 +438,17 @@ bool RemoteCommands::Request(const Line& line, int32_t source) {
     }
     const std::string& argument = line.Arguments[0];
     const bool start = Upper(argument) == "START";
-    const double leading = AdvertLog_FN::LeadingNumber(argument);
-    const std::optional<int16_t> n = Number16(argument);
+    // A word ("STOP") switches the feed off; a field holding a digit is a number and must be
+    // one whole: "10x" is not taken as 10, nor as off.
+    const bool word = argument.find_first_of("0123456789") == std::string::npos;
+    if (!start && !word && Unreadable(argument)) {
+        return false;
+    }
+    if (!NothingPast(line, 1)) {
+        return false;
+    }
+    const double leading = word ? 0.0 : GeneralHelper::WholeNumber(argument).value_or(0.0);
+    const std::optional<int16_t> n = word ? std::optional<int16_t>(int16_t{0}) : Number16(argument);
     const bool stored = line.Object == "LOGITEMS" || line.Object == "LOGITEMSXML" ||
                         line.Object == "PLAYERPOSITIONS" || line.Object == "PLAYERPOSITIONSXML";
     // A count or interval beyond the 16-bit range cannot be stored.
@@ -501,7 +548,14 @@ bool RemoteCommands::CartGroup(const Line& line) {
     if (play ? !PlayCommandsAllowed() : !OtherCommandsAllowed()) {
         return false;
     }
-    const std::optional<int16_t> group = Number16(line.ArgumentText);
+    const bool all = line.Object == "DUMPALL" || line.Object == "DUMPALLCUED";
+    // The group is the first field ("5,1" is 5), read whole: "5x" plays no group.
+    if (all ? !NothingPast(line, 0)
+            : (!line.Arguments.empty() && Unreadable(line.Arguments[0])) || !NothingPast(line, 1)) {
+        return false;
+    }
+    const std::optional<int16_t> group =
+        line.Arguments.empty() ? std::optional<int16_t>(int16_t{0}) : Number16(line.Arguments[0]);
     // The local-action reference: the network hears of it as of a local command.
     constexpr int32_t kLocal = 0;
     if (line.Object == "DUMPALL") {
@@ -549,7 +603,8 @@ BreakDateArgument ReadBreakDate(const RemoteCommands::Line& line, SDate& date) {
 
 bool RemoteCommands::Log(const Line& line, int32_t source) {
     if (line.Object == "GO" || line.Object == "PLAY") {
-        if (!PlayCommandsAllowed()) {
+        // The date and nothing after it but a number: "<date>,1x" is not "<date>,1".
+        if (!PlayCommandsAllowed() || !NothingPast(line, 1)) {
             return false;
         }
         SDate breakDate;
@@ -575,6 +630,17 @@ bool RemoteCommands::Log(const Line& line, int32_t source) {
         return false;
     }
     if (!OtherCommandsAllowed()) {
+        return false;
+    }
+    // A cue reads its date and whether the players load it; a re-cue nothing; a dump its date.
+    const bool cue = line.Object == "CUE";
+    std::size_t read = 1;
+    if (cue) {
+        read = 2;
+    } else if (line.Object == "RECUE") {
+        read = 0;
+    }
+    if (!NothingPast(line, read) || (cue && line.Arguments.size() >= 2 && Unreadable(line.Arguments[1]))) {
         return false;
     }
     if (line.Object == "RECUE") {

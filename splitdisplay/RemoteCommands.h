@@ -30,9 +30,14 @@ public:
     };
     static Line Parse(const std::string& text);
 
-    // A numeric argument: the number at the start of the text (0 when none), rounded to the
-    // nearest whole number with halves to even; empty outside the 16-bit range.
+    // A numeric argument read whole (blanks at its ends, a sign, digits, a point), rounded to
+    // the nearest whole number with halves to even; empty for a field holding anything else
+    // ("1x", "", "START") and outside the 16-bit range.
     static std::optional<int16_t> Number16(const std::string& text);
+    // Whether the line holds nothing past the first `read` arguments but, at most, one more
+    // that is a whole number (the ",1" a remote may write after a break's date or a group's
+    // number); traced when it holds more, which the command would drop unread.
+    static bool NothingPast(const Line& line, std::size_t read);
 
     RemoteCommands(SplitDisplayController& window, RemoteControlServer& server, RemoteFeeds& feeds);
     ~RemoteCommands();

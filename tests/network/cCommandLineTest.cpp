@@ -38,13 +38,37 @@ TEST(CommandLine, NumbersRoundHalvesToEvenAndRefuseOutOfRange) {
         std::optional<int16_t> expected;
     };
     const Case cases[] = {
-        {"5", 5},        {"2.5", 2},        {"3.5", 4},       {"-2.5", -2},     {"abc", 0},
-        {"", 0},         {"  7x", 7},       {"32767", 32767}, {"-32768", -32768},
-        {"32768", std::nullopt},            {"-32769", std::nullopt},
+        {"5", 5},
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-2.5", -2},
+        {"  7 ", 7},
+        {"32767", 32767},
+        {"-32768", -32768},
+        {".5", 0},
+        {"5.", 5},
+        {"32768", std::nullopt},
+        {"-32769", std::nullopt},
         {"99999999999999999999999999", std::nullopt},
+        // Read whole or not at all: never the number at the field's start.
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"  7x", std::nullopt},
+        {"1 2", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cCommandLine::Number(c.field), c.expected) << c.field;
     }
     EXPECT_EQ(cCommandLine("CG PLAY 5,1").ArgumentsNumber(), int16_t{5});
+    EXPECT_EQ(cCommandLine("CG PLAY").ArgumentsNumber(), int16_t{0});
+    // Past the fields a command reads: nothing, or one whole number.
+    EXPECT_TRUE(cCommandLine("CG PLAY 5").NothingPast(1));
+    EXPECT_TRUE(cCommandLine("CG PLAY 5,1").NothingPast(1));
+    EXPECT_FALSE(cCommandLine("CG PLAY 5,1x").NothingPast(1));
+    EXPECT_FALSE(cCommandLine("CG PLAY 5,1,1").NothingPast(1));
+    EXPECT_FALSE(cCommandLine("LOG RECUE x").NothingPast(0));
 }

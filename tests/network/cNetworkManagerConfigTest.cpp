@@ -110,6 +110,13 @@ TEST_F(cNetworkManagerConfigTest, TheMasterLinkReconfiguresByTheModeTable) {
          "3|192.0.2.10|0|127.0.0.1:" + std::to_string(listenPort) + "|0|9600,n,8,1"},
         {"CFG SYS NM,3", true, false, unchanged},
         {"CFG SYS NM,3,5000", false, false, unchanged},
+        // A mode or a port the line does not hold whole changes nothing: "2x" is no mode 2,
+        // "COM3x" no COM3, a listener on "6000x" none on 6000.
+        {"CFG SYS NM,0x", true, false, unchanged},
+        {"CFG SYS NM,2x,192.0.2.20", true, false, unchanged},
+        {"CFG SYS NM,3," + std::to_string(listenPort) + "x", true, false, unchanged},
+        {"CFG SYS NM,3,COM3x", true, false, unchanged},
+        {"CFG SYS NM,3,COM", true, false, unchanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

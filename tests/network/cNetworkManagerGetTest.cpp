@@ -163,6 +163,11 @@ TEST_F(cNetworkManagerGetTest, EveryQuestionIsAnsweredInTheFormItWasAsked) {
          "SET CG "
          "INS,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1\r\n"},
         {"GET CG INS,401", "SET CG INS\r\n"},
+        // A field that is no number whole is a question this side cannot read: refused, not
+        // answered for the groups it could read, nor for the number at the field's start.
+        {"GET CG INS,5,7x", "+FAIL GET CG INS,5,7x\r\n"},
+        {"GET CG INS,5,", "+FAIL GET CG INS,5,\r\n"},
+        {"GET CG IN,5x", "+FAIL GET CG IN,5x\r\n"},
         // More groups than one piece of work takes: the line comes whole, in the order asked.
         {"GET CG INS,7,5,1,2,3,4,6,8,9,10,7,5,7",
          "SET CG INS,7|0|0|Traffic|-1,5|0|0|News%2C%20Sport|-1,1|0|0||-1,"

@@ -397,6 +397,69 @@ TEST_F(cNetworkManagerInterpreterTest, ALogCommandWhoseDateCannotBeReadIsRefused
     EXPECT_EQ(Target.Calls, std::vector<std::string>{"BreakPlay 2026-12-14T10:00:00Z 2"});
 }
 
+// A line read only up to a stray character obeyed a line the peer never sent ("CG PLAY 5x" played
+// group 5, "LOG CUE <date>,0x" cued without loading the players). Such a line is refused,
+// traced, passed on to no one and changes nothing; the same line well formed is still obeyed.
+TEST_F(cNetworkManagerInterpreterTest, ALineThatCannotBeReadWholeIsRefusedAndPassedOnToNoOne) {
+    const std::string date = "2026-12-14T10:22:00Z";
+    const struct {
+        std::string line;       // refused
+        std::string wellFormed; // obeyed
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"CG PLAY 5x", "CG PLAY 5", {"CartGroupPlay 5 2"}},
+        {"CG PLAY 5 5", "CG PLAY 5", {"CartGroupPlay 5 2"}},
+        {"CG PLAY 0x5", "CG PLAY 5", {"CartGroupPlay 5 2"}},
+        {"CG PLAY 5,1x", "CG PLAY 5,1", {"CartGroupPlay 5 2"}},
+        {"CG PLAY 5,1,2", "CG PLAY 5,1", {"CartGroupPlay 5 2"}},
+        {"CG CUE 7.5.1", "CG CUE 7.5", {"CartGroupCue 8 2"}},
+        {"CG DUMP 7;", "CG DUMP 7", {"CartGroupDump 7 2"}},
+        {"CG DUMPALL now", "CG DUMPALL", {"CartGroupDumpAll 2"}},
+        {"CG DUMPALLCUED x", "CG DUMPALLCUED", {"CartGroupDumpAllCued 2"}},
+        {"LOG CUE " + date + ",0x",
+         "LOG CUE " + date + ",0",
+         {"BreakCueSD " + date + " force=0 display=1 2 queue=1"}},
+        {"LOG CUE " + date + ",x",
+         "LOG CUE " + date + ",1",
+         {"BreakCueSD " + date + " force=0 display=1 2 queue=1", "BreakCueInPlayers 2"}},
+        {"LOG CUE " + date + ",",
+         "LOG CUE " + date,
+         {"BreakCueSD " + date + " force=0 display=1 2 queue=1", "BreakCueInPlayers 2"}},
+        {"LOG CUE " + date + ",1,x",
+         "LOG CUE " + date + ",1",
+         {"BreakCueSD " + date + " force=0 display=1 2 queue=1", "BreakCueInPlayers 2"}},
+        {"LOG RECUE now", "LOG RECUE", {"BreakReCueCurrent 2"}},
+        {"DIS CG RG,40x", "DIS CG RG,40", {}},
+        {"DIS CG RG,40,x", "DIS CG RG,40", {}},
+    };
+    for (const int32_t source : {kMaster, kPlayout, kSlaveA}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.line + " from " + std::to_string(source));
+            const std::size_t pages = StatusBar.PageCalls.size();
+            EXPECT_FALSE(Process(c.line, source));
+            EXPECT_EQ(Target.Calls, std::vector<std::string>{});
+            EXPECT_EQ(StatusBar.PageCalls.size(), pages);
+            EXPECT_TRUE(TracedContaining(c.line + "\": it cannot be read whole, so the line is refused"));
+            Flush();
+            EXPECT_EQ(ReceiversOf(c.line + "\r\n"), "");
+        }
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wellFormed);
+        const std::size_t pages = StatusBar.PageCalls.size();
+        EXPECT_TRUE(Process(c.wellFormed, kMaster));
+        EXPECT_EQ(Target.Calls, c.calls);
+        if (c.calls.empty()) {
+            EXPECT_EQ(StatusBar.PageCalls.size(), pages + 1);
+        }
+    }
+    // Over the master's link the refusal is answered as every refusal is.
+    TheMaster.Write("CG PLAY 5x\r\n");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return TheMaster.LastReceived().find("+FAIL CG PLAY 5x\r\n") != std::string::npos; }));
+    EXPECT_EQ(Target.Calls, std::vector<std::string>{});
+}
+
 // The protocol's zero date is "no date": a master with no current break of its own sends it on
 // the operator's Play, and the slave plays its current break as for a line with no date.
 TEST_F(cNetworkManagerInterpreterTest, TheZeroDateIsNoDate) {
@@ -472,7 +535,8 @@ TEST_F(cNetworkManagerInterpreterTest, TheGroupCommandsReadTheirGroupByTheNumber
         {"CG PLAY 3.5", true, {"CartGroupPlay 4 2"}},
         // No digits read as 0, which the coordinator refuses itself.
         {"CG PLAY", true, {"CartGroupPlay 0 2"}},
-        {"CG PLAY first", true, {"CartGroupPlay 0 2"}},
+        // A field that holds no number read whole names no group: refused before the coordinator.
+        {"CG PLAY first", false, {}},
         {"CG PLAY 32768", false, {}},
         {"CG PLAY -32769", false, {}},
         {"CG CUE 7", true, {"CartGroupCue 7 2"}},

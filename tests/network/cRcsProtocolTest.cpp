@@ -58,12 +58,26 @@ TEST(cRcsProtocolTest, KeysAToTInEitherCaseAreKeys1To20) {
 }
 
 TEST(cRcsProtocolTest, ACuePacketGivesItsTimeAndOffset) {
-    EXPECT_FLOAT_EQ(cRcsProtocol::CueSeconds("Y 14:30:00 002"), 14 * 3600 + 30 * 60);
-    EXPECT_FLOAT_EQ(cRcsProtocol::CueSeconds("Yx09:05:07x000"), 9 * 3600 + 5 * 60 + 7);
+    EXPECT_FLOAT_EQ(cRcsProtocol::CueSeconds("Y 14:30:00 002").value_or(-1), 14 * 3600 + 30 * 60);
+    EXPECT_FLOAT_EQ(cRcsProtocol::CueSeconds("Yx09:05:07x000").value_or(-1), 9 * 3600 + 5 * 60 + 7);
     EXPECT_EQ(cRcsProtocol::CueOffset("Y 14:30:00 002"), 2);
     EXPECT_EQ(cRcsProtocol::CueOffset("Y 14:30:00 000"), 0);
-    EXPECT_EQ(cRcsProtocol::CueOffset("Y 14:30:00 12x"), 12);
-    EXPECT_EQ(cRcsProtocol::CueOffset("Y 14:30:00 abc"), 0);
+    EXPECT_EQ(cRcsProtocol::CueOffset("Y 14:30:00 2  "), 2);
+    EXPECT_EQ(cRcsProtocol::CueOffset("Y 14:30:00   2"), 2);
+    // Blank: no offset.
+    EXPECT_EQ(cRcsProtocol::CueOffset("Y 14:30:00    "), 0);
+}
+
+// A field read only up to its first stray character cued a break the controller never named:
+// an unreadable time was midnight, "12x" was 12 places later.
+TEST(cRcsProtocolTest, ACuePacketNotReadableWholeGivesNothing) {
+    for (const char* packet : {"Y 14:30:00 12x", "Y 14:30:00 abc", "Y 14:30:00 1 2", "Y 14:30:00 0x1"}) {
+        EXPECT_EQ(cRcsProtocol::CueOffset(packet), std::nullopt) << packet;
+    }
+    for (const char* packet : {"Y 14:3x:00 000", "Y 14:30-00 000", "Y 14:30:0x 000", "Y ab:cd:ef 000"}) {
+        EXPECT_EQ(cRcsProtocol::CueSeconds(packet), std::nullopt) << packet;
+    }
+    EXPECT_EQ(cRcsProtocol::CueSeconds("Y 00:00:00 000"), 0.0f);
 }
 
 TEST(cRcsProtocolTest, OnlyAMasterElementInAnyCaseIsActedOn) {

@@ -192,6 +192,17 @@ TEST_F(cSerialMasterLinkTest, RcsCuePacketsCueTodaysBreakOrOneLaterInSplitOne) {
                   Strings{"BreakCueSD 46370 " + std::to_string(static_cast<int64_t>(c.cued)) + " F T 1 T"})
             << c.packet;
     }
+    // Characters the packet cannot be read whole with cue nothing, each named in the
+    // application log; the same packet well formed still cues.
+    for (const char* packet : {"Y 14:30:00 02x", "Y 14:30:00 0 2", "Y 14:3x:00 002", "Y xx:xx:xx 000"}) {
+        Coordinator.Calls.clear();
+        Arrive(packet);
+        EXPECT_TRUE(Coordinator.Calls.empty()) << packet;
+        EXPECT_NE(AppLogText().find(std::string("SerialBuffer:DISCARD : ") + packet + " : CUE NOT READABLE"),
+                  std::string::npos)
+            << packet;
+        EXPECT_EQ(Link().SerialDataBuffer, "") << packet;
+    }
     Coordinator.Calls.clear();
     Arrive("Y 14:30:00 0");
     EXPECT_TRUE(Coordinator.Calls.empty());

@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,6 +96,73 @@ TEST_F(BackgroundJobsTest, ManyResultsHandedBackByTheEventLoopAloneArriveWholeAn
     }
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(whole);
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
+}
+
+// Jobs that finish while the take-in of one before them still waits for its turn each post a
+// turn of their own: the event loop alone hands every one back, with no later job to carry it.
+TEST_F(BackgroundJobsTest, JobsFinishedWhileAnEarlierTakeInWaitsAreEachHandedBackByTheEventLoop) {
+    // The turns earlier tests' jobs posted, whose take-ins FinishAll ran, go first: none of
+    // them is left to carry a take-in of this test's.
+    QCoreApplication::processEvents();
+    std::vector<int> order;
+    BackgroundJobs::HoldForTests(true);
+    for (int n = 1; n <= 3; ++n) {
+        BackgroundJobs::Start([n, &order]() -> BackgroundJobs::TakeIn { return [n, &order] { order.push_back(n); }; });
+    }
+    // Every job done and its turn posted, none of the take-ins run yet.
+    BackgroundJobs::WaitUntilWorkDone();
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 3);
+    for (int turn = 0; turn < 20 && order.size() < 3; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
+}
+
+// What a take-in replaced is let go on the worker ahead of the jobs not begun, so that their
+// reads reuse its memory; the jobs' take-ins keep their order.
+TEST_F(BackgroundJobsTest, WhatIsLetGoIsFreedOnTheWorkerAheadOfTheJobsWaiting) {
+    struct Done {
+        std::mutex Lock;
+        std::vector<std::string> Order;
+        void Add(const std::string& what) {
+            const std::lock_guard hold(Lock);
+            Order.push_back(what);
+        }
+    };
+    auto done = std::make_shared<Done>();
+    // Its destructor says when and where it was freed.
+    struct Held {
+        Held(std::shared_ptr<Done> into, std::shared_ptr<std::atomic<bool>> onWorker)
+            : Into(std::move(into)), OnWorker(std::move(onWorker)) {}
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        std::shared_ptr<Done> Into;
+        std::shared_ptr<std::atomic<bool>> OnWorker;
+        ~Held() {
+            *OnWorker = BackgroundJobs::OnWorkerThread();
+            Into->Add("freed");
+        }
+    };
+    auto onWorker = std::make_shared<std::atomic<bool>>(false);
+    auto held = std::make_shared<Held>(done, onWorker);
+    std::vector<int> takenIn;
+    BackgroundJobs::HoldForTests(true);
+    for (int n = 1; n <= 2; ++n) {
+        BackgroundJobs::Start([n, done, &takenIn]() -> BackgroundJobs::TakeIn {
+            done->Add("job " + std::to_string(n));
+            return [n, &takenIn] { takenIn.push_back(n); };
+        });
+    }
+    BackgroundJobs::LetGo([held]() mutable { held.reset(); });
+    held.reset();
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 3);
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(done->Order, (std::vector<std::string>{"freed", "job 1", "job 2"}));
+    EXPECT_TRUE(*onWorker);
+    EXPECT_EQ(takenIn, (std::vector<int>{1, 2}));
     EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
 }
 

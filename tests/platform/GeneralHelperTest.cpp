@@ -7,18 +7,18 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <cerrno>
 #include <charconv>
 #include <clocale>
-#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <locale>
 #include <set>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -304,26 +304,64 @@ TEST(GeneralHelperNumbers, ParseTimeTextCases) {
         int32_t Mode;
         double Seconds;
     } cases[] = {
-        {"01:02:03.45", 1, 3723.45}, {"00:03:30.00", 1, 210.0},
-        {"00:00:07.5", 1, 7.5},      {"00:00:07.05", 1, 7.05},
+        {"01:02:03.45", 1, 3723.45},
+        {"00:03:30.00", 1, 210.0},
+        {"00:00:07.5", 1, 7.5},
+        {"00:00:07.05", 1, 7.05},
         {"10:00:00", 1, 36000.0}, // hundredths may be missing
         {"00:00:07.", 1, 0.0},    // a point needs digits
-        {"03:30.00", 1, 0.0},        {"01:02:03", 2, 3723.0},
-        {"23:59:59", 2, 86399.0},    {"99:99:99", 2, 362439.0}, // not range-checked: the caller limits it
-        {"12:__:__", 2, 43200.0},                               // unfilled mask positions read as 0
-        {"__:__:__", 2, 0.0},        {"1:2:3", 2, 3723.0},
+        {"03:30.00", 1, 0.0},
+        {"01:02:03", 2, 3723.0},
+        {"23:59:59", 2, 86399.0},
+        {"99:99:99", 2, 362439.0}, // not range-checked: the caller limits it
+        {"12:__:__", 2, 43200.0},  // unfilled mask positions read as 0
+        {"__:__:__", 2, 0.0},
+        {"1:2:3", 2, 3723.0},
         {"00003:30", 2, 0.0}, // two fields are not hh:mm:ss
-        {"01:02:03.5", 2, 0.0},      {"ab:cd:ef", 2, 0.0},
-        {"01::03", 2, 0.0},          {"", 2, 0.0},
-        {"03:30", 3, 210.0},         {"59:59", 3, 3599.0},
-        {"99:99", 3, 6039.0},        {"05:__", 3, 300.0},
-        {"0 :30", 3, 30.0},                             // blanks of a fixed-width field read as 0
-        {"01:02:03", 3, 0.0},        {"03:30", 4, 0.0}, // no such mode
+        {"01:02:03.5", 2, 0.0},
+        {"ab:cd:ef", 2, 0.0},
+        {"01::03", 2, 0.0},
+        {"", 2, 0.0},
+        {"03:30", 3, 210.0},
+        {"59:59", 3, 3599.0},
+        {"99:99", 3, 6039.0},
+        {"05:__", 3, 300.0},
+        {"0 :30", 3, 30.0}, // blanks of a fixed-width field read as 0
+        {"01:02:03", 3, 0.0},
+        {"03:30", 4, 0.0}, // no such mode
         {"03:30", 0, 0.0},
         {std::string(400, '9') + ":00", 3, 0.0}, // too large for a number: no time at all
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(ParseTimeText(c.Text, c.Mode), c.Seconds, 1e-9) << "\"" << c.Text << "\" mode " << c.Mode;
+    }
+}
+
+// The same reading, but a text not in the form is no time at all, not midnight.
+TEST(GeneralHelperNumbers, ReadTimeTextTellsNoTimeFromMidnight) {
+    EXPECT_EQ(ReadTimeText("00:00:00", 2), 0.0);
+    EXPECT_EQ(ReadTimeText("__:__:__", 2), 0.0);
+    EXPECT_EQ(ReadTimeText("14:30:00", 2), 52200.0);
+    for (const std::string& text : std::vector<std::string>{"ab:cd:ef", "14:3x:00", "14:30-00", "", "01::03",
+                                                            std::string(400, '9') + ":0:0"}) {
+        EXPECT_EQ(ReadTimeText(text, 2), std::nullopt) << text;
+    }
+    EXPECT_EQ(ReadTimeText("03:30", 4), std::nullopt);
+}
+
+// A peer's number is its whole field or none: never the number at the field's start.
+TEST(GeneralHelperNumbers, WholeNumberReadsTheWholeFieldOrNothing) {
+    const std::pair<std::string, std::optional<double>> cases[] = {
+        {"5", 5.0},    {" 5 ", 5.0}, {"\t-2.5", -2.5},
+        {"+3", 3.0},   {".5", 0.5},  {"5.", 5.0},
+        {"007", 7.0},  {"5x", {}},   {"x5", {}},
+        {"1 2", {}},   {"0x10", {}}, {"1e3", {}},
+        {"", {}},      {"   ", {}},  {"-", {}},
+        {".", {}},     {"5,1", {}},  {"START", {}},
+        {"1.2.3", {}}, {"--1", {}},  {std::string(400, '9'), {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(WholeNumber(text), expected) << "\"" << text << "\"";
     }
 }
 

@@ -218,7 +218,37 @@ TEST(WaitLimitTest, AWaitThatGivesUpNotesItsLimitTheWaitsItCountedAndTheLoad) {
     EXPECT_TRUE(found[6] == loadBefore || found[6] == loadAfter)
         << note << "; " << loadBefore << ", " << loadAfter;
     EXPECT_EQ(std::stol(found[7]), ::sysconf(_SC_NPROCESSORS_ONLN)) << note;
+    EXPECT_NEAR(std::stod(found[8]), std::stod(found[6]) / std::stod(found[7]), 0.006) << note;
     EXPECT_EQ(found[9] == "not busy", std::stod(found[8]) <= 1) << note;
+}
+
+// The load a processor is the load average spread over the machine's processors, and "busy"
+// only where more wait to run than there are processors, whatever this test is bound to.
+TEST(WaitLimitTest, TheLoadAProcessorIsTheLoadAverageOverTheMachinesProcessors) {
+    struct Case {
+        double Load;
+        long Machine;
+        int Mine;
+        std::string Text;
+    };
+    const std::vector<Case> cases = {
+        {4.59, 8, 8, "load average 4.59 over the last minute on 8 processors, 0.57 a processor: not busy"},
+        {8.00, 8, 8, "load average 8.00 over the last minute on 8 processors, 1.00 a processor: not busy"},
+        {9.20, 8, 8,
+         "load average 9.20 over the last minute on 8 processors, 1.15 a processor: busy, more ready to run "
+         "than processors"},
+        {3.00, 8, 2,
+         "load average 3.00 over the last minute on 8 processors (this test may run on 2), 0.38 a processor: "
+         "not busy"},
+        {1.50, 1, 1,
+         "load average 1.50 over the last minute on 1 processors, 1.50 a processor: busy, more ready to run "
+         "than processors"},
+        {-1, 4, 4, "load average unknown (no /proc/loadavg) on 4 processors"},
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(WaitLimit::LoadText(row.Load, row.Machine, row.Mine), row.Text)
+            << row.Load << " on " << row.Machine;
+    }
 }
 
 // A wait that is met, or one that ends because its program ended, notes nothing.

@@ -124,6 +124,22 @@ TEST_F(uNetControlServerTest, TheStatusTextGoesBackLineByLineAndIsClosed) {
     EXPECT_TRUE(Events.empty());
 }
 
+// A word that takes nothing after it, with more on its line, is a line the link cannot read
+// whole: refused, and no control is taken nor status sent; the bare word still is obeyed.
+TEST_F(uNetControlServerTest, ALineWithMoreThanItsWordIsRefused) {
+    Server.StatusRequest = [](std::string& status) { status = "-Number Splits : 0\r\n"; };
+    Peer station;
+    ASSERT_TRUE(station.ConnectTo(Port));
+    station.Write("REQUEST now\r\nSTATUS? x\r\nREQUEST1\r\n");
+    ASSERT_TRUE(station.WaitFor("DENY\r\nDENY\r\nDENY\r\n"));
+    EXPECT_EQ(station.Received, "DENY\r\nDENY\r\nDENY\r\n");
+    EXPECT_TRUE(Events.empty());
+    EXPECT_FALSE(Server.ControllingClient().has_value());
+    station.Write("REQUEST \r\nSTATUS?\r\n");
+    ASSERT_TRUE(station.WaitFor("STATUS.\r\n"));
+    EXPECT_EQ(station.Received, "DENY\r\nDENY\r\nDENY\r\nGRANT\r\nSTATUS -Number Splits : 0\r\nSTATUS.\r\n");
+}
+
 TEST_F(uNetControlServerTest, AHostOutsideTheAllowedHostsIsDeniedAndReported) {
     Server.AllowedHosts = " 10.1.2.3 , 0:0:0:0:0:0:0:2,station.example";
     Server.StatusRequest = [](std::string& status) { status = "secret\r\n"; };

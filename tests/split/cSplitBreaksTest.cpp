@@ -48,10 +48,11 @@ TEST_F(cSplitBreaksTest, EveryBreakOfATimeIsFoundWhereverItStands) {
         float time;
         int16_t occurrence;
         int16_t index;
-    } cases[] = {{36000, 1, 1}, {36000, 2, 3}, {36000, 3, 0}, {32400, 1, 4}, {39600, 1, 2},
-                 {39600, 2, 0}, {36000, 0, 1}, {37000, 1, 0}};
+    } cases[] = {{36000, 1, 1}, {36000, 2, 3}, {36000, 3, 0}, {32400, 1, 4},
+                 {39600, 1, 2}, {39600, 2, 0}, {36000, 0, 1}, {37000, 1, 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(m_split.GetBreakIndexByTime(c.time, c.occurrence), c.index) << c.time << " " << c.occurrence;
+        EXPECT_EQ(m_split.GetBreakIndexByTime(c.time, c.occurrence), c.index)
+            << c.time << " " << c.occurrence;
     }
     EXPECT_EQ(m_split.GetBreakIndexByTime(32400), 4);
 }
@@ -202,6 +203,31 @@ TEST_F(cSplitBreaksTest, RemoveBreakUndoesAddBreakExactly) {
     EXPECT_EQ(m_split.GetBreak(2, 0, true)->Item(1)->HDReference(), "C");
     EXPECT_EQ(m_split.GetBreakIndexByTime(39600), 0);
     EXPECT_EQ(m_split.GetCurrentBreakIndex(), 1);
+}
+
+// Whether a play or cue of a time would find a break: the break the split stands on answers at
+// once, any other is looked for; a break taken out while the split stood on it is none, though
+// the split's index still points where it stood.
+TEST_F(cSplitBreaksTest, WhetherABreakStandsAtATimeIsAnsweredWhereverTheSplitStands) {
+    ASSERT_TRUE(
+        Open(Line(36000, "1", "A") + "\r\n" + Line(39600, "2", "B") + "\r\n" + Line(43200, "3", "C")));
+    ASSERT_TRUE(m_split.BreakCueSD(SDate{kDay, 39600}, true, false));
+    ASSERT_EQ(m_split.GetCurrentBreakIndex(), 2);
+    const auto at = [](float seconds) { return SDate{kDay, seconds}; };
+    EXPECT_TRUE(m_split.HasBreakAt(at(39600)));
+    EXPECT_TRUE(m_split.HasBreakAt(at(36000)));
+    EXPECT_TRUE(m_split.HasBreakAt(at(43200)));
+    EXPECT_FALSE(m_split.HasBreakAt(at(37800)));
+    EXPECT_FALSE(m_split.HasBreakAt(at(39601)));
+    EXPECT_FALSE(m_split.HasBreakAt(SDate{0, 39600}));
+
+    ASSERT_TRUE(m_split.RemoveBreak(m_split.GetBreak(2, 0, true)));
+    ASSERT_EQ(m_split.GetCurrentBreakIndex(), 2);
+    EXPECT_FALSE(m_split.HasBreakAt(at(39600)));
+    EXPECT_TRUE(m_split.HasBreakAt(at(43200)));
+    ASSERT_TRUE(m_split.RemoveBreak(m_split.GetBreak(2, 0, true)));
+    EXPECT_FALSE(m_split.HasBreakAt(at(43200)));
+    EXPECT_TRUE(m_split.HasBreakAt(at(36000)));
 }
 
 TEST_F(cSplitBreaksTest, BreakLengthFollowsTheStretchSettings) {

@@ -767,6 +767,30 @@ TEST_F(cSplitLogReadBesideTest, TheNextDaysLogIsReadAheadAndTheDayChangeReadsNot
     EXPECT_EQ(TitleOfBreak(1), "Redelivered");
 }
 
+// The scheduler delivers the next day's log again after it was read ahead: the check that
+// copies it in reads it ahead again, so the day change still reads nothing on this thread.
+TEST_F(cSplitLogReadBesideTest, TheNextDaysLogDeliveredAgainAfterItsReadAheadIsReadAheadAgainByTheCheck) {
+    WriteFile("src/AD250315.log", Line(36000, "1", "Tomorrow") + "\r\n" + Line(39600, "2", "Tomorrow"));
+    m_split.StartLogReadFollowUps();
+    BackgroundJobs::FinishAll();
+    ASSERT_FALSE(m_split.LogReadPending());
+
+    WriteFile("src/AD250315.log", Line(36000, "1", "Redelivered"));
+    Touch("work/AD250315.log", -1000);
+    Touch("src/AD250315.log", -500);
+    const int64_t besideBefore = LogImportJob::DaysReadBeside();
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(AdvertLog_FN::GetLogLineTitle(ReadFile("work/AD250315.log")), "Redelivered");
+    EXPECT_EQ(LogImportJob::DaysReadBeside(), besideBefore + 1);
+
+    const int64_t before = LogImportJob::DaysRead();
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay + 1));
+    EXPECT_EQ(LogImportJob::DaysRead(), before);
+    ASSERT_EQ(m_split.BreakCount(), 1);
+    EXPECT_EQ(TitleOfBreak(1), "Redelivered");
+}
+
 // ---- Copies that fail ----
 
 class cSplitLogImportFailureTest : public cSplitLogImportTest {

@@ -155,8 +155,24 @@ TEST(RemoteCommandsParse, VerbObjectAndArguments) {
 
 TEST(RemoteCommandsParse, NumbersAreRoundedHalfToEvenWithinSixteenBits) {
     const std::vector<std::pair<std::string, std::optional<int16_t>>> cases = {
-        {"5", 5},         {"2.5", 2},         {"3.5", 4},    {"-1", -1},     {"START", 0},  {"12abc", 12},
-        {"32767", 32767}, {"-32768", -32768}, {"40000", {}}, {"-32769", {}}, {"99999", {}}, {"", 0},
+        {"5", 5},
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-1", -1},
+        {" 7 ", 7},
+        {"+3", 3},
+        {"32767", 32767},
+        {"-32768", -32768},
+        {"40000", {}},
+        {"-32769", {}},
+        {"99999", {}},
+        // Only a field that is a number whole is one: never the number at its start.
+        {"12abc", {}},
+        {"1 2", {}},
+        {"0x10", {}},
+        {"START", {}},
+        {"", {}},
+        {"-", {}},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(RemoteCommands::Number16(text), expected) << text;
@@ -418,6 +434,63 @@ TEST_F(RemoteCommandsTest, BreakCommandsCarryTheSourceReference) {
     EXPECT_THAT(Ask("LOG CUE " + DateText(kDay, 12, 0)),
                 ElementsAre("+FAIL LOG CUE " + DateText(kDay, 12, 0)));
     EXPECT_THAT(Spy.Calls, ElementsAre(cue));
+}
+
+// A line read only up to a stray character was obeyed as a line the remote never sent: "LOG PLAY
+// <date>,1x" played the break, "CG PLAY 5x" group 5, "LOG CUE <date>,0x" cued without loading
+// the players. Each is refused ("+FAIL " + the line) and changes nothing; well formed, obeyed.
+TEST_F(RemoteCommandsTest, ALineThatCannotBeReadWholeIsRefusedAndChangesNothing) {
+    UseSpy();
+    Spy.CurrentBreak = DateTimeHelper::MakeSD(kDay, 12 * 3600);
+    const std::string date = DateText(kDay, 12, 0);
+    const std::string noon = DateTimeHelper::FormatSD(Spy.CurrentBreak, 2);
+    const std::string play = "BreakPlay " + noon + " ref 3";
+    const std::string cue = "BreakCueSD " + noon + " force 0 display 1 ref 0 queue 1";
+    const struct {
+        std::string line;       // refused
+        std::string wellFormed; // obeyed
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"LOG PLAY " + date + ",1x", "LOG PLAY " + date + ",1", {play}},
+        {"LOG PLAY " + date + ",x", "LOG PLAY " + date, {play}},
+        {"LOG GO " + date + ",1,2", "LOG GO " + date + ",1", {play}},
+        {"LOG CUE " + date + ",0x", "LOG CUE " + date + ",0", {cue}},
+        {"LOG CUE " + date + ",", "LOG CUE " + date + ",1", {cue, "BreakCueInPlayers ref 3"}},
+        {"LOG CUE " + date + ",1,2x", "LOG CUE " + date + ",1,2", {cue, "BreakCueInPlayers ref 3"}},
+        {"LOG DUMP " + date + ",1x", "LOG DUMP " + date, {"BreakDump next 1 ref 3"}},
+        {"LOG KILL " + date + ",now", "LOG KILL " + date + ",1", {"BreakDump next 1 ref 3"}},
+        {"LOG RECUE x", "LOG RECUE", {"BreakReCueCurrent ref 3"}},
+        {"CG PLAY 5x", "CG PLAY 5", {"CartGroupPlay 5 ref 0"}},
+        {"CG PLAY 5,1x", "CG PLAY 5,1", {"CartGroupPlay 5 ref 0"}},
+        {"CG CUE 5 5", "CG CUE 5", {"CartGroupCue 5 ref 0"}},
+        {"CG DUMPALL x", "CG DUMPALL", {"CartGroupDumpAll ref 0"}},
+    };
+    for (const auto& c : cases) {
+        Spy.Calls.clear();
+        ClearRecords();
+        EXPECT_THAT(Ask(c.line), ElementsAre("+FAIL " + c.line));
+        EXPECT_THAT(Spy.Calls, IsEmpty()) << c.line;
+        EXPECT_THAT(NewTraceTexts(), Contains(StartsWith("Failed - "))) << c.line;
+        EXPECT_THAT(Ask(c.wellFormed, 0), IsEmpty()) << c.wellFormed;
+        EXPECT_EQ(Spy.Calls, c.calls) << c.wellFormed;
+    }
+    // The queries, the page and the subscriptions read their numbers whole too.
+    ClearRecords();
+    for (const std::string line :
+         {"DIS CG RANGE,20x", "DIS CG RANGE,20,x", "GET PLAYER STATUS,1x", "GET CG INS,3,5x",
+          "REQUEST LOGITEMS 10x", "REQUEST PLAYERPOSITIONS 5,x"}) {
+        EXPECT_THAT(Ask(line), ElementsAre("+FAIL " + line));
+    }
+    EXPECT_THAT(MainWindow.Calls, IsEmpty());
+    EXPECT_EQ(Row3().LogItemCount, 0);
+    EXPECT_EQ(Row3().PositionInterval, 0);
+    EXPECT_THAT(Ask("DIS CG RANGE,20", 0), IsEmpty());
+    EXPECT_THAT(MainWindow.Calls, ElementsAre("SetDisplayCartGroupRangeBase 20"));
+    EXPECT_THAT(Ask("REQUEST LOGITEMS 10"), ElementsAre(StartsWith("SET LOG CURRENTITEMS,")));
+    EXPECT_EQ(Row3().LogItemCount, 10);
+    // A word still switches a feed off, as it always did.
+    EXPECT_THAT(Ask("REQUEST LOGITEMS STOP", 0), IsEmpty());
+    EXPECT_EQ(Row3().LogItemCount, 0);
 }
 
 TEST_F(RemoteCommandsTest, TheZeroDateIsNoDateForEveryBreakCommand) {

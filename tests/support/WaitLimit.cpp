@@ -136,6 +136,11 @@ std::string WaitLimit::MachineLoad() {
     CPU_ZERO(&own);
     const int mine =
         ::sched_getaffinity(0, sizeof own, &own) == 0 ? CPU_COUNT(&own) : static_cast<int>(machine);
+    return LoadText(load, machine, mine);
+}
+
+std::string WaitLimit::LoadText(double load, long machine, int mine) {
+    machine = std::max(1L, machine);
     char text[200];
     const std::string processors =
         mine == machine
@@ -144,6 +149,8 @@ std::string WaitLimit::MachineLoad() {
     if (load < 0) {
         return "load average unknown (no /proc/loadavg) on " + processors;
     }
+    // The load average counts what ran or waited to run on the whole machine: it is spread
+    // over every processor of the machine, not the few this test may be bound to.
     const double each = load / static_cast<double>(machine);
     std::snprintf(text, sizeof text, "load average %.2f over the last minute on %s, %.2f a processor: %s",
                   load, processors.c_str(), each,

@@ -47,6 +47,9 @@ public:
     // /proc/loadavg), the processors this process may run on and the machine's, and the load a
     // processor; "busy" where more wait to run than there are processors.
     static std::string MachineLoad();
+    // The same text for a load average (negative: unknown), the machine's processors and the
+    // processors this process may run on.
+    static std::string LoadText(double load, long machine, int mine);
 
     // Waits for the process to have started, within the limit; what QProcess says at the end.
     static bool Started(QProcess& process, int milliseconds);
