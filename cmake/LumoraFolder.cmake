@@ -51,7 +51,7 @@ function(lumora_folder_tests name)
     set(ARG_TIMEOUT 120)
   endif()
   # Under the sanitizers a test takes several times as long.
-  if(LUMORA_SANITIZE)
+  if(LUMORA_SANITIZE OR LUMORA_SANITIZE_THREAD)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)

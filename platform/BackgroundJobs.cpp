@@ -3,12 +3,13 @@
 #include "platform/BackgroundJobs.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
 #include <QObject>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -28,6 +29,9 @@ namespace {
 
 using Handle = BackgroundJobs::Handle;
 using Stage = BackgroundJobs::Job::Stage;
+
+// The event that gives a finished job's take-in its turn on the starter's thread.
+constexpr QEvent::Type kTakeInTurn = QEvent::User;
 
 class Worker {
 public:
@@ -78,6 +82,11 @@ public:
             // What the work held (a collection it was given to let go of, say) is released here,
             // beside the playout thread.
             job->ToDo = nullptr;
+            // The turn that takes the result in is made before the mutex is let go and read
+            // only once the playout thread holds the mutex (RunTakeIns): so the hand-over is
+            // ours, seen by the thread sanitizer, not only that of Qt's event queue, whose own
+            // locks (Qt is not built with the sanitizer) it cannot see.
+            std::unique_ptr<QEvent> turn;
             QObject* receiver = nullptr;
             {
                 const std::lock_guard lock(Mutex);
@@ -90,6 +99,9 @@ public:
                     job->Result = std::move(result);
                     Finished.push_back(job);
                     receiver = Receiver;
+                    if (receiver != nullptr) {
+                        turn = std::make_unique<QEvent>(kTakeInTurn);
+                    }
                 }
             }
             // The receiver is deleted only after this thread has ended (Stop), and Qt drops
@@ -97,8 +109,7 @@ public:
             if (receiver != nullptr) {
                 // One take-in a turn of the event loop (each job posts its own): twelve logs
                 // read at once are taken in between the turns that answer the peers.
-                QMetaObject::invokeMethod(
-                    receiver, [this] { RunTakeIns(true); }, Qt::QueuedConnection);
+                QCoreApplication::postEvent(receiver, turn.release());
             }
             // The job counts as running until its turn is posted: whoever waits for the work
             // to be done then finds the take-in's turn already in the event loop.
@@ -185,6 +196,14 @@ Worker& TheWorker() {
     return worker;
 }
 
+// Lives on the thread that started the first job: each turn the worker posts to it runs the
+// next take-in. The turn itself is not looked at here: what the worker made is read only after
+// RunTakeIns has taken the worker's mutex.
+class TakeInReceiver : public QObject {
+protected:
+    void customEvent(QEvent* /*turn*/) override { TheWorker().RunTakeIns(true); }
+};
+
 // The worker must not outlive the application object its take-ins are posted to.
 void StopWithApplication() {
     TheWorker().Stop();
@@ -199,7 +218,7 @@ BackgroundJobs::Handle BackgroundJobs::Start(Work work) {
     {
         const std::lock_guard lock(worker.Mutex);
         if (worker.Receiver == nullptr && QCoreApplication::instance() != nullptr) {
-            worker.Receiver = new QObject();
+            worker.Receiver = new TakeInReceiver();
             qAddPostRoutine(StopWithApplication);
         }
         worker.EnsureRunning();

@@ -69,6 +69,36 @@ TEST_F(BackgroundJobsTest, TakeInsRunInTheOrderTheJobsWereStartedAndThoseTheySta
     EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
 }
 
+// Many jobs, each handing back what it made on the worker, taken in by the event loop alone
+// while this thread keeps turning it: every result whole, in order, none twice. Under the thread
+// sanitizer this is also the hand-over that must be ours to see: a turn the worker made and the
+// event queue carried, read here before this thread took the worker's mutex, is reported.
+TEST_F(BackgroundJobsTest, ManyResultsHandedBackByTheEventLoopAloneArriveWholeAndInOrder) {
+    constexpr int kJobs = 200;
+    std::vector<int> order;
+    bool whole = true;
+    for (int n = 0; n < kJobs; ++n) {
+        BackgroundJobs::Start([n, &order, &whole]() -> BackgroundJobs::TakeIn {
+            auto made = std::make_shared<std::vector<int>>(static_cast<size_t>(n % 7 + 1), n);
+            return [n, made, &order, &whole] {
+                whole = whole && made->size() == static_cast<size_t>(n % 7 + 1) && made->back() == n;
+                order.push_back(n);
+            };
+        });
+    }
+    WaitLimit limit(60);
+    while (order.size() < static_cast<size_t>(kJobs) && !limit.Over()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    std::vector<int> expected(kJobs);
+    for (int n = 0; n < kJobs; ++n) {
+        expected[static_cast<size_t>(n)] = n;
+    }
+    EXPECT_EQ(order, expected);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
+}
+
 // Jobs that finish while the take-in of one before them still waits for its turn each post a
 // turn of their own: the event loop alone hands every one back, with no later job to carry it.
 TEST_F(BackgroundJobsTest, JobsFinishedWhileAnEarlierTakeInWaitsAreEachHandedBackByTheEventLoop) {

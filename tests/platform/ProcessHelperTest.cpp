@@ -1,6 +1,7 @@
 // Programs started with an argument list: arguments verbatim, exit codes, waits, failures.
 #include "platform/ProcessHelper.h"
 
+#include "support/Sanitizers.h"
 #include "support/TestDataRoot.h"
 #include "support/WaitLimit.h"
 
@@ -18,6 +19,13 @@ namespace {
 
 class ProcessHelperTest : public PlatformTest {
 protected:
+    void SetUp() override {
+        if (TestBuild::kUnderThreadSanitizer) {
+            GTEST_SKIP() << "the thread sanitizer's runtime cannot follow a process start";
+        }
+        PlatformTest::SetUp();
+    }
+
     // Runs the shell script with the arguments after it ("$0" is the first) and waits for it.
     int32_t RunScript(const std::string& script, const std::vector<std::string>& arguments,
                       int64_t* processId = nullptr) {

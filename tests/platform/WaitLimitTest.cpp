@@ -3,6 +3,7 @@
 // wait that gives up notes what it saw, and the failure after it says so.
 #include "support/WaitLimit.h"
 #include "support/ProgramProcess.h"
+#include "support/Sanitizers.h"
 #include "support/SocketTestSupport.h"
 #include "support/WaitNotesPrinter.h"
 
@@ -122,6 +123,9 @@ TEST(WaitLimitTest, TheTimeTheTestWaitedForAProcessorDoesNotRunTheLimitOut) {
 }
 
 TEST(WaitLimitTest, AStoppedProgramDoesNotHoldTheLimitOff) {
+    if (TestBuild::kUnderThreadSanitizer) {
+        GTEST_SKIP() << "the thread sanitizer's runtime cannot follow a process start";
+    }
     QProcess program;
     program.start("sleep", {"60"});
     ASSERT_TRUE(WaitLimit::Started(program, 10000));
@@ -153,6 +157,9 @@ std::string LoadNow() {
 // it counted for the test and for each program it followed, and the machine's load then, so
 // that a failure after it tells a busy machine from a fault.
 TEST(WaitLimitTest, AWaitThatGivesUpNotesItsLimitTheWaitsItCountedAndTheLoad) {
+    if (TestBuild::kUnderThreadSanitizer) {
+        GTEST_SKIP() << "the thread sanitizer's runtime cannot follow a process start";
+    }
     double unused = 0;
     if (!OwnWaits(unused)) {
         GTEST_SKIP() << "the kernel does not count the waits for a processor";
@@ -246,6 +253,9 @@ TEST(WaitLimitTest, TheLoadAProcessorIsTheLoadAverageOverTheMachinesProcessors) 
 
 // A wait that is met, or one that ends because its program ended, notes nothing.
 TEST(WaitLimitTest, AWaitThatIsMetNotesNothing) {
+    if (TestBuild::kUnderThreadSanitizer) {
+        GTEST_SKIP() << "the thread sanitizer's runtime cannot follow a process start";
+    }
     WaitLimit::TakeNotes();
     EXPECT_TRUE(SocketTest::WaitUntil([] { return true; }, 300));
     QProcess program;
@@ -306,6 +316,9 @@ TEST(WaitLimitTest, AFailureSaysWhatTheWaitsThatGaveUpBeforeItSaw) {
 // A wait on a program's own time (its time besides its waits for a processor) that gives up
 // says the condition does not hold, and notes how long it gave and what the program waited.
 TEST(WaitLimitTest, AWaitOnTheProgramsOwnTimeThatGivesUpSaysSoAndNotesIt) {
+    if (TestBuild::kUnderThreadSanitizer) {
+        GTEST_SKIP() << "the thread sanitizer's runtime cannot follow a process start";
+    }
     SocketTest::ProgramProcess program;
     ASSERT_TRUE(program.Start("sleep", QDir::tempPath().toStdString(), {"60"}, 0));
     WaitLimit::TakeNotes();
