@@ -57,6 +57,27 @@ protected:
 
     std::string PlayLog() const { return ReadWhole(Path(PlayLogPath(m_station.Breaks.front().Day))); }
 
+    // A station whose logs hold a break every spacing seconds from midnight, played by the
+    // program's own automation, its first break after the build at least ten seconds away; the
+    // program started and the peer greeted on its slave port.
+    void StartGridStation(int32_t spacing, Peer& slave) {
+        Scenario::ProgramStationOptions options;
+        options.Splits = kSplits;
+        options.MasterMode = 0;
+        options.SlavePort = SocketTest::FreePort();
+        options.WavFolder = Path("wav");
+        options.BreakSpacingSeconds = spacing;
+        options.BreakCount = 0;
+        const int32_t now = static_cast<int32_t>(Scenario::RealLocalNow().Seconds + 0.999f);
+        options.FirstBreakSeconds = spacing - now % spacing + (now % spacing > spacing / 2 ? spacing : 0);
+        std::string error;
+        ASSERT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
+        const std::string settings = m_station.ToolDataFolder + "/Settings.ini";
+        ASSERT_TRUE(IniRegistryHelper::WriteIniString("General", "AutoPlayLogItems", "1", settings));
+        ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
+        ASSERT_TRUE(GreetAsSlave(slave, options.SlavePort));
+    }
+
     // The earliest start of each break of each split in the play log, by (split, minute).
     static std::map<std::pair<int, int>, double> FirstStarts(const std::string& playLog) {
         std::map<std::pair<int, int>, double> starts;
@@ -231,23 +252,8 @@ TEST_F(MinuteBreaksCueTest, APlayOfATimeWithNoBreakFailsAndTheBreakDueAirsWholeA
 
 TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain) {
     constexpr int32_t kSpacing = 20;
-    Scenario::ProgramStationOptions options;
-    options.Splits = kSplits;
-    options.MasterMode = 0;
-    options.SlavePort = SocketTest::FreePort();
-    options.WavFolder = Path("wav");
-    options.BreakSpacingSeconds = kSpacing;
-    options.BreakCount = 0;
-    // The grid of breaks from midnight, its first after the build at least ten seconds away.
-    const int32_t now = static_cast<int32_t>(Scenario::RealLocalNow().Seconds + 0.999f);
-    options.FirstBreakSeconds = kSpacing - now % kSpacing + (now % kSpacing > kSpacing / 2 ? kSpacing : 0);
-    std::string error;
-    ASSERT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
-    const std::string settings = m_station.ToolDataFolder + "/Settings.ini";
-    ASSERT_TRUE(IniRegistryHelper::WriteIniString("General", "AutoPlayLogItems", "1", settings));
-    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     Peer slave;
-    ASSERT_TRUE(GreetAsSlave(slave, options.SlavePort));
+    ASSERT_NO_FATAL_FAILURE(StartGridStation(kSpacing, slave));
 
     // The number of the next break that starts playing, as the program announces it.
     std::string output;
@@ -334,22 +340,8 @@ TEST_F(MinuteBreaksCueTest, ACueOfTheBreakOnAirOrOfOneThatAiredNeverAirsItAgain)
 
 TEST_F(MinuteBreaksCueTest, APlayOfABreakACuePassedOverIsFollowedByTheBreakDueAndNotByTheOneBetween) {
     constexpr int32_t kSpacing = 30;
-    Scenario::ProgramStationOptions options;
-    options.Splits = kSplits;
-    options.MasterMode = 0;
-    options.SlavePort = SocketTest::FreePort();
-    options.WavFolder = Path("wav");
-    options.BreakSpacingSeconds = kSpacing;
-    options.BreakCount = 0;
-    const int32_t now = static_cast<int32_t>(Scenario::RealLocalNow().Seconds + 0.999f);
-    options.FirstBreakSeconds = kSpacing - now % kSpacing + (now % kSpacing > kSpacing / 2 ? kSpacing : 0);
-    std::string error;
-    ASSERT_TRUE(Scenario::BuildProgramStation(options, m_station, error)) << error;
-    const std::string settings = m_station.ToolDataFolder + "/Settings.ini";
-    ASSERT_TRUE(IniRegistryHelper::WriteIniString("General", "AutoPlayLogItems", "1", settings));
-    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
     Peer slave;
-    ASSERT_TRUE(GreetAsSlave(slave, options.SlavePort));
+    ASSERT_NO_FATAL_FAILURE(StartGridStation(kSpacing, slave));
     const int32_t today = m_station.Breaks.front().Day;
     const auto date = [&](int32_t n) {
         return Scenario::NetworkDate(SDate{today, static_cast<float>(n * kSpacing)});
