@@ -508,10 +508,23 @@ LogImportJob::DayRead LogImportJob::ReadDay(const std::string& path, int32_t day
         for (int32_t index = 1; index <= items->Count(); ++index) {
             positions.push_back(items->Item(index)->ItemReference());
         }
-        read.Breaks.push_back({BreakKey(timeText, ++breaksOfTime[timeText]), items, std::move(positions)});
+        read.Breaks.push_back(
+            {BreakKey(timeText, ++breaksOfTime[timeText]), items, std::move(positions), {}});
     }
     std::fclose(file);
+    IdentifyBreaks(read.Breaks);
     return read;
+}
+
+void LogImportJob::IdentifyBreaks(std::vector<BreakEntry>& breaks) {
+    std::vector<BreakReferences::Set*> sets;
+    sets.reserve(breaks.size());
+    for (BreakEntry& entry : breaks) {
+        entry.References =
+            entry.Break != nullptr ? BreakReferences::Of(*entry.Break) : BreakReferences::Set{};
+        sets.push_back(&entry.References);
+    }
+    BreakReferences::UniqueToEach(sets);
 }
 
 bool LogImportJob::BelongsToChain(const std::string& line, const std::string& chainCode) {

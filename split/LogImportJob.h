@@ -8,6 +8,7 @@
 
 #include "playout/ItemList.h"
 #include "playout/LogItem.h"
+#include "split/BreakReferences.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -50,7 +51,12 @@ public:
         // The 1-based positions in the working log of the lines the break was read from; empty
         // for a break added in the program. Kept apart from the items, which a caller may change.
         std::vector<double> LinePositions;
+        // The scheduler references of its items that no other break of the log holds: what the
+        // break is, apart from its time (IdentifyBreaks).
+        BreakReferences::Set References;
     };
+    // Gives each break of a log the references that tell it from the others.
+    static void IdentifyBreaks(std::vector<BreakEntry>& breaks);
 
     // A day's working log read into breaks, and what it was read from.
     struct DayRead {

@@ -8,6 +8,7 @@
 #include "platform/SDate.h"
 #include "playout/ItemList.h"
 #include "playout/PlayLogRecord.h"
+#include "split/BreakReferences.h"
 #include "split/ILogImportReports.h"
 #include "split/LogImportJob.h"
 #include "split/cCartGroupSplit.h"
@@ -211,6 +212,20 @@ public:
     ItemListPtr GetBreak(int16_t index, int32_t ReadHDItems, bool ReturnOriginalItems);
     float GetBreakTime(int16_t index) const;
     SDate GetBreakTimeSd(int16_t index) const;
+    // What the break at the index is, apart from its time: the scheduler references of its
+    // items (BreakReferences); empty outside the collection and for a break without references.
+    const BreakReferences::Set& GetBreakReferences(int16_t index) const;
+    // The index of the break of the open log that is the break known at BreakTime with the
+    // references given, 0 when the log no longer holds it: the break at that time that shares a
+    // reference with it (or that time's break where either has none); else the break the
+    // scheduler moved: one at another time whose references are all among those given, none of
+    // them standing at BreakTime any more (the nearest to BreakTime, where several are); else the
+    // break at that time whatever its items (the scheduler gave that time other adverts).
+    int16_t FindBreakLike(float BreakTime, const BreakReferences::Set& References) const;
+    // Changes whenever the collection changes (a log read, taken in or opened, a break added or
+    // taken out), and never comes back to a value it had: a window that loaded a break can tell
+    // that the log has been replaced under it since.
+    uint64_t BreaksStamp() const { return m_breaksStamp; }
     float GetBreakLength(float& BreakTime);
     const ItemListPtr& CurrentBreak() const { return m_currentBreak; }
     SDate GetCurrentBreakDate() const { return m_currentBreakDate; }
@@ -531,6 +546,10 @@ private:
     // plays none): a cue may move the current break on before the player's last reports.
     SDate m_playingBreak{0, -1.0f};
     std::vector<BreakEntry> m_breaks;
+    // BreaksStamp; a new one is taken from one count over every split (BreaksChanged).
+    uint64_t m_breaksStamp = 0;
+    void BreaksChanged();
+    void BreakAddedOrTakenOut();
     // The working log the collection was read from, as it stood then, and whether it may have
     // been replaced since without the collection read again (work on it was let go): the next
     // check then reads it when it is another file.

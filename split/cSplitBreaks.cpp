@@ -178,7 +178,7 @@ bool cSplit::AddBreak(const ItemListPtr& LogItems) {
                             5, 0);
         return false;
     }
-    BreakEntry entry{MakeBreakKey(m_breaks, time), LogItems, {}};
+    BreakEntry entry{MakeBreakKey(m_breaks, time), LogItems, {}, {}};
     float later = time + 0.01f;
     const int16_t before = GetFirstBreakIndexByTime(later);
     if (before > 0) {
@@ -186,6 +186,7 @@ bool cSplit::AddBreak(const ItemListPtr& LogItems) {
     } else {
         m_breaks.push_back(std::move(entry));
     }
+    BreakAddedOrTakenOut();
     if (m_breaks.size() == 1) {
         m_currentBreakDate.Seconds = time;
         m_currentBreakIndex = 1;
@@ -203,6 +204,7 @@ bool cSplit::RemoveBreak(const ItemListPtr& LogItems) {
         return false;
     }
     m_breaks.erase(found);
+    BreakAddedOrTakenOut();
     // The exact undoing of AddBreak, which leaves the current break's index as it stands and
     // makes a first break the current one.
     if (m_breaks.empty()) {
@@ -256,6 +258,60 @@ ItemListPtr cSplit::GetBreak(int16_t index, int32_t ReadHDItems, bool ReturnOrig
         }
     }
     return items;
+}
+
+const BreakReferences::Set& cSplit::GetBreakReferences(int16_t index) const {
+    static const BreakReferences::Set none;
+    if (index < 1 || index > BreakCount()) {
+        return none;
+    }
+    return m_breaks[static_cast<std::size_t>(index - 1)].References;
+}
+
+int16_t cSplit::FindBreakLike(float BreakTime, const BreakReferences::Set& References) const {
+    int16_t atTime = 0;
+    for (int32_t index = 1; index <= BreakCount(); ++index) {
+        if (GetBreakTime(static_cast<int16_t>(index)) != BreakTime) {
+            continue;
+        }
+        const BreakReferences::Set& own = m_breaks[static_cast<std::size_t>(index - 1)].References;
+        if (References.empty() || own.empty() || BreakReferences::Share(own, References)) {
+            return static_cast<int16_t>(index);
+        }
+        if (atTime == 0) {
+            atTime = static_cast<int16_t>(index);
+        }
+    }
+    // Nothing at its time shares a reference with it: its references, where they stand now.
+    int16_t moved = 0;
+    float nearest = 0;
+    for (int32_t index = 1; index <= BreakCount(); ++index) {
+        const float time = GetBreakTime(static_cast<int16_t>(index));
+        if (time == BreakTime || time < 0) {
+            continue;
+        }
+        const BreakReferences::Set& own = m_breaks[static_cast<std::size_t>(index - 1)].References;
+        if (!BreakReferences::AllAmong(own, References)) {
+            continue;
+        }
+        const float distance = std::fabs(time - BreakTime);
+        if (moved == 0 || distance < nearest) {
+            moved = static_cast<int16_t>(index);
+            nearest = distance;
+        }
+    }
+    return moved != 0 ? moved : atTime;
+}
+
+void cSplit::BreaksChanged() {
+    static uint64_t count = 0;
+    m_breaksStamp = ++count;
+}
+
+void cSplit::BreakAddedOrTakenOut() {
+    // A break's references tell it only while no other break of the log holds them.
+    LogImportJob::IdentifyBreaks(m_breaks);
+    BreaksChanged();
 }
 
 float cSplit::GetBreakTime(int16_t index) const {

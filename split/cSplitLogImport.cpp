@@ -41,6 +41,7 @@ bool cSplit::OpenLogFileByDate(int32_t LogDate) {
     SettleLogWork();
     ReleaseBeside(std::move(m_breaks));
     m_breaks.clear();
+    BreaksChanged();
     m_currentBreakIndex = 0;
     CurrentLogFileName = GetDestLogFileName(LogDate, false);
     m_currentBreakDate = DateTimeHelper::MakeSD(LogDate, -1);
@@ -116,6 +117,7 @@ LogImportJob::Request cSplit::CheckRequest(bool CheckOpenDay, bool ImportAndRead
 void cSplit::InstallBreaks(LogImportJob::DayRead&& read) {
     ReleaseBeside(std::move(m_breaks));
     m_breaks = std::move(read.Breaks);
+    BreaksChanged();
     m_loadedStamp = read.Stamp;
     m_breaksMayBeStale = false;
     if (!m_breaks.empty()) {

@@ -154,6 +154,7 @@ cSplit::HeldLog cSplit::HoldLog() {
     HeldLog held;
     held.Breaks = std::move(m_breaks);
     m_breaks.clear();
+    BreaksChanged();
     held.Stamp = m_loadedStamp;
     held.MayBeStale = m_breaksMayBeStale;
     held.FileName = CurrentLogFileName;
@@ -165,6 +166,7 @@ cSplit::HeldLog cSplit::HoldLog() {
 void cSplit::RestoreLog(HeldLog& held) {
     ReleaseBeside(std::move(m_breaks));
     m_breaks = std::move(held.Breaks);
+    BreaksChanged();
     m_loadedStamp = held.Stamp;
     m_breaksMayBeStale = held.MayBeStale;
     // The day tried had its next day read ahead; the log kept needs its own.
