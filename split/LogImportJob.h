@@ -8,7 +8,7 @@
 
 #include "playout/ItemList.h"
 #include "playout/LogItem.h"
-#include "split/BreakReferences.h"
+#include "foundation/BreakReferences.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "platform/SDate.h"
 #include "playout/ItemList.h"
 #include "playout/PlayLogRecord.h"
-#include "split/BreakReferences.h"
+#include "foundation/BreakReferences.h"
 #include "split/ILogImportReports.h"
 #include "split/LogImportJob.h"
 #include "split/cCartGroupSplit.h"

@@ -1,5 +1,5 @@
 // The scheduler references of a break's items.
-#include "split/BreakReferences.h"
+#include "foundation/BreakReferences.h"
 
 #include <algorithm>
 #include <charconv>
