@@ -29,6 +29,9 @@
 //   "P <split> <time> <place>;"  the split's item at that place played to its end
 //   "N <time>;"                  a start-up named the break
 //   "L <time> <who>;"            a command of who ("operator", "master", ...) left the break out
+//   "R <split> <time> <refs>;"   what the split's part of the break is: its scheduler references
+//                                that name it alone in its log (BreakReferences::Text); the last
+//                                line of a part counts
 // the fields apart by one tab, the time being the break's time of day in seconds as the split's
 // log gives it, written so that it reads back as that very number. The ";" ends a whole note: a
 // line a stop cut short in its write, ended by the next write's line end, is no note (without
@@ -67,6 +70,11 @@ std::string SplitText(int16_t split) {
     return GeneralHelper::LongToText(split);
 }
 
+// The index of a split's reference in a day's Naming.
+uint64_t NamingKey(int16_t split, uint64_t reference) {
+    return reference * 31u + static_cast<uint64_t>(split);
+}
+
 // Each kind of line, added to out without its line end; time is the break's TimeText.
 void PutBegan(std::string& out, int16_t split, std::string_view time) {
     out += "B\t";
@@ -92,6 +100,17 @@ void PutNamed(std::string& out, std::string_view time) {
     out += kEndMark;
 }
 
+void PutReferences(std::string& out, int16_t split, std::string_view time,
+                   const BreakReferences::Set& references) {
+    out += "R\t";
+    out += SplitText(split);
+    out += '\t';
+    out += time;
+    out += '\t';
+    out += BreakReferences::Text(references);
+    out += kEndMark;
+}
+
 void PutLeftOut(std::string& out, std::string_view time, cAiredBreaks::By by) {
     out += "L\t";
     out += time;
@@ -105,6 +124,10 @@ void PutLinesOf(std::string& out, float seconds, const cAiredBreaks::Break& entr
     const std::string time = TimeText(seconds);
     for (int16_t split = 1; split <= cAiredBreaks::MostSplits; ++split) {
         const cAiredBreaks::SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
+        if (!part.References.empty()) {
+            PutReferences(out, split, time, part.References);
+            out += "\r\n";
+        }
         if (part.Began) {
             PutBegan(out, split, time);
             out += "\r\n";
@@ -147,6 +170,7 @@ struct NoteLine {
     float Time = 0;
     int32_t Place = 0;
     cAiredBreaks::By By = cAiredBreaks::By::None;
+    BreakReferences::Set References;
 };
 
 // The words of who left a break out, as the "L" lines carry them.
@@ -228,6 +252,16 @@ bool ParseLine(const char* at, const char* end, NoteLine& line, LastTime& last) 
             return false;
         }
         break;
+    case 'R':
+        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time, last) ||
+            !Tab(at, end) ||
+            !BreakReferences::FromText(std::string_view(at, static_cast<std::size_t>(end - at)),
+                                       line.References) ||
+            line.References.empty()) {
+            return false;
+        }
+        at = end;
+        break;
     case 'L':
         if (!ReadTimeField(at, end, line.Time, last) || !Tab(at, end) ||
             !cAiredBreaks::ByFromWord(std::string_view(at, static_cast<std::size_t>(end - at)), line.By)) {
@@ -238,7 +272,7 @@ bool ParseLine(const char* at, const char* end, NoteLine& line, LastTime& last) 
     default:
         return false;
     }
-    const bool ofSplit = line.Kind == 'B' || line.Kind == 'P';
+    const bool ofSplit = line.Kind == 'B' || line.Kind == 'P' || line.Kind == 'R';
     if (ofSplit && (line.Split < 1 || line.Split > cAiredBreaks::MostSplits)) {
         return false;
     }
@@ -313,18 +347,58 @@ std::string cAiredBreaks::FileForDay(int32_t day) const {
 
 // ---- Notes ----
 
-void cAiredBreaks::NoteBegan(int16_t split, const SDate& breakDate) {
+void cAiredBreaks::NoteBegan(int16_t split, const SDate& breakDate, const BreakReferences::Set& references) {
     if (split < 1 || split > MostSplits || !IsBreakOfDay(breakDate)) {
         return;
     }
     Break& entry = Entry(breakDate);
+    std::vector<std::string> lines;
+    const std::string time = TimeText(breakDate.Seconds);
+    SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
+    if (!references.empty() && references != part.References) {
+        PutReferences(lines.emplace_back(), split, time, references);
+        KeepReferences(DayOf(breakDate.Day), TimeKey(breakDate.Seconds), entry, split, references);
+    }
     entry.AnyBegan = true;
-    entry.Splits[static_cast<std::size_t>(split)].Began = true;
+    part.Began = true;
     entry.Named = false;
     entry.LeftOutBy = By::None;
+    PutBegan(lines.emplace_back(), split, time);
+    Append(breakDate.Day, lines);
+}
+
+void cAiredBreaks::NoteReferences(int16_t split, const SDate& breakDate,
+                                  const BreakReferences::Set& references) {
+    if (split < 1 || split > MostSplits || references.empty() || !IsBreakOfDay(breakDate)) {
+        return;
+    }
+    Break& entry = Entry(breakDate);
+    if (entry.Splits[static_cast<std::size_t>(split)].References == references) {
+        return;
+    }
+    KeepReferences(DayOf(breakDate.Day), TimeKey(breakDate.Seconds), entry, split, references);
     std::string line;
-    PutBegan(line, split, TimeText(breakDate.Seconds));
+    PutReferences(line, split, TimeText(breakDate.Seconds), references);
     Append(breakDate.Day, {line});
+}
+
+void cAiredBreaks::KeepReferences(Day& day, uint32_t key, Break& entry, int16_t split,
+                                  BreakReferences::Set references) {
+    SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
+    // The references the part held before name it no more.
+    for (const uint64_t reference : part.References) {
+        auto [first, last] = day.Naming.equal_range(NamingKey(split, reference));
+        for (auto at = first; at != last; ++at) {
+            if (at->second == key) {
+                day.Naming.erase(at);
+                break;
+            }
+        }
+    }
+    part.References = std::move(references);
+    for (const uint64_t reference : part.References) {
+        day.Naming.emplace(NamingKey(split, reference), key);
+    }
 }
 
 void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t place) {
@@ -410,6 +484,33 @@ bool cAiredBreaks::Named(const SDate& breakDate) {
 cAiredBreaks::By cAiredBreaks::LeftOutBy(const SDate& breakDate) {
     const Break* entry = Find(breakDate);
     return entry != nullptr ? entry->LeftOutBy : By::None;
+}
+
+BreakReferences::Set cAiredBreaks::References(int16_t split, const SDate& breakDate) {
+    const Break* entry = Find(breakDate);
+    if (entry == nullptr || split < 1 || split > MostSplits) {
+        return {};
+    }
+    return entry->Splits[static_cast<std::size_t>(split)].References;
+}
+
+std::vector<float> cAiredBreaks::TimesKeeping(int16_t split, int32_t day,
+                                              const BreakReferences::Set& references) {
+    std::vector<float> times;
+    if (split < 1 || split > MostSplits || references.empty() || day <= 0) {
+        return times;
+    }
+    Day& known = DayOf(day);
+    auto [first, last] = known.Naming.equal_range(NamingKey(split, references.front()));
+    for (auto at = first; at != last; ++at) {
+        const auto entry = known.Breaks.find(at->second);
+        if (entry != known.Breaks.end() &&
+            BreakReferences::AllAmong(references,
+                                      entry->second.Splits[static_cast<std::size_t>(split)].References)) {
+            times.push_back(TimeOfKey(at->second));
+        }
+    }
+    return times;
 }
 
 bool cAiredBreaks::DayKept(int32_t day) {
@@ -561,7 +662,10 @@ std::string cAiredBreaks::ReadFile(const std::string& path, Day& into, FileSeen&
                 last = &into.Breaks[key];
                 lastKey = key;
             }
-            if (line.Kind == 'N') {
+            if (line.Kind == 'R') {
+                KeepReferences(into, key, *last, static_cast<int16_t>(line.Split),
+                               std::move(line.References));
+            } else if (line.Kind == 'N') {
                 last->Named = true;
             } else if (line.Kind == 'L') {
                 last->LeftOutBy = line.By;

@@ -12,6 +12,7 @@
 // start will read it.
 #pragma once
 
+#include "foundation/BreakReferences.h"
 #include "foundation/cHeldRecords.h"
 #include "platform/SDate.h"
 
@@ -71,8 +72,9 @@ public:
     std::string FileForDay(int32_t day) const;
 
     // ---- What the splits note as they play ----
-    // The split's play of the break began (its first item started).
-    void NoteBegan(int16_t split, const SDate& breakDate);
+    // The split's play of the break began (its first item started); references are what the
+    // split's part of the break is apart from its time (NoteReferences).
+    void NoteBegan(int16_t split, const SDate& breakDate, const BreakReferences::Set& references = {});
     // The item at place (from 1, among the items the split's log player plays of the break)
     // played to its end.
     void NotePlayed(int16_t split, const SDate& breakDate, int32_t place);
@@ -84,6 +86,11 @@ public:
     // it after its time had come and before it began. A play of the break that begins later
     // makes it a break like any other again, as it also makes a named one.
     void NoteLeftOut(const SDate& breakDate, By by);
+    // What the split's part of the break is apart from its time: the scheduler references that
+    // name it alone in its log. Kept with the break's other lines, so that where the scheduler
+    // moves a break that aired or was left out, this run and a later start still know it there.
+    // Nothing is written when the part has none, or the same were kept already.
+    void NoteReferences(int16_t split, const SDate& breakDate, const BreakReferences::Set& references);
 
     // ---- What was aired, from the note of the break's day (read the first time it is asked) ----
     // Some split began the break.
@@ -96,6 +103,11 @@ public:
     bool Named(const SDate& breakDate);
     // Who left the break out (None: nobody did, or it began again since).
     By LeftOutBy(const SDate& breakDate);
+    // The references kept of the split's part of the break (none when none were kept).
+    BreakReferences::Set References(int16_t split, const SDate& breakDate);
+    // The times of the day's breaks whose kept references of the split's part include every one
+    // of references (none for no references), in no order.
+    std::vector<float> TimesKeeping(int16_t split, int32_t day, const BreakReferences::Set& references);
     // Whether the day has a note: its file was there when read, or a split noted a play of it.
     bool DayKept(int32_t day);
     // What went wrong reading the day's file ("" when it was read whole or is missing). Such a
@@ -108,6 +120,8 @@ public:
         bool Began = false;
         // The places that played to their end, in order.
         std::vector<int32_t> Played;
+        // What the part is apart from its time (NoteReferences).
+        BreakReferences::Set References;
     };
     struct Break {
         std::array<SplitPart, MostSplits + 1> Splits;
@@ -137,6 +151,8 @@ private:
         std::string Problem;
         // Keyed by the bits of the break's time: the note names the very single the log gives.
         std::unordered_map<uint32_t, Break> Breaks;
+        // Where each reference kept names a break: (split, reference) to the breaks' time keys.
+        std::unordered_multimap<uint64_t, uint32_t> Naming;
         // The day's file as last read or written.
         FileSeen Seen;
         // The file does not hold all that is known: it is written whole before any line goes
@@ -151,6 +167,9 @@ private:
     };
 
     Day& DayOf(int32_t day);
+    // Keeps the references of the split's part in the break and in the day's index.
+    static void KeepReferences(Day& day, uint32_t key, Break& entry, int16_t split,
+                               BreakReferences::Set references);
     Break* Find(const SDate& breakDate);
     Break& Entry(const SDate& breakDate);
     // Reads the notes of the file into the day (what is known already stays): what went wrong

@@ -564,6 +564,59 @@ TEST_F(cAiredBreaksTest, ANoteWrittenAgainWholeKeepsEveryKindOfLine) {
     EXPECT_EQ(again.DayProblem(kDay), "");
 }
 
+// What a break is apart from its time is read back with it, also from a note written again
+// whole, and tells where the break went when the scheduler moves it.
+TEST_F(cAiredBreaksTest, WhatEachSplitsPartOfABreakIsIsReadBackAndFindsIt) {
+    const SDate ten{kDay, 36000.0f};
+    const SDate eleven{kDay, 39600.0f};
+    const BreakReferences::Set first =
+        BreakReferences::Joined({BreakReferences::HashOf("S1")}, {BreakReferences::HashOf("S2")});
+    const BreakReferences::Set second{BreakReferences::HashOf("S3")};
+    const BreakReferences::Set third{BreakReferences::HashOf("S4")};
+    for (const bool rewritten : {false, true}) {
+        std::filesystem::remove_all(Path("Profile"));
+        {
+            cAiredBreaks aired(Folder());
+            aired.NoteBegan(1, ten, first);
+            aired.NoteBegan(1, ten, first);
+            aired.NoteReferences(2, ten, second);
+            aired.NoteLeftOut(eleven, cAiredBreaks::By::Master);
+            aired.NoteReferences(1, eleven, second);
+            // Given other adverts since: the last kept counts.
+            aired.NoteReferences(1, eleven, third);
+            if (rewritten) {
+                std::filesystem::remove(Path(DayFile()));
+                aired.NoteNamed(SDate{kDay, 43200.0f});
+            }
+        }
+        const std::string file = ReadFile(DayFile());
+        EXPECT_EQ(std::count(file.begin(), file.end(), 'R'), 4 - (rewritten ? 1 : 0)) << file;
+        cAiredBreaks again(Folder());
+        EXPECT_EQ(again.References(1, ten), first) << rewritten;
+        EXPECT_EQ(again.References(2, ten), second) << rewritten;
+        EXPECT_TRUE(again.References(3, ten).empty()) << rewritten;
+        EXPECT_EQ(again.References(1, eleven), third) << rewritten;
+        EXPECT_TRUE(again.Began(1, ten)) << rewritten;
+        EXPECT_EQ(again.LeftOutBy(eleven), cAiredBreaks::By::Master) << rewritten;
+        EXPECT_THAT(again.TimesKeeping(1, kDay, {BreakReferences::HashOf("S2")}), ElementsAre(36000.0f));
+        EXPECT_THAT(again.TimesKeeping(1, kDay, first), ElementsAre(36000.0f));
+        EXPECT_THAT(again.TimesKeeping(1, kDay, third), ElementsAre(39600.0f));
+        EXPECT_TRUE(again.TimesKeeping(1, kDay, second).empty()) << "no longer split 1's 11:00";
+        EXPECT_THAT(again.TimesKeeping(2, kDay, second), ElementsAre(36000.0f));
+        EXPECT_TRUE(again.TimesKeeping(1, kDay, {}).empty());
+        EXPECT_EQ(again.DayProblem(kDay), "") << rewritten;
+    }
+}
+
+TEST_F(cAiredBreaksTest, AReferencesLineThatIsNotExactlyOneIsLeftOutAndNamed) {
+    WriteFile(DayFile(), std::string(cAiredBreaks::FileHeader) + "\r\nR\t1\t36000\t00000000000000a1;\r\n" +
+                             "R\t1\t36000\t00000000000000a1,;\r\nR\t13\t36000\t00000000000000a1;\r\n" +
+                             "R\t1\t36000\t;\r\nR\t1\t36000\t00000000000000a1\r\n");
+    cAiredBreaks aired(Folder());
+    EXPECT_EQ(aired.References(1, SDate{kDay, 36000.0f}), (BreakReferences::Set{0xa1}));
+    EXPECT_THAT(aired.DayProblem(kDay), HasSubstr("4 lines of it are not a note"));
+}
+
 // The new file of a damaged day that the disk does not take: the notes wait, and once it takes
 // them the day's note is written whole, each note in it once, and later notes follow it.
 TEST_F(cAiredBreaksTest, ANewFileTheDiskDoesNotTakeIsWrittenWholeOnceItDoesEachNoteOnce) {
