@@ -2,7 +2,7 @@
 // steps and the remote-command hook.
 #include "coordinator/LumoraNet4ZE_FN.h"
 
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IMainWindowServices.h"
@@ -75,7 +75,7 @@ int16_t ProcessShortcutKey(int16_t KeyCode, int16_t Shift, const std::string& /*
                 NetworkServices->SendKill();
             }
             if (Splits != nullptr) {
-                const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
+                const cBreakAccount::Command command(Splits, cAiredBreaks::By::Operator);
                 Splits->KillAllOutput(0);
             }
         }
@@ -87,7 +87,7 @@ int16_t ProcessShortcutKey(int16_t KeyCode, int16_t Shift, const std::string& /*
             NetworkServices->SendBreakPlay(current);
         }
         if (Splits != nullptr) {
-            const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
+            const cBreakAccount::Command command(Splits, cAiredBreaks::By::Operator);
             Splits->BreakPlay(current, 0);
         }
         return kConsumed;
@@ -98,7 +98,7 @@ int16_t ProcessShortcutKey(int16_t KeyCode, int16_t Shift, const std::string& /*
                 NetworkServices->SendBreakReCue();
             }
             if (Splits != nullptr) {
-                const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
+                const cBreakAccount::Command command(Splits, cAiredBreaks::By::Operator);
                 Splits->BreakReCueCurrent(0);
             }
         }
@@ -117,7 +117,7 @@ int16_t ProcessShortcutKey(int16_t KeyCode, int16_t Shift, const std::string& /*
                 NetworkServices->SendBreakDump(CurrentBreakDate());
             }
             if (Splits != nullptr) {
-                const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
+                const cBreakAccount::Command command(Splits, cAiredBreaks::By::Operator);
                 Splits->BreakDump(true, 0);
             }
         }

@@ -2,7 +2,7 @@
 // opening of a day's log on every split and the periodic check for changed log files.
 #include "coordinator/cSplits.h"
 
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ISplitDisplayServices.h"
 #include "foundation/Tools45_Common.h"
@@ -49,7 +49,7 @@ cSplits::cSplits()
     : m_ownSettings(std::make_unique<cSettings>(nullptr)), m_settings(m_ownSettings.get()),
       m_cartGroups(std::make_unique<cCartGroups>()), m_currentKVTItems(std::make_shared<ItemList>()),
       m_logViewTurn(std::make_unique<NextTurnTimer>([this] { DrawNextLogView(); })),
-      m_aired(std::make_unique<cAiredBreaks>()), m_leftOut(std::make_unique<cBreaksLeftOut>(*this)) {
+      m_aired(std::make_unique<cAiredBreaks>()), m_account(std::make_unique<cBreakAccount>(*this)) {
     SplitsServices = this;
 }
 

@@ -3,6 +3,7 @@
 // status query that concerns all splits goes through it.
 #pragma once
 
+#include "foundation/cAiredBreaks.h"
 #include "platform/SDate.h"
 #include "playout/HDItem.h"
 #include "playout/ItemList.h"
@@ -18,7 +19,7 @@ class NextTurnTimer;
 #include <vector>
 
 class cAiredBreaks;
-class cBreaksLeftOut;
+class cBreakAccount;
 class cCartGroups;
 class cSettings;
 class cSplit;
@@ -52,8 +53,8 @@ public:
     // What the splits aired, by break: kept in the profile's folder, so that a program started
     // again knows it too.
     cAiredBreaks* AiredBreaks() override { return m_aired.get(); }
-    // The breaks commands left out on purpose, and who gave each command.
-    cBreaksLeftOut& BreaksLeftOut() { return *m_leftOut; }
+    // The one account of the day's breaks: what became of each, and which comes next.
+    cBreakAccount& BreakAccount() { return *m_account; }
     int16_t NumberSplits() const { return m_numberSplits; }
     bool ProfileLoaded() const { return m_profileLoaded; }
     // Every open split window checks its logs ahead; the number of windows that checked (a
@@ -86,7 +87,8 @@ public:
     // Every split starts what follows its checks (cSplit::StartLogReadFollowUps).
     void StartLogReadFollowUps();
     void LogDelivered(int16_t SplitNumber) override;
-    bool CuedOnPurpose(const SDate& BreakDate) const override;
+    void LogChanging(int16_t SplitNumber) override;
+    SDate BreakAfterLogChange(int16_t SplitNumber, const SDate& StoodOn) override;
     SDate GetLastLogFileCheckSD() const { return m_lastLogFileCheckSD; }
     // Existing source logs (bit 1), working logs (bit 2) and reconcile files (bit 4) of the
     // days StartDate..EndDate (platform date values), by day, split and kind.
@@ -106,14 +108,15 @@ public:
     // Whether a play has started the break on some split, in this run or an earlier one, as the
     // splits noted it when they played it (a program started again in the second pass of the
     // hour the clocks repeat knows which of that hour's breaks aired in the first, and a break
-    // fired early or held late is still itself). Only an explicit play airs such a break again:
-    // the automation leaves it, and a queued cue naming it gives way to the next break.
+    // fired early or held late is still itself), at its time or at the time it had before the
+    // scheduler moved it. Only an explicit play airs such a break again: the automation leaves
+    // it, and a queued cue naming it gives way to the next break.
     bool HasAired(const SDate& sdBreak) const;
-    // The break the clock comes to after the current one, which has aired and stands (re-cued,
-    // or cued back to): where a re-cue stopped a break played on purpose behind the clock, again
-    // or of another day, the one its end would have cued, one falling due while it played
-    // included; else the first break at or after now.
-    SDate BreakTheClockComesTo() const;
+    // Whether what became of the break is no longer open (aired, left out, passed over by a
+    // command, named): the clock passes it (cBreakAccount).
+    bool Settled(const SDate& sdBreak) const;
+    // The break the station comes to next, as the account of the day's breaks says.
+    SDate NextBreak() const;
     // Whether any split's log (open, or of another day) holds a break at that date-time: a play
     // or a cue of a time none holds is refused.
     bool AnySplitHasBreak(const SDate& sdBreakDate) const;
@@ -217,17 +220,12 @@ private:
     void SendLogStatusToMaster(const std::string& textCommand);
     // Sets the status output item (action 151) whose first parameter is item.
     void SetStatusLine(int16_t item, int32_t value);
-    void ClearQueuedCue() { m_queuedCue = SDate{0, -1.0f}; }
+    void ClearQueuedCue() {
+        m_queuedCue = SDate{0, -1.0f};
+        m_queuedBy = cAiredBreaks::By::None;
+    }
     // Cues the break on every split; True when any split found it.
     bool CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay);
-    // For the break that ends, when it was played (and not cued afresh since) on a day other
-    // than its own, or played on purpose behind the clock or again after it aired: the moment
-    // of the clock from which the next break is the first; day 0 when the break after it in its
-    // log follows it.
-    SDate ClockAfterPlay(const SDate& sdBreak) const;
-    // The first break at or after from, over every split, that is not played and has not aired;
-    // day 0 when the day of from has none.
-    SDate FirstBreakTheClockComesTo(const SDate& from, const SDate& played) const;
     // Cues the waiting cue, else (when asked) the next break; a waiting cue that finds no
     // break counts as none.
     bool CueQueuedOrNext(bool CueNextWhenNoneQueued);
@@ -279,26 +277,15 @@ private:
     SDate m_lastLogFileCheckSD{0, 0.0f};
     SDate m_queuedCue{0, -1.0f};
     std::unique_ptr<cAiredBreaks> m_aired;
-    std::unique_ptr<cBreaksLeftOut> m_leftOut;
+    std::unique_ptr<cBreakAccount> m_account;
     // The current break whose instant is kept, and that instant; the instant a cue named.
     mutable SDate m_instantBreak{0, -1.0f};
     mutable int64_t m_instantMs = 0;
     SDate m_namedBreak{0, -1.0f};
     int64_t m_namedMs = 0;
-    // The break the last play named, until another is cued, and the clock when it began.
-    SDate m_playedBreak{0, -1.0f};
-    SDate m_playStarted{0, -1.0f};
-    // That play came from a command, or from a cue a command gave; the break had aired before.
-    bool m_playedOnPurpose = false;
-    bool m_playedAgain = false;
-    // The break the coordinator's cues last moved the station to, and the clock then.
-    SDate m_standingBreak{0, -1.0f};
-    SDate m_standingSince{0, -1.0f};
-    // The break the station was last cued to, when a command cued it (or a cue it queued);
-    // day 0 when the clock did (the automation, the start, a break's end).
-    SDate m_cuedOnPurpose{0, -1.0f};
-    // A queued cue is being carried out: a command gave it.
-    bool m_cueingQueued = false;
+    // Who gave the command that queued the waiting cue: carried out at the break's end, it is
+    // that command's cue.
+    cAiredBreaks::By m_queuedBy = cAiredBreaks::By::None;
 };
 
 // The coordinator; made by the main window at start-up, null before and after.

@@ -5,7 +5,7 @@
 
 #include "audio/EngineClock.h"
 #include "audio/Player.h"
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IHardwareServices.h"
@@ -192,12 +192,6 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
     // Set before any split plays: a split reports its progress only while a play runs, and
     // the engine may report from inside the play call.
     m_logRunning = true;
-    // What follows the break when it ends depends on the day it was played on, and on whether
-    // a command played it behind the clock or again.
-    m_playedOnPurpose = m_leftOut->InCommand() || CuedOnPurpose(sdBreak);
-    m_playedAgain = HasAired(sdBreak);
-    m_playedBreak = sdBreak;
-    m_playStarted = DateTimeHelper::NowSD();
 
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
         cSplit* split = Split(n);
@@ -262,6 +256,7 @@ bool cSplits::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDi
     if (QueueIfLogRunning && m_logRunning) {
         Trace("Log is Running, Queuing Cue command until finished");
         m_queuedCue = sdBreakDate;
+        m_queuedBy = m_account->CommandBy();
         result = true;
     } else {
         // The date is copied first: the caller may have passed the queued cue itself.
@@ -302,9 +297,6 @@ bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdat
         m_instantMs = m_namedMs;
     }
     m_namedBreak = SDate{0, -1.0f};
-    // A break cued afresh has not been played since its cue.
-    m_playedBreak = SDate{0, -1.0f};
-    const SDate before = GetCurrentBreakDate();
     std::array<bool, 13> cued{};
     bool any = false;
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
@@ -323,17 +315,17 @@ bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdat
                 split->BreakClearAt(sdBreakDate, bUpdateDisplay);
             }
         }
-        if (!DateTimeHelper::IsEqualSD(sdBreakDate, before)) {
-            m_standingBreak = sdBreakDate;
-            m_standingSince = DateTimeHelper::NowSD();
-        }
-        m_cuedOnPurpose = m_leftOut->InCommand() || m_cueingQueued ? sdBreakDate : SDate{0, -1.0f};
+        m_account->Cued(sdBreakDate);
     }
     return any;
 }
 
-bool cSplits::CuedOnPurpose(const SDate& BreakDate) const {
-    return m_cuedOnPurpose.Day > 0 && DateTimeHelper::IsEqualSD(BreakDate, m_cuedOnPurpose);
+void cSplits::LogChanging(int16_t SplitNumber) {
+    m_account->LogChanging(SplitNumber);
+}
+
+SDate cSplits::BreakAfterLogChange(int16_t SplitNumber, const SDate& StoodOn) {
+    return m_account->BreakAfterLogChange(SplitNumber, StoodOn);
 }
 
 double cSplits::SecondsSinceBreak(const SDate& sdBreak) const {
@@ -359,7 +351,15 @@ void cSplits::NameCueInstant(const SDate& sdBreak, int64_t utcMs) {
 }
 
 bool cSplits::HasAired(const SDate& sdBreak) const {
-    return sdBreak.Day > 0 && m_aired->Began(sdBreak);
+    return sdBreak.Day > 0 && m_account->Aired(sdBreak);
+}
+
+bool cSplits::Settled(const SDate& sdBreak) const {
+    return sdBreak.Day > 0 && m_account->Settled(sdBreak);
+}
+
+SDate cSplits::NextBreak() const {
+    return m_account->NextBreak();
 }
 
 bool cSplits::CueQueuedOrNext(bool CueNextWhenNoneQueued) {
@@ -374,10 +374,13 @@ bool cSplits::CueQueuedOrNext(bool CueNextWhenNoneQueued) {
         return CueNextWhenNoneQueued && BreakCueNext();
     }
     const SDate queued = m_queuedCue;
-    // Carried out when the break before it ends, outside the command that gave it.
-    m_cueingQueued = true;
-    const bool cued = BreakCueSD(queued, false, true, 0, false);
-    m_cueingQueued = false;
+    // Carried out when the break before it ends, outside the command that gave it: as that
+    // command's cue, which stands the station on the break its sender chose.
+    bool cued = false;
+    {
+        const cBreakAccount::Command command(m_queuedBy != cAiredBreaks::By::None ? this : nullptr, m_queuedBy);
+        cued = BreakCueSD(queued, false, true, 0, false);
+    }
     ClearQueuedCue();
     // The waiting cue found no break (its log changed meanwhile): the station moves on as if
     // none had waited, rather than stay on the break that has just ended.
@@ -421,6 +424,10 @@ bool cSplits::BreakDump(bool bCueNextBreak, int32_t /*CommReference*/) {
     // Cleared before the players close, so their close reports are not taken for the end
     // of a play; the date is the break being dumped.
     m_logRunning = false;
+    if (bCueNextBreak) {
+        // A command's dump leaves out the break it finds current, on air or cued.
+        m_account->DumpAsked();
+    }
     const std::string dateText = CurrentBreakDateText();
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
         cSplit* split = Split(n);
@@ -461,39 +468,27 @@ bool cSplits::BreakCueNext() {
         }
     }
 
-    SDate next = GetCurrentBreakDate();
-    if (next.Day <= 0) {
+    const SDate current = GetCurrentBreakDate();
+    if (current.Day <= 0) {
         // No split's open log has a break: there is no day to move on from, and opening
         // the day after day 0 would leave every split on a log of 1899 that never arrives.
         Trace("Exit : No current break", 2);
         return false;
     }
+    // The one rule: the earliest break whose outcome is still open. After a break of the day
+    // played in its turn that is the one after it; after one played on purpose behind the clock,
+    // again or of another day, the break the clock comes to, one that fell due while it played
+    // included (it airs late rather than be passed over); breaks a command passed over stay so.
     bool force = false;
-    const float t = GetFirstBreakTimeByTime(next.Seconds + 0.01f);
-    const SDate byClock = ClockAfterPlay(next);
-    if (byClock.Day > 0) {
-        // A break of another day played on purpose: the break after it in its own day's log
-        // would stand the station on that day, where the automation airs nothing for a day (or
-        // airs the rest of that day late). A break of the day played on purpose behind the
-        // clock, or again: the breaks after it in the log aired, were left out or were missed
-        // before the play, and following them the station would air those late and lose the
-        // one falling due meanwhile. The station comes back to the break due next by the
-        // clock, one falling due while it played included: that one airs late rather than be
-        // passed over. A break that aired is no such break.
-        Trace("Break played was of another day, behind the clock or again, so cueing the next break by the "
-              "clock");
-        next = FirstBreakTheClockComesTo(byClock, next);
+    SDate next = NextBreak();
+    if (next.Day <= 0) {
+        // The day has no open break left: the next day's logs, standing on their first open
+        // break (their first break, when a command already settled every one).
+        OpenLogFileByDate(std::max(current.Day, DateTimeHelper::NowSD().Day) + 1);
+        next = NextBreak();
         if (next.Day <= 0) {
-            OpenLogFileByDate(byClock.Day + 1);
             next = GetCurrentBreakDate();
-            force = true;
         }
-    } else if (t >= 0.0f) {
-        next.Seconds = t;
-    } else {
-        // The day has no later break: the next day's logs, standing on their first breaks.
-        OpenLogFileByDate(next.Day + 1);
-        next = GetCurrentBreakDate();
         force = true;
     }
 
@@ -511,62 +506,6 @@ bool cSplits::BreakCueNext() {
     }
     Trace("Finish BreakCueNext", 2);
     return true;
-}
-
-SDate cSplits::ClockAfterPlay(const SDate& sdBreak) const {
-    const SDate none{0, -1.0f};
-    if (m_playStarted.Day <= 0 || !DateTimeHelper::IsEqualSD(sdBreak, m_playedBreak)) {
-        return none;
-    }
-    const bool anotherDay = sdBreak.Day != m_playStarted.Day;
-    const bool behindOrAgain =
-        m_playedOnPurpose && (m_playedAgain || DateTimeHelper::IsEarlier(sdBreak, m_playStarted));
-    if (!anotherDay && !behindOrAgain) {
-        return none;
-    }
-    // From when the play began; or from when the station came to stand on the break, where
-    // that was earlier, but not before the break's own time: a break the log ran on to before
-    // its time, played late (just after midnight, or by a command at once), is followed by the
-    // break after it as the log runs on, and a break a cue put in place is followed by those
-    // that fell due after it, never by the ones its cue passed over.
-    // A break of the day the station stood on without a cue of the coordinator's (the day's
-    // log opened at the start, or a delivery taken in) stood there as the log ran on to it.
-    SDate from = m_playStarted;
-    if (DateTimeHelper::IsEqualSD(m_standingBreak, sdBreak) || !anotherDay) {
-        const SDate stoodFrom = !DateTimeHelper::IsEqualSD(m_standingBreak, sdBreak) ||
-                                        DateTimeHelper::IsEarlier(m_standingSince, sdBreak)
-                                    ? sdBreak
-                                    : m_standingSince;
-        if (DateTimeHelper::IsEarlier(stoodFrom, from)) {
-            from = stoodFrom;
-        }
-    }
-    return DateTimeHelper::IsEqualSD(from, sdBreak) ? none : from;
-}
-
-SDate cSplits::BreakTheClockComesTo() const {
-    const SDate current = GetCurrentBreakDate();
-    const SDate byClock = ClockAfterPlay(current);
-    if (byClock.Day > 0) {
-        const SDate next = FirstBreakTheClockComesTo(byClock, current);
-        if (next.Day > 0) {
-            return next;
-        }
-    }
-    return GetFirstBreak(DateTimeHelper::NowSD());
-}
-
-SDate cSplits::FirstBreakTheClockComesTo(const SDate& from, const SDate& played) const {
-    // A break of the day at most each turn, and the day's breaks end. A break left out on
-    // purpose before the play lies before from, and stays left out; one noted while the played
-    // break aired (passed over by the cue that stood the station on a break of another day)
-    // fell due meanwhile, and follows it as any other that did.
-    SDate next = GetFirstBreak(from);
-    while (next.Day > 0 && next.Day == from.Day &&
-           (DateTimeHelper::IsEqualSD(next, played) || m_aired->Began(next))) {
-        next = GetFirstBreak(SDate{next.Day, next.Seconds + 0.01f});
-    }
-    return next;
 }
 
 bool cSplits::KillAllOutput(int32_t CommReference) {

@@ -445,6 +445,28 @@ const char* cAiredBreaks::ByWord(By by) {
     return "";
 }
 
+std::string cAiredBreaks::ByText(By by) {
+    switch (by) {
+    case By::Operator:
+        return "the operator";
+    case By::Master:
+        return "the network master";
+    case By::Slave:
+        return "a slave";
+    case By::StationPlayout:
+        return "the station playout";
+    case By::SerialMaster:
+        return "the serial master";
+    case By::RemoteControl:
+        return "a split's remote control";
+    case By::InputLine:
+        return "an input line";
+    case By::None:
+        break;
+    }
+    return "a command";
+}
+
 bool cAiredBreaks::ByFromWord(std::string_view word, By& by) {
     for (const ByWordEntry& entry : kByWords) {
         if (word == entry.Word) {

@@ -57,6 +57,8 @@ public:
     // The word of the note's line for who left a break out ("" for None), and back.
     static const char* ByWord(By by);
     static bool ByFromWord(std::string_view word, By& by);
+    // Who gave the command, as the application log names them ("the network master", ...).
+    static std::string ByText(By by);
 
     // folder holds the files ("yyyy-mm-dd.txt", the day of the breaks' log); with an empty
     // folder nothing is kept on disk, and only what this run aired is known.

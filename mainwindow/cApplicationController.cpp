@@ -3,6 +3,7 @@
 
 #include "audio/Player.h"
 #include "coordinator/LumoraNet4ZE_FN.h"
+#include "coordinator/cBreakAccount.h"
 #include "coordinator/cSplits.h"
 #include "coordinator/cSplitsShared.h"
 #include "foundation/FoundationGlobals.h"
@@ -409,6 +410,11 @@ bool cApplicationController::LoadSettings() {
     if (LogFeature) {
         // The start-up's first cue looks from the program's start: a break that fell due
         // while it started is late, not passed over. Every later cue looks from now.
+        if (!m_firstCueMade) {
+            // What passed before the start that nothing noted was missed while the program was
+            // down (the start-up names it); a break due since is late like any other.
+            m_splits->BreakAccount().Started(m_started.Day > 0 ? m_started : DateTimeHelper::NowSD());
+        }
         CueFirstBreak(m_firstCueMade || m_started.Day <= 0 ? DateTimeHelper::NowSD() : m_started);
         m_firstCueMade = true;
     }
@@ -421,8 +427,12 @@ bool cApplicationController::LoadSettings() {
 }
 
 void cApplicationController::CueFirstBreak(const SDate& from) {
-    // No cue goes to the slaves from here: each cues its own first break.
-    if (m_splits->BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(from), false, true, 0, false)) {
+    // No cue goes to the slaves from here: each cues its own first break. The break the account
+    // says comes next: a break that aired, or was left out, before the start (one fired early,
+    // a restart in the hour the clocks repeat) is not made current again.
+    const SDate next = m_splits->NextBreak();
+    if (m_splits->BreakCueSD(next.Day > 0 ? next : LumoraNet4_CommonFN::GetFirstBreak(from), false, true, 0,
+                             false)) {
         return;
     }
     // No split has today's log yet: the log checks read it when it comes.

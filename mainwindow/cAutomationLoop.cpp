@@ -2,7 +2,7 @@
 #include "mainwindow/cAutomationLoop.h"
 
 #include "audio/Player.h"
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "coordinator/cKVTFileSource.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
@@ -59,7 +59,7 @@ void cAutomationLoop::tmrPeriodic_Timer() {
     cHeldRecords::RetryAll();
     // A break a command passed over before its time is left out once its time comes, whether
     // or not the automation runs.
-    m_splits.BreaksLeftOut().NoteDueBreaks();
+    m_splits.BreakAccount().NoteDueBreaks();
     CheckKVTSource();
     // Logs read beside this thread are taken in before the tick looks at the current break.
     if (LogFeature) {
@@ -160,12 +160,13 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
     if (m_splits.LogStatus() == PlayerStatus::Paused) {
         return;
     }
-    // What the clock would air: never a break whose time the clocks skipped, nor one that has
-    // aired, which stands for the operator until the next break is due.
+    // What the clock would air: never a break whose time the clocks skipped, nor one whose
+    // outcome is settled (aired, left out, passed over, named), which stands for the operator
+    // until the next break is due.
     SDate current = tickBreak;
     if (m_settings.AutoPlayLogItems) {
         current = PassOverSkippedBreaks(current);
-        if (m_splits.HasAired(current) && !MoveOnFromAiredBreak()) {
+        if (m_splits.Settled(current) && !MoveOnFromAiredBreak()) {
             return;
         }
         current = m_splits.GetCurrentBreakDate();
@@ -175,15 +176,15 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
     SDate due = current;
     if (m_settings.DropLateLogItems != 0) {
         if (PastLateAllowance(current) && !DateTimeHelper::IsEqualSD(current, m_lastDumpedBreak)) {
-            Tools45_Common::WriteAppLog("", "[Code:ADT1] Automatically dumped " +
-                                                DateTimeHelper::FormatSD(current, 2) +
-                                                " break because not told to play within time allowed");
-            // Named now: a later start does not name it again.
-            if (cAiredBreaks* aired = m_splits.AiredBreaks()) {
-                aired->NoteNamed(current);
+            Tools45_Common::WriteAppLog("", DroppedBreakText(current));
+            // Named now: a later start does not name it again. The station comes to the break
+            // the account says is next: a later break that is late too is dropped in its turn,
+            // and named, never passed over in silence.
+            m_splits.BreakAccount().Named(current);
+            const SDate next = m_splits.NextBreak();
+            if (IsBreak(next)) {
+                m_splits.BreakCueSD(next, false, true, 0, false);
             }
-            m_splits.BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(DateTimeHelper::NowSD()), false, true, 0,
-                                false);
             const SDate cued = m_splits.GetCurrentBreakDate();
             m_network.SendBreakCue(cued, false);
             // With no break after it the late one stays current; written off once is enough.
@@ -202,8 +203,7 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
         // (the last break of the log left current by its write-off, or cued back to by hand):
         // airing it late is what the allowance exists to prevent.
         const SDate toPlay = m_splits.GetCurrentBreakDate();
-        if (m_splits.SecondsSinceBreak(due) >= 0 && !PastLateAllowance(toPlay) &&
-            !m_splits.HasAired(toPlay)) {
+        if (m_splits.SecondsSinceBreak(due) >= 0 && !PastLateAllowance(toPlay) && !m_splits.Settled(toPlay)) {
             if (m_splits.AnySplitHasBreak(toPlay)) {
                 m_splits.BreakPlay(toPlay, 0);
             } else {
@@ -234,9 +234,7 @@ SDate cAutomationLoop::PassOverSkippedBreaks(const SDate& current) {
         // Each is named once: a start later that day does not name it again.
         if (aired == nullptr || !aired->Named(next)) {
             Tools45_Common::WriteAppLog("", SkippedBreakText(next));
-            if (aired != nullptr) {
-                aired->NoteNamed(next);
-            }
+            m_splits.BreakAccount().Named(next);
         }
         const float later = m_splits.GetFirstBreakTimeByTime(next.Seconds + 0.01f);
         next = later >= 0.0f ? SDate{next.Day, later} : SDate{0, -1.0f};
@@ -252,14 +250,14 @@ SDate cAutomationLoop::PassOverSkippedBreaks(const SDate& current) {
 
 bool cAutomationLoop::MoveOnFromAiredBreak() {
     // Only an explicit play airs a break again: the operator may have cued this one back to play
-    // it so. It stands until the break the clock comes to next is due, which then takes its
+    // it so. It stands until the break the account says comes next is due, which then takes its
     // place and airs at its own time; also when the aired break lies ahead of the clock (one
     // fired early, or of another day, stopped by a re-cue), which would otherwise hold the
-    // station until its own time came round, silent meanwhile. A break played on purpose behind
-    // the clock, again or of another day and stopped by a re-cue gives way to the break its end
-    // would have cued: one that fell due while it played airs late rather than be passed over.
-    const SDate next = m_splits.BreakTheClockComesTo();
-    if (!IsBreak(next) || m_splits.HasAired(next) ||
+    // station until its own time came round, silent meanwhile. Whatever ended the break that
+    // stands (its end, a re-cue, a dump, a kill), a break that fell due while it played airs
+    // late, or is dropped by the late rule and named, never passed over.
+    const SDate next = m_splits.NextBreak();
+    if (!IsBreak(next) || DateTimeHelper::IsEqualSD(next, m_splits.GetCurrentBreakDate()) ||
         -DateTimeHelper::SecondsSince(next) > AutoCueLeadSeconds) {
         return false;
     }
@@ -300,6 +298,22 @@ void cAutomationLoop::CheckLogFiles() {
     LastLogCheckHour = HourOf(now);
 }
 
+void cAutomationLoop::DropBreaksBehindTheClock() {
+    SDate previous{0, -1.0f};
+    for (SDate next = m_splits.NextBreak(); IsBreak(next) && m_splits.SecondsSinceBreak(next) > 0 &&
+                                            !DateTimeHelper::IsEqualSD(next, previous);
+         next = m_splits.NextBreak()) {
+        Tools45_Common::WriteAppLog("", DroppedBreakText(next));
+        m_splits.BreakAccount().Named(next);
+        previous = next;
+    }
+}
+
+std::string cAutomationLoop::DroppedBreakText(const SDate& dropped) {
+    return "[Code:ADT1] Automatically dumped " + DateTimeHelper::FormatSD(dropped, 2) +
+           " break because not told to play within time allowed";
+}
+
 bool cAutomationLoop::ResyncDue(const SDate& current) const {
     const SDate now = DateTimeHelper::NowSD();
     // Without a current break only the day change and the hourly time make a resync due: the
@@ -324,15 +338,21 @@ bool cAutomationLoop::ResyncDue(const SDate& current) const {
 }
 
 void cAutomationLoop::Resync(const SDate& current) {
-    if (!ResyncDue(current)) {
+    // A break the tick has just played is never cut by the resync's cue: it is due again next tick.
+    if (!ResyncDue(current) || m_splits.LogRunning()) {
         return;
     }
     const SDate now = DateTimeHelper::NowSD();
+    // The resync brings the station back to the clock: a break whose time has passed and that
+    // nobody played is dropped, and named, never passed over in silence.
+    DropBreaksBehindTheClock();
     if (now.Day != current.Day && !m_splits.OpenLogFileByDate(now.Day)) {
         // Tried again at the next tick, the bookkeeping untouched.
         return;
     }
-    m_splits.BreakCueSD(LumoraNet4_CommonFN::GetFirstBreak(now), true, true, 0, false);
+    DropBreaksBehindTheClock();
+    const SDate next = m_splits.NextBreak();
+    m_splits.BreakCueSD(IsBreak(next) ? next : LumoraNet4_CommonFN::GetFirstBreak(now), true, true, 0, false);
     m_network.SendBreakCue(m_splits.GetCurrentBreakDate(), false);
     LastResyncDate = now.Day;
     LastResyncHour = HourOf(now);

@@ -32,6 +32,9 @@ public:
     // day the clocks go forward.
     static std::string SkippedBreakText(const SDate& skipped);
 
+    // The application-log line of a break the automation dropped because nobody played it in time.
+    static std::string DroppedBreakText(const SDate& dropped);
+
     // The settings were applied: the hourly log check and resync wait for the next hour, the
     // day-change resync for the next day and the split-group check for 120 s. The constructor
     // starts from the same point.
@@ -67,6 +70,9 @@ private:
     bool PastLateAllowance(const SDate& breakDate) const;
     void CheckLogFiles();
     void Resync(const SDate& current);
+    // Drops (and names) each break the account has next whose time has passed: the resync takes
+    // the station back to the clock.
+    void DropBreaksBehindTheClock();
     bool ResyncDue(const SDate& current) const;
 
     // The last log-file check that ran (interval mode); the empty date until the first, so

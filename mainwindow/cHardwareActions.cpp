@@ -1,7 +1,7 @@
 // The actions of the hardware input lines.
 #include "mainwindow/cHardwareActions.h"
 
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "coordinator/cSplits.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
@@ -85,7 +85,7 @@ void cHardwareActions::ProcessHardware(int16_t CardNumber, int16_t LineNumber) {
         break;
     case ActionKillAllAudio:
         if (on && m_splits != nullptr) {
-            const cBreaksLeftOut::Command command(m_splits, cAiredBreaks::By::InputLine);
+            const cBreakAccount::Command command(m_splits, cAiredBreaks::By::InputLine);
             m_splits->KillAllOutput(0);
         }
         break;
@@ -110,7 +110,7 @@ void cHardwareActions::PlayCurrentBreak() {
     if (m_networkControl.SendPlayFromHardware) {
         m_network.SendBreakPlay(current);
     }
-    const cBreaksLeftOut::Command command(m_splits, cAiredBreaks::By::InputLine);
+    const cBreakAccount::Command command(m_splits, cAiredBreaks::By::InputLine);
     m_splits->BreakPlay(m_splits->GetCurrentBreakDate(), 0);
 }
 

@@ -1,7 +1,7 @@
 // The main window's menu commands.
 #include "mainwindow/cMenuCommands.h"
 
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ISplitDisplayServices.h"
@@ -127,14 +127,14 @@ void cMenuCommands::mnuJump_Click() {
     }
     // The coordinator refuses the empty date, so nothing is cued then; the slaves are still
     // told the break that is current.
-    const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
+    const cBreakAccount::Command command(Splits, cAiredBreaks::By::Operator);
     Splits->BreakCueSD(found, true, true, 0, false);
     AnnounceCurrentBreak();
 }
 
 void cMenuCommands::CueAtCurrentDay(float seconds) {
     const SDate date = DateTimeHelper::MakeSD(Splits->GetCurrentBreakDate().Day, seconds);
-    const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
+    const cBreakAccount::Command command(Splits, cAiredBreaks::By::Operator);
     Splits->BreakCueSD(date, true, true, 0, false);
     AnnounceCurrentBreak();
 }

@@ -1,7 +1,7 @@
 // The main window's playout buttons and the log scrolling of all split windows.
 #include "mainwindow/cPlayoutButtons.h"
 
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/INetworkServices.h"
@@ -42,7 +42,7 @@ void cPlayoutButtons::cmdPlayBreak_Click() {
     if (NetworkServices != nullptr) {
         NetworkServices->SendBreakPlay(current);
     }
-    const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
+    const cBreakAccount::Command command(Splits, cAiredBreaks::By::Operator);
     Splits->BreakPlay(Splits->GetCurrentBreakDate(), 0);
     FocusFirstSplitWindow();
 }
@@ -54,7 +54,7 @@ void cPlayoutButtons::cmdReCueBreak_Click() {
     if (NetworkServices != nullptr) {
         NetworkServices->SendBreakReCue();
     }
-    const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
+    const cBreakAccount::Command command(Splits, cAiredBreaks::By::Operator);
     Splits->BreakReCueCurrent(0);
     FocusFirstSplitWindow();
 }
@@ -73,7 +73,7 @@ void cPlayoutButtons::cmdDumpBreak_Click() {
     if (NetworkServices != nullptr) {
         NetworkServices->SendBreakDump(current);
     }
-    const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::Operator);
+    const cBreakAccount::Command command(Splits, cAiredBreaks::By::Operator);
     Splits->BreakDump(true, 0);
     FocusFirstSplitWindow();
 }

@@ -1,6 +1,7 @@
 // The start-up's word on the breaks that passed before the program started.
 #include "mainwindow/cStartupBreakReport.h"
 
+#include "coordinator/cBreakAccount.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/Tools45_Common.h"
@@ -211,7 +212,9 @@ bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, Findings& f
             for (const DayBreak& entry : BreaksOfDay(*split, day)) {
                 const SDate at{day, entry.Time};
                 const BreakKey key{day, entry.Time};
-                const cAiredBreaks::Break* note = aired->NoteOf(at);
+                // Known by the time it had when it aired or was left out, where the scheduler has
+                // moved it since.
+                const cAiredBreaks::Break* note = aired->NoteOf(splits.BreakAccount().KnownAs(n, at));
                 // A break of today's time still to come is the automation's, unless it began
                 // already (fired early, or in the first pass of an hour the clocks repeat).
                 const bool began = note != nullptr && note->AnyBegan;
@@ -273,25 +276,7 @@ std::string cStartupBreakReport::AppLogText(const Shortfall& shortfall) {
 }
 
 std::string cStartupBreakReport::ByText(cAiredBreaks::By by) {
-    switch (by) {
-    case cAiredBreaks::By::Operator:
-        return "the operator";
-    case cAiredBreaks::By::Master:
-        return "the network master";
-    case cAiredBreaks::By::Slave:
-        return "a slave";
-    case cAiredBreaks::By::StationPlayout:
-        return "the station playout";
-    case cAiredBreaks::By::SerialMaster:
-        return "the serial master";
-    case cAiredBreaks::By::RemoteControl:
-        return "a split's remote control";
-    case cAiredBreaks::By::InputLine:
-        return "an input line";
-    case cAiredBreaks::By::None:
-        break;
-    }
-    return "a command";
+    return cAiredBreaks::ByText(by);
 }
 
 std::string cStartupBreakReport::NamedBeforeText(int32_t count) {
@@ -358,7 +343,6 @@ void cStartupBreakReport::Report(cSplits& splits, const SDate& before) {
     if (found.Empty()) {
         return;
     }
-    cAiredBreaks& aired = *splits.AiredBreaks();
     // In time order, so the application log reads as the day went.
     std::map<BreakKey, std::string> lines;
     for (const std::vector<Shortfall>* shortfalls : {&found.NotWhole, &found.LeftOut}) {
@@ -374,7 +358,7 @@ void cStartupBreakReport::Report(cSplits& splits, const SDate& before) {
         Tools45_Common::WriteAppLog("", line);
         named.push_back(SDate{key.first, key.second});
     }
-    aired.NoteNamed(named);
+    splits.BreakAccount().Named(named);
     // What was left out on purpose is for the record: the operator has nothing to do about it.
     if (found.NotWhole.empty() && found.Skipped.empty()) {
         return;

@@ -2,7 +2,7 @@
 // the link events and the RCS watchdog.
 #include "network/cSerialMasterLink.h"
 
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/Tools45_Common.h"
@@ -37,16 +37,16 @@ public:
         return Splits != nullptr ? Splits->GetCurrentBreakDate() : SDate{};
     }
     bool BreakPlay(const SDate& sdBreak, int32_t CommReference) override {
-        const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::SerialMaster);
+        const cBreakAccount::Command command(Splits, cAiredBreaks::By::SerialMaster);
         return Splits != nullptr && Splits->BreakPlay(sdBreak, CommReference);
     }
     bool KillAllOutput(int32_t CommReference) override {
-        const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::SerialMaster);
+        const cBreakAccount::Command command(Splits, cAiredBreaks::By::SerialMaster);
         return Splits != nullptr && Splits->KillAllOutput(CommReference);
     }
     bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay, int32_t CommReference,
                     bool QueueIfLogRunning) override {
-        const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::SerialMaster);
+        const cBreakAccount::Command command(Splits, cAiredBreaks::By::SerialMaster);
         return Splits != nullptr &&
                Splits->BreakCueSD(sdBreakDate, ForceSet, bUpdateDisplay, CommReference, QueueIfLogRunning);
     }

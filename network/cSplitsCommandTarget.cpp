@@ -1,7 +1,7 @@
 // The command interpreter's operations passed on to the program-wide coordinator.
 #include "network/cSplitsCommandTarget.h"
 
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "coordinator/cSplits.h"
 #include "foundation/twGeneral.h"
 #include "network/cNetworkManager.h"
@@ -36,14 +36,14 @@ SDate cSplitsCommandTarget::GetCurrentBreakDate() {
 
 bool cSplitsCommandTarget::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
     cSplits* splits = Coordinator("BreakPlay");
-    const cBreaksLeftOut::Command command(splits, CommandBy(CommReference));
+    const cBreakAccount::Command command(splits, CommandBy(CommReference));
     return splits != nullptr && splits->BreakPlay(sdBreak, CommReference);
 }
 
 bool cSplitsCommandTarget::BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay,
                                       int32_t CommReference, bool QueueIfLogRunning) {
     cSplits* splits = Coordinator("BreakCueSD");
-    const cBreaksLeftOut::Command command(splits, CommandBy(CommReference));
+    const cBreakAccount::Command command(splits, CommandBy(CommReference));
     return splits != nullptr &&
            splits->BreakCueSD(sdBreakDate, ForceSet, bUpdateDisplay, CommReference, QueueIfLogRunning);
 }
@@ -61,13 +61,13 @@ bool cSplitsCommandTarget::BreakCueInPlayers(int32_t CommReference) {
 
 bool cSplitsCommandTarget::BreakReCueCurrent(int32_t CommReference) {
     cSplits* splits = Coordinator("BreakReCueCurrent");
-    const cBreaksLeftOut::Command command(splits, CommandBy(CommReference));
+    const cBreakAccount::Command command(splits, CommandBy(CommReference));
     return splits != nullptr && splits->BreakReCueCurrent(CommReference);
 }
 
 bool cSplitsCommandTarget::BreakDump(bool bCueNextBreak, int32_t CommReference) {
     cSplits* splits = Coordinator("BreakDump");
-    const cBreaksLeftOut::Command command(splits, CommandBy(CommReference));
+    const cBreakAccount::Command command(splits, CommandBy(CommReference));
     return splits != nullptr && splits->BreakDump(bCueNextBreak, CommReference);
 }
 
@@ -78,7 +78,7 @@ bool cSplitsCommandTarget::NotifyMasterBreaksChanged(int16_t SplitNumber) {
 
 bool cSplitsCommandTarget::KillAllOutput(int32_t CommReference) {
     cSplits* splits = Coordinator("KillAllOutput");
-    const cBreaksLeftOut::Command command(splits, CommandBy(CommReference));
+    const cBreakAccount::Command command(splits, CommandBy(CommReference));
     return splits != nullptr && splits->KillAllOutput(CommReference);
 }
 

@@ -45,10 +45,12 @@ public:
     // The note of what the splits aired of their breaks, which each split adds to as its log
     // player plays; null where none is kept.
     virtual cAiredBreaks* AiredBreaks() { return nullptr; }
-    // Whether the station stands on that break because a command cued it (a master, the
-    // operator, a remote, an input line), not because the clock came to it: a delivered log
-    // that still holds it leaves it cued.
-    virtual bool CuedOnPurpose(const SDate& /*BreakDate*/) const { return false; }
+    // A delivered log (or settings that read the split's log again) is about to replace the
+    // split's breaks, and has replaced them: the account of the day's breaks follows what the
+    // scheduler changed, and gives the break the split stands on next (StoodOn where it has none
+    // to give). Without a coordinator the split stays on the break it stood on.
+    virtual void LogChanging(int16_t /*SplitNumber*/) {}
+    virtual SDate BreakAfterLogChange(int16_t /*SplitNumber*/, const SDate& StoodOn) { return StoodOn; }
 };
 
 // Set by the coordinator for its lifetime; null otherwise.

@@ -482,19 +482,10 @@ private:
     // its first break current, as a read of the open log always left it. The old collection
     // is let go beside the playout thread.
     void InstallBreaks(LogImportJob::DayRead&& read);
-    // A delivered log's read made the open log: the break the split stood on stays cued from
-    // the new log where a command cued it on purpose (a master, the operator, a remote, an
-    // input line) and the new log holds it; otherwise the split stands on the break the clock
-    // comes to in the new log (BreakDueByTheClock), so that a break the log adds or moves ahead
-    // of the old one airs at its time. Where neither is found, the split waits at the old
-    // break's time with none, as the other splits may still stand on it.
+    // A delivered log's read made the open log: the split stands on the break the account of the
+    // day's breaks says comes next (ISplitsServices::BreakAfterLogChange); where it has none in its
+    // log, it waits at that break's time with none, as the other splits may still stand on it.
     void TakeInOpenDay(LogImportJob::DayRead&& read);
-    // The first break of the open log that is due at or after now (or at or after the break
-    // stood on, where that is late), or that the new log adds or moves to a moment ago within
-    // the automation's late allowance (a time heldBefore, the old log's sorted times, lacks),
-    // and that has not aired, been left out on purpose or named as not aired; the no-break
-    // value (day 0) where there is none.
-    SDate BreakDueByTheClock(const SDate& stoodOn, const std::vector<float>& heldBefore) const;
     // The read ahead of that day, when it is of the working log as it stands now; taken out.
     std::optional<LogImportJob::DayRead> TakePreparedRead(int32_t LogDate);
     // True while work on the open day's log is pending or its read waits to be taken in: the

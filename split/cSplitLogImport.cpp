@@ -129,79 +129,24 @@ void cSplit::InstallBreaks(LogImportJob::DayRead&& read) {
 void cSplit::TakeInOpenDay(LogImportJob::DayRead&& read) {
     const bool wasRead = read.Read;
     const SDate stoodOn = m_currentBreakDate;
-    // The old log's times tell a break the new log adds or moves to a moment ago from one it
-    // held already; only a late allowance lets such a break play.
-    std::vector<float> held;
-    if (Settings != nullptr && Settings->DropLateLogItems > 0) {
-        held.reserve(m_breaks.size());
-        for (int32_t index = 1; index <= BreakCount(); ++index) {
-            held.push_back(GetBreakTime(static_cast<int16_t>(index)));
-        }
-        std::sort(held.begin(), held.end());
+    if (SplitsServices != nullptr) {
+        SplitsServices->LogChanging(m_splitNumber);
     }
     InstallBreaks(std::move(read));
     if (!wasRead) {
         return;
     }
-    SDate date = stoodOn;
-    const bool onPurpose =
-        stoodOn.Seconds >= 0 && SplitsServices != nullptr && SplitsServices->CuedOnPurpose(stoodOn);
-    if (!onPurpose) {
-        if (const SDate byClock = BreakDueByTheClock(stoodOn, held); byClock.Day > 0) {
-            date = byClock;
-        }
-    }
+    // Which break comes next is the account's to say, for the whole station: a break the new log
+    // adds or moves ahead airs at its time, one it removes does not air, one that aired or was
+    // left out does not air again wherever it was moved, and a break a command cued stays cued.
+    const SDate date =
+        SplitsServices != nullptr ? SplitsServices->BreakAfterLogChange(m_splitNumber, stoodOn) : stoodOn;
     m_currentBreakIndex = 0;
     // The break may have gone from the log delivered again: the split then waits at its time
     // with none, rather than keep the old log's break loaded.
-    if (date.Seconds < 0 || !BreakCueSD(date, true, false)) {
-        BreakClearAt(date, false);
+    if (date.Seconds < 0 || date.Day != m_currentBreakDate.Day || !BreakCueSD(date, true, false)) {
+        BreakClearAt(date.Day == m_currentBreakDate.Day ? date : stoodOn, false);
     }
-}
-
-SDate cSplit::BreakDueByTheClock(const SDate& stoodOn, const std::vector<float>& heldBefore) const {
-    const SDate now = DateTimeHelper::NowSD();
-    const int32_t day = m_currentBreakDate.Day;
-    // A day still to come has not started yet: its first break is the next one, even when it
-    // is earlier in the day than the time now (tomorrow's log delivered in the evening, after
-    // the splits moved on to it).
-    SDate from = day > now.Day ? SDate{day, 0.0f} : now;
-    // The break stood on may be late and still unplayed: it, and whatever the new log puts
-    // between it and now, still plays. The breaks before it aired, were left out or were passed
-    // by the clock.
-    if (stoodOn.Day > 0 && stoodOn.Seconds >= 0 && DateTimeHelper::IsEarlier(stoodOn, from)) {
-        from = stoodOn;
-    }
-    // A break the new log adds or moves to a moment ago plays as late as the automation lets a
-    // late break play: within its late allowance, when it has one.
-    SDate allowed = from;
-    if (Settings != nullptr && Settings->DropLateLogItems > 0) {
-        allowed = DateTimeHelper::AddSeconds(now, -60.0 * static_cast<double>(Settings->DropLateLogItems));
-    }
-    const auto newToTheLog = [&heldBefore](float time) {
-        return !std::binary_search(heldBefore.begin(), heldBefore.end(), time);
-    };
-    cAiredBreaks* aired = SplitsServices != nullptr ? SplitsServices->AiredBreaks() : nullptr;
-    SDate best{0, -1.0f};
-    for (int32_t index = 1; index <= BreakCount(); ++index) {
-        const SDate at{day, GetBreakTime(static_cast<int16_t>(index))};
-        if (best.Day > 0 && !DateTimeHelper::IsEarlier(at, best)) {
-            continue;
-        }
-        if (DateTimeHelper::IsEarlier(at, from) &&
-            (DateTimeHelper::IsEarlier(at, allowed) || !newToTheLog(at.Seconds))) {
-            continue;
-        }
-        if (aired != nullptr) {
-            const cAiredBreaks::Break* known = aired->NoteOf(at);
-            if (known != nullptr &&
-                (known->AnyBegan || known->Named || known->LeftOutBy != cAiredBreaks::By::None)) {
-                continue;
-            }
-        }
-        best = at;
-    }
-    return best;
 }
 
 std::optional<LogImportJob::DayRead> cSplit::TakePreparedRead(int32_t LogDate) {

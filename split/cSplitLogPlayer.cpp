@@ -443,7 +443,8 @@ bool cSplit::BreakPlay(bool bUpdateDisplay) {
     // Noted as soon as it began, so that a program stopped in the break's first item knows
     // that the break aired when it starts again.
     if (cAiredBreaks* aired = SplitsServices != nullptr ? SplitsServices->AiredBreaks() : nullptr) {
-        aired->NoteBegan(m_splitNumber, m_playingBreak);
+        // With what the break is, so that it is known wherever the scheduler moves it.
+        aired->NoteBegan(m_splitNumber, m_playingBreak, GetBreakReferences(m_currentBreakIndex));
     }
     const ItemListPtr current = m_currentBreak;
     LogItemPtr previous;

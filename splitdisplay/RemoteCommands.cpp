@@ -1,7 +1,7 @@
 // The command interpreter of a split window's remote-control server.
 #include "splitdisplay/RemoteCommands.h"
 
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "coordinator/cSplits.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/IMainWindowServices.h"
@@ -53,12 +53,12 @@ public:
         return Splits != nullptr && Splits->CartGroupDumpAllCued(CommReference);
     }
     bool BreakPlay(const SDate& sdBreak, int32_t CommReference) override {
-        const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::RemoteControl);
+        const cBreakAccount::Command command(Splits, cAiredBreaks::By::RemoteControl);
         return Splits != nullptr && Splits->BreakPlay(sdBreak, CommReference);
     }
     bool BreakCueSD(const SDate& sdBreakDate, bool ForceSet, bool bUpdateDisplay, int32_t CommReference,
                     bool QueueIfLogRunning) override {
-        const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::RemoteControl);
+        const cBreakAccount::Command command(Splits, cAiredBreaks::By::RemoteControl);
         return Splits != nullptr &&
                Splits->BreakCueSD(sdBreakDate, ForceSet, bUpdateDisplay, CommReference, QueueIfLogRunning);
     }
@@ -66,11 +66,11 @@ public:
         return Splits != nullptr && Splits->BreakCueInPlayers(CommReference);
     }
     bool BreakReCueCurrent(int32_t CommReference) override {
-        const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::RemoteControl);
+        const cBreakAccount::Command command(Splits, cAiredBreaks::By::RemoteControl);
         return Splits != nullptr && Splits->BreakReCueCurrent(CommReference);
     }
     bool BreakDump(bool bCueNextBreak, int32_t CommReference) override {
-        const cBreaksLeftOut::Command command(Splits, cAiredBreaks::By::RemoteControl);
+        const cBreakAccount::Command command(Splits, cAiredBreaks::By::RemoteControl);
         return Splits != nullptr && Splits->BreakDump(bCueNextBreak, CommReference);
     }
     SDate GetCurrentBreakDate() const override {

@@ -3,7 +3,7 @@
 // day), re-cue, stop all output, and when the source and "Audio Running" lines come back.
 #include "CoordinatorTest.h"
 
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "foundation/cAiredBreaks.h"
 
 #include <gmock/gmock.h>
@@ -871,7 +871,7 @@ protected:
     // The automation's tick: the breaks passed over whose time came are noted.
     void ClockTo(const SDate& when) {
         ClockAt(when);
-        Coordinator().BreaksLeftOut().NoteDueBreaks();
+        Coordinator().BreakAccount().NoteDueBreaks();
     }
     // The break airs by the clock at its time, whole.
     void AirByTheClock(int32_t n) {
@@ -887,7 +887,7 @@ TEST_P(cSplitsPlayBehindTheClockTest, TheStationComesBackToTheBreakTheClockComes
     const PlayBehind& play = std::get<1>(GetParam());
     Load();
     const auto command = [&](const std::function<bool()>& carriedOut) {
-        const cBreaksLeftOut::Command held(&Coordinator(), From().By);
+        const cBreakAccount::Command held(&Coordinator(), From().By);
         ASSERT_TRUE(carriedOut());
     };
     switch (play.How) {
@@ -925,7 +925,7 @@ TEST_P(cSplitsPlayBehindTheClockTest, TheStationComesBackToTheBreakTheClockComes
         command([&] { return Coordinator().BreakPlay(B(0), From().CommReference); });
     }
     Play(6);
-    Coordinator().BreaksLeftOut().NoteDueBreaks();
+    Coordinator().BreakAccount().NoteDueBreaks();
 
     EXPECT_FALSE(Coordinator().LogRunning());
     EXPECT_TRUE(Coordinator().HasAired(B(0)));

@@ -4,7 +4,7 @@
 // purpose stays cued while the new log holds it.
 #include "MainWindowTest.h"
 
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "foundation/cAiredBreaks.h"
 #include "mainwindow/cAutomationLoop.h"
 
@@ -94,7 +94,7 @@ TEST_P(DeliveryTakeInTest, EveryBreakOfTheDeliveredLogAirsAtItsTimeAndNoOther) {
     const Delivery& delivery = GetParam();
     if (delivery.CuedOnPurpose) {
         // The master's LOG CUE of the break the station stands on.
-        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        const cBreakAccount::Command command(&Coordinator(), cAiredBreaks::By::Master);
         ASSERT_TRUE(Coordinator().BreakCueSD(SDate{kDay, kAt + 30}, false, true, 2, true));
     }
     // At 09:59:50 the scheduler delivers, and the check takes the logs in.
@@ -200,7 +200,7 @@ TEST_F(DeliveryTakeInTest, ABreakTheResyncPassedDoesNotComeBackWithADelivery) {
 TEST_F(DeliveryTakeInTest, ABreakThatAiredEarlyIsNotStoodOnAgain) {
     Run(30);
     {
-        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        const cBreakAccount::Command command(&Coordinator(), cAiredBreaks::By::Master);
         ASSERT_TRUE(Coordinator().BreakPlay(SDate{kDay, kAt + 30}, 2));
     }
     Run(8);

@@ -6,7 +6,7 @@
 // next at its time, every command that names no break refused with nothing changed.
 #include "MinuteStationCueTest.h"
 
-#include "coordinator/cBreaksLeftOut.h"
+#include "coordinator/cBreakAccount.h"
 #include "foundation/cAiredBreaks.h"
 #include "network/cNetworkControl.h"
 #include "network/cNetworkManager.h"
@@ -90,13 +90,13 @@ TEST_P(MinuteStationPlayedAgainTest, TheBreakFallingDueWhileItPlaysFollowsItOnce
     Run(175);
     ASSERT_EQ(Starts.size(), 2u) << StartsText();
     {
-        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        const cBreakAccount::Command command(&Coordinator(), cAiredBreaks::By::Master);
         ASSERT_TRUE(Coordinator().BreakPlay(SDate{kDay, (11 * 60 + 17) * 60.0f}, 2));
     }
     if (play.How != Ending::Whole) {
         Run(play.Played);
         ASSERT_TRUE(Coordinator().LogRunning());
-        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        const cBreakAccount::Command command(&Coordinator(), cAiredBreaks::By::Master);
         ASSERT_TRUE(play.How == Ending::ReCued ? Coordinator().BreakReCueCurrent(2)
                                                : Coordinator().BreakDump(true, 2));
     }
@@ -126,7 +126,7 @@ TEST_F(MinuteStationCueTest, ABreakItsLogLostBeforeItsTimeIsPassedAndTheNextAirs
     // it: each split waits at its time with nothing, and a play of it (the master's, without a
     // date) is refused.
     {
-        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        const cBreakAccount::Command command(&Coordinator(), cAiredBreaks::By::Master);
         ASSERT_TRUE(Coordinator().BreakCueSD(SDate{kDay, (11 * 60 + 17) * 60.0f}, false, true, 2, true));
     }
     for (int16_t n = 1; n <= 2; ++n) {

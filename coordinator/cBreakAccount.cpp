@@ -1,0 +1,640 @@
+// The one account of the day's breaks.
+#include "coordinator/cBreakAccount.h"
+
+#include "audio/Player.h"
+#include "coordinator/cSplits.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/Tools45_Common.h"
+#include "foundation/cSettings.h"
+#include "foundation/twGeneral.h"
+#include "platform/DateTimeHelper.h"
+#include "split/cSplit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kDaySeconds = 86400.0f;
+// The days the splits left that are kept (the clock's day is the one asked for).
+constexpr std::size_t kDaysLeftKept = 3;
+
+void TraceAccount(const std::string& text) {
+    twGeneral::DebugLog("cBreakAccount: " + text, 5, 0);
+}
+
+uint32_t TimeKey(float seconds) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    return bits;
+}
+
+bool IsBreak(const SDate& at) {
+    return at.Day > 0 && at.Seconds >= 0.0f;
+}
+
+std::string When(const SDate& at) {
+    return DateTimeHelper::FormatSD(at, 2);
+}
+
+// The entries of a roster at exactly that time.
+template <typename Breaks>
+auto EntriesAt(Breaks& breaks, float time) {
+    return std::equal_range(breaks.begin(), breaks.end(), time, [](const auto& a, const auto& b) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, float>) {
+            return a < b.first;
+        } else {
+            return a.first < b;
+        }
+    });
+}
+
+} // namespace
+
+cBreakAccount::cBreakAccount(cSplits& splits) : m_splits(splits) {}
+
+// ---- Commands ----
+
+cBreakAccount::Command::Command(cSplits* splits, By by) : m_splits(splits) {
+    if (m_splits != nullptr) {
+        m_splits->BreakAccount().Begin(by);
+    }
+}
+
+cBreakAccount::Command::~Command() {
+    if (m_splits != nullptr) {
+        m_splits->BreakAccount().End();
+    }
+}
+
+bool cBreakAccount::BreakOnAir() const {
+    const int32_t status = m_splits.LogStatus();
+    return m_splits.LogRunning() || status == PlayerStatus::Playing || status == PlayerStatus::Paused;
+}
+
+void cBreakAccount::Begin(By by) {
+    if (m_depth++ > 0) {
+        return;
+    }
+    m_by = by;
+    m_dumpAsked = false;
+    m_before = m_splits.GetCurrentBreakDate();
+    m_beforeOnAir = BreakOnAir();
+    m_beforeDayBreaks.clear();
+    if (IsBreak(m_before)) {
+        m_beforeDayBreaks = BreaksBetween(m_before.Day, m_before.Seconds, kDaySeconds);
+    }
+}
+
+void cBreakAccount::End() {
+    if (m_depth == 0 || --m_depth > 0) {
+        return;
+    }
+    if (IsBreak(m_before)) {
+        NoteCommandLeftOut();
+    }
+    m_beforeDayBreaks.clear();
+    m_dumpAsked = false;
+    NoteDueBreaks();
+}
+
+void cBreakAccount::NoteCommandLeftOut() {
+    const SDate after = m_splits.GetCurrentBreakDate();
+    const bool onAir = BreakOnAir();
+    // The break on air is no longer: the command stopped it (a play of the same break again
+    // leaves it on air, and its new play is what counts). A break the command dumped before it
+    // went on air is left out as well: nothing but a command naming it brings it back.
+    const bool stillOnAir = onAir && DateTimeHelper::IsEqualSD(after, m_before);
+    if ((m_beforeOnAir && !stillOnAir) || (m_dumpAsked && !m_beforeOnAir)) {
+        TraceAccount("the " + When(m_before) + (m_beforeOnAir ? " break was stopped on air" : " break was dumped"));
+        LeaveOut(m_before, m_by);
+    }
+    if (!IsBreak(after)) {
+        return;
+    }
+    // A command that moves the station back passes over only the break it stood on, once that
+    // one's time has come: the breaks after the one moved back to come again in their turn.
+    if (DateTimeHelper::IsEarlier(after, m_before)) {
+        if (!m_beforeOnAir && !m_dumpAsked && DateTimeHelper::SecondsSince(m_before) >= 0) {
+            PassOver(m_before, m_by);
+        }
+        return;
+    }
+    if (!DateTimeHelper::IsEarlier(m_before, after)) {
+        return;
+    }
+    // A break of another day played on purpose passes nothing over: after it the station comes
+    // back to the clock. A cue to another day (the operator's jump to tomorrow) stands there.
+    if (after.Day != m_before.Day && onAir) {
+        return;
+    }
+    for (const float time : m_beforeDayBreaks) {
+        const SDate passed{m_before.Day, time};
+        if (!DateTimeHelper::IsEarlier(passed, after)) {
+            break;
+        }
+        if (!DateTimeHelper::IsEqualSD(passed, m_before) || (!m_beforeOnAir && !m_dumpAsked)) {
+            PassOver(passed, m_by);
+        }
+    }
+    if (after.Day != m_before.Day) {
+        for (const float time : BreaksBetween(after.Day, 0.0f, after.Seconds)) {
+            PassOver(SDate{after.Day, time}, m_by);
+        }
+    }
+}
+
+// ---- Questions ----
+
+cBreakAccount::Outcome cBreakAccount::NotedOutcome(const SDate& at, By* by) {
+    cAiredBreaks* aired = m_splits.AiredBreaks();
+    const cAiredBreaks::Break* note = aired != nullptr && IsBreak(at) ? aired->NoteOf(at) : nullptr;
+    if (note == nullptr) {
+        return Outcome::Open;
+    }
+    if (by != nullptr) {
+        *by = note->LeftOutBy;
+    }
+    if (note->AnyBegan) {
+        return Outcome::Aired;
+    }
+    if (note->LeftOutBy != By::None) {
+        return Outcome::LeftOut;
+    }
+    return note->Named ? Outcome::Named : Outcome::Open;
+}
+
+cBreakAccount::Outcome cBreakAccount::OutcomeOf(const SDate& at) {
+    if (!IsBreak(at)) {
+        return Outcome::Open;
+    }
+    const Outcome noted = NotedOutcome(at);
+    if (noted == Outcome::Aired) {
+        return noted;
+    }
+    if (m_broughtBack.count({at.Day, TimeKey(at.Seconds)}) != 0) {
+        return Outcome::Open;
+    }
+    if (noted != Outcome::Open) {
+        return noted;
+    }
+    if (const std::optional<SDate> from = MovedFrom(at)) {
+        if (const Outcome moved = NotedOutcome(*from); moved != Outcome::Open) {
+            return moved;
+        }
+    }
+    if (IsPassed(at)) {
+        return Outcome::PassedOver;
+    }
+    return BeforeStart(at) ? Outcome::Named : Outcome::Open;
+}
+
+bool cBreakAccount::Aired(const SDate& at) {
+    return OutcomeOf(at) == Outcome::Aired;
+}
+
+bool cBreakAccount::IsPassed(const SDate& at) const {
+    return std::any_of(m_passed.begin(), m_passed.end(),
+                       [&at](const Passed& passed) { return DateTimeHelper::IsEqualSD(passed.At, at); });
+}
+
+bool cBreakAccount::BeforeStart(const SDate& at) const {
+    return IsBreak(m_start) && DateTimeHelper::IsEarlier(at, m_start);
+}
+
+SDate cBreakAccount::NextBreak() {
+    std::set<int32_t> days;
+    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
+        Refresh(n);
+        if (m_rosters[static_cast<std::size_t>(n)].Day > 0) {
+            days.insert(m_rosters[static_cast<std::size_t>(n)].Day);
+        }
+    }
+    // The clock's day, where the splits left it for a break of another day: after that break the
+    // station comes back to the breaks due today.
+    const int32_t today = DateTimeHelper::NowSD().Day;
+    if (m_daysLeft.count(today) != 0) {
+        days.insert(today);
+    }
+    for (const int32_t day : days) {
+        for (const float time : DayTimes(day)) {
+            const SDate at{day, time};
+            if (OutcomeOf(at) == Outcome::Open) {
+                return at;
+            }
+        }
+    }
+    return SDate{0, -1.0f};
+}
+
+SDate cBreakAccount::KnownAs(int16_t split, const SDate& at) {
+    if (split < 1 || split > cSplits::kMaxSplits || !IsBreak(at)) {
+        return at;
+    }
+    Refresh(split);
+    const SplitRoster& roster = m_rosters[static_cast<std::size_t>(split)];
+    if (roster.Day != at.Day) {
+        return at;
+    }
+    const auto moved = roster.MovedFrom.find(TimeKey(at.Seconds));
+    return moved != roster.MovedFrom.end() ? SDate{at.Day, moved->second} : at;
+}
+
+std::optional<SDate> cBreakAccount::MovedFrom(const SDate& at) {
+    std::optional<SDate> from;
+    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
+        Refresh(n);
+        const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
+        if (roster.Day != at.Day) {
+            continue;
+        }
+        const auto [first, last] = EntriesAt(roster.Breaks, at.Seconds);
+        if (first == last) {
+            continue;
+        }
+        const auto moved = roster.MovedFrom.find(TimeKey(at.Seconds));
+        if (moved == roster.MovedFrom.end()) {
+            // This split's part is known by this time: the break is the one at this time.
+            return std::nullopt;
+        }
+        if (!from) {
+            from = SDate{at.Day, moved->second};
+        }
+    }
+    return from;
+}
+
+// ---- The splits' breaks as the account sees them ----
+
+cBreakAccount::SplitRoster cBreakAccount::Refresh(int16_t n) {
+    SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
+    const cSplit* split = m_splits.Split(n);
+    if (split == nullptr) {
+        SplitRoster old = std::move(roster);
+        roster = SplitRoster{};
+        return old;
+    }
+    const int32_t day = split->GetCurrentBreakDate().Day;
+    if (roster.Built && roster.Stamp == split->BreaksStamp() && roster.Day == day) {
+        return {};
+    }
+    SplitRoster old = std::move(roster);
+    roster = SplitRoster{};
+    if (old.Built && old.Day > 0 && old.Day != day) {
+        std::vector<float>& left = m_daysLeft[old.Day];
+        for (const auto& entry : old.Breaks) {
+            left.push_back(entry.first);
+        }
+        std::sort(left.begin(), left.end());
+        left.erase(std::unique(left.begin(), left.end()), left.end());
+        while (m_daysLeft.size() > kDaysLeftKept) {
+            m_daysLeft.erase(m_daysLeft.begin());
+        }
+    }
+    m_daysLeft.erase(day);
+    roster.Built = true;
+    roster.Stamp = split->BreaksStamp();
+    roster.Day = day;
+    roster.Breaks.reserve(static_cast<std::size_t>(split->BreakCount()));
+    for (int32_t index = 1; index <= split->BreakCount(); ++index) {
+        const float time = split->GetBreakTime(static_cast<int16_t>(index));
+        if (time >= 0.0f) {
+            roster.Breaks.emplace_back(time, split->GetBreakReferences(static_cast<int16_t>(index)));
+        }
+    }
+    std::stable_sort(roster.Breaks.begin(), roster.Breaks.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    BuildMovedFrom(n, roster);
+    return old;
+}
+
+void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster) {
+    cAiredBreaks* aired = m_splits.AiredBreaks();
+    if (aired == nullptr || roster.Day <= 0) {
+        return;
+    }
+    for (const auto& [time, references] : roster.Breaks) {
+        if (references.empty() || NotedOutcome(SDate{roster.Day, time}) != Outcome::Open) {
+            // Known by its own time.
+            continue;
+        }
+        float nearest = -1.0f;
+        for (const float known : aired->TimesKeeping(n, roster.Day, references)) {
+            if (known == time) {
+                continue;
+            }
+            // Still at its own time in this log: the break here is another that shares no
+            // reference with it, not that break moved.
+            const BreakReferences::Set kept = aired->References(n, SDate{roster.Day, known});
+            const auto [first, last] = EntriesAt(roster.Breaks, known);
+            const bool stillThere = std::any_of(
+                first, last, [&kept](const auto& entry) { return BreakReferences::Share(entry.second, kept); });
+            if (!stillThere && (nearest < 0.0f || std::fabs(known - time) < std::fabs(nearest - time))) {
+                nearest = known;
+            }
+        }
+        if (nearest >= 0.0f) {
+            roster.MovedFrom[TimeKey(time)] = nearest;
+        }
+    }
+}
+
+std::vector<float> cBreakAccount::DayTimes(int32_t day) {
+    std::vector<float> times;
+    bool open = false;
+    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
+        Refresh(n);
+        const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
+        if (roster.Day != day) {
+            continue;
+        }
+        open = true;
+        for (const auto& entry : roster.Breaks) {
+            times.push_back(entry.first);
+        }
+    }
+    if (!open) {
+        const auto left = m_daysLeft.find(day);
+        return left != m_daysLeft.end() ? left->second : times;
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
+}
+
+std::vector<float> cBreakAccount::BreaksBetween(int32_t day, float from, float to) {
+    std::vector<float> times;
+    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
+        const cSplit* split = m_splits.Split(n);
+        if (split == nullptr || split->GetCurrentBreakDate().Day != day) {
+            continue;
+        }
+        for (int32_t index = 1; index <= split->BreakCount(); ++index) {
+            const float time = split->GetBreakTime(static_cast<int16_t>(index));
+            if (time >= from && time < to) {
+                times.push_back(time);
+            }
+        }
+    }
+    // The splits share their breaks' times: each time once, in order.
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
+}
+
+// ---- What happened ----
+
+void cBreakAccount::Started(const SDate& before) {
+    if (IsBreak(before)) {
+        m_start = before;
+    }
+}
+
+void cBreakAccount::Cued(const SDate& to) {
+    if (!IsBreak(to)) {
+        return;
+    }
+    if (!IsBreak(m_start)) {
+        // A run that did not start through Started begins at its first cue.
+        const SDate now = DateTimeHelper::NowSD();
+        m_start = DateTimeHelper::IsEarlier(to, now) ? to : now;
+    }
+    if (!InCommand()) {
+        m_cuedOnPurpose = SDate{0, -1.0f};
+        m_cuedBy = By::None;
+        return;
+    }
+    m_cuedOnPurpose = to;
+    m_cuedBy = m_by;
+    // A command that names a break wants it: one it left out, passed over or that was named
+    // comes back, and so do the breaks after it that a command passed over before their time.
+    m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
+                                  [&to](const Passed& passed) { return !DateTimeHelper::IsEarlier(passed.At, to); }),
+                   m_passed.end());
+    const Outcome noted = NotedOutcome(to);
+    if (noted == Outcome::LeftOut || noted == Outcome::Named) {
+        TraceAccount("the " + When(to) + " break was cued by name and comes back");
+        m_broughtBack.insert({to.Day, TimeKey(to.Seconds)});
+    }
+}
+
+void cBreakAccount::NoteReferencesOf(const SDate& at) {
+    cAiredBreaks* aired = m_splits.AiredBreaks();
+    if (aired == nullptr) {
+        return;
+    }
+    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
+        Refresh(n);
+        const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
+        if (roster.Day != at.Day) {
+            continue;
+        }
+        const auto [first, last] = EntriesAt(roster.Breaks, at.Seconds);
+        if (first != last && !first->second.empty()) {
+            aired->NoteReferences(n, at, first->second);
+        }
+    }
+}
+
+void cBreakAccount::LeaveOut(const SDate& at, By by) {
+    cAiredBreaks* aired = m_splits.AiredBreaks();
+    if (aired == nullptr || by == By::None || !IsBreak(at)) {
+        return;
+    }
+    m_broughtBack.erase({at.Day, TimeKey(at.Seconds)});
+    m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
+                                  [&at](const Passed& passed) { return DateTimeHelper::IsEqualSD(passed.At, at); }),
+                   m_passed.end());
+    NoteReferencesOf(at);
+    aired->NoteLeftOut(at, by);
+}
+
+void cBreakAccount::Named(const std::vector<SDate>& breaks) {
+    cAiredBreaks* aired = m_splits.AiredBreaks();
+    if (aired == nullptr) {
+        return;
+    }
+    for (const SDate& at : breaks) {
+        m_broughtBack.erase({at.Day, TimeKey(at.Seconds)});
+        NoteReferencesOf(at);
+    }
+    aired->NoteNamed(breaks);
+}
+
+void cBreakAccount::PassOver(const SDate& at, By by) {
+    // A break that began aired, or was cut, in a play of its own.
+    if (NotedOutcome(at) == Outcome::Aired) {
+        return;
+    }
+    if (DateTimeHelper::SecondsSince(at) >= 0) {
+        TraceAccount("the " + When(at) + " break was passed over after its time");
+        LeaveOut(at, by);
+        return;
+    }
+    const auto known = std::find_if(m_passed.begin(), m_passed.end(),
+                                    [&at](const Passed& passed) { return DateTimeHelper::IsEqualSD(passed.At, at); });
+    Passed& passed = known != m_passed.end() ? *known : m_passed.emplace_back();
+    passed.At = at;
+    passed.Who = by;
+    passed.Parts.clear();
+    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
+        Refresh(n);
+        const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
+        if (roster.Day != at.Day) {
+            continue;
+        }
+        const auto [first, last] = EntriesAt(roster.Breaks, at.Seconds);
+        if (first != last) {
+            passed.Parts.emplace_back(n, first->second);
+        }
+    }
+    m_broughtBack.erase({at.Day, TimeKey(at.Seconds)});
+}
+
+void cBreakAccount::NoteDueBreaks() {
+    // A command under way may stand the splits on a break only for a moment.
+    if (m_depth > 0 || m_passed.empty()) {
+        return;
+    }
+    std::vector<Passed> due;
+    for (auto passed = m_passed.begin(); passed != m_passed.end();) {
+        if (DateTimeHelper::SecondsSince(passed->At) >= 0) {
+            due.push_back(std::move(*passed));
+            passed = m_passed.erase(passed);
+        } else {
+            ++passed;
+        }
+    }
+    for (const Passed& passed : due) {
+        if (NotedOutcome(passed.At) != Outcome::Aired) {
+            TraceAccount("the " + When(passed.At) + " break passed over came due");
+            LeaveOut(passed.At, passed.Who);
+        }
+    }
+}
+
+void cBreakAccount::FollowPassed() {
+    for (Passed& passed : m_passed) {
+        for (const auto& [n, references] : passed.Parts) {
+            const cSplit* split = m_splits.Split(n);
+            if (split == nullptr || split->GetCurrentBreakDate().Day != passed.At.Day || references.empty()) {
+                continue;
+            }
+            const int16_t index = split->FindBreakLike(passed.At.Seconds, references);
+            const float time = index > 0 ? split->GetBreakTime(index) : -1.0f;
+            if (time >= 0.0f && time != passed.At.Seconds) {
+                TraceAccount("the " + When(passed.At) + " break passed over was moved by the scheduler to " +
+                             DateTimeHelper::SecondsToText(time, 2));
+                passed.At.Seconds = time;
+                break;
+            }
+        }
+    }
+}
+
+void cBreakAccount::LogChanging(int16_t split) {
+    if (split < 1 || split > cSplits::kMaxSplits) {
+        return;
+    }
+    Refresh(split);
+    m_changing[static_cast<std::size_t>(split)] = m_rosters[static_cast<std::size_t>(split)];
+}
+
+SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
+    if (n < 1 || n > cSplits::kMaxSplits) {
+        return stoodOn;
+    }
+    std::optional<SplitRoster> before = std::move(m_changing[static_cast<std::size_t>(n)]);
+    m_changing[static_cast<std::size_t>(n)].reset();
+    Refresh(n);
+    const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
+    if (before && before->Built && before->Day == roster.Day && roster.Day > 0) {
+        const int32_t day = roster.Day;
+        // Breaks the scheduler moved after they aired or were left out: named once, where they went.
+        for (const auto& [key, from] : roster.MovedFrom) {
+            if (before->MovedFrom.count(key) != 0) {
+                continue;
+            }
+            float to = 0;
+            std::memcpy(&to, &key, sizeof to);
+            By by = By::None;
+            const Outcome outcome = NotedOutcome(SDate{day, from}, &by);
+            Tools45_Common::WriteAppLog("Split " + std::to_string(n),
+                                        MovedText(SDate{day, from}, SDate{day, to}, outcome, by));
+        }
+        // Breaks new to the station's logs: none of its splits held one at that time, and this
+        // split's log held none that the scheduler moved there.
+        const auto heldBefore = [&](float time, const BreakReferences::Set& references) {
+            const auto [first, last] = EntriesAt(before->Breaks, time);
+            if (first != last) {
+                return true;
+            }
+            for (int16_t other = 1; other <= m_splits.NumberSplits(); ++other) {
+                const SplitRoster& otherRoster = m_rosters[static_cast<std::size_t>(other)];
+                if (other != n && otherRoster.Day == day) {
+                    const auto [from, to] = EntriesAt(otherRoster.Breaks, time);
+                    if (from != to) {
+                        return true;
+                    }
+                }
+            }
+            return std::any_of(before->Breaks.begin(), before->Breaks.end(), [&references](const auto& entry) {
+                return BreakReferences::AllAmong(references, entry.second);
+            });
+        };
+        const double allowed = Settings != nullptr && Settings->DropLateLogItems > 0
+                                   ? 60.0 * static_cast<double>(Settings->DropLateLogItems)
+                                   : 0.0;
+        const SDate current = m_splits.GetCurrentBreakDate();
+        const bool ownClock = Settings != nullptr && Settings->AutoPlayLogItems;
+        std::vector<SDate> late;
+        float previous = -1.0f;
+        for (const auto& [time, references] : roster.Breaks) {
+            if (time == previous) {
+                continue;
+            }
+            previous = time;
+            const SDate at{day, time};
+            if (heldBefore(time, references) || OutcomeOf(at) != Outcome::Open) {
+                continue;
+            }
+            const double since = DateTimeHelper::SecondsSince(at);
+            if (since > 0 && since >= allowed) {
+                // Delivered after its time, and past the late allowance where there is one.
+                Tools45_Common::WriteAppLog("Split " + std::to_string(n), DeliveredLateText(at));
+                late.push_back(at);
+            } else if (!ownClock && m_cuedBy != By::None && IsBreak(current) &&
+                       DateTimeHelper::IsEqualSD(current, m_cuedOnPurpose) &&
+                       DateTimeHelper::IsEarlier(at, current)) {
+                // The station waits on a break its master or operator cued: the break delivered
+                // ahead of it is passed over by whoever cued, and named when its time comes.
+                PassOver(at, m_cuedBy);
+            }
+        }
+        if (!late.empty()) {
+            Named(late);
+        }
+    }
+    FollowPassed();
+    const SDate next = NextBreak();
+    if (next.Day > 0 && next.Day == roster.Day) {
+        return next;
+    }
+    return stoodOn;
+}
+
+std::string cBreakAccount::MovedText(const SDate& from, const SDate& to, Outcome outcome, By by) {
+    std::string what = "was named as not aired";
+    if (outcome == Outcome::Aired) {
+        what = "aired";
+    } else if (outcome == Outcome::LeftOut) {
+        what = "was left out by " + cAiredBreaks::ByText(by);
+    }
+    return "[Code:ADT7] The scheduler moved the " + When(from) + " break, which " + what + ", to " +
+           DateTimeHelper::SecondsToText(to.Seconds, 2) + ": it does not air there";
+}
+
+std::string cBreakAccount::DeliveredLateText(const SDate& at) {
+    return "[Code:ADT8] The " + When(at) + " break was delivered after its time and does not air";
+}
