@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -21,6 +23,7 @@ constexpr float kDaySeconds = 86400.0f;
 constexpr std::size_t kDaysLeftKept = 3;
 
 void TraceAccount(const std::string& text) {
+    if (getenv("ACCOUNT_DEBUG")) fprintf(stderr, "ACCOUNT %s\n", text.c_str());
     twGeneral::DebugLog("cBreakAccount: " + text, 5, 0);
 }
 
@@ -91,6 +94,8 @@ void cBreakAccount::End() {
     if (m_depth == 0 || --m_depth > 0) {
         return;
     }
+    // What fell due before the command was passed over before it.
+    NoteDueBreaks();
     if (IsBreak(m_before)) {
         NoteCommandLeftOut();
     }
@@ -106,11 +111,22 @@ void cBreakAccount::NoteCommandLeftOut() {
     // leaves it on air, and its new play is what counts). A break the command dumped before it
     // went on air is left out as well: nothing but a command naming it brings it back.
     const bool stillOnAir = onAir && DateTimeHelper::IsEqualSD(after, m_before);
-    if ((m_beforeOnAir && !stillOnAir) || (m_dumpAsked && !m_beforeOnAir)) {
-        TraceAccount("the " + When(m_before) + (m_beforeOnAir ? " break was stopped on air" : " break was dumped"));
+    if (m_beforeOnAir && !stillOnAir && !m_dumpAsked) {
+        TraceAccount("the " + When(m_before) + " break was stopped on air");
         LeaveOut(m_before, m_by);
     }
     if (!IsBreak(after)) {
+        return;
+    }
+    // A break of another day played on purpose: after it the station comes back to the clock,
+    // and the clock's breaks that a cue to that day passed over before their time are the
+    // clock's again. Such a play passes nothing over; a cue to another day (the operator's jump
+    // to tomorrow) stands there, and passes over the breaks it jumps.
+    if (onAir && after.Day != DateTimeHelper::NowSD().Day) {
+        const int32_t today = DateTimeHelper::NowSD().Day;
+        m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
+                                      [today](const Passed& passed) { return passed.At.Day == today; }),
+                       m_passed.end());
         return;
     }
     // A command that moves the station back passes over only the break it stood on, once that
@@ -122,11 +138,6 @@ void cBreakAccount::NoteCommandLeftOut() {
         return;
     }
     if (!DateTimeHelper::IsEarlier(m_before, after)) {
-        return;
-    }
-    // A break of another day played on purpose passes nothing over: after it the station comes
-    // back to the clock. A cue to another day (the operator's jump to tomorrow) stands there.
-    if (after.Day != m_before.Day && onAir) {
         return;
     }
     for (const float time : m_beforeDayBreaks) {
@@ -187,6 +198,9 @@ cBreakAccount::Outcome cBreakAccount::OutcomeOf(const SDate& at) {
     if (IsPassed(at)) {
         return Outcome::PassedOver;
     }
+    if (m_movedOn.count({at.Day, TimeKey(at.Seconds)}) != 0) {
+        return Outcome::Named;
+    }
     return BeforeStart(at) ? Outcome::Named : Outcome::Open;
 }
 
@@ -199,11 +213,35 @@ bool cBreakAccount::IsPassed(const SDate& at) const {
                        [&at](const Passed& passed) { return DateTimeHelper::IsEqualSD(passed.At, at); });
 }
 
-bool cBreakAccount::BeforeStart(const SDate& at) const {
-    return IsBreak(m_start) && DateTimeHelper::IsEarlier(at, m_start);
+bool cBreakAccount::BeforeStart(const SDate& at) {
+    if (!IsBreak(m_start)) {
+        // A run that began neither through Started nor with a cue begins at its first question:
+        // where the station stands, or now where that is earlier.
+        const SDate now = DateTimeHelper::NowSD();
+        const SDate current = m_splits.GetCurrentBreakDate();
+        m_start = IsBreak(current) && DateTimeHelper::IsEarlier(current, now) ? current : now;
+    }
+    return DateTimeHelper::IsEarlier(at, m_start);
 }
 
-SDate cBreakAccount::NextBreak() {
+void cBreakAccount::MovedOn(const SDate& at) {
+    if (IsBreak(at) && OutcomeOf(at) == Outcome::Open) {
+        TraceAccount("the station moved on from the " + When(at) + " break before it aired");
+        m_movedOn.insert({at.Day, TimeKey(at.Seconds)});
+    }
+}
+
+void cBreakAccount::Dumped(const SDate& at) {
+    if (!InCommand() || !IsBreak(at)) {
+        return;
+    }
+    m_dumpAsked = true;
+    TraceAccount("the " + When(at) + " break was dumped");
+    LeaveOut(at, m_by);
+}
+
+SDate cBreakAccount::NextBreak(const SDate& movingOnFrom) {
+    const bool fromOpen = IsBreak(movingOnFrom) && OutcomeOf(movingOnFrom) == Outcome::Open;
     std::set<int32_t> days;
     for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
         Refresh(n);
@@ -220,6 +258,9 @@ SDate cBreakAccount::NextBreak() {
     for (const int32_t day : days) {
         for (const float time : DayTimes(day)) {
             const SDate at{day, time};
+            if (fromOpen && !DateTimeHelper::IsEarlier(movingOnFrom, at)) {
+                continue;
+            }
             if (OutcomeOf(at) == Outcome::Open) {
                 return at;
             }
@@ -391,7 +432,7 @@ void cBreakAccount::Started(const SDate& before) {
     }
 }
 
-void cBreakAccount::Cued(const SDate& to) {
+void cBreakAccount::Cued(const SDate& from, const SDate& to) {
     if (!IsBreak(to)) {
         return;
     }
@@ -403,6 +444,16 @@ void cBreakAccount::Cued(const SDate& to) {
     if (!InCommand()) {
         m_cuedOnPurpose = SDate{0, -1.0f};
         m_cuedBy = By::None;
+        // Within the day: a break of another day played is followed by the clock's own breaks.
+        if (IsBreak(from) && from.Day == to.Day && DateTimeHelper::IsEarlier(from, to)) {
+            MovedOn(from);
+            for (const float time : DayTimes(from.Day)) {
+                const SDate passed{from.Day, time};
+                if (DateTimeHelper::IsEarlier(from, passed) && DateTimeHelper::IsEarlier(passed, to)) {
+                    MovedOn(passed);
+                }
+            }
+        }
         return;
     }
     m_cuedOnPurpose = to;

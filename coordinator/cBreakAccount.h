@@ -75,8 +75,15 @@ public:
     // Its outcome is no longer open: the clock passes it.
     bool Settled(const SDate& at) { return OutcomeOf(at) != Outcome::Open; }
     // The break the station comes to next (the rule above); day 0 when the days looked at have
-    // no open break left.
-    SDate NextBreak();
+    // no open break left. Moving on from a break still open (a cue of the next break, asked for
+    // while it stands), the earliest open break after it.
+    SDate NextBreak(const SDate& movingOnFrom = SDate{0, -1.0f});
+    // The command under way dumps the break it found current: left out by its sender now, on air
+    // or not, so that the break the station moves on to is another.
+    void Dumped(const SDate& at);
+    // The station moved on from the break while it was still open (a cue of the next break: a
+    // play of it that nothing could air ends so): it is not come back to.
+    void MovedOn(const SDate& at);
     // The date-time the note of aired breaks knows the split's part of the break in force at
     // `at` by: its time before the scheduler moved it, else at itself.
     SDate KnownAs(int16_t split, const SDate& at);
@@ -85,12 +92,11 @@ public:
     // The program starts: a break of before `before` that nothing noted is one it missed while it
     // was down (the start-up names them); one that fell due while it started is late like any other.
     void Started(const SDate& before);
-    // The coordinator moved the station to that break (any cue). A command's cue of a break left
-    // out, passed over or named brings it back; the first cue of a run that did not start through
-    // Started tells where the run began.
-    void Cued(const SDate& to);
-    // The command under way dumps the break it found current: left out by its sender, on air or not.
-    void DumpAsked() { m_dumpAsked = true; }
+    // The coordinator moved the station from one break to another (any cue). A command's cue of a
+    // break left out, passed over or named brings it back; a cue forward that no command gave (a
+    // cue of the next break) moves on from the open breaks it passes. The first cue of a run that
+    // did not start through Started tells where the run began.
+    void Cued(const SDate& from, const SDate& to);
     // The automation dropped the break late, or the clocks skipped its time: named, so that a later
     // start does not name it again.
     void Named(const std::vector<SDate>& breaks);
@@ -158,7 +164,7 @@ private:
     // The times of the day's breaks from `from` (included) to `to` (not).
     std::vector<float> BreaksBetween(int32_t day, float from, float to);
     bool IsPassed(const SDate& at) const;
-    bool BeforeStart(const SDate& at) const;
+    bool BeforeStart(const SDate& at);
 
     cSplits& m_splits;
     int m_depth = 0;
@@ -168,6 +174,8 @@ private:
     bool m_dumpAsked = false;
     std::vector<float> m_beforeDayBreaks;
     std::vector<Passed> m_passed;
+    // Breaks the station moved on from while they were open.
+    std::set<std::pair<int32_t, uint32_t>> m_movedOn;
     // Breaks a command brought back by cueing them by name.
     std::set<std::pair<int32_t, uint32_t>> m_broughtBack;
     // The break a command last cued the station to, and whose command it was; None where the

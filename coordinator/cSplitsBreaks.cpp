@@ -297,6 +297,7 @@ bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdat
         m_instantMs = m_namedMs;
     }
     m_namedBreak = SDate{0, -1.0f};
+    const SDate before = GetCurrentBreakDate();
     std::array<bool, 13> cued{};
     bool any = false;
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
@@ -315,7 +316,7 @@ bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdat
                 split->BreakClearAt(sdBreakDate, bUpdateDisplay);
             }
         }
-        m_account->Cued(sdBreakDate);
+        m_account->Cued(before, sdBreakDate);
     }
     return any;
 }
@@ -425,8 +426,9 @@ bool cSplits::BreakDump(bool bCueNextBreak, int32_t /*CommReference*/) {
     // of a play; the date is the break being dumped.
     m_logRunning = false;
     if (bCueNextBreak) {
-        // A command's dump leaves out the break it finds current, on air or cued.
-        m_account->DumpAsked();
+        // A command's dump leaves out the break it finds current, on air or cued, before the
+        // station moves on from it.
+        m_account->Dumped(GetCurrentBreakDate());
     }
     const std::string dateText = CurrentBreakDateText();
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
@@ -480,12 +482,13 @@ bool cSplits::BreakCueNext() {
     // again or of another day, the break the clock comes to, one that fell due while it played
     // included (it airs late rather than be passed over); breaks a command passed over stay so.
     bool force = false;
-    SDate next = NextBreak();
+    SDate next = m_account->NextBreak(current);
+    m_account->MovedOn(current);
     if (next.Day <= 0) {
         // The day has no open break left: the next day's logs, standing on their first open
         // break (their first break, when a command already settled every one).
-        OpenLogFileByDate(std::max(current.Day, DateTimeHelper::NowSD().Day) + 1);
-        next = NextBreak();
+        OpenLogFileByDate(std::max(current.Day + 1, DateTimeHelper::NowSD().Day));
+        next = m_account->NextBreak(current);
         if (next.Day <= 0) {
             next = GetCurrentBreakDate();
         }

@@ -571,6 +571,25 @@ protected:
         SetNowLocal(year, month, dayOfMonth, minutes / 60, minutes % 60,
                     when.Seconds - static_cast<float>(minutes * 60));
     }
+    // Every break the account has next before until has aired (the last of them) or was dropped
+    // (those before it), as the automation would have it: the station stands where the clock is.
+    void AirDueBreaks(const SDate& until) {
+        SDate last{0, -1.0f};
+        for (SDate next = Coordinator().NextBreak(); next.Day > 0 && DateTimeHelper::IsEarlier(next, until);
+             next = Coordinator().NextBreak()) {
+            Coordinator().BreakAccount().Named(next);
+            last = next;
+        }
+        if (last.Day <= 0) {
+            return;
+        }
+        // The last of them airs (its play makes it a break like any other again).
+        if (DateTimeHelper::IsEarlier(DateTimeHelper::NowSD(), last)) {
+            ClockAt(last);
+        }
+        ASSERT_TRUE(Coordinator().BreakPlay(last, 0));
+        Play(6);
+    }
     // Each split stands on the break, loaded, in the working log of the break's day.
     void ExpectStandingOn(const SDate& date, const std::string& what) {
         EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), date))
@@ -773,8 +792,6 @@ TEST_F(cSplitsMinuteBreaksTest, AfterABreakOfAnotherDayTheStationCuesTheBreakThe
         bool dumped;
         SDate next;
     } cases[] = {
-        {"a break of the day played early", noCue, Minute(10 * 60), Minute(10 * 60 + 45), false,
-         Minute(10 * 60 + 46)},
         {"tomorrow's break, today's falling due as it plays", noCue, Minute(10 * 60 + 29, 58),
          Minute(10 * 60 + 30, 0, kDay + 1), false, Minute(10 * 60 + 30)},
         {"yesterday's break", noCue, Minute(10 * 60 + 30, 58), Minute(10 * 60 + 30, 0, kDay - 1), false,
@@ -785,19 +802,31 @@ TEST_F(cSplitsMinuteBreaksTest, AfterABreakOfAnotherDayTheStationCuesTheBreakThe
          Minute(10 * 60 + 37)},
         {"yesterday's last break", noCue, Minute(12 * 60, 10), Minute(23 * 60 + 59, 0, kDay - 1), false,
          Minute(12 * 60 + 1)},
+        // Played early, it moves the station on past the breaks before it: they are not come
+        // back to, so it comes after the rows that come back to the clock.
+        {"a break of the day played early", noCue, Minute(12 * 60 + 2), Minute(12 * 60 + 45), false,
+         Minute(12 * 60 + 46)},
+        // The new day's 00:00 fell due as it played, but the master dumped it before: its 00:01.
         {"tomorrow's break, ending after midnight", noCue, Minute(23 * 60 + 59, 58),
-         Minute(10 * 60 + 30, 0, kDay + 1), false, Minute(0, 0, kDay + 1)},
+         Minute(10 * 60 + 30, 0, kDay + 1), false, Minute(1, 0, kDay + 1)},
     };
     for (const auto& c : cases) {
+        // The breaks due before the row's commands aired, as the automation airs them.
+        AirDueBreaks(c.cueClock.Day > 0 ? c.cueClock : c.clock);
+        // Each a command of the master's.
+        const auto master = [this](const std::function<bool()>& command) {
+            const cBreakAccount::Command scope(&Coordinator(), cAiredBreaks::By::Master);
+            return command();
+        };
         if (c.cueClock.Day > 0) {
             ClockAt(c.cueClock);
-            ASSERT_TRUE(Coordinator().BreakCueSD(c.played, false, true, 2, true)) << c.what;
+            ASSERT_TRUE(master([&] { return Coordinator().BreakCueSD(c.played, false, true, 2, true); })) << c.what;
         }
         ClockAt(c.clock);
-        ASSERT_TRUE(Coordinator().BreakPlay(c.played, 2)) << c.what;
+        ASSERT_TRUE(master([&] { return Coordinator().BreakPlay(c.played, 2); })) << c.what;
         if (c.dumped) {
             Play(1);
-            ASSERT_TRUE(Coordinator().BreakDump(true, 2)) << c.what;
+            ASSERT_TRUE(master([&] { return Coordinator().BreakDump(true, 2); })) << c.what;
         } else {
             Play(6);
         }
