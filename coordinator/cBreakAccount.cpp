@@ -214,14 +214,19 @@ bool cBreakAccount::IsPassed(const SDate& at) const {
 }
 
 bool cBreakAccount::BeforeStart(const SDate& at) {
+    const SDate current = m_splits.GetCurrentBreakDate();
     if (!IsBreak(m_start)) {
         // A run that began neither through Started nor with a cue begins at its first question:
         // where the station stands, or now where that is earlier.
         const SDate now = DateTimeHelper::NowSD();
-        const SDate current = m_splits.GetCurrentBreakDate();
         m_start = IsBreak(current) && DateTimeHelper::IsEarlier(current, now) ? current : now;
     }
-    return DateTimeHelper::IsEarlier(at, m_start);
+    // In the order of the log's local times, as the station goes through it: in the hour the
+    // clocks repeat, a time it passed in the first pass is not come to again in the second. A
+    // break a cue stood the station on is its own to air when due (a master's cue naming the
+    // second pass's instant of such a time), whatever its time.
+    return DateTimeHelper::IsEarlier(at, m_start) &&
+           !(DateTimeHelper::IsEqualSD(at, current) && DateTimeHelper::IsEqualSD(at, m_lastCue));
 }
 
 void cBreakAccount::MovedOn(const SDate& at) {
@@ -381,6 +386,20 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster) {
     }
 }
 
+bool cBreakAccount::AnySplitHolds(const SDate& at) {
+    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
+        Refresh(n);
+        const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
+        if (roster.Day == at.Day) {
+            const auto [first, last] = EntriesAt(roster.Breaks, at.Seconds);
+            if (first != last) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::vector<float> cBreakAccount::DayTimes(int32_t day) {
     std::vector<float> times;
     bool open = false;
@@ -436,10 +455,18 @@ void cBreakAccount::Cued(const SDate& from, const SDate& to) {
     if (!IsBreak(to)) {
         return;
     }
+    m_lastCue = to;
     if (!IsBreak(m_start)) {
         // A run that did not start through Started begins at its first cue.
         const SDate now = DateTimeHelper::NowSD();
         m_start = DateTimeHelper::IsEarlier(to, now) ? to : now;
+    }
+    // The station stands on this break again: it, and the breaks after it that a cue moved on
+    // from, come in their turn again.
+    for (auto moved = m_movedOn.lower_bound({to.Day, 0}); moved != m_movedOn.end() && moved->first == to.Day;) {
+        float time = 0;
+        std::memcpy(&time, &moved->second, sizeof time);
+        moved = time >= to.Seconds ? m_movedOn.erase(moved) : std::next(moved);
     }
     if (!InCommand()) {
         m_cuedOnPurpose = SDate{0, -1.0f};
@@ -668,6 +695,12 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
         }
     }
     FollowPassed();
+    // A break a command cued that the logs no longer hold: the station waits at its time with
+    // none (a play of it is refused), and moves on when that time comes.
+    if (IsBreak(m_cuedOnPurpose) && DateTimeHelper::IsEqualSD(stoodOn, m_cuedOnPurpose) &&
+        !AnySplitHolds(stoodOn)) {
+        return stoodOn;
+    }
     const SDate next = NextBreak();
     if (next.Day > 0 && next.Day == roster.Day) {
         return next;

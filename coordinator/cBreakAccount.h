@@ -149,6 +149,8 @@ private:
     void BuildMovedFrom(int16_t split, SplitRoster& roster);
     // The times of the day's breaks over every split that stands on that day, in order, each once.
     std::vector<float> DayTimes(int32_t day);
+    // Some split standing on that day holds a break at that time.
+    bool AnySplitHolds(const SDate& at);
     // The outcome the note knows of the break at that time (Open when it knows none).
     Outcome NotedOutcome(const SDate& at, By* by = nullptr);
     // The note's time of the break in force at `at` where every split holding it has it moved from
@@ -181,6 +183,8 @@ private:
     // The break a command last cued the station to, and whose command it was; None where the
     // clock (the automation, a break's end, the start) made the last cue.
     SDate m_cuedOnPurpose{0, -1.0f};
+    // The break the last cue (of anyone) stood the station on.
+    SDate m_lastCue{0, -1.0f};
     By m_cuedBy = By::None;
     // Where the run began: breaks before it that nothing noted were missed while it was down.
     SDate m_start{0, -1.0f};

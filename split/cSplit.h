@@ -486,6 +486,9 @@ private:
     // day's breaks says comes next (ISplitsServices::BreakAfterLogChange); where it has none in its
     // log, it waits at that break's time with none, as the other splits may still stand on it.
     void TakeInOpenDay(LogImportJob::DayRead&& read);
+    // Where a split on its own (no coordinator, so no account of the station's breaks) stands
+    // after a delivery: its first break at or after now, its day's first on a day still to come.
+    SDate FirstBreakFromNow() const;
     // The read ahead of that day, when it is of the working log as it stands now; taken out.
     std::optional<LogImportJob::DayRead> TakePreparedRead(int32_t LogDate);
     // True while work on the open day's log is pending or its read waits to be taken in: the

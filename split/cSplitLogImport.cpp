@@ -139,14 +139,25 @@ void cSplit::TakeInOpenDay(LogImportJob::DayRead&& read) {
     // Which break comes next is the account's to say, for the whole station: a break the new log
     // adds or moves ahead airs at its time, one it removes does not air, one that aired or was
     // left out does not air again wherever it was moved, and a break a command cued stays cued.
-    const SDate date =
-        SplitsServices != nullptr ? SplitsServices->BreakAfterLogChange(m_splitNumber, stoodOn) : stoodOn;
+    const SDate date = SplitsServices != nullptr ? SplitsServices->BreakAfterLogChange(m_splitNumber, stoodOn)
+                                                 : FirstBreakFromNow();
     m_currentBreakIndex = 0;
     // The break may have gone from the log delivered again: the split then waits at its time
     // with none, rather than keep the old log's break loaded.
     if (date.Seconds < 0 || date.Day != m_currentBreakDate.Day || !BreakCueSD(date, true, false)) {
         BreakClearAt(date.Day == m_currentBreakDate.Day ? date : stoodOn, false);
     }
+}
+
+SDate cSplit::FirstBreakFromNow() const {
+    const SDate now = DateTimeHelper::NowSD();
+    // A day still to come has not started: its first break is the next one.
+    float from = m_currentBreakDate.Day > now.Day ? 0.0f : now.Seconds;
+    if (m_currentBreakDate.Day < now.Day) {
+        return m_currentBreakDate;
+    }
+    const int16_t index = GetFirstBreakIndexByTime(from);
+    return index > 0 ? SDate{m_currentBreakDate.Day, from} : m_currentBreakDate;
 }
 
 std::optional<LogImportJob::DayRead> cSplit::TakePreparedRead(int32_t LogDate) {

@@ -1,7 +1,7 @@
 // A log the scheduler delivers shortly before a break, taken in on a station of two splits whose
 // automation plays the breaks by the clock: a break the new log moves or adds ahead of the one the
-// station stood on airs at its time, one it removes does not air, and a break a master cued on
-// purpose stays cued while the new log holds it.
+// station stood on airs at its time (also ahead of a break a master cued), one it removes does not
+// air, and a break a master cued on purpose stays cued while the new log holds it.
 #include "MainWindowTest.h"
 
 #include "coordinator/cBreakAccount.h"
@@ -135,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Delivery{"Removed", {}, true, false, {}, {}},
                       Delivery{"MovedEarlierOnOneSplit", {25}, false, false, {25, 30}, {{1}, {2}}},
                       Delivery{"AddedBeforeOnOneSplit", {15, 30}, false, false, {15, 30}, {{1}, {1, 2}}},
-                      Delivery{"AddedBeforeABreakCuedOnPurpose", {15, 30}, true, true, {30}, {{1, 2}}}),
+                      // The station plays by its own clock: a break delivered ahead of the one
+                      // its master cued airs at its time, and the cued one after it.
+                      Delivery{"AddedBeforeABreakCuedOnPurpose", {15, 30}, true, true, {15, 30}, {{1, 2}, {1, 2}}}),
     [](const ::testing::TestParamInfo<Delivery>& info) { return info.param.Name; });
 
 // A break not played at its time (no automatic play: the master plays them) stays current

@@ -122,8 +122,10 @@ TEST_F(cAutomationLoopTest, NineHundredNinetyNineMinutesAreCountedInFull) {
     Tick();
 
     EXPECT_THAT(AppLogTraces(), ElementsAre("AppLog: " + DumpLine(At(0, 7))));
-    EXPECT_EQ(Current().Seconds, At(16, 52));
-    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(16, 52))));
+    // The break that comes next is the first one not yet settled: the first since the run began
+    // (at 10:00), late but within the allowance.
+    EXPECT_EQ(Current().Seconds, At(10, 7));
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(10, 7))));
 }
 
 TEST_F(cAutomationLoopTest, APausedBreakIsNeitherDumpedNorStartedAgain) {
@@ -222,8 +224,8 @@ TEST_F(cAutomationLoopTest, ABreakThatAiredEarlyIsNotAiredAgainWhenItTakesTheDro
     ASSERT_FALSE(Coordinator().LogRunning());
     ASSERT_TRUE(Coordinator().HasAired(SDate{m_day, At(10, 22)}));
     // Between two ticks the 10:07 break is cued back; at the next tick, exactly 10:22:00, it
-    // is 15 minutes late and dropped, and the break at or after now that takes its place is
-    // the one that aired early, due that very tick.
+    // is 15 minutes late and dropped, and the break due that very tick is the one that aired
+    // early: the station passes it and stands on the next that has not aired.
     ClockAt(10, 21, 59.9);
     Tick();
     ASSERT_TRUE(Coordinator().BreakCueSD(SDate{m_day, At(10, 7)}, true, false, 0, false));
@@ -234,7 +236,7 @@ TEST_F(cAutomationLoopTest, ABreakThatAiredEarlyIsNotAiredAgainWhenItTakesTheDro
     Tick();
 
     EXPECT_THAT(AppLogTraces(), ElementsAre("AppLog: " + DumpLine(At(10, 7))));
-    EXPECT_EQ(Current().Seconds, At(10, 22));
+    EXPECT_EQ(Current().Seconds, At(10, 37));
     EXPECT_FALSE(Coordinator().LogRunning());
     EXPECT_NE(Coordinator().LogStatus(), PlayerStatus::Playing);
     EXPECT_EQ(TraceCount("Start BreakPlay"), 0);

@@ -3,6 +3,7 @@
 // at the close and the extro, marker actions on the hardware lines and the engine's close
 // requests.
 #include "SplitTest.h"
+#include "foundation/BreakReferences.h"
 
 #include "foundation/PlayLogFile.h"
 #include "foundation/Tools45_Common.h"
@@ -36,6 +37,11 @@ public:
 };
 
 namespace {
+
+// The note's text of what a break whose items carry that one scheduler reference is.
+std::string ReferencesOf(const std::string& reference) {
+    return BreakReferences::Text({BreakReferences::HashOf(reference)});
+}
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -382,7 +388,8 @@ TEST_F(cSplitPlayerEventsTest, TheSplitNotesTheBreakItPlaysAndEachItemThatPlayed
     EXPECT_TRUE(again.Began(1, ten));
     EXPECT_THAT(again.Played(1, ten), ElementsAre(1));
     EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-14.txt"),
-              std::string(cAiredBreaks::FileHeader) + "\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\n");
+              std::string(cAiredBreaks::FileHeader) + "\r\nR\t1\t36000\t" + ReferencesOf("REF") +
+                  ";\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\n");
     m_splits.Aired = nullptr;
 }
 
@@ -431,7 +438,8 @@ TEST_F(cSplitPlayerEventsTest, AnItemEndingOnASplitGroupPlayerWhileTheBreakPlays
     Run(m_split, 3);
     EXPECT_THAT(aired.Played(1, ten), ElementsAre(1));
     EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-14.txt"),
-              std::string(cAiredBreaks::FileHeader) + "\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\n");
+              std::string(cAiredBreaks::FileHeader) + "\r\nR\t1\t36000\t" + ReferencesOf("REF") +
+                  ";\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\n");
     m_splits.Aired = nullptr;
 }
 
