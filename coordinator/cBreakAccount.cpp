@@ -180,9 +180,13 @@ cBreakAccount::Outcome cBreakAccount::OutcomeOf(const SDate& at) {
     if (!IsBreak(at)) {
         return Outcome::Open;
     }
+    // What is noted of it, at its time and where the scheduler moved it from: a break that aired
+    // under either time has aired, whatever came after.
     const Outcome noted = NotedOutcome(at);
-    if (noted == Outcome::Aired) {
-        return noted;
+    const std::optional<SDate> from = MovedFrom(at);
+    const Outcome moved = from ? NotedOutcome(*from) : Outcome::Open;
+    if (noted == Outcome::Aired || moved == Outcome::Aired) {
+        return Outcome::Aired;
     }
     if (m_broughtBack.count({at.Day, TimeKey(at.Seconds)}) != 0) {
         return Outcome::Open;
@@ -190,10 +194,8 @@ cBreakAccount::Outcome cBreakAccount::OutcomeOf(const SDate& at) {
     if (noted != Outcome::Open) {
         return noted;
     }
-    if (const std::optional<SDate> from = MovedFrom(at)) {
-        if (const Outcome moved = NotedOutcome(*from); moved != Outcome::Open) {
-            return moved;
-        }
+    if (moved != Outcome::Open) {
+        return moved;
     }
     if (IsPassed(at)) {
         return Outcome::PassedOver;
@@ -361,9 +363,21 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster) {
         return;
     }
     for (const auto& [time, references] : roster.Breaks) {
-        if (references.empty() || NotedOutcome(SDate{roster.Day, time}) != Outcome::Open) {
-            // Known by its own time.
+        if (references.empty()) {
             continue;
+        }
+        const SDate at{roster.Day, time};
+        const Outcome own = NotedOutcome(at);
+        if (own != Outcome::Open) {
+            // A break the note knows at its own time is that break whatever adverts the scheduler
+            // gives it there: it is known by those too, so that it is followed where it moves next.
+            const BreakReferences::Set kept = aired->References(n, at);
+            if (!BreakReferences::AllAmong(references, kept)) {
+                aired->NoteReferences(n, at, BreakReferences::Joined(kept, references));
+            }
+            if (own == Outcome::Aired) {
+                continue;
+            }
         }
         float nearest = -1.0f;
         for (const float known : aired->TimesKeeping(n, roster.Day, references)) {
@@ -541,8 +555,9 @@ void cBreakAccount::Named(const std::vector<SDate>& breaks) {
 }
 
 void cBreakAccount::PassOver(const SDate& at, By by) {
-    // A break that began aired, or was cut, in a play of its own.
-    if (NotedOutcome(at) == Outcome::Aired) {
+    // A break that began aired, or was cut, in a play of its own (under this time or before the
+    // scheduler moved it).
+    if (Aired(at)) {
         return;
     }
     if (DateTimeHelper::SecondsSince(at) >= 0) {
@@ -585,7 +600,7 @@ void cBreakAccount::NoteDueBreaks() {
         }
     }
     for (const Passed& passed : due) {
-        if (NotedOutcome(passed.At) != Outcome::Aired) {
+        if (!Aired(passed.At)) {
             TraceAccount("the " + When(passed.At) + " break passed over came due");
             LeaveOut(passed.At, passed.Who);
         }
