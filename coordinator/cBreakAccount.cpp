@@ -353,50 +353,95 @@ cBreakAccount::SplitRoster cBreakAccount::Refresh(int16_t n) {
     }
     std::stable_sort(roster.Breaks.begin(), roster.Breaks.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    BuildMovedFrom(n, roster);
+    BuildMovedFrom(n, roster, old.Day == day ? old : SplitRoster{});
     return old;
 }
 
-void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster) {
+void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRoster& old) {
     cAiredBreaks* aired = m_splits.AiredBreaks();
     if (aired == nullptr || roster.Day <= 0) {
         return;
     }
+    const int32_t day = roster.Day;
+    // Where each reference of the log stands now: a reference names one break of it.
+    std::unordered_map<uint64_t, float> standing;
     for (const auto& [time, references] : roster.Breaks) {
-        if (references.empty()) {
-            continue;
+        for (const uint64_t reference : references) {
+            standing.emplace(reference, time);
         }
-        const SDate at{roster.Day, time};
-        const Outcome own = NotedOutcome(at);
-        if (own != Outcome::Open) {
-            // A break the note knows at its own time is that break whatever adverts the scheduler
-            // gives it there: it is known by those too, so that it is followed where it moves next.
-            const BreakReferences::Set kept = aired->References(n, at);
-            if (!BreakReferences::AllAmong(references, kept)) {
-                aired->NoteReferences(n, at, BreakReferences::Joined(kept, references));
+    }
+    const auto standsAt = [&standing](const BreakReferences::Set& references) -> std::optional<float> {
+        for (const uint64_t reference : references) {
+            if (const auto found = standing.find(reference); found != standing.end()) {
+                return found->second;
             }
-            if (own == Outcome::Aired) {
+        }
+        return std::nullopt;
+    };
+    // Keeps the split's references of the break the note knows at `known`, so that it is followed
+    // wherever the scheduler moves it next.
+    const auto keep = [&](float known, const BreakReferences::Set& references) {
+        const SDate at{day, known};
+        const BreakReferences::Set kept = aired->References(n, at);
+        if (!references.empty() && !BreakReferences::AllAmong(references, kept) && NotedOutcome(at) != Outcome::Open) {
+            aired->NoteReferences(n, at, BreakReferences::Joined(kept, references));
+        }
+    };
+    for (const auto& [time, references] : roster.Breaks) {
+        const SDate at{day, time};
+        const BreakReferences::Set noted = aired->References(n, at);
+        if (!noted.empty()) {
+            if (references.empty() || BreakReferences::Share(references, noted)) {
+                keep(time, references);
+                continue;
+            }
+            // What stood here stands elsewhere now: the scheduler moved it, and put another break
+            // at its time, which is not the one the note knows here.
+            if (const std::optional<float> where = standsAt(noted); where && *where != time) {
+                roster.MovedAway.insert(TimeKey(time));
+            } else {
+                // What stood here is gone from the log: the scheduler gave its time other adverts,
+                // and the break at that time is the one it was.
+                keep(time, references);
                 continue;
             }
         }
+        // A break the note knows by these references at another time, no longer there: moved.
         float nearest = -1.0f;
-        for (const float known : aired->TimesKeeping(n, roster.Day, references)) {
-            if (known == time) {
-                continue;
-            }
-            // Still at its own time in this log: the break here is another that shares no
-            // reference with it, not that break moved.
-            const BreakReferences::Set kept = aired->References(n, SDate{roster.Day, known});
-            const auto [first, last] = EntriesAt(roster.Breaks, known);
-            const bool stillThere = std::any_of(
-                first, last, [&kept](const auto& entry) { return BreakReferences::Share(entry.second, kept); });
-            if (!stillThere && (nearest < 0.0f || std::fabs(known - time) < std::fabs(nearest - time))) {
+        for (const float known : references.empty() ? std::vector<float>{}
+                                                    : aired->TimesKeeping(n, day, references)) {
+            const std::optional<float> where = standsAt(aired->References(n, SDate{day, known}));
+            if (known != time && (!where || *where == time) &&
+                (nearest < 0.0f || std::fabs(known - time) < std::fabs(nearest - time))) {
                 nearest = known;
+            }
+        }
+        // Else the break that stood at this time before the change, where it was one the scheduler
+        // moved here and what it was is gone from the log: given other adverts, it is still that break.
+        if (nearest < 0.0f && !roster.MovedAway.count(TimeKey(time))) {
+            if (const auto before = old.MovedFrom.find(TimeKey(time)); before != old.MovedFrom.end()) {
+                const std::optional<float> where = standsAt(aired->References(n, SDate{day, before->second}));
+                if (!where || *where == time) {
+                    nearest = before->second;
+                }
             }
         }
         if (nearest >= 0.0f) {
             roster.MovedFrom[TimeKey(time)] = nearest;
+            keep(nearest, references);
         }
+    }
+    // A break the scheduler moved away from a time at which it put another: what is known of it
+    // goes with it to its new time, and the note of the old time starts afresh for the other, so
+    // that each is known apart, in this run and after a start.
+    for (const uint32_t key : roster.MovedAway) {
+        float time = 0;
+        std::memcpy(&time, &key, sizeof time);
+        const SDate at{day, time};
+        if (const std::optional<float> where = standsAt(aired->References(n, at))) {
+            aired->NoteMoved(n, at, SDate{day, *where});
+        }
+        aired->NoteOtherBreak(n, at);
     }
 }
 
@@ -659,6 +704,10 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
         // Breaks new to the station's logs: none of its splits held one at that time, and this
         // split's log held none that the scheduler moved there.
         const auto heldBefore = [&](float time, const BreakReferences::Set& references) {
+            // Another break at the time of one the scheduler moved away is new.
+            if (roster.MovedAway.count(TimeKey(time)) != 0) {
+                return false;
+            }
             const auto [first, last] = EntriesAt(before->Breaks, time);
             if (first != last) {
                 return true;
@@ -689,12 +738,17 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
             }
             previous = time;
             const SDate at{day, time};
-            if (heldBefore(time, references) || OutcomeOf(at) != Outcome::Open) {
+            // Noted already (at its time or before the scheduler moved it), or passed over: known.
+            // One the run began after (or moved on from) is named all the same.
+            const std::optional<SDate> from = MovedFrom(at);
+            if (heldBefore(time, references) || NotedOutcome(at) != Outcome::Open ||
+                (from && NotedOutcome(*from) != Outcome::Open) || IsPassed(at)) {
                 continue;
             }
             const double since = DateTimeHelper::SecondsSince(at);
-            if (since > 0 && since >= allowed) {
-                // Delivered after its time, and past the late allowance where there is one.
+            if (since > 0 && (since >= allowed || BeforeStart(at))) {
+                // Delivered after its time, and past the late allowance where there is one (or of a
+                // time before this run began, which the station was not there to air).
                 Tools45_Common::WriteAppLog("Split " + std::to_string(n), DeliveredLateText(at));
                 late.push_back(at);
             } else if (!ownClock && m_cuedBy != By::None && IsBreak(current) &&

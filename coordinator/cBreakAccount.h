@@ -128,6 +128,9 @@ private:
         // The breaks the scheduler moved here from a break the note knows: the time in force
         // (its bits) to the time the note knows it by.
         std::unordered_map<uint32_t, float> MovedFrom;
+        // The times (their bits) whose break the note knew was moved away by the scheduler when the
+        // roster was made: the break at such a time is another, new to the log.
+        std::set<uint32_t> MovedAway;
         bool Built = false;
     };
     // A break a command passed over before its time: left out when its time comes.
@@ -146,7 +149,10 @@ private:
     bool BreakOnAir() const;
     // The split's roster made current; the roster it replaced.
     SplitRoster Refresh(int16_t split);
-    void BuildMovedFrom(int16_t split, SplitRoster& roster);
+    // Tells each break of the split's roster apart from the breaks the note knows: at its own time,
+    // moved there from another, or another break at a time whose break was moved away. old is the
+    // roster of the same day before the change.
+    void BuildMovedFrom(int16_t split, SplitRoster& roster, const SplitRoster& old);
     // The times of the day's breaks over every split that stands on that day, in order, each once.
     std::vector<float> DayTimes(int32_t day);
     // Some split standing on that day holds a break at that time.

@@ -32,6 +32,8 @@
 //   "R <split> <time> <refs>;"   what the split's part of the break is: its scheduler references
 //                                that name it alone in its log (BreakReferences::Text); the last
 //                                line of a part counts
+//   "X <split> <time>;"          the split's part at that time is another break from here on: the
+//                                lines before of the part, and the break's "N" and "L", no longer count
 // the fields apart by one tab, the time being the break's time of day in seconds as the split's
 // log gives it, written so that it reads back as that very number. The ";" ends a whole note: a
 // line a stop cut short in its write, ended by the next write's line end, is no note (without
@@ -108,6 +110,14 @@ void PutReferences(std::string& out, int16_t split, std::string_view time,
     out += time;
     out += '\t';
     out += BreakReferences::Text(references);
+    out += kEndMark;
+}
+
+void PutOther(std::string& out, int16_t split, std::string_view time) {
+    out += "X\t";
+    out += SplitText(split);
+    out += '\t';
+    out += time;
     out += kEndMark;
 }
 
@@ -241,6 +251,11 @@ bool ParseLine(const char* at, const char* end, NoteLine& line, LastTime& last) 
             return false;
         }
         break;
+    case 'X':
+        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time, last)) {
+            return false;
+        }
+        break;
     case 'P':
         if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time, last) ||
             !Tab(at, end) || !ReadField(at, end, line.Place) || line.Place < 1) {
@@ -272,7 +287,7 @@ bool ParseLine(const char* at, const char* end, NoteLine& line, LastTime& last) 
     default:
         return false;
     }
-    const bool ofSplit = line.Kind == 'B' || line.Kind == 'P' || line.Kind == 'R';
+    const bool ofSplit = line.Kind == 'B' || line.Kind == 'P' || line.Kind == 'R' || line.Kind == 'X';
     if (ofSplit && (line.Split < 1 || line.Split > cAiredBreaks::MostSplits)) {
         return false;
     }
@@ -506,6 +521,77 @@ bool cAiredBreaks::Named(const SDate& breakDate) {
 cAiredBreaks::By cAiredBreaks::LeftOutBy(const SDate& breakDate) {
     const Break* entry = Find(breakDate);
     return entry != nullptr ? entry->LeftOutBy : By::None;
+}
+
+void cAiredBreaks::NoteMoved(int16_t split, const SDate& from, const SDate& to) {
+    if (split < 1 || split > MostSplits || !IsBreakOfDay(from) || !IsBreakOfDay(to) || from.Day != to.Day) {
+        return;
+    }
+    const Break* known = Find(from);
+    if (known == nullptr) {
+        return;
+    }
+    // A copy: the entry of the new time may be made in the same map.
+    const Break moved = *known;
+    Break& entry = Entry(to);
+    SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
+    if (part.Began || !part.Played.empty() || !part.References.empty()) {
+        return;
+    }
+    const SplitPart& was = moved.Splits[static_cast<std::size_t>(split)];
+    const std::string time = TimeText(to.Seconds);
+    std::vector<std::string> lines;
+    if (!was.References.empty()) {
+        PutReferences(lines.emplace_back(), split, time, was.References);
+        KeepReferences(DayOf(to.Day), TimeKey(to.Seconds), entry, split, was.References);
+    }
+    if (was.Began) {
+        PutBegan(lines.emplace_back(), split, time);
+        part.Began = true;
+        entry.AnyBegan = true;
+    }
+    for (const int32_t place : was.Played) {
+        PutPlayed(lines.emplace_back(), split, time, place);
+        AddPlace(part.Played, place);
+        entry.AnyBegan = true;
+    }
+    // After the plays, as a whole write puts them: a "B" read after them would clear them.
+    if (moved.Named && !entry.Named) {
+        PutNamed(lines.emplace_back(), time);
+        entry.Named = true;
+    }
+    if (moved.LeftOutBy != By::None && entry.LeftOutBy == By::None) {
+        PutLeftOut(lines.emplace_back(), time, moved.LeftOutBy);
+        entry.LeftOutBy = moved.LeftOutBy;
+    }
+    if (!lines.empty()) {
+        Append(to.Day, lines);
+    }
+}
+
+void cAiredBreaks::ForgetPart(Day& day, uint32_t key, Break& entry, int16_t split) {
+    KeepReferences(day, key, entry, split, {});
+    SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
+    part.Began = false;
+    part.Played.clear();
+    entry.Named = false;
+    entry.LeftOutBy = By::None;
+    entry.AnyBegan = std::any_of(entry.Splits.begin(), entry.Splits.end(),
+                                 [](const SplitPart& other) { return other.Began || !other.Played.empty(); });
+}
+
+void cAiredBreaks::NoteOtherBreak(int16_t split, const SDate& breakDate) {
+    if (split < 1 || split > MostSplits || !IsBreakOfDay(breakDate)) {
+        return;
+    }
+    Break* entry = Find(breakDate);
+    if (entry == nullptr) {
+        return;
+    }
+    ForgetPart(DayOf(breakDate.Day), TimeKey(breakDate.Seconds), *entry, split);
+    std::string line;
+    PutOther(line, split, TimeText(breakDate.Seconds));
+    Append(breakDate.Day, {line});
 }
 
 BreakReferences::Set cAiredBreaks::References(int16_t split, const SDate& breakDate) {

@@ -105,6 +105,16 @@ public:
     bool Named(const SDate& breakDate);
     // Who left the break out (None: nobody did, or it began again since).
     By LeftOutBy(const SDate& breakDate);
+    // The scheduler moved the split's part of the break from one time to another: what is known of
+    // it (its play begun, the places that played, what it is) and of the break (named, left out
+    // by whom) is noted at its new time too, so that the new time is that break whatever comes to
+    // stand at the old one, in this run and after a start. Nothing when the new time has notes of
+    // the split's own already.
+    void NoteMoved(int16_t split, const SDate& from, const SDate& to);
+    // The split's part of the break at that time is another break from now on (the scheduler moved
+    // the one noted there away, NoteMoved, and put another at its time): what was noted of the part
+    // is forgotten, and so is whether the break was named or left out.
+    void NoteOtherBreak(int16_t split, const SDate& breakDate);
     // The references kept of the split's part of the break (none when none were kept).
     BreakReferences::Set References(int16_t split, const SDate& breakDate);
     // The times of the day's breaks whose kept references of the split's part include every one
@@ -169,6 +179,8 @@ private:
     };
 
     Day& DayOf(int32_t day);
+    // Forgets what was noted of the split's part (another break stands at its time now).
+    static void ForgetPart(Day& day, uint32_t key, Break& entry, int16_t split);
     // Keeps the references of the split's part in the break and in the day's index.
     static void KeepReferences(Day& day, uint32_t key, Break& entry, int16_t split,
                                BreakReferences::Set references);

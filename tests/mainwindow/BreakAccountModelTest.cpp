@@ -280,7 +280,7 @@ protected:
         }
         const float now = DateTimeHelper::NowSD().Seconds;
         Break* chosen = inForce.empty() ? nullptr : inForce[static_cast<std::size_t>(pick(0, static_cast<int>(inForce.size()) - 1))];
-        switch (chosen == nullptr ? 1 : pick(0, 3)) {
+        switch (chosen == nullptr ? 1 : pick(0, 4)) {
         case 0: {
             // Moved, with its references: earlier, later, behind the clock or ahead.
             const float from = chosen->Time;
@@ -301,18 +301,38 @@ protected:
             chosen->InForce = false;
             History += "\n  " + Clock() + " delivery removes K" + std::to_string(chosen->Id);
             break;
+        case 3: {
+            // Moved, and a new break put at the time it had: that one is another break.
+            const float from = chosen->Time;
+            const int moved = chosen->Id;
+            chosen->Time = FreshTime(chosen->Time, random);
+            chosen->TimesHad.push_back(chosen->Time);
+            TimesUsed.insert(chosen->Time);
+            const bool longBreak = pick(0, 5) == 0;
+            Break& added = Model.emplace_back();
+            added.Id = NextId++;
+            added.Time = from;
+            added.Long = longBreak;
+            added.TimesHad.push_back(from);
+            History += "\n  " + Clock() + " delivery moves K" + std::to_string(moved) + " from " +
+                       DateTimeHelper::SecondsToText(from, 2) + " and puts K" + std::to_string(added.Id) + " there";
+            break;
+        }
         default: {
             // Other adverts at the same time: the time tells the break.
             chosen->InForce = false;
+            const int old = chosen->Id;
+            const float time = chosen->Time;
+            const bool longBreak = chosen->Long;
             Break& replaced = Model.emplace_back();
             replaced.Id = NextId++;
-            replaced.Time = chosen->Time;
-            replaced.TimesHad = {chosen->Time};
-            replaced.Long = chosen->Long;
+            replaced.Time = time;
+            replaced.TimesHad = {time};
+            replaced.Long = longBreak;
             // The same break, known by its time: what became of the old one (or of the one it
             // took the time of in its turn) is its.
-            SameBreak[replaced.Id] = SameBreak.count(chosen->Id) != 0 ? SameBreak[chosen->Id] : chosen->Id;
-            History += "\n  " + Clock() + " delivery gives K" + std::to_string(chosen->Id) + "'s time to K" +
+            SameBreak[replaced.Id] = Root(old);
+            History += "\n  " + Clock() + " delivery gives K" + std::to_string(old) + "'s time to K" +
                        std::to_string(replaced.Id);
             break;
         }
