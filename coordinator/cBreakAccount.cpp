@@ -23,7 +23,7 @@ constexpr float kDaySeconds = 86400.0f;
 constexpr std::size_t kDaysLeftKept = 3;
 
 void TraceAccount(const std::string& text) {
-    if (getenv("ACCOUNT_DEBUG")) fprintf(stderr, "ACCOUNT %s\n", text.c_str());
+    if (getenv("ACCOUNT_DEBUG")) fprintf(stderr, "ACCOUNT %s %s\n", DateTimeHelper::FormatSD(DateTimeHelper::NowSD(), 2).c_str(), text.c_str());
     twGeneral::DebugLog("cBreakAccount: " + text, 5, 0);
 }
 
@@ -593,6 +593,7 @@ void cBreakAccount::Named(const std::vector<SDate>& breaks) {
         return;
     }
     for (const SDate& at : breaks) {
+        TraceAccount("the " + When(at) + " break is named");
         m_broughtBack.erase({at.Day, TimeKey(at.Seconds)});
         NoteReferencesOf(at);
     }
@@ -710,7 +711,15 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
             }
             const auto [first, last] = EntriesAt(before->Breaks, time);
             if (first != last) {
-                return true;
+                // The break that stood here: unless it shares nothing with this one and stands
+                // elsewhere now (the scheduler moved it and put this one at its time).
+                const BreakReferences::Set& was = first->second;
+                if (references.empty() || was.empty() || BreakReferences::Share(was, references)) {
+                    return true;
+                }
+                return std::none_of(roster.Breaks.begin(), roster.Breaks.end(), [&was](const auto& entry) {
+                    return BreakReferences::Share(entry.second, was);
+                });
             }
             for (int16_t other = 1; other <= m_splits.NumberSplits(); ++other) {
                 const SplitRoster& otherRoster = m_rosters[static_cast<std::size_t>(other)];

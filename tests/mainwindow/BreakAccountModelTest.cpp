@@ -14,6 +14,7 @@
 #include "foundation/cAiredBreaks.h"
 #include "mainwindow/cAutomationLoop.h"
 #include "mainwindow/cStartupBreakReport.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/FileHelper.h"
 
 #include <cmath>
@@ -155,6 +156,15 @@ protected:
         Coordinator().BreakCueSD(next.Day > 0 ? next : LumoraNet4_CommonFN::GetFirstBreak(started), false, true, 0,
                                  false);
         cStartupBreakReport::Report(Coordinator(), started);
+        if (std::getenv("ACCOUNT_DEBUG")) {
+            BufferedLogWriter::FlushAll();
+            for (const std::string& text : NewTraceTexts()) {
+                if (text.find("ADT") != std::string::npos || text.find("before the start") != std::string::npos) {
+                    History += "\n      [" + text + "]";
+                }
+            }
+            ClearRecords();
+        }
         Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
     }
 
@@ -350,7 +360,11 @@ protected:
         RestartCoordinator();
         Clock::Advance(down);
         if (DeliveryWaiting) {
+            // The scheduler's files are newer than the working copies: the start copies them.
             DeliveryWaiting = false;
+            for (int16_t n = 1; n <= 2; ++n) {
+                Touch(WorkingLog(n, kDay), -(100 + Deliveries));
+            }
             WriteLogs(-Deliveries);
             ++Deliveries;
         }
