@@ -748,18 +748,21 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
             previous = time;
             const SDate at{day, time};
             // Noted already (at its time or before the scheduler moved it), or passed over: known.
-            // One the run began after (or moved on from) is named all the same.
             const std::optional<SDate> from = MovedFrom(at);
-            if (heldBefore(time, references) || NotedOutcome(at) != Outcome::Open ||
-                (from && NotedOutcome(*from) != Outcome::Open) || IsPassed(at)) {
+            if (NotedOutcome(at) != Outcome::Open || (from && NotedOutcome(*from) != Outcome::Open) ||
+                IsPassed(at)) {
                 continue;
             }
+            const bool isNew = !heldBefore(time, references);
             const double since = DateTimeHelper::SecondsSince(at);
-            if (since > 0 && (since >= allowed || BeforeStart(at))) {
-                // Delivered after its time, and past the late allowance where there is one (or of a
-                // time before this run began, which the station was not there to air).
+            if (since > 0 && ((isNew && since >= allowed) || BeforeStart(at))) {
+                // Delivered after its time, and past the late allowance where there is one; or
+                // delivered (or moved there) for a time before this run began, which the station
+                // was not there to air.
                 Tools45_Common::WriteAppLog("Split " + std::to_string(n), DeliveredLateText(at));
                 late.push_back(at);
+            } else if (!isNew) {
+                continue;
             } else if (!ownClock && m_cuedBy != By::None && IsBreak(current) &&
                        DateTimeHelper::IsEqualSD(current, m_cuedOnPurpose) &&
                        DateTimeHelper::IsEarlier(at, current)) {

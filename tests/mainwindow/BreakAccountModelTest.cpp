@@ -18,6 +18,7 @@
 #include "platform/FileHelper.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -59,6 +60,9 @@ protected:
         bool Long = false;
         bool InForce = true;
         std::vector<float> TimesHad;
+        // Delivered while the station stood on the next day's logs, having aired the day's last
+        // break: today's log is not looked at again then (not required of the account).
+        bool DeliveredWhileAway = false;
     };
     struct Start {
         int Id = 0;
@@ -76,6 +80,7 @@ protected:
             AddBreak(kFirstBreak + kBreakGap * static_cast<float>(n), n % 7 == 3);
         }
         WriteLogs(100);
+        Delivered();
         SetNowLocal(2026, 12, 14, 9, 59, 50);
         StartProgram();
     }
@@ -160,7 +165,7 @@ protected:
             BufferedLogWriter::FlushAll();
             for (const std::string& text : NewTraceTexts()) {
                 if (text.find("ADT") != std::string::npos || text.find("before the start") != std::string::npos) {
-                    History += "\n      [" + text + "]";
+                    Say("\n      [" + text + "]");
                 }
             }
             ClearRecords();
@@ -170,12 +175,23 @@ protected:
 
     void NoteStart(bool byCommand) {
         const SDate current = Coordinator().GetCurrentBreakDate();
-        const Break* b = current.Day == kDay ? InForceAt(current.Seconds) : nullptr;
+        // The break of the logs the station took in last (a delivery may wait for the break on air).
+        const auto known = current.Day == kDay ? OnTheStation.find(current.Seconds) : OnTheStation.end();
+        const int id = known != OnTheStation.end() ? known->second : -1;
         // Counted for the break first known at that time: one given the time of another is that break.
-        Starts.push_back({b != nullptr ? Root(b->Id) : -1, current.Seconds, DateTimeHelper::NowSD(), byCommand});
-        History += "\n    " + Clock() + " starts " + DateTimeHelper::FormatSD(current, 2) +
-                   (b != nullptr ? " (K" + std::to_string(b->Id) + ")" : " (no break of the model)") +
-                   (byCommand ? " by the command" : "");
+        Starts.push_back({id >= 0 ? Root(id) : -1, current.Seconds, DateTimeHelper::NowSD(), byCommand});
+        Say("\n    " + Clock() + " starts " + DateTimeHelper::FormatSD(current, 2) +
+            (id >= 0 ? " (K" + std::to_string(id) + ")" : " (no break of the model)") +
+            (byCommand ? " by the command" : ""));
+    }
+    // What the station's logs hold: the model as last delivered.
+    void Delivered() {
+        OnTheStation.clear();
+        for (const Break& b : Model) {
+            if (b.InForce) {
+                OnTheStation[b.Time] = b.Id;
+            }
+        }
     }
     void Run(double seconds) {
         RunAutomation(*Loop, seconds, [this](const SDate&) { NoteStart(false); });
@@ -185,16 +201,31 @@ protected:
     }
     void Deliver() {
         DeliveryWaiting = false;
+        if (Coordinator().GetCurrentBreakDate().Day != kDay) {
+            for (Break& b : Model) {
+                if (Touched.count(b.Id) != 0) {
+                    b.DeliveredWhileAway = true;
+                }
+            }
+        }
+        Touched.clear();
         for (int16_t n = 1; n <= 2; ++n) {
             Touch(WorkingLog(n, kDay), -(100 + Deliveries));
         }
         WriteLogs(-Deliveries);
         ++Deliveries;
         CheckLogFiles();
+        Delivered();
     }
     int Root(int id) const {
         const auto same = SameBreak.find(id);
         return same != SameBreak.end() ? same->second : id;
+    }
+    void Say(const std::string& text) {
+        History += text;
+        if (std::getenv("ACCOUNT_DEBUG")) {
+            std::fprintf(stderr, "%s\n", text.c_str() + 1);
+        }
     }
     static std::string Clock() { return DateTimeHelper::FormatSD(DateTimeHelper::NowSD(), 2).substr(11); }
 
@@ -274,7 +305,7 @@ protected:
                 break;
             }
         }
-        History += "\n  " + Clock() + " " + cAiredBreaks::ByText(by) + " " + what;
+        Say("\n  " + Clock() + " " + cAiredBreaks::ByText(by) + " " + what);
         if (played && Coordinator().LogRunning()) {
             NoteStart(true);
         }
@@ -297,19 +328,21 @@ protected:
             chosen->Time = FreshTime(chosen->Time, random);
             chosen->TimesHad.push_back(chosen->Time);
             TimesUsed.insert(chosen->Time);
-            History += "\n  " + Clock() + " delivery moves K" + std::to_string(chosen->Id) + " from " +
-                       DateTimeHelper::SecondsToText(from, 2) + " to " + DateTimeHelper::SecondsToText(chosen->Time, 2);
+            Touched.insert(chosen->Id);
+            Say("\n  " + Clock() + " delivery moves K" + std::to_string(chosen->Id) + " from " +
+                       DateTimeHelper::SecondsToText(from, 2) + " to " + DateTimeHelper::SecondsToText(chosen->Time, 2));
             break;
         }
         case 1: {
             const Break& added = AddBreak(FreshTime(now + 30, random), pick(0, 5) == 0);
-            History += "\n  " + Clock() + " delivery adds K" + std::to_string(added.Id) + " at " +
-                       DateTimeHelper::SecondsToText(added.Time, 2);
+            Touched.insert(added.Id);
+            Say("\n  " + Clock() + " delivery adds K" + std::to_string(added.Id) + " at " +
+                       DateTimeHelper::SecondsToText(added.Time, 2));
             break;
         }
         case 2:
             chosen->InForce = false;
-            History += "\n  " + Clock() + " delivery removes K" + std::to_string(chosen->Id);
+            Say("\n  " + Clock() + " delivery removes K" + std::to_string(chosen->Id));
             break;
         case 3: {
             // Moved, and a new break put at the time it had: that one is another break.
@@ -324,8 +357,10 @@ protected:
             added.Time = from;
             added.Long = longBreak;
             added.TimesHad.push_back(from);
-            History += "\n  " + Clock() + " delivery moves K" + std::to_string(moved) + " from " +
-                       DateTimeHelper::SecondsToText(from, 2) + " and puts K" + std::to_string(added.Id) + " there";
+            Touched.insert(moved);
+            Touched.insert(added.Id);
+            Say("\n  " + Clock() + " delivery moves K" + std::to_string(moved) + " from " +
+                       DateTimeHelper::SecondsToText(from, 2) + " and puts K" + std::to_string(added.Id) + " there");
             break;
         }
         default: {
@@ -342,8 +377,9 @@ protected:
             // The same break, known by its time: what became of the old one (or of the one it
             // took the time of in its turn) is its.
             SameBreak[replaced.Id] = Root(old);
-            History += "\n  " + Clock() + " delivery gives K" + std::to_string(old) + "'s time to K" +
-                       std::to_string(replaced.Id);
+            Touched.insert(replaced.Id);
+            Say("\n  " + Clock() + " delivery gives K" + std::to_string(old) + "'s time to K" +
+                       std::to_string(replaced.Id));
             break;
         }
         }
@@ -355,18 +391,20 @@ protected:
 
     void Restart(std::mt19937& random) {
         const double down = std::uniform_int_distribution<int>(0, 600)(random) / 10.0;
-        History += "\n  " + Clock() + " stops, down " + std::to_string(down) + " s";
+        Say("\n  " + Clock() + " stops, down " + std::to_string(down) + " s");
         Loop.reset();
         RestartCoordinator();
         Clock::Advance(down);
         if (DeliveryWaiting) {
             // The scheduler's files are newer than the working copies: the start copies them.
             DeliveryWaiting = false;
+            Touched.clear();
             for (int16_t n = 1; n <= 2; ++n) {
                 Touch(WorkingLog(n, kDay), -(100 + Deliveries));
             }
             WriteLogs(-Deliveries);
             ++Deliveries;
+            Delivered();
         }
         StartProgram();
     }
@@ -382,12 +420,12 @@ protected:
             if (index > 0) {
                 const float time = split.GetBreakTime(index);
                 split.SaveBreakIntoLog(time, split.GetBreak(index, 0, false));
-                History += "\n  " + Clock() + " split " + std::to_string(n) + " saves its " +
-                           DateTimeHelper::SecondsToText(time, 2) + " break";
+                Say("\n  " + Clock() + " split " + std::to_string(n) + " saves its " +
+                           DateTimeHelper::SecondsToText(time, 2) + " break");
             }
         } else {
             split.UpdateSettings(true);
-            History += "\n  " + Clock() + " split " + std::to_string(n) + " settings applied";
+            Say("\n  " + Clock() + " split " + std::to_string(n) + " settings applied");
         }
     }
 
@@ -419,6 +457,9 @@ protected:
     std::map<int, int> SameBreak;
     int NextId = 1;
     int32_t Deliveries = 0;
+    std::map<float, int> OnTheStation;
+    // The breaks the delivery waiting changes.
+    std::set<int> Touched;
     bool DeliveryWaiting = false;
     std::vector<Start> Starts;
     std::string History;
@@ -447,6 +488,10 @@ TEST_P(BreakAccountModelTest, EveryBreakOfTheDayAirsOnceOrIsNamedWhateverHappens
     // What the sequence set going ends, and every break's time and late allowance pass.
     while (DateTimeHelper::NowSD().Seconds < kRunEnd) {
         Run(10);
+        if (std::getenv("ACCOUNT_DEBUG")) {
+            Say("\n  " + Clock() + " stands on " + DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2) +
+                       ", next " + DateTimeHelper::FormatSD(Coordinator().NextBreak(), 2));
+        }
     }
     // Settled as the start after a stop would find it.
     Loop.reset();
@@ -472,7 +517,7 @@ TEST_P(BreakAccountModelTest, EveryBreakOfTheDayAirsOnceOrIsNamedWhateverHappens
         ++automatic[start.Id];
     }
     for (const Break& b : Model) {
-        if (!b.InForce) {
+        if (!b.InForce || b.DeliveredWhileAway) {
             continue;
         }
         const int aired = automatic[Root(b.Id)] + commanded[Root(b.Id)];
