@@ -24,6 +24,11 @@
 //   peer handler on the stack.
 // - The hardware manager's last event pass when its window unloads: it runs from the main
 //   window's shut-down, after the links are closed.
+//
+// A stop (a signal, File > Exit, a log-out) may come in any of these loops. It releases nothing
+// there: the code below the loop holds the windows and splits it came from and runs on once the
+// loop ends. It closes the windows that stand, ends every loop (EndAll) and the program shuts
+// down when control is back at the top.
 #pragma once
 
 class QObject;
@@ -41,6 +46,19 @@ public:
 
 // How many nested loops are running now.
 int Depth();
+
+// A handler runs below an event loop other than the program's own: a nested loop marked by a
+// Scope, or a dialog's or menu's own loop (an event loop opened inside the program's).
+bool Inside();
+
+// Ends every event loop now running, the program's own among them, and keeps a new one from
+// running (QCoreApplication::exit): the program is stopping, and whatever stands below each
+// loop runs on to its end without another turn of events. A wait that pumps events itself
+// (Process::WaitForEndRunningEvents) ends as well.
+void EndAll();
+// True once EndAll was called (until the tests reset it).
+bool Ending();
+void ResetForTests();
 
 // Deletes the object once control is back in the outermost event loop, and never inside a
 // nested one. An object deleted meanwhile by its parent is skipped.

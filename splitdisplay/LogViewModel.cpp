@@ -106,6 +106,8 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
         currentY += RowGap;
         DisplayRow row;
         row.BreakIndex = index;
+        row.Time = t;
+        row.References = split.GetBreakReferences(index);
         row.Top = currentY;
         AddText(picture, 60, currentY, mismatch ? Black : red,
                 DateTimeHelper::SecondsToText(t, 1).substr(0, 5));

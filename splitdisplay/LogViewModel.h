@@ -4,6 +4,7 @@
 #pragma once
 
 #include "playout/ItemList.h"
+#include "split/BreakReferences.h"
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,11 @@ struct DisplayRow {
     // The break's index in this window's split; below 1 where the split has no break at the
     // row's time.
     int16_t BreakIndex = 0;
+    // The row's time of day, and what the split's break there is apart from its time (its
+    // BreakReferences), as the split's log held them when the row was drawn: a log taken in
+    // since may hold another break at that index.
+    float Time = -1;
+    BreakReferences::Set References;
 };
 
 // One thing drawn, in twips; colours &HBBGGRR (or a system colour, ControlUnits).

@@ -363,6 +363,8 @@ void SplitDisplayController::DrawLog(bool jumpToCurrentBreak) {
     // at the folder answers them all, not a look at the disk for each.
     const MediaLibrary::Batch lookups(MediaDatabase.get());
     DisplayRows.assign(1, DisplayRow{});
+    DisplayRowsStamp = m_split->BreaksStamp();
+    DisplayRowsDay = current.Day;
     if (::Splits != nullptr) {
         LogViewModel(*m_logView, colours)
             .DrawRows(*m_split, *::Splits, *Settings, DisplayBreakTime, picture, DisplayRows);
@@ -420,9 +422,24 @@ void SplitDisplayController::PopupBreakMenuOfRow(int16_t r) {
     if (m_logView != nullptr) {
         m_logView->ShowHighlight(row.Top, row.Bottom);
     }
-    const float seconds = m_split->GetBreakTime(row.BreakIndex);
-    if (MainWindowServices != nullptr) {
-        MainWindowServices->PopupBreakMenu(seconds);
+    // The break as the row shows it: a log taken in since the row was drawn may hold another
+    // break at the row's index, and one taken in while the menu stands may move this one. The
+    // menu's items find it by what it is in the log then in force.
+    IMainWindowServices::MenuBreak menuBreak;
+    menuBreak.SplitNumber = m_split->SplitNumber();
+    menuBreak.Day = DisplayRowsDay;
+    menuBreak.Seconds = row.Time;
+    menuBreak.References = row.References;
+    if (MainWindowServices == nullptr) {
+        UpdateLogDisplay(false);
+        return;
+    }
+    // The menu, and the break editor an item opens, run loops of their own in which anything
+    // may happen: the window is redrawn only where it still stands.
+    const std::weak_ptr<const void> standing = Lifetime();
+    MainWindowServices->PopupBreakMenu(menuBreak);
+    if (standing.expired()) {
+        return;
     }
     UpdateLogDisplay(false);
 }

@@ -396,12 +396,12 @@ TEST_F(cMainMenusTest, TheBreakPopUpActsOnTheRightClickedBreakOfTheCurrentDay) {
         });
     };
     choose("mnuEditSetnext");
-    Main.PopupBreakMenu(11 * kHour);
+    Main.PopupBreakMenu({0, kDay, 11 * kHour, {}});
     EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 11 * kHour);
     EXPECT_THAT(Journaled("Net "), ElementsAre("Net LOG CUE " + std::to_string(kDay) + "@39600,0"));
 
     choose("mnuEditBreak");
-    Main.PopupBreakMenu(10 * kHour);
+    Main.PopupBreakMenu({0, kDay, 10 * kHour, {}});
     EXPECT_THAT(Journaled("EditBreak"), ElementsAre("EditBreak 36000"));
 }
 
@@ -422,7 +422,7 @@ TEST_F(cMainMenusTest, TheItemChosenInTheBreakMenuRunsOnceTheMenusLoopHasEnded) 
         Window->Menus().EditLogMenu().hide();
         Item("mnuEditBreak").trigger();
     });
-    Main.PopupBreakMenu(10 * kHour);
+    Main.PopupBreakMenu({0, kDay, 10 * kHour, {}});
     EXPECT_EQ(loopsOfTheMenu, 1);
     EXPECT_THAT(Journaled("EditBreak"), ElementsAre("EditBreak 36000"));
     EXPECT_EQ(loops, 0);
@@ -460,7 +460,7 @@ TEST_F(cMainMenusTest, TheBreakMenuOpenedFromTheKeysStandsUnderTheWidgetWithTheK
         shownAt = popup.pos();
         popup.hide();
     });
-    Main.PopupBreakMenu(10 * kHour);
+    Main.PopupBreakMenu({0, kDay, 10 * kHour, {}});
     EXPECT_EQ(shownAt, keys.mapToGlobal(QRect(40, 30, 200, 20).bottomLeft()))
         << "under the pointed rectangle";
 }
