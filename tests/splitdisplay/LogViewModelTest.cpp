@@ -461,6 +461,59 @@ TEST_F(LogViewTest, ARightClickOnABreakRowPopsUpTheBreakMenuWithItsSecondsAndRed
     EXPECT_EQ(log.HighlightTop, -1);
 }
 
+// The menu stands in a loop of its own, in which the window that opened it may go (the program
+// closing its split windows): nothing of the window is touched once the menu has closed.
+TEST_F(LogViewTest, AWindowThatWentWhileItsBreakMenuStoodIsNotTouchedAfterIt) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 30);
+    WriteLog(1, kDay, Line(kTen, "100"));
+    LoadProfile();
+    OpenWindows();
+    Window(1).UpdateLogDisplay(true);
+    const int32_t top = Window(1).DisplayRows.at(1).Top;
+    FixedLogView& log = LogOf(1);
+    int32_t picturesWhenItWent = -1;
+    MainWindow.WhileBreakMenuOpen = [&] {
+        Windows[0].reset();
+        picturesWhenItWent = log.Pictures;
+    };
+    Windows[0]->picLog_MouseDown(SplitDisplayController::RightButton, top);
+    EXPECT_EQ(MainWindow.BreakMenuSeconds, std::vector<float>{kTen});
+    EXPECT_EQ(log.Pictures, picturesWhenItWent);
+}
+
+// The views are drawn again one a turn after a log is taken in: a right click on a row drawn
+// from the log before pops the menu up for the break that row shows (its time and what it is),
+// not for whatever the new log holds at the row's index.
+TEST_F(LogViewTest, TheBreakMenuIsOfTheBreakTheRowShowsWhateverLogWasTakenInSince) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 30);
+    const auto line = [](float time, const std::string& reference) {
+        return AdvertLog_FN::MakeLogLineAtTime(time, "", "100", "T", reference, 30, false, "", 0) + "\r\n";
+    };
+    WriteLog(1, kDay, line(kTen, "TEN") + "\r\n" + line(kEleven, "ELEVEN"), 100);
+    LoadProfile();
+    Touch(WorkingLog(1, kDay), -50);
+    OpenWindows();
+    Window(1).UpdateLogDisplay(true);
+    const auto rows = Window(1).DisplayRows;
+    ASSERT_EQ(rows.size(), 3u);
+    const BreakReferences::Set eleven = SplitAt(1).GetBreakReferences(2);
+    ASSERT_FALSE(eleven.empty());
+
+    // Delivered again with a break at 10:30 between them.
+    WriteLog(1, kDay,
+             line(kTen, "TEN") + "\r\n" + line(kTen + 1800, "HALF") + "\r\n" + line(kEleven, "ELEVEN"));
+    ASSERT_TRUE(CheckLogFiles());
+    ASSERT_EQ(SplitAt(1).GetBreakTime(2), kTen + 1800);
+    Window(1).picLog_MouseDown(SplitDisplayController::RightButton, rows[2].Top);
+    ASSERT_EQ(MainWindow.BreakMenus.size(), 1u);
+    EXPECT_EQ(MainWindow.BreakMenus[0].SplitNumber, 1);
+    EXPECT_EQ(MainWindow.BreakMenus[0].Day, kDay);
+    EXPECT_EQ(MainWindow.BreakMenus[0].Seconds, kEleven);
+    EXPECT_EQ(MainWindow.BreakMenus[0].References, eleven);
+}
+
 TEST_F(LogViewTest, TheCaptionShowsTheCurrentBreaksDay) {
     ConfigureSplits(1);
     AddCart("100", "Advert", 30);
