@@ -238,6 +238,12 @@ void SplitDisplayController::pnlFutureLogStatus_Click() {
 }
 
 void SplitDisplayController::UpdateLogDisplay(bool jumpToCurrentBreak) {
+    // A view drawn first from a log taken in since it last drew (the views are drawn one a turn
+    // after a delivery) shows the break the split stands on: the time it stood at is the
+    // replaced log's, where the delivered log may have moved or added a break before it.
+    if (m_split != nullptr && DisplayRowsStamp != 0 && m_split->BreaksStamp() != DisplayRowsStamp) {
+        jumpToCurrentBreak = true;
+    }
     DrawLog(jumpToCurrentBreak);
     if (m_split == nullptr) {
         return;
@@ -303,11 +309,12 @@ private:
 LogViewModel::Colours RowColours() {
     using R = IMainWindowServices::Renderer;
     if (MainWindowServices == nullptr) {
-        return {0xC0FFFF, 0x80AAAA, 0x1010FF, 0x10FF10};
+        return {0xC0FFFF, 0x80AAAA, 0x1010FF, 0x10FF10, 0xE0E0E0};
     }
     return {MainWindowServices->RendererBackColour(R::Advert),
             MainWindowServices->RendererPanelColour(R::Advert),
-            MainWindowServices->RendererBackColour(R::Red), MainWindowServices->RendererBackColour(R::Green)};
+            MainWindowServices->RendererBackColour(R::Red), MainWindowServices->RendererBackColour(R::Green),
+            MainWindowServices->RendererBackColour(R::Default)};
 }
 
 } // namespace
@@ -376,6 +383,10 @@ void SplitDisplayController::DrawLog(bool jumpToCurrentBreak) {
 void SplitDisplayController::DisplayBreak(float NewBreakTime) {
     DisplayBreakTime = NewBreakTime;
     if (NewBreakTime >= 0) {
+        // The time asked for stands, whatever log was taken in since the last drawing.
+        if (m_split != nullptr) {
+            DisplayRowsStamp = m_split->BreaksStamp();
+        }
         UpdateLogDisplay(false);
     }
 }

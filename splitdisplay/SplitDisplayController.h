@@ -101,6 +101,8 @@ public:
     std::vector<DisplayRow> DisplayRows;
     // The split's BreaksStamp and log day when DisplayRows were drawn: a log taken in since
     // (the views are drawn again one a turn after it) leaves their break indices another log's.
+    // The first drawing from another log shows the break the split stands on, unless a time to
+    // show was asked for (DisplayBreak).
     uint64_t DisplayRowsStamp = 0;
     int32_t DisplayRowsDay = 0;
     // Expires when the controller goes: what runs after a nested loop opened from it (the break

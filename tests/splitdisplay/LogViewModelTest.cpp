@@ -218,6 +218,86 @@ TEST_F(LogViewTest, BreaksWhoseLengthsDifferBeyondTheThresholdAreRedTheCurrentOn
     EXPECT_EQ(LogOf(1).RowBoxes()[0].Colour, Back(kGreen));
 }
 
+// A break that has aired is drawn as aired, never as the next one: the operator reads the green
+// row as what comes next. One on air stays green; played again on purpose (a replay) it is green
+// while it plays and aired again once it has ended.
+TEST_F(LogViewTest, ABreakThatAiredIsDrawnAsAiredAndTheOneOnAirGreen) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 2);
+    WriteLog(1, kDay, Lines({Line(kTen, "100", "T", 2), Line(kEleven, "100", "T", 2)}));
+    LoadProfile();
+    OpenWindows();
+    const auto firstRows = [&] {
+        Window(1).DisplayBreak(kTen);
+        const auto boxes = LogOf(1).RowBoxes();
+        return std::vector<int32_t>{boxes.at(0).Colour, boxes.at(1).Colour};
+    };
+    const int32_t aired = Back(IMainWindowServices::Renderer::Default);
+    EXPECT_EQ(firstRows(), (std::vector<int32_t>{Back(kGreen), Back(kAdvert)}));
+
+    ASSERT_TRUE(Splits->BreakPlay(SDate{kDay, kTen}, 0));
+    Play(0.5);
+    EXPECT_EQ(firstRows(), (std::vector<int32_t>{Back(kGreen), Back(kAdvert)}));
+    Play(5);
+    ASSERT_FALSE(Splits->LogRunning());
+    ASSERT_EQ(SplitAt(1).GetCurrentBreakDate().Seconds, kEleven);
+    EXPECT_EQ(firstRows(), (std::vector<int32_t>{aired, Back(kGreen)}));
+
+    // The operator cues the aired break again: it stands as the split's break, drawn aired.
+    ASSERT_TRUE(Splits->BreakCueSD(SDate{kDay, kTen}, true, true, 0, false));
+    ASSERT_EQ(SplitAt(1).GetCurrentBreakDate().Seconds, kTen);
+    EXPECT_EQ(firstRows(), (std::vector<int32_t>{aired, Back(kAdvert)}));
+    ASSERT_TRUE(Splits->BreakPlay(SDate{kDay, kTen}, 0));
+    Play(0.5);
+    EXPECT_EQ(firstRows(), (std::vector<int32_t>{Back(kGreen), Back(kAdvert)}));
+}
+
+// The scheduler delivers the logs with the next break moved five seconds earlier; the split's
+// cue moves to it as the log is taken in, and the views, drawn one a turn after the take-in,
+// show it first and green. Before, each view stayed at the time of the break it showed, so that
+// its first row was the break after the one moved.
+TEST_F(LogViewTest, AfterADeliveryEveryViewShowsTheBreakItsSplitStandsOnFirst) {
+    constexpr float kNext = kTen + 30;
+    constexpr float kHalfPast = kTen + 1800;
+    ConfigureSplits(2);
+    AddCart("100", "Advert", 5);
+    for (int16_t n = 1; n <= 2; ++n) {
+        WriteLog(n, kDay, Lines({Line(kNext, "100", "T", 5), Line(kHalfPast, "100", "T", 5)}), 100);
+    }
+    SetNowLocal(2026, 12, 14, 9, 59, 40);
+    LoadProfile();
+    for (int16_t n = 1; n <= 2; ++n) {
+        Touch(WorkingLog(n, kDay), -50);
+    }
+    OpenWindows();
+    for (int16_t n = 1; n <= 2; ++n) {
+        SplitDisplays[n] = &Window(n);
+        Window(n).UpdateLogDisplay(true);
+        ASSERT_EQ(Window(n).DisplayRows.at(1).Time, kNext);
+    }
+
+    for (int16_t n = 1; n <= 2; ++n) {
+        WriteLog(n, kDay, Lines({Line(kNext - 5, "100", "T", 5), Line(kHalfPast, "100", "T", 5)}), 0);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    for (int16_t n = 1; n <= 2; ++n) {
+        SCOPED_TRACE("split " + std::to_string(n));
+        ASSERT_EQ(SplitAt(n).GetCurrentBreakDate().Seconds, kNext - 5);
+        const auto& rows = Window(n).DisplayRows;
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_EQ(rows[1].Time, kNext - 5);
+        EXPECT_EQ(rows[2].Time, kHalfPast);
+        EXPECT_EQ(LogOf(n).RowBoxes().at(0).Colour, Back(kGreen));
+    }
+
+    // A time the operator scrolls to afterwards stands.
+    Window(1).DisplayBreak(kHalfPast);
+    EXPECT_EQ(Window(1).DisplayRows.at(1).Time, kHalfPast);
+    for (int16_t n = 1; n <= 2; ++n) {
+        SplitDisplays[n] = &Displays[n];
+    }
+}
+
 TEST_F(LogViewTest, ARowOfABreakTheSplitLacksIsRedWithABlackTimeNoItemsAndNoTotal) {
     ConfigureSplits(2);
     AddCart("100", "Advert", 30);
