@@ -244,6 +244,10 @@ void SplitDisplayController::UpdateLogDisplay(bool jumpToCurrentBreak) {
     if (m_split != nullptr && DisplayRowsStamp != 0 && m_split->BreaksStamp() != DisplayRowsStamp) {
         jumpToCurrentBreak = true;
     }
+    Redraw(jumpToCurrentBreak);
+}
+
+void SplitDisplayController::Redraw(bool jumpToCurrentBreak) {
     DrawLog(jumpToCurrentBreak);
     if (m_split == nullptr) {
         return;
@@ -384,10 +388,7 @@ void SplitDisplayController::DisplayBreak(float NewBreakTime) {
     DisplayBreakTime = NewBreakTime;
     if (NewBreakTime >= 0) {
         // The time asked for stands, whatever log was taken in since the last drawing.
-        if (m_split != nullptr) {
-            DisplayRowsStamp = m_split->BreaksStamp();
-        }
-        UpdateLogDisplay(false);
+        Redraw(false);
     }
 }
 

@@ -125,6 +125,8 @@ public:
 private:
     // Draws the split's log into the log view (the view's own steps of UpdateLogDisplay).
     void DrawLog(bool jumpToCurrentBreak);
+    // UpdateLogDisplay as asked, without the jump a log taken in since the last drawing makes.
+    void Redraw(bool jumpToCurrentBreak);
     // Highlights the display row, pops up the break menu of its break, and redraws.
     void PopupBreakMenuOfRow(int16_t r);
     ILogView* m_logView = nullptr;

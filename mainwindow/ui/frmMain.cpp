@@ -211,8 +211,7 @@ void frmMain::BuildClockSweep() {
         void (cPlayoutButtons::*Click)();
     };
     const std::array<LogButton, 3> buttons{{
-        {&m_cmdPlayBreak, "Play Break (Ctrl+Space)", QStyle::SP_MediaPlay,
-         &cPlayoutButtons::cmdPlayBreak_Click},
+        {&m_cmdPlayBreak, "Play Break (Ctrl+Space)", QStyle::SP_MediaPlay, &cPlayoutButtons::cmdPlayBreak_Click},
         {&m_cmdReCueBreak, "Re-Cue Break (Ctrl+Backspace)", QStyle::SP_MediaSkipBackward,
          &cPlayoutButtons::cmdReCueBreak_Click},
         {&m_cmdDumpBreak, "Dump Current Break (Ctrl+Pause)", QStyle::SP_MediaStop,
