@@ -6,6 +6,7 @@
 #include "demo/DemoProfile.h"
 #include "demo/StationFiles.h"
 #include "platform/DateTimeHelper.h"
+#include "support/NoonZone.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -20,7 +21,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -223,7 +226,31 @@ std::vector<StandingCase> StandingWindows() {
 // which runs on once the window's loop has ended. The program ends whole and cleanly, with SIGTERM
 // as with SIGINT.
 class StopSignalStandingTest : public KeyboardTest,
-                               public ::testing::WithParamInterface<std::tuple<std::size_t, int>> {};
+                               public ::testing::WithParamInterface<std::tuple<std::size_t, int>> {
+protected:
+    // The break menu opens on a break the split's log view shows: the demo's day, built and run
+    // in a zone where it is noon, has its breaks ahead whatever the hour.
+    void SetUp() override {
+        if (const char* zone = std::getenv("TZ")) {
+            m_oldZone = zone;
+        }
+        setenv("TZ", SocketTest::ZoneWhereItIsNoon().c_str(), 1);
+        tzset();
+        KeyboardTest::SetUp();
+    }
+    void TearDown() override {
+        KeyboardTest::TearDown();
+        if (m_oldZone) {
+            setenv("TZ", m_oldZone->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    std::optional<std::string> m_oldZone;
+};
 
 TEST_P(StopSignalStandingTest, AStopSignalWhileTheWindowStandsEndsTheProgramCleanly) {
     const StandingCase step = StandingWindows()[std::get<0>(GetParam())];
