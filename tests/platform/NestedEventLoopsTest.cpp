@@ -18,16 +18,6 @@ namespace {
 
 class NestedEventLoopsTest : public PlatformTest {
 protected:
-    void TearDown() override {
-        // A stop keeps every later loop from running until the application's own loop has run
-        // again, as the program's runs once, to its end.
-        if (NestedEventLoops::Ending()) {
-            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-            QCoreApplication::exec();
-        }
-        PlatformTest::TearDown();
-    }
-
     // Runs what inside a loop that stands for the program's own and another opened in it, as a
     // dialog's, and returns the loops' ends in order ("inner", "outer").
     std::vector<std::string> InNestedLoops(const std::function<void()>& what) {
