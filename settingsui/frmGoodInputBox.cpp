@@ -295,7 +295,9 @@ bool GoodInputBox(const std::string& Prompt, const std::string& Title, const std
             box.exec();
         } else {
             box.show();
-            // A stop closes the box; one opened once the program is stopping is left at once.
+            // A nested loop as much as a modal one: a stop releases nothing below it, closes the
+            // box, and one opened once the program is stopping is left at once.
+            const NestedEventLoops::Scope nested;
             while (box.isVisible() && !NestedEventLoops::Ending()) {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             }

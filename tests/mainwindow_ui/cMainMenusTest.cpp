@@ -29,6 +29,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 constexpr float kHour = 3600;
 
@@ -427,6 +428,19 @@ TEST_F(cMainMenusTest, TheItemChosenInTheBreakMenuRunsOnceTheMenusLoopHasEnded) 
     EXPECT_THAT(Journaled("EditBreak"), ElementsAre("EditBreak 36000"));
     EXPECT_EQ(loops, 0);
     EXPECT_FALSE(menuShown);
+}
+
+// A stop that ends the menu's loop just as an item was chosen runs nothing: the program is
+// going, and the editor it would open would stand in the shut-down.
+TEST_F(cMainMenusTest, AnItemChosenAsAStopEndsTheMenusLoopDoesNotRun) {
+    LoadTwoBreaks();
+    QTimer::singleShot(0, Window.get(), [&] {
+        Window->Menus().EditLogMenu().hide();
+        Item("mnuEditBreak").trigger();
+        NestedEventLoops::EndAll();
+    });
+    Main.PopupBreakMenu({0, kDay, 10 * kHour, {}});
+    EXPECT_THAT(Journaled("EditBreak"), IsEmpty());
 }
 
 // Opened from the keys, the break menu stands under the input cursor rectangle of the widget
