@@ -87,11 +87,10 @@ public:
 
     // Draws the rows of the split's breaks from the break time on (the earliest break over
     // all splits at or after it), while they fit in the view, adding to the picture and to
-    // rows (which holds entry 0 already). A row is red where the lengths differ; else green for
-    // the break the split stands on, while it is to air or on air; the aired colour for a
-    // break that has aired (the coordinator's HasAired), which an operator must not read as
-    // the next; else the advert colour.
-    // Where a break that aired is the one the split stands on (a replay), it is drawn aired.
+    // rows (which holds entry 0 already). A row is red where the lengths differ; else the aired
+    // colour for a break that has aired (the coordinator's HasAired) and is not on air, the
+    // split's own break among them once it has aired (a replay's), so that no aired break reads
+    // as the next; else green for the break the split stands on; else the advert colour.
     void DrawRows(cSplit& split, cSplits& splits, const cSettings& settings, float displayBreakTime,
                   LogPicture& picture, std::vector<DisplayRow>& rows) const;
     // Draws a message in place of the rows: its lines from the view's top, in black, each
