@@ -102,6 +102,7 @@ void BreakEditModel::LoadBreak(const SDate& date) {
         Column column;
         column.Name = m_splits.SplitName(i);
         column.Items = std::make_shared<ItemList>();
+        column.Stamp = m_splits.BreaksStamp(i);
         // Each split looks in the log it has loaded; one that has moved to another day would
         // show and save that day's break under this day's caption.
         const int32_t loadedDay = m_splits.LoadedLogDay(i);
@@ -118,6 +119,7 @@ void BreakEditModel::LoadBreak(const SDate& date) {
             index > 0 && time == date.Seconds ? m_splits.GetBreakCopy(i, index) : nullptr;
         if (found != nullptr) {
             column.HasBreak = true;
+            column.References = m_splits.GetBreakReferences(i, index);
             if (m_lengthText.find('_') != std::string::npos) {
                 m_lengthText = LengthBoxText(found->TotalLength(false));
             }
@@ -298,10 +300,24 @@ BreakEditModel::SaveOutcome BreakEditModel::Save() {
         }
     }
     std::vector<int16_t> savedSplits;
+    // A break written from what the editor loaded over a log delivered since would put the old
+    // break back beside the one the scheduler moved, bring back one it removed, or air the old
+    // items: nothing is written into a log the editor did not load.
+    for (int16_t i = 1; i <= NumberSplits(); ++i) {
+        if (LogReplacedUnder(i)) {
+            RefuseOverNewerLog(outcome, savedSplits);
+            return outcome;
+        }
+    }
     for (int16_t i = 1; i <= NumberSplits(); ++i) {
         Column& column = m_columns[static_cast<std::size_t>(i - 1)];
         if (column.ReadOnly) {
             continue;
+        }
+        // A box a save before showed (a log that could not be renamed) let a delivery in.
+        if (LogReplacedUnder(i)) {
+            RefuseOverNewerLog(outcome, savedSplits);
+            break;
         }
         // The edits stay in the column's own list: when a save fails the dialog stays open
         // with them, and no list holds the time-stretch item.
@@ -338,9 +354,15 @@ BreakEditModel::SaveOutcome BreakEditModel::Save() {
             }
             outcome.Failed.push_back(i);
         }
+        // The split read its log again after the editor's own change of it: that is the log the
+        // column now knows.
+        column.Stamp = m_splits.BreaksStamp(i);
     }
     if (outcome.Saved) {
         m_splits.NotifyMasterBreaksChanged();
+    }
+    if (outcome.LogReplaced) {
+        return outcome;
     }
     if (!outcome.Failed.empty()) {
         std::string names;
@@ -362,4 +384,48 @@ BreakEditModel::SaveOutcome BreakEditModel::Save() {
     }
     outcome.Close = outcome.Failed.empty();
     return outcome;
+}
+
+bool BreakEditModel::LogReplacedUnder(int16_t Split) const {
+    const Column& column = ColumnOf(Split);
+    if (column.ReadOnly) {
+        return false;
+    }
+    const uint64_t now = m_splits.BreaksStamp(Split);
+    return now != 0 && now != column.Stamp;
+}
+
+SDate BreakEditModel::BreakNow() const {
+    bool held = false;
+    for (int16_t i = 1; i <= NumberSplits(); ++i) {
+        const Column& column = ColumnOf(i);
+        if (column.ReadOnly || !column.HasBreak) {
+            continue;
+        }
+        held = true;
+        const int16_t index = m_splits.LoadedLogDay(i) == m_editBreakDate.Day
+                                  ? m_splits.FindBreakLike(i, m_editBreakDate.Seconds, column.References)
+                                  : static_cast<int16_t>(0);
+        if (index > 0) {
+            return SDate{m_editBreakDate.Day, m_splits.GetBreakTime(i, index)};
+        }
+    }
+    // A break no split held (one the editor was to add) stands at its time, as the new logs
+    // hold it.
+    return held ? SDate{0, -1.0f} : m_editBreakDate;
+}
+
+void BreakEditModel::RefuseOverNewerLog(SaveOutcome& outcome, const std::vector<int16_t>& Saved) const {
+    outcome.LogReplaced = true;
+    outcome.ReloadAt = BreakNow();
+    std::string saved;
+    for (int16_t i : Saved) {
+        saved += (saved.empty() ? "" : ", ") + ColumnOf(i).Name;
+    }
+    outcome.Message =
+        std::string(LogReplacedWarning) +
+        (saved.empty() ? "" : "\nThey were saved into the log of " + saved + " before it came.") +
+        (outcome.ReloadAt.Day > 0 ? "\nThe break is shown now as delivered: make your edits again."
+                                  : "\nThe break is no longer in the log, so the editor closes.");
+    outcome.Close = outcome.ReloadAt.Day == 0;
 }

@@ -104,6 +104,10 @@ public:
         int32_t Selected = 0;
         // The split's log holds the break at the edited time (as loaded, then as saved).
         bool HasBreak = false;
+        // The log the column was loaded from (the split's BreaksStamp then, or after the
+        // editor's own change of it), and what the break loaded is apart from its time.
+        uint64_t Stamp = 0;
+        BreakReferences::Set References;
     };
     struct ButtonStates {
         bool Remove = false;
@@ -120,7 +124,15 @@ public:
         bool Saved = false;
         // The dialog may close.
         bool Close = false;
+        // The scheduler delivered a new log of a split (or its log was read again) while the
+        // editor stood: nothing was written into it, Message says so, and the edits are given
+        // up. The break where the logs now hold it, to be loaded again; Day 0 where they hold
+        // it no more (the editor closes).
+        bool LogReplaced = false;
+        SDate ReloadAt{0, -1.0f};
     };
+    static constexpr const char* LogReplacedWarning =
+        "The scheduler delivered a new log while the break editor stood open, so your edits were not saved.";
 
     explicit BreakEditModel(IBreakEditSplits& splits);
 
@@ -173,9 +185,19 @@ public:
 
     // ---- OK ----
     SaveOutcome Save();
+    // Where the break loaded stands in the logs now open: found by each split that held it, by
+    // what it is, where the scheduler left it; the time loaded where no split held it; Day 0
+    // where the logs hold it no more.
+    SDate BreakNow() const;
 
 private:
     Column* Editable(int16_t Split);
+    // A split whose column may be saved has had its log replaced since the column was loaded;
+    // a split no longer set up is not one (its save fails and is named).
+    bool LogReplacedUnder(int16_t Split) const;
+    // Fills the outcome of a save refused because a log was replaced: where the break stands
+    // now, and what the operator is told (Saved names the splits saved before).
+    void RefuseOverNewerLog(SaveOutcome& outcome, const std::vector<int16_t>& Saved) const;
     LogItemPtr NewItem(const std::string& reference) const;
 
     IBreakEditSplits& m_splits;

@@ -4,6 +4,7 @@
 
 #include "playout/HDItem.h"
 #include "playout/ItemList.h"
+#include "split/BreakReferences.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,18 @@ public:
     virtual void AddBreak(int16_t Split, const ItemListPtr& LogItems) = 0;
     virtual void RemoveBreak(int16_t Split, const ItemListPtr& LogItems) = 0;
     virtual bool SaveBreakIntoLog(int16_t Split, float BreakTime, const ItemListPtr& BreakItems) = 0;
+    // cSplit.BreaksStamp: another value than the one read when the break was loaded means
+    // that the split's log has been replaced since (a delivery taken in, a read, an open) or a
+    // break added to it or taken out. 0 for a split that is not set up.
+    virtual uint64_t BreaksStamp(int16_t Split) const = 0;
+    // cSplit.GetBreakReferences: what the break at the index is, apart from its time.
+    virtual BreakReferences::Set GetBreakReferences(int16_t Split, int16_t Index) const = 0;
+    // cSplit.FindBreakLike: the index of the break of the log now open that is the break known
+    // at that time with those references; 0 where the log no longer holds it.
+    virtual int16_t FindBreakLike(int16_t Split, float BreakTime,
+                                  const BreakReferences::Set& References) const = 0;
+    // cSplit.GetBreakTime: the time of day of the break at the index; -1 outside the log.
+    virtual float GetBreakTime(int16_t Split, int16_t Index) const = 0;
     // Why the split's last failed save failed, as the end of a sentence that names the split.
     virtual std::string SaveProblem(int16_t Split) const = 0;
     // "LOG EDITED" to the network master.

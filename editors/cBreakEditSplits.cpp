@@ -61,6 +61,27 @@ bool cBreakEditSplits::SaveBreakIntoLog(int16_t Split, float BreakTime, const It
     return split != nullptr && split->SaveBreakIntoLog(BreakTime, BreakItems);
 }
 
+uint64_t cBreakEditSplits::BreaksStamp(int16_t Split) const {
+    const cSplit* split = SplitAt(Split);
+    return split != nullptr ? split->BreaksStamp() : 0;
+}
+
+BreakReferences::Set cBreakEditSplits::GetBreakReferences(int16_t Split, int16_t Index) const {
+    const cSplit* split = SplitAt(Split);
+    return split != nullptr ? split->GetBreakReferences(Index) : BreakReferences::Set{};
+}
+
+int16_t cBreakEditSplits::FindBreakLike(int16_t Split, float BreakTime,
+                                        const BreakReferences::Set& References) const {
+    const cSplit* split = SplitAt(Split);
+    return split != nullptr ? split->FindBreakLike(BreakTime, References) : 0;
+}
+
+float cBreakEditSplits::GetBreakTime(int16_t Split, int16_t Index) const {
+    const cSplit* split = SplitAt(Split);
+    return split != nullptr ? split->GetBreakTime(Index) : -1.0f;
+}
+
 std::string cBreakEditSplits::SaveProblem(int16_t Split) const {
     const cSplit* split = SplitAt(Split);
     return split != nullptr ? split->LastSaveProblem() : "it is not set up";

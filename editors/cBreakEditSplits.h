@@ -18,6 +18,11 @@ public:
     void AddBreak(int16_t Split, const ItemListPtr& LogItems) override;
     void RemoveBreak(int16_t Split, const ItemListPtr& LogItems) override;
     bool SaveBreakIntoLog(int16_t Split, float BreakTime, const ItemListPtr& BreakItems) override;
+    uint64_t BreaksStamp(int16_t Split) const override;
+    BreakReferences::Set GetBreakReferences(int16_t Split, int16_t Index) const override;
+    int16_t FindBreakLike(int16_t Split, float BreakTime,
+                          const BreakReferences::Set& References) const override;
+    float GetBreakTime(int16_t Split, int16_t Index) const override;
     std::string SaveProblem(int16_t Split) const override;
     void NotifyMasterBreaksChanged() override;
     HDItemPtr LookUpCart(const std::string& Reference) const override;

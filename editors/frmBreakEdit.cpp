@@ -408,6 +408,19 @@ void frmBreakEdit::cmdMoveHDDown_Click(int16_t Split) {
 void frmBreakEdit::cmdOK_Click() {
     m_model.SetLengthText(TextCodec::FromQString(mskBreakLength->displayText()));
     const Model::SaveOutcome outcome = m_model.Save();
+    if (outcome.LogReplaced) {
+        // The operator opened this window and is at it: a box, as for the editor's other
+        // refusals. Its loop runs the break the playout has due, and the logs are not touched.
+        MessageService::Show(outcome.Message, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+        // Looked for again: another log may have come while the box stood.
+        const SDate now = m_model.BreakNow();
+        if (now.Day > 0) {
+            LoadBreak(now);
+        } else {
+            reject();
+        }
+        return;
+    }
     if (outcome.Refused) {
         MessageService::Show(outcome.Message, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
         return;

@@ -33,7 +33,9 @@ public:
     IAuxiliaryServices* Auxiliary = nullptr;
 
     // Builds the columns for the splits and loads the break at that date-time into them. The
-    // caller shows the dialog afterwards.
+    // caller shows the dialog afterwards. OK against a log the scheduler delivered meanwhile
+    // writes nothing, says so, and loads the break again where the new log holds it (or closes
+    // where it holds it no more).
     void LoadBreak(const SDate& date);
     const BreakEditModel& Model() const { return m_model; }
 

@@ -173,7 +173,10 @@ SDate frmDatePicker::SelectDate(const SDate& StartDate, int32_t DisplayFields, Q
     form.Start(StartDate, DisplayFields);
     // The modal loop keeps the program's timers and links running; the form lives on this
     // stack frame, which the loop returns to before anything here is destroyed.
-    form.exec();
+    // A loop ended by a stop, not by OK, chooses nothing.
+    if (form.exec() != QDialog::Accepted) {
+        return Cancelled();
+    }
     return form.Answer();
 }
 

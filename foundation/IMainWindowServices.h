@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class IMainWindowServices {
 public:
@@ -42,10 +43,21 @@ public:
     enum class Renderer { Default, Red, Green, Advert };
     virtual int32_t RendererBackColour(Renderer renderer) const = 0;
     virtual int32_t RendererPanelColour(Renderer renderer) const = 0;
-    // Pops up the break menu ("Set This Break to play next", "Edit this Break") for the break
-    // at that time of day in seconds, and returns when the menu has closed. The time stays a
-    // number so that no locale's decimal comma can change which break the menu acts on.
-    virtual void PopupBreakMenu(float seconds) = 0;
+    // The break a split's log view pops the break menu up for, as the view showed it: the
+    // split, the day of its log, the break's time of day in seconds, and the scheduler
+    // references that name it alone in that log (the split's BreakReferences), so that the
+    // menu's items find it where the log in force holds it when they run, a log delivered
+    // meanwhile included. A SplitNumber of 0 knows the break by its time alone.
+    struct MenuBreak {
+        int16_t SplitNumber = 0;
+        int32_t Day = 0;
+        float Seconds = -1;
+        std::vector<uint64_t> References;
+    };
+    // Pops up the break menu ("Set This Break to play next", "Edit this Break") for the break,
+    // and returns when the menu has closed. The time stays a number so that no locale's
+    // decimal comma can change which break the menu acts on.
+    virtual void PopupBreakMenu(const MenuBreak& Break) = 0;
     // Opens the advert-log viewer, modeless, on split index's log of the next day (the View
     // menu's "View Log" item of that split). Nothing where the main window has no viewer.
     virtual void ViewLogSplit(int16_t /*index*/) {}

@@ -55,4 +55,7 @@ public:
     // A modal window (a dialog, a message box) or a pop-up menu is open, with its own loop
     // running beneath the timers.
     virtual bool ModalWindowOpen() const { return false; }
+    // Ends every event loop now running, the program's own among them, and keeps a new one
+    // from running: the program's main runs the shut-down once control is back at its top.
+    virtual void EndEventLoops() {}
 };

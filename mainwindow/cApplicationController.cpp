@@ -220,8 +220,22 @@ void cApplicationController::MDIForm_Unload() {
     if (m_shutDown) {
         return;
     }
-    m_shutDown = true;
     m_running = false;
+    if (NestedEventLoops::Inside()) {
+        // Releasing the split windows and the splits here would pull them from under the
+        // handler that opened this loop (the break menu of a split's log, the break editor it
+        // opened), which runs on once the loop ends.
+        if (!m_stopPending) {
+            m_stopPending = true;
+            Trace("MDIForm_Unload below a nested event loop: the shut-down runs once it has ended");
+            m_parts.PeriodicTimer->Stop();
+            m_parts.Window->CloseOtherWindows();
+            m_parts.Window->EndEventLoops();
+        }
+        return;
+    }
+    m_shutDown = true;
+    m_stopPending = false;
     Trace("Start MDIForm_Unload");
     m_parts.PeriodicTimer->Stop();
     // A start-up that ended before the position was restored has nothing of its own to store;

@@ -86,8 +86,15 @@ public:
     // The quit question of a user's close (mode 0): True (cancel) when the answer is No.
     // Every other mode passes without a question.
     bool MDIForm_QueryUnload(int16_t UnloadMode);
-    // The shut-down; runs once, later calls do nothing.
+    // The shut-down; runs once, later calls do nothing. Asked for below a nested event loop (a
+    // box, a menu, a dialog, a wait, whatever stood when a stop came) it releases nothing: the
+    // code below that loop holds the split windows and splits it came from and runs on once the
+    // loop ends. It then stops the timer, closes the windows that stand (each as its Cancel or
+    // Escape would), ends every event loop (no new one runs) and leaves the rest to the call the
+    // program makes at its top (StopPending meanwhile).
     void MDIForm_Unload();
+    // A stop came below a nested loop: the shut-down waits for control to be back at the top.
+    bool StopPending() const { return m_stopPending; }
     // Applies the settings: the profile into the coordinator, the links, the split windows
     // and their menu items, today's logs, the first cue and the feature parts. False when the
     // profile cannot be loaded, with nothing after that done.
@@ -129,7 +136,6 @@ public:
     ISplitWindow* SplitWindow(int16_t Index) const;
     cSettings* SettingsStore() const { return m_settings.get(); }
 
-
 private:
     // The early end of the start-up: the splash goes, then the shut-down runs.
     bool EndStartup();
@@ -155,6 +161,7 @@ private:
     bool m_hardwareLoaded = false;
     bool m_running = false;
     bool m_shutDown = false;
+    bool m_stopPending = false;
     bool m_settingsWaiting = false;
     // When the program started. A break due between then and the start-up's first cue is a
     // late break like any other: that cue looks from here, not from the time it is made.

@@ -53,8 +53,8 @@ int32_t cMainWindow::RendererPanelColour(Renderer renderer) const {
     return static_cast<int32_t>(GeneralHelper::ShadeColour(static_cast<uint32_t>(RendererBase(renderer))));
 }
 
-void cMainWindow::PopupBreakMenu(float seconds) {
-    EditLogBreakSeconds = seconds;
+void cMainWindow::PopupBreakMenu(const MenuBreak& Break) {
+    EditLogBreak = Break;
     if (ShowBreakMenu) {
         ShowBreakMenu();
     }

@@ -66,12 +66,12 @@ public:
     std::function<void()> FactorsChanged;
 
     // ---- The popup break menu ----
-    // The time of day in seconds of the break the menu's "Set This Break to play next" and
-    // "Edit this Break" act on; -1 before the menu was first popped up.
-    float EditLogBreakSeconds = -1;
+    // The break the menu's "Set This Break to play next" and "Edit this Break" act on; its
+    // Seconds -1 before the menu was first popped up.
+    MenuBreak EditLogBreak;
     // Shows the menu and returns when it has closed; set by the window, nothing until then.
     std::function<void()> ShowBreakMenu;
-    void PopupBreakMenu(float seconds) override;
+    void PopupBreakMenu(const MenuBreak& Break) override;
 
     // ---- The View menu's log viewer ----
     // Opens split index's log of the next day; set by the window, nothing until then.

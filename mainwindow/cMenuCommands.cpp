@@ -147,10 +147,11 @@ void cMenuCommands::mnuEditSetnext_Click() {
         Inform("You cannot Change the current break while the Log is playing");
         return;
     }
-    if (EditLogTag < 0) {
+    float seconds = -1;
+    if (EditLogTag < 0 || !MenuBreakNow(seconds)) {
         return;
     }
-    CueAtCurrentDay(EditLogTag);
+    CueAtCurrentDay(seconds);
 }
 
 void cMenuCommands::mnuEditBreak_Click() {
@@ -161,10 +162,42 @@ void cMenuCommands::mnuEditBreak_Click() {
         Inform("You cannot edit a break while the Log is playing");
         return;
     }
-    if (EditLogTag < 0 || Editors == nullptr) {
+    float seconds = -1;
+    if (EditLogTag < 0 || Editors == nullptr || !MenuBreakNow(seconds)) {
         return;
     }
-    Editors->EditBreak(DateTimeHelper::MakeSD(Splits->GetCurrentBreakDate().Day, EditLogTag));
+    Editors->EditBreak(DateTimeHelper::MakeSD(Splits->GetCurrentBreakDate().Day, seconds));
+}
+
+bool cMenuCommands::MenuBreakNow(float& seconds) const {
+    seconds = EditLogTag;
+    const cSplit* split = EditLogSplit > 0 ? Splits->Split(EditLogSplit) : nullptr;
+    if (split == nullptr) {
+        return true;
+    }
+    // The menu may have stood open while a delivered log was taken in: its break is found by
+    // what it is, where the scheduler left it, never by a time the new log gives another break
+    // or none.
+    const int16_t index = split->GetCurrentBreakDate().Day == EditLogDay
+                              ? split->FindBreakLike(EditLogTag, EditLogReferences)
+                              : static_cast<int16_t>(0);
+    if (index < 1) {
+        twGeneral::DebugLog("Break menu: the break of " + DateTimeHelper::SecondsToText(EditLogTag, 2) +
+                                " is no longer in the log of split " + std::to_string(EditLogSplit),
+                            5, 0);
+        // The operator learns why nothing happened, without a box to close first.
+        MessageService::Notice(BreakGoneMessage(EditLogTag, split->SplitName),
+                               MessageService::Icon::Information, BreakGoneCause);
+        return false;
+    }
+    seconds = split->GetBreakTime(index);
+    return true;
+}
+
+std::string cMenuCommands::BreakGoneMessage(float seconds, const std::string& SplitName) {
+    return "The break of " + DateTimeHelper::SecondsToText(seconds, 2) + " is no longer in the log of " +
+           SplitName +
+           ": the scheduler delivered a new log while the break menu stood open. Nothing was changed.";
 }
 
 void cMenuCommands::mnuFileExit_Click() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class IAuxiliaryServices;
 class IEditorsServices;
@@ -43,6 +44,14 @@ public:
     // The time of day, in seconds, of the break last right-clicked in a split window's log;
     // below 0 while there is none.
     float EditLogTag = -1.0f;
+    // The split whose log it was clicked in, the day of that log and the break's scheduler
+    // references there (the split's BreakReferences): the break menu's items act on that
+    // break where the log in force holds it now. Split 0 knows it by its time alone.
+    int16_t EditLogSplit = 0;
+    int32_t EditLogDay = 0;
+    std::vector<uint64_t> EditLogReferences;
+    // Said, as a notice, when the log in force no longer holds the menu's break.
+    static constexpr const char* BreakGoneCause = "BreakMenu";
     // The check mark of "Display Split Groups", mirroring the panel.
     bool DisplayCartGroupsChecked = false;
 
@@ -92,9 +101,17 @@ public:
     // "Are you sure you want to quit from " + the application title + "?"; True for Yes.
     static bool ConfirmQuit();
 
+    // What the notice says when the break menu's break at that time of day is no longer in the
+    // split's log.
+    static std::string BreakGoneMessage(float seconds, const std::string& SplitName);
+
 private:
     // Cues the break at the current break's day and the pop-up's seconds and tells the slaves.
     void CueAtCurrentDay(float seconds);
+    // The time of day of the break menu's break in the log now in force (a delivery may have
+    // moved it since the menu opened); False, with the operator told, where that log no
+    // longer holds it.
+    bool MenuBreakNow(float& seconds) const;
     // Tells the slaves the coordinator's current break, without audio in their players.
     void AnnounceCurrentBreak();
 };

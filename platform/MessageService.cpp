@@ -183,8 +183,37 @@ int32_t DefaultAnswer(Buttons buttons) {
     return Ok;
 }
 
+namespace {
+
+// What a box's Escape answers: what the operator who closed it unread would have answered.
+int32_t StoppingAnswer(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::OK:
+        return Ok;
+    case Buttons::YesNo:
+        return No;
+    case Buttons::OKCancel:
+    case Buttons::YesNoCancel:
+    case Buttons::RetryCancel:
+        return Cancel;
+    case Buttons::AbortRetryIgnore:
+        return Abort;
+    }
+    return Ok;
+}
+
+} // namespace
+
 int32_t Show(const std::string& text, Buttons buttons, Icon icon, const std::string& title,
              int32_t defaultButton) {
+    if (NestedEventLoops::Ending()) {
+        // The program is stopping and no box could wait for an answer: what the code below
+        // asks is answered as the box's Escape would answer it, and the text is kept.
+        const std::string shownTitle = TitleOrProgram(title);
+        g_lastShownText = text;
+        WriteToStderr(shownTitle, text);
+        return StoppingAnswer(buttons);
+    }
     if (Unattended()) {
         // Nobody is there to answer: the message is shown as a notice, a question answered
         // as a headless run answers it.
@@ -210,6 +239,10 @@ int32_t Show(const std::string& text, Buttons buttons, Icon icon, const std::str
 int32_t Choose(const Choice& choice) {
     Choice request = choice;
     request.Title = TitleOrProgram(choice.Title);
+    if (NestedEventLoops::Ending()) {
+        WriteToStderr(request.Title, request.Prompt);
+        return -1;
+    }
     if (g_backend != nullptr && !Unattended()) {
         return g_backend->Choose(request);
     }
@@ -219,7 +252,7 @@ int32_t Choose(const Choice& choice) {
 
 bool Input(const std::string& title, const std::string& prompt, std::string& text) {
     const std::string shownTitle = TitleOrProgram(title);
-    if (g_backend != nullptr && !Unattended()) {
+    if (g_backend != nullptr && !Unattended() && !NestedEventLoops::Ending()) {
         return g_backend->Input(shownTitle, prompt, text);
     }
     WriteToStderr(shownTitle, prompt);

@@ -67,7 +67,9 @@ int32_t DefaultAnswer(Buttons buttons);
 
 // Each request carries the program's title unless a title is given. Headless: the
 // message goes to stderr; Show gives DefaultAnswer, Choose the suggested item (-1 when
-// it is no item), Input False.
+// it is no item), Input False. Once the program is stopping (NestedEventLoops::Ending) no box
+// is shown: the message goes to stderr and Show answers as the box's Escape would (No,
+// Cancel, Abort, or OK for a box of OK alone), Choose -1 and Input False.
 int32_t Show(const std::string& text, Buttons buttons, Icon icon, const std::string& title = "",
              int32_t defaultButton = 0);
 int32_t Choose(const Choice& choice);

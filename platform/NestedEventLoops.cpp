@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <utility>
@@ -14,6 +15,7 @@ namespace NestedEventLoops {
 namespace {
 
 int g_depth = 0;
+bool g_ending = false;
 std::vector<QPointer<QObject>> g_retired;
 bool g_sweepPending = false;
 
@@ -69,6 +71,24 @@ Scope::~Scope() {
 
 int Depth() {
     return g_depth;
+}
+
+bool Inside() {
+    // The program's own loop is the first one; a test that runs none has a dialog's loop first.
+    return g_depth > 0 || QThread::currentThread()->loopLevel() > 1;
+}
+
+void EndAll() {
+    g_ending = true;
+    QCoreApplication::exit(0);
+}
+
+bool Ending() {
+    return g_ending;
+}
+
+void ResetForTests() {
+    g_ending = false;
 }
 
 void DeleteAtTopLevel(QObject* object) {

@@ -20,10 +20,22 @@
 // - Modal message boxes (the program's message backend) and the About box: shown only for the
 //   user's own actions and at start-up; remote input never raises a modal box (a box asked
 //   for in a handler of outside input is a notice: MessageService::UnattendedScope).
-// - The log editor's context menu and the drag of a split-group player: user input, with no
-//   peer handler on the stack.
+// - The break menu of a split's log (and the break editor its item opens once the menu's loop
+//   has ended) and the drag of a split-group player: user input, with no peer handler on the
+//   stack. The split window that opened the menu redraws its log after it only while it
+//   stands (its controller's Lifetime).
+// - The modal dialogs the menus open (settings, split settings, split groups, the break
+//   editor, the date picker, hardware settings, the support file): each lives on the frame of
+//   the call that opened it, and what that call does after it reads the dialog's answer only;
+//   a loop that ended without OK (a stop) confirms nothing.
 // - The hardware manager's last event pass when its window unloads: it runs from the main
 //   window's shut-down, after the links are closed.
+//
+// A stop (a signal, File > Exit, a log-out) may come in any of these loops. It releases nothing
+// there: the code below the loop holds the windows and splits it came from and runs on once the
+// loop ends. It closes the windows that stand (each as its Cancel or Escape), ends every loop
+// (EndAll; no new one runs, and a box asked for meanwhile is answered as its Escape would) and
+// the program shuts down when control is back at the top (cApplicationController).
 #pragma once
 
 class QObject;
@@ -41,6 +53,19 @@ public:
 
 // How many nested loops are running now.
 int Depth();
+
+// A handler runs below an event loop other than the program's own: a nested loop marked by a
+// Scope, or a dialog's or menu's own loop (an event loop opened inside the program's).
+bool Inside();
+
+// Ends every event loop now running, the program's own among them, and keeps a new one from
+// running (QCoreApplication::exit): the program is stopping, and whatever stands below each
+// loop runs on to its end without another turn of events. A wait that pumps events itself
+// (Process::WaitForEndRunningEvents) ends as well.
+void EndAll();
+// True once EndAll was called (until the tests reset it).
+bool Ending();
+void ResetForTests();
 
 // Deletes the object once control is back in the outermost event loop, and never inside a
 // nested one. An object deleted meanwhile by its parent is skipped.

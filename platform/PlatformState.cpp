@@ -10,6 +10,7 @@
 #include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
+#include "platform/NestedEventLoops.h"
 #include "platform/ProgressService.h"
 #include "platform/SystemInfoHelper.h"
 #include "platform/uComm3.h"
@@ -27,6 +28,7 @@ void ResetForTests() {
     GeneralHelper::ResetForTests();
     IniRegistryHelper::ResetForTests();
     MessageService::ResetForTests();
+    NestedEventLoops::ResetForTests();
     ProgressService::ResetForTests();
     SystemInfoHelper::ResetForTests();
     uComm3::SetTraceHandler(nullptr);

@@ -139,7 +139,9 @@ bool Process::WaitForEnd(int32_t timeoutMs) {
 void Process::WaitForEndRunningEvents(int32_t stepMs) {
     const int step = std::max<int32_t>(stepMs, 1);
     const NestedEventLoops::Scope nested;
-    while (!WaitForEnd(step)) {
+    // A stop ends the wait: the helper program goes on by itself, and the program below must
+    // not wait on it to shut down.
+    while (!WaitForEnd(step) && !NestedEventLoops::Ending()) {
         QCoreApplication::processEvents();
     }
 }

@@ -39,7 +39,8 @@ public:
     // Waits until it ends or timeoutMs has passed, blocking this thread. True when it ended.
     bool WaitForEnd(int32_t timeoutMs);
     // Waits until it ends, in steps of stepMs between which pending events (timers, sockets)
-    // run, so the program stays alive meanwhile.
+    // run, so the program stays alive meanwhile; or until the program stops
+    // (NestedEventLoops::Ending), which leaves the process running on its own.
     void WaitForEndRunningEvents(int32_t stepMs);
     bool Running() const;
     // Once it has ended: its exit code, SignalledExitCode when a signal ended it. 0 before.

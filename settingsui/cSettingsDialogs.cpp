@@ -33,8 +33,8 @@ bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings,
     frmSettings dialog(m_owner);
     dialog.Load(settings, *network, MediaDatabase.get(), ToolDataFolder);
     dialog.Store = [&Save] { return Saved(Save); };
-    dialog.exec();
-    return !dialog.Cancelled;
+    // A loop ended by a stop, not by OK, confirms nothing.
+    return dialog.exec() == QDialog::Accepted && !dialog.Cancelled;
 }
 
 bool cSettingsDialogs::ShowSplitSettings(cSplit& split, const std::function<bool(std::string&)>& Save) {
@@ -48,7 +48,7 @@ bool cSettingsDialogs::ShowSplitSettings(cSplit& split, const std::function<bool
         return Saved(Save);
     };
     // The split outlives the dialog's loop: settings that waited for a break, which may
-    // release splits, are not applied while a modal window is open.
-    dialog.exec();
-    return !dialog.Cancelled;
+    // release splits, are not applied while a modal window is open, and a stop releases
+    // nothing below a nested loop. A loop ended by a stop, not by OK, confirms nothing.
+    return dialog.exec() == QDialog::Accepted && !dialog.Cancelled;
 }

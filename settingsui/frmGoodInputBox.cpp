@@ -3,6 +3,7 @@
 
 #include "controls/ControlUnits.h"
 #include "platform/MessageService.h"
+#include "platform/NestedEventLoops.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>
@@ -294,7 +295,10 @@ bool GoodInputBox(const std::string& Prompt, const std::string& Title, const std
             box.exec();
         } else {
             box.show();
-            while (box.isVisible()) {
+            // A nested loop as much as a modal one: a stop releases nothing below it, closes the
+            // box, and one opened once the program is stopping is left at once.
+            const NestedEventLoops::Scope nested;
+            while (box.isVisible() && !NestedEventLoops::Ending()) {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             }
         }

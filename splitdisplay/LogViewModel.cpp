@@ -1,6 +1,7 @@
 // The log view's rows as a display list: row heights shared by every split, colours, texts, totals.
 #include "splitdisplay/LogViewModel.h"
 
+#include "audio/Player.h"
 #include "controls/ControlUnits.h"
 #include "coordinator/cSplits.h"
 #include "foundation/cSettings.h"
@@ -56,6 +57,9 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
     const float breakThreshold = settings.BreakLengthMismatchThreshold;
     const float audioThreshold = settings.AudioLengthMismatchThreshold;
     const SDate currentBreak = split.GetCurrentBreakDate();
+    const int32_t status = split.LogStatus();
+    const bool onAir =
+        splits.LogRunning() || (status >= PlayerStatus::Locked && status <= PlayerStatus::Paused);
 
     float t = splits.GetFirstBreakTimeByTime(displayBreakTime);
     int32_t currentY = RowGap;
@@ -86,9 +90,14 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
         const int32_t rowHeight = RoundToPixel((count + 1.0) * lineHeight + RowMargin);
         // The box's edges fall on whole pixels (15 twips at 96 dpi).
         const int32_t top = RoundToPixel(rowTop / 15.0);
-        const int32_t rowColour = mismatch                    ? m_colours.RedBack
-                                  : t == currentBreak.Seconds ? m_colours.GreenBack
-                                                              : m_colours.AdvertBack;
+        const bool current = t == currentBreak.Seconds;
+        // The break on air is the current one whatever the note says of it (its start is noted
+        // as it begins); any other that aired is drawn as done.
+        const bool aired = !(current && onAir) && rowDate.Day > 0 && splits.HasAired(rowDate);
+        const int32_t rowColour = mismatch  ? m_colours.RedBack
+                                  : aired   ? m_colours.AiredBack
+                                  : current ? m_colours.GreenBack
+                                            : m_colours.AdvertBack;
         // A break that does not fit whole shows the lines that do, in a box open at the foot
         // (its lower edge below the view), so that it reads as going on below; an empty band
         // where a break follows looked like a lost break.
@@ -106,6 +115,8 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
         currentY += RowGap;
         DisplayRow row;
         row.BreakIndex = index;
+        row.Time = t;
+        row.References = split.GetBreakReferences(index);
         row.Top = currentY;
         AddText(picture, 60, currentY, mismatch ? Black : red,
                 DateTimeHelper::SecondsToText(t, 1).substr(0, 5));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "playout/ItemList.h"
+#include "split/BreakReferences.h"
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,11 @@ struct DisplayRow {
     // The break's index in this window's split; below 1 where the split has no break at the
     // row's time.
     int16_t BreakIndex = 0;
+    // The row's time of day, and what the split's break there is apart from its time (its
+    // BreakReferences), as the split's log held them when the row was drawn: a log taken in
+    // since may hold another break at that index.
+    float Time = -1;
+    BreakReferences::Set References;
 };
 
 // One thing drawn, in twips; colours &HBBGGRR (or a system colour, ControlUnits).
@@ -72,6 +78,8 @@ public:
         int32_t AdvertPanel = 0;
         int32_t RedBack = 0;
         int32_t GreenBack = 0;
+        // A break that has aired (and is not on air now): the windows' own grey, done with.
+        int32_t AiredBack = 0xE0E0E0;
     };
 
     // Measures texts and takes its size from the view.
@@ -79,7 +87,10 @@ public:
 
     // Draws the rows of the split's breaks from the break time on (the earliest break over
     // all splits at or after it), while they fit in the view, adding to the picture and to
-    // rows (which holds entry 0 already).
+    // rows (which holds entry 0 already). A row is red where the lengths differ; else the aired
+    // colour for a break that has aired (the coordinator's HasAired) and is not on air, the
+    // split's own break among them once it has aired (a replay's), so that no aired break reads
+    // as the next; else green for the break the split stands on; else the advert colour.
     void DrawRows(cSplit& split, cSplits& splits, const cSettings& settings, float displayBreakTime,
                   LogPicture& picture, std::vector<DisplayRow>& rows) const;
     // Draws a message in place of the rows: its lines from the view's top, in black, each

@@ -108,6 +108,13 @@ int32_t MediaDrop::DragDrop(bool hasText, const std::string& text, int32_t y) {
     if (split == nullptr) {
         return EffectNone;
     }
+    // The row's break index is the log's the view was drawn from: where a log has been taken in
+    // since, it may name another break, and nothing is written into it.
+    if (split->BreaksStamp() != m_window.DisplayRowsStamp) {
+        m_window.UpdateLogDisplay(false);
+        MessageService::Show(LogReplacedText, MessageService::Buttons::OK, MessageService::Icon::Information);
+        return EffectNone;
+    }
     const ItemListPtr breakItems =
         split->GetBreak(m_window.DisplayRows[static_cast<std::size_t>(r)].BreakIndex, 1, false);
     if (breakItems == nullptr || breakItems->Item(1) == nullptr) {

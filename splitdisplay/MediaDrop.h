@@ -22,6 +22,9 @@ public:
     static constexpr const char* MediaItemWord = "!TWHardDiskItem";
     static constexpr const char* CannotChangeLogText =
         "The items could not be added to the break: the split's log cannot be changed now.";
+    static constexpr const char* LogReplacedText =
+        "The items were not added: the scheduler delivered a new log of the split since its view was "
+        "drawn. The view now shows the log as delivered; drop the items again on their break.";
 
     explicit MediaDrop(SplitDisplayController& window) : m_window(window) {}
 

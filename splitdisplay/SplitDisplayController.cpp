@@ -238,6 +238,16 @@ void SplitDisplayController::pnlFutureLogStatus_Click() {
 }
 
 void SplitDisplayController::UpdateLogDisplay(bool jumpToCurrentBreak) {
+    // A view drawn first from a log taken in since it last drew (the views are drawn one a turn
+    // after a delivery) shows the break the split stands on: the time it stood at is the
+    // replaced log's, where the delivered log may have moved or added a break before it.
+    if (m_split != nullptr && DisplayRowsStamp != 0 && m_split->BreaksStamp() != DisplayRowsStamp) {
+        jumpToCurrentBreak = true;
+    }
+    Redraw(jumpToCurrentBreak);
+}
+
+void SplitDisplayController::Redraw(bool jumpToCurrentBreak) {
     DrawLog(jumpToCurrentBreak);
     if (m_split == nullptr) {
         return;
@@ -303,11 +313,12 @@ private:
 LogViewModel::Colours RowColours() {
     using R = IMainWindowServices::Renderer;
     if (MainWindowServices == nullptr) {
-        return {0xC0FFFF, 0x80AAAA, 0x1010FF, 0x10FF10};
+        return {0xC0FFFF, 0x80AAAA, 0x1010FF, 0x10FF10, 0xE0E0E0};
     }
     return {MainWindowServices->RendererBackColour(R::Advert),
             MainWindowServices->RendererPanelColour(R::Advert),
-            MainWindowServices->RendererBackColour(R::Red), MainWindowServices->RendererBackColour(R::Green)};
+            MainWindowServices->RendererBackColour(R::Red), MainWindowServices->RendererBackColour(R::Green),
+            MainWindowServices->RendererBackColour(R::Default)};
 }
 
 } // namespace
@@ -363,6 +374,8 @@ void SplitDisplayController::DrawLog(bool jumpToCurrentBreak) {
     // at the folder answers them all, not a look at the disk for each.
     const MediaLibrary::Batch lookups(MediaDatabase.get());
     DisplayRows.assign(1, DisplayRow{});
+    DisplayRowsStamp = m_split->BreaksStamp();
+    DisplayRowsDay = current.Day;
     if (::Splits != nullptr) {
         LogViewModel(*m_logView, colours)
             .DrawRows(*m_split, *::Splits, *Settings, DisplayBreakTime, picture, DisplayRows);
@@ -374,7 +387,8 @@ void SplitDisplayController::DrawLog(bool jumpToCurrentBreak) {
 void SplitDisplayController::DisplayBreak(float NewBreakTime) {
     DisplayBreakTime = NewBreakTime;
     if (NewBreakTime >= 0) {
-        UpdateLogDisplay(false);
+        // The time asked for stands, whatever log was taken in since the last drawing.
+        Redraw(false);
     }
 }
 
@@ -420,9 +434,24 @@ void SplitDisplayController::PopupBreakMenuOfRow(int16_t r) {
     if (m_logView != nullptr) {
         m_logView->ShowHighlight(row.Top, row.Bottom);
     }
-    const float seconds = m_split->GetBreakTime(row.BreakIndex);
-    if (MainWindowServices != nullptr) {
-        MainWindowServices->PopupBreakMenu(seconds);
+    // The break as the row shows it: a log taken in since the row was drawn may hold another
+    // break at the row's index, and one taken in while the menu stands may move this one. The
+    // menu's items find it by what it is in the log then in force.
+    IMainWindowServices::MenuBreak menuBreak;
+    menuBreak.SplitNumber = m_split->SplitNumber();
+    menuBreak.Day = DisplayRowsDay;
+    menuBreak.Seconds = row.Time;
+    menuBreak.References = row.References;
+    if (MainWindowServices == nullptr) {
+        UpdateLogDisplay(false);
+        return;
+    }
+    // The menu, and the break editor an item opens, run loops of their own in which anything
+    // may happen: the window is redrawn only where it still stands.
+    const std::weak_ptr<const void> standing = Lifetime();
+    MainWindowServices->PopupBreakMenu(menuBreak);
+    if (standing.expired()) {
+        return;
     }
     UpdateLogDisplay(false);
 }

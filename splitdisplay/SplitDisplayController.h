@@ -99,6 +99,15 @@ public:
     ILogView* LogView() const { return m_logView; }
     // The rows of the last full redraw; entry 0 is never drawn. Empty before the first one.
     std::vector<DisplayRow> DisplayRows;
+    // The split's BreaksStamp and log day when DisplayRows were drawn: a log taken in since
+    // (the views are drawn again one a turn after it) leaves their break indices another log's.
+    // The first drawing from another log shows the break the split stands on, unless a time to
+    // show was asked for (DisplayBreak).
+    uint64_t DisplayRowsStamp = 0;
+    int32_t DisplayRowsDay = 0;
+    // Expires when the controller goes: what runs after a nested loop opened from it (the break
+    // menu, the break editor in it) tells whether the controller still stands.
+    std::weak_ptr<const void> Lifetime() const { return m_lifetime; }
     // Shows the log from the break at that time of day; a negative time is only stored.
     void DisplayBreak(float NewBreakTime);
     // The first index of DisplayRows whose row spans y (twips), edges included; 0 for none.
@@ -116,6 +125,8 @@ public:
 private:
     // Draws the split's log into the log view (the view's own steps of UpdateLogDisplay).
     void DrawLog(bool jumpToCurrentBreak);
+    // UpdateLogDisplay as asked, without the jump a log taken in since the last drawing makes.
+    void Redraw(bool jumpToCurrentBreak);
     // Highlights the display row, pops up the break menu of its break, and redraws.
     void PopupBreakMenuOfRow(int16_t r);
     ILogView* m_logView = nullptr;
@@ -138,4 +149,5 @@ private:
     std::unique_ptr<RemoteFeeds> m_feeds;
     std::unique_ptr<RemoteCommands> m_commands;
     int32_t m_playerHandler = 0;
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };

@@ -268,9 +268,12 @@ void cMainMenus::SetDisplayCartGroupsChecked(bool Checked) {
 
 // ---- The break pop-up ----
 
-void cMainMenus::PopupEditLog(float seconds) {
+void cMainMenus::PopupEditLog(const IMainWindowServices::MenuBreak& Break) {
     if (m_commands != nullptr) {
-        m_commands->EditLogTag = seconds;
+        m_commands->EditLogTag = Break.Seconds;
+        m_commands->EditLogSplit = Break.SplitNumber;
+        m_commands->EditLogDay = Break.Day;
+        m_commands->EditLogReferences = Break.References;
     }
     QPoint at = QCursor::pos();
     // Opened from the keys (no button held), the menu stands under what the window with the
@@ -288,9 +291,9 @@ void cMainMenus::PopupEditLog(float seconds) {
         m_editLog->exec(at);
         m_popupOpen = wasOpen;
     }
-    // The item chosen runs once the menu's loop has ended.
+    // The item chosen runs once the menu's loop has ended; a stop that ended it chose nothing.
     const auto chosen = std::exchange(m_chosen, nullptr);
-    if (chosen != nullptr && m_commands != nullptr) {
+    if (chosen != nullptr && m_commands != nullptr && !NestedEventLoops::Ending()) {
         (m_commands->*chosen)();
     }
 }

@@ -3,6 +3,8 @@
 // and "/NOSETTINGS", and enabled where the window it opens is wired in.
 #pragma once
 
+#include "foundation/IMainWindowServices.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,10 +50,10 @@ public:
     // the windows are wired in during the start-up.
     void UpdateEnabled();
 
-    // Pops the break menu up at the mouse with the right-clicked break's seconds as its
-    // Tag, and returns when it has closed and the item chosen (if any) has run: the item runs
-    // after the menu's loop has ended, not inside it.
-    void PopupEditLog(float seconds);
+    // Pops the break menu up at the mouse for the right-clicked break (its seconds the menu's
+    // Tag), and returns when it has closed and the item chosen (if any) has run: the item runs
+    // after the menu's loop has ended, not inside it, and not once the program is stopping.
+    void PopupEditLog(const IMainWindowServices::MenuBreak& Break);
 
 private:
     QAction* Add(QMenu& menu, const char* controlName, const char* caption);

@@ -103,7 +103,7 @@ frmMain::~frmMain() {
 
 void frmMain::BuildMenus() {
     m_menus = std::make_unique<cMainMenus>(*menuBar(), *this);
-    m_mainWindow.ShowBreakMenu = [this] { m_menus->PopupEditLog(m_mainWindow.EditLogBreakSeconds); };
+    m_mainWindow.ShowBreakMenu = [this] { m_menus->PopupEditLog(m_mainWindow.EditLogBreak); };
 }
 
 void frmMain::BuildCartGroupPanel() {
@@ -603,6 +603,10 @@ void frmMain::CloseOtherWindows() {
     }
 }
 
+void frmMain::EndEventLoops() {
+    NestedEventLoops::EndAll();
+}
+
 bool frmMain::ModalWindowOpen() const {
     return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
 }
@@ -689,6 +693,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // The stop is on its way: the window stays until the shut-down has stored its place.
+    if (m_controller->StopPending()) {
+        event->ignore();
+        return;
+    }
     const int16_t mode = m_closingByProgram ? cApplicationController::UnloadModeProgram
                                             : cApplicationController::UnloadModeUser;
     m_closingByProgram = false;
@@ -697,6 +706,12 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     m_controller->MDIForm_Unload();
+    if (m_controller->StopPending()) {
+        // Asked for below a nested loop: every loop ends, and the program's main runs the
+        // shut-down once control is back at its top.
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::quit();
 }

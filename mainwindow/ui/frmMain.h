@@ -124,6 +124,7 @@ public:
     void UpdateNetMasterCaption() override;
     void CloseOtherWindows() override;
     bool ModalWindowOpen() const override;
+    void EndEventLoops() override;
 
     // ---- IStatusBarView ----
     void SetMasterCaption(const std::string& Caption) override;

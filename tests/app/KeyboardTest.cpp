@@ -6,6 +6,7 @@
 #include "demo/DemoProfile.h"
 #include "demo/StationFiles.h"
 #include "platform/DateTimeHelper.h"
+#include "support/NoonZone.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
@@ -19,8 +20,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -194,6 +199,112 @@ INSTANTIATE_TEST_SUITE_P(MenuWindows, StopSignalTest, ::testing::Range<std::size
                                  }
                              }
                              return name;
+                         });
+
+// What an operator opens from a split's log or from the main window that stands in an event loop
+// of its own below the window it came from: the keys on the main window, then those on the
+// window they brought (none has a title of its own but the editor); the title of the window that
+// stands (empty: the break menu, which has none; the main window's title: a box beside it).
+struct StandingCase {
+    const char* Name;
+    QStringList Keys;
+    QStringList ThenKeys;
+    QString Title;
+};
+
+std::vector<StandingCase> StandingWindows() {
+    return {
+        {"BreakMenu", {"Menu"}, {}, ""},
+        {"BreakEditor", {"Menu"}, {"Down", "Down", "Return"}, "^Edit Log : "},
+        {"QuitQuestion", {"alt+f", "x"}, {}, "^Lumora Network ZE by"},
+        {"SplitSettings", {"alt+g", "t", "1"}, {}, "^Split Settings : Split 1$"},
+    };
+}
+
+// A stop signal while the break menu of a split's log, the break editor opened from it, a box or a
+// settings dialog stands: the split windows the shut-down closes hold the code that opened them,
+// which runs on once the window's loop has ended. The program ends whole and cleanly, with SIGTERM
+// as with SIGINT.
+class StopSignalStandingTest : public KeyboardTest,
+                               public ::testing::WithParamInterface<std::tuple<std::size_t, int>> {
+protected:
+    // The break menu opens on a break the split's log view shows: the demo's day, built and run
+    // in a zone where it is noon, has its breaks ahead whatever the hour.
+    void SetUp() override {
+        if (const char* zone = std::getenv("TZ")) {
+            m_oldZone = zone;
+        }
+        setenv("TZ", SocketTest::ZoneWhereItIsNoon().c_str(), 1);
+        tzset();
+        KeyboardTest::SetUp();
+    }
+    void TearDown() override {
+        KeyboardTest::TearDown();
+        if (m_oldZone) {
+            setenv("TZ", m_oldZone->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    std::optional<std::string> m_oldZone;
+};
+
+TEST_P(StopSignalStandingTest, AStopSignalWhileTheWindowStandsEndsTheProgramCleanly) {
+    const StandingCase step = StandingWindows()[std::get<0>(GetParam())];
+    ASSERT_TRUE(StartProgram()) << m_output;
+    const std::string main = Window("^Lumora Network ZE by");
+    const std::vector<std::string> before = Windows("");
+    Press(main, step.Keys);
+    std::string brought;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& id : Windows("")) {
+                if (std::find(before.begin(), before.end(), id) == before.end()) {
+                    brought = id;
+                }
+            }
+            return !brought.empty();
+        },
+        kWindowMs))
+        << m_output + m_program.Output();
+    // The menu has the keyboard.
+    for (const QString& key : step.ThenKeys) {
+        XDoTool({"key", "--clearmodifiers", key});
+    }
+    if (!step.Title.isEmpty()) {
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (const std::string& id : Windows(step.Title)) {
+                    if (id != main) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kWindowMs))
+            << m_output + m_program.Output();
+    }
+    EXPECT_TRUE(m_program.TerminateCleanly(std::get<1>(GetParam())))
+        << m_program.Process.readAllStandardError().toStdString();
+    m_output += m_program.Output();
+    EXPECT_NE(m_output.find("Lumora Network ZE has shut down."), std::string::npos) << m_output;
+    // The lock went with it: a program started now runs, as no second instance would.
+    m_output.clear();
+    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0,
+                                m_x.ProgramEnvironment(Path("lsan.supp"))));
+    EXPECT_TRUE(WaitForOutput("Ctrl+C ends the program cleanly.", kStartMs)) << m_output;
+    EXPECT_TRUE(m_program.TerminateCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(StandingWindows, StopSignalStandingTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, StandingWindows().size()),
+                                            ::testing::Values(SIGTERM, SIGINT)),
+                         [](const ::testing::TestParamInfo<std::tuple<std::size_t, int>>& info) {
+                             return std::string(StandingWindows()[std::get<0>(info.param)].Name) +
+                                    (std::get<1>(info.param) == SIGTERM ? "Sigterm" : "Sigint");
                          });
 
 // Settings > Lumora (Network) Settings, Alt+S to the number of splits, "6", Enter for OK: the

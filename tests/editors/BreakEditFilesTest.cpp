@@ -12,6 +12,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -197,6 +198,59 @@ TEST_F(BreakEditFilesTest, NothingSavedTellsTheMasterNothing) {
     EXPECT_THAT(Network.Calls, Not(Contains("ToMaster LOG EDITED")));
     EXPECT_EQ(Log(1), m_before[0]);
     EXPECT_EQ(Log(2), m_before[1]);
+}
+
+// The scheduler delivers both logs again while the editor stands: the 10:00 break moved ten
+// seconds earlier under its own references. OK writes nothing (before, the old break went back
+// beside the moved one and both aired), tells the master nothing, and the break loaded again is
+// the delivered one, whose save then lands in the delivered logs.
+TEST_F(BreakEditFilesTest, ASaveAfterADeliveryMovedTheBreakWritesNothingAndTheBreakLoadedAgainSaves) {
+    const auto spot = [](float time, const std::string& cart, const std::string& reference) {
+        return AdvertLog_FN::MakeLogLineAtTime(time, "", cart, "Spot " + cart, reference, 20, false, "", 0) +
+               "\r\n";
+    };
+    const auto logOf = [&](int16_t split, float tenAt) {
+        const std::string n = std::to_string(split);
+        return spot(32400, "100", "NINE" + n) + "\r\n" + spot(tenAt, "101", "TEN" + n) + "\r\n" +
+               spot(39600, "102", "ELEVEN" + n);
+    };
+    // The scheduler's references from now on, each file newer than the working copy before.
+    for (int16_t split = 1; split <= 2; ++split) {
+        Touch(WorkingLog(split, kDay), -80);
+        WriteLog(split, kDay, logOf(split, kTen), 60);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    ASSERT_FALSE(SplitAt(1).GetBreakReferences(SplitAt(1).GetBreakIndexByTime(kTen)).empty());
+    for (int16_t split = 1; split <= 2; ++split) {
+        Touch(WorkingLog(split, kDay), -50);
+    }
+    Model.LoadBreak(SDate{kDay, kTen});
+    ASSERT_TRUE(Model.AddCart(1, "77"));
+    ClearRecords();
+
+    for (int16_t split = 1; split <= 2; ++split) {
+        WriteLog(split, kDay, logOf(split, kTen - 10), 0);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    ASSERT_EQ(SplitAt(1).GetBreakIndexByTime(kTen), 0);
+    const std::vector<std::string> delivered[2] = {Log(1), Log(2)};
+    ClearRecords();
+
+    const BreakEditModel::SaveOutcome outcome = Model.Save();
+    EXPECT_TRUE(outcome.LogReplaced);
+    EXPECT_EQ(Log(1), delivered[0]);
+    EXPECT_EQ(Log(2), delivered[1]);
+    EXPECT_EQ(SplitAt(1).GetBreakIndexByTime(kTen), 0);
+    EXPECT_THAT(Network.Calls, Not(Contains("ToMaster LOG EDITED")));
+    ASSERT_EQ(outcome.ReloadAt.Day, kDay);
+    ASSERT_EQ(outcome.ReloadAt.Seconds, kTen - 10);
+
+    Model.LoadBreak(outcome.ReloadAt);
+    ASSERT_TRUE(Model.AddCart(1, "77"));
+    ASSERT_TRUE(Model.Save().Close);
+    EXPECT_THAT(BreakLines(Log(1), kTen - 10), ElementsAre("101 Spot 101 20", "77 Known Cart 12"));
+    EXPECT_THAT(BreakLines(Log(1), kTen), IsEmpty());
+    EXPECT_THAT(Network.Calls, Contains("ToMaster LOG EDITED"));
 }
 
 } // namespace

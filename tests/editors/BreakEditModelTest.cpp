@@ -350,4 +350,117 @@ TEST_F(BreakEditModelTest, TheWarningGivesEachSplitsCauseAndNamesTheSavedSplits)
     EXPECT_THAT(outcome.Message, ::testing::HasSubstr("It was saved into no log."));
 }
 
+// ---- A log delivered while the editor stood ----
+
+// North and South hold the break at 10:00 under scheduler references of their own; East none.
+// The scheduler delivers a new log while the editor stands with an edit made: OK writes nothing
+// into any log, says so, and gives the break where the new logs hold it to be loaded again.
+class BreakEditDeliveryTest : public BreakEditModelTest {
+protected:
+    static ItemListPtr Spot(float time, const std::string& cart, const std::string& reference) {
+        return BreakEditSpy::Break({BreakEditSpy::Item(time, cart, "Spot", 30, 0, reference)});
+    }
+    void SetUp() override {
+        BreakEditModelTest::SetUp();
+        Spy.SplitList[0].Breaks = {Spot(kTenOClock, "100", "N1"), Spot(39600, "300", "N2")};
+        Spy.SplitList[1].Breaks = {Spot(kTenOClock, "400", "S1")};
+        Spy.SplitList[2].Breaks = {};
+        Model.LoadBreak(SDate{kEditDay, kTenOClock});
+        ASSERT_TRUE(Model.AddCart(1, "77"));
+        ASSERT_TRUE(Model.AddCart(3, "77"));
+    }
+};
+
+TEST_F(BreakEditDeliveryTest, ASaveOverALogDeliveredSinceWritesNothingAndGivesTheBreakAsDelivered) {
+    const struct {
+        const char* Name;
+        // North's delivered breaks; South's log stays as it was, or the break is gone from it.
+        std::vector<ItemListPtr> North;
+        bool SouthRemoved;
+        float ReloadAt; // -1: the break is gone
+    } cases[] = {
+        {"moved earlier",
+         {Spot(kTenOClock - 10, "100", "N1"), Spot(39600, "300", "N2")},
+         false,
+         kTenOClock - 10},
+        {"moved later, another break at its time",
+         {Spot(kTenOClock, "101", "N9"), Spot(kTenOClock + 40, "100", "N1"), Spot(39600, "300", "N2")},
+         false,
+         kTenOClock + 40},
+        {"other adverts at its time",
+         {Spot(kTenOClock, "101", "N9"), Spot(39600, "300", "N2")},
+         false,
+         kTenOClock},
+        // Gone from North alone, South's still shows it.
+        {"removed from one split", {Spot(39600, "300", "N2")}, false, kTenOClock},
+        {"removed", {Spot(39600, "300", "N2")}, true, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Spy = BreakEditSpy{};
+        SetUp();
+        Spy.Journal.clear();
+        Spy.Deliver(1, c.North);
+        if (c.SouthRemoved) {
+            Spy.Deliver(2, {});
+        }
+        const BreakEditModel::SaveOutcome outcome = Model.Save();
+        EXPECT_TRUE(outcome.LogReplaced);
+        EXPECT_FALSE(outcome.Saved);
+        EXPECT_THAT(Spy.Journal, IsEmpty());
+        EXPECT_THAT(outcome.Message, ::testing::StartsWith(BreakEditModel::LogReplacedWarning));
+        if (c.ReloadAt < 0) {
+            EXPECT_EQ(outcome.ReloadAt.Day, 0);
+            EXPECT_TRUE(outcome.Close);
+            EXPECT_THAT(outcome.Message,
+                        ::testing::EndsWith("\nThe break is no longer in the log, so the editor closes."));
+        } else {
+            EXPECT_EQ(outcome.ReloadAt.Day, kEditDay);
+            EXPECT_EQ(outcome.ReloadAt.Seconds, c.ReloadAt);
+            EXPECT_FALSE(outcome.Close);
+            EXPECT_THAT(outcome.Message,
+                        ::testing::EndsWith("\nThe break is shown now as delivered: make your edits again."));
+        }
+        EXPECT_EQ(Model.BreakNow().Seconds, c.ReloadAt < 0 ? -1.0f : c.ReloadAt);
+    }
+}
+
+// South's log replaced is enough: the save goes to every split or to none. Loaded again, the
+// editor knows the new logs and saves into them.
+TEST_F(BreakEditDeliveryTest, AnySplitsNewLogRefusesTheWholeSaveAndTheBreakLoadedAgainSaves) {
+    Spy.Journal.clear();
+    Spy.Deliver(2, {Spot(kTenOClock, "401", "S1")});
+    const BreakEditModel::SaveOutcome refused = Model.Save();
+    EXPECT_TRUE(refused.LogReplaced);
+    EXPECT_THAT(Spy.Journal, IsEmpty());
+    ASSERT_EQ(refused.ReloadAt.Seconds, kTenOClock);
+
+    Model.LoadBreak(refused.ReloadAt);
+    EXPECT_THAT(Carts(2), ElementsAre("401"));
+    ASSERT_TRUE(Model.AddCart(2, "77"));
+    const BreakEditModel::SaveOutcome saved = Model.Save();
+    EXPECT_FALSE(saved.LogReplaced);
+    EXPECT_TRUE(saved.Close);
+    EXPECT_THAT(Spy.Journal, ElementsAre("Save 1 36000 100", "Save 2 36000 401,77", "LOG EDITED"));
+}
+
+// A box a save shows (a log that could not be renamed) runs a loop in which a delivery may be
+// taken in: the splits after it are not written, and the operator learns which were.
+TEST_F(BreakEditDeliveryTest, ALogDeliveredDuringTheSaveStopsItAtThatSplit) {
+    Spy.Journal.clear();
+    Spy.WhileSaving = [this](int16_t split) {
+        if (split == 1) {
+            Spy.Deliver(2, {Spot(kTenOClock - 20, "400", "S1")});
+        }
+    };
+    const BreakEditModel::SaveOutcome outcome = Model.Save();
+    EXPECT_TRUE(outcome.LogReplaced);
+    EXPECT_TRUE(outcome.Saved);
+    EXPECT_THAT(Spy.Journal, ElementsAre("Save 1 36000 100,77", "LOG EDITED"));
+    EXPECT_THAT(outcome.Message,
+                ::testing::HasSubstr("\nThey were saved into the log of North before it came.\n"));
+    // North's own save is no delivery: the break stands at 10:00 there.
+    EXPECT_EQ(outcome.ReloadAt.Seconds, kTenOClock);
+}
+
 } // namespace

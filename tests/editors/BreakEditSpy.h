@@ -5,6 +5,7 @@
 #include "editors/IBreakEditSplits.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ public:
         std::vector<ItemListPtr> Breaks;
         bool SaveResult = true;
         std::string SaveProblem = "its log is playing";
+        // Changes with every change of the breaks, as a split's BreaksStamp does; a test that
+        // delivers a new log changes it too.
+        uint64_t Stamp = 1;
     };
     std::vector<SpySplit> SplitList;
     bool Stretch = true;
@@ -74,16 +78,62 @@ public:
     void AddBreak(int16_t Split, const ItemListPtr& LogItems) override {
         Journal.push_back("AddBreak " + std::to_string(Split) + " " + Carts(LogItems));
         At(Split).Breaks.push_back(LogItems);
+        ++At(Split).Stamp;
     }
     void RemoveBreak(int16_t Split, const ItemListPtr& LogItems) override {
         Journal.push_back("RemoveBreak " + std::to_string(Split) + " " + Carts(LogItems));
         auto& breaks = At(Split).Breaks;
         breaks.erase(std::remove(breaks.begin(), breaks.end(), LogItems), breaks.end());
+        ++At(Split).Stamp;
     }
     bool SaveBreakIntoLog(int16_t Split, float BreakTime, const ItemListPtr& BreakItems) override {
         Journal.push_back("Save " + std::to_string(Split) + " " +
                           std::to_string(static_cast<int>(BreakTime)) + " " + Carts(BreakItems));
+        // A split reads its log again after a save.
+        if (At(Split).SaveResult) {
+            ++At(Split).Stamp;
+        }
+        if (WhileSaving) {
+            WhileSaving(Split);
+        }
         return At(Split).SaveResult;
+    }
+    // Runs inside each save, after its journal line (a box its failure shows, in which a
+    // delivery may be taken in).
+    std::function<void(int16_t Split)> WhileSaving;
+    uint64_t BreaksStamp(int16_t Split) const override { return At(Split).Stamp; }
+    BreakReferences::Set GetBreakReferences(int16_t Split, int16_t Index) const override {
+        return BreakReferences::Of(*At(Split).Breaks.at(static_cast<std::size_t>(Index - 1)));
+    }
+    // The split's rule in short: the break at the time sharing a reference (or either without
+    // one), else one elsewhere whose references are all among those given, else the time's.
+    int16_t FindBreakLike(int16_t Split, float BreakTime,
+                          const BreakReferences::Set& References) const override {
+        const SpySplit& split = At(Split);
+        int16_t atTime = 0;
+        for (std::size_t k = 0; k < split.Breaks.size(); ++k) {
+            const BreakReferences::Set own = BreakReferences::Of(*split.Breaks[k]);
+            if (split.Breaks[k]->Item(1)->BreakTime() != BreakTime) {
+                continue;
+            }
+            if (own.empty() || References.empty() || BreakReferences::Share(own, References)) {
+                return static_cast<int16_t>(k + 1);
+            }
+            atTime = static_cast<int16_t>(k + 1);
+        }
+        for (std::size_t k = 0; k < split.Breaks.size(); ++k) {
+            if (split.Breaks[k]->Item(1)->BreakTime() != BreakTime &&
+                BreakReferences::AllAmong(BreakReferences::Of(*split.Breaks[k]), References)) {
+                return static_cast<int16_t>(k + 1);
+            }
+        }
+        return atTime;
+    }
+    float GetBreakTime(int16_t Split, int16_t Index) const override {
+        const SpySplit& split = At(Split);
+        return Index >= 1 && static_cast<std::size_t>(Index) <= split.Breaks.size()
+                   ? split.Breaks[static_cast<std::size_t>(Index - 1)]->Item(1)->BreakTime()
+                   : -1.0f;
     }
     std::string SaveProblem(int16_t Split) const override { return At(Split).SaveProblem; }
     void NotifyMasterBreaksChanged() override { Journal.push_back("LOG EDITED"); }
@@ -94,12 +144,18 @@ public:
 
     // ---- Building the fixture ----
     SpySplit& Add(const std::string& name, int32_t day) {
-        SplitList.push_back({name, day, {}, true, "its log is playing"});
+        SplitList.push_back({name, day, {}, true, "its log is playing", 1});
         return SplitList.back();
     }
+    // The scheduler's new log of the split taken in: its breaks in time order.
+    void Deliver(int16_t Split, const std::vector<ItemListPtr>& breaks) {
+        At(Split).Breaks = breaks;
+        ++At(Split).Stamp;
+    }
     static LogItemPtr Item(float time, const std::string& cart, const std::string& title, float length,
-                           float target = 0) {
+                           float target = 0, const std::string& schedulerReference = "") {
         auto item = std::make_shared<LogItem>();
+        item->SetSchedulerReference(schedulerReference);
         item->SetBreakTime(time);
         item->SetHDReference(cart);
         item->SetTitle(title);

@@ -249,6 +249,47 @@ TEST_F(frmBreakEditTest, ASplitWhoseLogCannotBeWrittenWarnsAndTheWindowKeepsTheE
     EXPECT_THAT(Spy.Journal, ::testing::Contains("Save 2 36000 201,202,77"));
 }
 
+// The scheduler delivers a new log while the editor stands: OK writes nothing, the box says so,
+// and the window shows the break as delivered (moved ten seconds earlier, with the delivered
+// carts), or closes where the log no longer holds it.
+TEST_F(frmBreakEditTest, OkAfterADeliveryWritesNothingSaysSoAndShowsTheBreakAsDelivered) {
+    const auto spot = [](float time, const std::string& cart, const std::string& reference) {
+        return BreakEditSpy::Break({BreakEditSpy::Item(time, cart, "Spot", 30, 0, reference)});
+    };
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "moved");
+        Spy = BreakEditSpy{};
+        Messages.Messages.clear();
+        Spy.Add("Split 1", kFormDay).Breaks = {spot(kFormTenOClock, "101", "S1")};
+        const auto dialog = Open();
+        dialog->Columns[0].txtAddHDRef->setText(QStringLiteral("77"));
+        dialog->Columns[0].cmdAddHD->click();
+        if (removed) {
+            Spy.Deliver(1, {});
+        } else {
+            Spy.Deliver(1, {spot(kFormTenOClock - 10, "105", "S1")});
+        }
+        dialog->cmdOK->click();
+        EXPECT_THAT(Spy.Journal, ::testing::IsEmpty());
+        ASSERT_EQ(Messages.Messages.size(), 1u);
+        EXPECT_TRUE(Messages.Messages[0].Modal);
+        EXPECT_THAT(Messages.Messages[0].Text, ::testing::StartsWith(BreakEditModel::LogReplacedWarning));
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        if (removed) {
+            EXPECT_FALSE(dialog->isVisible());
+            continue;
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Log : 2026-12-14 09:59:50"));
+        EXPECT_EQ(dialog->lblBreakTime->text(), QStringLiteral("09:59:50"));
+        EXPECT_THAT(Rows(dialog->Columns[0].lvwSplit), ElementsAre("105"));
+        // OK now saves into the log delivered.
+        dialog->cmdOK->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_THAT(Spy.Journal, ElementsAre("Save 1 35990 105", "LOG EDITED"));
+    }
+}
+
 TEST_F(frmBreakEditTest, OkWithAnIncompleteStretchLengthWarnsAndStaysOpen) {
     Splits(1);
     Spy.SplitList[0].Breaks[0]->Add(Spy.Item(kFormTenOClock, "TSTRETCH", "", 0, 75));

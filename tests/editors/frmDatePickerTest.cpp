@@ -6,6 +6,7 @@
 #include "controls/uPanel.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
+#include "platform/NestedEventLoops.h"
 #include "support/TestDataRoot.h"
 
 #include <QAbstractItemView>
@@ -335,6 +336,14 @@ TEST_F(frmDatePickerTest, TheModalCallReturnsWhenThePickerIsConfirmed) {
     const SDate answer = frmDatePicker::SelectDate(Start, 3);
     EXPECT_EQ(answer.Day, 40524);
     EXPECT_EQ(answer.Seconds, 25200.0f);
+}
+
+// A stop ends the picker's loop without its OK: no date is chosen, so that nothing jumps.
+TEST_F(frmDatePickerTest, APickerWhoseLoopAStopEndedChoosesNothing) {
+    QObject owner;
+    QTimer::singleShot(0, &owner, [] { NestedEventLoops::EndAll(); });
+    const SDate answer = frmDatePicker::SelectDate(Start, 3);
+    EXPECT_EQ(answer.Day, 0);
 }
 
 } // namespace

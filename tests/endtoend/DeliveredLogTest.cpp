@@ -5,13 +5,17 @@
 // from the keys 15 s before a break (About, File Locations, the break menu, the break editor
 // opened from it) stands while a delivery 5 s after that break adds a break 17 s after it,
 // removes the next and moves the one after 8 s earlier: the added and the moved break air at
-// their times, the removed one never.
+// their times, the removed one never. A delivery that moves the next break 10 s earlier while the
+// break editor or the break menu stands on it, or while nothing stands: OK in the editor writes
+// nothing and shows the break as delivered, the menu's and the view's "Edit this Break" open the
+// editor on it as delivered, and it airs once, at its new time.
 #include "demo/DemoProfile.h"
 #include "demo/StationFiles.h"
 #include "endtoend/DisplayProgramTest.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/MinuteStation.h"
 #include "endtoend/ProgramTest.h"
+#include "platform/DateTimeHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "split/AdvertLog_FN.h"
 #include "support/ProgramProcess.h"
@@ -128,6 +132,7 @@ protected:
         options.Splits = kSplits;
         options.MasterMode = 0;
         options.SlavePort = SocketTest::FreePort();
+        m_slavePort = options.SlavePort;
         options.FirstBreakSeconds = 45;
         options.BreakSpacingSeconds = spacing;
         options.BreakCount = 12;
@@ -228,7 +233,27 @@ protected:
         return start;
     }
 
+    // Asks the program's slave port for the break the station stands on until it is the one
+    // given; False when it did not come to it within the wait.
+    bool WaitForCurrentBreak(const SDate& date, int timeoutMs) {
+        SocketTest::Peer asker;
+        if (!SocketTest::ProgramProcess::Connect(asker, m_slavePort)) {
+            return false;
+        }
+        const std::string answer = "SET LOG TIME " + Scenario::NetworkDate(date) + "\r\n";
+        return WaitUntil(
+            [&] {
+                if (asker.Received.find(answer) != std::string::npos) {
+                    return true;
+                }
+                asker.Write("GET LOG TIME\r\n");
+                return WaitUntil([&] { return asker.Received.find(answer) != std::string::npos; }, 200);
+            },
+            timeoutMs);
+    }
+
     std::string m_output;
+    int32_t m_slavePort = 0;
 };
 
 using DeliveredLogTest = DeliveredLogFixture<ProgramTest>;
@@ -388,6 +413,136 @@ TEST_P(DeliveredLogDisplayTest, EveryDeliveredChangeAirsAtItsTimeWhileTheWindowS
                       "the break moved earlier");
     }
 }
+
+// ---- A window that acts on a split's log after a delivery ----
+
+// What the operator has open when the scheduler moves the next break ten seconds earlier, and
+// what they do once the program has taken the log in.
+enum class AfterDelivery {
+    // The break editor opened on the break: OK, then Enter on the box that says why nothing was
+    // saved; the editor then shows the break as delivered.
+    EditorOk,
+    // The break menu opened on the break: "Edit this Break" opens the editor on it as delivered.
+    MenuEdit,
+    // Nothing: the split's log view shows the moved break first, so that the break menu the keys
+    // open (on the view's first break) edits it.
+    ViewMenuEdit,
+};
+struct DeliveryWhileOpen {
+    const char* Name;
+    AfterDelivery Then;
+};
+void PrintTo(const DeliveryWhileOpen& step, std::ostream* out) {
+    *out << step.Name;
+}
+
+class DeliveryWhileOpenTest : public DeliveredLogFixture<DisplayProgramTest>,
+                              public ::testing::WithParamInterface<DeliveryWhileOpen> {
+protected:
+    // The window brought by the keys pressed on the main window (the break menu has no title).
+    std::string Brought(const std::string& main, const QStringList& keys) {
+        const std::vector<std::string> before = m_x.Windows("");
+        m_x.Press(main, keys);
+        std::string shown;
+        WaitUntil(
+            [&] {
+                for (const std::string& id : m_x.Windows("")) {
+                    if (std::find(before.begin(), before.end(), id) == before.end()) {
+                        shown = id;
+                    }
+                }
+                return !shown.empty();
+            },
+            SocketTest::XvfbDisplay::kWindowMs);
+        return shown;
+    }
+    // "Edit this Break" chosen in the break menu that has the keyboard; the editor's title.
+    std::string EditFromMenu() {
+        for (const char* key : {"Down", "Down", "Return"}) {
+            m_x.XDoTool({"key", "--clearmodifiers", QString::fromLatin1(key)});
+        }
+        if (!m_x.WaitForWindow("^Edit Log : ", true)) {
+            return {};
+        }
+        return m_x.XDoTool({"getwindowname", QString::fromStdString(m_x.Window("^Edit Log : "))});
+    }
+};
+
+// Before, OK wrote the break the editor had loaded back at its old time beside the moved one
+// (every advert aired twice), the menu's "Edit this Break" opened an empty editor at the old
+// time, and the view kept showing the break after the moved one until that began.
+TEST_P(DeliveryWhileOpenTest, TheWindowActsOnTheBreakAsDeliveredAndItAirsOnceAtItsNewTime) {
+    const DeliveryWhileOpen& step = GetParam();
+    ASSERT_TRUE(BuildStation(60));
+    ASSERT_GE(StartProgram(m_x.ProgramEnvironment(Path("lsan.supp"))), 0);
+    ASSERT_TRUE(m_x.WaitForWindow(kDeliveryMainTitle, true)) << m_output;
+    const std::string main = m_x.Window(kDeliveryMainTitle);
+    const int32_t day = m_station.Breaks.front().Day;
+    // The break before it ends 47 s before it at the latest: the editor opens only between
+    // breaks, and everything here is done before the break's new time.
+    const int32_t n = StageBreak(50, 1, 13);
+    ASSERT_GE(n, 0) << "the program took too long to start";
+    const float at = m_station.Breaks[static_cast<std::size_t>(n)].Seconds;
+    const std::string oldTime = DateTimeHelper::SecondsToText(at, 2);
+    const std::string newTime = DateTimeHelper::SecondsToText(at - 10, 2);
+
+    ASSERT_TRUE(WaitUntil([&] { return LocalNow() >= at - 42; }, kDeliveryStageWaitMs));
+    ASSERT_TRUE(WaitForCurrentBreak(SDate{day, at}, 20000)) << "the station does not stand on the break";
+    std::string editor;
+    if (step.Then != AfterDelivery::ViewMenuEdit) {
+        ASSERT_FALSE(Brought(main, {"Menu"}).empty()) << m_output << m_program.Output();
+    }
+    if (step.Then == AfterDelivery::EditorOk) {
+        const std::string title = EditFromMenu();
+        ASSERT_NE(title.find(oldTime), std::string::npos) << title;
+        editor = m_x.Window("^Edit Log : ");
+    }
+
+    // The scheduler moves the break ten seconds earlier; the program takes the log in.
+    std::map<int16_t, double> addedLengths;
+    std::string error;
+    ASSERT_TRUE(DeliverLogs(
+        day, [at](float time) { return time == at ? at - 10 : time; }, {}, addedLengths, error))
+        << error;
+    ASSERT_TRUE(WaitForCurrentBreak(SDate{day, at - 10}, 20000)) << "the delivery was not taken in";
+    ASSERT_LT(LocalNow(), at - 16) << "too late for the steps before the break's new time";
+
+    std::string title;
+    switch (step.Then) {
+    case AfterDelivery::EditorOk:
+        m_x.Press(editor, {"Return"});
+        EXPECT_TRUE(m_x.CloseOtherWindow(kDeliveryMainTitle, main)) << "no box said why nothing was saved";
+        title = m_x.XDoTool({"getwindowname", QString::fromStdString(editor)});
+        break;
+    case AfterDelivery::MenuEdit:
+        title = EditFromMenu();
+        break;
+    case AfterDelivery::ViewMenuEdit:
+        ASSERT_FALSE(Brought(main, {"Menu"}).empty()) << m_output << m_program.Output();
+        title = EditFromMenu();
+        break;
+    }
+    EXPECT_NE(title.find(newTime), std::string::npos) << title;
+    if (!m_x.Window("^Edit Log : ").empty()) {
+        m_x.Press(m_x.Window("^Edit Log : "), {"Escape"});
+    }
+    EXPECT_TRUE(m_x.WaitForWindow("^Edit Log : ", false));
+
+    m_program.WaitWhileRunning([&] { return LocalNow() >= at + 25; }, 60);
+    ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
+    const std::string playLog = PlayLog();
+    for (int16_t split = 1; split <= kSplits; ++split) {
+        ExpectAiredAt(playLog, split, Planned(split, n).SchedulerRefs, at - 10, "the break moved earlier");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DeliveryWhileOpenTest,
+                         ::testing::Values(DeliveryWhileOpen{"EditorOk", AfterDelivery::EditorOk},
+                                           DeliveryWhileOpen{"MenuEdit", AfterDelivery::MenuEdit},
+                                           DeliveryWhileOpen{"ViewMenuEdit", AfterDelivery::ViewMenuEdit}),
+                         [](const ::testing::TestParamInfo<DeliveryWhileOpen>& info) {
+                             return info.param.Name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, DeliveredLogDisplayTest,

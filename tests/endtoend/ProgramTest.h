@@ -6,6 +6,7 @@
 
 #include "demo/DemoProfile.h"
 #include "platform/DateTimeHelper.h"
+#include "support/NoonZone.h"
 #include "support/ProgramProcess.h"
 #include "support/TestDataRoot.h"
 #include "support/scenario/ProgramStation.h"
@@ -25,16 +26,7 @@ constexpr int16_t kSplits = 4;
 // The longest a test waits for one thing the program does: generous, for a busy machine.
 constexpr int kLongWaitMs = 60000;
 
-// The fixed-offset zone in which it is now between noon and one: "Etc/GMT-N" runs N hours
-// ahead of UTC (the sign is POSIX's), and the zones from 12 hours ahead to 11 behind cover
-// every hour of UTC. They have no daylight-saving change to cross either.
-inline std::string ZoneWhereItIsNoon() {
-    const int ahead = 12 - QDateTime::currentDateTimeUtc().time().hour();
-    if (ahead == 0) {
-        return "Etc/GMT";
-    }
-    return ahead > 0 ? "Etc/GMT-" + std::to_string(ahead) : "Etc/GMT+" + std::to_string(-ahead);
-}
+using SocketTest::ZoneWhereItIsNoon;
 
 // How a test master greets the program once it has connected.
 constexpr const char* kMasterGreeting = "+Connected AppName=\"LumoraNetworkMaster4\" Version=\"4.0.0\" "

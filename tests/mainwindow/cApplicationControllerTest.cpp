@@ -105,6 +105,7 @@ public:
     void UpdateLoggingCaption() override {}
     void UpdateNetMasterCaption() override {}
     void CloseOtherWindows() override { Note("CloseOtherWindows"); }
+    void EndEventLoops() override { Note("EndEventLoops"); }
     // True while a test acts as a dialog or box open over the window.
     bool ModalOpen = false;
     bool ModalWindowOpen() const override { return ModalOpen; }
@@ -672,6 +673,36 @@ TEST_F(ApplicationControllerTest, TheShutDownStopsEverythingInOrder) {
     Log.clear();
     Controller->MDIForm_Unload();
     EXPECT_TRUE(Log.empty());
+}
+
+// A stop that comes while a box, a menu or a dialog stands (the break menu of a split's log, the
+// break editor opened from it) runs below the handler that opened it, which runs on once the
+// loop ends and holds the split window and the splits it came from: nothing is released there.
+// The windows that stand close, every loop ends, and the shut-down runs whole from the top.
+TEST_F(ApplicationControllerTest, AStopBelowANestedLoopReleasesNothingUntilControlIsBackAtTheTop) {
+    BuildStation(2);
+    ASSERT_TRUE(Start());
+    Log.clear();
+    {
+        const NestedEventLoops::Scope menu;
+        Controller->MDIForm_Unload();
+        // A second stop signal while the first waits changes nothing.
+        Controller->MDIForm_Unload();
+    }
+    EXPECT_EQ(Log, (Journal{"Timer Stop", "CloseOtherWindows", "EndEventLoops"}));
+    EXPECT_TRUE(Controller->StopPending());
+    EXPECT_FALSE(Controller->ShutDown());
+    EXPECT_NE(Splits, nullptr);
+    EXPECT_NE(Controller->SplitWindow(1), nullptr);
+    EXPECT_NE(Controller->SplitWindow(2), nullptr);
+
+    Controller->MDIForm_Unload();
+    EXPECT_TRUE(Controller->ShutDown());
+    EXPECT_FALSE(Controller->StopPending());
+    EXPECT_GT(IndexOf("Split2 Unload"), IndexOf("EndEventLoops"));
+    EXPECT_GT(IndexOf("Release"), IndexOf("Split2 Unload"));
+    EXPECT_EQ(Splits, nullptr);
+    EXPECT_EQ(Controller->SplitWindow(1), nullptr);
 }
 
 TEST_F(ApplicationControllerTest, TheQuitQuestionComesOnlyForTheUsersClose) {

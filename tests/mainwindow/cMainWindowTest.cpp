@@ -23,13 +23,16 @@ TEST(cMainWindowTest, RenderersGiveTheirBaseAsBackAndADarkerPanelColour) {
 
 TEST(cMainWindowTest, TheBreakMenuKeepsTheBreakTimeAsANumberWhileItIsOpen) {
     cMainWindow window;
-    EXPECT_EQ(window.EditLogBreakSeconds, -1);
-    // Without a window to show it, the menu only keeps the time.
-    window.PopupBreakMenu(36000.5f);
-    EXPECT_EQ(window.EditLogBreakSeconds, 36000.5f);
+    EXPECT_EQ(window.EditLogBreak.Seconds, -1);
+    // Without a window to show it, the menu only keeps the break.
+    window.PopupBreakMenu({2, 46370, 36000.5f, {7, 9}});
+    EXPECT_EQ(window.EditLogBreak.Seconds, 36000.5f);
+    EXPECT_EQ(window.EditLogBreak.SplitNumber, 2);
+    EXPECT_EQ(window.EditLogBreak.Day, 46370);
+    EXPECT_EQ(window.EditLogBreak.References, (std::vector<uint64_t>{7, 9}));
 
     std::vector<float> seen;
-    window.ShowBreakMenu = [&] { seen.push_back(window.EditLogBreakSeconds); };
-    window.PopupBreakMenu(45296.25f);
+    window.ShowBreakMenu = [&] { seen.push_back(window.EditLogBreak.Seconds); };
+    window.PopupBreakMenu({1, 46370, 45296.25f, {}});
     EXPECT_EQ(seen, std::vector<float>{45296.25f});
 }

@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -185,6 +187,87 @@ TEST_F(cMenuCommandsTest, SetNextAndEditBreakTakeTheCurrentBreaksDayAndThePopUps
 
     Menu.mnuEditBreak_Click();
     EXPECT_THAT(Journaled("EditBreak"), ElementsAre("EditBreak " + std::to_string(kDay) + " 39600"));
+}
+
+// The break menu left open while the scheduler delivers a log acts on its break where the log
+// now in force holds it, by what it is (the scheduler references that name it alone), and says
+// so where that log no longer holds it, changing nothing.
+class BreakMenuAfterADeliveryTest : public cMenuCommandsTest {
+protected:
+    static constexpr float kTen = 10 * kHour;
+    static constexpr float kFive = 10 * kHour + 300;
+
+    // Breaks of split n at the times given, each of one 5 s cart under the reference
+    // "<time>-<n>" of its original time, so that a break moved keeps its reference.
+    static std::string Log(int16_t n, const std::vector<std::pair<float, float>>& breaks) {
+        std::string lines;
+        for (const auto& [time, original] : breaks) {
+            lines += AdvertLog_FN::MakeLogLineAtTime(time, "", "100", "T",
+                                                     std::to_string(static_cast<int32_t>(original)) + "-" +
+                                                         std::to_string(n),
+                                                     5, false, "", 0) +
+                     "\r\n";
+        }
+        return lines;
+    }
+
+    // Both splits hold 10:00 and 10:05; the menu opens on split 2's 10:05 as its view shows it.
+    void SetUp() override {
+        cMenuCommandsTest::SetUp();
+        ConfigureSplits(2);
+        AddCart("100", "Advert", 5.0);
+        for (int16_t n = 1; n <= 2; ++n) {
+            WriteLog(n, kDay, Log(n, {{kTen, kTen}, {kFive, kFive}}), 100);
+        }
+        LoadProfile(kDay);
+        for (int16_t n = 1; n <= 2; ++n) {
+            Touch(WorkingLog(n, kDay), -50);
+        }
+        cSplit& split = SplitAt(2);
+        Menu.EditLogTag = kFive;
+        Menu.EditLogSplit = 2;
+        Menu.EditLogDay = kDay;
+        Menu.EditLogReferences = split.GetBreakReferences(split.GetBreakIndexByTime(kFive));
+        ASSERT_FALSE(Menu.EditLogReferences.empty());
+    }
+
+    // The scheduler delivers each split's log with the breaks given, and it is taken in.
+    void Deliver(const std::vector<std::pair<float, float>>& breaks) {
+        for (int16_t n = 1; n <= 2; ++n) {
+            WriteLog(n, kDay, Log(n, breaks), 0);
+        }
+        ASSERT_TRUE(CheckLogFiles());
+        Journal.clear();
+    }
+};
+
+TEST_F(BreakMenuAfterADeliveryTest, ABreakTheDeliveryMovedIsCuedAndEditedWhereItNowStands) {
+    // 10:05 moved to 10:07, and another break given 10:05.
+    Deliver({{kTen, kTen}, {kFive, 99}, {kFive + 120, kFive}});
+    Menu.mnuEditSetnext_Click();
+    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, kFive + 120);
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueLine((kFive + 120) / kHour)));
+    Menu.mnuEditBreak_Click();
+    EXPECT_THAT(Journaled("EditBreak"), ElementsAre("EditBreak " + std::to_string(kDay) + " 36420"));
+    EXPECT_TRUE(Messages.Messages.empty());
+}
+
+TEST_F(BreakMenuAfterADeliveryTest, ABreakTheDeliveryRemovedIsNamedAndNothingChanges) {
+    Deliver({{kTen, kTen}, {kFive + 120, 99}});
+    const SDate before = Coordinator().GetCurrentBreakDate();
+    Menu.mnuEditSetnext_Click();
+    Menu.mnuEditBreak_Click();
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), before));
+    EXPECT_THAT(Journaled("Net "), IsEmpty());
+    EXPECT_THAT(Journaled("EditBreak"), IsEmpty());
+    // Said without a box to close: one notice stands for both.
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_FALSE(Messages.Messages[0].Modal);
+    EXPECT_EQ(Messages.Messages[0].Text, cMenuCommands::BreakGoneMessage(kFive, SplitAt(2).SplitName));
+    EXPECT_EQ(
+        Messages.Messages[0].Text,
+        "The break of 10:05:00 is no longer in the log of " + SplitAt(2).SplitName +
+            ": the scheduler delivered a new log while the break menu stood open. Nothing was changed.");
 }
 
 TEST_F(cMenuCommandsTest, SplitGroupsTellTheMasterEvenWhenCancelled) {

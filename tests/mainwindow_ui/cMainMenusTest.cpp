@@ -29,6 +29,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 constexpr float kHour = 3600;
 
@@ -396,12 +397,12 @@ TEST_F(cMainMenusTest, TheBreakPopUpActsOnTheRightClickedBreakOfTheCurrentDay) {
         });
     };
     choose("mnuEditSetnext");
-    Main.PopupBreakMenu(11 * kHour);
+    Main.PopupBreakMenu({0, kDay, 11 * kHour, {}});
     EXPECT_EQ(Coordinator().GetCurrentBreakDate().Seconds, 11 * kHour);
     EXPECT_THAT(Journaled("Net "), ElementsAre("Net LOG CUE " + std::to_string(kDay) + "@39600,0"));
 
     choose("mnuEditBreak");
-    Main.PopupBreakMenu(10 * kHour);
+    Main.PopupBreakMenu({0, kDay, 10 * kHour, {}});
     EXPECT_THAT(Journaled("EditBreak"), ElementsAre("EditBreak 36000"));
 }
 
@@ -422,11 +423,24 @@ TEST_F(cMainMenusTest, TheItemChosenInTheBreakMenuRunsOnceTheMenusLoopHasEnded) 
         Window->Menus().EditLogMenu().hide();
         Item("mnuEditBreak").trigger();
     });
-    Main.PopupBreakMenu(10 * kHour);
+    Main.PopupBreakMenu({0, kDay, 10 * kHour, {}});
     EXPECT_EQ(loopsOfTheMenu, 1);
     EXPECT_THAT(Journaled("EditBreak"), ElementsAre("EditBreak 36000"));
     EXPECT_EQ(loops, 0);
     EXPECT_FALSE(menuShown);
+}
+
+// A stop that ends the menu's loop just as an item was chosen runs nothing: the program is
+// going, and the editor it would open would stand in the shut-down.
+TEST_F(cMainMenusTest, AnItemChosenAsAStopEndsTheMenusLoopDoesNotRun) {
+    LoadTwoBreaks();
+    QTimer::singleShot(0, Window.get(), [&] {
+        Window->Menus().EditLogMenu().hide();
+        Item("mnuEditBreak").trigger();
+        NestedEventLoops::EndAll();
+    });
+    Main.PopupBreakMenu({0, kDay, 10 * kHour, {}});
+    EXPECT_THAT(Journaled("EditBreak"), IsEmpty());
 }
 
 // Opened from the keys, the break menu stands under the input cursor rectangle of the widget
@@ -460,7 +474,7 @@ TEST_F(cMainMenusTest, TheBreakMenuOpenedFromTheKeysStandsUnderTheWidgetWithTheK
         shownAt = popup.pos();
         popup.hide();
     });
-    Main.PopupBreakMenu(10 * kHour);
+    Main.PopupBreakMenu({0, kDay, 10 * kHour, {}});
     EXPECT_EQ(shownAt, keys.mapToGlobal(QRect(40, 30, 200, 20).bottomLeft()))
         << "under the pointed rectangle";
 }

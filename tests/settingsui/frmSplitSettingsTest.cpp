@@ -6,6 +6,7 @@
 #include "audio/AudioSettings.h"
 #include "foundation/FoundationGlobals.h"
 #include "platform/FileHelper.h"
+#include "platform/NestedEventLoops.h"
 #include "settingsui/SplitSettingsForm.h"
 #include "settingsui/cSettingsDialogs.h"
 #include "split/cSplit.h"
@@ -190,6 +191,27 @@ TEST_F(frmSplitSettingsTest, TheServiceStoresOnlyAConfirmedDialog) {
     EXPECT_TRUE(dialogs.ShowSplitSettings(Split, save));
     EXPECT_EQ(Split.SplitName, "South");
     EXPECT_EQ(saves, 1);
+}
+
+// A stop ends every loop, the dialog's among them, without its OK or Cancel: nothing is stored,
+// and the caller takes it as cancelled (it would otherwise apply the split's settings again in
+// the middle of the shut-down).
+TEST_F(frmSplitSettingsTest, ADialogWhoseLoopAStopEndedConfirmsNothing) {
+    cSettingsDialogs dialogs;
+    int32_t saves = 0;
+    const auto save = [&saves](std::string&) {
+        ++saves;
+        return true;
+    };
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<frmSplitSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        qobject_cast<QLineEdit*>(dialog->Field("txtSplitName"))->setText("South");
+        NestedEventLoops::EndAll();
+    });
+    EXPECT_FALSE(dialogs.ShowSplitSettings(Split, save));
+    EXPECT_EQ(Split.SplitName, "North");
+    EXPECT_EQ(saves, 0);
 }
 
 // OK whose save fails: the problem is shown, the dialog stays open with the edits, and the

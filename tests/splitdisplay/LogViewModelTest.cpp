@@ -218,6 +218,86 @@ TEST_F(LogViewTest, BreaksWhoseLengthsDifferBeyondTheThresholdAreRedTheCurrentOn
     EXPECT_EQ(LogOf(1).RowBoxes()[0].Colour, Back(kGreen));
 }
 
+// A break that has aired is drawn as aired, never as the next one: the operator reads the green
+// row as what comes next. One on air stays green; played again on purpose (a replay) it is green
+// while it plays and aired again once it has ended.
+TEST_F(LogViewTest, ABreakThatAiredIsDrawnAsAiredAndTheOneOnAirGreen) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 2);
+    WriteLog(1, kDay, Lines({Line(kTen, "100", "T", 2), Line(kEleven, "100", "T", 2)}));
+    LoadProfile();
+    OpenWindows();
+    const auto firstRows = [&] {
+        Window(1).DisplayBreak(kTen);
+        const auto boxes = LogOf(1).RowBoxes();
+        return std::vector<int32_t>{boxes.at(0).Colour, boxes.at(1).Colour};
+    };
+    const int32_t aired = Back(IMainWindowServices::Renderer::Default);
+    EXPECT_EQ(firstRows(), (std::vector<int32_t>{Back(kGreen), Back(kAdvert)}));
+
+    ASSERT_TRUE(Splits->BreakPlay(SDate{kDay, kTen}, 0));
+    Play(0.5);
+    EXPECT_EQ(firstRows(), (std::vector<int32_t>{Back(kGreen), Back(kAdvert)}));
+    Play(5);
+    ASSERT_FALSE(Splits->LogRunning());
+    ASSERT_EQ(SplitAt(1).GetCurrentBreakDate().Seconds, kEleven);
+    EXPECT_EQ(firstRows(), (std::vector<int32_t>{aired, Back(kGreen)}));
+
+    // The operator cues the aired break again: it stands as the split's break, drawn aired.
+    ASSERT_TRUE(Splits->BreakCueSD(SDate{kDay, kTen}, true, true, 0, false));
+    ASSERT_EQ(SplitAt(1).GetCurrentBreakDate().Seconds, kTen);
+    EXPECT_EQ(firstRows(), (std::vector<int32_t>{aired, Back(kAdvert)}));
+    ASSERT_TRUE(Splits->BreakPlay(SDate{kDay, kTen}, 0));
+    Play(0.5);
+    EXPECT_EQ(firstRows(), (std::vector<int32_t>{Back(kGreen), Back(kAdvert)}));
+}
+
+// The scheduler delivers the logs with the next break moved five seconds earlier; the split's
+// cue moves to it as the log is taken in, and the views, drawn one a turn after the take-in,
+// show it first and green. Before, each view stayed at the time of the break it showed, so that
+// its first row was the break after the one moved.
+TEST_F(LogViewTest, AfterADeliveryEveryViewShowsTheBreakItsSplitStandsOnFirst) {
+    constexpr float kNext = kTen + 30;
+    constexpr float kHalfPast = kTen + 1800;
+    ConfigureSplits(2);
+    AddCart("100", "Advert", 5);
+    for (int16_t n = 1; n <= 2; ++n) {
+        WriteLog(n, kDay, Lines({Line(kNext, "100", "T", 5), Line(kHalfPast, "100", "T", 5)}), 100);
+    }
+    SetNowLocal(2026, 12, 14, 9, 59, 40);
+    LoadProfile();
+    for (int16_t n = 1; n <= 2; ++n) {
+        Touch(WorkingLog(n, kDay), -50);
+    }
+    OpenWindows();
+    for (int16_t n = 1; n <= 2; ++n) {
+        SplitDisplays[n] = &Window(n);
+        Window(n).UpdateLogDisplay(true);
+        ASSERT_EQ(Window(n).DisplayRows.at(1).Time, kNext);
+    }
+
+    for (int16_t n = 1; n <= 2; ++n) {
+        WriteLog(n, kDay, Lines({Line(kNext - 5, "100", "T", 5), Line(kHalfPast, "100", "T", 5)}), 0);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    for (int16_t n = 1; n <= 2; ++n) {
+        SCOPED_TRACE("split " + std::to_string(n));
+        ASSERT_EQ(SplitAt(n).GetCurrentBreakDate().Seconds, kNext - 5);
+        const auto& rows = Window(n).DisplayRows;
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_EQ(rows[1].Time, kNext - 5);
+        EXPECT_EQ(rows[2].Time, kHalfPast);
+        EXPECT_EQ(LogOf(n).RowBoxes().at(0).Colour, Back(kGreen));
+    }
+
+    // A time the operator scrolls to afterwards stands.
+    Window(1).DisplayBreak(kHalfPast);
+    EXPECT_EQ(Window(1).DisplayRows.at(1).Time, kHalfPast);
+    for (int16_t n = 1; n <= 2; ++n) {
+        SplitDisplays[n] = &Displays[n];
+    }
+}
+
 TEST_F(LogViewTest, ARowOfABreakTheSplitLacksIsRedWithABlackTimeNoItemsAndNoTotal) {
     ConfigureSplits(2);
     AddCart("100", "Advert", 30);
@@ -459,6 +539,59 @@ TEST_F(LogViewTest, ARightClickOnABreakRowPopsUpTheBreakMenuWithItsSecondsAndRed
     EXPECT_EQ(highlightWhileOpen, rows[2].Top);
     EXPECT_GT(log.Pictures, pictures);
     EXPECT_EQ(log.HighlightTop, -1);
+}
+
+// The menu stands in a loop of its own, in which the window that opened it may go (the program
+// closing its split windows): nothing of the window is touched once the menu has closed.
+TEST_F(LogViewTest, AWindowThatWentWhileItsBreakMenuStoodIsNotTouchedAfterIt) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 30);
+    WriteLog(1, kDay, Line(kTen, "100"));
+    LoadProfile();
+    OpenWindows();
+    Window(1).UpdateLogDisplay(true);
+    const int32_t top = Window(1).DisplayRows.at(1).Top;
+    FixedLogView& log = LogOf(1);
+    int32_t picturesWhenItWent = -1;
+    MainWindow.WhileBreakMenuOpen = [&] {
+        Windows[0].reset();
+        picturesWhenItWent = log.Pictures;
+    };
+    Windows[0]->picLog_MouseDown(SplitDisplayController::RightButton, top);
+    EXPECT_EQ(MainWindow.BreakMenuSeconds, std::vector<float>{kTen});
+    EXPECT_EQ(log.Pictures, picturesWhenItWent);
+}
+
+// The views are drawn again one a turn after a log is taken in: a right click on a row drawn
+// from the log before pops the menu up for the break that row shows (its time and what it is),
+// not for whatever the new log holds at the row's index.
+TEST_F(LogViewTest, TheBreakMenuIsOfTheBreakTheRowShowsWhateverLogWasTakenInSince) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert", 30);
+    const auto line = [](float time, const std::string& reference) {
+        return AdvertLog_FN::MakeLogLineAtTime(time, "", "100", "T", reference, 30, false, "", 0) + "\r\n";
+    };
+    WriteLog(1, kDay, line(kTen, "TEN") + "\r\n" + line(kEleven, "ELEVEN"), 100);
+    LoadProfile();
+    Touch(WorkingLog(1, kDay), -50);
+    OpenWindows();
+    Window(1).UpdateLogDisplay(true);
+    const auto rows = Window(1).DisplayRows;
+    ASSERT_EQ(rows.size(), 3u);
+    const BreakReferences::Set eleven = SplitAt(1).GetBreakReferences(2);
+    ASSERT_FALSE(eleven.empty());
+
+    // Delivered again with a break at 10:30 between them.
+    WriteLog(1, kDay,
+             line(kTen, "TEN") + "\r\n" + line(kTen + 1800, "HALF") + "\r\n" + line(kEleven, "ELEVEN"));
+    ASSERT_TRUE(CheckLogFiles());
+    ASSERT_EQ(SplitAt(1).GetBreakTime(2), kTen + 1800);
+    Window(1).picLog_MouseDown(SplitDisplayController::RightButton, rows[2].Top);
+    ASSERT_EQ(MainWindow.BreakMenus.size(), 1u);
+    EXPECT_EQ(MainWindow.BreakMenus[0].SplitNumber, 1);
+    EXPECT_EQ(MainWindow.BreakMenus[0].Day, kDay);
+    EXPECT_EQ(MainWindow.BreakMenus[0].Seconds, kEleven);
+    EXPECT_EQ(MainWindow.BreakMenus[0].References, eleven);
 }
 
 TEST_F(LogViewTest, TheCaptionShowsTheCurrentBreaksDay) {

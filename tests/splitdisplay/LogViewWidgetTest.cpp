@@ -79,6 +79,29 @@ TEST_F(LogViewWidgetTest, AGrabbedViewShowsTheRowFillsWhereTheLogicDrewThem) {
               Rgb(MainWindow.RendererPanelColour(IMainWindowServices::Renderer::Advert)));
 }
 
+// The 10:00 break aired (played whole): its row is filled in the windows' own colour, and the
+// 11:00 break the split stands on now is the green one.
+TEST_F(LogViewWidgetTest, AGrabbedViewShowsAnAiredBreakInTheAiredColour) {
+    SplitDisplayController controller(View);
+    LogView view(controller);
+    view.resize(400, 300);
+    controller.SetSplit(&SplitAt(1));
+    Settings->BreakLengthMismatchThreshold = 60;
+    ASSERT_TRUE(Splits->BreakPlay(SDate{kDay, kTen}, 0));
+    Play(35, 0.5);
+    ASSERT_FALSE(Splits->LogRunning());
+    ASSERT_EQ(SplitAt(1).GetCurrentBreakDate().Seconds, kEleven);
+    controller.DisplayBreak(kTen);
+
+    const auto boxes = RowBoxes(view);
+    ASSERT_EQ(boxes.size(), 2u);
+    const QImage image = view.grab().toImage();
+    EXPECT_EQ(image.pixel(InsideRow(view, boxes[0])),
+              Rgb(MainWindow.RendererBackColour(IMainWindowServices::Renderer::Default)));
+    EXPECT_EQ(image.pixel(InsideRow(view, boxes[1])),
+              Rgb(MainWindow.RendererBackColour(IMainWindowServices::Renderer::Green)));
+}
+
 TEST_F(LogViewWidgetTest, DragsAndDropsReachTheLogicInTwipsAndTheMarkerInvertsTheRow) {
     SplitDisplayController controller(View);
     LogView view(controller);

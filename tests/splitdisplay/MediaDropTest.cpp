@@ -188,3 +188,32 @@ TEST_F(MediaDropTest, ADropWhileTheLogPlaysChangesNothingTellsNobodyAndSaysWhy) 
               "The items could not be added to the break: the split's log cannot be changed now.");
     EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Information);
 }
+
+// The scheduler delivers split 1's log again with a break at 10:00 before 11:00 and 10:00 moved
+// to 10:20, and the view has not been drawn again yet (the views are drawn one a turn): the row
+// the items are dropped on is of the log replaced. Nothing is written into the new log, the view
+// shows it, and the operator is told why.
+TEST_F(MediaDropTest, ADropOnTheRowsOfALogReplacedSinceChangesNothingAndSaysWhy) {
+    Touch(WorkingLog(1, kDay), -50);
+    WriteLog(1, kDay,
+             Line(kTen + 1200, "200", "X") + Line(kTen + 1200, "201", "Y") + Line(kEleven, "300", "Z"));
+    ASSERT_TRUE(CheckLogFiles());
+    ASSERT_EQ(SplitAt(1).GetBreakTime(1), kTen + 1200);
+    ClearRecords();
+    Messages.Messages.clear();
+    const std::string before = WorkingLogText();
+    const int32_t pictures = LogOf(1).Pictures;
+
+    EXPECT_EQ(DropAt(Item("501"), Rows()[3].Top), 0);
+    EXPECT_EQ(WorkingLogText(), before);
+    EXPECT_THAT(BreakReferences(1), ElementsAre("200", "201"));
+    EXPECT_THAT(BreakReferences(2), ElementsAre("300"));
+    EXPECT_THAT(Network.Calls, Not(Contains("ToMaster LOG EDITED")));
+    EXPECT_GT(LogOf(1).Pictures, pictures);
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, MediaDrop::LogReplacedText);
+
+    // Dropped again on the rows as now drawn, the items go where the operator sees them.
+    EXPECT_EQ(DropAt(Item("501"), Rows()[1].Top), 1);
+    EXPECT_THAT(BreakReferences(1), ElementsAre("501", "200", "201"));
+}

@@ -6,10 +6,13 @@
 #include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
+#include "platform/NestedEventLoops.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -32,6 +35,12 @@ void PlatformTest::SetUp() {
 }
 
 void PlatformTest::TearDown() {
+    // A test that stopped the program (NestedEventLoops::EndAll) keeps every later loop from
+    // running until the application's own loop has run again, as the program's runs once.
+    if (NestedEventLoops::Ending() && QCoreApplication::instance() != nullptr) {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
     MessageService::SetBackend(nullptr);
     ProgressService::SetBackend(nullptr);
     AudioState::ResetForTests();

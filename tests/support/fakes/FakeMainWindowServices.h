@@ -52,10 +52,12 @@ public:
         return PanelColours ? PanelColours(renderer) : 0x1000 + static_cast<int32_t>(renderer);
     }
     std::vector<float> BreakMenuSeconds;      // the seconds of every popped-up break menu
+    std::vector<MenuBreak> BreakMenus;        // and the whole break it was popped up for
     std::function<void()> WhileBreakMenuOpen; // runs while the menu is "open"
-    void PopupBreakMenu(float seconds) override {
+    void PopupBreakMenu(const MenuBreak& Break) override {
         Calls.push_back("PopupBreakMenu");
-        BreakMenuSeconds.push_back(seconds);
+        BreakMenuSeconds.push_back(Break.Seconds);
+        BreakMenus.push_back(Break);
         if (WhileBreakMenuOpen) {
             WhileBreakMenuOpen();
         }
