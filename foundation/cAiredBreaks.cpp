@@ -2,6 +2,7 @@
 #include "foundation/cAiredBreaks.h"
 
 #include "foundation/Tools45_Common.h"
+#include "foundation/cHeldRecords.h"
 #include "foundation/twGeneral.h"
 #include "platform/AppInfo.h"
 #include "platform/BackgroundWriter.h"
@@ -620,8 +621,7 @@ namespace {
 BackgroundWriter& NoteWriter() {
     static auto* const writer =
         new BackgroundWriter("note of aired breaks", [](const std::string& message, bool trouble) {
-            std::fprintf(stderr, "Lumora Network ZE: %s\n", message.c_str());
-            std::fflush(stderr);
+            cHeldRecords::ToStandardError("Lumora Network ZE: " + message);
             twGeneral::DebugLog("cAiredBreaks: " + message, 5, 0);
             if (!Tools45_Common::AppLogFileName().empty()) {
                 Tools45_Common::WriteAppLog("", message);
@@ -761,7 +761,7 @@ cAiredBreaks::~cAiredBreaks() {
                                  " writes were still not taken by the disk after " +
                                  BackgroundWriter::StopBoundText() +
                                  " and are lost; a start may air again a break they name as aired";
-        std::fprintf(stderr, "Lumora Network ZE: %s\n", text.c_str());
+        cHeldRecords::ToStandardError("Lumora Network ZE: " + text);
         twGeneral::DebugLog("cAiredBreaks: " + text, 5, 0);
         if (!Tools45_Common::AppLogFileName().empty()) {
             Tools45_Common::WriteAppLog("", text);
@@ -776,8 +776,8 @@ bool cAiredBreaks::QueueWrite(const std::string& path, const std::string& text, 
     }
     // Past the bound of what the writer holds: kept whole where a full disk cannot swallow it.
     if (!text.empty()) {
-        std::fprintf(stderr, "Lumora Network ZE: not written to %s: %s", path.c_str(), text.c_str());
-        std::fflush(stderr);
+        cHeldRecords::ToStandardError("Lumora Network ZE: not written to " + path + ": " +
+                                      text.substr(0, text.size() - 2));
     }
     return false;
 }

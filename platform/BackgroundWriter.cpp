@@ -6,6 +6,7 @@
 #include "platform/GeneralHelper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -54,6 +55,8 @@ std::vector<BackgroundWriter*>& LiveWriters() {
 }
 
 int32_t g_stopBoundMs = 0;
+// Writes queued and take-ins handed back, by every writer (tests settle until it stands still).
+std::atomic<uint64_t> g_handedOver{0};
 
 int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -95,7 +98,13 @@ bool BackgroundWriter::Queue(const std::string& file, std::size_t bytes, Write w
         ++state->Unwritten;
         state->HeldBytes += bytes;
         generation = state->Generation;
+        // The file may take the failed write now: a later one never overtakes it.
+        if (state->Pausing) {
+            ++state->RetryAsked;
+        }
     }
+    ++g_handedOver;
+    state->Changed.notify_all();
     BackgroundJobs::Lane& lane = m_lane;
     m_lane.Start([state, &lane, generation, file, bytes, write = std::move(write),
                   done = std::move(done)]() mutable -> TakeIn {
@@ -137,6 +146,7 @@ bool BackgroundWriter::Queue(const std::string& file, std::size_t bytes, Write w
         // The take-in is handed back before the write counts as done, so that whoever waits for
         // the writes finds it already there.
         if (written && done) {
+            ++g_handedOver;
             lane.Post([state, generation, done = std::move(done)] {
                 bool current = false;
                 {
@@ -172,6 +182,7 @@ void BackgroundWriter::Tell(TakeIn takeIn) {
         const std::lock_guard lock(state->Mutex);
         generation = state->Generation;
     }
+    ++g_handedOver;
     m_lane.Post([state, generation, takeIn = std::move(takeIn)] {
         bool current = false;
         {
@@ -327,23 +338,20 @@ void BackgroundWriter::WaitUntilSettled() {
 void BackgroundWriter::SettleAllForTests() {
     // Take-ins may queue writes of their own (a note written whole after the disk was read).
     for (int32_t round = 0; round < 100; ++round) {
-        int32_t before = 0;
+        const uint64_t before = g_handedOver;
         for (BackgroundWriter* writer : LiveWriters()) {
             writer->WaitUntilSettled();
-            before += writer->Unwritten();
         }
-        // A copy: a take-in may make a writer (the first note of a log).
+        // A copy: a take-in may make a writer (the first line of a log).
         const std::vector<BackgroundWriter*> writers = LiveWriters();
         for (BackgroundWriter* writer : writers) {
             writer->m_lane.RunTakeIns();
             writer->Watch();
         }
-        int32_t after = 0;
         for (BackgroundWriter* writer : LiveWriters()) {
             writer->WaitUntilSettled();
-            after += writer->Unwritten();
         }
-        if (after == before) {
+        if (g_handedOver == before) {
             return;
         }
     }

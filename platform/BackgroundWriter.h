@@ -57,7 +57,8 @@ public:
 
     // Queues the write after every one queued before it and returns at once; done (when given)
     // runs on this thread once the write is done. file and bytes name the write in the reports
-    // and count against MostHeldBytes. False, queuing nothing, past that bound.
+    // and count against MostHeldBytes. False, queuing nothing, past that bound. A failed write
+    // waiting to be tried again is tried again now.
     bool Queue(const std::string& file, std::size_t bytes, Write write, TakeIn done = {});
     // From inside a write, on the writer's thread: the take-in runs on the playout thread from a
     // later turn of its event loop, in order with the writer's other take-ins (what a write has

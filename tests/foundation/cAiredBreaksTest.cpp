@@ -1,11 +1,13 @@
 // The splits' note of what they aired, by break: read back by a program started again exactly as
 // it was noted, whatever the breaks share; a file it cannot read whole is named and what it
-// cannot place is left out; a note the disk does not take now is held, never lost.
+// cannot place is left out; a note the disk does not take now is held, never lost; and nothing
+// of it waits for the disk: the notes are written beside this thread, in order.
 #include "foundation/cAiredBreaks.h"
 
 #include "foundation/FoundationState.h"
 #include "foundation/Tools45_Common.h"
 #include "foundation/cHeldRecords.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
@@ -51,8 +53,23 @@ protected:
                ".txt";
     }
 
+    // What the note's writer was given is written, and what it handed back taken in, as the
+    // program's event loop does a moment later.
+    static void Written() { BackgroundWriter::SettleAllForTests(); }
+    // The notices of the note's file that could not be read whole.
+    std::vector<std::string> NamedFiles() const {
+        std::vector<std::string> texts;
+        for (const auto& message : Messages.Messages) {
+            if (message.Cause == cAiredBreaks::NoticeCause) {
+                texts.push_back(message.Text);
+            }
+        }
+        return texts;
+    }
+
     std::vector<std::string> AppLogLinesWith(const std::string& text) const {
         std::vector<std::string> lines;
+        Written();
         BufferedLogWriter::FlushAll();
         const std::string log = Tools45_Common::AppLogFileName();
         std::string all;
@@ -218,6 +235,7 @@ TEST_F(cAiredBreaksTest, LinesItCannotPlaceAreLeftOutNeverCreditedAndTheFileIsNa
         EXPECT_FALSE(aired.Began(SDate{kDay, 86399.99f}));
         EXPECT_THAT(aired.Played(1, SDate{kDay, 37800.0f}), ElementsAre(1, 2));
         EXPECT_THAT(aired.DayProblem(kDay), HasSubstr("1 line of it is not a note of this program"));
+        Written();
         ASSERT_EQ(Messages.Messages.size(), 1u);
         EXPECT_FALSE(Messages.Messages[0].Modal);
         EXPECT_EQ(Messages.Messages[0].Cause, cAiredBreaks::NoticeCause);
@@ -398,6 +416,8 @@ TEST_F(cAiredBreaksTest, AStopOrAFailureAtEachStepOfTheWholeWriteLeavesTheDayANo
                 });
                 cAiredBreaks aired(Folder());
                 EXPECT_TRUE(aired.Began(1, firedEarly));
+                // The writer has come to the step (and failed there, or gone past it).
+                Written();
                 if (!stopped) {
                     // The files as a stop just after the failure leaves them.
                     std::filesystem::copy(Folder(), Path("Stopped"),
@@ -407,6 +427,7 @@ TEST_F(cAiredBreaksTest, AStopOrAFailureAtEachStepOfTheWholeWriteLeavesTheDayANo
                 // The run goes on: its next note goes in whole, or is held until the disk takes it.
                 aired.NoteBegan(3, later);
                 cHeldRecords::RetryAll();
+                Written();
                 EXPECT_TRUE(cAiredBreaks(Folder()).Began(3, later));
                 expectEveryBreak(Folder());
                 EXPECT_EQ(ReadFile(SetAsideFile()), damaged);
@@ -466,6 +487,7 @@ TEST_F(cAiredBreaksTest, AFileReplacedUnderItsNameWhileWrittenIsNoticedAndTheWho
             aired.NotePlayed(1, ten, 1);
             const std::string copy = ReadFile(DayFile());
             aired.NotePlayed(1, ten, 2);
+            Written();
             c.Change(copy);
             damaged = c.Damaged ? ReadFile(DayFile()) : "";
             aired.NoteBegan(2, firedEarly);
@@ -506,6 +528,7 @@ TEST_F(cAiredBreaksTest, AFifoUnderTheDaysNameIsNamedAndSetAsideWithoutWaiting) 
             cAiredBreaks aired(Folder());
             if (whileWritten) {
                 aired.NoteBegan(1, ten);
+                Written();
                 ASSERT_TRUE(std::filesystem::remove(Path(DayFile())));
             }
             FifoInPlace fifo(Path(DayFile()), Root());
@@ -550,6 +573,7 @@ TEST_F(cAiredBreaksTest, ANoteWrittenAgainWholeKeepsEveryKindOfLine) {
         aired.NoteNamed(halfPast);
         aired.NoteLeftOut(eleven, cAiredBreaks::By::Operator);
         aired.NoteBegan(3, eleven);
+        Written();
         std::filesystem::remove(Path(DayFile()));
         aired.NoteBegan(2, noon);
     }
@@ -575,13 +599,17 @@ TEST_F(cAiredBreaksTest, ANewFileTheDiskDoesNotTakeIsWrittenWholeOnceItDoesEachN
     FileHelper::FailWritesForTests("AiredBreaks");
     cAiredBreaks aired(Folder());
     EXPECT_TRUE(aired.Began(1, ten));
-    ASSERT_EQ(Messages.Messages.size(), 1u);
-    EXPECT_THAT(Messages.Messages[0].Text, HasSubstr("a new file of the note could not be written"));
+    Written();
+    ASSERT_EQ(NamedFiles().size(), 1u);
+    EXPECT_THAT(NamedFiles()[0], HasSubstr("a new file of the note could not be written"));
     EXPECT_EQ(ReadFile(SetAsideFile()), "B\t1\t36000;\r\n");
     aired.NotePlayed(1, ten, 1);
     aired.NotePlayed(1, ten, 2);
     // Meanwhile the day's name still holds the note as it was, which a start reads.
     EXPECT_EQ(ReadFile(DayFile()), "B\t1\t36000;\r\n");
+    // The writes held are named once, to the operator too.
+    EXPECT_EQ(AppLogLinesWith("The note of aired breaks could not be written to").size(), 1u);
+    EXPECT_EQ(Messages.Messages.size(), 2u);
     EXPECT_FALSE(errors.empty());
 
     FileHelper::FailWritesForTests("");
@@ -605,10 +633,12 @@ TEST_F(cAiredBreaksTest, NotesHeldThroughAChangeOfProfileGoToTheNoteTheyWereMade
     const std::string header = std::string(cAiredBreaks::FileHeader) + "\r\n";
     cAiredBreaks aired(Path("Studio/AiredBreaks"));
     aired.NoteBegan(1, ten);
+    Written();
     FileHelper::FailWritesForTests("AiredBreaks");
     aired.NotePlayed(1, ten, 1);
     aired.NoteBegan(2, ten);
     aired.SetFolder(Path("Late/AiredBreaks"));
+    Written();
     FileHelper::FailWritesForTests("");
     aired.NoteBegan(1, eleven);
     EXPECT_EQ(ReadFile("Studio/AiredBreaks/2026-12-14.txt"),
@@ -624,11 +654,13 @@ TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoe
     cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
     cAiredBreaks aired(Folder());
     aired.NoteBegan(1, SDate{kDay, 36000.0f});
+    Written();
     FileHelper::FailWritesForTests("AiredBreaks");
     aired.NotePlayed(1, SDate{kDay, 36000.0f}, 1);
     aired.NotePlayed(1, SDate{kDay, 36000.0f}, 2);
     // This run knows it all the same.
     EXPECT_THAT(aired.Played(1, SDate{kDay, 36000.0f}), ElementsAre(1, 2));
+    EXPECT_EQ(AppLogLinesWith("The note of aired breaks could not be written to").size(), 1u);
     EXPECT_FALSE(errors.empty());
     FileHelper::FailWritesForTests("");
     aired.NotePlayed(1, SDate{kDay, 36000.0f}, 3);
@@ -641,13 +673,17 @@ TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoe
     FileHelper::FailWritesForTests("AiredBreaks");
     aired.NoteBegan(2, SDate{kDay + 1, 36000.0f});
     EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-15.txt"), "");
+    Written();
     FileHelper::FailWritesForTests("");
     aired.NotePlayed(2, SDate{kDay + 1, 36000.0f}, 1);
     EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-15.txt"),
               std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t36000;\r\nP\t2\t36000\t1;\r\n");
     EXPECT_TRUE(AppLogLinesWith("[Code:ADT5]").empty());
     EXPECT_TRUE(AppLogLinesWith("is not the file this program wrote").empty());
-    EXPECT_TRUE(Messages.Messages.empty());
+    EXPECT_TRUE(NamedFiles().empty());
+    // Each outage named once, and named again when it ended.
+    EXPECT_EQ(AppLogLinesWith("The note of aired breaks could not be written to").size(), 2u);
+    EXPECT_EQ(AppLogLinesWith("The note of aired breaks is written again: nothing was lost").size(), 2u);
 }
 
 } // namespace
