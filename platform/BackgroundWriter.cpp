@@ -95,6 +95,10 @@ bool BackgroundWriter::Queue(const std::string& file, std::size_t bytes, Write w
             ++state->Refused;
             return false;
         }
+        // A stall is counted from the first write of those waiting.
+        if (state->Unwritten == 0) {
+            m_progressAtMs = SteadyMs();
+        }
         ++state->Unwritten;
         state->HeldBytes += bytes;
         generation = state->Generation;
@@ -254,7 +258,6 @@ void BackgroundWriter::Watch() {
                              "takes it";
     if (!m_troubleNamed && (failing || stalled || refused > m_seenRefused)) {
         m_troubleNamed = true;
-        m_seenRefused = refused;
         if (failing) {
             Report("The " + m_what + " could not be written to '" + file + "': " + std::strerror(error) + held,
                    true);

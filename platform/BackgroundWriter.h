@@ -112,8 +112,9 @@ private:
     BackgroundJobs::Lane m_lane;
     NextTurnTimer m_watch;
     int32_t m_stallMs = StallMs;
-    // What the playout thread has seen (Watch): the writes done then and when, the failures
-    // counted then and when, and whether trouble was named.
+    // What the playout thread has seen (Watch): the writes done then and when (or when the first
+    // of those waiting was queued), the failures counted then and when, whether trouble was named,
+    // and the writes refused until the writes last went on.
     uint64_t m_seenDone = 0;
     int64_t m_progressAtMs = 0;
     uint64_t m_seenFailures = 0;

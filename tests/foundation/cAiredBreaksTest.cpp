@@ -7,10 +7,12 @@
 #include "foundation/FoundationState.h"
 #include "foundation/Tools45_Common.h"
 #include "foundation/cHeldRecords.h"
+#include "platform/AppInfo.h"
 #include "platform/BackgroundWriter.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
 
 #include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
@@ -18,6 +20,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -647,6 +650,62 @@ TEST_F(cAiredBreaksTest, NotesHeldThroughAChangeOfProfileGoToTheNoteTheyWereMade
     cAiredBreaks late(Path("Late/AiredBreaks"));
     EXPECT_FALSE(late.Began(ten));
     EXPECT_TRUE(late.Began(1, eleven));
+}
+
+// A break's start on twelve splits while the disk holds the note's writes (a share that stopped
+// answering): every note returns at once, this run knows it all, and the lines land in the order
+// noted once the disk lets them go.
+TEST_F(cAiredBreaksTest, WhileTheDiskHoldsTheNoteEveryNoteReturnsAtOnceAndItsLinesLandInOrderAfterwards) {
+    const SDate ten{kDay, 36000.0f};
+    cAiredBreaks aired(Folder());
+    EXPECT_FALSE(aired.Began(ten));
+    BackgroundWriter::HoldAllForTests(true);
+    std::string expected = std::string(cAiredBreaks::FileHeader) + "\r\n";
+    for (int16_t split = 1; split <= cAiredBreaks::MostSplits; ++split) {
+        aired.NoteBegan(split, ten);
+        expected += "B\t" + std::to_string(split) + "\t36000;\r\n";
+    }
+    for (int32_t place = 1; place <= 3; ++place) {
+        for (int16_t split = 1; split <= cAiredBreaks::MostSplits; ++split) {
+            aired.NotePlayed(split, ten, place);
+            expected += "P\t" + std::to_string(split) + "\t36000\t" + std::to_string(place) + ";\r\n";
+        }
+    }
+    // Known at once, though nothing of it is on the disk yet.
+    for (int16_t split = 1; split <= cAiredBreaks::MostSplits; ++split) {
+        EXPECT_TRUE(aired.Began(split, ten));
+        EXPECT_THAT(aired.Played(split, ten), ElementsAre(1, 2, 3));
+    }
+    Written();
+    EXPECT_FALSE(FileHelper::FileExists(Path(DayFile())));
+    BackgroundWriter::HoldAllForTests(false);
+    EXPECT_EQ(ReadFile(DayFile()), expected);
+}
+
+// A stop while the disk still holds notes waits for them within its bound, no longer, and names
+// what it could not wait for in the trace and the application log (and on standard error).
+TEST_F(cAiredBreaksTest, AStopWaitsForTheNotesWithinItsBoundAndNamesThoseTheDiskStillHeld) {
+    std::vector<std::string> errors;
+    cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
+    GeneralHelper::SetDebugLevel(5);
+    BackgroundWriter::SetStopBoundForTests(200);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        cAiredBreaks aired(Folder());
+        aired.Began(SDate{kDay, 36000.0f});
+        Written();
+        BackgroundWriter::HoldAllForTests(true);
+        aired.NoteBegan(1, SDate{kDay, 36000.0f});
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    const std::string named = "The note of aired breaks was not written whole when its keeper stopped: 1 writes "
+                              "were still not taken by the disk after 200 ms and are lost; a start may air "
+                              "again a break they name as aired";
+    EXPECT_THAT(errors, ::testing::Contains("Lumora Network ZE: " + named));
+    BackgroundWriter::HoldAllForTests(false);
+    EXPECT_EQ(AppLogLinesWith(named).size(), 1u);
+    EXPECT_NE(ReadFile("Windows/DebugFiles/" + AppInfo::ExeName() + ".20261214.log").find("cAiredBreaks: " + named),
+              std::string::npos);
 }
 
 TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoes) {
