@@ -627,8 +627,8 @@ BackgroundWriter& NoteWriter() {
                 Tools45_Common::WriteAppLog("", message);
             }
             if (trouble) {
-                MessageService::Notice(message, MessageService::Icon::Exclamation, "note of aired breaks writes",
-                                       AppInfo::Title());
+                MessageService::Notice(message, MessageService::Icon::Exclamation,
+                                       "note of aired breaks writes", AppInfo::Title());
             }
         });
     return *writer;
@@ -683,7 +683,8 @@ struct cAiredBreaks::Disk {
     // place through a temporary file, then the notes that waited for it which it does not hold.
     // outcome says what came of it; said gets the trace lines of the steps taken. False (errno
     // set) when it could not: it is tried again as it stands.
-    bool WriteWhole(const std::string& path, WholeWrite& whole, std::string& outcome, std::vector<std::string>& said);
+    bool WriteWhole(const std::string& path, WholeWrite& whole, std::string& outcome,
+                    std::vector<std::string>& said);
     // Appends the notes that waited for the file's whole note, but those numbered from first to
     // before mark (which it holds), and forgets that the file waits. False (errno set) when one
     // did not go in: it and those after it wait on.
@@ -769,7 +770,8 @@ cAiredBreaks::~cAiredBreaks() {
     }
 }
 
-bool cAiredBreaks::QueueWrite(const std::string& path, const std::string& text, std::function<bool(Disk&)> write) {
+bool cAiredBreaks::QueueWrite(const std::string& path, const std::string& text,
+                              std::function<bool(Disk&)> write) {
     const std::shared_ptr<Disk> disk = m_disk;
     if (NoteWriter().Queue(path, text.size(), [disk, write = std::move(write)] { return write(*disk); })) {
         return true;
@@ -797,15 +799,16 @@ void cAiredBreaks::Append(int32_t day, const std::vector<std::string>& lines) {
     BackgroundWriter& writer = NoteWriter();
     const std::weak_ptr<bool> alive = m_alive;
     QueueWrite(path, text, [this, &writer, alive, day, path, note, text](Disk& disk) {
-        return disk.WriteNote(path, note, text, [this, &writer, alive, day, path](std::string bytes,
-                                                                                 std::string problem,
-                                                                                 FileSeen read) {
-            writer.Tell([this, alive, day, path, bytes = std::move(bytes), problem = std::move(problem), read] {
-                if (!alive.expired()) {
-                    TakeInChanged(day, path, bytes, problem, read);
-                }
+        return disk.WriteNote(
+            path, note, text,
+            [this, &writer, alive, day, path](std::string bytes, std::string problem, FileSeen read) {
+                writer.Tell(
+                    [this, alive, day, path, bytes = std::move(bytes), problem = std::move(problem), read] {
+                        if (!alive.expired()) {
+                            TakeInChanged(day, path, bytes, problem, read);
+                        }
+                    });
             });
-        });
     });
 }
 
@@ -834,41 +837,43 @@ void cAiredBreaks::WriteWholeLater(int32_t day, const Day& known, const std::str
     BackgroundWriter& writer = NoteWriter();
     const std::weak_ptr<bool> alive = m_alive;
     auto named = std::make_shared<bool>(false);
-    QueueWrite(path, whole->Text, [this, &writer, alive, whole, named, day, path, problem, existed](Disk& disk) {
-        std::string outcome;
-        std::vector<std::string> said;
-        const bool written = disk.WriteWhole(path, *whole, outcome, said);
-        const int error = errno;
-        // Named with what came of the first try; a later one only traces its steps.
-        const bool name = !*named;
-        *named = true;
-        if (name || !said.empty()) {
-            writer.Tell([this, alive, name, said, day, path, problem, existed, outcome] {
-                if (alive.expired()) {
-                    return;
-                }
-                for (const std::string& line : said) {
-                    twGeneral::DebugLog("cAiredBreaks: " + line, 5, 0);
-                }
-                if (!name) {
-                    return;
-                }
-                if (!problem.empty()) {
-                    ReportProblem(day, path, problem, outcome);
-                    return;
-                }
-                const std::string text = path +
-                                         (existed ? " is not the file this program wrote: another was put in "
-                                                    "its place or it was changed; what it holds counts. "
-                                                  : " was taken away while this program wrote it. ") +
-                                         outcome + ".";
-                twGeneral::DebugLog("cAiredBreaks: " + text, 5, 0);
-                Tools45_Common::WriteAppLog("", text);
-            });
-        }
-        errno = error;
-        return written;
-    });
+    QueueWrite(path, whole->Text,
+               [this, &writer, alive, whole, named, day, path, problem, existed](Disk& disk) {
+                   std::string outcome;
+                   std::vector<std::string> said;
+                   const bool written = disk.WriteWhole(path, *whole, outcome, said);
+                   const int error = errno;
+                   // Named with what came of the first try; a later one only traces its steps.
+                   const bool name = !*named;
+                   *named = true;
+                   if (name || !said.empty()) {
+                       writer.Tell([this, alive, name, said, day, path, problem, existed, outcome] {
+                           if (alive.expired()) {
+                               return;
+                           }
+                           for (const std::string& line : said) {
+                               twGeneral::DebugLog("cAiredBreaks: " + line, 5, 0);
+                           }
+                           if (!name) {
+                               return;
+                           }
+                           if (!problem.empty()) {
+                               ReportProblem(day, path, problem, outcome);
+                               return;
+                           }
+                           const std::string text =
+                               path +
+                               (existed ? " is not the file this program wrote: another was put in "
+                                          "its place or it was changed; what it holds counts. "
+                                        : " was taken away while this program wrote it. ") +
+                               outcome + ".";
+                           twGeneral::DebugLog("cAiredBreaks: " + text, 5, 0);
+                           Tools45_Common::WriteAppLog("", text);
+                       });
+                   }
+                   errno = error;
+                   return written;
+               });
 }
 
 bool cAiredBreaks::Disk::WriteNote(const std::string& path, uint64_t note, const std::string& text,
@@ -963,7 +968,8 @@ bool cAiredBreaks::Disk::AppendTo(const std::string& path, const std::string& te
     int64_t size = now.Size;
     // The file open is written only while it is the one under the name: lines written to one
     // taken away or replaced would be lost with it.
-    if (Open.Fd < 0 || Open.Path != path || !now.Exists || Open.Device != now.Device || Open.Inode != now.Inode) {
+    if (Open.Fd < 0 || Open.Path != path || !now.Exists || Open.Device != now.Device ||
+        Open.Inode != now.Inode) {
         Open.Close();
         if (!FileHelper::CreateFolderPath(FileHelper::FolderOf(path))) {
             return false;

@@ -259,14 +259,16 @@ void BackgroundWriter::Watch() {
     if (!m_troubleNamed && (failing || stalled || refused > m_seenRefused)) {
         m_troubleNamed = true;
         if (failing) {
-            Report("The " + m_what + " could not be written to '" + file + "': " + std::strerror(error) + held,
+            Report("The " + m_what + " could not be written to '" + file + "': " + std::strerror(error) +
+                       held,
                    true);
         } else if (stalled) {
             Report("The " + m_what + " has not been written to '" + file + "' for " +
                        Seconds(now - m_progressAtMs) + ": the disk does not answer" + held,
                    true);
         } else {
-            Report("The " + m_what + " holds " + GeneralHelper::LongToText(static_cast<int32_t>(MostHeldBytes)) +
+            Report("The " + m_what + " holds " +
+                       GeneralHelper::LongToText(static_cast<int32_t>(MostHeldBytes)) +
                        " bytes not yet written: what comes past them is not held",
                    true);
         }

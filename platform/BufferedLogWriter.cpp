@@ -170,11 +170,14 @@ void BufferedLogWriter::FlushAll(bool final) {
         }
     }
     // One bound for all of them: the logs are written side by side.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(BackgroundWriter::StopBoundMs());
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(BackgroundWriter::StopBoundMs());
     std::vector<BufferedLogWriter*> late;
     for (BufferedLogWriter* writer : writers) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (IsAlive(writer) && !writer->WaitUntilWritten(static_cast<int32_t>(std::max<int64_t>(left.count(), 0)))) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (IsAlive(writer) &&
+            !writer->WaitUntilWritten(static_cast<int32_t>(std::max<int64_t>(left.count(), 0)))) {
             late.push_back(writer);
         }
     }
@@ -184,7 +187,8 @@ void BufferedLogWriter::FlushAll(bool final) {
     // The stop does not wait longer for a disk that does not answer: what it has not taken is
     // lost with the process, and said so where it can be read (standard error always).
     for (BufferedLogWriter* writer : late) {
-        const std::string message = "The " + writer->m_name + " was not written whole when the program stopped: " +
+        const std::string message = "The " + writer->m_name +
+                                    " was not written whole when the program stopped: " +
                                     GeneralHelper::LongToText(writer->m_writer->Unwritten()) +
                                     " writes were still not taken by the disk after " +
                                     BackgroundWriter::StopBoundText() + ", and are lost";

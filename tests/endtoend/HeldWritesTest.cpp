@@ -47,7 +47,8 @@ std::vector<std::string> TabFields(const std::string& line) {
 class HeldWritesTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {
 protected:
     static int64_t UtcMs(const SDate& local) {
-        return DateTimeHelper::DateToUtcMs(DateTimeHelper::LocalToUTCDate(local.Day + local.Seconds / 86400.0));
+        return DateTimeHelper::DateToUtcMs(
+            DateTimeHelper::LocalToUTCDate(local.Day + local.Seconds / 86400.0));
     }
     static double SecondsTo(const SDate& at) {
         const SDate now = Scenario::RealLocalNow();
@@ -153,7 +154,8 @@ TEST_P(HeldWritesTest, ADiskThatHoldsTheWritesForAWhileHoldsNoBreakBackAndLosesN
         // item once and in the order they played.
         for (int16_t split = 1; split <= kSplits; ++split) {
             SCOPED_TRACE("split " + std::to_string(split));
-            const std::size_t items = m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][index].Carts.size();
+            const std::size_t items =
+                m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][index].Carts.size();
             std::vector<std::string> ofBreak;
             ASSERT_TRUE(WaitUntil(
                 [&] {
@@ -190,7 +192,8 @@ TEST_P(HeldWritesTest, ADiskThatHoldsTheWritesForAWhileHoldsNoBreakBackAndLosesN
 
 INSTANTIATE_TEST_SUITE_P(Files, HeldWritesTest, ::testing::Values("Logs/", "/AiredBreaks/"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param) == "Logs/" ? "ApplicationLog" : "NoteOfAiredBreaks";
+                             return std::string(info.param) == "Logs/" ? "ApplicationLog"
+                                                                       : "NoteOfAiredBreaks";
                          });
 
 } // namespace

@@ -698,14 +698,16 @@ TEST_F(cAiredBreaksTest, AStopWaitsForTheNotesWithinItsBoundAndNamesThoseTheDisk
         aired.NoteBegan(1, SDate{kDay, 36000.0f});
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
-    const std::string named = "The note of aired breaks was not written whole when its keeper stopped: 1 writes "
-                              "were still not taken by the disk after 200 ms and are lost; a start may air "
-                              "again a break they name as aired";
+    const std::string named =
+        "The note of aired breaks was not written whole when its keeper stopped: 1 writes "
+        "were still not taken by the disk after 200 ms and are lost; a start may air "
+        "again a break they name as aired";
     EXPECT_THAT(errors, ::testing::Contains("Lumora Network ZE: " + named));
     BackgroundWriter::HoldAllForTests(false);
     EXPECT_EQ(AppLogLinesWith(named).size(), 1u);
-    EXPECT_NE(ReadFile("Windows/DebugFiles/" + AppInfo::ExeName() + ".20261214.log").find("cAiredBreaks: " + named),
-              std::string::npos);
+    EXPECT_NE(
+        ReadFile("Windows/DebugFiles/" + AppInfo::ExeName() + ".20261214.log").find("cAiredBreaks: " + named),
+        std::string::npos);
 }
 
 TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoes) {

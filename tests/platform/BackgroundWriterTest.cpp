@@ -15,8 +15,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,8 +28,8 @@ class BackgroundWriterTest : public PlatformTest {
 protected:
     // A writer whose reports are kept, and which never names a stall unless a test asks it to.
     std::unique_ptr<BackgroundWriter> MakeWriter() {
-        auto writer = std::make_unique<BackgroundWriter>(
-            "test log", [this](const std::string& message, bool trouble) {
+        auto writer =
+            std::make_unique<BackgroundWriter>("test log", [this](const std::string& message, bool trouble) {
                 Reports.push_back((trouble ? "trouble: " : "again: ") + message);
             });
         writer->SetStallMs(3600 * 1000);
@@ -65,12 +65,13 @@ TEST_F(BackgroundWriterTest, AWriteTheDiskHoldsLeavesThisThreadAtOnceAndTheWrite
     std::string expected;
     for (int n = 0; n < 200; ++n) {
         const BackgroundWriter::Write line = Line("log.txt", "line " + std::to_string(n));
-        ASSERT_TRUE(writer->Queue(Path("log.txt"), 8,
-                                  [line, writerThread] {
-                                      *writerThread = std::this_thread::get_id();
-                                      return line();
-                                  },
-                                  [&done, n] { done.push_back(n); }));
+        ASSERT_TRUE(writer->Queue(
+            Path("log.txt"), 8,
+            [line, writerThread] {
+                *writerThread = std::this_thread::get_id();
+                return line();
+            },
+            [&done, n] { done.push_back(n); }));
         expected += "line " + std::to_string(n) + "\r\n";
     }
     // Every call came back while the disk held the first write: nothing is in the file yet.
@@ -123,7 +124,8 @@ TEST_F(BackgroundWriterTest, AWriteTheFileDoesNotTakeIsNamedOnceTriedAgainAndThe
     EXPECT_EQ(writer->Unwritten(), 2);
 
     *full = false;
-    ASSERT_TRUE(TurnUntil([&] { return writer->Unwritten() == 0; })) << "the failed write was not tried again";
+    ASSERT_TRUE(TurnUntil([&] { return writer->Unwritten() == 0; }))
+        << "the failed write was not tried again";
     EXPECT_EQ(OnDisk("a.txt"), "first\r\n");
     EXPECT_EQ(OnDisk("b.txt"), "after\r\n");
     ASSERT_TRUE(TurnUntil([&] { return Reports.size() == 2; }));
@@ -138,8 +140,9 @@ TEST_F(BackgroundWriterTest, AWriteThatStallsIsNamedOnceAfterTheStallTimeAndAgai
     writer->HoldForTests(true);
     writer->Queue(Path("log.txt"), 6, Line("log.txt", "held"));
     ASSERT_TRUE(TurnUntil([&] { return !Reports.empty(); })) << "the stall was never named";
-    EXPECT_EQ(Reports[0].rfind("trouble: The test log has not been written to '" + Path("log.txt") + "' for ", 0),
-              0u)
+    EXPECT_EQ(
+        Reports[0].rfind("trouble: The test log has not been written to '" + Path("log.txt") + "' for ", 0),
+        0u)
         << Reports[0];
     EXPECT_NE(Reports[0].find(": the disk does not answer; what is to go in it is held in memory"),
               std::string::npos)
@@ -207,13 +210,15 @@ TEST_F(BackgroundWriterTest, PastTheBoundOfWhatIsHeldAWriteIsRefusedAndItsLossNa
     EXPECT_FALSE(writer->Queue(Path("log.txt"), 1, Line("log.txt", "lost")));
     writer->Watch();
     ASSERT_EQ(Reports.size(), 1u);
-    EXPECT_EQ(Reports[0], "trouble: The test log holds 33554432 bytes not yet written: what comes past them is "
-                          "not held");
+    EXPECT_EQ(Reports[0],
+              "trouble: The test log holds 33554432 bytes not yet written: what comes past them is "
+              "not held");
     writer->HoldForTests(false);
     BackgroundWriter::SettleAllForTests();
     ASSERT_EQ(Reports.size(), 2u);
-    EXPECT_EQ(Reports[1], "again: The test log is written again: 1 writes past the bound of what is held were "
-                          "not written");
+    EXPECT_EQ(Reports[1],
+              "again: The test log is written again: 1 writes past the bound of what is held were "
+              "not written");
     EXPECT_EQ(OnDisk("log.txt"), "big\r\n");
 }
 
