@@ -63,8 +63,9 @@ public:
     // folder holds the files ("yyyy-mm-dd.txt", the day of the breaks' log); with an empty
     // folder nothing is kept on disk, and only what this run aired is known.
     explicit cAiredBreaks(std::string folder = "");
-    // Waits, at most BackgroundWriter::StopWaitMs, for the notes not yet written (a stop): those
-    // a disk that does not answer has still not taken then are named, and lost.
+    // Waits for the notes not yet written, at most the bound a stop waits with
+    // (BackgroundWriter::StopBoundMs): those a disk that does not answer has still not taken then
+    // are named, and lost.
     ~cAiredBreaks();
     cAiredBreaks(const cAiredBreaks&) = delete;
     cAiredBreaks& operator=(const cAiredBreaks&) = delete;
@@ -183,8 +184,8 @@ private:
                          const std::string& problem, bool existed);
     // The whole note of the day as a new file holds it.
     static std::string WholeText(const Day& known);
-    // Queues a write of the note's writer for this note; False (the text written whole to
-    // standard error) past the bound of what it holds.
+    // Queues a write for the note's writer (text: what it puts in the file, for the reports);
+    // False (the text written whole to standard error) past the bound of what the writer holds.
     bool QueueWrite(const std::string& path, const std::string& text, std::function<bool(Disk&)> write);
     static FileSeen Look(const std::string& path);
     // The file as a stat of it gives it.
