@@ -307,11 +307,6 @@ void BackgroundJobs::Lane::Post(TakeIn takeIn) {
     m_worker->Post(std::move(takeIn));
 }
 
-bool BackgroundJobs::Lane::OnLaneThread() const {
-    const std::lock_guard lock(m_worker->Mutex);
-    return m_worker->Thread.joinable() && std::this_thread::get_id() == m_worker->ThreadId;
-}
-
 void BackgroundJobs::Lane::RunTakeIns() {
     m_worker->RunTakeIns(false);
 }

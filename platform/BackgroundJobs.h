@@ -76,8 +76,6 @@ public:
         // later turn of its event loop, after those handed back before it and before the job's
         // own (what a job has to tell before it is done, as a write the disk does not take).
         void Post(TakeIn takeIn);
-        // True on the lane's thread.
-        bool OnLaneThread() const;
         // Runs now, in order, the take-ins handed back so far: for tests, which run no event loop.
         void RunTakeIns();
 

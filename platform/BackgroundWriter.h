@@ -53,8 +53,6 @@ public:
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
-    const std::string& What() const { return m_what; }
-
     // Queues the write after every one queued before it and returns at once; done (when given)
     // runs on this thread once the write is done. file and bytes name the write in the reports
     // and count against MostHeldBytes. False, queuing nothing, past that bound. A failed write
