@@ -5,6 +5,8 @@
 
 #include "platform/GeneralHelper.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -389,7 +391,9 @@ void BackgroundWriter::ResetAllForTests() {
 }
 
 void BackgroundWriter::ScheduleWatch() {
-    if (!m_watch.Scheduled()) {
+    // Before the application object or after it (a write at exit) no event loop turns: nothing
+    // is watched then.
+    if (QCoreApplication::instance() != nullptr && !m_watch.Scheduled()) {
         m_watch.ScheduleAfter(WatchMs);
     }
 }
