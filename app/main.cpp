@@ -602,7 +602,8 @@ int main(int argc, char** argv) {
     releaseAll();
     // Play and reconcile records a full disk held go to their files now if they can, else whole
     // to standard error; then the logs, which hold their last lines in memory, are written with
-    // the last counts.
+    // the last counts, the stop waiting for a disk that does not take them only within its bound
+    // (as it waited for the note of aired breaks when the splits went), and saying so.
     cHeldRecords::ReleaseAllAtEnd();
     BufferedLogWriter::FlushAll(true);
     Say("Lumora Network ZE has shut down.");

@@ -72,12 +72,23 @@ void WriteAppLogEntry(const std::string& source, const std::string& text) {
 }
 
 // The application log's writer, made on first use and kept to the end of the process. A line
-// counting what a source lost goes out as that source's lines do; a failed write is traced.
+// counting what a source lost goes out as that source's lines do. A write that fails or stalls
+// is traced, shown to the operator without waiting for them, and goes into the log itself, where
+// it lands after the lines the disk did not take, once it takes them.
 BufferedLogWriter& AppLogWriter() {
     static BufferedLogWriter* const writer = new BufferedLogWriter(
         "application log",
         [](const std::string& source, const std::string& text) { WriteAppLogEntry(source, text); },
-        [](const std::string& message) { twGeneral::DebugLog(message, 5, 0); });
+        [](const std::string& message, bool trouble) {
+            twGeneral::DebugLog(message, 5, 0);
+            if (!g_appLogFileName.empty()) {
+                WriteAppLogEntry("", message);
+            }
+            if (trouble) {
+                MessageService::Notice(message, MessageService::Icon::Exclamation, "application log",
+                                       AppInfo::Title());
+            }
+        });
     return *writer;
 }
 
@@ -127,7 +138,8 @@ bool WriteAppLog(const std::string& source, const std::string& text, const std::
 }
 
 std::vector<std::string> GetAppLogFiles(PlatformDate startDate, PlatformDate endDate) {
-    // Whoever asks for the files reads them next: they must hold every line written so far.
+    // Whoever asks for the files reads them next: they must hold every line written so far
+    // that the disk takes (an operator's request; the wait is bounded).
     BufferedLogWriter::FlushAll();
     std::vector<std::string> files;
     // Whole days, the half rounded to even as the platform's conversion does.

@@ -27,7 +27,8 @@ bool OpenAppLog(const std::string& folder, int32_t flags);
 // program's; a line past its bound is left out and False returned (True otherwise, the
 // warning included), and when the second has
 // ended one line source + ":N lines from <peer> not logged" says how many went. Lines are
-// held briefly and appended in blocks (BufferedLogWriter).
+// held briefly and appended in blocks beside the playout thread (BufferedLogWriter): the call
+// never waits for the disk.
 bool WriteAppLog(const std::string& source, const std::string& text, const std::string& peer = "");
 // The log files that exist for each day from start to end (date values, taken as whole
 // days), in date order. With numbered files each name holds "-???" in place of the number.

@@ -2,8 +2,10 @@
 #include "foundation/cAiredBreaks.h"
 
 #include "foundation/Tools45_Common.h"
+#include "foundation/cHeldRecords.h"
 #include "foundation/twGeneral.h"
 #include "platform/AppInfo.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
@@ -343,7 +345,7 @@ std::string DayText(int32_t day) {
 } // namespace
 
 cAiredBreaks::cAiredBreaks(std::string folder)
-    : m_folder(std::move(folder)), m_held("the note of aired breaks") {}
+    : m_folder(std::move(folder)), m_disk(std::make_shared<Disk>()), m_alive(std::make_shared<bool>(true)) {}
 
 void cAiredBreaks::SetFolder(const std::string& folder) {
     if (folder == m_folder) {
@@ -645,7 +647,7 @@ cAiredBreaks::Day& cAiredBreaks::DayOf(int32_t day) {
     read.FirstNote = m_nextNote;
     const std::string path = FileForDay(day);
     if (!path.empty()) {
-        TakeInFile(day, read, path, false);
+        TakeInFile(day, read, path);
     }
     return read;
 }
@@ -679,7 +681,15 @@ cAiredBreaks::FileSeen cAiredBreaks::SeenOf(const struct stat& info) {
 }
 
 std::string cAiredBreaks::ReadFile(const std::string& path, Day& into, FileSeen& seen) const {
+    std::string text;
+    std::string problem = ReadText(path, text, seen);
+    ReadNotes(text, into, problem);
+    return problem;
+}
+
+std::string cAiredBreaks::ReadText(const std::string& path, std::string& text, FileSeen& seen) {
     seen = FileSeen{};
+    text.clear();
     // A FIFO or a device under the name would hold the playout thread in its open or its reads,
     // waiting for a writer that may never come: it is no note, and it is not opened.
     int fd = -1;
@@ -702,7 +712,6 @@ std::string cAiredBreaks::ReadFile(const std::string& path, Day& into, FileSeen&
     }
     // One read of the whole file, bounded, then one pass over its lines.
     std::string problem;
-    std::string text;
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         problem = "it could not be read to its end";
@@ -733,6 +742,10 @@ std::string cAiredBreaks::ReadFile(const std::string& path, Day& into, FileSeen&
         }
     }
     ::close(fd);
+    return problem;
+}
+
+void cAiredBreaks::ReadNotes(const std::string& text, Day& into, std::string& problem) const {
     const char* at = text.data();
     const char* const end = text.data() + text.size();
     bool headerSeen = false;
@@ -773,6 +786,8 @@ std::string cAiredBreaks::ReadFile(const std::string& path, Day& into, FileSeen&
             if (line.Kind == 'R') {
                 KeepReferences(into, key, *last, static_cast<int16_t>(line.Split),
                                std::move(line.References));
+            } else if (line.Kind == 'X') {
+                ForgetPart(into, key, *last, static_cast<int16_t>(line.Split));
             } else if (line.Kind == 'N') {
                 last->Named = true;
             } else if (line.Kind == 'L') {
@@ -803,39 +818,142 @@ std::string cAiredBreaks::ReadFile(const std::string& path, Day& into, FileSeen&
             (leftOut == 1 ? " line of it is" : " lines of it are") +
             " not a note of this program and left out");
     }
-    return problem;
 }
 
-bool cAiredBreaks::TakeInFile(int32_t day, Day& known, const std::string& path, bool changed) {
+// ---- Writing ----
+// Every write is made by the note's writer on its own thread, in the order queued, on what it
+// knows of the files (Disk), never on the day's notes in memory: the playout thread gives it
+// the lines and, to write a day whole, the whole text; the writer hands back what the playout
+// thread must learn (a file changed under its name, what came of a whole write).
+
+namespace {
+
+// The writer of every note of the program, made on first use and kept to the end of the process
+// (its thread may be held by a disk that never answers). Its trouble is named on standard error
+// first, where a full disk cannot swallow it, then in the trace, the application log and to the
+// operator.
+BackgroundWriter& NoteWriter() {
+    static auto* const writer =
+        new BackgroundWriter("note of aired breaks", [](const std::string& message, bool trouble) {
+            cHeldRecords::ToStandardError("Lumora Network ZE: " + message);
+            twGeneral::DebugLog("cAiredBreaks: " + message, 5, 0);
+            if (!Tools45_Common::AppLogFileName().empty()) {
+                Tools45_Common::WriteAppLog("", message);
+            }
+            if (trouble) {
+                MessageService::Notice(message, MessageService::Icon::Exclamation,
+                                       "note of aired breaks writes", AppInfo::Title());
+            }
+        });
+    return *writer;
+}
+
+} // namespace
+
+// What the note's writer knows of the files it writes: touched only by its writes, one after
+// another on its thread.
+struct cAiredBreaks::Disk {
+    // The file written last, kept open: a note costs one write, which a break's start on twelve
+    // splits makes twelve times.
+    struct OpenFile {
+        OpenFile() = default;
+        OpenFile(const OpenFile&) = delete;
+        OpenFile& operator=(const OpenFile&) = delete;
+        ~OpenFile() { Close(); }
+        void Close() {
+            if (Fd >= 0) {
+                ::close(Fd);
+            }
+            Fd = -1;
+            Path.clear();
+        }
+        int Fd = -1;
+        std::string Path;
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
+        // The file ends inside a line.
+        bool LineOwed = false;
+    };
+    // A note given while the file's whole note was being made.
+    struct Skipped {
+        uint64_t Note = 0;
+        std::string Text;
+    };
+
+    OpenFile Open;
+    // Each file as this run last read or wrote it.
+    std::map<std::string, FileSeen> Seen;
+    // Files found changed under their names, whose whole note the playout thread makes: the notes
+    // for them meanwhile, which that note holds (or which follow it).
+    std::map<std::string, std::vector<Skipped>> Awaiting;
+
+    // Puts note number `note` (its lines, text) in the file at path: appended to the file this
+    // run knows; when the file is not that one any more, what it holds is read and handed to
+    // changed (for the playout thread, which has the whole note written) and the note waits for
+    // that. False (errno set) when nothing of it went in.
+    using Changed = std::function<void(std::string bytes, std::string problem, FileSeen read)>;
+    bool WriteNote(const std::string& path, uint64_t note, const std::string& text, const Changed& changed);
+    // Sets aside the file that could not be read whole (when owed), writes the whole note in its
+    // place through a temporary file, then the notes that waited for it which it does not hold.
+    // outcome says what came of it; said gets the trace lines of the steps taken. False (errno
+    // set) when it could not: it is tried again as it stands.
+    bool WriteWhole(const std::string& path, WholeWrite& whole, std::string& outcome,
+                    std::vector<std::string>& said);
+    // Appends the notes that waited for the file's whole note, but those numbered from first to
+    // before mark (which it holds), and forgets that the file waits. False (errno set) when one
+    // did not go in: it and those after it wait on.
+    bool AppendSkipped(const std::string& path, uint64_t first, uint64_t mark);
+    // Appends the text to the file, its header first when the file is new: all of it or none.
+    // now is the file as just looked at; written becomes the file after the write.
+    bool AppendTo(const std::string& path, const std::string& text, const FileSeen& now, FileSeen* written);
+};
+
+struct cAiredBreaks::WholeWrite {
+    int32_t Day = 0;
+    std::string Text;
+    bool SetAsideOwed = false;
+    // The name the damaged file was kept under, once it was.
+    std::string Aside;
+    bool Written = false;
+    // The notes it holds: those in memory when it was made.
+    uint64_t First = 0;
+    uint64_t Mark = 0;
+};
+
+void cAiredBreaks::TakeInFile(int32_t day, Day& known, const std::string& path) {
     FileSeen seen;
     const std::string problem = ReadFile(path, known, seen);
-    known.Seen = seen;
     known.Kept = known.Kept || seen.Exists;
-    if (problem.empty() && !changed) {
-        return true;
+    if (problem.empty()) {
+        // The writer puts each note in the file only while it is still the one read here.
+        QueueWrite(path, "", [path, seen](Disk& disk) {
+            disk.Seen[path] = seen;
+            return true;
+        });
+        return;
     }
+    known.Problem = problem;
+    // Named once: the file is set aside, and the day's note goes on in a new file that holds
+    // all that is known, which the next start reads whole.
+    WriteWholeLater(day, known, path, seen.Exists, problem, seen.Exists);
+}
+
+void cAiredBreaks::TakeInChanged(int32_t day, const std::string& path, const std::string& bytes,
+                                 std::string problem, const FileSeen& read) {
+    const auto found = m_days.find(day);
+    if (path != FileForDay(day) || found == m_days.end()) {
+        // No note of this run's memory any more (another profile's, or a day let go): the notes
+        // it was given go after what the file holds, whoever reads it next.
+        QueueWrite(path, "", [path](Disk& disk) { return disk.AppendSkipped(path, 0, 0); });
+        return;
+    }
+    Day& known = found->second;
+    ReadNotes(bytes, known, problem);
+    known.Kept = known.Kept || read.Exists;
     if (!problem.empty()) {
         known.Problem = problem;
     }
-    // Named once: the file is set aside, and the day's note goes on in a new file that holds
-    // all that is known, which the next start reads whole.
-    known.WholeOwed = true;
-    known.SetAsideOwed = !problem.empty() && seen.Exists;
-    std::string outcome;
-    const int written = WriteDayWhole(day, known, path, &outcome) ? 0 : (errno != 0 ? errno : EIO);
-    if (!problem.empty()) {
-        ReportProblem(day, path, problem, outcome);
-    } else {
-        const std::string text = path +
-                                 (seen.Exists ? " is not the file this program wrote: another was put in "
-                                                "its place or it was changed; what it holds counts. "
-                                              : " was taken away while this program wrote it. ") +
-                                 outcome + ".";
-        twGeneral::DebugLog("cAiredBreaks: " + text, 5, 0);
-        Tools45_Common::WriteAppLog("", text);
-    }
-    errno = written;
-    return written == 0;
+    WriteWholeLater(day, known, path, !problem.empty() && read.Exists, problem, read.Exists);
 }
 
 void cAiredBreaks::ReportProblem(int32_t day, const std::string& path, const std::string& problem,
@@ -849,14 +967,35 @@ void cAiredBreaks::ReportProblem(int32_t day, const std::string& path, const std
     MessageService::Notice(text, MessageService::Icon::Exclamation, NoticeCause, AppInfo::Title());
 }
 
-// ---- Writing ----
-
-void cAiredBreaks::OpenFile::Close() {
-    if (Fd >= 0) {
-        ::close(Fd);
+cAiredBreaks::~cAiredBreaks() {
+    // Within the bound a stop waits for a disk: what the last notes had to say (a file set aside,
+    // written whole) is said while this object still stands.
+    if (!NoteWriter().Finish(BackgroundWriter::StopBoundMs())) {
+        const std::string text = "The note of aired breaks was not written whole when its keeper stopped: " +
+                                 GeneralHelper::LongToText(NoteWriter().Unwritten()) +
+                                 " writes were still not taken by the disk after " +
+                                 BackgroundWriter::StopBoundText() +
+                                 " and are lost; a start may air again a break they name as aired";
+        cHeldRecords::ToStandardError("Lumora Network ZE: " + text);
+        twGeneral::DebugLog("cAiredBreaks: " + text, 5, 0);
+        if (!Tools45_Common::AppLogFileName().empty()) {
+            Tools45_Common::WriteAppLog("", text);
+        }
     }
-    Fd = -1;
-    Path.clear();
+}
+
+bool cAiredBreaks::QueueWrite(const std::string& path, const std::string& text,
+                              std::function<bool(Disk&)> write) {
+    const std::shared_ptr<Disk> disk = m_disk;
+    if (NoteWriter().Queue(path, text.size(), [disk, write = std::move(write)] { return write(*disk); })) {
+        return true;
+    }
+    // Past the bound of what the writer holds: kept whole where a full disk cannot swallow it.
+    if (!text.empty()) {
+        cHeldRecords::ToStandardError("Lumora Network ZE: not written to " + path + ": " +
+                                      text.substr(0, text.size() - 2));
+    }
+    return false;
 }
 
 void cAiredBreaks::Append(int32_t day, const std::vector<std::string>& lines) {
@@ -871,70 +1010,23 @@ void cAiredBreaks::Append(int32_t day, const std::vector<std::string>& lines) {
     const uint64_t note = m_nextNote++;
     // The file is fixed now: a line held through a change of profile still goes to the note of
     // the profile whose split played it.
-    m_held.Write(path, text.substr(0, text.size() - 2),
-                 [this, path, day, note, text] { return WriteNote(path, day, note, text); });
+    BackgroundWriter& writer = NoteWriter();
+    const std::weak_ptr<bool> alive = m_alive;
+    QueueWrite(path, text, [this, &writer, alive, day, path, note, text](Disk& disk) {
+        return disk.WriteNote(
+            path, note, text,
+            [this, &writer, alive, day, path](std::string bytes, std::string problem, FileSeen read) {
+                writer.Tell(
+                    [this, alive, day, path, bytes = std::move(bytes), problem = std::move(problem), read] {
+                        if (!alive.expired()) {
+                            TakeInChanged(day, path, bytes, problem, read);
+                        }
+                    });
+            });
+    });
 }
 
-bool cAiredBreaks::WriteNote(const std::string& path, int32_t day, uint64_t note, const std::string& text) {
-    // One look at the file a note: a note is a line an item, and the look is what tells that
-    // the file under the name is still the one this run reads and writes.
-    const FileSeen now = Look(path);
-    const auto found = m_days.find(day);
-    if (path != FileForDay(day) || found == m_days.end()) {
-        // Held for another profile's note, or for a day long let go: it goes after what that
-        // file holds, whoever reads it next.
-        return AppendTo(path, text, now, nullptr);
-    }
-    Day& known = found->second;
-    const bool inMemory = note >= known.FirstNote;
-    if (inMemory && note < known.WrittenWhole) {
-        // Held from before the day's note was written whole, which holds it.
-        return true;
-    }
-    bool whole = false;
-    if (!(now == known.Seen)) {
-        if (!TakeInFile(day, known, path, true)) {
-            return false;
-        }
-        whole = true;
-    } else if (known.WholeOwed) {
-        if (!WriteDayWhole(day, known, path)) {
-            return false;
-        }
-        whole = true;
-    }
-    if (whole && inMemory) {
-        return true;
-    }
-    return AppendTo(path, text, whole ? Look(path) : now, &known.Seen);
-}
-
-bool cAiredBreaks::WriteDayWhole(int32_t day, Day& known, const std::string& path, std::string* outcome) {
-    if (m_open.Path == path) {
-        m_open.Close();
-    }
-    const auto say = [outcome](const std::string& text) {
-        if (outcome != nullptr) {
-            *outcome = text;
-        }
-    };
-    std::string kept;
-    if (known.SetAsideOwed) {
-        std::string aside;
-        if (!SetAside(path, aside)) {
-            const int error = errno;
-            say("It could not be set aside (" + std::string(std::strerror(error)) +
-                "); the day's notes are held until it can be");
-            errno = error;
-            return false;
-        }
-        known.SetAsideOwed = false;
-        // Still under the day's name too (unless it held nothing to read), until the new note
-        // takes it.
-        known.Seen = Look(path);
-        kept = "It is kept as " + aside + ", and ";
-        twGeneral::DebugLog("cAiredBreaks: " + path + " is set aside as " + aside, 5, 0);
-    }
+std::string cAiredBreaks::WholeText(const Day& known) {
     std::vector<uint32_t> keys;
     keys.reserve(known.Breaks.size());
     for (const auto& [key, entry] : known.Breaks) {
@@ -945,34 +1037,154 @@ bool cAiredBreaks::WriteDayWhole(int32_t day, Day& known, const std::string& pat
     for (const uint32_t key : keys) {
         PutLinesOf(text, TimeOfKey(key), known.Breaks.at(key));
     }
-    std::string error;
-    errno = 0;
-    if (!FileHelper::CreateFolderPath(FileHelper::FolderOf(path)) ||
-        !FileHelper::WriteWholeFile(path, text, &error)) {
-        const int code = errno != 0 ? errno : EIO;
-        say((kept.empty() ? "A" : kept + "a") + " new file of the note could not be written (" +
-            (error.empty() ? std::string(std::strerror(code)) : error) +
-            "); the day's notes are held until it can be");
-        errno = code;
-        return false;
+    return text;
+}
+
+void cAiredBreaks::WriteWholeLater(int32_t day, const Day& known, const std::string& path, bool setAside,
+                                   const std::string& problem, bool existed) {
+    auto whole = std::make_shared<WholeWrite>();
+    whole->Day = day;
+    whole->Text = WholeText(known);
+    whole->SetAsideOwed = setAside;
+    whole->First = known.FirstNote;
+    whole->Mark = m_nextNote;
+    BackgroundWriter& writer = NoteWriter();
+    const std::weak_ptr<bool> alive = m_alive;
+    auto named = std::make_shared<bool>(false);
+    QueueWrite(path, whole->Text,
+               [this, &writer, alive, whole, named, day, path, problem, existed](Disk& disk) {
+                   std::string outcome;
+                   std::vector<std::string> said;
+                   const bool written = disk.WriteWhole(path, *whole, outcome, said);
+                   const int error = errno;
+                   // Named with what came of the first try; a later one only traces its steps.
+                   const bool name = !*named;
+                   *named = true;
+                   if (name || !said.empty()) {
+                       writer.Tell([this, alive, name, said, day, path, problem, existed, outcome] {
+                           if (alive.expired()) {
+                               return;
+                           }
+                           for (const std::string& line : said) {
+                               twGeneral::DebugLog("cAiredBreaks: " + line, 5, 0);
+                           }
+                           if (!name) {
+                               return;
+                           }
+                           if (!problem.empty()) {
+                               ReportProblem(day, path, problem, outcome);
+                               return;
+                           }
+                           const std::string text =
+                               path +
+                               (existed ? " is not the file this program wrote: another was put in "
+                                          "its place or it was changed; what it holds counts. "
+                                        : " was taken away while this program wrote it. ") +
+                               outcome + ".";
+                           twGeneral::DebugLog("cAiredBreaks: " + text, 5, 0);
+                           Tools45_Common::WriteAppLog("", text);
+                       });
+                   }
+                   errno = error;
+                   return written;
+               });
+}
+
+bool cAiredBreaks::Disk::WriteNote(const std::string& path, uint64_t note, const std::string& text,
+                                   const Changed& changed) {
+    const auto awaiting = Awaiting.find(path);
+    if (awaiting != Awaiting.end()) {
+        awaiting->second.push_back(Skipped{note, text});
+        return true;
     }
-    known.WholeOwed = false;
-    known.Seen = Look(path);
-    known.WrittenWhole = m_nextNote;
-    say((kept.empty() ? "T" : kept + "t") + "he day's note goes on in a new " + path +
-        " that holds all that is known of the day");
-    twGeneral::DebugLog("cAiredBreaks: the note of " + DayText(day) + " is written whole to " + path, 5, 0);
+    // One look at the file a note: a note is a line an item, and the look is what tells that the
+    // file under the name is still the one this run reads and writes.
+    const FileSeen now = Look(path);
+    const auto seen = Seen.find(path);
+    if (seen != Seen.end() && !(now == seen->second)) {
+        // Replaced, removed or changed by someone else: what it holds now goes to the playout
+        // thread, which counts it and has the whole note written in its place; this note and
+        // those after it wait for that. A FIFO or a device under the name is not opened.
+        if (Open.Path == path) {
+            Open.Close();
+        }
+        std::string bytes;
+        FileSeen read;
+        std::string problem = ReadText(path, bytes, read);
+        Awaiting[path].push_back(Skipped{note, text});
+        changed(std::move(bytes), std::move(problem), read);
+        return true;
+    }
+    return AppendTo(path, text, now, &Seen[path]);
+}
+
+bool cAiredBreaks::Disk::WriteWhole(const std::string& path, WholeWrite& whole, std::string& outcome,
+                                    std::vector<std::string>& said) {
+    if (Open.Path == path) {
+        Open.Close();
+    }
+    if (!whole.Written) {
+        if (whole.SetAsideOwed) {
+            std::string aside;
+            if (!SetAside(path, aside)) {
+                const int error = errno;
+                outcome = "It could not be set aside (" + std::string(std::strerror(error)) +
+                          "); the day's notes are held until it can be";
+                errno = error;
+                return false;
+            }
+            whole.SetAsideOwed = false;
+            whole.Aside = aside;
+            said.push_back(path + " is set aside as " + aside);
+        }
+        const std::string kept = whole.Aside.empty() ? "" : "It is kept as " + whole.Aside + ", and ";
+        std::string error;
+        errno = 0;
+        if (!FileHelper::CreateFolderPath(FileHelper::FolderOf(path)) ||
+            !FileHelper::WriteWholeFile(path, whole.Text, &error)) {
+            const int code = errno != 0 ? errno : EIO;
+            outcome = (kept.empty() ? "A" : kept + "a") + " new file of the note could not be written (" +
+                      (error.empty() ? std::string(std::strerror(code)) : error) +
+                      "); the day's notes are held until it can be";
+            errno = code;
+            return false;
+        }
+        whole.Written = true;
+        Seen[path] = Look(path);
+        outcome = (kept.empty() ? "T" : kept + "t") + "he day's note goes on in a new " + path +
+                  " that holds all that is known of the day";
+        said.push_back("the note of " + DayText(whole.Day) + " is written whole to " + path);
+    }
+    // The notes given while it was made: those it holds are in it; any made before the day was
+    // read into memory follow it.
+    return AppendSkipped(path, whole.First, whole.Mark);
+}
+
+bool cAiredBreaks::Disk::AppendSkipped(const std::string& path, uint64_t first, uint64_t mark) {
+    const auto found = Awaiting.find(path);
+    if (found == Awaiting.end()) {
+        return true;
+    }
+    std::vector<Skipped>& skipped = found->second;
+    while (!skipped.empty()) {
+        const Skipped& next = skipped.front();
+        if ((next.Note < first || next.Note >= mark) && !AppendTo(path, next.Text, Look(path), &Seen[path])) {
+            return false;
+        }
+        skipped.erase(skipped.begin());
+    }
+    Awaiting.erase(found);
     return true;
 }
 
-bool cAiredBreaks::AppendTo(const std::string& path, const std::string& text, const FileSeen& now,
-                            FileSeen* written) {
+bool cAiredBreaks::Disk::AppendTo(const std::string& path, const std::string& text, const FileSeen& now,
+                                  FileSeen* written) {
     int64_t size = now.Size;
     // The file open is written only while it is the one under the name: lines written to one
     // taken away or replaced would be lost with it.
-    if (m_open.Fd < 0 || m_open.Path != path || !now.Exists || m_open.Device != now.Device ||
-        m_open.Inode != now.Inode) {
-        m_open.Close();
+    if (Open.Fd < 0 || Open.Path != path || !now.Exists || Open.Device != now.Device ||
+        Open.Inode != now.Inode) {
+        Open.Close();
         if (!FileHelper::CreateFolderPath(FileHelper::FolderOf(path))) {
             return false;
         }
@@ -987,12 +1199,12 @@ bool cAiredBreaks::AppendTo(const std::string& path, const std::string& text, co
             errno = error;
             return false;
         }
-        m_open.Fd = fd;
-        m_open.Path = path;
-        m_open.Device = static_cast<uint64_t>(info.st_dev);
-        m_open.Inode = static_cast<uint64_t>(info.st_ino);
+        Open.Fd = fd;
+        Open.Path = path;
+        Open.Device = static_cast<uint64_t>(info.st_dev);
+        Open.Inode = static_cast<uint64_t>(info.st_ino);
         size = static_cast<int64_t>(info.st_size);
-        m_open.LineOwed = size > 0 && FileHelper::EndsInsideLine(path);
+        Open.LineOwed = size > 0 && FileHelper::EndsInsideLine(path);
     }
     // A new file begins with its header, in the same write as its first lines; lines after a
     // last line that was left without its end (a stop in the middle of a write) start on a
@@ -1000,26 +1212,26 @@ bool cAiredBreaks::AppendTo(const std::string& path, const std::string& text, co
     std::string bytes;
     if (size <= 0) {
         bytes = std::string(FileHeader) + "\r\n";
-    } else if (m_open.LineOwed) {
+    } else if (Open.LineOwed) {
         bytes = "\r\n";
     }
     bytes += text;
-    if (!FileHelper::AppendRecord(m_open.Fd, path, bytes)) {
+    if (!FileHelper::AppendRecord(Open.Fd, path, bytes)) {
         const int error = errno;
         // Still the file this run writes, as the failed write left it (cut back to where it
         // was): the next note goes on in it, rather than take it for another's.
         struct stat info {};
-        if (written != nullptr && ::fstat(m_open.Fd, &info) == 0) {
-            *written = FileSeen{true, m_open.Device, m_open.Inode, static_cast<int64_t>(info.st_size)};
+        if (written != nullptr && ::fstat(Open.Fd, &info) == 0) {
+            *written = FileSeen{true, Open.Device, Open.Inode, static_cast<int64_t>(info.st_size)};
         }
         // Opened afresh next time: the folder or the file may have gone.
-        m_open.Close();
+        Open.Close();
         errno = error;
         return false;
     }
-    m_open.LineOwed = false;
+    Open.LineOwed = false;
     if (written != nullptr) {
-        *written = FileSeen{true, m_open.Device, m_open.Inode, size + static_cast<int64_t>(bytes.size())};
+        *written = FileSeen{true, Open.Device, Open.Inode, size + static_cast<int64_t>(bytes.size())};
     }
     return true;
 }

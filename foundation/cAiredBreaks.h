@@ -9,16 +9,19 @@
 // over it, so that a stop in between leaves the day a note a start reads; a FIFO or a device
 // under the name is no note, and is set aside without being opened); so does a file replaced,
 // removed or changed under its name while the program writes it, so that no note goes where no
-// start will read it.
+// start will read it. Every write of the note is made beside the playout thread by the note's
+// writer (BackgroundWriter), in the order the notes were made: a note never waits for the disk,
+// and one the disk does not take now is held and written, before any later one, once it does.
 #pragma once
 
 #include "foundation/BreakReferences.h"
-#include "foundation/cHeldRecords.h"
 #include "platform/SDate.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,6 +66,10 @@ public:
     // folder holds the files ("yyyy-mm-dd.txt", the day of the breaks' log); with an empty
     // folder nothing is kept on disk, and only what this run aired is known.
     explicit cAiredBreaks(std::string folder = "");
+    // Waits for the notes not yet written, at most the bound a stop waits with
+    // (BackgroundWriter::StopBoundMs): those a disk that does not answer has still not taken then
+    // are named, and lost.
+    ~cAiredBreaks();
     cAiredBreaks(const cAiredBreaks&) = delete;
     cAiredBreaks& operator=(const cAiredBreaks&) = delete;
 
@@ -149,6 +156,8 @@ public:
     void ForgetForTests() { m_days.clear(); }
 
 private:
+    // What the note's writer knows of the files it writes (cAiredBreaks.cpp).
+    struct Disk;
     // A file as this run last read or wrote it: one that is not so any more was replaced,
     // removed or changed by someone else.
     struct FileSeen {
@@ -165,18 +174,12 @@ private:
         std::unordered_map<uint32_t, Break> Breaks;
         // Where each reference kept names a break: (split, reference) to the breaks' time keys.
         std::unordered_multimap<uint64_t, uint32_t> Naming;
-        // The day's file as last read or written.
-        FileSeen Seen;
-        // The file does not hold all that is known: it is written whole before any line goes
-        // in; first set aside when it could not be read whole.
-        bool WholeOwed = false;
-        bool SetAsideOwed = false;
-        // The notes (by their number) that are in memory since the day was read, and those up
-        // to which a whole write put them in the file: a line held from before that write is
-        // in it already.
+        // The first note (by its number) that is in memory since the day was read: one made
+        // before it (held for the writer while the day was read again) is not.
         uint64_t FirstNote = 0;
-        uint64_t WrittenWhole = 0;
     };
+    // What the note's writer is given to write the day's note whole (see Disk::WriteWhole).
+    struct WholeWrite;
 
     Day& DayOf(int32_t day);
     // Forgets what was noted of the split's part (another break stands at its time now).
@@ -189,50 +192,43 @@ private:
     // Reads the notes of the file into the day (what is known already stays): what went wrong
     // ("" when it was read whole or is missing), and the file as read in seen.
     std::string ReadFile(const std::string& path, Day& into, FileSeen& seen) const;
+    // The bytes of the file (what could be read of it), and the file as read in seen: what went
+    // wrong ("" when it was read whole or is missing). A FIFO or a device is not opened.
+    static std::string ReadText(const std::string& path, std::string& text, FileSeen& seen);
+    // Takes the notes of the text into the day, adding to problem what is wrong with it.
+    void ReadNotes(const std::string& text, Day& into, std::string& problem) const;
     void ReportProblem(int32_t day, const std::string& path, const std::string& problem,
                        const std::string& outcome) const;
-    // Writes the lines (each without its line end) into the day's file, or holds them until
-    // the file takes lines again; a held line keeps the file it was meant for.
+    // Queues the lines (each without its line end) for the day's file; a line held keeps the
+    // file it was meant for.
     void Append(int32_t day, const std::vector<std::string>& lines);
-    // Puts note number `note` (its lines, text) in the file at path, the day's file when it
-    // was noted: appended to the file this run knows, or by writing the day's note whole when
-    // the file is not that one any more. False (errno set) when nothing of it went in.
-    bool WriteNote(const std::string& path, int32_t day, uint64_t note, const std::string& text);
-    // Reads the file at path into the day: one that cannot be read whole is named and set aside,
-    // and then (or when the file has changed since it was last seen, changed) the whole note is
-    // written in its place. False (errno set) when that write is still owed.
-    bool TakeInFile(int32_t day, Day& known, const std::string& path, bool changed);
-    // Sets aside the file that could not be read whole (when owed) and writes the whole note of
-    // the day in its place, through a temporary file. False (errno set) when it could not.
-    bool WriteDayWhole(int32_t day, Day& known, const std::string& path, std::string* outcome = nullptr);
-    // Appends the text to the file, its header first when the file is new: all of it or none.
-    // now is the file as just looked at; written becomes the file after the write.
-    bool AppendTo(const std::string& path, const std::string& text, const FileSeen& now, FileSeen* written);
+    // Reads the day's file at path into the day, the first time the day is asked about: one
+    // that cannot be read whole is named (once the writer has tried its new file) and set aside,
+    // and the whole note is written in its place.
+    void TakeInFile(int32_t day, Day& known, const std::string& path);
+    // The writer found the day's file replaced, removed or changed under its name: what it holds
+    // counts (bytes, as read), and the whole note is written in its place.
+    void TakeInChanged(int32_t day, const std::string& path, const std::string& bytes, std::string problem,
+                       const FileSeen& read);
+    // Has the writer set aside the file that could not be read whole (setAside) and write the
+    // whole note of the day in its place, through a temporary file; problem (what was wrong
+    // with the file, "" when it was only replaced) is named with what came of the first try.
+    void WriteWholeLater(int32_t day, const Day& known, const std::string& path, bool setAside,
+                         const std::string& problem, bool existed);
+    // The whole note of the day as a new file holds it.
+    static std::string WholeText(const Day& known);
+    // Queues a write for the note's writer (text: what it puts in the file, for the reports);
+    // False (the text written whole to standard error) past the bound of what the writer holds.
+    bool QueueWrite(const std::string& path, const std::string& text, std::function<bool(Disk&)> write);
     static FileSeen Look(const std::string& path);
     // The file as a stat of it gives it.
     static FileSeen SeenOf(const struct stat& info);
-
-    // The file written last, kept open: a note costs one write, which a break's start on twelve
-    // splits makes twelve times.
-    struct OpenFile {
-        OpenFile() = default;
-        OpenFile(const OpenFile&) = delete;
-        OpenFile& operator=(const OpenFile&) = delete;
-        ~OpenFile() { Close(); }
-        void Close();
-        int Fd = -1;
-        std::string Path;
-        uint64_t Device = 0;
-        uint64_t Inode = 0;
-        // The file ends inside a line.
-        bool LineOwed = false;
-    };
 
     std::string m_folder;
     std::map<int32_t, Day> m_days;
     // The number of the next note, counted over the run.
     uint64_t m_nextNote = 1;
-    // Before m_held, which writes what it still holds when it goes.
-    OpenFile m_open;
-    cHeldRecords m_held;
+    std::shared_ptr<Disk> m_disk;
+    // Gone with this object: what the writer hands back after it finds nothing to take it.
+    std::shared_ptr<bool> m_alive;
 };

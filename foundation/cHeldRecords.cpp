@@ -5,6 +5,7 @@
 #include "foundation/IMainWindowServices.h"
 #include "foundation/Tools45_Common.h"
 #include "foundation/twGeneral.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/GeneralHelper.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ std::function<void(const std::string&)>& ErrorSink() {
     return *sink;
 }
 
-void ToStandardError(const std::string& line) {
+void WriteToStandardError(const std::string& line) {
     if (ErrorSink()) {
         ErrorSink()(line);
         return;
@@ -40,7 +41,7 @@ void ToStandardError(const std::string& line) {
 // An outage's report: on standard error first, where a full disk cannot swallow it, then in the
 // trace and the application log, which may well be on the full disk themselves.
 void Report(const std::string& line) {
-    ToStandardError("Lumora Network ZE: " + line);
+    WriteToStandardError("Lumora Network ZE: " + line);
     twGeneral::DebugLog("HeldRecords: " + line, 5, 0);
     if (!Tools45_Common::AppLogFileName().empty()) {
         Tools45_Common::WriteAppLog("Logging", line);
@@ -70,7 +71,7 @@ cHeldRecords::~cHeldRecords() {
         WriteHeld(m_held.size());
     }
     for (const Record& record : m_held) {
-        ToStandardError("Lumora Network ZE: not written to " + record.File + ": " + record.Text);
+        WriteToStandardError("Lumora Network ZE: not written to " + record.File + ": " + record.Text);
     }
     m_held.clear();
     if (held) {
@@ -96,7 +97,7 @@ cHeldRecords::Outcome cHeldRecords::Write(const std::string& file, const std::st
     }
     if (m_held.size() >= MaxHeld) {
         ++m_notHeldInOutage;
-        ToStandardError(
+        WriteToStandardError(
             "Lumora Network ZE: " + Count(static_cast<int64_t>(m_held.size()), "record is", "records are") +
             " held for " + m_what + " already; this one is not written to " + file + ": " + text);
         return Outcome::Refused;
@@ -172,6 +173,8 @@ void cHeldRecords::RetryAll() {
     for (cHeldRecords* writer : writers) {
         writer->Retry();
     }
+    // And what the writers beside the playout thread hold (the logs, the note of aired breaks).
+    BackgroundWriter::RetryAll();
 }
 
 std::size_t cHeldRecords::HeldInAll() {
@@ -191,14 +194,18 @@ void cHeldRecords::ReleaseAllAtEnd() {
             writer->OutageEnds();
             continue;
         }
-        ToStandardError(
+        WriteToStandardError(
             "Lumora Network ZE: " + Count(static_cast<int64_t>(writer->m_held.size()), "record", "records") +
             " of " + writer->m_what + " could not be written before the program ended; here they are whole:");
         for (const Record& record : writer->m_held) {
-            ToStandardError("Lumora Network ZE: not written to " + record.File + ": " + record.Text);
+            WriteToStandardError("Lumora Network ZE: not written to " + record.File + ": " + record.Text);
         }
         writer->m_held.clear();
     }
+}
+
+void cHeldRecords::ToStandardError(const std::string& line) {
+    WriteToStandardError(line);
 }
 
 void cHeldRecords::SetErrorSinkForTests(std::function<void(const std::string& line)> sink) {

@@ -51,14 +51,18 @@ public:
     // The records held now.
     std::size_t Held() const { return m_held.size(); }
 
-    // Every writer's held records tried again: run from the program's periodic timer, so an
-    // outage ends without waiting for the next record.
+    // Every writer's held records tried again, and the failed writes of the writers beside the
+    // playout thread (BackgroundWriter): run from the program's periodic timer, so an outage
+    // ends without waiting for the next record.
     static void RetryAll();
     // The records held by every writer together (the logging panel shows them).
     static std::size_t HeldInAll();
     // At the end of the program: every writer writes what its file takes, and every record
     // still held then is written whole to standard error, so that none goes unrecorded.
     static void ReleaseAllAtEnd();
+    // Writes the line to standard error (or the tests' sink), where a full disk cannot swallow
+    // it: for the reports of the other writers of records.
+    static void ToStandardError(const std::string& line);
     // Tests only: the reports meant for standard error go to the sink instead (none: standard
     // error again).
     static void SetErrorSinkForTests(std::function<void(const std::string& line)> sink);

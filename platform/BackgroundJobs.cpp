@@ -15,6 +15,7 @@
 #endif
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class BackgroundJobs::Job {
 public:
@@ -33,7 +34,9 @@ using Stage = BackgroundJobs::Job::Stage;
 // The event that gives a finished job's take-in its turn on the starter's thread.
 constexpr QEvent::Type kTakeInTurn = QEvent::User;
 
-class Worker {
+} // namespace
+
+class BackgroundJobs::Worker {
 public:
     ~Worker() { Stop(); }
 
@@ -153,6 +156,30 @@ public:
         Pending = Running != nullptr ? 1 : 0;
     }
 
+    // Queues the work; the first job makes the receiver of the take-ins on this thread.
+    Handle Add(Work work);
+
+    // From the worker thread, inside a job: the take-in is handed back as a job's is.
+    void Post(TakeIn takeIn) {
+        auto done = std::make_shared<Job>();
+        std::unique_ptr<QEvent> turn;
+        QObject* receiver = nullptr;
+        {
+            const std::lock_guard lock(Mutex);
+            done->State = Stage::Done;
+            done->Result = std::move(takeIn);
+            ++Pending;
+            Finished.push_back(std::move(done));
+            receiver = Receiver;
+            if (receiver != nullptr) {
+                turn = std::make_unique<QEvent>(kTakeInTurn);
+            }
+        }
+        if (receiver != nullptr) {
+            QCoreApplication::postEvent(receiver, turn.release());
+        }
+    }
+
     // The take-ins of the jobs done, in order (only the first with one); each runs without the
     // mutex held, as it may start a job of its own.
     void RunTakeIns(bool one) {
@@ -180,6 +207,8 @@ public:
     }
 };
 
+namespace {
+
 // What was let go, given back to the system once the jobs waiting are done. glibc keeps what
 // is freed for the arena that made it: the worker's arena would keep every log it read that
 // was let go since, and the playout thread's the logs read at the start, once the worker let
@@ -191,42 +220,95 @@ void ReturnFreedMemory() {
 #endif
 }
 
+using Worker = BackgroundJobs::Worker;
+
 Worker& TheWorker() {
     static Worker worker;
     return worker;
+}
+
+// The lanes alive: their take-ins are no longer posted once the application object has gone.
+std::vector<Worker*>& Lanes() {
+    static auto* const lanes = new std::vector<Worker*>();
+    return *lanes;
+}
+std::mutex& LanesMutex() {
+    static auto* const mutex = new std::mutex();
+    return *mutex;
 }
 
 // Lives on the thread that started the first job: each turn the worker posts to it runs the
 // next take-in. The turn itself is not looked at here: what the worker made is read only after
 // RunTakeIns has taken the worker's mutex.
 class TakeInReceiver : public QObject {
+public:
+    explicit TakeInReceiver(Worker* worker) : m_worker(worker) {}
+
 protected:
-    void customEvent(QEvent* /*turn*/) override { TheWorker().RunTakeIns(true); }
+    void customEvent(QEvent* /*turn*/) override { m_worker->RunTakeIns(true); }
+
+private:
+    Worker* m_worker;
 };
 
-// The worker must not outlive the application object its take-ins are posted to.
+// The worker must not outlive the application object its take-ins are posted to. A lane's
+// thread may be held in a write that never ends and is not waited for: it posts nothing more,
+// and its receiver is left as it is (deleting it could race a post already under way).
 void StopWithApplication() {
     TheWorker().Stop();
+    const std::lock_guard lanes(LanesMutex());
+    for (Worker* lane : Lanes()) {
+        const std::lock_guard lock(lane->Mutex);
+        lane->Receiver = nullptr;
+    }
 }
 
 } // namespace
 
-BackgroundJobs::Handle BackgroundJobs::Start(Work work) {
-    Worker& worker = TheWorker();
+BackgroundJobs::Handle BackgroundJobs::Worker::Add(Work work) {
     auto job = std::make_shared<Job>();
     job->ToDo = std::move(work);
     {
-        const std::lock_guard lock(worker.Mutex);
-        if (worker.Receiver == nullptr && QCoreApplication::instance() != nullptr) {
-            worker.Receiver = new TakeInReceiver();
+        const std::lock_guard lock(Mutex);
+        if (Receiver == nullptr && QCoreApplication::instance() != nullptr) {
+            Receiver = new TakeInReceiver(this);
             qAddPostRoutine(StopWithApplication);
         }
-        worker.EnsureRunning();
-        worker.Queue.push_back(job);
-        ++worker.Pending;
+        EnsureRunning();
+        Queue.push_back(job);
+        ++Pending;
     }
-    worker.Changed.notify_all();
+    Changed.notify_all();
     return job;
+}
+
+BackgroundJobs::Handle BackgroundJobs::Start(Work work) {
+    return TheWorker().Add(std::move(work));
+}
+
+BackgroundJobs::Lane::Lane() : m_worker(new Worker()) {
+    const std::lock_guard lanes(LanesMutex());
+    Lanes().push_back(m_worker);
+}
+
+BackgroundJobs::Lane::~Lane() {
+    {
+        const std::lock_guard lanes(LanesMutex());
+        std::erase(Lanes(), m_worker);
+    }
+    delete m_worker;
+}
+
+void BackgroundJobs::Lane::Start(Work work) {
+    m_worker->Add(std::move(work));
+}
+
+void BackgroundJobs::Lane::Post(TakeIn takeIn) {
+    m_worker->Post(std::move(takeIn));
+}
+
+void BackgroundJobs::Lane::RunTakeIns() {
+    m_worker->RunTakeIns(false);
 }
 
 void BackgroundJobs::LetGo(std::function<void()> release) {

@@ -53,4 +53,33 @@ public:
     // Tests: lets a held worker go, waits for the job it is doing and drops every take-in not
     // yet run, so nothing of one test reaches the next.
     static void ResetForTests();
+
+    // The thread and queue behind the file worker and each lane (BackgroundJobs.cpp).
+    class Worker;
+
+    // A worker thread of its own with the same contract (jobs one after another in the order
+    // started, their take-ins in that order on the thread that started the first): for work that
+    // must neither wait behind the file worker's jobs nor hold them up, as the writers beside
+    // the playout thread do. One the program keeps to its end is never destroyed: its thread
+    // may be held in a write that never ends, and a stop does not wait for it past its bound.
+    class Lane {
+    public:
+        Lane();
+        // Waits for the job being done (tests' own lanes); every job left is dropped.
+        ~Lane();
+        Lane(const Lane&) = delete;
+        Lane& operator=(const Lane&) = delete;
+
+        // Queues the work after every job started on the lane before it.
+        void Start(Work work);
+        // From a job of this lane, while it runs: the take-in runs on the starter's thread from a
+        // later turn of its event loop, after those handed back before it and before the job's
+        // own (what a job has to tell before it is done, as a write the disk does not take).
+        void Post(TakeIn takeIn);
+        // Runs now, in order, the take-ins handed back so far: for tests, which run no event loop.
+        void RunTakeIns();
+
+    private:
+        Worker* m_worker;
+    };
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +39,18 @@ int64_t CurrentSecond() {
 BufferedLogWriter::BufferedLogWriter(std::string name, SkippedWriter skippedWriter,
                                      FailureReporter failureReporter)
     : m_name(std::move(name)), m_skippedWriter(std::move(skippedWriter)),
-      m_failureReporter(std::move(failureReporter)) {
+      m_failureReporter(std::move(failureReporter)),
+      m_writer(std::make_unique<BackgroundWriter>(m_name, m_failureReporter)) {
     Writers().push_back(this);
-    // Whatever way the process ends normally, held lines reach their files; the counts of
-    // the last second are written by the program's own shut-down (FlushAll with final).
+    // Whatever way the process ends normally, held lines reach their files (within the bound a
+    // stop waits for a disk); the counts of the last second are written by the program's own
+    // shut-down (FlushAll with final).
     static const bool atExitRegistered = std::atexit([] {
                                              for (BufferedLogWriter* writer : Writers()) {
                                                  writer->WriteHeld();
+                                             }
+                                             for (BufferedLogWriter* writer : Writers()) {
+                                                 writer->WaitUntilWritten(BackgroundWriter::StopBoundMs());
                                              }
                                          }) == 0;
     (void)atExitRegistered;
@@ -52,6 +58,7 @@ BufferedLogWriter::BufferedLogWriter(std::string name, SkippedWriter skippedWrit
 
 BufferedLogWriter::~BufferedLogWriter() {
     WriteHeld();
+    WaitUntilWritten(BackgroundWriter::StopBoundMs());
     std::erase(Writers(), this);
 }
 
@@ -162,6 +169,39 @@ void BufferedLogWriter::FlushAll(bool final) {
             writer->Flush(final);
         }
     }
+    // One bound for all of them: the logs are written side by side.
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(BackgroundWriter::StopBoundMs());
+    std::vector<BufferedLogWriter*> late;
+    for (BufferedLogWriter* writer : writers) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (IsAlive(writer) &&
+            !writer->WaitUntilWritten(static_cast<int32_t>(std::max<int64_t>(left.count(), 0)))) {
+            late.push_back(writer);
+        }
+    }
+    if (!final) {
+        return;
+    }
+    // The stop does not wait longer for a disk that does not answer: what it has not taken is
+    // lost with the process, and said so where it can be read (standard error always).
+    for (BufferedLogWriter* writer : late) {
+        const std::string message = "The " + writer->m_name +
+                                    " was not written whole when the program stopped: " +
+                                    GeneralHelper::LongToText(writer->m_writer->Unwritten()) +
+                                    " writes were still not taken by the disk after " +
+                                    BackgroundWriter::StopBoundText() + ", and are lost";
+        std::fprintf(stderr, "%s\n", message.c_str());
+        if (writer->m_failureReporter) {
+            writer->m_failureReporter(message, false);
+            writer->WriteHeld();
+        }
+    }
+}
+
+bool BufferedLogWriter::WaitUntilWritten(int32_t boundMs) {
+    return m_writer->WaitUntilWritten(boundMs);
 }
 
 void BufferedLogWriter::ResetAllForTests() {
@@ -170,7 +210,6 @@ void BufferedLogWriter::ResetAllForTests() {
         writer->m_file.clear();
         writer->m_rates.clear();
         writer->m_anySkipped = false;
-        writer->m_failureReported = false;
     }
 }
 
@@ -187,22 +226,12 @@ void BufferedLogWriter::WriteHeld() {
     }
     std::string block;
     block.swap(m_held);
-    if (GeneralHelper::AppendLinesToFile(m_file, std::move(block))) {
-        m_failureReported = false;
-        return;
-    }
-    // The lines are lost: holding them would only grow the memory while the disk stays full.
-    // The log's failure is told once, and the program goes on.
-    if (!m_failureReported) {
-        m_failureReported = true;
-        const std::string message = "The " + m_name + " could not be written to '" + m_file +
-                                    "': " + std::strerror(errno != 0 ? errno : EIO);
-        if (m_failureReporter) {
-            m_failureReporter(message);
-        } else {
-            std::fprintf(stderr, "%s\n", message.c_str());
-        }
-    }
+    const std::size_t bytes = block.size();
+    // Tried again as it is while the file does not take it (a block lands whole or not at all);
+    // past the bound of what the writer holds it is lost, and the writer names that.
+    m_writer->Queue(m_file, bytes, [file = m_file, block = std::move(block)] {
+        return GeneralHelper::AppendLinesToFile(file, block);
+    });
 }
 
 void BufferedLogWriter::ScheduleFlush() {

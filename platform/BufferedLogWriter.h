@@ -1,11 +1,16 @@
 // The one way the trace and the application log reach their files: lines are held in memory
-// and appended in blocks, and a source that floods a log is counted instead of written.
+// and appended in blocks, and a source that floods a log is counted instead of written. The
+// blocks are written beside the playout thread, in order (BackgroundWriter): a log on a disk
+// that stalls or fails holds no break.
 #pragma once
+
+#include "platform/BackgroundWriter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class BufferedLogWriter {
@@ -25,8 +30,9 @@ public:
     // <source> not logged") through the log's own formatting; label is the one the source's
     // lines were admitted with.
     using SkippedWriter = std::function<void(const std::string& label, const std::string& text)>;
-    // Reports a failed write; called once until a write succeeds again.
-    using FailureReporter = std::function<void(const std::string& message)>;
+    // Names, on the playout thread, a write that fails or stalls (once, trouble True) and the
+    // writes going on again (trouble False); see BackgroundWriter.
+    using FailureReporter = BackgroundWriter::Reporter;
 
     // name says which log this is in the failure report.
     BufferedLogWriter(std::string name, SkippedWriter skippedWriter, FailureReporter failureReporter = {});
@@ -59,13 +65,18 @@ public:
     // Holds the line (without its line end) for the file; a line for another file first
     // writes what is held for the previous one, so the order of the lines is kept.
     void Add(const std::string& file, const std::string& line);
-    // Writes the counts of the seconds that have ended and every held line. With final, the
-    // counts of the current second too (at shut-down).
+    // Hands the counts of the seconds that have ended and every held line to the file's writer.
+    // With final, the counts of the current second too (at shut-down).
     void Flush(bool final = false);
-    // The bytes held, not yet in the file.
+    // The bytes held, not yet handed to the file's writer.
     std::size_t HeldBytes() const { return m_held.size(); }
+    // Waits at most boundMs for what was handed to the file's writer: False when some of it is
+    // still not in the file (a disk that fails or does not answer).
+    bool WaitUntilWritten(int32_t boundMs);
 
-    // Flushes every writer: before a log file is read, and at shut-down.
+    // Flushes every writer and waits for their files to take what they hold, at most
+    // BackgroundWriter::StopWaitMs: before a log file is read, and at shut-down, where a log
+    // still not written then is named (final).
     static void FlushAll(bool final = false);
     // Writes what every writer holds and forgets the counts and the reported failure (tests
     // only: the next test starts in a new data root, at the same clock time).
@@ -85,11 +96,11 @@ private:
     std::string m_name;
     SkippedWriter m_skippedWriter;
     FailureReporter m_failureReporter;
+    std::unique_ptr<BackgroundWriter> m_writer;
     std::string m_file;
     std::string m_held;
     std::map<std::string, Rate> m_rates;
     bool m_anySkipped = false;
     bool m_flushScheduled = false;
     bool m_flushing = false;
-    bool m_failureReported = false;
 };

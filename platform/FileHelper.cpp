@@ -15,18 +15,26 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileHelper {
 namespace {
 
+// The tests' hooks: set on the test's thread, read also by the writers beside it.
+std::mutex g_testHooksMutex;
 std::string g_failWritesContaining;
 StepHook g_stepHook;
 
 // False (errno set) when a test's hook fails the step.
 bool StepGoesOn(std::string_view step, const std::string& path) {
-    const int failure = g_stepHook ? g_stepHook(step, path) : 0;
+    StepHook hook;
+    {
+        const std::lock_guard lock(g_testHooksMutex);
+        hook = g_stepHook;
+    }
+    const int failure = hook ? hook(step, path) : 0;
     if (failure != 0) {
         errno = failure;
         return false;
@@ -792,18 +800,22 @@ bool FlushFolderOf(const std::string& path) {
 }
 
 void SetStepHookForTests(StepHook hook) {
+    const std::lock_guard lock(g_testHooksMutex);
     g_stepHook = std::move(hook);
 }
 
 void FailWritesForTests(const std::string& pathContains) {
+    const std::lock_guard lock(g_testHooksMutex);
     g_failWritesContaining = pathContains;
 }
 
 bool WriteFailureInjected(const std::string& path) {
+    const std::lock_guard lock(g_testHooksMutex);
     return !g_failWritesContaining.empty() && path.find(g_failWritesContaining) != std::string::npos;
 }
 
 void ResetForTests() {
+    const std::lock_guard lock(g_testHooksMutex);
     g_failWritesContaining.clear();
     g_stepHook = nullptr;
 }

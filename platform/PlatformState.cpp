@@ -3,6 +3,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/BackgroundJobs.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
@@ -21,6 +22,8 @@ void ResetForTests() {
     // First: work of the test before must not reach into this one's state.
     BackgroundJobs::ResetForTests();
     BufferedLogWriter::ResetAllForTests();
+    // After the logs: what they held for the test before is dropped with the rest.
+    BackgroundWriter::ResetAllForTests();
     Clock::ResetForTests();
     AppInfo::ResetForTests();
     DateTimeHelper::ResetForTests();

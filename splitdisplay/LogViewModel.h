@@ -4,7 +4,7 @@
 #pragma once
 
 #include "playout/ItemList.h"
-#include "split/BreakReferences.h"
+#include "foundation/BreakReferences.h"
 
 #include <cstdint>
 #include <string>

@@ -1,14 +1,19 @@
-// Tests of the application log: file names across days and numbers, entries, trace mirror.
+// Tests of the application log: file names across days and numbers, entries, trace mirror, and
+// a disk that holds or refuses the log, which no entry waits for.
 #include "foundation/Tools45_Common.h"
 #include "foundation/twGeneral.h"
 
 #include "platform/AppInfo.h"
+#include "platform/BackgroundWriter.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/SystemInfoHelper.h"
 #include "support/TestDataRoot.h"
+
+#include <string>
 
 namespace {
 
@@ -132,6 +137,59 @@ TEST_F(AppLogTest, APeersFloodLeavesTheFileSmallWithOneLineCountingWhatWasLeftOu
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
     const std::string trace = Trace("20240308");
     EXPECT_NE(trace.find("AppLog: COMMLog:99800 lines from [I:10.0.0.5] not logged\r\n"), std::string::npos);
+}
+
+// A log on a disk that does not answer (a share that stopped): every entry returns at once, and
+// the lines land, in order, once the disk takes them.
+TEST_F(AppLogTest, WhileTheDiskHoldsTheLogEveryEntryReturnsAtOnceAndTheLinesLandInOrderAfterwards) {
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 2));
+    BackgroundWriter::HoldAllForTests(true);
+    // The flush of the lines still held in memory does not wait for the held disk either.
+    BackgroundWriter::SetStopBoundForTests(1);
+    std::string expected;
+    for (int n = 0; n < 5000; ++n) {
+        Tools45_Common::WriteAppLog("Test", "entry " + std::to_string(n));
+        expected += "23:59:00 Test:entry " + std::to_string(n) + "\r\n";
+    }
+    BufferedLogWriter::FlushAll();
+    EXPECT_LT(FileHelper::FileLength(Path("AppLogs/2024-03-08.log")), 1);
+    BackgroundWriter::HoldAllForTests(false);
+    BackgroundWriter::SetStopBoundForTests(0);
+    EXPECT_EQ(ReadFile("AppLogs/2024-03-08.log"), expected);
+}
+
+// A log the disk does not take (full): named once, in the trace, to the operator without waiting
+// for them, and in the log itself after the lines it held, which all land in order once the
+// disk takes them; then named as written again.
+TEST_F(AppLogTest, ALogTheDiskDoesNotTakeIsNamedOnceAndItsLinesWrittenInOrderOnceItDoes) {
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 2));
+    FileHelper::FailWritesForTests("AppLogs");
+    BackgroundWriter::SetStopBoundForTests(1);
+    Tools45_Common::WriteAppLog("Test", "first");
+    BufferedLogWriter::FlushAll();
+    BackgroundWriter::SettleAllForTests();
+    Tools45_Common::WriteAppLog("Test", "second");
+    BufferedLogWriter::FlushAll();
+    BackgroundWriter::SettleAllForTests();
+    const std::string named = "The application log could not be written to '" + Folder() +
+                              "/2024-03-08.log': No space left on device; what is to go in it is held in "
+                              "memory, in order, and written as soon as it takes it";
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Text, named);
+    EXPECT_FALSE(Messages.Messages[0].Modal);
+    EXPECT_EQ(FileHelper::FileLength(Path("AppLogs/2024-03-08.log")), 0);
+
+    FileHelper::FailWritesForTests("");
+    BackgroundWriter::SetStopBoundForTests(0);
+    BackgroundWriter::RetryAll();
+    BackgroundWriter::SettleAllForTests();
+    EXPECT_EQ(ReadFile("AppLogs/2024-03-08.log"),
+              "23:59:00 Test:first\r\n23:59:00 " + named +
+                  "\r\n23:59:00 Test:second\r\n23:59:00 The application log is written again: nothing was "
+                  "lost\r\n");
+    const std::string trace = Trace("20240308");
+    EXPECT_NE(trace.find(" " + named + "\r\n"), std::string::npos) << trace;
+    EXPECT_EQ(Messages.Messages.size(), 1u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/AppInfo.h"
 #include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
+#include "support/Sanitizers.h"
 #include "support/TestDataRoot.h"
 
 #include <QDir>
@@ -96,6 +97,9 @@ TEST_F(FileUtilitiesTest, WriteINIValueDropsAKeyExactlyAtItsDefault) {
 }
 
 TEST_F(FileUtilitiesTest, RunProcessPassesEachArgumentAsItIsWithoutAShell) {
+    if (TestBuild::kUnderThreadSanitizer) {
+        GTEST_SKIP() << "the thread sanitizer's runtime cannot follow a process start";
+    }
     const std::string name = Path("a b;$(echo x)*'\".txt");
     twGeneral::ProcessInformation information;
     int32_t exitCode = -99;
@@ -114,6 +118,9 @@ TEST_F(FileUtilitiesTest, RunProcessPassesEachArgumentAsItIsWithoutAShell) {
 }
 
 TEST_F(FileUtilitiesTest, RunProcessWithoutWaitLeavesTheProcessRunning) {
+    if (TestBuild::kUnderThreadSanitizer) {
+        GTEST_SKIP() << "the thread sanitizer's runtime cannot follow a process start";
+    }
     twGeneral::ProcessInformation information;
     int32_t exitCode = 0;
     ASSERT_TRUE(twGeneral::RunProcess("sleep", {"30"}, 0, 0, 0, false, information, 100, exitCode));

@@ -1,14 +1,18 @@
 // The splits' note of what they aired, by break: read back by a program started again exactly as
 // it was noted, whatever the breaks share; a file it cannot read whole is named and what it
-// cannot place is left out; a note the disk does not take now is held, never lost.
+// cannot place is left out; a note the disk does not take now is held, never lost; and nothing
+// of it waits for the disk: the notes are written beside this thread, in order.
 #include "foundation/cAiredBreaks.h"
 
 #include "foundation/FoundationState.h"
 #include "foundation/Tools45_Common.h"
 #include "foundation/cHeldRecords.h"
+#include "platform/AppInfo.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
 
 #include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
@@ -16,6 +20,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -51,8 +56,23 @@ protected:
                ".txt";
     }
 
+    // What the note's writer was given is written, and what it handed back taken in, as the
+    // program's event loop does a moment later.
+    static void Written() { BackgroundWriter::SettleAllForTests(); }
+    // The notices of the note's file that could not be read whole.
+    std::vector<std::string> NamedFiles() const {
+        std::vector<std::string> texts;
+        for (const auto& message : Messages.Messages) {
+            if (message.Cause == cAiredBreaks::NoticeCause) {
+                texts.push_back(message.Text);
+            }
+        }
+        return texts;
+    }
+
     std::vector<std::string> AppLogLinesWith(const std::string& text) const {
         std::vector<std::string> lines;
+        Written();
         BufferedLogWriter::FlushAll();
         const std::string log = Tools45_Common::AppLogFileName();
         std::string all;
@@ -218,6 +238,7 @@ TEST_F(cAiredBreaksTest, LinesItCannotPlaceAreLeftOutNeverCreditedAndTheFileIsNa
         EXPECT_FALSE(aired.Began(SDate{kDay, 86399.99f}));
         EXPECT_THAT(aired.Played(1, SDate{kDay, 37800.0f}), ElementsAre(1, 2));
         EXPECT_THAT(aired.DayProblem(kDay), HasSubstr("1 line of it is not a note of this program"));
+        Written();
         ASSERT_EQ(Messages.Messages.size(), 1u);
         EXPECT_FALSE(Messages.Messages[0].Modal);
         EXPECT_EQ(Messages.Messages[0].Cause, cAiredBreaks::NoticeCause);
@@ -398,6 +419,8 @@ TEST_F(cAiredBreaksTest, AStopOrAFailureAtEachStepOfTheWholeWriteLeavesTheDayANo
                 });
                 cAiredBreaks aired(Folder());
                 EXPECT_TRUE(aired.Began(1, firedEarly));
+                // The writer has come to the step (and failed there, or gone past it).
+                Written();
                 if (!stopped) {
                     // The files as a stop just after the failure leaves them.
                     std::filesystem::copy(Folder(), Path("Stopped"),
@@ -407,6 +430,7 @@ TEST_F(cAiredBreaksTest, AStopOrAFailureAtEachStepOfTheWholeWriteLeavesTheDayANo
                 // The run goes on: its next note goes in whole, or is held until the disk takes it.
                 aired.NoteBegan(3, later);
                 cHeldRecords::RetryAll();
+                Written();
                 EXPECT_TRUE(cAiredBreaks(Folder()).Began(3, later));
                 expectEveryBreak(Folder());
                 EXPECT_EQ(ReadFile(SetAsideFile()), damaged);
@@ -466,6 +490,7 @@ TEST_F(cAiredBreaksTest, AFileReplacedUnderItsNameWhileWrittenIsNoticedAndTheWho
             aired.NotePlayed(1, ten, 1);
             const std::string copy = ReadFile(DayFile());
             aired.NotePlayed(1, ten, 2);
+            Written();
             c.Change(copy);
             damaged = c.Damaged ? ReadFile(DayFile()) : "";
             aired.NoteBegan(2, firedEarly);
@@ -506,6 +531,7 @@ TEST_F(cAiredBreaksTest, AFifoUnderTheDaysNameIsNamedAndSetAsideWithoutWaiting) 
             cAiredBreaks aired(Folder());
             if (whileWritten) {
                 aired.NoteBegan(1, ten);
+                Written();
                 ASSERT_TRUE(std::filesystem::remove(Path(DayFile())));
             }
             FifoInPlace fifo(Path(DayFile()), Root());
@@ -550,6 +576,7 @@ TEST_F(cAiredBreaksTest, ANoteWrittenAgainWholeKeepsEveryKindOfLine) {
         aired.NoteNamed(halfPast);
         aired.NoteLeftOut(eleven, cAiredBreaks::By::Operator);
         aired.NoteBegan(3, eleven);
+        Written();
         std::filesystem::remove(Path(DayFile()));
         aired.NoteBegan(2, noon);
     }
@@ -628,13 +655,17 @@ TEST_F(cAiredBreaksTest, ANewFileTheDiskDoesNotTakeIsWrittenWholeOnceItDoesEachN
     FileHelper::FailWritesForTests("AiredBreaks");
     cAiredBreaks aired(Folder());
     EXPECT_TRUE(aired.Began(1, ten));
-    ASSERT_EQ(Messages.Messages.size(), 1u);
-    EXPECT_THAT(Messages.Messages[0].Text, HasSubstr("a new file of the note could not be written"));
+    Written();
+    ASSERT_EQ(NamedFiles().size(), 1u);
+    EXPECT_THAT(NamedFiles()[0], HasSubstr("a new file of the note could not be written"));
     EXPECT_EQ(ReadFile(SetAsideFile()), "B\t1\t36000;\r\n");
     aired.NotePlayed(1, ten, 1);
     aired.NotePlayed(1, ten, 2);
     // Meanwhile the day's name still holds the note as it was, which a start reads.
     EXPECT_EQ(ReadFile(DayFile()), "B\t1\t36000;\r\n");
+    // The writes held are named once, to the operator too.
+    EXPECT_EQ(AppLogLinesWith("The note of aired breaks could not be written to").size(), 1u);
+    EXPECT_EQ(Messages.Messages.size(), 2u);
     EXPECT_FALSE(errors.empty());
 
     FileHelper::FailWritesForTests("");
@@ -658,10 +689,12 @@ TEST_F(cAiredBreaksTest, NotesHeldThroughAChangeOfProfileGoToTheNoteTheyWereMade
     const std::string header = std::string(cAiredBreaks::FileHeader) + "\r\n";
     cAiredBreaks aired(Path("Studio/AiredBreaks"));
     aired.NoteBegan(1, ten);
+    Written();
     FileHelper::FailWritesForTests("AiredBreaks");
     aired.NotePlayed(1, ten, 1);
     aired.NoteBegan(2, ten);
     aired.SetFolder(Path("Late/AiredBreaks"));
+    Written();
     FileHelper::FailWritesForTests("");
     aired.NoteBegan(1, eleven);
     EXPECT_EQ(ReadFile("Studio/AiredBreaks/2026-12-14.txt"),
@@ -672,16 +705,76 @@ TEST_F(cAiredBreaksTest, NotesHeldThroughAChangeOfProfileGoToTheNoteTheyWereMade
     EXPECT_TRUE(late.Began(1, eleven));
 }
 
+// A break's start on twelve splits while the disk holds the note's writes (a share that stopped
+// answering): every note returns at once, this run knows it all, and the lines land in the order
+// noted once the disk lets them go.
+TEST_F(cAiredBreaksTest, WhileTheDiskHoldsTheNoteEveryNoteReturnsAtOnceAndItsLinesLandInOrderAfterwards) {
+    const SDate ten{kDay, 36000.0f};
+    cAiredBreaks aired(Folder());
+    EXPECT_FALSE(aired.Began(ten));
+    BackgroundWriter::HoldAllForTests(true);
+    std::string expected = std::string(cAiredBreaks::FileHeader) + "\r\n";
+    for (int16_t split = 1; split <= cAiredBreaks::MostSplits; ++split) {
+        aired.NoteBegan(split, ten);
+        expected += "B\t" + std::to_string(split) + "\t36000;\r\n";
+    }
+    for (int32_t place = 1; place <= 3; ++place) {
+        for (int16_t split = 1; split <= cAiredBreaks::MostSplits; ++split) {
+            aired.NotePlayed(split, ten, place);
+            expected += "P\t" + std::to_string(split) + "\t36000\t" + std::to_string(place) + ";\r\n";
+        }
+    }
+    // Known at once, though nothing of it is on the disk yet.
+    for (int16_t split = 1; split <= cAiredBreaks::MostSplits; ++split) {
+        EXPECT_TRUE(aired.Began(split, ten));
+        EXPECT_THAT(aired.Played(split, ten), ElementsAre(1, 2, 3));
+    }
+    Written();
+    EXPECT_FALSE(FileHelper::FileExists(Path(DayFile())));
+    BackgroundWriter::HoldAllForTests(false);
+    EXPECT_EQ(ReadFile(DayFile()), expected);
+}
+
+// A stop while the disk still holds notes waits for them within its bound, no longer, and names
+// what it could not wait for in the trace and the application log (and on standard error).
+TEST_F(cAiredBreaksTest, AStopWaitsForTheNotesWithinItsBoundAndNamesThoseTheDiskStillHeld) {
+    std::vector<std::string> errors;
+    cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
+    GeneralHelper::SetDebugLevel(5);
+    BackgroundWriter::SetStopBoundForTests(200);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        cAiredBreaks aired(Folder());
+        aired.Began(SDate{kDay, 36000.0f});
+        Written();
+        BackgroundWriter::HoldAllForTests(true);
+        aired.NoteBegan(1, SDate{kDay, 36000.0f});
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    const std::string named =
+        "The note of aired breaks was not written whole when its keeper stopped: 1 writes "
+        "were still not taken by the disk after 200 ms and are lost; a start may air "
+        "again a break they name as aired";
+    EXPECT_THAT(errors, ::testing::Contains("Lumora Network ZE: " + named));
+    BackgroundWriter::HoldAllForTests(false);
+    EXPECT_EQ(AppLogLinesWith(named).size(), 1u);
+    EXPECT_NE(
+        ReadFile("Windows/DebugFiles/" + AppInfo::ExeName() + ".20261214.log").find("cAiredBreaks: " + named),
+        std::string::npos);
+}
+
 TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoes) {
     std::vector<std::string> errors;
     cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
     cAiredBreaks aired(Folder());
     aired.NoteBegan(1, SDate{kDay, 36000.0f});
+    Written();
     FileHelper::FailWritesForTests("AiredBreaks");
     aired.NotePlayed(1, SDate{kDay, 36000.0f}, 1);
     aired.NotePlayed(1, SDate{kDay, 36000.0f}, 2);
     // This run knows it all the same.
     EXPECT_THAT(aired.Played(1, SDate{kDay, 36000.0f}), ElementsAre(1, 2));
+    EXPECT_EQ(AppLogLinesWith("The note of aired breaks could not be written to").size(), 1u);
     EXPECT_FALSE(errors.empty());
     FileHelper::FailWritesForTests("");
     aired.NotePlayed(1, SDate{kDay, 36000.0f}, 3);
@@ -694,13 +787,17 @@ TEST_F(cAiredBreaksTest, ANoteTheDiskDoesNotTakeIsHeldAndWrittenInOrderWhenItDoe
     FileHelper::FailWritesForTests("AiredBreaks");
     aired.NoteBegan(2, SDate{kDay + 1, 36000.0f});
     EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-15.txt"), "");
+    Written();
     FileHelper::FailWritesForTests("");
     aired.NotePlayed(2, SDate{kDay + 1, 36000.0f}, 1);
     EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-15.txt"),
               std::string(cAiredBreaks::FileHeader) + "\r\nB\t2\t36000;\r\nP\t2\t36000\t1;\r\n");
     EXPECT_TRUE(AppLogLinesWith("[Code:ADT5]").empty());
     EXPECT_TRUE(AppLogLinesWith("is not the file this program wrote").empty());
-    EXPECT_TRUE(Messages.Messages.empty());
+    EXPECT_TRUE(NamedFiles().empty());
+    // Each outage named once, and named again when it ended.
+    EXPECT_EQ(AppLogLinesWith("The note of aired breaks could not be written to").size(), 2u);
+    EXPECT_EQ(AppLogLinesWith("The note of aired breaks is written again: nothing was lost").size(), 2u);
 }
 
 } // namespace

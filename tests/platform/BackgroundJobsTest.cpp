@@ -108,7 +108,8 @@ TEST_F(BackgroundJobsTest, JobsFinishedWhileAnEarlierTakeInWaitsAreEachHandedBac
     std::vector<int> order;
     BackgroundJobs::HoldForTests(true);
     for (int n = 1; n <= 3; ++n) {
-        BackgroundJobs::Start([n, &order]() -> BackgroundJobs::TakeIn { return [n, &order] { order.push_back(n); }; });
+        BackgroundJobs::Start(
+            [n, &order]() -> BackgroundJobs::TakeIn { return [n, &order] { order.push_back(n); }; });
     }
     // Every job done and its turn posted, none of the take-ins run yet.
     BackgroundJobs::WaitUntilWorkDone();
@@ -183,6 +184,31 @@ TEST_F(BackgroundJobsTest, WhileTheWorkerIsHeldThisThreadGoesOnAndNoWorkBegins) 
     BackgroundJobs::FinishAll();
     EXPECT_EQ(*begun, 1);
     EXPECT_TRUE(takenIn);
+}
+
+// A lane is a worker thread of its own: its jobs run while the file worker is held (as a
+// delivery's reads would hold it), and what each job hands back while it runs comes back before
+// its own take-in, all in order, through the event loop alone.
+TEST_F(BackgroundJobsTest, ALanesJobsRunWhileTheFileWorkerIsHeldAndHandBackInOrder) {
+    BackgroundJobs::HoldForTests(true);
+    const BackgroundJobs::Handle held =
+        BackgroundJobs::Start([]() -> BackgroundJobs::TakeIn { return nullptr; });
+    BackgroundJobs::Lane lane;
+    std::vector<int> order;
+    for (int n = 1; n <= 3; ++n) {
+        lane.Start([&lane, n, &order]() -> BackgroundJobs::TakeIn {
+            lane.Post([n, &order] { order.push_back(10 * n); });
+            return [n, &order] { order.push_back(n); };
+        });
+    }
+    WaitLimit limit(10);
+    while (order.size() < 6 && !limit.Over()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(order, (std::vector<int>{10, 1, 20, 2, 30, 3}));
+    EXPECT_TRUE(BackgroundJobs::Pending(held));
+    BackgroundJobs::FinishAll();
+    EXPECT_FALSE(BackgroundJobs::Pending(held));
 }
 
 TEST_F(BackgroundJobsTest, AWithdrawnJobHasNoTakeInWhetherItHadBegunOrNot) {

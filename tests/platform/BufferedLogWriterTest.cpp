@@ -1,5 +1,6 @@
-// The log writer: lines held and appended in blocks, in order, nothing lost at a flush or at
-// exit, and a flooding source counted per second of the clock instead of written.
+// The log writer: lines held and appended in blocks, in order, beside this thread, nothing lost
+// at a flush, at exit or while the file does not take them, and a flooding source counted per
+// second of the clock instead of written.
 #include "platform/BufferedLogWriter.h"
 
 #include "platform/Clock.h"
@@ -7,6 +8,7 @@
 #include "support/TestDataRoot.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@ namespace {
 
 class BufferedLogWriterTest : public PlatformTest {
 protected:
-    // The file as it is on the disk, without asking any writer to flush first.
+    // The file as it is on the disk once the writers beside this thread have written what they
+    // were given, without asking any log writer to flush first.
     std::string OnDisk(const std::string& relative) const {
+        BackgroundWriter::SettleAllForTests();
         std::string text;
         FileHelper::ReadWholeFile(Path(relative), text);
         return text;
@@ -27,7 +31,9 @@ protected:
             [this](const std::string& label, const std::string& text) {
                 writer->Add(Path("log.txt"), label + "count: " + text);
             },
-            [this](const std::string& message) { Failures.push_back(message); });
+            [this](const std::string& message, bool trouble) {
+                (trouble ? Failures : Recoveries).push_back(message);
+            });
     }
     static int Count(const std::string& text, const std::string& what) {
         int found = 0;
@@ -39,6 +45,7 @@ protected:
 
     BufferedLogWriter* writer = nullptr;
     std::vector<std::string> Failures;
+    std::vector<std::string> Recoveries;
 };
 
 TEST_F(BufferedLogWriterTest, LinesAreHeldUntilAFlushAndThenAppendedInOrder) {
@@ -60,13 +67,13 @@ TEST_F(BufferedLogWriterTest, ABlockIsWrittenOnceTheHeldLinesPassTheSize) {
     writer = &log;
     const std::string line(99, 'x'); // 101 bytes with its line end
     std::size_t lines = 0;
-    while (FileHelper::FileLength(Path("log.txt")) <= 0) {
+    do {
         log.Add(Path("log.txt"), line);
         ++lines;
         ASSERT_LE(lines, BufferedLogWriter::FlushBytes / 101 + 1);
-    }
+    } while (log.HeldBytes() > 0);
     EXPECT_EQ(lines, BufferedLogWriter::FlushBytes / 101 + 1);
-    EXPECT_EQ(log.HeldBytes(), 0u);
+    EXPECT_EQ(OnDisk("log.txt").size(), lines * 101);
 }
 
 TEST_F(BufferedLogWriterTest, ALineForAnotherFileFirstWritesWhatIsHeldForTheFirst) {
@@ -180,26 +187,45 @@ TEST_F(BufferedLogWriterTest, TheFinalFlushWritesTheCountOfTheSecondNotYetEnded)
     EXPECT_EQ(OnDisk("log.txt"), "count: 3 lines from [T:studio] not logged\r\n");
 }
 
-TEST_F(BufferedLogWriterTest, AFailedWriteIsReportedOnceAndTheWriterGoesOn) {
+// A log on a disk that does not take it (its folder gone): named once, its lines held in order
+// and written, with the lines for other files after them, once the disk takes them again; then
+// named as written again, and a new failure named again.
+TEST_F(BufferedLogWriterTest, AFailedWriteIsNamedOnceAndItsLinesWrittenInOrderOnceTheFileTakesThem) {
     BufferedLogWriter log = MakeWriter();
     writer = &log;
-    for (int n = 0; n < 3; ++n) {
-        log.Add(Path("missing/log.txt"), "lost");
-        log.Flush();
-    }
+    log.Add(Path("missing/log.txt"), "first");
+    log.Flush();
+    EXPECT_EQ(OnDisk("missing/log.txt"), "");
     ASSERT_EQ(Failures.size(), 1u);
-    EXPECT_EQ(
-        Failures[0].rfind("The test log could not be written to '" + Path("missing/log.txt") + "': ", 0), 0u)
+    EXPECT_EQ(Failures[0].rfind("The test log could not be written to '" + Path("missing/log.txt") +
+                                    "': No such file or directory; ",
+                                0),
+              0u)
         << Failures[0];
-    // Nothing piles up in memory while the file cannot be written.
-    EXPECT_EQ(log.HeldBytes(), 0u);
-    log.Add(Path("log.txt"), "written");
+    log.Add(Path("missing/log.txt"), "second");
+    log.Add(Path("log.txt"), "after");
     log.Flush();
-    EXPECT_EQ(OnDisk("log.txt"), "written\r\n");
-    // After a good write, a new failure is told again.
-    log.Add(Path("missing/log.txt"), "lost");
+    // The file for the lines after them waits too: nothing overtakes a line not yet written.
+    EXPECT_EQ(OnDisk("log.txt"), "");
+    EXPECT_EQ(Failures.size(), 1u);
+    EXPECT_TRUE(Recoveries.empty());
+
+    std::filesystem::create_directories(Path("missing"));
+    BackgroundWriter::RetryAll();
+    EXPECT_EQ(OnDisk("missing/log.txt"), "first\r\nsecond\r\n");
+    EXPECT_EQ(OnDisk("log.txt"), "after\r\n");
+    ASSERT_EQ(Recoveries.size(), 1u);
+    EXPECT_EQ(Recoveries[0], "The test log is written again: nothing was lost");
+
+    // After the writes went on, a new failure is named again.
+    std::filesystem::remove_all(Path("missing"));
+    log.Add(Path("missing/log.txt"), "third");
     log.Flush();
+    EXPECT_EQ(OnDisk("log.txt"), "after\r\n");
     EXPECT_EQ(Failures.size(), 2u);
+    std::filesystem::create_directories(Path("missing"));
+    BackgroundWriter::RetryAll();
+    EXPECT_EQ(OnDisk("missing/log.txt"), "third\r\n");
 }
 
 TEST_F(BufferedLogWriterTest, HeldLinesReachTheFileWhenTheProcessExits) {

@@ -8,7 +8,9 @@
 
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
+#include "support/WaitLimit.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 
 #include <arpa/inet.h>
@@ -17,10 +19,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <pty.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -674,6 +681,9 @@ protected:
 
     std::string SlavePath;
     std::string FromPort;
+    // The test's own descriptors of the two ends.
+    int MasterFd() const { return m_master; }
+    int SlaveFd() const { return m_slave; }
 
 private:
     int m_master = -1;
@@ -722,6 +732,74 @@ TEST_F(uComm3SerialTest, AComPortMapsToItsDeviceAndCarriesBytesBothWays) {
     EXPECT_FALSE(comm.IsActive());
     EXPECT_FALSE(comm.IsConnected());
     EXPECT_FALSE(comm.Send("x", 2));
+}
+
+// A serial link's device never holds this thread (the playout's), whether the device is slow
+// to take what is written (a controller at 9600 baud, output stalled under hardware flow
+// control) or takes nothing at all: Qt's serial port opens the device non-blocking, keeps what
+// the device has not taken in its own buffer (within the link's bound) and writes it from the
+// event loop as the device takes it, never waiting in a write. So the link needs no writer
+// beside the playout thread. A peer that reads nothing fills the device's buffer here, while
+// this thread goes on turning its event loop; were a write to wait, a watchdog reading the peer
+// side after a while lets it go, and says so.
+TEST_F(uComm3SerialTest, ADeviceThatTakesNothingNeverHoldsTheThreadThatWritesIt) {
+    WriteFile("ProgramData/SerialPorts.ini", "[Ports]\r\nCOM3=" + SlavePath + "\r\n");
+    uComm3 comm;
+    comm.RemoteHost = "3";
+    comm.CommSettings = "9600,n,8,1";
+    ASSERT_TRUE(comm.Connect()) << comm.LastErrorText();
+
+    // The link's own descriptor of the device: opened non-blocking.
+    int linkFds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        std::error_code failed;
+        const auto target = std::filesystem::read_symlink(entry.path(), failed);
+        if (failed || target.string() != SlavePath || fd == SlaveFd()) {
+            continue;
+        }
+        ++linkFds;
+        EXPECT_NE(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "descriptor " << fd;
+    }
+    EXPECT_EQ(linkFds, 1);
+
+    std::mutex mutex;
+    std::condition_variable stop;
+    bool stopped = false;
+    bool letGo = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (stop.wait_for(lock, std::chrono::seconds(10), [&] { return stopped; })) {
+            return;
+        }
+        letGo = true;
+        while (!stopped) {
+            lock.unlock();
+            char buffer[4096];
+            while (read(MasterFd(), buffer, sizeof buffer) > 0) {
+            }
+            lock.lock();
+            stop.wait_for(lock, std::chrono::milliseconds(10), [&] { return stopped; });
+        }
+    });
+    const std::string chunk(64 * 1024, 'x');
+    for (int n = 0; n < 16; ++n) {
+        EXPECT_TRUE(comm.Send(chunk, 2));
+    }
+    // Turns of the event loop in which Qt writes what the device takes.
+    WaitLimit turning(0.5);
+    while (!turning.Over()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    {
+        const std::lock_guard lock(mutex);
+        stopped = true;
+    }
+    stop.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(letGo) << "a write waited for the device until its peer read";
+    EXPECT_TRUE(comm.IsConnected());
+    comm.Disconnect();
 }
 
 TEST_F(uComm3Test, AddressInListComparesAddressesNotTexts) {

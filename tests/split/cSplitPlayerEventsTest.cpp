@@ -11,6 +11,7 @@
 #include "foundation/cHeldRecords.h"
 #include "hardware/Hardware3Services.h"
 #include "hardware/Hardware3_FN.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
 #include "platform/SystemInfoHelper.h"
@@ -383,7 +384,8 @@ TEST_F(cSplitPlayerEventsTest, TheSplitNotesTheBreakItPlaysAndEachItemThatPlayed
     Run(m_split, 1.5);
     ASSERT_EQ(m_playLog->Records.size(), 2u);
 
-    // What a program started again reads.
+    // What a program started again reads, once the note's writer has written it.
+    BackgroundWriter::SettleAllForTests();
     cAiredBreaks again(Path("Profile/AiredBreaks"));
     EXPECT_TRUE(again.Began(1, ten));
     EXPECT_THAT(again.Played(1, ten), ElementsAre(1));
@@ -413,6 +415,7 @@ TEST_F(cSplitPlayerEventsTest, ItemsThatEndPastMidnightAreNotedUnderTheirBreaksD
     ASSERT_EQ(DateTimeHelper::NowSD().Day, m_today + 1);
     EXPECT_THAT(aired.Played(1, lastBreak), ElementsAre(1, 2, 3));
 
+    BackgroundWriter::SettleAllForTests();
     cAiredBreaks again(Path("Profile/AiredBreaks"));
     EXPECT_TRUE(again.Began(1, lastBreak));
     EXPECT_THAT(again.Played(1, lastBreak), ElementsAre(1, 2, 3));

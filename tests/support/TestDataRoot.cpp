@@ -3,6 +3,7 @@
 #include "TestDataRoot.h"
 
 #include "audio/AudioState.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
@@ -75,8 +76,10 @@ void PlatformTest::WriteFile(const std::string& relative, const std::string& tex
 }
 
 std::string PlatformTest::ReadFile(const std::string& relative) const {
-    // The trace and the application log hold their lines briefly; a test reads what was written.
+    // The trace and the application log hold their lines briefly, and every file of the
+    // program's own is written beside the test's thread: a test reads what was written.
     BufferedLogWriter::FlushAll();
+    BackgroundWriter::SettleAllForTests();
     QFile file(QString::fromStdString(Path(relative)));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
