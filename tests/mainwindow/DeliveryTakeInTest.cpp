@@ -218,4 +218,48 @@ TEST_F(DeliveryTakeInTest, ABreakThatAiredEarlyIsNotStoodOnAgain) {
     EXPECT_TRUE(At(Started[0].first, 40)) << StartsText();
 }
 
+// A master plays the break on air again while it plays (played again from its start, or refused
+// where a play already playing is ignored): every split takes in the log delivered after it, and
+// the break that log adds airs at its time on each.
+TEST_F(DeliveryTakeInTest, ALogDeliveredAfterABreakPlayedAgainWhileItPlayedAirsOnEverySplit) {
+    const auto runTo = [this](float seconds) {
+        Run(seconds - DateTimeHelper::SecondsSince(SDate{kDay, kAt}));
+    };
+    const struct {
+        bool Ignored;
+        // The break on air, by seconds after 10:00, and the breaks of the log delivered after it.
+        float OnAir;
+        std::vector<float> Delivered;
+        float Added;
+    } rounds[] = {{false, 30, {30, 60}, 60}, {true, 60, {30, 60, 120}, 120}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.Ignored ? "a play already playing ignored" : "played again");
+        Settings->IgnorePlayLogIfAlreadyPlaying = round.Ignored;
+        runTo(round.OnAir + 2);
+        ASSERT_TRUE(Coordinator().LogRunning());
+        ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), round.OnAir)) << StartsText();
+        {
+            const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+            EXPECT_EQ(Coordinator().BreakPlay(SDate{kDay, kAt + round.OnAir}, 2), !round.Ignored);
+        }
+        Run(10);
+        ASSERT_FALSE(Coordinator().LogRunning());
+        for (int16_t n = 1; n <= 2; ++n) {
+            Touch(WorkingLog(n, kDay), -40);
+            WriteLog(n, kDay, Lines(round.Delivered), 0);
+        }
+        ASSERT_TRUE(CheckLogFiles());
+        EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), round.Added))
+            << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+        Started.clear();
+        runTo(round.Added + 1);
+        ASSERT_EQ(Started.size(), 1u) << StartsText();
+        EXPECT_TRUE(At(Started[0].first, round.Added)) << StartsText();
+        for (int16_t split = 1; split <= 2; ++split) {
+            EXPECT_TRUE(Coordinator().AiredBreaks()->Began(split, SDate{kDay, kAt + round.Added}))
+                << "split " << split;
+        }
+    }
+}
+
 } // namespace
