@@ -256,11 +256,12 @@ TEST_F(BreakSaveBoxTest, TheBoxOfABreakThatCouldNotBeSavedNamesItsFolderInClosed
     ASSERT_EQ(split.CurrentLogFileName, folder + "/" + LogName(kDay, "log"));
     const ItemListPtr edited = split.GetBreak(1, 0, false);
     ASSERT_NE(edited, nullptr);
-    // A box shown first: whatever the boxes load once is loaded before descriptors run short.
-    ASSERT_FALSE(BoxShownBy([] {
-                     MessageService::Show("Ready", MessageService::Buttons::OK, Icon::Information, "Lumora",
-                                          0);
-                 }).isEmpty());
+    // A box of the same kind shown first: whatever such a box loads once is loaded before
+    // descriptors run short.
+    const auto ready = [] {
+        MessageService::Show("Ready", MessageService::Buttons::OK, Icon::Exclamation, "", 0);
+    };
+    ASSERT_FALSE(BoxShownBy(ready).isEmpty());
     GeneralHelper::SetDebugLevel(0);
 
     bool saved = true;
