@@ -58,9 +58,8 @@ QString KeepPathsWhole(const QString& text) {
             i = lineEnd;
             continue;
         }
-        // Not closed on its line, as an error report quotes the file it names last ("opening a
-        // temporary file '" + its name): the path runs to the end of the line's last word that
-        // holds a slash, its blanks and all.
+        // Not closed on its line (a report that names its file last and leaves the quote open):
+        // the path runs to the end of the line's last word that holds a slash, its blanks and all.
         const qsizetype lastSlash = text.lastIndexOf('/', lineEnd - 1);
         qsizetype end = lastSlash;
         while (end < lineEnd && !text[end].isSpace()) {

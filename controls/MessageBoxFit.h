@@ -17,7 +17,7 @@ constexpr char16_t NoBreakSpace = 0x00A0;
 // The text with every path in it kept from being broken across lines: a word joiner between
 // every two of its characters, where the line breaker would otherwise break it after a slash or
 // a hyphen, and its blanks no-break spaces. A path is a quoted one that starts with '/' (blanks and all, to
-// its closing quote on the same line, or where none closes it there, as an error report names the file last,
+// its closing quote on the same line, or where none closes it there (a report that names its file last),
 // to the end of the line's last word that holds a '/'), or a run of characters without blanks that holds a
 // '/'. An unquoted path with a blank in it is two runs to the reader as to this function.
 QString KeepPathsWhole(const QString& text);

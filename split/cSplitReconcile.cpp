@@ -289,8 +289,10 @@ bool cSplit::SaveBreakIntoLog(float BreakTime, const ItemListPtr& BreakItems) {
     }
     if (temporary == nullptr) {
         problem("a temporary file could not be made beside its log", temporaryError);
-        // Without a name made, the folder is what is missing or cannot take the file.
-        twGeneral::ShowError("opening a temporary file '" + (temporaryName.empty() ? folder : temporaryName),
+        // Without a name made, the folder is what is missing or cannot take the file. The quote
+        // is closed: the operator reads where the file or folder's name ends, blanks and all.
+        twGeneral::ShowError("opening a temporary file '" + (temporaryName.empty() ? folder : temporaryName) +
+                                 "'",
                              temporaryError, false);
         std::fclose(working);
         if (!temporaryName.empty()) {

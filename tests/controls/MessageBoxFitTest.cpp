@@ -64,9 +64,15 @@ TEST(MessageBoxFitTest, APathIsNeverBrokenAcrossLines) {
          "/home/lumora/Lumora Network v4.5/Split Logs/20261216.log", "\": No space left on device"},
         {"The log of split 3 is read from ", "/srv/logs/split-3/2026-12-16.log",
          " while the scheduler's copy is missing."},
-        // The break save's report quotes the folder without closing the quote.
+        // A report that leaves the quote open: the path runs to the end of its last name,
+        // whether that is a plain word or a file's name with a hyphen and a stop in it.
         {"There was a problem opening a temporary file '", "/srv/st5 two words/Demo/work1",
          " and the error's description was reported as : \n\n\"No space left on device\""},
+        {"There was a problem opening a temporary file '", "/srv/st5 two words/Demo-2/work-1/LUM3F2A.TMP",
+         " and the error's description was reported as : \n\n\"No space left on device\""},
+        // The break save's report as it stands, the quote closed.
+        {"There was a problem opening a temporary file '", "/srv/st5 two words/Demo/work1",
+         "' and the error's description was reported as : \n\n\"Too many open files\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

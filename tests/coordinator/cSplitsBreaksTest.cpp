@@ -995,7 +995,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "AiredAfterALaterBreakFiredEarly", Behind::AiredAfterALaterBreakFiredEarly, 20, 4, {2}, {2}},
             // b3 waited past its time when the command came: the command left it out.
             PlayBehind{
-                "MissedWhileTheBreakDueWaits", Behind::MissedWhileTheBreakDueWaits, 61, 4, {1, 2, 3}, {3}})),
+                "MissedWhileTheBreakDueWaits", Behind::MissedWhileTheBreakDueWaits, 61, 4, {1, 2, 3}, {3}},
+            // Played at the very instant a break falls due: that break falls due as the play
+            // begins, and follows it, late, as one falling due while it plays does.
+            PlayBehind{"AiredPlayedAsTheNextFallsDue", Behind::Aired, 0, 2, {}, {}},
+            PlayBehind{"MissedWhileDownPlayedAsTheNextFallsDue", Behind::MissedWhileDown, 60, 3, {1}, {}},
+            PlayBehind{"PassedOverByACuePlayedAsTheNextFallsDue", Behind::PassedOverByACue, 60, 3, {1}, {1}},
+            PlayBehind{"MissedWhileTheBreakDueWaitsPlayedAsItFallsDue",
+                       Behind::MissedWhileTheBreakDueWaits,
+                       60,
+                       3,
+                       {1, 2},
+                       {}},
+            // The break falling due then aired early: the one after it follows.
+            PlayBehind{"AiredAfterALaterBreakFiredEarlyPlayedAsThatOneFallsDue",
+                       Behind::AiredAfterALaterBreakFiredEarly,
+                       60,
+                       4,
+                       {2},
+                       {2}})),
     [](const ::testing::TestParamInfo<std::tuple<Source, PlayBehind>>& info) {
         return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
     });

@@ -282,6 +282,56 @@ TEST_F(cAiredBreaksTest, ALastLineCutShortAndAFileUnderAnotherHeaderAreNamedAndT
     EXPECT_TRUE(Messages.Messages.empty());
 }
 
+// The day's file found damaged at three starts of one day, on a file system with links and on one
+// without (where the damaged file is copied whole under the name it is kept as): each is kept
+// under a name of its own, the first and the second never written over by the ones after.
+TEST_F(cAiredBreaksTest, EachDamagedFileOfADayIsKeptUnderANameOfItsOwnWithOrWithoutLinks) {
+    const SDate ten{kDay, 36000.0f};
+    const SDate eleven{kDay, 39600.0f};
+    const std::vector<std::string> damaged = {
+        "#Lumora Net\r\nB\t1\t36000;\r\n",
+        "#Software: Lumora Playout\r\nB\t2\t37800;\r\n",
+        "B\t3\t39600;\r\n",
+    };
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links ? "a file system with links" : "a file system without links");
+        std::vector<std::string> linksTried;
+        FileHelper::SetStepHookForTests([&](std::string_view step, const std::string& path) {
+            if (step != "link") {
+                return 0;
+            }
+            linksTried.push_back(FileHelper::FileNameOf(path));
+            return links ? 0 : EPERM;
+        });
+        std::filesystem::remove_all(Folder());
+        for (const std::string& text : damaged) {
+            WriteFile(DayFile(), text);
+            cAiredBreaks(Folder()).Began(ten);
+        }
+        FileHelper::SetStepHookForTests(nullptr);
+        // Each start tried the names taken by the starts before it first.
+        EXPECT_THAT(linksTried, ElementsAre("2026-12-14.damaged.txt", "2026-12-14.damaged.txt",
+                                            "2026-12-14.damaged-2.txt", "2026-12-14.damaged.txt",
+                                            "2026-12-14.damaged-2.txt", "2026-12-14.damaged-3.txt"));
+        for (std::size_t n = 0; n < damaged.size(); ++n) {
+            EXPECT_EQ(ReadFile(SetAsideFile(static_cast<int>(n) + 1)), damaged[n]) << "file " << n + 1;
+        }
+        EXPECT_FALSE(FileHelper::FileExists(Path(SetAsideFile(4))));
+        // Nothing else beside them: no copy left under a name of its own.
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+            files.push_back(entry.path().filename().string());
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_THAT(files, ElementsAre("2026-12-14.damaged-2.txt", "2026-12-14.damaged-3.txt",
+                                       "2026-12-14.damaged.txt", "2026-12-14.txt"));
+        // The day goes on in a whole file, which holds what the last could be read of.
+        cAiredBreaks again(Folder());
+        EXPECT_TRUE(again.Began(3, eleven));
+        EXPECT_EQ(again.DayProblem(kDay), "");
+    }
+}
+
 // A file whose first line was damaged between two runs, each way it happens: named once, set
 // aside as it is, what could be read of it counts, and the day goes on in a new file that the
 // next start reads whole, so that a break fired early after the damage does not air again.

@@ -220,4 +220,93 @@ TEST_F(DeliveryTakeInTest, ABreakThatAiredEarlyIsNotStoodOnAgain) {
     EXPECT_TRUE(At(Started[0].first, 40)) << StartsText();
 }
 
+// A master plays the break on air again while it plays (played again from its start, or refused
+// where a play already playing is ignored): every split takes in the log delivered after it, and
+// the break that log adds airs at its time on each.
+TEST_F(DeliveryTakeInTest, ALogDeliveredAfterABreakPlayedAgainWhileItPlayedAirsOnEverySplit) {
+    const auto runTo = [this](float seconds) {
+        Run(seconds - DateTimeHelper::SecondsSince(SDate{kDay, kAt}));
+    };
+    const struct {
+        bool Ignored;
+        // The break on air, by seconds after 10:00, and the breaks of the log delivered after it.
+        float OnAir;
+        std::vector<float> Delivered;
+        float Added;
+    } rounds[] = {{false, 30, {30, 60}, 60}, {true, 60, {30, 60, 120}, 120}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.Ignored ? "a play already playing ignored" : "played again");
+        Settings->IgnorePlayLogIfAlreadyPlaying = round.Ignored;
+        runTo(round.OnAir + 2);
+        ASSERT_TRUE(Coordinator().LogRunning());
+        ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), round.OnAir)) << StartsText();
+        {
+            const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+            EXPECT_EQ(Coordinator().BreakPlay(SDate{kDay, kAt + round.OnAir}, 2), !round.Ignored);
+        }
+        Run(10);
+        ASSERT_FALSE(Coordinator().LogRunning());
+        for (int16_t n = 1; n <= 2; ++n) {
+            Touch(WorkingLog(n, kDay), -40);
+            WriteLog(n, kDay, Lines(round.Delivered), 0);
+        }
+        ASSERT_TRUE(CheckLogFiles());
+        EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), round.Added))
+            << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+        Started.clear();
+        runTo(round.Added + 1);
+        ASSERT_EQ(Started.size(), 1u) << StartsText();
+        EXPECT_TRUE(At(Started[0].first, round.Added)) << StartsText();
+        for (int16_t split = 1; split <= 2; ++split) {
+            EXPECT_TRUE(Coordinator().AiredBreaks()->Began(split, SDate{kDay, kAt + round.Added}))
+                << "split " << split;
+        }
+    }
+}
+
+// A master cues a later break while one plays: the cue waits for the playing break's end, and
+// is then carried out as the master's, on purpose. A log delivered after it, holding the break
+// cued, the one passed over and one more between them, leaves the station on the break the
+// master chose: it airs at its time, and neither the break passed over nor the one added does.
+TEST_F(DeliveryTakeInTest, ACueQueuedBehindThePlayingBreakStaysCuedThroughADelivery) {
+    for (int16_t n = 1; n <= 2; ++n) {
+        WriteLog(n, kDay, Lines({30, 45, 60}), 40);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    Run(52);
+    ASSERT_TRUE(Coordinator().LogRunning());
+    ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), 30));
+    {
+        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        ASSERT_TRUE(Coordinator().BreakCueSD(SDate{kDay, kAt + 60}, false, true, 2, true));
+    }
+    // The break on air plays on; the cue is carried out at its end.
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 30));
+    Run(6);
+    ASSERT_FALSE(Coordinator().LogRunning());
+    ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), 60))
+        << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+    for (int16_t n = 1; n <= 2; ++n) {
+        Touch(WorkingLog(n, kDay), -30);
+        WriteLog(n, kDay, Lines({30, 45, 50, 60}), 0);
+    }
+    ASSERT_TRUE(CheckLogFiles());
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 60))
+        << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+    // To 10:01:01.
+    Run(23);
+    ASSERT_EQ(Started.size(), 2u) << StartsText();
+    EXPECT_TRUE(At(Started[0].first, 30)) << StartsText();
+    EXPECT_TRUE(At(Started[1].first, 60)) << StartsText();
+    const double late =
+        DateTimeHelper::SecondsSince(Started[1].first) - DateTimeHelper::SecondsSince(Started[1].second);
+    EXPECT_GE(late, 0.0) << StartsText();
+    EXPECT_LE(late, 0.2) << StartsText();
+    for (int16_t split = 1; split <= 2; ++split) {
+        EXPECT_TRUE(Coordinator().AiredBreaks()->Began(split, SDate{kDay, kAt + 60})) << "split " << split;
+    }
+    EXPECT_FALSE(Coordinator().HasAired(SDate{kDay, kAt + 45}));
+    EXPECT_FALSE(Coordinator().HasAired(SDate{kDay, kAt + 50}));
+}
+
 } // namespace

@@ -4,20 +4,26 @@
 // operator closes lets its causes be shown again.
 #include "app/cQtMessageBackend.h"
 
+#include "coordinator/CoordinatorTest.h"
+
 #include "controls/MessageBoxFit.h"
 #include "controls/NoticeBox.h"
 #include "controls/NoticePlacement.h"
 #include "platform/MessageService.h"
+#include "support/ResourceLimits.h"
 #include "support/TestDataRoot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +199,86 @@ TEST_F(cQtMessageBackendTest, ANoticeTallerThanTheScreenScrollsItsText) {
     // Each line of the text starts a line of the box: 81 lines or more as laid out.
     EXPECT_GE(box->TextLabel().heightForWidth(box->TextLabel().width()),
               81 * box->TextLabel().fontMetrics().lineSpacing());
+}
+
+// A split whose working folder's name holds blanks cannot make the temporary file a save of a
+// break is written into: the box the operator sees names the folder inside closed quotes, word
+// for word as the report was written, the folder with its quotes kept whole on one line.
+class BreakSaveBoxTest : public CoordinatorTest {
+protected:
+    void SetUp() override {
+        CoordinatorTest::SetUp();
+        Backend = std::make_unique<cQtMessageBackend>();
+        MessageService::SetBackend(Backend.get());
+    }
+    void TearDown() override {
+        MessageService::ResetForTests();
+        Backend.reset();
+        CoordinatorTest::TearDown();
+    }
+
+    // Runs the action; the first message box it shows is read and answered with OK.
+    QString BoxShownBy(const std::function<void()>& action) {
+        QString shown;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&shown, &look] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            shown = label != nullptr ? label->text() : QString();
+            look.stop();
+            box->done(QMessageBox::Ok);
+        });
+        look.start();
+        action();
+        look.stop();
+        return shown;
+    }
+
+    std::unique_ptr<cQtMessageBackend> Backend;
+};
+
+TEST_F(BreakSaveBoxTest, TheBoxOfABreakThatCouldNotBeSavedNamesItsFolderInClosedQuotes) {
+    ConfigureSplits(1);
+    const std::string folder = Path("Lumora Network/work 1");
+    WriteFile("Lumora Network/work 1/.keep", "");
+    WriteFile("Profiles/Studio/Lumora Network v4.5/Split1.ini",
+              "[General]\r\nSplitName=Split 1\r\n[LogFiles]\r\nSourceDirectory=" + Path("src1") +
+                  "\r\nDestinationDirectory=" + folder +
+                  "\r\nExtension=log\r\nReconcileExtension=rec\r\nDateFormat=yymmdd\r\nPrefix=AD\r\n");
+    AddCart("100", "Advert", 5.0);
+    WriteLog(1, kDay, Line(36000, "100"));
+    LoadProfile(kDay);
+    cSplit& split = SplitAt(1);
+    ASSERT_EQ(split.CurrentLogFileName, folder + "/" + LogName(kDay, "log"));
+    const ItemListPtr edited = split.GetBreak(1, 0, false);
+    ASSERT_NE(edited, nullptr);
+    // A box of the same kind shown first: whatever such a box loads once is loaded before
+    // descriptors run short.
+    const auto ready = [] {
+        MessageService::Show("Ready", MessageService::Buttons::OK, Icon::Exclamation, "", 0);
+    };
+    ASSERT_FALSE(BoxShownBy(ready).isEmpty());
+    GeneralHelper::SetDebugLevel(0);
+
+    bool saved = true;
+    const QString shown = BoxShownBy([&] {
+        // Room for the working log only: the temporary file finds no descriptor free.
+        const OpenFileLimit limit(1);
+        saved = split.SaveBreakIntoLog(36000, edited);
+    });
+    EXPECT_FALSE(saved);
+    const std::string report = "There was a problem opening a temporary file '" + folder +
+                               "' and the error's description was reported as : \n\n\"Too many open files\"";
+    EXPECT_EQ(MessageBoxFit::AsWritten(shown).toStdString(), report);
+    // The folder, from quote to quote, stands joined on one line.
+    EXPECT_TRUE(shown.contains(MessageBoxFit::KeepPathsWhole(QString::fromStdString("'" + folder + "'"))))
+        << shown.toStdString();
+    EXPECT_TRUE(MessageBoxFit::KeepPathsWhole(QString::fromStdString("'" + folder + "'"))
+                    .contains(QChar(MessageBoxFit::NoBreakSpace)));
 }
 
 } // namespace

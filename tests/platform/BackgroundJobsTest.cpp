@@ -122,6 +122,32 @@ TEST_F(BackgroundJobsTest, JobsFinishedWhileAnEarlierTakeInWaitsAreEachHandedBac
     EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
 }
 
+// A wait for the work never finds a job done whose take-in is not yet in the event loop: one
+// pass over the events posted so far takes it in, however soon after the job's end the wait
+// returns. The jobs end at once, so that the wait wakes while the worker is still at the job's
+// end; many, so that the moment after the job counts done is met whatever the machine does.
+TEST_F(BackgroundJobsTest, AWaitForTheWorkFindsEachTakeInAlreadyInTheEventLoop) {
+    // The turns earlier tests' jobs posted go first: none of them is left to carry a take-in of
+    // this test's.
+    QCoreApplication::processEvents();
+    constexpr int kJobs = 2000;
+    int missing = 0;
+    for (int n = 0; n < kJobs; ++n) {
+        bool takenIn = false;
+        BackgroundJobs::Start(
+            [&takenIn]() -> BackgroundJobs::TakeIn { return [&takenIn] { takenIn = true; }; });
+        BackgroundJobs::WaitUntilWorkDone();
+        QCoreApplication::sendPostedEvents();
+        if (!takenIn) {
+            ++missing;
+            // Taken in later, so that nothing of this job reaches the next.
+            BackgroundJobs::FinishAll();
+        }
+    }
+    EXPECT_EQ(missing, 0) << "of " << kJobs << " jobs";
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
+}
+
 // What a take-in replaced is let go on the worker ahead of the jobs not begun, so that their
 // reads reuse its memory; the jobs' take-ins keep their order.
 TEST_F(BackgroundJobsTest, WhatIsLetGoIsFreedOnTheWorkerAheadOfTheJobsWaiting) {

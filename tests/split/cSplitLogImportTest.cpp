@@ -3,6 +3,7 @@
 // delivered log copied and read beside the playout thread and taken in on it.
 #include "SplitTest.h"
 
+#include "audio/Player.h"
 #include "foundation/Tools45_Common.h"
 #include "platform/BackgroundJobs.h"
 #include "platform/BufferedLogWriter.h"
@@ -698,6 +699,123 @@ TEST_F(cSplitLogReadBesideTest, ADeliveredLogWaitsForTheEndOfTheSplitsOwnWorkBel
     EXPECT_TRUE(m_split.TakeInLogRead());
     EXPECT_FALSE(m_split.LogReadPending());
     EXPECT_EQ(TitleOfBreak(1), "New");
+}
+
+// A box shown under the split's own work (a cue, a clear, a play): the read's take-in comes as a
+// turn of its loop. It waits for the work's end and comes at the next turn after it, so that the
+// work ends on the break it was asked for, from the log it was begun on.
+TEST_F(cSplitLogReadBesideTest, ADeliveredLogWaitsForTheEndOfACueOrAPlayBelowANestedLoop) {
+    struct BoxUnder : cSplitEvents {
+        cSplit* Split = nullptr;
+        bool Shown = false;
+        bool PendingInBox = false;
+        void Show() {
+            if (std::exchange(Shown, true)) {
+                return;
+            }
+            const NestedEventLoops::Scope box;
+            for (int turn = 0; turn < 100; ++turn) {
+                QCoreApplication::processEvents();
+            }
+            PendingInBox = Split->LogReadPending();
+        }
+        void CurrentBreakChanged() override { Show(); }
+        void CurrentBreakItemChanged() override { Show(); }
+    };
+    const struct {
+        const char* What;
+        std::function<bool(cSplit&)> Work;
+        // The break the split stands on after the work, by its time, and its title.
+        float Stands;
+        const char* Title;
+    } cases[] = {
+        {"a cue of a later break",
+         [](cSplit& split) {
+             return split.BreakCueSD(SDate{kDay, 36900}, false, false);
+         },
+         36900, "Old"},
+        {"a cue forced on the break it stands on",
+         [](cSplit& split) {
+             return split.BreakCueSD(SDate{kDay, 36300}, true, false);
+         },
+         36300, "Old"},
+        {"a clear at a later break's time",
+         [](cSplit& split) {
+             split.BreakClearAt(SDate{kDay, 36900}, false);
+             return true;
+         },
+         36900, ""},
+        {"a play", [](cSplit& split) { return split.BreakPlay(false); }, 36300, "Old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        // The log of the fixture, standing on its first break.
+        std::filesystem::remove(Path("src/AD250314.log"));
+        WriteFile("work/AD250314.log", Line(36300, "1", "Old") + "\r\n" + Line(36900, "2", "Old"));
+        Touch("work/AD250314.log", -1000);
+        ASSERT_TRUE(m_split.OpenLogFileByDate(kDay));
+        ASSERT_TRUE(m_split.BreakCueSD(SDate{kDay, 36300}, true, false));
+        BackgroundJobs::FinishAll();
+        ASSERT_EQ(CurrentTitle(), "Old");
+        // The scheduler adds a break between the two.
+        Deliver(Line(36300, "1", "New") + "\r\n" + Line(36600, "2", "Added") + "\r\n" +
+                Line(36900, "2", "New"));
+        ASSERT_TRUE(m_split.StartLogFileCheck(true));
+        BackgroundJobs::WaitUntilWorkDone();
+        BoxUnder box;
+        box.Split = &m_split;
+        m_split.AddEventHandler(&box);
+        EXPECT_TRUE(c.Work(m_split));
+        m_split.RemoveEventHandler(&box);
+        ASSERT_TRUE(box.Shown);
+        EXPECT_TRUE(box.PendingInBox);
+        EXPECT_EQ(m_split.GetCurrentBreakDate().Seconds, c.Stands);
+        EXPECT_EQ(CurrentTitle(), c.Title);
+        // The play ends before the take-in.
+        m_split.BreakDump(false);
+        EXPECT_TRUE(m_split.TakeInLogRead());
+        EXPECT_FALSE(m_split.LogReadPending());
+        ASSERT_EQ(m_split.BreakCount(), 3);
+        EXPECT_EQ(TitleOfBreak(2), "Added");
+        m_split.BreakDump(false);
+    }
+}
+
+// A play asked for again while the split's break plays is refused, and leaves nothing of the
+// split's own work behind: a log delivered meanwhile is taken in once the break has ended, and so
+// is every one after it.
+TEST_F(cSplitLogReadBesideTest, ALogDeliveredWhileABreakAskedToPlayAgainPlaysIsTakenInAfterItsEnd) {
+    Deliver(Line(36300, "1", "New") + "\r\n" + Line(36900, "2", "New"));
+    BackgroundJobs::HoldForTests(true);
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    ASSERT_TRUE(m_split.BreakPlay(false));
+    Clock::Advance(10);
+    m_split.Players()->Tick();
+    EXPECT_FALSE(m_split.BreakPlay(false));
+    EXPECT_EQ(m_split.LogStatus(), PlayerStatus::Playing);
+    BackgroundJobs::FinishAll();
+    // It waits for the break's end.
+    EXPECT_TRUE(m_split.LogReadPending());
+    EXPECT_EQ(TitleOfBreak(1), "Old");
+    // The break plays to its end.
+    for (int step = 0; step < 300 && m_split.LogStatus() == PlayerStatus::Playing; ++step) {
+        Clock::Advance(0.1);
+        m_split.Players()->Tick();
+    }
+    ASSERT_NE(m_split.LogStatus(), PlayerStatus::Playing);
+    m_split.BreakDump(false);
+    EXPECT_TRUE(m_split.TakeInLogRead());
+    EXPECT_FALSE(m_split.LogReadPending());
+    EXPECT_EQ(TitleOfBreak(1), "New");
+    EXPECT_EQ(CurrentTitle(), "New");
+    // And the next delivery too.
+    Touch("work/AD250314.log", -800);
+    Deliver(Line(36300, "1", "Again") + "\r\n" + Line(36900, "2", "Again"));
+    Touch("src/AD250314.log", -400);
+    ASSERT_TRUE(m_split.StartLogFileCheck(true));
+    BackgroundJobs::FinishAll();
+    EXPECT_FALSE(m_split.LogReadPending());
+    EXPECT_EQ(TitleOfBreak(1), "Again");
 }
 
 TEST_F(cSplitLogReadBesideTest, ADayLeftWhileItsReadWasPendingIsNotTakenIn) {

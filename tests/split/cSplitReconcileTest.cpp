@@ -564,7 +564,7 @@ TEST_F(cSplitSaveBreakTest, ATemporaryFileThatCannotBeMadeNamesItsFolderAndNothi
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_EQ(Messages.Messages[0].Text,
               "There was a problem opening a temporary file '" + Path("work") +
-                  " and the error's description was reported as : \n\n\"Too many open "
+                  "' and the error's description was reported as : \n\n\"Too many open "
                   "files\"");
     EXPECT_EQ(ReadFile("work/AD261214.log"), original);
     EXPECT_FALSE(m_split.LogCopyInProgress);
