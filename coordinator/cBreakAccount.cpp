@@ -132,7 +132,9 @@ void cBreakAccount::NoteCommandLeftOut() {
     // A command that moves the station back passes over only the break it stood on, once that
     // one's time has come: the breaks after the one moved back to come again in their turn.
     if (DateTimeHelper::IsEarlier(after, m_before)) {
-        if (!m_beforeOnAir && !m_dumpAsked && DateTimeHelper::SecondsSince(m_before) >= 0) {
+        // One that falls due at the very instant of the command falls due as the break played
+        // begins, and follows it, as one falling due while it plays does.
+        if (!m_beforeOnAir && !m_dumpAsked && DateTimeHelper::SecondsSince(m_before) > 0) {
             PassOver(m_before, m_by);
         }
         return;
@@ -520,12 +522,14 @@ void cBreakAccount::Cued(const SDate& from, const SDate& to) {
         const SDate now = DateTimeHelper::NowSD();
         m_start = DateTimeHelper::IsEarlier(to, now) ? to : now;
     }
-    // The station stands on this break again: it, and the breaks after it that a cue moved on
-    // from, come in their turn again.
+    // The station stands on this break again: it comes in its turn again, and so do the breaks
+    // after it that a cue of the next break moved on from, where no command gave this cue (a
+    // command names only the break it cues).
     for (auto moved = m_movedOn.lower_bound({to.Day, 0}); moved != m_movedOn.end() && moved->first == to.Day;) {
         float time = 0;
         std::memcpy(&time, &moved->second, sizeof time);
-        moved = time >= to.Seconds ? m_movedOn.erase(moved) : std::next(moved);
+        const bool again = InCommand() ? time == to.Seconds : time >= to.Seconds;
+        moved = again ? m_movedOn.erase(moved) : std::next(moved);
     }
     if (!InCommand()) {
         m_cuedOnPurpose = SDate{0, -1.0f};

@@ -525,6 +525,11 @@ cAiredBreaks::By cAiredBreaks::LeftOutBy(const SDate& breakDate) {
     return entry != nullptr ? entry->LeftOutBy : By::None;
 }
 
+void cAiredBreaks::ForgetForTests() {
+    BackgroundWriter::SettleAllForTests();
+    m_days.clear();
+}
+
 void cAiredBreaks::NoteMoved(int16_t split, const SDate& from, const SDate& to) {
     if (split < 1 || split > MostSplits || !IsBreakOfDay(from) || !IsBreakOfDay(to) || from.Day != to.Day) {
         return;

@@ -153,7 +153,8 @@ public:
     const Break* NoteOf(const SDate& breakDate) { return Find(breakDate); }
 
     // Tests: the days read or noted are forgotten, so the next question reads the files again.
-    void ForgetForTests() { m_days.clear(); }
+    // The notes not yet written are written first, as a program stopped and started again has them.
+    void ForgetForTests();
 
 private:
     // What the note's writer knows of the files it writes (cAiredBreaks.cpp).

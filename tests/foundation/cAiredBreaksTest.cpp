@@ -209,7 +209,7 @@ TEST_F(cAiredBreaksTest, LinesItCannotPlaceAreLeftOutNeverCreditedAndTheFileIsNa
         {"P\t1\t36000;"},
         {"B\t1\t36000\t4;"},
         {"P 1 36000 2;"},
-        {"X\t1\t36000;"},
+        {"Q\t1\t36000;"},
         {"PlayLog 1 36000"},
         {"B\t1\t3.6e4;"},
         {"P\t1\t36000\t2junk;"},
@@ -662,9 +662,11 @@ TEST_F(cAiredBreaksTest, WhatEachSplitsPartOfABreakIsIsReadBackAndFindsIt) {
             // Given other adverts since: the last kept counts.
             aired.NoteReferences(1, eleven, third);
             if (rewritten) {
+                Written();
                 std::filesystem::remove(Path(DayFile()));
                 aired.NoteNamed(SDate{kDay, 43200.0f});
             }
+            Written();
         }
         const std::string file = ReadFile(DayFile());
         EXPECT_EQ(std::count(file.begin(), file.end(), 'R'), 4 - (rewritten ? 1 : 0)) << file;

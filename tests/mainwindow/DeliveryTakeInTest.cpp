@@ -241,7 +241,7 @@ TEST_F(DeliveryTakeInTest, ALogDeliveredAfterABreakPlayedAgainWhileItPlayedAirsO
         ASSERT_TRUE(Coordinator().LogRunning());
         ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), round.OnAir)) << StartsText();
         {
-            const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+            const cBreakAccount::Command command(&Coordinator(), cAiredBreaks::By::Master);
             EXPECT_EQ(Coordinator().BreakPlay(SDate{kDay, kAt + round.OnAir}, 2), !round.Ignored);
         }
         Run(10);
@@ -265,9 +265,10 @@ TEST_F(DeliveryTakeInTest, ALogDeliveredAfterABreakPlayedAgainWhileItPlayedAirsO
 }
 
 // A master cues a later break while one plays: the cue waits for the playing break's end, and
-// is then carried out as the master's, on purpose. A log delivered after it, holding the break
-// cued, the one passed over and one more between them, leaves the station on the break the
-// master chose: it airs at its time, and neither the break passed over nor the one added does.
+// is then carried out as the master's, on purpose: the break it passes over is left out by the
+// master, and stays so through a log delivered after it. A break that delivery adds between them
+// airs at its time on this station, which plays by its own clock (no command named it or a later
+// break since it was delivered), and the break the master chose airs at its own.
 TEST_F(DeliveryTakeInTest, ACueQueuedBehindThePlayingBreakStaysCuedThroughADelivery) {
     for (int16_t n = 1; n <= 2; ++n) {
         WriteLog(n, kDay, Lines({30, 45, 60}), 40);
@@ -277,7 +278,7 @@ TEST_F(DeliveryTakeInTest, ACueQueuedBehindThePlayingBreakStaysCuedThroughADeliv
     ASSERT_TRUE(Coordinator().LogRunning());
     ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), 30));
     {
-        const cBreaksLeftOut::Command command(&Coordinator(), cAiredBreaks::By::Master);
+        const cBreakAccount::Command command(&Coordinator(), cAiredBreaks::By::Master);
         ASSERT_TRUE(Coordinator().BreakCueSD(SDate{kDay, kAt + 60}, false, true, 2, true));
     }
     // The break on air plays on; the cue is carried out at its end.
@@ -291,22 +292,24 @@ TEST_F(DeliveryTakeInTest, ACueQueuedBehindThePlayingBreakStaysCuedThroughADeliv
         WriteLog(n, kDay, Lines({30, 45, 50, 60}), 0);
     }
     ASSERT_TRUE(CheckLogFiles());
-    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 60))
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 50))
         << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
     // To 10:01:01.
     Run(23);
-    ASSERT_EQ(Started.size(), 2u) << StartsText();
-    EXPECT_TRUE(At(Started[0].first, 30)) << StartsText();
-    EXPECT_TRUE(At(Started[1].first, 60)) << StartsText();
-    const double late =
-        DateTimeHelper::SecondsSince(Started[1].first) - DateTimeHelper::SecondsSince(Started[1].second);
-    EXPECT_GE(late, 0.0) << StartsText();
-    EXPECT_LE(late, 0.2) << StartsText();
+    ASSERT_EQ(Started.size(), 3u) << StartsText();
+    const float expected[] = {30, 50, 60};
+    for (std::size_t n = 0; n < 3; ++n) {
+        EXPECT_TRUE(At(Started[n].first, expected[n])) << StartsText();
+        const double late =
+            DateTimeHelper::SecondsSince(Started[n].first) - DateTimeHelper::SecondsSince(Started[n].second);
+        EXPECT_GE(late, 0.0) << StartsText();
+        EXPECT_LE(late, 0.2) << StartsText();
+    }
     for (int16_t split = 1; split <= 2; ++split) {
         EXPECT_TRUE(Coordinator().AiredBreaks()->Began(split, SDate{kDay, kAt + 60})) << "split " << split;
     }
     EXPECT_FALSE(Coordinator().HasAired(SDate{kDay, kAt + 45}));
-    EXPECT_FALSE(Coordinator().HasAired(SDate{kDay, kAt + 50}));
+    EXPECT_EQ(Coordinator().AiredBreaks()->LeftOutBy(SDate{kDay, kAt + 45}), cAiredBreaks::By::Master);
 }
 
 } // namespace
