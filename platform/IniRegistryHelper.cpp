@@ -3,6 +3,7 @@
 
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "platform/IniEdits.h"
 #include "platform/IniFile.h"
 
 #include <cerrno>
@@ -17,6 +18,9 @@ struct OpenBatch {
     IniFile Document;
     bool Readable = true; // False when the file existed but could not be read
     bool Changed = false;
+    // A gathering's: the edits are kept here instead of being made, and reads see the file.
+    bool Gathering = false;
+    IniEdits Gathered;
 };
 
 // Open batches by file path with "\" taken as "/".
@@ -27,6 +31,19 @@ std::map<std::string, OpenBatch>& Batches() {
 
 uint64_t g_lastBatchId = 0;
 std::string g_lastFileProblem;
+
+// How many times each file was written through this module, by file path.
+std::map<std::string, uint64_t>& Generations() {
+    static std::map<std::string, uint64_t> generations;
+    return generations;
+}
+
+// The documents read beside the playout thread that the scopes standing have taken in, by file
+// path.
+std::map<std::string, IniFile>& TakenIn() {
+    static std::map<std::string, IniFile> documents;
+    return documents;
+}
 
 std::string PathKey(const std::string& file) {
     return FileHelper::NormalisePath(file);
@@ -42,6 +59,10 @@ OpenBatch* FindBatch(const std::string& file) {
 // without the rights, or a FIFO or a device, which is not opened to wait for a writer.
 bool LoadFile(const std::string& file, IniFile& document) {
     const std::string path = PathKey(file);
+    if (const auto taken = TakenIn().find(path); taken != TakenIn().end()) {
+        document = taken->second;
+        return true;
+    }
     std::string bytes;
     std::string problem;
     if (!FileHelper::ReadWholeFile(path, bytes, &problem)) {
@@ -65,13 +86,16 @@ bool SaveFile(const std::string& file, const IniFile& document) {
         g_lastFileProblem = "Cannot write \"" + path + "\": its folder does not exist";
         return false;
     }
+    // Whatever the outcome, a document read before this write no longer stands for the file.
+    ++Generations()[path];
+    TakenIn().erase(path);
     return FileHelper::WriteWholeFile(path, document.Serialise(), &g_lastFileProblem);
 }
 
 // Runs the query on the open batch's copy of the file, else on the file as it is now.
 template <typename Result>
 Result ReadDocument(const std::string& file, const std::function<Result(const IniFile&)>& query) {
-    if (const OpenBatch* batch = FindBatch(file)) {
+    if (const OpenBatch* batch = FindBatch(file); batch != nullptr && !batch->Gathering) {
         return query(batch->Document);
     }
     IniFile document;
@@ -82,9 +106,14 @@ Result ReadDocument(const std::string& file, const std::function<Result(const In
 }
 
 // Applies the edit to the open batch's copy, else to the file, which is rewritten only
-// when the edit changed something.
+// when the edit changed something; a gathering keeps it, to be made later on its own copy
+// (so the edit owns what it works with).
 bool EditDocument(const std::string& file, const std::function<bool(IniFile&)>& edit) {
     if (OpenBatch* batch = FindBatch(file)) {
+        if (batch->Gathering) {
+            batch->Gathered.Add(edit);
+            return true;
+        }
         if (edit(batch->Document)) {
             batch->Changed = true;
         }
@@ -300,8 +329,8 @@ bool WriteValue(Hive hive, const std::string& key, const std::string& valueName,
     if (section.empty() || !FileHelper::CreateFolderPath(HiveFolder())) {
         return false;
     }
-    return EditDocument(HiveFile(hive), [&](IniFile& document) {
-        return document.SetValue(section, ValueKey(valueName), text);
+    return EditDocument(HiveFile(hive), [section, value = ValueKey(valueName), text](IniFile& document) {
+        return document.SetValue(section, value, text);
     });
 }
 
@@ -368,19 +397,20 @@ bool WriteIniString(const std::string& section, const std::string& key, const st
     if (!IniFile::IsWritableSection(section) || !IniFile::IsWritableKey(key)) {
         return false;
     }
-    return EditDocument(file, [&](IniFile& document) { return document.SetValue(section, key, value); });
+    return EditDocument(
+        file, [section, key, value](IniFile& document) { return document.SetValue(section, key, value); });
 }
 
 bool DeleteIniKey(const std::string& section, const std::string& key, const std::string& file) {
-    return EditDocument(file, [&](IniFile& document) { return document.DeleteKey(section, key); });
+    return EditDocument(file, [section, key](IniFile& document) { return document.DeleteKey(section, key); });
 }
 
 bool DeleteIniSection(const std::string& section, const std::string& file) {
-    return EditDocument(file, [&](IniFile& document) { return document.DeleteSection(section); });
+    return EditDocument(file, [section](IniFile& document) { return document.DeleteSection(section); });
 }
 
 bool DeleteEveryIniSection(const std::string& section, const std::string& file) {
-    return EditDocument(file, [&](IniFile& document) {
+    return EditDocument(file, [section](IniFile& document) {
         bool changed = false;
         while (document.DeleteSection(section)) {
             changed = true;
@@ -394,7 +424,8 @@ bool WriteIniSection(const std::string& section, const std::string& entries, con
         return false;
     }
     const std::vector<std::string> lines = SplitEntries(entries);
-    return EditDocument(file, [&](IniFile& document) { return document.ReplaceSection(section, lines); });
+    return EditDocument(
+        file, [section, lines](IniFile& document) { return document.ReplaceSection(section, lines); });
 }
 
 std::string LastFileProblem() {
@@ -443,6 +474,69 @@ bool IniBatch::Commit() {
     return !batch.Changed || SaveFile(m_file, batch.Document);
 }
 
+IniGathering::IniGathering(const std::string& file) : m_file(PathKey(file)) {
+    auto& batches = Batches();
+    if (batches.find(m_file) != batches.end()) {
+        return;
+    }
+    OpenBatch gathering;
+    gathering.Id = ++g_lastBatchId;
+    gathering.Gathering = true;
+    gathering.Gathered = IniEdits(m_file);
+    m_batchId = gathering.Id;
+    batches.emplace(m_file, std::move(gathering));
+}
+
+IniGathering::~IniGathering() {
+    const auto found = Batches().find(m_file);
+    if (m_batchId != 0 && found != Batches().end() && found->second.Id == m_batchId) {
+        Batches().erase(found);
+    }
+}
+
+IniEdits IniGathering::Take() {
+    IniEdits taken(m_file);
+    const auto found = Batches().find(m_file);
+    if (m_batchId != 0 && found != Batches().end() && found->second.Id == m_batchId) {
+        taken.Append(std::move(found->second.Gathered));
+    }
+    return taken;
+}
+
+IniRead AskRead(const std::string& file) {
+    IniRead read;
+    read.File = PathKey(file);
+    const auto generation = Generations().find(read.File);
+    read.Generation = generation != Generations().end() ? generation->second : 0;
+    return read;
+}
+
+void ReadBeside(IniRead& read) {
+    std::string bytes;
+    read.Readable = FileHelper::ReadWholeFile(read.File, bytes) || errno == ENOENT;
+    read.Document = read.Readable ? IniFile::Parse(bytes) : IniFile();
+}
+
+IniReadsTakenIn::IniReadsTakenIn(std::vector<IniRead> reads) {
+    for (IniRead& read : reads) {
+        const auto generation = Generations().find(read.File);
+        const uint64_t now = generation != Generations().end() ? generation->second : 0;
+        // A file written since it was read is read from the disk again, as is one that could
+        // not be read (the read from the disk then says why); an outer scope's stands.
+        if (!read.Readable || now != read.Generation || TakenIn().count(read.File) != 0) {
+            continue;
+        }
+        m_files.push_back(read.File);
+        TakenIn().emplace(read.File, std::move(read.Document));
+    }
+}
+
+IniReadsTakenIn::~IniReadsTakenIn() {
+    for (const std::string& file : m_files) {
+        TakenIn().erase(file);
+    }
+}
+
 RegistryBatch::RegistryBatch(Hive hive) : m_batch(HiveFile(hive)) {}
 
 bool RegistryBatch::Commit() {
@@ -487,9 +581,9 @@ bool DeleteRegistryValue(Hive hive, const std::string& key, const std::string& v
     if (section.empty()) {
         return false;
     }
-    return EditDocument(HiveFile(hive), [&](IniFile& document) {
+    return EditDocument(HiveFile(hive), [section, value = ValueKey(valueName)](IniFile& document) {
         bool changed = false;
-        while (document.DeleteKey(section, ValueKey(valueName))) {
+        while (document.DeleteKey(section, value)) {
             changed = true;
         }
         return changed;
@@ -501,7 +595,7 @@ bool DeleteRegistryKey(Hive hive, const std::string& key) {
     if (section.empty()) {
         return false;
     }
-    return EditDocument(HiveFile(hive), [&](IniFile& document) {
+    return EditDocument(HiveFile(hive), [section](IniFile& document) {
         bool changed = false;
         for (const std::string& name : document.SectionNames()) {
             if (IniFile::SameName(name, section) || StartsWithName(name, section + "\\")) {
@@ -558,6 +652,7 @@ std::vector<std::string> RegistryValueNames(Hive hive, const std::string& key) {
 
 void ResetForTests() {
     Batches().clear();
+    TakenIn().clear();
 }
 
 } // namespace IniRegistryHelper
