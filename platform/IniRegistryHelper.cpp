@@ -21,6 +21,8 @@ struct OpenBatch {
     // A gathering's: the edits are kept here instead of being made, and reads see the file.
     bool Gathering = false;
     IniEdits Gathered;
+    // The edits made on the copy, in order, for the writes beside of the file under way.
+    std::vector<IniEdits::Edit> Made;
 };
 
 // Open batches by file path with "\" taken as "/".
@@ -36,6 +38,24 @@ std::string g_lastFileProblem;
 std::map<std::string, uint64_t>& Generations() {
     static std::map<std::string, uint64_t> generations;
     return generations;
+}
+
+// The writes made beside the playout thread that are under way, by file path: each keeps the
+// edits made here meanwhile.
+std::map<std::string, std::vector<IniEdits*>>& WritesBeside() {
+    static std::map<std::string, std::vector<IniEdits*>> writes;
+    return writes;
+}
+
+// An edit that reached the file: kept by every write beside of it under way.
+void KeepForWritesBeside(const std::string& path, const IniEdits::Edit& edit) {
+    const auto found = WritesBeside().find(path);
+    if (found == WritesBeside().end()) {
+        return;
+    }
+    for (IniEdits* later : found->second) {
+        later->Add(edit);
+    }
 }
 
 // The documents read beside the playout thread that the scopes standing have taken in, by file
@@ -117,6 +137,7 @@ bool EditDocument(const std::string& file, const std::function<bool(IniFile&)>& 
         if (edit(batch->Document)) {
             batch->Changed = true;
         }
+        batch->Made.push_back(edit);
         return batch->Readable;
     }
     IniFile document;
@@ -126,7 +147,11 @@ bool EditDocument(const std::string& file, const std::function<bool(IniFile&)>& 
     if (!edit(document)) {
         return true;
     }
-    return SaveFile(file, document);
+    if (!SaveFile(file, document)) {
+        return false;
+    }
+    KeepForWritesBeside(PathKey(file), edit);
+    return true;
 }
 
 // The entries of a section text: NUL, LF and CR LF end an entry, as they end a line when
@@ -471,7 +496,16 @@ bool IniBatch::Commit() {
     if (!batch.Readable) {
         return false;
     }
-    return !batch.Changed || SaveFile(m_file, batch.Document);
+    if (!batch.Changed) {
+        return true;
+    }
+    if (!SaveFile(m_file, batch.Document)) {
+        return false;
+    }
+    for (const IniEdits::Edit& edit : batch.Made) {
+        KeepForWritesBeside(m_file, edit);
+    }
+    return true;
 }
 
 IniGathering::IniGathering(const std::string& file) : m_file(PathKey(file)) {
@@ -501,6 +535,27 @@ IniEdits IniGathering::Take() {
         taken.Append(std::move(found->second.Gathered));
     }
     return taken;
+}
+
+IniWriteBeside::IniWriteBeside(const std::string& file) : m_later(file) {
+    WritesBeside()[m_later.File()].push_back(&m_later);
+}
+
+IniWriteBeside::~IniWriteBeside() {
+    const auto found = WritesBeside().find(m_later.File());
+    if (found == WritesBeside().end()) {
+        return;
+    }
+    std::erase(found->second, &m_later);
+    if (found->second.empty()) {
+        WritesBeside().erase(found);
+    }
+}
+
+IniEdits IniWriteBeside::Later() {
+    IniEdits later(m_later.File());
+    later.Append(std::move(m_later));
+    return later;
 }
 
 IniRead AskRead(const std::string& file) {
@@ -653,6 +708,7 @@ std::vector<std::string> RegistryValueNames(Hive hive, const std::string& key) {
 void ResetForTests() {
     Batches().clear();
     TakenIn().clear();
+    WritesBeside().clear();
 }
 
 } // namespace IniRegistryHelper

@@ -109,6 +109,24 @@ private:
     uint64_t m_batchId = 0;
 };
 
+// A write of the file made beside the playout thread (gathered edits applied on the worker): the
+// store cannot tell where it meets a write made here meanwhile, which may land between its read
+// of the file and its replacing it. While it stands, every edit of the file that reaches the
+// disk through this module is kept too, to be made again after it (Later): whichever way the
+// two writes met, the file ends with both, the later last.
+class IniWriteBeside {
+public:
+    explicit IniWriteBeside(const std::string& file);
+    ~IniWriteBeside();
+    IniWriteBeside(const IniWriteBeside&) = delete;
+    IniWriteBeside& operator=(const IniWriteBeside&) = delete;
+    // The edits made here since it began, in order, taken out.
+    IniEdits Later();
+
+private:
+    IniEdits m_later;
+};
+
 // A file's document read beside the playout thread, for a scope of IniReadsTakenIn.
 struct IniRead {
     std::string File;

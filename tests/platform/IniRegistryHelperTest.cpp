@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -695,6 +696,54 @@ TEST_F(IniRegistryHelperTest, GatheredEditsThatCannotBeMadeSayWhyAndKeepTheOldFi
     }
     EXPECT_FALSE(Exists(missingFolder));
     EXPECT_EQ(ReadFile("locked/new.ini"), "[General]\r\nName=New\r\n");
+}
+
+// A write made here while a write beside is under way lands between the beside write's read of
+// the file and its replacing it: the beside write would put back what it read. The edits made
+// meanwhile are kept and made again after it, so the file ends with both, the later last.
+TEST_F(IniRegistryHelperTest, EditsMadeWhileAWriteBesideIsUnderWayAreMadeAgainAfterIt) {
+    WriteFile("settings.ini", "[General]\r\nNumberSplits=4\r\n[Network]\r\nMasterMode=0\r\n");
+    const std::string file = Path("settings.ini");
+    IniEdits beside;
+    {
+        IniGathering gathering(file);
+        EXPECT_TRUE(WriteIniString("General", "NumberSplits", "12", file));
+        EXPECT_TRUE(WriteIniString("Network", "MasterMode", "0", file));
+        beside = gathering.Take();
+    }
+    auto underWay = std::make_unique<IniWriteBeside>(file);
+    // Between the beside write's read and its temporary file, a peer's command writes a key
+    // directly and through a batch; a batch left without its commit wrote nothing.
+    bool met = false;
+    FileHelper::SetStepHookForTests([&](std::string_view step, const std::string&) {
+        if (step == "create" && !met) {
+            met = true;
+            EXPECT_TRUE(WriteIniString("Network", "MasterMode", "2", file));
+            {
+                IniBatch batch(file);
+                EXPECT_TRUE(WriteIniString("Network", "SlaveConnectionPort", "8700", file));
+                EXPECT_TRUE(batch.Commit());
+            }
+            IniBatch dropped(file);
+            EXPECT_TRUE(WriteIniString("Network", "Dropped", "1", file));
+        }
+        return 0;
+    });
+    std::string problem;
+    EXPECT_TRUE(beside.Apply(problem)) << problem;
+    FileHelper::SetStepHookForTests(nullptr);
+    ASSERT_TRUE(met);
+    // The beside write put back what it had read.
+    EXPECT_EQ(ReadIniString("Network", "MasterMode", "", file), "0");
+    IniEdits later = underWay->Later();
+    underWay.reset();
+    EXPECT_TRUE(later.Apply(problem)) << problem;
+    EXPECT_EQ(ReadFile("settings.ini"),
+              "[General]\r\nNumberSplits=12\r\n[Network]\r\nMasterMode=2\r\nSlaveConnectionPort=8700\r\n");
+    // Once it is over, nothing more is kept.
+    EXPECT_TRUE(WriteIniString("Network", "MasterMode", "1", file));
+    EXPECT_TRUE(later.Apply(problem));
+    EXPECT_EQ(ReadIniString("Network", "MasterMode", "", file), "2");
 }
 
 // Documents read beside the playout thread stand for their files while taken in: reads, a
