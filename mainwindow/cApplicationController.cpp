@@ -13,6 +13,7 @@
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "hardware/Hardware3_FN.h"
+#include "mainwindow/SettingsApplyRead.h"
 #include "mainwindow/cMainWindow.h"
 #include "mainwindow/cMenuCommands.h"
 #include "mainwindow/cStartupBreakReport.h"
@@ -20,6 +21,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
 #include "platform/NestedEventLoops.h"
 #include "playout/Playout.h"
@@ -305,6 +307,7 @@ bool cApplicationController::SomethingOnAir() const {
 }
 
 void cApplicationController::ApplyWaitingSettings() {
+    TakeInSettingsRead();
     // Reloading the profile replaces every split: never inside a nested loop, below which any
     // handler (a box, a wait, a menu) may hold one of them; and a dialog open meanwhile (a
     // split's settings, the break editor) may hold one too: the reload waits until none is
@@ -314,10 +317,8 @@ void cApplicationController::ApplyWaitingSettings() {
     if (m_settingsWaiting && NestedEventLoops::Depth() == 0 && !SomethingOnAir() &&
         !m_parts.Window->ModalWindowOpen()) {
         Trace("LoadSettings: nothing is playing any more, applying the settings that waited for it");
+        m_readForWaiting = true;
         LoadSettings();
-        if (WaitingSettingsApplied) {
-            WaitingSettingsApplied();
-        }
     }
     for (int16_t i = 1; m_splits != nullptr && i <= m_splits->NumberSplits(); ++i) {
         if (cSplit* split = m_splits->Split(i)) {
@@ -330,6 +331,7 @@ bool cApplicationController::LoadSettings() {
     m_parts.KeepAwake->KeepAwake();
     if (SomethingOnAir()) {
         m_settingsWaiting = true;
+        m_readForWaiting = false;
         Trace("LoadSettings: a break or split group is playing, the settings wait for its end");
         // The operator has just confirmed the dialog. The box's own loop keeps the break
         // playing; the settings are applied by the first tick after it has ended and the box
@@ -339,6 +341,77 @@ bool cApplicationController::LoadSettings() {
         return true;
     }
     m_settingsWaiting = false;
+    if (!m_running) {
+        m_readForWaiting = false;
+        return ApplySettings(nullptr);
+    }
+    StartSettingsRead();
+    return true;
+}
+
+void cApplicationController::StartSettingsRead() {
+    if (m_splits == nullptr || m_settings == nullptr) {
+        return;
+    }
+    // A read under way is of files as they stood before these settings: its result is let go
+    // when it comes (not withdrawn, which would wait for it here where it runs).
+    const uint64_t number = ++m_settingsReads;
+    m_settingsRead.reset();
+    Trace("LoadSettings: reading the settings' files beside the playout thread");
+    SettingsApplyRead::Request request = SettingsApplyRead::Ask(
+        m_settings->NumberSplits(), m_splits->NumberSplits(), DateTimeHelper::NowSD().Day);
+    const std::weak_ptr<const void> alive = m_lifetime;
+    m_settingsJob = BackgroundJobs::Start([this, alive, number, request]() mutable -> BackgroundJobs::TakeIn {
+        auto read = std::make_shared<SettingsApplyRead>(SettingsApplyRead::Run(std::move(request)));
+        return [this, alive, number, read] {
+            if (alive.expired() || number != m_settingsReads) {
+                return;
+            }
+            m_settingsJob.reset();
+            m_settingsRead = read;
+            TakeInSettingsRead();
+        };
+    });
+}
+
+bool cApplicationController::SplitLogWorkPending() const {
+    for (int16_t i = 1; m_splits != nullptr && i <= m_splits->NumberSplits(); ++i) {
+        const cSplit* split = m_splits->Split(i);
+        if (split != nullptr && split->LogReadPending()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cApplicationController::TakeInSettingsRead() {
+    if (m_settingsRead == nullptr || m_shutDown) {
+        return false;
+    }
+    // As the settings that wait for a break's end (ApplyWaitingSettings), and besides while a
+    // split's own log work is under way beside: opening the split's log lets that work go and
+    // waits for it where it runs. The first tick that finds none of them takes the read in.
+    if (NestedEventLoops::Depth() != 0 || SomethingOnAir() || m_parts.Window->ModalWindowOpen() ||
+        SplitLogWorkPending()) {
+        return false;
+    }
+    const std::shared_ptr<SettingsApplyRead> read = std::move(m_settingsRead);
+    m_settingsRead.reset();
+    Trace("LoadSettings: applying the settings read beside the playout thread");
+    ApplySettings(read.get());
+    if (m_readForWaiting) {
+        m_readForWaiting = false;
+        if (WaitingSettingsApplied) {
+            WaitingSettingsApplied();
+        }
+    }
+    if (SettingsTakenIn) {
+        SettingsTakenIn();
+    }
+    return true;
+}
+
+bool cApplicationController::ApplySettings(SettingsApplyRead* read) {
     if (SettingsApplied) {
         SettingsApplied();
     }
@@ -346,6 +419,12 @@ bool cApplicationController::LoadSettings() {
     if (m_splits == nullptr || m_settings == nullptr) {
         return false;
     }
+    // The files read beside stand for themselves while the profile loads; a file written here
+    // since it was read is read again.
+    const IniRegistryHelper::IniReadsTakenIn takenIn(
+        read != nullptr ? read->TakeDocuments() : std::vector<IniRegistryHelper::IniRead>());
+    // The break the station stands on, before the logs open anew: the apply keeps it.
+    const SDate stoodOn = m_splits->GetCurrentBreakDate();
     // Reloading the profile releases the splits above the configured number: their windows,
     // which hold on to those splits, are unloaded first.
     for (int16_t i = 12; i > m_settings->NumberSplits() && i >= 1; --i) {
@@ -355,6 +434,13 @@ bool cApplicationController::LoadSettings() {
     }
     if (!m_splits->LoadProfile(ProfileName, m_settings.get())) {
         return false;
+    }
+    for (int16_t i = 1; read != nullptr && i <= m_splits->NumberSplits(); ++i) {
+        cSplit* split = m_splits->Split(i);
+        std::optional<SplitSettingsRead> splitRead = read->TakeSplit(i);
+        if (split != nullptr && splitRead) {
+            split->TakeInSettingsRead(std::move(*splitRead));
+        }
     }
     m_parts.Window->UpdateCartGroupTabs();
     m_parts.Window->UpdateLoggingCaption();
@@ -408,8 +494,17 @@ bool cApplicationController::LoadSettings() {
     }
     if (LogFeature) {
         // The start-up's first cue looks from the program's start: a break that fell due
-        // while it started is late, not passed over. Every later cue looks from now.
-        CueFirstBreak(m_firstCueMade || m_started.Day <= 0 ? DateTimeHelper::NowSD() : m_started);
+        // while it started is late, not passed over. A later apply keeps the station on the
+        // break it stood on where that has not begun (its time may have come while the apply's
+        // files were read); else it looks from now.
+        SDate from = DateTimeHelper::NowSD();
+        if (!m_firstCueMade && m_started.Day > 0) {
+            from = m_started;
+        } else if (m_firstCueMade && stoodOn.Day > 0 && stoodOn.Seconds >= 0 &&
+                   DateTimeHelper::IsEarlier(stoodOn, from) && !m_splits->HasAired(stoodOn)) {
+            from = stoodOn;
+        }
+        CueFirstBreak(from);
         m_firstCueMade = true;
     }
 

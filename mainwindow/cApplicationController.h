@@ -8,6 +8,7 @@
 #include "mainwindow/IMainWindowShell.h"
 #include "mainwindow/IProgramParts.h"
 #include "mainwindow/ISplitWindowFactory.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/SDate.h"
 
 #include <array>
@@ -23,6 +24,7 @@ class cSplits;
 class IHardware3Callback;
 class INetworkControl;
 class ISplashServices;
+class SettingsApplyRead;
 
 // Where one split window goes: twips within the tiling area.
 struct SplitTile {
@@ -89,16 +91,24 @@ public:
     // The shut-down; runs once, later calls do nothing.
     void MDIForm_Unload();
     // Applies the settings: the profile into the coordinator, the links, the split windows
-    // and their menu items, today's logs, the first cue and the feature parts. False when the
-    // profile cannot be loaded, with nothing after that done.
+    // and their menu items, today's logs, the cue of the break the station stands on (the
+    // start-up's first cue) and the feature parts. False when the profile cannot be loaded, with
+    // nothing after that done.
     // While a break is on air (a log player locked, playing or paused, or the coordinator's
     // break play running) nothing is applied: reloading the profile closes every split's
     // players and reopening the links drops the master's, so the break would stop mid-advert
     // and its remaining items would be neither played nor recorded. The operator is told,
     // and the settings are applied by the first timer tick after the break has ended (True).
+    // Once the program runs, the files the apply reads (every split's settings file and day log,
+    // the registry of the audio profiles, the split groups' files) are read beside the playout
+    // thread, and the apply takes the reads in whole between breaks (True at once): a break
+    // due meanwhile airs at its time from the settings in force. At the start-up they are read
+    // here, as the start needs the result at once.
     bool LoadSettings();
     // True while confirmed settings wait for the break on air to end.
     bool SettingsWaiting() const { return m_settingsWaiting; }
+    // True from the start of an apply's reads beside the playout thread until it is applied.
+    bool SettingsReadPending() const { return m_settingsJob != nullptr || m_settingsRead != nullptr; }
     // Tiles the split windows over the tiling area.
     void MDIForm_Resize();
 
@@ -120,6 +130,8 @@ public:
     std::function<void()> SettingsApplied;
     // Told when settings that waited for a break to end have been applied.
     std::function<void()> WaitingSettingsApplied;
+    // Told when settings whose files were read beside the playout thread have been applied.
+    std::function<void()> SettingsTakenIn;
 
     // ---- State ----
 
@@ -128,7 +140,6 @@ public:
     // The window of split Index (1..12), null where there is none.
     ISplitWindow* SplitWindow(int16_t Index) const;
     cSettings* SettingsStore() const { return m_settings.get(); }
-
 
 private:
     // The early end of the start-up: the splash goes, then the shut-down runs.
@@ -139,9 +150,18 @@ private:
     void CueFirstBreak(const SDate& from);
     // A break or a split group is on air on some split (see LoadSettings).
     bool SomethingOnAir() const;
-    // The timer's first step: settings that waited are applied once nothing is on air, the
-    // general ones and each split's.
+    // The timer's first step: settings read beside are taken in, and settings that waited are
+    // applied once nothing is on air, the general ones and each split's.
     void ApplyWaitingSettings();
+    // Starts the reads of an apply beside the playout thread; reads under way for an earlier
+    // apply are let go.
+    void StartSettingsRead();
+    // Applies the settings read beside when nothing stands in the way; True when it did.
+    bool TakeInSettingsRead();
+    // Some split's own log work is under way beside the playout thread or waits to be taken in.
+    bool SplitLogWorkPending() const;
+    // The apply's steps; read holds the files read beside (null: they are read here).
+    bool ApplySettings(SettingsApplyRead* read);
     void CloseSplitWindow(int16_t Index);
 
     ApplicationParts m_parts;
@@ -156,6 +176,14 @@ private:
     bool m_running = false;
     bool m_shutDown = false;
     bool m_settingsWaiting = false;
+    // The apply's reads under way beside the playout thread (numbered: only the last is taken
+    // in), and their result waiting to be taken in; whether they were for settings that waited.
+    BackgroundJobs::Handle m_settingsJob;
+    uint64_t m_settingsReads = 0;
+    std::shared_ptr<SettingsApplyRead> m_settingsRead;
+    bool m_readForWaiting = false;
+    // Tells the worker's take-ins whether the controller still stands.
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     // When the program started. A break due between then and the start-up's first cue is a
     // late break like any other: that cue looks from here, not from the time it is made.
     SDate m_started{0, -1.0f};
