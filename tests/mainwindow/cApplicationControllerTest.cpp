@@ -1648,6 +1648,8 @@ TEST_F(ApplicationControllerTest, SettingsThatWaitedAreNotAppliedUnderAnOpenDial
 TEST_F(ApplicationControllerTest, TheApplysFilesAreReadBesideAndTakenInWholeBetweenBreaks) {
     BuildStation(3);
     ASSERT_TRUE(Start());
+    const auto records = std::make_shared<RecordingPlayLogWriter>();
+    PlayoutSystem->PlayLog()->SetWriter(records);
     Journal netJournal;
     FakeMainWindowNetwork net(netJournal);
     cMainWindow main;
@@ -1685,6 +1687,12 @@ TEST_F(ApplicationControllerTest, TheApplysFilesAreReadBesideAndTakenInWholeBetw
         TickTenth(Timer);
     }
     ASSERT_FALSE(Splits->LogRunning());
+    // The break played whole: every item of it on every split has its play record.
+    std::size_t items = 0;
+    for (int16_t n = 1; n <= 3; ++n) {
+        items += Station.SplitBreaks[static_cast<std::size_t>(n - 1)].front().Carts.size();
+    }
+    EXPECT_EQ(records->Records.size(), items);
     TickTenth(Timer);
     EXPECT_FALSE(Controller->SettingsReadPending());
     EXPECT_EQ(Starting("Network LoadSettings").size(), 1u);
