@@ -24,9 +24,11 @@
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
 #include "platform/NestedEventLoops.h"
+#include "platform/NextTurnTimer.h"
 #include "playout/Playout.h"
 #include "split/cSplit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,6 +39,10 @@ constexpr int32_t kPlayoutDataFolder = 4;
 constexpr int32_t kAppLogFlags = Tools45_Common::AppLogDaily + Tools45_Common::AppLogComputerName;
 // Split windows stand this far apart, on the right and below each.
 constexpr int32_t kTileGap = 15;
+// Settings read beside are not taken in this close to the time of the break the station stands
+// on, either side of it: the apply's own steps would hold the break's start. The break plays
+// from the settings in force, and the apply follows it.
+constexpr double kApplyClearOfBreakSeconds = 2.0;
 
 void Trace(const std::string& text) {
     twGeneral::DebugLog(text, -1, 0);
@@ -58,7 +64,8 @@ int32_t RoundHalfEven(double value) {
 
 } // namespace
 
-cApplicationController::cApplicationController(const ApplicationParts& parts) : m_parts(parts) {}
+cApplicationController::cApplicationController(const ApplicationParts& parts)
+    : m_parts(parts), m_logViewTurn(std::make_unique<NextTurnTimer>([this] { ReleaseNextLogView(); })) {}
 
 cApplicationController::~cApplicationController() {
     MDIForm_Unload();
@@ -156,6 +163,9 @@ bool cApplicationController::MDIForm_Load() {
 
     Trace("Pre-Display main window");
     m_parts.PeriodicTimer->Start(PeriodicIntervalMs, [this] {
+        if (m_applying) {
+            return;
+        }
         ApplyWaitingSettings();
         if (PeriodicTick) {
             PeriodicTick();
@@ -210,6 +220,7 @@ bool cApplicationController::MDIForm_QueryUnload(int16_t UnloadMode) {
 
 void cApplicationController::CloseSplitWindow(int16_t Index) {
     const auto slot = static_cast<std::size_t>(Index);
+    m_logViewHeld[slot] = false;
     SplitDisplays[slot] = nullptr;
     if (m_parts.MainWindow != nullptr) {
         m_parts.MainWindow->SplitWindows[slot] = nullptr;
@@ -384,6 +395,17 @@ bool cApplicationController::SplitLogWorkPending() const {
     return false;
 }
 
+bool cApplicationController::BreakFallsDueNow() const {
+    if (m_splits == nullptr || !LogFeature) {
+        return false;
+    }
+    const SDate current = m_splits->GetCurrentBreakDate();
+    if (current.Day <= 0 || current.Seconds < 0) {
+        return false;
+    }
+    return std::fabs(DateTimeHelper::SecondsSince(current)) < kApplyClearOfBreakSeconds;
+}
+
 bool cApplicationController::TakeInSettingsRead() {
     if (m_settingsRead == nullptr || m_shutDown) {
         return false;
@@ -392,7 +414,7 @@ bool cApplicationController::TakeInSettingsRead() {
     // split's own log work is under way beside: opening the split's log lets that work go and
     // waits for it where it runs. The first tick that finds none of them takes the read in.
     if (NestedEventLoops::Depth() != 0 || SomethingOnAir() || m_parts.Window->ModalWindowOpen() ||
-        SplitLogWorkPending()) {
+        SplitLogWorkPending() || BreakFallsDueNow()) {
         return false;
     }
     const std::shared_ptr<SettingsApplyRead> read = std::move(m_settingsRead);
@@ -411,14 +433,59 @@ bool cApplicationController::TakeInSettingsRead() {
     return true;
 }
 
+void cApplicationController::HoldLogView(int16_t Index) {
+    const auto slot = static_cast<std::size_t>(Index);
+    if (m_splitWindows[slot] != nullptr && !m_logViewHeld[slot]) {
+        m_splitWindows[slot]->HoldLogView(true);
+        m_logViewHeld[slot] = true;
+    }
+}
+
+void cApplicationController::ReleaseNextLogView() {
+    for (std::size_t slot = 1; slot < m_logViewHeld.size(); ++slot) {
+        if (!m_logViewHeld[slot]) {
+            continue;
+        }
+        m_logViewHeld[slot] = false;
+        if (m_splitWindows[slot] != nullptr) {
+            m_splitWindows[slot]->HoldLogView(false);
+            break;
+        }
+    }
+    if (std::find(m_logViewHeld.begin(), m_logViewHeld.end(), true) != m_logViewHeld.end()) {
+        m_logViewTurn->Schedule();
+    }
+}
+
 bool cApplicationController::ApplySettings(SettingsApplyRead* read) {
     if (SettingsApplied) {
         SettingsApplied();
     }
-
     if (m_splits == nullptr || m_settings == nullptr) {
         return false;
     }
+    // Every split's settings, players and breaks change in turn in the steps: the log views
+    // draw once, after; and a tick that comes in a nested loop below the steps waits for the
+    // next.
+    for (int16_t i = 1; i <= 12; ++i) {
+        HoldLogView(i);
+    }
+    const bool wasApplying = m_applying;
+    m_applying = true;
+    const bool applied = ApplySteps(read);
+    m_applying = wasApplying;
+    if (read != nullptr) {
+        m_logViewTurn->Schedule();
+    } else {
+        while (std::find(m_logViewHeld.begin(), m_logViewHeld.end(), true) != m_logViewHeld.end()) {
+            ReleaseNextLogView();
+        }
+        m_logViewTurn->Cancel();
+    }
+    return applied;
+}
+
+bool cApplicationController::ApplySteps(SettingsApplyRead* read) {
     // The files read beside stand for themselves while the profile loads; a file written here
     // since it was read is read again.
     const IniRegistryHelper::IniReadsTakenIn takenIn(
@@ -460,6 +527,7 @@ bool cApplicationController::ApplySettings(SettingsApplyRead* read) {
                 if (m_parts.MainWindow != nullptr) {
                     m_parts.MainWindow->SplitWindows[slot] = m_splitWindows[slot]->Controls();
                 }
+                HoldLogView(i);
                 m_splitWindows[slot]->SetSplit(m_splits->Split(i));
             }
         } else {

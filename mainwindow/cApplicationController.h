@@ -24,6 +24,7 @@ class cSplits;
 class IHardware3Callback;
 class INetworkControl;
 class ISplashServices;
+class NextTurnTimer;
 class SettingsApplyRead;
 
 // Where one split window goes: twips within the tiling area.
@@ -156,12 +157,23 @@ private:
     // Starts the reads of an apply beside the playout thread; reads under way for an earlier
     // apply are let go.
     void StartSettingsRead();
-    // Applies the settings read beside when nothing stands in the way; True when it did.
+    // Applies the settings read beside when nothing stands in the way (as for settings that
+    // wait for a break, and besides no split's own log work under way and no break about to
+    // start); True when it did.
     bool TakeInSettingsRead();
     // Some split's own log work is under way beside the playout thread or waits to be taken in.
     bool SplitLogWorkPending() const;
-    // The apply's steps; read holds the files read beside (null: they are read here).
+    // The break the station stands on is within moments of its time, before or after it.
+    bool BreakFallsDueNow() const;
+    // The apply, its log views held meanwhile; read holds the files read beside (null: they
+    // are read here).
     bool ApplySettings(SettingsApplyRead* read);
+    bool ApplySteps(SettingsApplyRead* read);
+    // The split window's log view held while the settings are applied; the holds end one a
+    // turn of the event loop after an apply beside, so that the views' draws, each of every
+    // split's log, hold the playout thread no longer than one view's draw at a time.
+    void HoldLogView(int16_t Index);
+    void ReleaseNextLogView();
     void CloseSplitWindow(int16_t Index);
 
     ApplicationParts m_parts;
@@ -182,6 +194,12 @@ private:
     uint64_t m_settingsReads = 0;
     std::shared_ptr<SettingsApplyRead> m_settingsRead;
     bool m_readForWaiting = false;
+    std::array<bool, 13> m_logViewHeld{};
+    std::unique_ptr<NextTurnTimer> m_logViewTurn;
+    // The apply's steps are under way: a tick of the timer that comes in a nested loop below
+    // them (the players' last reports waited for as they are replaced) finds the splits half
+    // reloaded, and waits for the next.
+    bool m_applying = false;
     // Tells the worker's take-ins whether the controller still stands.
     std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     // When the program started. A break due between then and the start-up's first cue is a

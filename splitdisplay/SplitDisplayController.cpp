@@ -237,7 +237,23 @@ void SplitDisplayController::pnlFutureLogStatus_Click() {
     }
 }
 
+void SplitDisplayController::HoldLogView(bool held) {
+    m_logViewHeld = held;
+    if (held || !m_drawHeld) {
+        return;
+    }
+    m_drawHeld = false;
+    const bool jump = m_jumpHeld;
+    m_jumpHeld = false;
+    UpdateLogDisplay(jump);
+}
+
 void SplitDisplayController::UpdateLogDisplay(bool jumpToCurrentBreak) {
+    if (m_logViewHeld) {
+        m_drawHeld = true;
+        m_jumpHeld = m_jumpHeld || jumpToCurrentBreak;
+        return;
+    }
     DrawLog(jumpToCurrentBreak);
     if (m_split == nullptr) {
         return;

@@ -44,6 +44,8 @@
 #include "support/fakes/FakeNetworkControl.h"
 #include "support/fakes/FakeSettingsDialogs.h"
 
+#include <QCoreApplication>
+
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/file.h>
@@ -131,12 +133,20 @@ public:
         Note(split != nullptr ? "SetSplit " + split->SplitName : "SetSplit none");
     }
     void UpdateLogDisplay(bool jump) override { Note(jump ? "UpdateLogDisplay jump" : "UpdateLogDisplay"); }
+    void HoldLogView(bool held) override {
+        Held = held;
+        Releases += held ? 0 : 1;
+    }
     void Move(int32_t left, int32_t top, int32_t width, int32_t height) override {
         Note("Move " + Number(left) + "," + Number(top) + "," + Number(width) + "," + Number(height));
     }
     void Show() override { Note("Show"); }
     ISplitDisplayServices* Services() override { return nullptr; }
     ISplitWindowControls* Controls() override { return nullptr; }
+
+    // The log view held, and how many times a hold of it ended.
+    bool Held = false;
+    int Releases = 0;
 
 private:
     void Note(const std::string& text) { m_journal.push_back("Split" + Number(m_number) + " " + text); }
@@ -1704,10 +1714,10 @@ TEST_F(ApplicationControllerTest, TheApplysFilesAreReadBesideAndTakenInWholeBetw
         << "a day log was read on the playout thread";
 }
 
-// The break the station stands on falls due while the apply's files are read: taken in after
-// its time but before the automation's tick started it, the apply keeps the station on it, and
-// it airs then, once, rather than being passed over for the next.
-TEST_F(ApplicationControllerTest, ABreakDueWhileTheApplysFilesAreReadAirsOnceFromItsTime) {
+// The break the station stands on falls due while the apply's files are read: what was read
+// waits while the break is moments from its time or plays, so the break airs at its time from
+// the settings in force, once and whole, and the apply follows it.
+TEST_F(ApplicationControllerTest, ABreakDueWhileTheApplysFilesAreReadAirsAtItsTimeAndTheApplyFollows) {
     BuildStation(2);
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Settings->AutoPlayLogItems);
@@ -1724,29 +1734,92 @@ TEST_F(ApplicationControllerTest, ABreakDueWhileTheApplysFilesAreReadAirsOnceFro
         TickTenth(Timer);
     }
     ASSERT_FALSE(Splits->LogRunning());
+    Log.clear();
 
     BackgroundJobs::HoldForTests(true);
     ASSERT_TRUE(Controller->LoadSettings());
+    // Read a second later, after the break's time, before the automation's tick started it.
     Clock::Advance(1.05);
     BackgroundJobs::FinishAll();
-    EXPECT_FALSE(Controller->SettingsReadPending());
-    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), first))
-        << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+    EXPECT_TRUE(Controller->SettingsReadPending());
+    EXPECT_FALSE(Journaled("Network LoadSettings"));
     TickTenth(Timer);
     ASSERT_TRUE(Splits->LogRunning());
     EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), first));
     EXPECT_LE(DateTimeHelper::SecondsSince(first), 0.2);
     for (int step = 0; step < 600 && Splits->LogRunning(); ++step) {
+        ASSERT_FALSE(Journaled("Network LoadSettings")) << "applied while the break played";
         TickTenth(Timer);
     }
+    TickTenth(Timer);
+    EXPECT_EQ(Starting("Network LoadSettings").size(), 1u);
+    // Whole, once; and the station has moved on from it.
     std::size_t items = 0;
     for (int16_t n = 1; n <= 2; ++n) {
         items += Station.SplitBreaks[static_cast<std::size_t>(n - 1)].front().Carts.size();
     }
-    // Whole, once; and the station has moved on from it.
     EXPECT_EQ(records->Records.size(), items);
     EXPECT_FALSE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), first));
     EXPECT_TRUE(Splits->HasAired(first));
+}
+
+// Without automatic play the station waits on a break past its time for the operator to play
+// it: settings applied meanwhile leave it standing there, not passed over for the next.
+TEST_F(ApplicationControllerTest, SettingsAppliedKeepTheStationOnABreakThatWaitsPastItsTime) {
+    BuildStation(2);
+    ASSERT_TRUE(Start());
+    Settings->AutoPlayLogItems = false;
+    Settings->DropLateLogItems = 0;
+    Journal netJournal;
+    FakeMainWindowNetwork net(netJournal);
+    cMainWindow main;
+    cAutomationLoop automation(*Settings, *Splits, main, net);
+    Controller->PeriodicTick = [&automation] { automation.tmrPeriodic_Timer(); };
+    const SDate first = Splits->GetCurrentBreakDate();
+    while (DateTimeHelper::SecondsSince(first) < 10.0) {
+        TickTenth(Timer);
+    }
+    ASSERT_FALSE(Splits->LogRunning());
+    ASSERT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), first));
+
+    ASSERT_TRUE(Controller->LoadSettings());
+    BackgroundJobs::FinishAll();
+    EXPECT_FALSE(Controller->SettingsReadPending());
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), first))
+        << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+    EXPECT_FALSE(Splits->HasAired(first));
+}
+
+// The split windows' log views are held while the settings are applied, and drawn again one a
+// turn of the event loop after: never every view's draw in the apply's turn.
+TEST_F(ApplicationControllerTest, TheLogViewsAreHeldThroughTheApplyAndDrawnOneATurnAfter) {
+    BuildStation(3);
+    ASSERT_TRUE(Start());
+    const auto window = [this](int16_t n) {
+        return dynamic_cast<FakeControllerSplitWindow*>(Controller->SplitWindow(n));
+    };
+    for (int16_t n = 1; n <= 3; ++n) {
+        ASSERT_NE(window(n), nullptr);
+        // The start-up draws its views before it ends.
+        EXPECT_FALSE(window(n)->Held) << n;
+        EXPECT_EQ(window(n)->Releases, 1) << n;
+    }
+    ASSERT_TRUE(Controller->LoadSettings());
+    BackgroundJobs::FinishAll();
+    ASSERT_FALSE(Controller->SettingsReadPending());
+    for (int16_t n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(window(n)->Held) << n;
+    }
+    std::vector<int> heldAfterTurns;
+    for (int turn = 0; turn < 4; ++turn) {
+        QCoreApplication::processEvents();
+        int held = 0;
+        for (int16_t n = 1; n <= 3; ++n) {
+            held += window(n)->Held ? 1 : 0;
+        }
+        heldAfterTurns.push_back(held);
+    }
+    EXPECT_EQ(heldAfterTurns, (std::vector<int>{2, 1, 0, 0}));
 }
 
 // Applies asked for one after another before the first's files were read apply once, with the
