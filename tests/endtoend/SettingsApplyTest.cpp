@@ -120,6 +120,7 @@ TEST_F(SettingsApplyTest, OkJustBeforeABreakLeavesItOnTimeOnEverySplit) {
     options.Splits = kTwelveSplits;
     options.MasterMode = 0;
     options.SlavePort = SocketTest::FreePort();
+    options.WavFolder = Path("wav");
     std::string error;
     ASSERT_TRUE(BuildMinuteStation(options, 1, m_station, error)) << error;
     ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0,
