@@ -163,7 +163,10 @@ bool cApplicationController::MDIForm_Load() {
 
     Trace("Pre-Display main window");
     m_parts.PeriodicTimer->Start(PeriodicIntervalMs, [this] {
-        if (m_applying) {
+        // A tick in the apply's own waits (the players' last reports as they are replaced) finds
+        // the splits half reloaded: it waits for the next, a moment later. Under a dialog the
+        // apply opened for the operator (a new split's settings) the automation goes on.
+        if (m_applying && !m_parts.Window->ModalWindowOpen()) {
             return;
         }
         ApplyWaitingSettings();

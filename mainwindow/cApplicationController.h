@@ -198,7 +198,7 @@ private:
     std::unique_ptr<NextTurnTimer> m_logViewTurn;
     // The apply's steps are under way: a tick of the timer that comes in a nested loop below
     // them (the players' last reports waited for as they are replaced) finds the splits half
-    // reloaded, and waits for the next.
+    // reloaded, and waits for the next (not under a dialog the apply opened).
     bool m_applying = false;
     // Tells the worker's take-ins whether the controller still stands.
     std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
