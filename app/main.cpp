@@ -510,16 +510,10 @@ int main(int argc, char** argv) {
         }
     };
     window.SetMenuCommands(&menu);
-    // Settings changed from the menu may add or remove splits: the terminal is told how many
-    // windows there are now.
-    menu.LoadSettings = [load = menu.LoadSettings] {
-        if (load) {
-            load();
-        }
-        SayWindowCount();
-    };
-    // Settings confirmed during a break are applied once it has ended.
-    controller.WaitingSettingsApplied = [] { SayWindowCount(); };
+    // Settings changed from the menu may add or remove splits: once they are applied (their
+    // files read beside the playout thread; confirmed during a break, once it has ended), the
+    // terminal is told how many windows there are now.
+    controller.SettingsTakenIn = [] { SayWindowCount(); };
 
     // The start-up waits with events handled (the splash, the links opening): a stop signal
     // then is held until the start-up is over, so that the shut-down never runs inside it.

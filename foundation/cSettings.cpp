@@ -5,6 +5,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ISettingsDialogs.h"
 #include "foundation/twGeneral.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
@@ -96,6 +97,23 @@ public:
 private:
     std::string m_file;
 };
+
+// Makes the folder of the gathered edits and the edits; touches nothing but the files, so it runs
+// beside the playout thread as well as on it. False with the folder or the file and the reason.
+bool WriteGathered(const IniEdits& edits, std::string& problem) {
+    const std::string folder = FileHelper::FolderOf(edits.File());
+    if (!FileHelper::CreateFolderPath(folder)) {
+        problem = "Cannot create the folder \"" + folder + "\"";
+        return false;
+    }
+    if (edits.Apply(problem)) {
+        return true;
+    }
+    if (problem.empty()) {
+        problem = "Cannot write \"" + edits.File() + "\"";
+    }
+    return false;
+}
 
 // Writes into one INI file that remember whether every one of them succeeded.
 class Writer {
@@ -257,98 +275,190 @@ bool cSettings::ChooseDatabase() {
     return !Lumora5Database.empty();
 }
 
-bool cSettings::WriteSettings() {
-    IniFileGeneral = FileHelper::JoinPath(ToolDataFolder, "Settings.ini");
-    m_lastWriteProblem.clear();
-    if (!FileHelper::CreateFolderPath(FileHelper::FolderOf(IniFileGeneral))) {
-        m_lastWriteProblem = "Cannot create the folder \"" + FileHelper::FolderOf(IniFileGeneral) + "\"";
-        twGeneral::DebugLog("WriteSettings: " + m_lastWriteProblem, 5, 0);
-        return false;
-    }
+bool cSettings::GatherSettings(IniEdits& edits, bool& networkGathered) {
     // The general and the network settings share the file: one replacement holds both, so a
     // failure leaves the old file whole, never the general keys new and the network's old.
-    IniRegistryHelper::IniBatch whole(IniFileGeneral);
-    bool written = true;
-    {
-        IniRegistryHelper::IniBatch batch(IniFileGeneral);
-        Writer ini(IniFileGeneral);
-        ini.Always("General", "AppLogFilesLocal", Flag(AppLogFilesLocal));
-        ini.Always("General", "NumberSplits", GeneralHelper::LongToText(m_numberSplits));
-        ini.UnlessDefault("General", "TimeStretchAdjustMS", GeneralHelper::LongToText(TimeStretchAdjustMS),
-                          "0");
-        ini.UnlessDefault("General", "TimeStretchMaxPercentage",
-                          GeneralHelper::LongToText(TimeStretchMaxPercentage), "10");
-        if (LogFeature) {
-            ini.UnlessDefault("LogFiles", "CheckMode", GeneralHelper::LongToText(LogFilesCheckMode), "1");
-            ini.UnlessDefault("LogFiles", "CheckInterval", FloatText(LogFilesCheckInterval), "20");
-            ini.UnlessDefault("LogFiles", "ResyncMode", GeneralHelper::LongToText(LogResyncMode), "0");
-            ini.UnlessDefault("LogFiles", "ResyncInterval", FloatText(LogReSyncInterval), "300");
-            ini.Always("LogFiles", "RecInDestDirectory",
-                       GeneralHelper::LongToText(LogFilesRecInDestDirectory));
-            ini.UnlessDefault("LogFiles", "RecAudioStartRef", twGeneral::TrimBlanks(LogFilesRecAudioStartRef),
-                              "");
-            ini.UnlessDefault("LogFiles", "RecAudioEndRef", twGeneral::TrimBlanks(LogFilesRecAudioEndRef),
-                              "");
-            ini.Always("General", "DropLateLogItems", GeneralHelper::LongToText(DropLateLogItems));
-            ini.Always("General", "AutoPlayLogItems", Flag(AutoPlayLogItems));
-            ini.Always("General", "CueLogItemsImmediately", Flag(CueLogItemsImmediately));
-            ini.Always("General", "IgnorePlayLogIfAlreadyPlaying", Flag(IgnorePlayLogIfAlreadyPlaying));
-            ini.Always("General", "LogWhenController", Flag(LogWhenController));
-            ini.UnlessDefault("General", "TimeStretchLogItems", Flag(TimeStretchLogItems), "0");
-            ini.UnlessDefault("Display", "LogUseLargeFont", Flag(DisplayLogUseLargeFont), "0");
-            ini.Always("General", "LogWarningDays", m_logWarningDays);
-        }
-        if (SplitGroupsFeature) {
-            ini.Always("General", "ShowCartGroups", Flag(DisplayCartGroupsAtStartup));
-            ini.UnlessDefault("General", "TimeStretchCartGroups", Flag(TimeStretchCartGroups), "0");
-        }
-        if (LogFeature && SplitGroupsFeature) {
-            ini.Always("General", "LogCartGroupPlays", Flag(LogCartGroupPlays));
-        }
-        ini.UnlessDefault("Audio", "BreakLengthMismatchThreshold",
-                          GeneralHelper::SingleToText(BreakLengthMismatchThreshold), "0.5");
-        ini.UnlessDefault("Audio", "AudioLengthMismatchThreshold",
-                          GeneralHelper::SingleToText(AudioLengthMismatchThreshold), "0.5");
-        ini.UnlessDefault("Audio", "DisplayErrors", Flag(AudioDisplayErrors), "1");
-        ini.Always("General", "SourceLine", GeneralHelper::LongToText(SourceLine));
-        if (LogFeature) {
-            ini.Always("General", "SourceMuteDuringLogPlay", Flag(SourceMuteDuringLogPlay));
-        }
-        written = batch.Commit() && ini.Written();
+    IniRegistryHelper::IniGathering gathering(IniFileGeneral);
+    Writer ini(IniFileGeneral);
+    ini.Always("General", "AppLogFilesLocal", Flag(AppLogFilesLocal));
+    ini.Always("General", "NumberSplits", GeneralHelper::LongToText(m_numberSplits));
+    ini.UnlessDefault("General", "TimeStretchAdjustMS", GeneralHelper::LongToText(TimeStretchAdjustMS), "0");
+    ini.UnlessDefault("General", "TimeStretchMaxPercentage",
+                      GeneralHelper::LongToText(TimeStretchMaxPercentage), "10");
+    if (LogFeature) {
+        ini.UnlessDefault("LogFiles", "CheckMode", GeneralHelper::LongToText(LogFilesCheckMode), "1");
+        ini.UnlessDefault("LogFiles", "CheckInterval", FloatText(LogFilesCheckInterval), "20");
+        ini.UnlessDefault("LogFiles", "ResyncMode", GeneralHelper::LongToText(LogResyncMode), "0");
+        ini.UnlessDefault("LogFiles", "ResyncInterval", FloatText(LogReSyncInterval), "300");
+        ini.Always("LogFiles", "RecInDestDirectory", GeneralHelper::LongToText(LogFilesRecInDestDirectory));
+        ini.UnlessDefault("LogFiles", "RecAudioStartRef", twGeneral::TrimBlanks(LogFilesRecAudioStartRef),
+                          "");
+        ini.UnlessDefault("LogFiles", "RecAudioEndRef", twGeneral::TrimBlanks(LogFilesRecAudioEndRef), "");
+        ini.Always("General", "DropLateLogItems", GeneralHelper::LongToText(DropLateLogItems));
+        ini.Always("General", "AutoPlayLogItems", Flag(AutoPlayLogItems));
+        ini.Always("General", "CueLogItemsImmediately", Flag(CueLogItemsImmediately));
+        ini.Always("General", "IgnorePlayLogIfAlreadyPlaying", Flag(IgnorePlayLogIfAlreadyPlaying));
+        ini.Always("General", "LogWhenController", Flag(LogWhenController));
+        ini.UnlessDefault("General", "TimeStretchLogItems", Flag(TimeStretchLogItems), "0");
+        ini.UnlessDefault("Display", "LogUseLargeFont", Flag(DisplayLogUseLargeFont), "0");
+        ini.Always("General", "LogWarningDays", m_logWarningDays);
     }
-    const bool networkWritten = NetworkControl != nullptr && NetworkControl->WriteSettings(ProfileName);
-    written = whole.Commit() && written;
+    if (SplitGroupsFeature) {
+        ini.Always("General", "ShowCartGroups", Flag(DisplayCartGroupsAtStartup));
+        ini.UnlessDefault("General", "TimeStretchCartGroups", Flag(TimeStretchCartGroups), "0");
+    }
+    if (LogFeature && SplitGroupsFeature) {
+        ini.Always("General", "LogCartGroupPlays", Flag(LogCartGroupPlays));
+    }
+    ini.UnlessDefault("Audio", "BreakLengthMismatchThreshold",
+                      GeneralHelper::SingleToText(BreakLengthMismatchThreshold), "0.5");
+    ini.UnlessDefault("Audio", "AudioLengthMismatchThreshold",
+                      GeneralHelper::SingleToText(AudioLengthMismatchThreshold), "0.5");
+    ini.UnlessDefault("Audio", "DisplayErrors", Flag(AudioDisplayErrors), "1");
+    ini.Always("General", "SourceLine", GeneralHelper::LongToText(SourceLine));
+    if (LogFeature) {
+        ini.Always("General", "SourceMuteDuringLogPlay", Flag(SourceMuteDuringLogPlay));
+    }
+    networkGathered = NetworkControl != nullptr && NetworkControl->WriteSettings(ProfileName);
+    edits = gathering.Take();
+    return ini.Written();
+}
+
+bool cSettings::ConcludeWrite(bool written, const std::string& problem, bool gathered, bool networkGathered) {
+    m_lastWriteProblem.clear();
     if (!written) {
-        m_lastWriteProblem = IniRegistryHelper::LastFileProblem();
-        if (m_lastWriteProblem.empty()) {
-            m_lastWriteProblem = "Cannot write \"" + IniFileGeneral + "\"";
-        }
-    } else if (!networkWritten) {
+        m_lastWriteProblem = problem;
+    } else if (!gathered) {
+        m_lastWriteProblem = "Cannot write \"" + IniFileGeneral + "\"";
+    } else if (!networkGathered) {
         m_lastWriteProblem = "The network settings could not be written to \"" + IniFileGeneral + "\"";
     }
     if (!m_lastWriteProblem.empty()) {
         twGeneral::DebugLog("WriteSettings: " + m_lastWriteProblem, 5, 0);
     }
-    return written && networkWritten;
+    return m_lastWriteProblem.empty();
+}
+
+bool cSettings::WriteSettings() {
+    IniFileGeneral = FileHelper::JoinPath(ToolDataFolder, "Settings.ini");
+    // Without the folder nothing is written, the network settings' keys neither.
+    const std::string folder = FileHelper::FolderOf(IniFileGeneral);
+    if (!FileHelper::CreateFolderPath(folder)) {
+        return ConcludeWrite(false, "Cannot create the folder \"" + folder + "\"", true, true);
+    }
+    IniEdits edits;
+    bool networkGathered = false;
+    const bool gathered = GatherSettings(edits, networkGathered);
+    std::string problem;
+    const bool written = WriteGathered(edits, problem);
+    return ConcludeWrite(written, problem, gathered, networkGathered);
+}
+
+std::string cSettings::SerialProfilePath() const {
+    return NetworkControl != nullptr
+               ? FileHelper::FolderOf(IniFileGeneral) + "/" + NetworkControl->SerialProfileName()
+               : std::string();
+}
+
+void cSettings::StartWriteSettings(std::function<void(bool written)> Done) {
+    IniFileGeneral = FileHelper::JoinPath(ToolDataFolder, "Settings.ini");
+    IniEdits edits;
+    bool networkGathered = false;
+    const bool gathered = GatherSettings(edits, networkGathered);
+    const uint64_t number = ++m_lastWriteBeside;
+    m_writesBeside[number] = std::make_unique<IniRegistryHelper::IniWriteBeside>(IniFileGeneral);
+    const std::string serialPath = SerialProfilePath();
+    std::optional<IniRegistryHelper::IniRead> serial;
+    if (!serialPath.empty()) {
+        serial = IniRegistryHelper::AskRead(serialPath);
+    }
+    const std::weak_ptr<const void> alive = m_lifetime;
+    BackgroundJobs::Start([this, alive, number, edits = std::move(edits), serial, gathered, networkGathered,
+                           Done = std::move(Done)]() mutable -> BackgroundJobs::TakeIn {
+        auto problem = std::make_shared<std::string>();
+        const bool written = WriteGathered(edits, *problem);
+        // Read after the write, as the dialog's OK reads it once the settings are saved.
+        if (serial) {
+            IniRegistryHelper::ReadBeside(*serial);
+        }
+        return [this, alive, number, written, problem, serial = std::move(serial), gathered, networkGathered,
+                Done = std::move(Done)]() mutable {
+            if (alive.expired()) {
+                return;
+            }
+            const auto underWay = m_writesBeside.find(number);
+            if (underWay != m_writesBeside.end()) {
+                IniEdits later = underWay->second->Later();
+                m_writesBeside.erase(underWay);
+                if (!later.Empty()) {
+                    WriteLaterEdits(std::move(later));
+                }
+            }
+            m_serialProfileRead = std::move(serial);
+            const bool whole = ConcludeWrite(written, *problem, gathered, networkGathered);
+            if (Done) {
+                Done(whole);
+            }
+        };
+    });
+}
+
+void cSettings::WriteLaterEdits(IniEdits&& later) {
+    const uint64_t number = ++m_lastWriteBeside;
+    m_writesBeside[number] = std::make_unique<IniRegistryHelper::IniWriteBeside>(later.File());
+    const std::weak_ptr<const void> alive = m_lifetime;
+    BackgroundJobs::Start([this, alive, number, later = std::move(later)]() -> BackgroundJobs::TakeIn {
+        auto problem = std::make_shared<std::string>();
+        const bool written = later.Apply(*problem);
+        return [this, alive, number, written, problem] {
+            if (alive.expired()) {
+                return;
+            }
+            const auto underWay = m_writesBeside.find(number);
+            if (underWay != m_writesBeside.end()) {
+                IniEdits more = underWay->second->Later();
+                m_writesBeside.erase(underWay);
+                if (!more.Empty()) {
+                    WriteLaterEdits(std::move(more));
+                }
+            }
+            if (!written) {
+                twGeneral::DebugLog(
+                    "WriteSettings: the edits made while the settings were written could not be "
+                    "made again: " +
+                        *problem,
+                    5, 0);
+            }
+        };
+    });
 }
 
 bool cSettings::DisplaySettings() {
     const bool appLogFilesLocal = AppLogFilesLocal;
     twGeneral::DebugLog("Loading Settings Window", -1, 0);
-    const auto save = [this](std::string& problem) {
-        if (WriteSettings()) {
-            return true;
-        }
-        problem = "The settings could not be saved:\n" + m_lastWriteProblem +
-                  "\n\nThe edits are kept so that you can try again or cancel them.";
-        return false;
+    m_serialProfileRead.reset();
+    const auto save = [this](ISettingsDialogs::SaveDone done) {
+        StartWriteSettings([this, done = std::move(done)](bool written) {
+            if (written) {
+                done(true, "");
+                return;
+            }
+            done(false, "The settings could not be saved:\n" + m_lastWriteProblem +
+                            "\n\nThe edits are kept so that you can try again or cancel them.");
+        });
     };
     if (SettingsDialogs == nullptr || !SettingsDialogs->ShowGeneralSettings(*this, save)) {
         return false;
     }
     if (NetworkControl != nullptr) {
-        NetworkControl->ReadSerialProfile(FileHelper::FolderOf(IniFileGeneral) + "/" +
-                                          NetworkControl->SerialProfileName());
+        // The file as the write's work read it, unless it was written here since.
+        std::vector<IniRegistryHelper::IniRead> reads;
+        if (m_serialProfileRead) {
+            reads.push_back(std::move(*m_serialProfileRead));
+            m_serialProfileRead.reset();
+        }
+        const IniRegistryHelper::IniReadsTakenIn takenIn(std::move(reads));
+        NetworkControl->ReadSerialProfile(SerialProfilePath());
     }
     if (AppLogFilesLocal != appLogFilesLocal) {
         MessageService::Show(

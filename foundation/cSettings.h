@@ -4,9 +4,13 @@
 #pragma once
 
 #include "foundation/INetworkControl.h"
+#include "platform/IniRegistryHelper.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class cSettings {
@@ -72,11 +76,18 @@ public:
     // the network settings. False when the folder cannot be made (nothing is written) or any
     // write failed; the other writes are still made.
     bool WriteSettings();
+    // The same write made beside the playout thread: the keys are gathered here, where nothing
+    // touches the disk, and written by the worker, which then reads the serial profile the
+    // settings name; Done is told from a later turn of the event loop whether they were written
+    // (LastWriteProblem says why not). Edits of Settings.ini made here meanwhile are made again
+    // after it.
+    void StartWriteSettings(std::function<void(bool written)> Done);
     // Why the last WriteSettings failed: the file and the reason.
     const std::string& LastWriteProblem() const { return m_lastWriteProblem; }
-    // Shows the general settings dialog; its OK writes the settings (a write that fails is
-    // shown and keeps the dialog open with the edits), then the serial profile is read again.
-    // True only when confirmed and written.
+    // Shows the general settings dialog; its OK writes the settings beside the playout thread
+    // (a write that fails is shown and keeps the dialog open with the edits), then the serial
+    // profile is read again, from what the write's work read of it. True only when confirmed
+    // and written.
     bool DisplaySettings();
 
     // 1..12 once read; SetNumberSplits stores the value without a range check.
@@ -96,10 +107,25 @@ public:
 
 private:
     bool ChooseDatabase();
+    // Gathers every key WriteSettings writes without touching the disk. False when a key or the
+    // network settings were refused (networkGathered tells which).
+    bool GatherSettings(IniEdits& edits, bool& networkGathered);
+    // Sets LastWriteProblem from how the write went and traces it; whether all of it was written.
+    bool ConcludeWrite(bool written, const std::string& problem, bool gathered, bool networkGathered);
+    // Edits of Settings.ini made here while a write of it beside is under way, made again beside.
+    void WriteLaterEdits(IniEdits&& later);
+    std::string SerialProfilePath() const;
 
     int16_t m_numberSplits = 0;
     std::string m_logWarningDays;
     // A failure to write back what ReadSettings chose has been shown once.
     bool m_storeProblemShown = false;
     std::string m_lastWriteProblem;
+    // The writes of Settings.ini under way beside the playout thread, by number.
+    std::map<uint64_t, std::unique_ptr<IniRegistryHelper::IniWriteBeside>> m_writesBeside;
+    uint64_t m_lastWriteBeside = 0;
+    // The serial profile as the last write beside read it after writing.
+    std::optional<IniRegistryHelper::IniRead> m_serialProfileRead;
+    // Tells the worker's take-ins whether this object still stands.
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };

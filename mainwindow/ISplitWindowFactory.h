@@ -18,6 +18,9 @@ public:
     virtual void SetSplit(cSplit* NewSplit) = 0;
     // Redraws the log view, from the current break when JumpToCurrentBreak.
     virtual void UpdateLogDisplay(bool JumpToCurrentBreak) = 0;
+    // While held the log view is not drawn; ending the hold draws it once where a draw was
+    // asked for meanwhile (from the current break where one asked for that).
+    virtual void HoldLogView(bool Held) = 0;
     // Position and size in twips within the main window's tiling area.
     virtual void Move(int32_t Left, int32_t Top, int32_t Width, int32_t Height) = 0;
     virtual void Show() = 0;

@@ -14,6 +14,7 @@
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "hardware/Hardware3_FN.h"
+#include "mainwindow/SettingsApplyRead.h"
 #include "mainwindow/cMainWindow.h"
 #include "mainwindow/cMenuCommands.h"
 #include "mainwindow/cStartupBreakReport.h"
@@ -21,11 +22,14 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
 #include "platform/NestedEventLoops.h"
+#include "platform/NextTurnTimer.h"
 #include "playout/Playout.h"
 #include "split/cSplit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,6 +40,10 @@ constexpr int32_t kPlayoutDataFolder = 4;
 constexpr int32_t kAppLogFlags = Tools45_Common::AppLogDaily + Tools45_Common::AppLogComputerName;
 // Split windows stand this far apart, on the right and below each.
 constexpr int32_t kTileGap = 15;
+// Settings read beside are not taken in this close to the time of the break the station stands
+// on, either side of it: the apply's own steps would hold the break's start. The break plays
+// from the settings in force, and the apply follows it.
+constexpr double kApplyClearOfBreakSeconds = 2.0;
 
 void Trace(const std::string& text) {
     twGeneral::DebugLog(text, -1, 0);
@@ -57,7 +65,8 @@ int32_t RoundHalfEven(double value) {
 
 } // namespace
 
-cApplicationController::cApplicationController(const ApplicationParts& parts) : m_parts(parts) {}
+cApplicationController::cApplicationController(const ApplicationParts& parts)
+    : m_parts(parts), m_logViewTurn(std::make_unique<NextTurnTimer>([this] { ReleaseNextLogView(); })) {}
 
 cApplicationController::~cApplicationController() {
     MDIForm_Unload();
@@ -155,6 +164,12 @@ bool cApplicationController::MDIForm_Load() {
 
     Trace("Pre-Display main window");
     m_parts.PeriodicTimer->Start(PeriodicIntervalMs, [this] {
+        // A tick in the apply's own waits (the players' last reports as they are replaced) finds
+        // the splits half reloaded: it waits for the next, a moment later. Under a dialog the
+        // apply opened for the operator (a new split's settings) the automation goes on.
+        if (m_applying && !m_parts.Window->ModalWindowOpen()) {
+            return;
+        }
         ApplyWaitingSettings();
         if (PeriodicTick) {
             PeriodicTick();
@@ -209,6 +224,7 @@ bool cApplicationController::MDIForm_QueryUnload(int16_t UnloadMode) {
 
 void cApplicationController::CloseSplitWindow(int16_t Index) {
     const auto slot = static_cast<std::size_t>(Index);
+    m_logViewHeld[slot] = false;
     SplitDisplays[slot] = nullptr;
     if (m_parts.MainWindow != nullptr) {
         m_parts.MainWindow->SplitWindows[slot] = nullptr;
@@ -320,6 +336,7 @@ bool cApplicationController::SomethingOnAir() const {
 }
 
 void cApplicationController::ApplyWaitingSettings() {
+    TakeInSettingsRead();
     // Reloading the profile replaces every split: never inside a nested loop, below which any
     // handler (a box, a wait, a menu) may hold one of them; and a dialog open meanwhile (a
     // split's settings, the break editor) may hold one too: the reload waits until none is
@@ -329,10 +346,8 @@ void cApplicationController::ApplyWaitingSettings() {
     if (m_settingsWaiting && NestedEventLoops::Depth() == 0 && !SomethingOnAir() &&
         !m_parts.Window->ModalWindowOpen()) {
         Trace("LoadSettings: nothing is playing any more, applying the settings that waited for it");
+        m_readForWaiting = true;
         LoadSettings();
-        if (WaitingSettingsApplied) {
-            WaitingSettingsApplied();
-        }
     }
     for (int16_t i = 1; m_splits != nullptr && i <= m_splits->NumberSplits(); ++i) {
         if (cSplit* split = m_splits->Split(i)) {
@@ -345,6 +360,7 @@ bool cApplicationController::LoadSettings() {
     m_parts.KeepAwake->KeepAwake();
     if (SomethingOnAir()) {
         m_settingsWaiting = true;
+        m_readForWaiting = false;
         Trace("LoadSettings: a break or split group is playing, the settings wait for its end");
         // The operator has just confirmed the dialog. The box's own loop keeps the break
         // playing; the settings are applied by the first tick after it has ended and the box
@@ -354,13 +370,144 @@ bool cApplicationController::LoadSettings() {
         return true;
     }
     m_settingsWaiting = false;
+    if (!m_running) {
+        m_readForWaiting = false;
+        return ApplySettings(nullptr);
+    }
+    StartSettingsRead();
+    return true;
+}
+
+void cApplicationController::StartSettingsRead() {
+    if (m_splits == nullptr || m_settings == nullptr) {
+        return;
+    }
+    // A read under way is of files as they stood before these settings: its result is let go
+    // when it comes (not withdrawn, which would wait for it here where it runs).
+    const uint64_t number = ++m_settingsReads;
+    m_settingsRead.reset();
+    Trace("LoadSettings: reading the settings' files beside the playout thread");
+    SettingsApplyRead::Request request = SettingsApplyRead::Ask(
+        m_settings->NumberSplits(), m_splits->NumberSplits(), DateTimeHelper::NowSD().Day);
+    const std::weak_ptr<const void> alive = m_lifetime;
+    m_settingsJob = BackgroundJobs::Start([this, alive, number, request]() mutable -> BackgroundJobs::TakeIn {
+        auto read = std::make_shared<SettingsApplyRead>(SettingsApplyRead::Run(std::move(request)));
+        return [this, alive, number, read] {
+            if (alive.expired() || number != m_settingsReads) {
+                return;
+            }
+            m_settingsJob.reset();
+            m_settingsRead = read;
+            TakeInSettingsRead();
+        };
+    });
+}
+
+bool cApplicationController::SplitLogWorkPending() const {
+    for (int16_t i = 1; m_splits != nullptr && i <= m_splits->NumberSplits(); ++i) {
+        const cSplit* split = m_splits->Split(i);
+        if (split != nullptr && split->LogReadPending()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cApplicationController::BreakFallsDueNow() const {
+    if (m_splits == nullptr || !LogFeature) {
+        return false;
+    }
+    const SDate current = m_splits->GetCurrentBreakDate();
+    if (current.Day <= 0 || current.Seconds < 0) {
+        return false;
+    }
+    return std::fabs(DateTimeHelper::SecondsSince(current)) < kApplyClearOfBreakSeconds;
+}
+
+bool cApplicationController::TakeInSettingsRead() {
+    if (m_settingsRead == nullptr || m_shutDown) {
+        return false;
+    }
+    // As the settings that wait for a break's end (ApplyWaitingSettings), and besides while a
+    // split's own log work is under way beside: opening the split's log lets that work go and
+    // waits for it where it runs. The first tick that finds none of them takes the read in.
+    if (NestedEventLoops::Depth() != 0 || SomethingOnAir() || m_parts.Window->ModalWindowOpen() ||
+        SplitLogWorkPending() || BreakFallsDueNow()) {
+        return false;
+    }
+    const std::shared_ptr<SettingsApplyRead> read = std::move(m_settingsRead);
+    m_settingsRead.reset();
+    Trace("LoadSettings: applying the settings read beside the playout thread");
+    ApplySettings(read.get());
+    if (m_readForWaiting) {
+        m_readForWaiting = false;
+        if (WaitingSettingsApplied) {
+            WaitingSettingsApplied();
+        }
+    }
+    if (SettingsTakenIn) {
+        SettingsTakenIn();
+    }
+    return true;
+}
+
+void cApplicationController::HoldLogView(int16_t Index) {
+    const auto slot = static_cast<std::size_t>(Index);
+    if (m_splitWindows[slot] != nullptr && !m_logViewHeld[slot]) {
+        m_splitWindows[slot]->HoldLogView(true);
+        m_logViewHeld[slot] = true;
+    }
+}
+
+void cApplicationController::ReleaseNextLogView() {
+    for (std::size_t slot = 1; slot < m_logViewHeld.size(); ++slot) {
+        if (!m_logViewHeld[slot]) {
+            continue;
+        }
+        m_logViewHeld[slot] = false;
+        if (m_splitWindows[slot] != nullptr) {
+            m_splitWindows[slot]->HoldLogView(false);
+            break;
+        }
+    }
+    if (std::find(m_logViewHeld.begin(), m_logViewHeld.end(), true) != m_logViewHeld.end()) {
+        m_logViewTurn->Schedule();
+    }
+}
+
+bool cApplicationController::ApplySettings(SettingsApplyRead* read) {
     if (SettingsApplied) {
         SettingsApplied();
     }
-
     if (m_splits == nullptr || m_settings == nullptr) {
         return false;
     }
+    // Every split's settings, players and breaks change in turn in the steps: the log views
+    // draw once, after; and a tick that comes in a nested loop below the steps waits for the
+    // next.
+    for (int16_t i = 1; i <= 12; ++i) {
+        HoldLogView(i);
+    }
+    const bool wasApplying = m_applying;
+    m_applying = true;
+    const bool applied = ApplySteps(read);
+    m_applying = wasApplying;
+    if (read != nullptr) {
+        m_logViewTurn->Schedule();
+    } else {
+        while (std::find(m_logViewHeld.begin(), m_logViewHeld.end(), true) != m_logViewHeld.end()) {
+            ReleaseNextLogView();
+        }
+        m_logViewTurn->Cancel();
+    }
+    return applied;
+}
+
+bool cApplicationController::ApplySteps(SettingsApplyRead* read) {
+    // The files read beside stand for themselves while the profile loads; a file written here
+    // since it was read is read again.
+    const IniRegistryHelper::IniReadsTakenIn takenIn(
+        read != nullptr ? read->TakeDocuments() : std::vector<IniRegistryHelper::IniRead>());
     // Reloading the profile releases the splits above the configured number: their windows,
     // which hold on to those splits, are unloaded first.
     for (int16_t i = 12; i > m_settings->NumberSplits() && i >= 1; --i) {
@@ -370,6 +517,13 @@ bool cApplicationController::LoadSettings() {
     }
     if (!m_splits->LoadProfile(ProfileName, m_settings.get())) {
         return false;
+    }
+    for (int16_t i = 1; read != nullptr && i <= m_splits->NumberSplits(); ++i) {
+        cSplit* split = m_splits->Split(i);
+        std::optional<SplitSettingsRead> splitRead = read->TakeSplit(i);
+        if (split != nullptr && splitRead) {
+            split->TakeInSettingsRead(std::move(*splitRead));
+        }
     }
     m_parts.Window->UpdateCartGroupTabs();
     m_parts.Window->UpdateLoggingCaption();
@@ -389,6 +543,7 @@ bool cApplicationController::LoadSettings() {
                 if (m_parts.MainWindow != nullptr) {
                     m_parts.MainWindow->SplitWindows[slot] = m_splitWindows[slot]->Controls();
                 }
+                HoldLogView(i);
                 m_splitWindows[slot]->SetSplit(m_splits->Split(i));
             }
         } else {

@@ -8,6 +8,7 @@
 #include "mainwindow/IMainWindowShell.h"
 #include "mainwindow/IProgramParts.h"
 #include "mainwindow/ISplitWindowFactory.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/SDate.h"
 
 #include <array>
@@ -23,6 +24,8 @@ class cSplits;
 class IHardware3Callback;
 class INetworkControl;
 class ISplashServices;
+class NextTurnTimer;
+class SettingsApplyRead;
 
 // Where one split window goes: twips within the tiling area.
 struct SplitTile {
@@ -96,16 +99,24 @@ public:
     // A stop came below a nested loop: the shut-down waits for control to be back at the top.
     bool StopPending() const { return m_stopPending; }
     // Applies the settings: the profile into the coordinator, the links, the split windows
-    // and their menu items, today's logs, the first cue and the feature parts. False when the
-    // profile cannot be loaded, with nothing after that done.
+    // and their menu items, today's logs, the cue of the break the station stands on (the
+    // start-up's first cue) and the feature parts. False when the profile cannot be loaded, with
+    // nothing after that done.
     // While a break is on air (a log player locked, playing or paused, or the coordinator's
     // break play running) nothing is applied: reloading the profile closes every split's
     // players and reopening the links drops the master's, so the break would stop mid-advert
     // and its remaining items would be neither played nor recorded. The operator is told,
     // and the settings are applied by the first timer tick after the break has ended (True).
+    // Once the program runs, the files the apply reads (every split's settings file and day log,
+    // the registry of the audio profiles, the split groups' files) are read beside the playout
+    // thread, and the apply takes the reads in whole between breaks (True at once): a break
+    // due meanwhile airs at its time from the settings in force. At the start-up they are read
+    // here, as the start needs the result at once.
     bool LoadSettings();
     // True while confirmed settings wait for the break on air to end.
     bool SettingsWaiting() const { return m_settingsWaiting; }
+    // True from the start of an apply's reads beside the playout thread until it is applied.
+    bool SettingsReadPending() const { return m_settingsJob != nullptr || m_settingsRead != nullptr; }
     // Tiles the split windows over the tiling area.
     void MDIForm_Resize();
 
@@ -127,6 +138,8 @@ public:
     std::function<void()> SettingsApplied;
     // Told when settings that waited for a break to end have been applied.
     std::function<void()> WaitingSettingsApplied;
+    // Told when settings whose files were read beside the playout thread have been applied.
+    std::function<void()> SettingsTakenIn;
 
     // ---- State ----
 
@@ -145,9 +158,29 @@ private:
     void CueFirstBreak(const SDate& from);
     // A break or a split group is on air on some split (see LoadSettings).
     bool SomethingOnAir() const;
-    // The timer's first step: settings that waited are applied once nothing is on air, the
-    // general ones and each split's.
+    // The timer's first step: settings read beside are taken in, and settings that waited are
+    // applied once nothing is on air, the general ones and each split's.
     void ApplyWaitingSettings();
+    // Starts the reads of an apply beside the playout thread; reads under way for an earlier
+    // apply are let go.
+    void StartSettingsRead();
+    // Applies the settings read beside when nothing stands in the way (as for settings that
+    // wait for a break, and besides no split's own log work under way and no break about to
+    // start); True when it did.
+    bool TakeInSettingsRead();
+    // Some split's own log work is under way beside the playout thread or waits to be taken in.
+    bool SplitLogWorkPending() const;
+    // The break the station stands on is within moments of its time, before or after it.
+    bool BreakFallsDueNow() const;
+    // The apply, its log views held meanwhile; read holds the files read beside (null: they
+    // are read here).
+    bool ApplySettings(SettingsApplyRead* read);
+    bool ApplySteps(SettingsApplyRead* read);
+    // The split window's log view held while the settings are applied; the holds end one a
+    // turn of the event loop after an apply beside, so that the views' draws, each of every
+    // split's log, hold the playout thread no longer than one view's draw at a time.
+    void HoldLogView(int16_t Index);
+    void ReleaseNextLogView();
     void CloseSplitWindow(int16_t Index);
 
     ApplicationParts m_parts;
@@ -163,6 +196,20 @@ private:
     bool m_shutDown = false;
     bool m_stopPending = false;
     bool m_settingsWaiting = false;
+    // The apply's reads under way beside the playout thread (numbered: only the last is taken
+    // in), and their result waiting to be taken in; whether they were for settings that waited.
+    BackgroundJobs::Handle m_settingsJob;
+    uint64_t m_settingsReads = 0;
+    std::shared_ptr<SettingsApplyRead> m_settingsRead;
+    bool m_readForWaiting = false;
+    std::array<bool, 13> m_logViewHeld{};
+    std::unique_ptr<NextTurnTimer> m_logViewTurn;
+    // The apply's steps are under way: a tick of the timer that comes in a nested loop below
+    // them (the players' last reports waited for as they are replaced) finds the splits half
+    // reloaded, and waits for the next (not under a dialog the apply opened).
+    bool m_applying = false;
+    // Tells the worker's take-ins whether the controller still stands.
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     // When the program started. A break due between then and the start-up's first cue is a
     // late break like any other: that cue looks from here, not from the time it is made.
     SDate m_started{0, -1.0f};

@@ -3,6 +3,7 @@
 
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "platform/IniEdits.h"
 #include "platform/IniFile.h"
 
 #include <cerrno>
@@ -17,6 +18,11 @@ struct OpenBatch {
     IniFile Document;
     bool Readable = true; // False when the file existed but could not be read
     bool Changed = false;
+    // A gathering's: the edits are kept here instead of being made, and reads see the file.
+    bool Gathering = false;
+    IniEdits Gathered;
+    // The edits made on the copy, in order, for the writes beside of the file under way.
+    std::vector<IniEdits::Edit> Made;
 };
 
 // Open batches by file path with "\" taken as "/".
@@ -27,6 +33,37 @@ std::map<std::string, OpenBatch>& Batches() {
 
 uint64_t g_lastBatchId = 0;
 std::string g_lastFileProblem;
+
+// How many times each file was written through this module, by file path.
+std::map<std::string, uint64_t>& Generations() {
+    static std::map<std::string, uint64_t> generations;
+    return generations;
+}
+
+// The writes made beside the playout thread that are under way, by file path: each keeps the
+// edits made here meanwhile.
+std::map<std::string, std::vector<IniEdits*>>& WritesBeside() {
+    static std::map<std::string, std::vector<IniEdits*>> writes;
+    return writes;
+}
+
+// An edit that reached the file: kept by every write beside of it under way.
+void KeepForWritesBeside(const std::string& path, const IniEdits::Edit& edit) {
+    const auto found = WritesBeside().find(path);
+    if (found == WritesBeside().end()) {
+        return;
+    }
+    for (IniEdits* later : found->second) {
+        later->Add(edit);
+    }
+}
+
+// The documents read beside the playout thread that the scopes standing have taken in, by file
+// path.
+std::map<std::string, IniFile>& TakenIn() {
+    static std::map<std::string, IniFile> documents;
+    return documents;
+}
 
 std::string PathKey(const std::string& file) {
     return FileHelper::NormalisePath(file);
@@ -42,6 +79,10 @@ OpenBatch* FindBatch(const std::string& file) {
 // without the rights, or a FIFO or a device, which is not opened to wait for a writer.
 bool LoadFile(const std::string& file, IniFile& document) {
     const std::string path = PathKey(file);
+    if (const auto taken = TakenIn().find(path); taken != TakenIn().end()) {
+        document = taken->second;
+        return true;
+    }
     std::string bytes;
     std::string problem;
     if (!FileHelper::ReadWholeFile(path, bytes, &problem)) {
@@ -65,13 +106,16 @@ bool SaveFile(const std::string& file, const IniFile& document) {
         g_lastFileProblem = "Cannot write \"" + path + "\": its folder does not exist";
         return false;
     }
+    // Whatever the outcome, a document read before this write no longer stands for the file.
+    ++Generations()[path];
+    TakenIn().erase(path);
     return FileHelper::WriteWholeFile(path, document.Serialise(), &g_lastFileProblem);
 }
 
 // Runs the query on the open batch's copy of the file, else on the file as it is now.
 template <typename Result>
 Result ReadDocument(const std::string& file, const std::function<Result(const IniFile&)>& query) {
-    if (const OpenBatch* batch = FindBatch(file)) {
+    if (const OpenBatch* batch = FindBatch(file); batch != nullptr && !batch->Gathering) {
         return query(batch->Document);
     }
     IniFile document;
@@ -82,12 +126,18 @@ Result ReadDocument(const std::string& file, const std::function<Result(const In
 }
 
 // Applies the edit to the open batch's copy, else to the file, which is rewritten only
-// when the edit changed something.
+// when the edit changed something; a gathering keeps it, to be made later on its own copy
+// (so the edit owns what it works with).
 bool EditDocument(const std::string& file, const std::function<bool(IniFile&)>& edit) {
     if (OpenBatch* batch = FindBatch(file)) {
+        if (batch->Gathering) {
+            batch->Gathered.Add(edit);
+            return true;
+        }
         if (edit(batch->Document)) {
             batch->Changed = true;
         }
+        batch->Made.push_back(edit);
         return batch->Readable;
     }
     IniFile document;
@@ -97,7 +147,11 @@ bool EditDocument(const std::string& file, const std::function<bool(IniFile&)>& 
     if (!edit(document)) {
         return true;
     }
-    return SaveFile(file, document);
+    if (!SaveFile(file, document)) {
+        return false;
+    }
+    KeepForWritesBeside(PathKey(file), edit);
+    return true;
 }
 
 // The entries of a section text: NUL, LF and CR LF end an entry, as they end a line when
@@ -300,8 +354,8 @@ bool WriteValue(Hive hive, const std::string& key, const std::string& valueName,
     if (section.empty() || !FileHelper::CreateFolderPath(HiveFolder())) {
         return false;
     }
-    return EditDocument(HiveFile(hive), [&](IniFile& document) {
-        return document.SetValue(section, ValueKey(valueName), text);
+    return EditDocument(HiveFile(hive), [section, value = ValueKey(valueName), text](IniFile& document) {
+        return document.SetValue(section, value, text);
     });
 }
 
@@ -368,19 +422,20 @@ bool WriteIniString(const std::string& section, const std::string& key, const st
     if (!IniFile::IsWritableSection(section) || !IniFile::IsWritableKey(key)) {
         return false;
     }
-    return EditDocument(file, [&](IniFile& document) { return document.SetValue(section, key, value); });
+    return EditDocument(
+        file, [section, key, value](IniFile& document) { return document.SetValue(section, key, value); });
 }
 
 bool DeleteIniKey(const std::string& section, const std::string& key, const std::string& file) {
-    return EditDocument(file, [&](IniFile& document) { return document.DeleteKey(section, key); });
+    return EditDocument(file, [section, key](IniFile& document) { return document.DeleteKey(section, key); });
 }
 
 bool DeleteIniSection(const std::string& section, const std::string& file) {
-    return EditDocument(file, [&](IniFile& document) { return document.DeleteSection(section); });
+    return EditDocument(file, [section](IniFile& document) { return document.DeleteSection(section); });
 }
 
 bool DeleteEveryIniSection(const std::string& section, const std::string& file) {
-    return EditDocument(file, [&](IniFile& document) {
+    return EditDocument(file, [section](IniFile& document) {
         bool changed = false;
         while (document.DeleteSection(section)) {
             changed = true;
@@ -394,7 +449,8 @@ bool WriteIniSection(const std::string& section, const std::string& entries, con
         return false;
     }
     const std::vector<std::string> lines = SplitEntries(entries);
-    return EditDocument(file, [&](IniFile& document) { return document.ReplaceSection(section, lines); });
+    return EditDocument(
+        file, [section, lines](IniFile& document) { return document.ReplaceSection(section, lines); });
 }
 
 std::string LastFileProblem() {
@@ -440,7 +496,100 @@ bool IniBatch::Commit() {
     if (!batch.Readable) {
         return false;
     }
-    return !batch.Changed || SaveFile(m_file, batch.Document);
+    if (!batch.Changed) {
+        return true;
+    }
+    if (!SaveFile(m_file, batch.Document)) {
+        return false;
+    }
+    for (const IniEdits::Edit& edit : batch.Made) {
+        KeepForWritesBeside(m_file, edit);
+    }
+    return true;
+}
+
+IniGathering::IniGathering(const std::string& file) : m_file(PathKey(file)) {
+    auto& batches = Batches();
+    if (batches.find(m_file) != batches.end()) {
+        return;
+    }
+    OpenBatch gathering;
+    gathering.Id = ++g_lastBatchId;
+    gathering.Gathering = true;
+    gathering.Gathered = IniEdits(m_file);
+    m_batchId = gathering.Id;
+    batches.emplace(m_file, std::move(gathering));
+}
+
+IniGathering::~IniGathering() {
+    const auto found = Batches().find(m_file);
+    if (m_batchId != 0 && found != Batches().end() && found->second.Id == m_batchId) {
+        Batches().erase(found);
+    }
+}
+
+IniEdits IniGathering::Take() {
+    IniEdits taken(m_file);
+    const auto found = Batches().find(m_file);
+    if (m_batchId != 0 && found != Batches().end() && found->second.Id == m_batchId) {
+        taken.Append(std::move(found->second.Gathered));
+    }
+    return taken;
+}
+
+IniWriteBeside::IniWriteBeside(const std::string& file) : m_later(file) {
+    WritesBeside()[m_later.File()].push_back(&m_later);
+}
+
+IniWriteBeside::~IniWriteBeside() {
+    const auto found = WritesBeside().find(m_later.File());
+    if (found == WritesBeside().end()) {
+        return;
+    }
+    std::erase(found->second, &m_later);
+    if (found->second.empty()) {
+        WritesBeside().erase(found);
+    }
+}
+
+IniEdits IniWriteBeside::Later() {
+    IniEdits later(m_later.File());
+    later.Append(std::move(m_later));
+    return later;
+}
+
+IniRead AskRead(const std::string& file) {
+    IniRead read;
+    read.File = PathKey(file);
+    const auto generation = Generations().find(read.File);
+    read.Generation = generation != Generations().end() ? generation->second : 0;
+    return read;
+}
+
+void ReadBeside(IniRead& read) {
+    std::string bytes;
+    read.Readable = FileHelper::ReadWholeFile(read.File, bytes) || errno == ENOENT;
+    read.Document = read.Readable ? IniFile::Parse(bytes) : IniFile();
+}
+
+IniReadsTakenIn::IniReadsTakenIn(std::vector<IniRead> reads) {
+    for (IniRead& read : reads) {
+        const auto generation = Generations().find(read.File);
+        const uint64_t now = generation != Generations().end() ? generation->second : 0;
+        // A file written since it was read is read from the disk again, as is one that could
+        // not be read (the read from the disk then says why); an outer scope's stands.
+        if (!read.Readable || now != read.Generation || TakenIn().count(read.File) != 0) {
+            continue;
+        }
+        m_files.push_back(read.File);
+        TakenIn().emplace(read.File, std::move(read.Document));
+    }
+}
+
+IniReadsTakenIn::~IniReadsTakenIn() {
+    for (const std::string& file : m_files) {
+        TakenIn().erase(file);
+    }
 }
 
 RegistryBatch::RegistryBatch(Hive hive) : m_batch(HiveFile(hive)) {}
@@ -487,9 +636,9 @@ bool DeleteRegistryValue(Hive hive, const std::string& key, const std::string& v
     if (section.empty()) {
         return false;
     }
-    return EditDocument(HiveFile(hive), [&](IniFile& document) {
+    return EditDocument(HiveFile(hive), [section, value = ValueKey(valueName)](IniFile& document) {
         bool changed = false;
-        while (document.DeleteKey(section, ValueKey(valueName))) {
+        while (document.DeleteKey(section, value)) {
             changed = true;
         }
         return changed;
@@ -501,7 +650,7 @@ bool DeleteRegistryKey(Hive hive, const std::string& key) {
     if (section.empty()) {
         return false;
     }
-    return EditDocument(HiveFile(hive), [&](IniFile& document) {
+    return EditDocument(HiveFile(hive), [section](IniFile& document) {
         bool changed = false;
         for (const std::string& name : document.SectionNames()) {
             if (IniFile::SameName(name, section) || StartsWithName(name, section + "\\")) {
@@ -558,6 +707,8 @@ std::vector<std::string> RegistryValueNames(Hive hive, const std::string& key) {
 
 void ResetForTests() {
     Batches().clear();
+    TakenIn().clear();
+    WritesBeside().clear();
 }
 
 } // namespace IniRegistryHelper

@@ -11,6 +11,9 @@
 // per key path ("SOFTWARE\Tarnwell\Hardware\..."), holding typed string and DWORD values.
 #pragma once
 
+#include "platform/IniEdits.h"
+#include "platform/IniFile.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -85,6 +88,74 @@ private:
     std::string m_file;
     uint64_t m_batchId = 0; // the open batch this object belongs to, 0 once ended
     bool m_joined = false;  // True when it joined a batch opened before it
+};
+
+// A gathering over a file: while it stands, the edits of that file made through this module
+// (and through a batch opened on it meanwhile, which joins it) are kept instead of made, and
+// nothing touches the disk; Take hands them over to be made by IniEdits::Apply, on whatever
+// thread. Reads of the file see it as it is on the disk, without the edits kept. Opened on a
+// file that has a batch open, it keeps nothing.
+class IniGathering {
+public:
+    explicit IniGathering(const std::string& file);
+    ~IniGathering();
+    IniGathering(const IniGathering&) = delete;
+    IniGathering& operator=(const IniGathering&) = delete;
+    // The edits kept so far, in order; the gathering stands on with none.
+    IniEdits Take();
+
+private:
+    std::string m_file;
+    uint64_t m_batchId = 0;
+};
+
+// A write of the file made beside the playout thread (gathered edits applied on the worker): the
+// store cannot tell where it meets a write made here meanwhile, which may land between its read
+// of the file and its replacing it. While it stands, every edit of the file that reaches the
+// disk through this module is kept too, to be made again after it (Later): whichever way the
+// two writes met, the file ends with both, the later last.
+class IniWriteBeside {
+public:
+    explicit IniWriteBeside(const std::string& file);
+    ~IniWriteBeside();
+    IniWriteBeside(const IniWriteBeside&) = delete;
+    IniWriteBeside& operator=(const IniWriteBeside&) = delete;
+    // The edits made here since it began, in order, taken out.
+    IniEdits Later();
+
+private:
+    IniEdits m_later;
+};
+
+// A file's document read beside the playout thread, for a scope of IniReadsTakenIn.
+struct IniRead {
+    std::string File;
+    // Which of this module's writes of the file came last when the read was asked for.
+    uint64_t Generation = 0;
+    // False where the file holds something that could not be read.
+    bool Readable = false;
+    IniFile Document;
+};
+// A read of the file, asked for on the thread that writes the file through this module before
+// the work that reads it starts.
+IniRead AskRead(const std::string& file);
+// Reads the file into the read; a missing file is an empty document. Touches nothing of this
+// module, so it runs on any thread.
+void ReadBeside(IniRead& read);
+
+// While it stands, every read of a file it holds, a batch opened on it and an edit of it start
+// from the document read beside the playout thread instead of from the disk. A file written
+// through this module since its read was asked for, or one that could not be read, is read from
+// the disk as before; a write of a file ends the use of its document.
+class IniReadsTakenIn {
+public:
+    explicit IniReadsTakenIn(std::vector<IniRead> reads);
+    ~IniReadsTakenIn();
+    IniReadsTakenIn(const IniReadsTakenIn&) = delete;
+    IniReadsTakenIn& operator=(const IniReadsTakenIn&) = delete;
+
+private:
+    std::vector<std::string> m_files;
 };
 
 enum class Hive { CurrentUser, LocalMachine };

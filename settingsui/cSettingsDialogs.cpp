@@ -24,7 +24,7 @@ bool Saved(const std::function<bool(std::string&)>& Save) {
 } // namespace
 
 bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings,
-                                           const std::function<bool(std::string&)>& Save) {
+                                           const std::function<void(SaveDone)>& StartSave) {
     auto* network = dynamic_cast<cNetworkControl*>(settings.NetworkControl.get());
     if (network == nullptr) {
         return false;
@@ -32,7 +32,18 @@ bool cSettingsDialogs::ShowGeneralSettings(cSettings& settings,
     // A fresh dialog each time, so a showing after Cancel starts from the stored values.
     frmSettings dialog(m_owner);
     dialog.Load(settings, *network, MediaDatabase.get(), ToolDataFolder);
-    dialog.Store = [&Save] { return Saved(Save); };
+    dialog.Store = [&StartSave](std::function<void(bool)> saved) {
+        if (!StartSave) {
+            saved(true);
+            return;
+        }
+        StartSave([saved = std::move(saved)](bool written, const std::string& problem) {
+            if (!written) {
+                MessageService::Show(problem, MessageService::Buttons::OK, MessageService::Icon::Exclamation);
+            }
+            saved(written);
+        });
+    };
     // A loop ended by a stop, not by OK, confirms nothing.
     return dialog.exec() == QDialog::Accepted && !dialog.Cancelled;
 }

@@ -13,7 +13,7 @@ class cSettingsDialogs : public ISettingsDialogs {
 public:
     explicit cSettingsDialogs(QWidget* owner = nullptr) : m_owner(owner) {}
 
-    bool ShowGeneralSettings(cSettings& settings, const std::function<bool(std::string&)>& Save) override;
+    bool ShowGeneralSettings(cSettings& settings, const std::function<void(SaveDone)>& StartSave) override;
     bool ShowSplitSettings(cSplit& split, const std::function<bool(std::string& problem)>& Save) override;
 
 private:

@@ -961,6 +961,9 @@ void frmSettings::ClearDatabase() {
 }
 
 void frmSettings::cmdOK_Click() {
+    if (m_saving) {
+        return;
+    }
     // Enter confirms without the field losing the focus; its correction is still part of OK.
     if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         edit != nullptr && isAncestorOf(edit)) {
@@ -1010,9 +1013,15 @@ void frmSettings::cmdOK_Click() {
         const GeneralSettingsForm::InForce inForce =
             GeneralSettingsForm::InForce::Read(*m_settings, *m_network);
         m_form.Commit(*m_settings, *m_network);
-        if (Store && !Store()) {
-            // Not saved: the program goes on with what it held, the dialog with the edits.
-            inForce.Restore(*m_settings, *m_network);
+        if (Store) {
+            // The write runs beside the playout thread; the dialog stands meanwhile.
+            ShowSaving(true);
+            const std::weak_ptr<const void> alive = m_lifetime;
+            Store([this, alive, inForce](bool saved) {
+                if (!alive.expired()) {
+                    SaveOver(saved, inForce);
+                }
+            });
             return;
         }
     }
@@ -1020,13 +1029,46 @@ void frmSettings::cmdOK_Click() {
     accept();
 }
 
+void frmSettings::SaveOver(bool saved, const GeneralSettingsForm::InForce& inForce) {
+    ShowSaving(false);
+    if (!saved) {
+        // Not saved: the program goes on with what it held, the dialog with the edits.
+        inForce.Restore(*m_settings, *m_network);
+        if (m_closeWanted) {
+            reject();
+        }
+        return;
+    }
+    Cancelled = false;
+    accept();
+}
+
+void frmSettings::ShowSaving(bool saving) {
+    m_saving = saving;
+    m_tabs->setEnabled(!saving);
+    m_ok->setEnabled(!saving);
+    m_cancel->setEnabled(!saving);
+    if (saving) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
 void frmSettings::cmdCancel_Click() {
     reject();
 }
 
 void frmSettings::reject() {
+    // The settings in force are already the edits while their save is under way: the dialog
+    // ends as the save does.
+    if (m_saving) {
+        m_closeWanted = true;
+        return;
+    }
     // Cancel, Escape and the close box all end here: nothing is stored.
     Cancelled = true;
+    m_closeWanted = false;
     QDialog::reject();
 }
 

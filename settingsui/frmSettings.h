@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,15 +40,20 @@ public:
     // Fills every field from the stored settings; changes no setting.
     void Load(const cSettings& settings, cNetworkControl& network, const MediaLibrary* library,
               const std::string& toolDataFolder);
-    // Called by OK once the fields have been copied into the settings; False (the settings
-    // could not be saved, and the user was told) puts the values in force back and keeps the
-    // dialog open with the edits. Unset, OK closes the dialog.
-    std::function<bool()> Store;
+    // Called by OK once the fields have been copied into the settings: starts their save and
+    // returns; Saved is told when the save is over (from a later turn of the event loop, or at
+    // once). False (the settings could not be saved, and the user was told) puts the values in
+    // force back and keeps the dialog open with the edits. Unset, OK closes the dialog.
+    std::function<void(std::function<void(bool saved)> Saved)> Store;
 
-    // OK: the checks, then the copy into the settings, Store, and the dialog hidden; a refused
-    // OK shows its message on its tab and keeps the dialog open with nothing stored.
+    // OK: the checks, then the copy into the settings, Store, and the dialog hidden once the
+    // save is over; a refused OK shows its message on its tab and keeps the dialog open with
+    // nothing stored.
     void cmdOK_Click();
     void cmdCancel_Click();
+    // True from OK until its save is over: the fields and the buttons stand still, and a close
+    // (Cancel, Escape, the close box, the program's stop) ends the dialog once it is over.
+    bool Saving() const { return m_saving; }
 
     // The form as the fields now stand.
     const GeneralSettingsForm& CurrentForm();
@@ -84,6 +90,9 @@ private:
     void SelectPort();
     void ClearDatabase();
     void ProfileChosen(int index);
+    // The save OK started is over.
+    void SaveOver(bool saved, const GeneralSettingsForm::InForce& inForce);
+    void ShowSaving(bool saving);
 
     GeneralSettingsForm m_form;
     PresetGridModel m_presetModel{m_form.Presets};
@@ -97,6 +106,11 @@ private:
     const MediaLibrary* m_library = nullptr;
     std::string m_toolDataFolder;
     bool m_showing = false;
+    bool m_saving = false;
+    // A close asked for while the save was under way.
+    bool m_closeWanted = false;
+    // Tells a save's end whether the dialog still stands.
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     std::map<std::string, QWidget*> m_fields;
 
     QTabWidget* m_tabs = nullptr;

@@ -31,6 +31,8 @@ class LineReader;
 
 // What a split raises. Handlers run before the raising operation continues; every handler
 // does nothing unless overridden.
+class SplitSettingsRead;
+
 class cSplitEvents {
 public:
     virtual ~cSplitEvents() = default;
@@ -146,6 +148,11 @@ public:
     // rather than read again. Work on the split's log pending beside is withdrawn first (one
     // running is waited for) and checked again after. True when a working log was read.
     bool OpenLogFileByDate(int32_t LogDate);
+    // Takes in what applying the settings read of the split beside the playout thread: what its
+    // copy and read said is said now, and its read of the day's log stands ready for the next
+    // OpenLogFileByDate of that day, which installs it whole in place of reading the log again
+    // while the working log is still the file it read.
+    void TakeInSettingsRead(SplitSettingsRead&& read);
 
     // ---- Log import beside the playout thread ----
     // A delivered log costs the playout thread nothing but its taking in: the periodic check
@@ -554,6 +561,8 @@ private:
     BackgroundJobs::Handle m_logJob;
     bool m_logJobReadsOpenDay = false;
     std::optional<LogImportJob::DayRead> m_heldOpenDay;
+    // A day's log read ahead: the next day's, or the open day's read with the settings ahead of
+    // their apply.
     std::optional<LogImportJob::DayRead> m_preparedNextDay;
     // A check to make again (as the periodic check makes it), not before the clock's
     // millisecond.

@@ -18,6 +18,7 @@
 #include "split/ISplitsServices.h"
 #include "split/LogFileAccess.h"
 #include "split/LogImportRecord.h"
+#include "split/SplitSettingsRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,18 @@ bool cSplit::OpenLogFileByDate(int32_t LogDate) {
         return read;
     }
     return OpenLogFile();
+}
+
+void cSplit::TakeInSettingsRead(SplitSettingsRead&& read) {
+    read.Said.ReplayTo(*this);
+    if (!read.Day) {
+        return;
+    }
+    if (m_preparedNextDay) {
+        ReleaseBeside(std::move(m_preparedNextDay->Breaks));
+    }
+    m_preparedNextDay = std::move(read.Day);
+    read.Day.reset();
 }
 
 bool cSplit::OpenLogFile() {

@@ -13,63 +13,12 @@
 #include "platform/IniRegistryHelper.h"
 #include "platform/MessageService.h"
 #include "split/ISplitsServices.h"
+#include "split/SplitSettingsFile.h"
 
 #include <cctype>
 #include <tuple>
 
 namespace {
-
-std::string TwoDigits(int32_t value) {
-    return GeneralHelper::PadLeft(GeneralHelper::LongToText(value), 2, '0');
-}
-
-// The day formatted with the pattern: yyyy, yy, mm, m, dd and d (any letter case) are the
-// date letters; every other character is copied as it stands.
-std::string FormatDatePattern(int32_t day, const std::string& pattern) {
-    int32_t year = 0;
-    int32_t month = 0;
-    int32_t dayOfMonth = 0;
-    DateTimeHelper::YMDFromDay(day, year, month, dayOfMonth);
-    const auto startsWith = [&pattern](std::size_t at, const char* what) {
-        const std::string token(what);
-        if (at + token.size() > pattern.size()) {
-            return false;
-        }
-        for (std::size_t k = 0; k < token.size(); ++k) {
-            if (std::tolower(static_cast<unsigned char>(pattern[at + k])) != token[k]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    std::string text;
-    std::size_t i = 0;
-    while (i < pattern.size()) {
-        if (startsWith(i, "yyyy")) {
-            text += GeneralHelper::PadLeft(GeneralHelper::LongToText(year), 4, '0');
-            i += 4;
-        } else if (startsWith(i, "yy")) {
-            text += TwoDigits(year % 100);
-            i += 2;
-        } else if (startsWith(i, "mm")) {
-            text += TwoDigits(month);
-            i += 2;
-        } else if (startsWith(i, "m")) {
-            text += GeneralHelper::LongToText(month);
-            i += 1;
-        } else if (startsWith(i, "dd")) {
-            text += TwoDigits(dayOfMonth);
-            i += 2;
-        } else if (startsWith(i, "d")) {
-            text += GeneralHelper::LongToText(dayOfMonth);
-            i += 1;
-        } else {
-            text += pattern[i];
-            ++i;
-        }
-    }
-    return text;
-}
 
 // The values of Split<N>.ini the settings dialog edits, as one.
 auto SettingsFields(cSplit& split) {
@@ -77,12 +26,6 @@ auto SettingsFields(cSplit& split) {
                     split.LogDestinationDirectoryRaw, split.LogFileExtension, split.LogFileRecExtension,
                     split.LogFileDateFormat, split.LogFilePrefix, split.LogFileSuffix, split.AudioHDOffset,
                     split.KVTServerName, split.KVTControlPort);
-}
-
-// A name part that would carry the file out of its folder.
-bool LeavesFolder(const std::string& part) {
-    return part.find('/') != std::string::npos || part.find('\\') != std::string::npos ||
-           part.find("..") != std::string::npos;
 }
 
 } // namespace
@@ -93,31 +36,32 @@ bool cSplit::ReadSettings(const std::string& profileName, int16_t splitNumber) {
         return false;
     }
     m_splitNumber = splitNumber;
-    const std::string number = GeneralHelper::LongToText(splitNumber);
-    m_settingsFileName = FileHelper::JoinPath(ToolDataFolder, "Split" + number + ".ini");
+    m_settingsFileName = SplitSettingsFile::PathOf(ToolDataFolder, splitNumber);
     FileHelper::CreateFolderPath(FileHelper::FolderOf(m_settingsFileName));
     const std::string& file = m_settingsFileName;
-
-    SplitName = IniRegistryHelper::ReadIniString("General", "SplitName", "Split " + number, file);
-    TXChainCode = IniRegistryHelper::ReadIniString("General", "TXChainCode", "", file);
+    const SplitSettingsFile read = SplitSettingsFile::Read(
+        [&file](const std::string& section, const std::string& key, const std::string& defaultValue) {
+            return IniRegistryHelper::ReadIniString(section, key, defaultValue, file);
+        },
+        splitNumber, ToolDataFolder, LogFeature);
+    SplitName = read.SplitName;
+    TXChainCode = read.TXChainCode;
     if (LogFeature) {
-        LogSourceDirectoryRaw = IniRegistryHelper::ReadIniString("LogFiles", "SourceDirectory", "", file);
-        LogDestinationDirectoryRaw = IniRegistryHelper::ReadIniString(
-            "LogFiles", "DestinationDirectory",
-            FileHelper::JoinPath(ToolDataFolder, "Split " + number + " LogFiles"), file);
+        LogSourceDirectoryRaw = read.LogSourceDirectoryRaw;
+        LogDestinationDirectoryRaw = read.LogDestinationDirectoryRaw;
         const std::string destination = LogDestinationDirectory();
         if (!destination.empty()) {
             FileHelper::CreateFolderPath(destination);
         }
-        LogFileExtension = IniRegistryHelper::ReadIniString("LogFiles", "Extension", "log", file);
-        LogFileRecExtension = IniRegistryHelper::ReadIniString("LogFiles", "ReconcileExtension", "rec", file);
-        LogFileDateFormat = IniRegistryHelper::ReadIniString("LogFiles", "DateFormat", "yymmdd", file);
-        LogFilePrefix = IniRegistryHelper::ReadIniString("LogFiles", "Prefix", "", file);
-        LogFileSuffix = IniRegistryHelper::ReadIniString("LogFiles", "Suffix", "", file);
-        AudioHDOffset = IniRegistryHelper::ReadIniInt("Audio", "HDOffset", 0, file);
+        LogFileExtension = read.LogFileExtension;
+        LogFileRecExtension = read.LogFileRecExtension;
+        LogFileDateFormat = read.LogFileDateFormat;
+        LogFilePrefix = read.LogFilePrefix;
+        LogFileSuffix = read.LogFileSuffix;
+        AudioHDOffset = read.AudioHDOffset;
     }
-    KVTServerName = IniRegistryHelper::ReadIniString("KVT", "ServerName", "", file);
-    KVTControlPort = static_cast<int16_t>(IniRegistryHelper::ReadIniInt("KVT", "ControlPort", 1, file));
+    KVTServerName = read.KVTServerName;
+    KVTControlPort = read.KVTControlPort;
 
     if (!InitialiseAudio()) {
         // One repair: the engine's player assignment for this split's players, then one
@@ -149,7 +93,8 @@ bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) 
         return false;
     }
     m_splitNumber = splitNumber;
-    m_settingsFileName = FileHelper::JoinPath(ToolDataFolder, "Split" + GeneralHelper::LongToText(splitNumber) + ".ini");
+    m_settingsFileName =
+        FileHelper::JoinPath(ToolDataFolder, "Split" + GeneralHelper::LongToText(splitNumber) + ".ini");
     const std::string& file = m_settingsFileName;
 
     // One replacement of the file for all keys.
@@ -165,7 +110,8 @@ bool cSplit::WriteSettings(const std::string& profileName, int16_t splitNumber) 
         IniRegistryHelper::WriteIniString("LogFiles", "DateFormat", LogFileDateFormat, file);
         IniRegistryHelper::WriteIniString("LogFiles", "Prefix", LogFilePrefix, file);
         IniRegistryHelper::WriteIniString("LogFiles", "Suffix", LogFileSuffix, file);
-        IniRegistryHelper::WriteIniString("Audio", "HDOffset", GeneralHelper::LongToText(AudioHDOffset), file);
+        IniRegistryHelper::WriteIniString("Audio", "HDOffset", GeneralHelper::LongToText(AudioHDOffset),
+                                          file);
     }
     IniRegistryHelper::WriteIniString("KVT", "ServerName", KVTServerName, file);
     IniRegistryHelper::WriteIniString("KVT", "ControlPort", GeneralHelper::LongToText(KVTControlPort), file);
@@ -282,17 +228,16 @@ void cSplit::ApplySettings() {
 }
 
 std::string cSplit::GetLogFileName(int32_t LogDate, bool Reconciliation) const {
-    const std::string& extension = Reconciliation ? LogFileRecExtension : LogFileExtension;
-    const std::string datePart = FormatDatePattern(LogDate, LogFileDateFormat);
-    for (const std::string* part : {&LogFilePrefix, &datePart, &LogFileSuffix, &extension}) {
-        if (LeavesFolder(*part)) {
-            twGeneral::DebugLog(TracePrefix() + " Log file name refused: the name part '" + *part +
-                                    "' holds a path separator or '..'",
-                                5, 0);
-            return {};
-        }
+    std::string refused;
+    const std::string name =
+        SplitSettingsFile::LogFileName(LogDate, LogFilePrefix, LogFileDateFormat, LogFileSuffix,
+                                       Reconciliation ? LogFileRecExtension : LogFileExtension, &refused);
+    if (name.empty()) {
+        twGeneral::DebugLog(TracePrefix() + " Log file name refused: the name part '" + refused +
+                                "' holds a path separator or '..'",
+                            5, 0);
     }
-    return LogFilePrefix + datePart + LogFileSuffix + "." + extension;
+    return name;
 }
 
 std::string cSplit::GetSourceLogFileName(int32_t LogDate, bool Reconciliation) const {
@@ -306,9 +251,9 @@ std::string cSplit::GetDestLogFileName(int32_t LogDate, bool Reconciliation) con
 }
 
 std::string cSplit::LogSourceDirectory() const {
-    return FileHelper::NormalisePath(twGeneral::ExpandEnvironmentVars(LogSourceDirectoryRaw));
+    return SplitSettingsFile::Folder(LogSourceDirectoryRaw);
 }
 
 std::string cSplit::LogDestinationDirectory() const {
-    return FileHelper::NormalisePath(twGeneral::ExpandEnvironmentVars(LogDestinationDirectoryRaw));
+    return SplitSettingsFile::Folder(LogDestinationDirectoryRaw);
 }

@@ -237,7 +237,23 @@ void SplitDisplayController::pnlFutureLogStatus_Click() {
     }
 }
 
+void SplitDisplayController::HoldLogView(bool held) {
+    m_logViewHeld = held;
+    if (held || !m_drawHeld) {
+        return;
+    }
+    m_drawHeld = false;
+    const bool jump = m_jumpHeld;
+    m_jumpHeld = false;
+    UpdateLogDisplay(jump);
+}
+
 void SplitDisplayController::UpdateLogDisplay(bool jumpToCurrentBreak) {
+    if (m_logViewHeld) {
+        m_drawHeld = true;
+        m_jumpHeld = m_jumpHeld || jumpToCurrentBreak;
+        return;
+    }
     // A view drawn first from a log taken in since it last drew (the views are drawn one a turn
     // after a delivery) shows the break the split stands on: the time it stood at is the
     // replaced log's, where the delivered log may have moved or added a break before it.

@@ -110,6 +110,11 @@ public:
     std::weak_ptr<const void> Lifetime() const { return m_lifetime; }
     // Shows the log from the break at that time of day; a negative time is only stored.
     void DisplayBreak(float NewBreakTime);
+    // While held, the log view is not drawn: a settings apply changes every split's settings,
+    // players and breaks in turn, and each change drawn into every view would hold the playout
+    // thread for the sum of the draws. Ending the hold draws it once, from the current break
+    // where a draw held meanwhile asked for it.
+    void HoldLogView(bool held);
     // The first index of DisplayRows whose row spans y (twips), edges included; 0 for none.
     int16_t GetDisplayRowAtY(int32_t Y) const;
     // A mouse button pressed on the log view at y (twips): the right button on a row of a
@@ -130,6 +135,10 @@ private:
     // Highlights the display row, pops up the break menu of its break, and redraws.
     void PopupBreakMenuOfRow(int16_t r);
     ILogView* m_logView = nullptr;
+    bool m_logViewHeld = false;
+    // A draw was asked for while held, and whether it was to jump to the current break.
+    bool m_drawHeld = false;
+    bool m_jumpHeld = false;
 
     bool TCPControlAllowed() const;
     void SetTimerEnabled(bool enabled);

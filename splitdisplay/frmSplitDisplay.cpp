@@ -224,6 +224,10 @@ void frmSplitDisplay::UpdateLogDisplay(bool JumpToCurrentBreak) {
     m_controller->UpdateLogDisplay(JumpToCurrentBreak);
 }
 
+void frmSplitDisplay::HoldLogView(bool Held) {
+    m_controller->HoldLogView(Held);
+}
+
 void frmSplitDisplay::Move(int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
     QWidget& target = m_host != nullptr ? static_cast<QWidget&>(*m_host) : *this;
     target.setGeometry(ToPixels(Left), ToPixels(Top), ToPixels(Width), ToPixels(Height));

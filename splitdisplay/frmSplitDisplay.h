@@ -91,6 +91,7 @@ public:
     // ---- ISplitWindow ----
     void SetSplit(cSplit* NewSplit) override;
     void UpdateLogDisplay(bool JumpToCurrentBreak) override;
+    void HoldLogView(bool Held) override;
     void Move(int32_t Left, int32_t Top, int32_t Width, int32_t Height) override;
     void Show() override;
     ISplitDisplayServices* Services() override { return m_controller.get(); }

@@ -414,7 +414,8 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
         EXPECT_TRUE(WaitUntil([&] { return linesOfTheBreak(split) >= adverts; }, 240000))
             << linesOfTheBreak(split) << " of " << adverts;
     }
-    // The settings are applied after the break: the split windows are counted once more.
+    // The settings are applied after the break: the split windows are counted once more than at
+    // the start (the terminal is told when settings are applied, not when they are confirmed).
     EXPECT_TRUE(WaitUntil(
         [&] {
             m_output += m_program.Output();
@@ -423,7 +424,7 @@ TEST_F(KeyboardTest, SettingsConfirmedDuringABreakWaitForItsEndAndTheBreakPlaysW
                  found = m_output.find("4 split windows open.", found + 1)) {
                 ++count;
             }
-            return count >= 3;
+            return count >= 2;
         },
         kWindowMs))
         << m_output;

@@ -2,6 +2,7 @@
 // of a profile, the database choice, the week table, failed writes and the settings dialog.
 #include "foundation/cSettings.h"
 #include "foundation/FoundationGlobals.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
@@ -48,6 +49,7 @@ protected:
         Store = std::make_unique<cSettings>(std::move(network));
     }
     void TearDown() override {
+        BackgroundJobs::ResetForTests();
         Store.reset();
         FoundationGlobals::ResetForTests();
         PlatformTest::TearDown();
@@ -618,6 +620,62 @@ TEST_F(cSettingsTest, TheSettingsDialogSavesOnlyWhenConfirmed) {
     // Confirmed without a change of the log folder: no restart box.
     EXPECT_TRUE(Store->DisplaySettings());
     EXPECT_EQ(Messages.Messages.size(), 1u);
+}
+
+// The settings written beside the playout thread: nothing reaches the disk until the worker
+// writes them (the file replaced on the worker's thread, whole), and the end is told from a
+// later take-in; a write that fails says which file and why, and leaves the old file whole.
+TEST_F(cSettingsTest, TheSettingsAreWrittenBesideThePlayoutThreadAndTheEndIsToldAfter) {
+    WriteSettingsIni("");
+    ASSERT_TRUE(Store->ReadSettings("Studio"));
+    const std::string before = SettingsText();
+    std::vector<bool> replacedOnWorker;
+    FileHelper::SetStepHookForTests([&](std::string_view step, const std::string& path) {
+        if (step == "rename" && path.find("Settings.ini") != std::string::npos) {
+            replacedOnWorker.push_back(BackgroundJobs::OnWorkerThread());
+        }
+        return 0;
+    });
+    BackgroundJobs::HoldForTests(true);
+    Network->Calls.clear();
+    Store->SetNumberSplits(9);
+    std::vector<bool> told;
+    Store->StartWriteSettings([&](bool written) { told.push_back(written); });
+    EXPECT_EQ(SettingsText(), before);
+    EXPECT_TRUE(told.empty());
+    BackgroundJobs::WaitUntilWorkDone();
+    // Written, but not told before the take-in's turn.
+    EXPECT_EQ(Key("General", "NumberSplits"), "9");
+    EXPECT_TRUE(told.empty());
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_EQ(replacedOnWorker, std::vector<bool>{true});
+    EXPECT_EQ(Network->Calls, std::vector<std::string>{"WriteSettings Studio"});
+
+    const std::string written = SettingsText();
+    Store->SetNumberSplits(3);
+    FileHelper::FailWritesForTests("Settings.ini");
+    Store->StartWriteSettings([&](bool ok) { told.push_back(ok); });
+    BackgroundJobs::FinishAll();
+    FileHelper::FailWritesForTests("");
+    FileHelper::SetStepHookForTests(nullptr);
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Store->LastWriteProblem(),
+              "Cannot write \"" + Path(kToolFolder + "/Settings.ini") + "\": No space left on device");
+    EXPECT_EQ(SettingsText(), written);
+}
+
+// A settings store let go before its write's take-in (the program stopped meanwhile) is not
+// reached by it.
+TEST_F(cSettingsTest, AWriteBesideOutlivedByItsStoreTellsNobody) {
+    WriteSettingsIni("");
+    ASSERT_TRUE(Store->ReadSettings("Studio"));
+    BackgroundJobs::HoldForTests(true);
+    bool told = false;
+    Store->StartWriteSettings([&](bool) { told = true; });
+    Store.reset();
+    BackgroundJobs::FinishAll();
+    EXPECT_FALSE(told);
 }
 
 // A confirmed dialog whose settings cannot be written says which file and why, and stays

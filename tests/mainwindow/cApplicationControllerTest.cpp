@@ -38,10 +38,13 @@
 #include "playout/PlayLog.h"
 #include "playout/PlayLogWriter.h"
 #include "playout/Playout.h"
+#include "split/LogImportJob.h"
 #include "split/cSplit.h"
 #include "support/TestDataRoot.h"
 #include "support/fakes/FakeNetworkControl.h"
 #include "support/fakes/FakeSettingsDialogs.h"
+
+#include <QCoreApplication>
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -131,12 +134,20 @@ public:
         Note(split != nullptr ? "SetSplit " + split->SplitName : "SetSplit none");
     }
     void UpdateLogDisplay(bool jump) override { Note(jump ? "UpdateLogDisplay jump" : "UpdateLogDisplay"); }
+    void HoldLogView(bool held) override {
+        Held = held;
+        Releases += held ? 0 : 1;
+    }
     void Move(int32_t left, int32_t top, int32_t width, int32_t height) override {
         Note("Move " + Number(left) + "," + Number(top) + "," + Number(width) + "," + Number(height));
     }
     void Show() override { Note("Show"); }
     ISplitDisplayServices* Services() override { return nullptr; }
     ISplitWindowControls* Controls() override { return nullptr; }
+
+    // The log view held, and how many times a hold of it ended.
+    bool Held = false;
+    int Releases = 0;
 
 private:
     void Note(const std::string& text) { m_journal.push_back("Split" + Number(m_number) + " " + text); }
@@ -734,6 +745,8 @@ TEST_F(ApplicationControllerTest, RaisingTheSplitsOpensWindowsAndMenuItems) {
 
     Settings->SetNumberSplits(4);
     ASSERT_TRUE(Controller->LoadSettings());
+    // The files are read beside the playout thread, and the apply takes them in after.
+    BackgroundJobs::FinishAll();
     EXPECT_EQ(Starting("Create"), (std::vector<std::string>{"Create 3", "Create 4"}));
     EXPECT_TRUE(Journaled("Split1 UpdateLogDisplay jump"));
     EXPECT_TRUE(Journaled("Split2 UpdateLogDisplay jump"));
@@ -766,6 +779,7 @@ TEST_F(ApplicationControllerTest, LoweringTheSplitsClosesWindowsAndMenuItems) {
 
     Settings->SetNumberSplits(3);
     ASSERT_TRUE(Controller->LoadSettings());
+    BackgroundJobs::FinishAll();
     EXPECT_TRUE(Starting("Create").empty());
     EXPECT_TRUE(Journaled("Split4 Unload"));
     EXPECT_TRUE(Journaled("Split5 Unload"));
@@ -1665,6 +1679,194 @@ TEST_F(ApplicationControllerTest, SettingsThatWaitedAreNotAppliedUnderAnOpenDial
     EXPECT_FALSE(Controller->SettingsWaiting());
     EXPECT_EQ(Splits->NumberSplits(), 1);
     EXPECT_EQ(Splits->Split(2), nullptr);
+}
+
+// Settings OK once the program runs: the files the apply reads (every split's settings file and
+// day log) are read beside the playout thread, and what was read is taken in whole between
+// breaks. A break playing meanwhile plays on with the settings in force; the first tick after
+// its end applies the new ones on every split at once, from what was read: the day logs are
+// not read again here, and a file changed by hand after the read is not read again either.
+TEST_F(ApplicationControllerTest, TheApplysFilesAreReadBesideAndTakenInWholeBetweenBreaks) {
+    BuildStation(3);
+    ASSERT_TRUE(Start());
+    const auto records = std::make_shared<RecordingPlayLogWriter>();
+    PlayoutSystem->PlayLog()->SetWriter(records);
+    Journal netJournal;
+    FakeMainWindowNetwork net(netJournal);
+    cMainWindow main;
+    cAutomationLoop automation(*Settings, *Splits, main, net);
+    Controller->PeriodicTick = [&automation] { automation.tmrPeriodic_Timer(); };
+    for (int16_t n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(
+            IniRegistryHelper::WriteIniString("General", "SplitName", "Renamed " + Number(n),
+                                              Station.ToolDataFolder + "/Split" + Number(n) + ".ini"));
+    }
+    const int64_t readHere = LogImportJob::DaysRead() - LogImportJob::DaysReadBeside();
+    const int64_t readBeside = LogImportJob::DaysReadBeside();
+    Log.clear();
+
+    BackgroundJobs::HoldForTests(true);
+    ASSERT_TRUE(Controller->LoadSettings());
+    EXPECT_TRUE(Controller->SettingsReadPending());
+    EXPECT_FALSE(Journaled("Network LoadSettings"));
+    // While the worker reads, the station's break starts.
+    ASSERT_TRUE(Splits->BreakPlay(Splits->GetCurrentBreakDate(), 0));
+    TickTenth(Timer);
+    ASSERT_TRUE(Splits->LogRunning());
+    // The read is done and handed back: it waits for the break's end.
+    EXPECT_GE(LogImportJob::DaysReadBeside() - readBeside, 3);
+    EXPECT_TRUE(Controller->SettingsReadPending());
+    // Changed by hand after the read: the apply keeps to what it read.
+    WriteFile(Station.ToolDataFolder.substr(Root().size() + 1) + "/Split2.ini",
+              ReadFile(Station.ToolDataFolder.substr(Root().size() + 1) + "/Split2.ini") +
+                  "[General]\r\nSplitName=Changed by hand\r\n");
+    for (int step = 0; step < 600 && Splits->LogRunning(); ++step) {
+        ASSERT_FALSE(Journaled("Network LoadSettings")) << "applied while the break played";
+        for (int16_t n = 1; n <= 3; ++n) {
+            ASSERT_EQ(Splits->Split(n)->SplitName, "Demo split " + Number(n));
+        }
+        TickTenth(Timer);
+    }
+    ASSERT_FALSE(Splits->LogRunning());
+    // The break played whole: every item of it on every split has its play record.
+    std::size_t items = 0;
+    for (int16_t n = 1; n <= 3; ++n) {
+        items += Station.SplitBreaks[static_cast<std::size_t>(n - 1)].front().Carts.size();
+    }
+    EXPECT_EQ(records->Records.size(), items);
+    TickTenth(Timer);
+    EXPECT_FALSE(Controller->SettingsReadPending());
+    EXPECT_EQ(Starting("Network LoadSettings").size(), 1u);
+    for (int16_t n = 1; n <= 3; ++n) {
+        EXPECT_EQ(Splits->Split(n)->SplitName, "Renamed " + Number(n));
+        EXPECT_TRUE(Splits->Split(n)->HasLogItems()) << n;
+    }
+    EXPECT_EQ(LogImportJob::DaysRead() - LogImportJob::DaysReadBeside(), readHere)
+        << "a day log was read on the playout thread";
+}
+
+// The break the station stands on falls due while the apply's files are read: what was read
+// waits while the break is moments from its time or plays, so the break airs at its time from
+// the settings in force, once and whole, and the apply follows it.
+TEST_F(ApplicationControllerTest, ABreakDueWhileTheApplysFilesAreReadAirsAtItsTimeAndTheApplyFollows) {
+    BuildStation(2);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Settings->AutoPlayLogItems);
+    const auto records = std::make_shared<RecordingPlayLogWriter>();
+    PlayoutSystem->PlayLog()->SetWriter(records);
+    Journal netJournal;
+    FakeMainWindowNetwork net(netJournal);
+    cMainWindow main;
+    cAutomationLoop automation(*Settings, *Splits, main, net);
+    Controller->PeriodicTick = [&automation] { automation.tmrPeriodic_Timer(); };
+    const SDate first = Splits->GetCurrentBreakDate();
+    ASSERT_TRUE(DateTimeHelper::IsEqualSD(first, Station.Breaks.front()));
+    while (DateTimeHelper::SecondsSince(first) < -1.0) {
+        TickTenth(Timer);
+    }
+    ASSERT_FALSE(Splits->LogRunning());
+    Log.clear();
+
+    BackgroundJobs::HoldForTests(true);
+    ASSERT_TRUE(Controller->LoadSettings());
+    // Read a second later, after the break's time, before the automation's tick started it.
+    Clock::Advance(1.05);
+    BackgroundJobs::FinishAll();
+    EXPECT_TRUE(Controller->SettingsReadPending());
+    EXPECT_FALSE(Journaled("Network LoadSettings"));
+    TickTenth(Timer);
+    ASSERT_TRUE(Splits->LogRunning());
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), first));
+    EXPECT_LE(DateTimeHelper::SecondsSince(first), 0.2);
+    for (int step = 0; step < 600 && Splits->LogRunning(); ++step) {
+        ASSERT_FALSE(Journaled("Network LoadSettings")) << "applied while the break played";
+        TickTenth(Timer);
+    }
+    TickTenth(Timer);
+    EXPECT_EQ(Starting("Network LoadSettings").size(), 1u);
+    // Whole, once; and the station has moved on from it.
+    std::size_t items = 0;
+    for (int16_t n = 1; n <= 2; ++n) {
+        items += Station.SplitBreaks[static_cast<std::size_t>(n - 1)].front().Carts.size();
+    }
+    EXPECT_EQ(records->Records.size(), items);
+    EXPECT_FALSE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), first));
+    EXPECT_TRUE(Splits->HasAired(first));
+}
+
+// Without automatic play the station waits on a break past its time for the operator to play
+// it: settings applied meanwhile leave it standing there, not passed over for the next.
+TEST_F(ApplicationControllerTest, SettingsAppliedKeepTheStationOnABreakThatWaitsPastItsTime) {
+    BuildStation(2);
+    ASSERT_TRUE(Start());
+    Settings->AutoPlayLogItems = false;
+    Settings->DropLateLogItems = 0;
+    Journal netJournal;
+    FakeMainWindowNetwork net(netJournal);
+    cMainWindow main;
+    cAutomationLoop automation(*Settings, *Splits, main, net);
+    Controller->PeriodicTick = [&automation] { automation.tmrPeriodic_Timer(); };
+    const SDate first = Splits->GetCurrentBreakDate();
+    while (DateTimeHelper::SecondsSince(first) < 10.0) {
+        TickTenth(Timer);
+    }
+    ASSERT_FALSE(Splits->LogRunning());
+    ASSERT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), first));
+
+    ASSERT_TRUE(Controller->LoadSettings());
+    BackgroundJobs::FinishAll();
+    EXPECT_FALSE(Controller->SettingsReadPending());
+    EXPECT_TRUE(DateTimeHelper::IsEqualSD(Splits->GetCurrentBreakDate(), first))
+        << DateTimeHelper::FormatSD(Splits->GetCurrentBreakDate(), 2);
+    EXPECT_FALSE(Splits->HasAired(first));
+}
+
+// The split windows' log views are held while the settings are applied, and drawn again one a
+// turn of the event loop after: never every view's draw in the apply's turn.
+TEST_F(ApplicationControllerTest, TheLogViewsAreHeldThroughTheApplyAndDrawnOneATurnAfter) {
+    BuildStation(3);
+    ASSERT_TRUE(Start());
+    const auto window = [this](int16_t n) {
+        return dynamic_cast<FakeControllerSplitWindow*>(Controller->SplitWindow(n));
+    };
+    for (int16_t n = 1; n <= 3; ++n) {
+        ASSERT_NE(window(n), nullptr);
+        // The start-up draws its views before it ends.
+        EXPECT_FALSE(window(n)->Held) << n;
+        EXPECT_EQ(window(n)->Releases, 1) << n;
+    }
+    ASSERT_TRUE(Controller->LoadSettings());
+    BackgroundJobs::FinishAll();
+    ASSERT_FALSE(Controller->SettingsReadPending());
+    for (int16_t n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(window(n)->Held) << n;
+    }
+    std::vector<int> heldAfterTurns;
+    for (int turn = 0; turn < 4; ++turn) {
+        QCoreApplication::processEvents();
+        int held = 0;
+        for (int16_t n = 1; n <= 3; ++n) {
+            held += window(n)->Held ? 1 : 0;
+        }
+        heldAfterTurns.push_back(held);
+    }
+    EXPECT_EQ(heldAfterTurns, (std::vector<int>{2, 1, 0, 0}));
+}
+
+// Applies asked for one after another before the first's files were read apply once, with the
+// last settings.
+TEST_F(ApplicationControllerTest, ApplyingAgainBeforeTheFilesAreReadAppliesOnce) {
+    BuildStation(2);
+    ASSERT_TRUE(Start());
+    Log.clear();
+    BackgroundJobs::HoldForTests(true);
+    ASSERT_TRUE(Controller->LoadSettings());
+    Settings->SetNumberSplits(1);
+    ASSERT_TRUE(Controller->LoadSettings());
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(Starting("Network LoadSettings").size(), 1u);
+    EXPECT_EQ(Splits->NumberSplits(), 1);
+    EXPECT_FALSE(Controller->SettingsReadPending());
 }
 
 TEST_F(ApplicationControllerTest, MinimisedNothingIsTiled) {

@@ -9,8 +9,10 @@
 #include <QDir>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -614,6 +616,174 @@ TEST_F(IniRegistryHelperTest, RegistryValueNamesListsTheKeysOwnValues) {
     EXPECT_TRUE(RegistryValueNames(Hive::LocalMachine, "Root").empty());
     EXPECT_TRUE(RegistryValueNames(Hive::CurrentUser, "Root\\One").empty());
     EXPECT_TRUE(RegistryValueNames(Hive::LocalMachine, "").empty());
+}
+
+// Edits gathered on one thread touch nothing until they are made, and are made on another as
+// the store would have made them: every other line kept, a key equal to its default removed,
+// the file replaced whole (another file, the old one untouched until then) and only where an
+// edit changed it.
+TEST_F(IniRegistryHelperTest, GatheredEditsAreMadeLaterOnAnotherThreadAsTheStoreMakesThem) {
+    WriteFile("gather.ini", "; keep me\r\n[General]\r\nName=Old\r\nGone=1\r\n");
+    const std::string file = Path("gather.ini");
+    const ino_t before = InodeOf(file);
+    IniEdits edits;
+    {
+        IniGathering gathering(file);
+        {
+            // A batch opened meanwhile (as a writer of several keys opens one) joins it.
+            IniBatch batch(file);
+            std::string key = "Name";
+            EXPECT_TRUE(WriteIniString("General", key, "New", file));
+            key = "overwritten after the call";
+            EXPECT_TRUE(DeleteIniKey("General", "Gone", Replace(file, "/", "\\")));
+            EXPECT_TRUE(WriteIniString("Network", "Port", "8500", file));
+            EXPECT_TRUE(batch.Commit());
+        }
+        // Names that could not be read back are refused then, as a direct write refuses them.
+        EXPECT_FALSE(WriteIniString("General", "[Bad", "x", file));
+        // Nothing reached the disk; reads see the file as it is there.
+        EXPECT_EQ(ReadIniString("General", "Name", "", file), "Old");
+        EXPECT_EQ(InodeOf(file), before);
+        edits = gathering.Take();
+    }
+    EXPECT_EQ(edits.File(), file);
+    EXPECT_FALSE(edits.Empty());
+    // Written beside: another thread, none of the store's state.
+    std::string problem = "not run";
+    bool applied = false;
+    std::thread([&] { applied = edits.Apply(problem); }).join();
+    EXPECT_TRUE(applied) << problem;
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(ReadFile("gather.ini"), "; keep me\r\n[General]\r\nName=New\r\n[Network]\r\nPort=8500\r\n");
+    EXPECT_NE(InodeOf(file), before);
+
+    // Edits that change nothing leave the file as it is.
+    const ino_t written = InodeOf(file);
+    EXPECT_TRUE(edits.Apply(problem));
+    EXPECT_EQ(InodeOf(file), written);
+    // Once the gathering is over, writes reach the disk again.
+    EXPECT_TRUE(WriteIniString("General", "Name", "Direct", file));
+    EXPECT_EQ(ReadIniString("General", "Name", "", file), "Direct");
+}
+
+// A gathered write that cannot be made names the file and the reason and leaves the old file
+// whole, with no temporary file beside it; a missing file is made, its missing folder never.
+TEST_F(IniRegistryHelperTest, GatheredEditsThatCannotBeMadeSayWhyAndKeepTheOldFile) {
+    WriteFile("locked/settings.ini", "[General]\r\nName=Old\r\n");
+    const std::string file = Path("locked/settings.ini");
+    IniEdits edits;
+    {
+        IniGathering gathering(file);
+        EXPECT_TRUE(WriteIniString("General", "Name", "New", file));
+        edits = gathering.Take();
+    }
+    FileHelper::FailWritesForTests(file);
+    std::string problem;
+    EXPECT_FALSE(edits.Apply(problem));
+    FileHelper::FailWritesForTests("");
+    EXPECT_EQ(problem, "Cannot write \"" + file + "\": No space left on device");
+    EXPECT_EQ(ReadFile("locked/settings.ini"), "[General]\r\nName=Old\r\n");
+    EXPECT_EQ(
+        QDir(QString::fromStdString(Path("locked"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        QStringList{"settings.ini"});
+
+    const std::string missingFolder = Path("missing/settings.ini");
+    const std::string missingFile = Path("locked/new.ini");
+    for (const std::string& target : {missingFolder, missingFile}) {
+        IniGathering gathering(target);
+        EXPECT_TRUE(WriteIniString("General", "Name", "New", target));
+        gathering.Take().Apply(problem);
+    }
+    EXPECT_FALSE(Exists(missingFolder));
+    EXPECT_EQ(ReadFile("locked/new.ini"), "[General]\r\nName=New\r\n");
+}
+
+// A write made here while a write beside is under way lands between the beside write's read of
+// the file and its replacing it: the beside write would put back what it read. The edits made
+// meanwhile are kept and made again after it, so the file ends with both, the later last.
+TEST_F(IniRegistryHelperTest, EditsMadeWhileAWriteBesideIsUnderWayAreMadeAgainAfterIt) {
+    WriteFile("settings.ini", "[General]\r\nNumberSplits=4\r\n[Network]\r\nMasterMode=0\r\n");
+    const std::string file = Path("settings.ini");
+    IniEdits beside;
+    {
+        IniGathering gathering(file);
+        EXPECT_TRUE(WriteIniString("General", "NumberSplits", "12", file));
+        EXPECT_TRUE(WriteIniString("Network", "MasterMode", "0", file));
+        beside = gathering.Take();
+    }
+    auto underWay = std::make_unique<IniWriteBeside>(file);
+    // Between the beside write's read and its temporary file, a peer's command writes a key
+    // directly and through a batch; a batch left without its commit wrote nothing.
+    bool met = false;
+    FileHelper::SetStepHookForTests([&](std::string_view step, const std::string&) {
+        if (step == "create" && !met) {
+            met = true;
+            EXPECT_TRUE(WriteIniString("Network", "MasterMode", "2", file));
+            {
+                IniBatch batch(file);
+                EXPECT_TRUE(WriteIniString("Network", "SlaveConnectionPort", "8700", file));
+                EXPECT_TRUE(batch.Commit());
+            }
+            IniBatch dropped(file);
+            EXPECT_TRUE(WriteIniString("Network", "Dropped", "1", file));
+        }
+        return 0;
+    });
+    std::string problem;
+    EXPECT_TRUE(beside.Apply(problem)) << problem;
+    FileHelper::SetStepHookForTests(nullptr);
+    ASSERT_TRUE(met);
+    // The beside write put back what it had read.
+    EXPECT_EQ(ReadIniString("Network", "MasterMode", "", file), "0");
+    IniEdits later = underWay->Later();
+    underWay.reset();
+    EXPECT_TRUE(later.Apply(problem)) << problem;
+    EXPECT_EQ(ReadFile("settings.ini"),
+              "[General]\r\nNumberSplits=12\r\n[Network]\r\nMasterMode=2\r\nSlaveConnectionPort=8700\r\n");
+    // Once it is over, nothing more is kept.
+    EXPECT_TRUE(WriteIniString("Network", "MasterMode", "1", file));
+    EXPECT_TRUE(later.Apply(problem));
+    EXPECT_EQ(ReadIniString("Network", "MasterMode", "", file), "2");
+}
+
+// Documents read beside the playout thread stand for their files while taken in: reads, a
+// batch and the registry find them there without reading the disk. A file written through the
+// store since its read was asked for is read from the disk, and a write ends a document's use.
+TEST_F(IniRegistryHelperTest, DocumentsReadBesideStandForTheirFilesWhileTakenIn) {
+    WriteFile("split1.ini", "[General]\r\nSplitName=Read beside\r\n");
+    WriteFile("split2.ini", "[General]\r\nSplitName=Before\r\n");
+    const std::string key = "SOFTWARE\\Tarnwell\\Audio";
+    ASSERT_TRUE(WriteRegistryDword(Hive::LocalMachine, key, "NumberPlayers", 5));
+    std::vector<IniRead> reads = {AskRead(Path("split1.ini")), AskRead(Path("split2.ini")),
+                                  AskRead(HiveFilePath(Hive::LocalMachine)), AskRead(Path("none.ini"))};
+    std::thread([&] {
+        for (IniRead& read : reads) {
+            ReadBeside(read);
+        }
+    }).join();
+    // After the reads: one file changed outside the store (as by hand), one written by it.
+    WriteFile("split1.ini", "[General]\r\nSplitName=Changed by hand\r\n");
+    ASSERT_TRUE(WriteIniString("General", "SplitName", "Written", Path("split2.ini")));
+    ASSERT_TRUE(WriteRegistryDword(Hive::CurrentUser, key, "Other", 1));
+    {
+        IniReadsTakenIn takenIn(reads);
+        EXPECT_EQ(ReadIniString("General", "SplitName", "", Path("split1.ini")), "Read beside");
+        EXPECT_EQ(ReadIniString("General", "SplitName", "", Path("split2.ini")), "Written");
+        EXPECT_EQ(ReadRegistryDword(Hive::LocalMachine, key, "NumberPlayers", 0), 5);
+        EXPECT_EQ(ReadIniString("General", "SplitName", "default", Path("none.ini")), "default");
+        {
+            IniBatch batch(Path("split1.ini"));
+            EXPECT_EQ(ReadIniString("General", "SplitName", "", Path("split1.ini")), "Read beside");
+        }
+        // A write starts from the document, and after it the file is read from the disk.
+        ASSERT_TRUE(WriteIniString("General", "Extra", "1", Path("split1.ini")));
+        EXPECT_EQ(ReadFile("split1.ini"), "[General]\r\nSplitName=Read beside\r\nExtra=1\r\n");
+        WriteFile("split1.ini", "[General]\r\nSplitName=After the write\r\n");
+        EXPECT_EQ(ReadIniString("General", "SplitName", "", Path("split1.ini")), "After the write");
+    }
+    // Over: the disk again.
+    WriteFile("split1.ini", "[General]\r\nSplitName=Later\r\n");
+    EXPECT_EQ(ReadIniString("General", "SplitName", "", Path("split1.ini")), "Later");
 }
 
 TEST_F(IniRegistryHelperTest, RegistryBatchHoldsTheHiveUntilCommitAndLeavesTheOtherHive) {

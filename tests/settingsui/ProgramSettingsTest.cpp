@@ -16,6 +16,7 @@
 #include "mainwindow/cProgramNetwork.h"
 #include "mainwindow/ui/frmMain.h"
 #include "network/cNetworkControl.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
@@ -148,6 +149,9 @@ protected:
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
         EXPECT_TRUE(pressed);
+        QApplication::processEvents();
+        // The apply reads its files beside the playout thread and takes them in after.
+        BackgroundJobs::FinishAll();
         QApplication::processEvents();
     }
 

@@ -5,6 +5,7 @@
 
 #include "SettingsFormTest.h"
 #include "coordinator/cKVTFileSource.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/FileHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "settingsui/cSettingsDialogs.h"
@@ -48,6 +49,7 @@ public:
 class frmSettingsTest : public SettingsFormTest {
 protected:
     void TearDown() override {
+        BackgroundJobs::ResetForTests();
         Dialog.reset();
         QLocale::setDefault(QLocale::c());
         SettingsFormTest::TearDown();
@@ -757,13 +759,54 @@ TEST_F(frmSettingsTest, TheServiceShowsTheDialogModallyAndReportsTheEnding) {
             qobject_cast<QPushButton*>(dialog->Field(button))->click();
         });
     };
-    const auto saved = [](std::string&) { return true; };
+    const auto saved = [](ISettingsDialogs::SaveDone done) { done(true, ""); };
     press("cmdCancel", 3);
     EXPECT_FALSE(dialogs.ShowGeneralSettings(*Store, saved));
     EXPECT_EQ(Store->NumberSplits(), 2);
     press("cmdOK", 3);
     EXPECT_TRUE(dialogs.ShowGeneralSettings(*Store, saved));
     EXPECT_EQ(Store->NumberSplits(), 4);
+}
+
+// OK writes the settings beside the playout thread: the dialog stands, its fields and buttons
+// still, until the write is over, and closes once the file holds the edits; the event loop
+// turns all the while.
+TEST_F(frmSettingsTest, OkStandsWhileTheSettingsAreWrittenBesideAndClosesOnceTheyAre) {
+    ProfileName = "Test";
+    cSettingsDialogs dialogs;
+    SettingsDialogs = &dialogs;
+    BackgroundJobs::HoldForTests(true);
+    bool saving = false;
+    bool okEnabled = true;
+    bool writtenWhileSaving = true;
+    int turns = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++turns; });
+    ticks.start(1);
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<frmSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        qobject_cast<QComboBox*>(dialog->Field("comboNumberSplits"))->setCurrentIndex(5);
+        qobject_cast<QPushButton*>(dialog->Field("cmdOK"))->click();
+        saving = dialog->Saving();
+        okEnabled = dialog->Field("cmdOK")->isEnabled();
+        // Escape while the write is under way waits for it.
+        dialog->reject();
+        QTimer::singleShot(50, [&] {
+            writtenWhileSaving = FileHelper::FileExists(ToolDataFolder + "/Settings.ini");
+            BackgroundJobs::HoldForTests(false);
+        });
+    });
+    EXPECT_TRUE(Store->DisplaySettings());
+    EXPECT_TRUE(saving);
+    EXPECT_FALSE(okEnabled);
+    EXPECT_FALSE(writtenWhileSaving);
+    EXPECT_GT(turns, 5);
+    EXPECT_EQ(
+        IniRegistryHelper::ReadIniString("General", "NumberSplits", "", ToolDataFolder + "/Settings.ini"),
+        "6");
+    EXPECT_EQ(Store->NumberSplits(), 6);
+    EXPECT_TRUE(Messages.Messages.empty());
 }
 
 // A save that fails is shown, the program goes on with exactly the values that were in force
@@ -809,12 +852,16 @@ TEST_F(frmSettingsTest, ASaveThatFailsKeepsTheDialogOpenWithTheEditsAndTheValues
     cSettingsDialogs dialogs;
     int32_t splitsWhenSaving = 0;
     bool masterPlayWhenSaving = true;
-    const auto save = [this, &splitsWhenSaving, &masterPlayWhenSaving](std::string& problem) {
+    // The save is over a turn later, as the write's work beside the playout thread is.
+    const auto save = [this, &splitsWhenSaving, &masterPlayWhenSaving](ISettingsDialogs::SaveDone done) {
         splitsWhenSaving = Store->NumberSplits();
         masterPlayWhenSaving = Network->RespondMasterPlayCommands;
-        problem = "The settings could not be saved:\nCannot write \"Settings.ini\": No space left on device";
-        return false;
+        QTimer::singleShot(0, [done] {
+            done(false,
+                 "The settings could not be saved:\nCannot write \"Settings.ini\": No space left on device");
+        });
     };
+    bool saving = false;
     bool stillOpen = false;
     int shownIndex = -1;
     std::string shownHosts;
@@ -830,13 +877,18 @@ TEST_F(frmSettingsTest, ASaveThatFailsKeepsTheDialogOpenWithTheEditsAndTheValues
         // A master mode chosen anew, which the failed save must not leave in force.
         qobject_cast<QAbstractButton*>(dialog->Field("optNetMasterNone"))->click();
         qobject_cast<QPushButton*>(dialog->Field("cmdOK"))->click();
-        stillOpen = dialog->isVisible();
-        shownIndex = splits->currentIndex();
-        shownHosts = hosts->text().toStdString();
-        qobject_cast<QPushButton*>(dialog->Field("cmdCancel"))->click();
+        saving = dialog->Saving();
+        QTimer::singleShot(0, [&, dialog, splits, hosts] {
+            stillOpen = dialog->isVisible() && !dialog->Saving();
+            shownIndex = splits->currentIndex();
+            shownHosts = hosts->text().toStdString();
+            qobject_cast<QPushButton*>(dialog->Field("cmdCancel"))->click();
+        });
     });
     EXPECT_FALSE(dialogs.ShowGeneralSettings(*Store, save));
-    // The save was asked with the edits and the form's rules in force.
+    // The save was asked with the edits and the form's rules in force, and the dialog stood
+    // while it was under way.
+    EXPECT_TRUE(saving);
     EXPECT_EQ(splitsWhenSaving, 4);
     EXPECT_FALSE(masterPlayWhenSaving);
     EXPECT_TRUE(stillOpen);

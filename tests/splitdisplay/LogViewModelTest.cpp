@@ -102,6 +102,33 @@ TEST_F(LogViewTest, ARedrawLooksAtTheMediaFolderOnceForAllItsRows) {
     EXPECT_LE(MediaFolderIndex::FileLooks() - looks, 3);
 }
 
+// A view held is not drawn, however often a draw is asked for; the hold's end draws it once,
+// from the current break where one of the draws asked for that.
+TEST_F(LogViewTest, AHeldViewIsDrawnOnceWhenTheHoldEnds) {
+    ConfigureSplits(1);
+    AddCart("100", "Advert 100", 30);
+    WriteLog(1, kDay, Line(kTen, "100", "Advert 100") + Line(kEleven, "100", "Advert 100"));
+    LoadProfile();
+    OpenWindows();
+    Window(1).UpdateLogDisplay(true);
+    const int32_t drawn = LogOf(1).Pictures;
+    Window(1).HoldLogView(true);
+    Window(1).DisplayBreakTime = kEleven;
+    Window(1).UpdateLogDisplay(false);
+    Window(1).UpdateLogDisplay(true);
+    Window(1).UpdateLogDisplay(false);
+    EXPECT_EQ(LogOf(1).Pictures, drawn);
+    Window(1).HoldLogView(false);
+    EXPECT_GT(LogOf(1).Pictures, drawn);
+    const int32_t once = LogOf(1).Pictures;
+    // From the current break (10:00), not the break the view showed.
+    EXPECT_EQ(Window(1).DisplayBreakTime, kTen);
+    // Nothing was asked for while held: nothing is drawn at its end.
+    Window(1).HoldLogView(true);
+    Window(1).HoldLogView(false);
+    EXPECT_EQ(LogOf(1).Pictures, once);
+}
+
 // Three breaks of two items: each row is 810 high (three lines and the total, 90 of margin),
 // 30 apart, its lines 240 high. At any height every line drawn is whole, and the view is
 // filled: what stays blank at its foot is less than a line and the gaps around it.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/ISettingsDialogs.h"
+#include "platform/BackgroundJobs.h"
 
 #include <functional>
 #include <string>
@@ -24,9 +25,27 @@ public:
     // edits are applied again first), False or unset cancels.
     std::function<bool()> RetryAfterFailedSave;
 
-    bool ShowGeneralSettings(cSettings& settings, const std::function<bool(std::string&)>& Save) override {
+    // The save OK starts runs beside, as in the program; the dialog waits for it as its own
+    // loop would, the worker's take-ins run meanwhile (tests run no event loop).
+    bool ShowGeneralSettings(cSettings& settings, const std::function<void(SaveDone)>& StartSave) override {
         Calls.push_back("General");
-        return ConfirmGeneral && Confirm(settings, EditGeneral, Save);
+        const auto save = [&StartSave](std::string& problem) {
+            if (!StartSave) {
+                return true;
+            }
+            bool over = false;
+            bool saved = false;
+            StartSave([&](bool written, const std::string& said) {
+                over = true;
+                saved = written;
+                problem = said;
+            });
+            while (!over && BackgroundJobs::PendingCount() > 0) {
+                BackgroundJobs::FinishAll();
+            }
+            return over && saved;
+        };
+        return ConfirmGeneral && Confirm(settings, EditGeneral, save);
     }
 
     bool ShowSplitSettings(cSplit& split, const std::function<bool(std::string&)>& Save) override {
