@@ -431,6 +431,9 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRo
         if (nearest >= 0.0f) {
             roster.MovedFrom[TimeKey(time)] = nearest;
             keep(nearest, references);
+            // What is known of it goes with it to its new time: there it is that break, in this
+            // run and after a start, whatever comes to stand at its old time.
+            aired->NoteMoved(n, SDate{day, nearest}, at);
         }
     }
     // A break the scheduler moved away from a time at which it put another: what is known of it
@@ -741,7 +744,6 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
         const double allowed = Settings != nullptr && Settings->DropLateLogItems > 0
                                    ? 60.0 * static_cast<double>(Settings->DropLateLogItems)
                                    : 0.0;
-        const SDate current = m_splits.GetCurrentBreakDate();
         const bool ownClock = Settings != nullptr && Settings->AutoPlayLogItems;
         std::vector<SDate> late;
         float previous = -1.0f;
@@ -767,9 +769,9 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
                 late.push_back(at);
             } else if (!isNew) {
                 continue;
-            } else if (!ownClock && m_cuedBy != By::None && IsBreak(current) &&
-                       DateTimeHelper::IsEqualSD(current, m_cuedOnPurpose) &&
-                       DateTimeHelper::IsEarlier(at, current)) {
+            } else if (!ownClock && m_cuedBy != By::None && IsBreak(stoodOn) &&
+                       DateTimeHelper::IsEqualSD(stoodOn, m_cuedOnPurpose) &&
+                       DateTimeHelper::IsEarlier(at, stoodOn)) {
                 // The station waits on a break its master or operator cued: the break delivered
                 // ahead of it is passed over by whoever cued, and named when its time comes.
                 PassOver(at, m_cuedBy);
