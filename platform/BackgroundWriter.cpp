@@ -57,6 +57,8 @@ std::vector<BackgroundWriter*>& LiveWriters() {
 }
 
 int32_t g_stopBoundMs = 0;
+// Tests' hold of every writer, those made after it too (a log's writer is made at its first line).
+bool g_holdAll = false;
 // Writes queued and take-ins handed back, by every writer (tests settle until it stands still).
 std::atomic<uint64_t> g_handedOver{0};
 
@@ -75,6 +77,7 @@ std::string Seconds(int64_t milliseconds) {
 BackgroundWriter::BackgroundWriter(std::string what, Reporter reporter)
     : m_what(std::move(what)), m_reporter(std::move(reporter)), m_state(std::make_shared<State>()),
       m_watch([this] { Watch(); }) {
+    m_state->Held = g_holdAll;
     LiveWriters().push_back(this);
 }
 
@@ -321,6 +324,7 @@ void BackgroundWriter::SetStopBoundForTests(int32_t milliseconds) {
 }
 
 void BackgroundWriter::HoldAllForTests(bool hold) {
+    g_holdAll = hold;
     for (BackgroundWriter* writer : LiveWriters()) {
         writer->HoldForTests(hold);
     }
@@ -388,6 +392,7 @@ void BackgroundWriter::ResetAllForTests() {
         writer->m_stallMs = StallMs;
     }
     g_stopBoundMs = 0;
+    g_holdAll = false;
 }
 
 void BackgroundWriter::ScheduleWatch() {

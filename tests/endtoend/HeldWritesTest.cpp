@@ -151,7 +151,7 @@ TEST_P(HeldWritesTest, ADiskThatHoldsTheWritesForAWhileHoldsNoBreakBackAndLosesN
         }
     } else {
         // The note holds, for every split, the break's start before the ends of its items, each
-        // item once and in the order they played.
+        // item once and in the order they played (the line naming what the break is aside).
         for (int16_t split = 1; split <= kSplits; ++split) {
             SCOPED_TRACE("split " + std::to_string(split));
             const std::size_t items =
@@ -162,7 +162,7 @@ TEST_P(HeldWritesTest, ADiskThatHoldsTheWritesForAWhileHoldsNoBreakBackAndLosesN
                     ofBreak.clear();
                     for (const std::string& line : NoteLines(index)) {
                         const std::vector<std::string> fields = TabFields(line);
-                        if (fields.size() >= 3 && fields[1] == std::to_string(split) &&
+                        if (fields.size() >= 3 && fields[0] != "R" && fields[1] == std::to_string(split) &&
                             std::atof(fields[2].c_str()) == due.Seconds) {
                             ofBreak.push_back(line);
                         }
