@@ -7,14 +7,13 @@
 #include <QObject>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class BackgroundJobs::Job {
 public:
@@ -33,9 +32,19 @@ using Stage = BackgroundJobs::Job::Stage;
 // The event that gives a finished job's take-in its turn on the starter's thread.
 constexpr QEvent::Type kTakeInTurn = QEvent::User;
 
+// Set on the worker thread: asked without the worker's mutex, so that what a job's end frees
+// may ask it wherever the mutex is held.
+thread_local bool t_onWorker = false;
+// Set once the worker is destroyed (the program's end): what is let go after it is freed where
+// it is let go.
+std::atomic<bool> g_workerGone{false};
+
 class Worker {
 public:
-    ~Worker() { Stop(); }
+    ~Worker() {
+        g_workerGone = true;
+        Stop();
+    }
 
     std::mutex Mutex;
     std::condition_variable Changed;
@@ -47,7 +56,6 @@ public:
     bool Held = false;
     bool Stopping = false;
     std::thread Thread;
-    std::thread::id ThreadId;
     // Lives on the thread that started the first job; the take-ins are posted to it.
     QObject* Receiver = nullptr;
 
@@ -58,10 +66,10 @@ public:
         }
         Stopping = false;
         Thread = std::thread([this] { Run(); });
-        ThreadId = Thread.get_id();
     }
 
     void Run() {
+        t_onWorker = true;
         for (;;) {
             Handle job;
             {
@@ -133,24 +141,38 @@ public:
         if (Thread.joinable()) {
             Thread.join();
         }
-        const std::lock_guard lock(Mutex);
-        DropAll();
-        delete Receiver;
-        Receiver = nullptr;
+        Dropped dropped;
+        {
+            const std::lock_guard lock(Mutex);
+            dropped = DropAll();
+            delete Receiver;
+            Receiver = nullptr;
+        }
     }
 
+    // What DropAll dropped, let go of once the mutex is: what it holds may let go of more when
+    // it goes (a memory region's last hold hands its unmapping to this worker).
+    struct Dropped {
+        std::deque<Handle> Jobs;
+        std::vector<BackgroundJobs::TakeIn> TakeIns;
+    };
+
     // With the mutex held.
-    void DropAll() {
-        for (Handle& job : Queue) {
+    Dropped DropAll() {
+        Dropped dropped;
+        dropped.Jobs = std::move(Queue);
+        for (Handle& job : dropped.Jobs) {
             job->State = Stage::Over;
         }
         for (Handle& job : Finished) {
             job->State = Stage::Over;
+            dropped.TakeIns.push_back(std::move(job->Result));
             job->Result = nullptr;
         }
         Queue.clear();
         Finished.clear();
         Pending = Running != nullptr ? 1 : 0;
+        return dropped;
     }
 
     // The take-ins of the jobs done, in order (only the first with one); each runs without the
@@ -179,17 +201,6 @@ public:
         }
     }
 };
-
-// What was let go, given back to the system once the jobs waiting are done. glibc keeps what
-// is freed for the arena that made it: the worker's arena would keep every log it read that
-// was let go since, and the playout thread's the logs read at the start, once the worker let
-// them go; the pages wholly free in every arena are given back. Not after each log: the reads
-// of a delivery reuse what the logs before them freed.
-void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 Worker& TheWorker() {
     static Worker worker;
@@ -230,19 +241,18 @@ BackgroundJobs::Handle BackgroundJobs::Start(Work work) {
 }
 
 void BackgroundJobs::LetGo(std::function<void()> release) {
+    if (g_workerGone) {
+        release();
+        return;
+    }
     Worker& worker = TheWorker();
     auto job = std::make_shared<Job>();
-    job->ToDo = [&worker, release = std::move(release)]() mutable -> TakeIn {
+    // Nothing more: what is freed goes back to the arena that made it, or, for what a read
+    // made in a region of its own, to the system with the region (MemoryRegion). A trim of the
+    // arenas would hold each one's lock, the playout thread's too, while it walked it.
+    job->ToDo = [release = std::move(release)]() mutable -> TakeIn {
         release();
         release = nullptr;
-        bool last = false;
-        {
-            const std::lock_guard lock(worker.Mutex);
-            last = worker.Queue.empty();
-        }
-        if (last) {
-            ReturnFreedMemory();
-        }
         return nullptr;
     };
     {
@@ -300,9 +310,7 @@ int32_t BackgroundJobs::PendingCount() {
 }
 
 bool BackgroundJobs::OnWorkerThread() {
-    Worker& worker = TheWorker();
-    const std::lock_guard lock(worker.Mutex);
-    return worker.Thread.joinable() && std::this_thread::get_id() == worker.ThreadId;
+    return t_onWorker;
 }
 
 void BackgroundJobs::FinishAll() {
@@ -340,13 +348,16 @@ void BackgroundJobs::HoldForTests(bool hold) {
 
 void BackgroundJobs::ResetForTests() {
     Worker& worker = TheWorker();
+    Worker::Dropped dropped;
     std::unique_lock lock(worker.Mutex);
     worker.Held = false;
-    worker.DropAll();
+    dropped = worker.DropAll();
     if (worker.Running != nullptr) {
         worker.Running->State = Job::Stage::Over;
     }
     worker.Changed.notify_all();
     worker.Changed.wait(lock, [&worker] { return worker.Running == nullptr; });
     worker.Pending = 0;
+    lock.unlock();
+    dropped = {};
 }
