@@ -4,8 +4,9 @@
 // with the play sent the moment the break is cued, and 1 s and 5 s after it as a master
 // that cues ahead of time sends it; and, while twelve splits play stretched breaks, the
 // program's CPU time as a fraction of the playing time and its peak resident memory; and the
-// longest wait for an answer to a master's question while the scheduler delivers full-day logs
-// that the program's periodic check copies and reads in, against the same while none is. The
+// longest wait for an answer to a slave's question while the scheduler delivers full-day logs
+// that the program's periodic check copies and reads in, and as the day's last break moves the
+// station on to the next day's full-day logs, against the same while neither happens. The
 // same play with cards paced like sound cards, and where a play's time goes in the engine,
 // are in bench/AudioRenderBench.cpp (PlayToEveryCardsSound) and docs/audio-engine.md.
 #include "demo/StationFiles.h"
@@ -38,6 +39,7 @@
 namespace {
 
 using SocketTest::Master;
+using SocketTest::Peer;
 using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 
@@ -138,6 +140,7 @@ public:
         options.Splits = kSplits;
         options.MasterPort = m_master.Port();
         options.SlavePort = SocketTest::FreePort();
+        m_slavePort = options.SlavePort;
         options.BreakCount = kBreaks;
         options.BreakSpacingSeconds = 60;
         options.FirstBreakSeconds = 600;
@@ -168,6 +171,14 @@ public:
                            "GUID=\"{6F1C2A10-0000-4000-8000-000000000001}\"\r\n");
         } else {
             std::fprintf(stderr, "The program never connected to its master\n");
+            return;
+        }
+        // A slave of the station, which asks the time of the log as an automation system does.
+        m_ready =
+            ProgramProcess::Connect(m_slave, m_slavePort) &&
+            WaitUntil([&] { return m_slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs);
+        if (!m_ready) {
+            std::fprintf(stderr, "The slave never connected to the program\n");
         }
     }
     ~ProgramStation() {
@@ -231,15 +242,15 @@ public:
 
     double CurrentBreakSeconds() const { return m_station.SplitBreaks[0][m_next].Seconds; }
 
-    // Asks the time as a master polls it; milliseconds until the answer arrived, -1 for none.
+    // Asks the time of the log as a slave polls it; milliseconds until the answer arrived, -1
+    // for none.
     double AskTheTime() {
-        const std::string& received = m_master.Received.back();
-        const std::size_t from = received.size();
+        const std::size_t from = m_slave.Received.size();
         QElapsedTimer timer;
         timer.start();
-        m_master.Write("GET TIME\r\n");
-        const bool answered =
-            WaitClosely([&] { return received.find("SET TIME ", from) != std::string::npos; }, kLongWaitMs);
+        m_slave.Write("GET LOG TIME\r\n");
+        const bool answered = WaitClosely(
+            [&] { return m_slave.Received.find("SET LOG TIME ", from) != std::string::npos; }, kLongWaitMs);
         return answered ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1;
     }
 
@@ -262,49 +273,126 @@ public:
         return worst;
     }
 
-    // The first splits' logs of today written again by the scheduler as full-day logs: a break
-    // every minute (at the second of the minute the station's breaks stand at, so that they are
-    // all still there), eight of the station's carts each.
-    bool DeliverFullDay(int16_t splits) {
+    // The first splits' logs of today (or of the day after, with 1) written again by the
+    // scheduler as full-day logs: a break every minute (at the second of the minute the
+    // station's breaks stand at, so that they are all still there), eight of the station's
+    // carts each.
+    bool DeliverFullDay(int16_t splits, int32_t dayAfter = 0) {
         const SDate first = m_station.Breaks.front();
         const int32_t second = static_cast<int32_t>(first.Seconds) % 60;
         for (int16_t split = 1; split <= splits; ++split) {
             std::vector<std::string> carts;
-            for (const DemoProfile::PlannedBreak& planned : m_station.SplitBreaks[static_cast<std::size_t>(split - 1)]) {
+            for (const DemoProfile::PlannedBreak& planned :
+                 m_station.SplitBreaks[static_cast<std::size_t>(split - 1)]) {
                 carts.insert(carts.end(), planned.Carts.begin(), planned.Carts.end());
             }
             std::string text;
             for (int32_t minute = 0; minute < 24 * 60; ++minute) {
                 for (std::size_t k = 0; k < 8; ++k) {
-                    text += AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(minute * 60 + second), "",
-                                                            carts[(static_cast<std::size_t>(minute) * 8 + k) % carts.size()],
-                                                            "Advert", "S" + std::to_string(minute), 30, false, "", 0) +
+                    text += AdvertLog_FN::MakeLogLineAtTime(
+                                static_cast<float>(minute * 60 + second), "",
+                                carts[(static_cast<std::size_t>(minute) * 8 + k) % carts.size()], "Advert",
+                                "S" + std::to_string(minute), 30, false, "", 0) +
                             "\r\n";
                 }
             }
-            const std::string path = DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(first.Day, "log");
+            const std::string path =
+                DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(first.Day + dayAfter, "log");
             if (!FileHelper::WriteWholeFile(path, text)) {
                 return false;
             }
         }
         return true;
     }
-    // The working copy of the split's log of today, as it stands: its size and change time.
-    std::string WorkingLogStamp(int16_t split) const {
+    // The working copy of the split's log of today (or of the day after, with 1), as it
+    // stands: its size and change time.
+    std::string WorkingLogStamp(int16_t split, int32_t dayAfter = 0) const {
         std::string working = DemoProfile::SourceFolder(split);
         working.replace(working.rfind("/src"), 4, "/work");
         std::error_code error;
-        const std::filesystem::path path(working + "/" + StationFiles::LogName(m_station.Breaks.front().Day, "log"));
+        const std::filesystem::path path(
+            working + "/" + StationFiles::LogName(m_station.Breaks.front().Day + dayAfter, "log"));
         const auto size = std::filesystem::file_size(path, error);
         const auto written = std::filesystem::last_write_time(path, error);
         return std::to_string(size) + "/" + std::to_string(written.time_since_epoch().count());
     }
+
+    // The full-day log's last break of today: 23:59 at the station's second.
+    SDate LastBreakOfTheDay() const {
+        const SDate first = m_station.Breaks.front();
+        return SDate{first.Day,
+                     static_cast<float>(23 * 3600 + 59 * 60 + static_cast<int32_t>(first.Seconds) % 60)};
+    }
+    // The first break of the full-day log of the day after.
+    SDate FirstBreakOfTheNextDay() const {
+        const SDate first = m_station.Breaks.front();
+        return SDate{first.Day + 1, static_cast<float>(static_cast<int32_t>(first.Seconds) % 60)};
+    }
+
+    // Cues the break of the date; true once the master is told it is cued.
+    bool Cue(const SDate& breakDate) {
+        const std::size_t from = Received().size();
+        m_master.Write("LOG CUE " + Scenario::NetworkDate(breakDate) + "\r\n");
+        return WaitUntil(
+            [&] {
+                return Received().find("<itemDate>" + Scenario::NetworkDate(breakDate) +
+                                           "</itemDate><mode>cued</mode>",
+                                       from) != std::string::npos;
+            },
+            kLongWaitMs);
+    }
+    // Plays the cued break of the date; true once the master is told it plays.
+    bool Play(const SDate& breakDate) {
+        const std::size_t from = Received().size();
+        m_master.Write("LOG PLAY " + Scenario::NetworkDate(breakDate) + "\r\n");
+        return WaitUntil(
+            [&] {
+                return Received().find("<itemDate>" + Scenario::NetworkDate(breakDate) +
+                                           "</itemDate><mode>playing</mode>",
+                                       from) != std::string::npos;
+            },
+            kLongWaitMs);
+    }
+    // The first splits' full-day logs of today (or of the day after, with 1) delivered, and
+    // waited for until the periodic check has copied every one in.
+    bool DeliverFullDayAndWait(int16_t splits, int32_t dayAfter) {
+        std::vector<std::string> before;
+        for (int16_t split = 1; split <= splits; ++split) {
+            before.push_back(WorkingLogStamp(split, dayAfter));
+        }
+        if (!DeliverFullDay(splits, dayAfter)) {
+            return false;
+        }
+        return WaitUntil(
+            [&] {
+                for (int16_t split = 1; split <= splits; ++split) {
+                    if (WorkingLogStamp(split, dayAfter) == before[static_cast<std::size_t>(split - 1)]) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            kLongWaitMs);
+    }
+    // Sends the command about the break without waiting for its answer.
+    void Send(const std::string& command, const SDate& breakDate) {
+        m_master.Write(command + " " + Scenario::NetworkDate(breakDate) + "\r\n");
+    }
+    // True once the master has been told the station stands on the break (cued into the
+    // players or, a break hours ahead, not yet), since the count of bytes received.
+    bool ToldStandingOn(const SDate& breakDate, std::size_t from) const {
+        return Received().find("<itemDate>" + Scenario::NetworkDate(breakDate) + "</itemDate>", from) !=
+               std::string::npos;
+    }
+    std::size_t ReceivedSoFar() const { return Received().size(); }
 
 private:
     std::string Received() const { return m_master.LastReceived(); }
 
     QTemporaryDir m_root;
     Master m_master;
+    Peer m_slave;
+    int32_t m_slavePort = 0;
     ProgramProcess m_program;
     DemoProfile::Station m_station;
     std::vector<RecordingWatch> m_watches;
@@ -402,7 +490,8 @@ void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
             if (!copied.isValid()) {
                 bool all = true;
                 for (int16_t split = 1; split <= splits; ++split) {
-                    all = all && g_station->WorkingLogStamp(split) != before[static_cast<std::size_t>(split - 1)];
+                    all = all &&
+                          g_station->WorkingLogStamp(split) != before[static_cast<std::size_t>(split - 1)];
                 }
                 if (all) {
                     copied.start();
@@ -423,6 +512,52 @@ void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AnswerWaitWhileLogsAreDelivered)->Arg(1)->Arg(12)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The station moved on to the next day as the day's last break does it: the master cues and
+// plays today's last break (23:59) of the full-day logs, then dumps it, and the program opens
+// the next day's full-day logs, read ahead beside the playout thread, and lets today's go. The
+// longest wait for the slave's answer over 8 s from the dump, against the longest over 10 s
+// while the break played before it. Once a run: played again, the break would be followed by
+// the break the clock comes to, not by the next day.
+void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
+    if (g_station == nullptr || !g_station->Ready()) {
+        state.SkipWithError("the program is not running");
+        return;
+    }
+    // The next day's logs first, then today's: each check that copies today's finds the next
+    // day's read ahead already, and the read ahead stands when the day changes.
+    for (const int32_t dayAfter : {1, 0}) {
+        if (!g_station->DeliverFullDayAndWait(kSplits, dayAfter)) {
+            state.SkipWithError("the logs were not delivered and copied in");
+            return;
+        }
+    }
+    const SDate last = g_station->LastBreakOfTheDay();
+    const SDate next = g_station->FirstBreakOfTheNextDay();
+    for (auto _ : state) {
+        // Past the next periodic check, and what the copies and reads let go let go.
+        Rest(25000);
+        if (!g_station->Cue(last) || !g_station->Play(last)) {
+            state.SkipWithError("today's last break did not play");
+            return;
+        }
+        Rest(2000);
+        const double quiet = g_station->WorstAnswerWait(10, nullptr);
+        const std::size_t from = g_station->ReceivedSoFar();
+        g_station->Send("LOG DUMP", last);
+        const double change = g_station->WorstAnswerWait(8, nullptr);
+        if (quiet < 0 || change < 0) {
+            state.SkipWithError("an answer never came");
+            return;
+        }
+        if (!g_station->ToldStandingOn(next, from)) {
+            state.SkipWithError("the station did not move on to the next day");
+            return;
+        }
+        state.counters["quiet_worst_ms"] = quiet;
+        state.counters["day_change_worst_ms"] = change;
+    }
+}
 
 void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
@@ -514,6 +649,9 @@ void BM_TwelveSplitsIdle(benchmark::State& state) {
     state.counters["cpu_fraction_most"] = *std::max_element(g_idleFractions.begin(), g_idleFractions.end());
 }
 BENCHMARK(BM_TwelveSplitsIdle)->Iterations(2)->Unit(benchmark::kSecond);
+
+// Last: it leaves today's and the next day's logs full-day ones.
+BENCHMARK(BM_AnswerWaitAtTheDayChange)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
