@@ -12,6 +12,7 @@
 #include "demo/StationFiles.h"
 #include "platform/FileHelper.h"
 #include "split/AdvertLog_FN.h"
+#include "support/ProcessorWaits.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/scenario/ProgramStation.h"
@@ -242,32 +243,57 @@ public:
 
     double CurrentBreakSeconds() const { return m_station.SplitBreaks[0][m_next].Seconds; }
 
-    // Asks the time of the log as a slave polls it; milliseconds until the answer arrived, -1
-    // for none.
-    double AskTheTime() {
+    // An answer's wait in milliseconds (-1: none came), and the part of it the program's waits
+    // for a processor do not explain: on a loaded machine the wait is mostly those, and what is
+    // left is the program's own (its work, or a lock it slept on).
+    struct AnswerWait {
+        double Ms = 0;
+        double UnexplainedMs = 0;
+    };
+
+    // Asks the time of the log as a slave polls it.
+    AnswerWait AskTheTime() {
+        ProcessorWaits& waits = m_program.Waits;
         const std::size_t from = m_slave.Received.size();
         QElapsedTimer timer;
         timer.start();
+        const double asked = waits.Mark();
+        double lastMissed = asked;
+        double seen = asked;
         m_slave.Write("GET LOG TIME\r\n");
         const bool answered = WaitClosely(
-            [&] { return m_slave.Received.find("SET LOG TIME ", from) != std::string::npos; }, kLongWaitMs);
-        return answered ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1;
+            [&] {
+                if (m_slave.Received.find("SET LOG TIME ", from) != std::string::npos) {
+                    seen = waits.Mark();
+                    return true;
+                }
+                lastMissed = waits.Mark();
+                return false;
+            },
+            kLongWaitMs);
+        if (!answered) {
+            return {-1, -1};
+        }
+        return {static_cast<double>(timer.nsecsElapsed()) / 1e6,
+                waits.UnexplainedAnswer(asked, lastMissed, seen) * 1000.0};
     }
 
-    // The longest wait for the time asked every 50 ms, until the seconds have passed or done()
-    // holds; -1 when an answer never came.
-    double WorstAnswerWait(double seconds, const std::function<bool()>& done) {
+    // The longest wait for the time asked every 50 ms, and the longest part of one that waits
+    // for a processor do not explain, until the seconds have passed or done() holds; -1 when an
+    // answer never came.
+    AnswerWait WorstAnswerWait(double seconds, const std::function<bool()>& done) {
         QElapsedTimer window;
         window.start();
-        double worst = 0;
+        AnswerWait worst;
         while (static_cast<double>(window.elapsed()) < seconds * 1000 && !(done && done())) {
             QElapsedTimer turn;
             turn.start();
-            const double wait = AskTheTime();
-            if (wait < 0) {
-                return -1;
+            const AnswerWait wait = AskTheTime();
+            if (wait.Ms < 0) {
+                return wait;
             }
-            worst = std::max(worst, wait);
+            worst.Ms = std::max(worst.Ms, wait.Ms);
+            worst.UnexplainedMs = std::max(worst.UnexplainedMs, wait.UnexplainedMs);
             Rest(std::max(1, 50 - static_cast<int>(turn.elapsed())));
         }
         return worst;
@@ -464,11 +490,12 @@ double g_firstPlayMs = -1;
 // (10 and 15 ms); the program's first play is among them, and shown on its own too.
 void BM_LogPlayToEverySplitsSound(benchmark::State& state);
 
-// A master asks the time every 50 ms: the longest wait for an answer over 10 s while nothing is
-// delivered, then while the first argument's number of splits' logs are delivered again as
-// full-day logs (1,440 breaks of eight carts) and the program's periodic check (every 20 s)
-// copies and reads them in, until 2 s after every one's working copy was replaced. The goal:
-// within a few milliseconds of the quiet window's worst.
+// A slave asks the time of the log every 50 ms: the longest wait for an answer over 10 s while
+// nothing is delivered, then while the first argument's number of splits' logs are delivered
+// again as full-day logs (1,440 breaks of eight carts) and the program's periodic check (every
+// 20 s) copies and reads them in, until 2 s after every one's working copy was replaced. The
+// goal: within a few milliseconds of the quiet window's worst. Each window's worst is also
+// given without the program's waits for a processor: on a loaded machine those make the worst.
 void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");
@@ -476,7 +503,7 @@ void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
     }
     const auto splits = static_cast<int16_t>(state.range(0));
     for (auto _ : state) {
-        const double quiet = g_station->WorstAnswerWait(10, nullptr);
+        const ProgramStation::AnswerWait quiet = g_station->WorstAnswerWait(10, nullptr);
         std::vector<std::string> before;
         for (int16_t split = 1; split <= splits; ++split) {
             before.push_back(g_station->WorkingLogStamp(split));
@@ -486,7 +513,7 @@ void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
             return;
         }
         QElapsedTimer copied;
-        const double delivery = g_station->WorstAnswerWait(45, [&] {
+        const ProgramStation::AnswerWait delivery = g_station->WorstAnswerWait(45, [&] {
             if (!copied.isValid()) {
                 bool all = true;
                 for (int16_t split = 1; split <= splits; ++split) {
@@ -499,7 +526,7 @@ void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
             }
             return copied.isValid() && copied.elapsed() > 2000;
         });
-        if (quiet < 0 || delivery < 0) {
+        if (quiet.Ms < 0 || delivery.Ms < 0) {
             state.SkipWithError("an answer never came");
             return;
         }
@@ -507,8 +534,10 @@ void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
             state.SkipWithError("the logs were not copied in");
             return;
         }
-        state.counters["quiet_worst_ms"] = quiet;
-        state.counters["delivery_worst_ms"] = delivery;
+        state.counters["quiet_worst_ms"] = quiet.Ms;
+        state.counters["quiet_unexplained_ms"] = quiet.UnexplainedMs;
+        state.counters["delivery_worst_ms"] = delivery.Ms;
+        state.counters["delivery_unexplained_ms"] = delivery.UnexplainedMs;
     }
 }
 BENCHMARK(BM_AnswerWaitWhileLogsAreDelivered)->Arg(1)->Arg(12)->Iterations(1)->Unit(benchmark::kSecond);
@@ -517,8 +546,8 @@ BENCHMARK(BM_AnswerWaitWhileLogsAreDelivered)->Arg(1)->Arg(12)->Iterations(1)->U
 // plays today's last break (23:59) of the full-day logs, then dumps it, and the program opens
 // the next day's full-day logs, read ahead beside the playout thread, and lets today's go. The
 // longest wait for the slave's answer over 8 s from the dump, against the longest over 10 s
-// while the break played before it. Once a run: played again, the break would be followed by
-// the break the clock comes to, not by the next day.
+// while the break played before it, each also without the program's waits for a processor. Once a run: played
+// again, the break would be followed by the break the clock comes to, not by the next day.
 void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");
@@ -542,11 +571,11 @@ void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
             return;
         }
         Rest(2000);
-        const double quiet = g_station->WorstAnswerWait(10, nullptr);
+        const ProgramStation::AnswerWait quiet = g_station->WorstAnswerWait(10, nullptr);
         const std::size_t from = g_station->ReceivedSoFar();
         g_station->Send("LOG DUMP", last);
-        const double change = g_station->WorstAnswerWait(8, nullptr);
-        if (quiet < 0 || change < 0) {
+        const ProgramStation::AnswerWait change = g_station->WorstAnswerWait(8, nullptr);
+        if (quiet.Ms < 0 || change.Ms < 0) {
             state.SkipWithError("an answer never came");
             return;
         }
@@ -554,8 +583,10 @@ void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
             state.SkipWithError("the station did not move on to the next day");
             return;
         }
-        state.counters["quiet_worst_ms"] = quiet;
-        state.counters["day_change_worst_ms"] = change;
+        state.counters["quiet_worst_ms"] = quiet.Ms;
+        state.counters["quiet_unexplained_ms"] = quiet.UnexplainedMs;
+        state.counters["day_change_worst_ms"] = change.Ms;
+        state.counters["day_change_unexplained_ms"] = change.UnexplainedMs;
     }
 }
 
