@@ -546,8 +546,9 @@ BENCHMARK(BM_AnswerWaitWhileLogsAreDelivered)->Arg(1)->Arg(12)->Iterations(1)->U
 // plays today's last break (23:59) of the full-day logs, then dumps it, and the program opens
 // the next day's full-day logs, read ahead beside the playout thread, and lets today's go. The
 // longest wait for the slave's answer over 8 s from the dump, against the longest over 10 s
-// while the break played before it, each also without the program's waits for a processor. Once a run: played
-// again, the break would be followed by the break the clock comes to, not by the next day.
+// while the break played before it, each also without the program's waits for a processor.
+// Once a run: played again, the break would be followed by the break the clock comes to, not
+// by the next day.
 void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");
