@@ -243,12 +243,14 @@ public:
 
     double CurrentBreakSeconds() const { return m_station.SplitBreaks[0][m_next].Seconds; }
 
-    // An answer's wait in milliseconds (-1: none came), and the part of it the program's waits
-    // for a processor do not explain: on a loaded machine the wait is mostly those, and what is
-    // left is the program's own (its work, or a lock it slept on).
+    // An answer's wait in milliseconds (-1: none came); the part of it the program's waits for
+    // a processor do not explain (on a loaded machine the wait is mostly those, and what is left
+    // is the program's own); and of that, what its main thread did not run: asleep, on a lock
+    // (an allocator arena's, another thread's) or a disk, where it should have been answering.
     struct AnswerWait {
         double Ms = 0;
         double UnexplainedMs = 0;
+        double SleptMs = 0;
     };
 
     // Asks the time of the log as a slave polls it.
@@ -258,6 +260,8 @@ public:
         QElapsedTimer timer;
         timer.start();
         const double asked = waits.Mark();
+        const double ranBefore = waits.ProgramRan();
+        double ranAfter = ranBefore;
         double lastMissed = asked;
         double seen = asked;
         m_slave.Write("GET LOG TIME\r\n");
@@ -265,6 +269,7 @@ public:
             [&] {
                 if (m_slave.Received.find("SET LOG TIME ", from) != std::string::npos) {
                     seen = waits.Mark();
+                    ranAfter = waits.ProgramRan();
                     return true;
                 }
                 lastMissed = waits.Mark();
@@ -272,15 +277,16 @@ public:
             },
             kLongWaitMs);
         if (!answered) {
-            return {-1, -1};
+            return {-1, -1, -1};
         }
-        return {static_cast<double>(timer.nsecsElapsed()) / 1e6,
-                waits.UnexplainedAnswer(asked, lastMissed, seen) * 1000.0};
+        const double unexplained = waits.UnexplainedAnswer(asked, lastMissed, seen) * 1000.0;
+        return {static_cast<double>(timer.nsecsElapsed()) / 1e6, unexplained,
+                std::max(0.0, unexplained - (ranAfter - ranBefore) * 1000.0)};
     }
 
-    // The longest wait for the time asked every 50 ms, and the longest part of one that waits
-    // for a processor do not explain, until the seconds have passed or done() holds; -1 when an
-    // answer never came.
+    // The longest wait for the time asked every 50 ms, the longest part of one that waits for a
+    // processor do not explain and the longest sleep within one, until the seconds have passed
+    // or done() holds; -1 when an answer never came.
     AnswerWait WorstAnswerWait(double seconds, const std::function<bool()>& done) {
         QElapsedTimer window;
         window.start();
@@ -294,6 +300,7 @@ public:
             }
             worst.Ms = std::max(worst.Ms, wait.Ms);
             worst.UnexplainedMs = std::max(worst.UnexplainedMs, wait.UnexplainedMs);
+            worst.SleptMs = std::max(worst.SleptMs, wait.SleptMs);
             Rest(std::max(1, 50 - static_cast<int>(turn.elapsed())));
         }
         return worst;
@@ -495,7 +502,8 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state);
 // again as full-day logs (1,440 breaks of eight carts) and the program's periodic check (every
 // 20 s) copies and reads them in, until 2 s after every one's working copy was replaced. The
 // goal: within a few milliseconds of the quiet window's worst. Each window's worst is also
-// given without the program's waits for a processor: on a loaded machine those make the worst.
+// given without the program's waits for a processor (on a loaded machine those make the worst),
+// and the longest the program slept within an answer.
 void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
     if (g_station == nullptr || !g_station->Ready()) {
         state.SkipWithError("the program is not running");
@@ -536,8 +544,10 @@ void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
         }
         state.counters["quiet_worst_ms"] = quiet.Ms;
         state.counters["quiet_unexplained_ms"] = quiet.UnexplainedMs;
+        state.counters["quiet_slept_ms"] = quiet.SleptMs;
         state.counters["delivery_worst_ms"] = delivery.Ms;
         state.counters["delivery_unexplained_ms"] = delivery.UnexplainedMs;
+        state.counters["delivery_slept_ms"] = delivery.SleptMs;
     }
 }
 BENCHMARK(BM_AnswerWaitWhileLogsAreDelivered)->Arg(1)->Arg(12)->Iterations(1)->Unit(benchmark::kSecond);
@@ -546,7 +556,8 @@ BENCHMARK(BM_AnswerWaitWhileLogsAreDelivered)->Arg(1)->Arg(12)->Iterations(1)->U
 // plays today's last break (23:59) of the full-day logs, then dumps it, and the program opens
 // the next day's full-day logs, read ahead beside the playout thread, and lets today's go. The
 // longest wait for the slave's answer over 8 s from the dump, against the longest over 10 s
-// while the break played before it, each also without the program's waits for a processor.
+// while the break played before it, each also without the program's waits for a processor and
+// as the longest the program slept within an answer.
 // Once a run: played again, the break would be followed by the break the clock comes to, not
 // by the next day.
 void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
@@ -586,8 +597,10 @@ void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
         }
         state.counters["quiet_worst_ms"] = quiet.Ms;
         state.counters["quiet_unexplained_ms"] = quiet.UnexplainedMs;
+        state.counters["quiet_slept_ms"] = quiet.SleptMs;
         state.counters["day_change_worst_ms"] = change.Ms;
         state.counters["day_change_unexplained_ms"] = change.UnexplainedMs;
+        state.counters["day_change_slept_ms"] = change.SleptMs;
     }
 }
 
