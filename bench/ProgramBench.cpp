@@ -131,10 +131,12 @@ private:
 };
 
 // The program started on a twelve-split station whose breaks are all stretched, with this
-// process as its network master.
+// process as its network master and a slave of its own. With full days, every split's logs of
+// today and of the day after are full-day logs when it starts: it reads today's on the playout
+// thread at the start, as a station that runs for days holds them.
 class ProgramStation {
 public:
-    ProgramStation() {
+    explicit ProgramStation(bool fullDays) {
         setenv("LUMORA_HOME", m_root.path().toStdString().c_str(), 1);
         m_master.Listen();
         Scenario::ProgramStationOptions options;
@@ -156,6 +158,10 @@ public:
         }
         for (int16_t split = 1; split <= kSplits; ++split) {
             m_watches.emplace_back(Scenario::WavPath(options.WavFolder, split) + ".part");
+        }
+        if (fullDays && !(DeliverFullDay(kSplits, 0) && DeliverFullDay(kSplits, 1))) {
+            std::fprintf(stderr, "The full-day logs could not be written\n");
+            return;
         }
         // LUMORA_BENCH_PROGRAM names another build of the program, to compare two trees in one run.
         const char* program = std::getenv("LUMORA_BENCH_PROGRAM");
@@ -386,27 +392,6 @@ public:
             },
             kLongWaitMs);
     }
-    // The first splits' full-day logs of today (or of the day after, with 1) delivered, and
-    // waited for until the periodic check has copied every one in.
-    bool DeliverFullDayAndWait(int16_t splits, int32_t dayAfter) {
-        std::vector<std::string> before;
-        for (int16_t split = 1; split <= splits; ++split) {
-            before.push_back(WorkingLogStamp(split, dayAfter));
-        }
-        if (!DeliverFullDay(splits, dayAfter)) {
-            return false;
-        }
-        return WaitUntil(
-            [&] {
-                for (int16_t split = 1; split <= splits; ++split) {
-                    if (WorkingLogStamp(split, dayAfter) == before[static_cast<std::size_t>(split - 1)]) {
-                        return false;
-                    }
-                }
-                return true;
-            },
-            kLongWaitMs);
-    }
     // Sends the command about the break without waiting for its answer.
     void Send(const std::string& command, const SDate& breakDate) {
         m_master.Write(command + " " + Scenario::NetworkDate(breakDate) + "\r\n");
@@ -433,7 +418,24 @@ private:
     bool m_ready = false;
 };
 
-ProgramStation* g_station = nullptr;
+// The station the plays are measured on, and the one of full days the answer waits are; each
+// made when a benchmark first needs it, and only one running at a time.
+std::unique_ptr<ProgramStation> g_playStation;
+std::unique_ptr<ProgramStation> g_fullDayStation;
+
+ProgramStation* StationOf(bool fullDays) {
+    std::unique_ptr<ProgramStation>& station = fullDays ? g_fullDayStation : g_playStation;
+    if (station == nullptr) {
+        (fullDays ? g_playStation : g_fullDayStation).reset();
+        station = std::make_unique<ProgramStation>(fullDays);
+        if (fullDays && station->Ready()) {
+            // Until the next day's logs are read ahead by the periodic check, and what the
+            // start wrote is written: the windows measured begin on a station at rest.
+            Rest(25000);
+        }
+    }
+    return station->Ready() ? station.get() : nullptr;
+}
 
 // CPU seconds (user and system) the process has used.
 double CpuSeconds(pid_t pid) {
@@ -470,12 +472,12 @@ std::vector<double> g_playingFractions;
 std::vector<double> g_idleFractions;
 
 // The program's CPU time over a wait of this length, as a fraction of one core.
-double CoreFractionOver(double seconds) {
-    const double cpuBefore = CpuSeconds(g_station->Pid());
+double CoreFractionOver(ProgramStation& station, double seconds) {
+    const double cpuBefore = CpuSeconds(station.Pid());
     QElapsedTimer timer;
     timer.start();
     Rest(static_cast<int>(seconds * 1000));
-    return (CpuSeconds(g_station->Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
+    return (CpuSeconds(station.Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
 }
 
 double Median(std::vector<double> values) {
@@ -497,36 +499,38 @@ double g_firstPlayMs = -1;
 // (10 and 15 ms); the program's first play is among them, and shown on its own too.
 void BM_LogPlayToEverySplitsSound(benchmark::State& state);
 
-// A slave asks the time of the log every 50 ms: the longest wait for an answer over 10 s while
-// nothing is delivered, then while the first argument's number of splits' logs are delivered
-// again as full-day logs (1,440 breaks of eight carts) and the program's periodic check (every
-// 20 s) copies and reads them in, until 2 s after every one's working copy was replaced. The
-// goal: within a few milliseconds of the quiet window's worst. Each window's worst is also
-// given without the program's waits for a processor (on a loaded machine those make the worst),
-// and the longest the program slept within an answer.
+// A slave asks the time of the log every 50 ms of the station of full days: the longest wait
+// for an answer over 10 s while nothing is delivered, then while the first argument's number of
+// splits' full-day logs (1,440 breaks of eight carts) are delivered again and the program's
+// periodic check (every 20 s) copies and reads them in, and lets go of those it read at the
+// start (the first run) or of the last delivery's, until 2 s after every one's working copy was
+// replaced. The goal: within a few milliseconds of the quiet window's worst. Each window's worst
+// is also given without the program's waits for a processor (on a loaded machine those make
+// the worst), and as the longest the program slept within an answer.
 void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
-    if (g_station == nullptr || !g_station->Ready()) {
+    ProgramStation* const station = StationOf(true);
+    if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
     }
     const auto splits = static_cast<int16_t>(state.range(0));
     for (auto _ : state) {
-        const ProgramStation::AnswerWait quiet = g_station->WorstAnswerWait(10, nullptr);
+        const ProgramStation::AnswerWait quiet = station->WorstAnswerWait(10, nullptr);
         std::vector<std::string> before;
         for (int16_t split = 1; split <= splits; ++split) {
-            before.push_back(g_station->WorkingLogStamp(split));
+            before.push_back(station->WorkingLogStamp(split));
         }
-        if (!g_station->DeliverFullDay(splits)) {
+        if (!station->DeliverFullDay(splits)) {
             state.SkipWithError("the logs could not be delivered");
             return;
         }
         QElapsedTimer copied;
-        const ProgramStation::AnswerWait delivery = g_station->WorstAnswerWait(45, [&] {
+        const ProgramStation::AnswerWait delivery = station->WorstAnswerWait(45, [&] {
             if (!copied.isValid()) {
                 bool all = true;
                 for (int16_t split = 1; split <= splits; ++split) {
-                    all = all &&
-                          g_station->WorkingLogStamp(split) != before[static_cast<std::size_t>(split - 1)];
+                    all =
+                        all && station->WorkingLogStamp(split) != before[static_cast<std::size_t>(split - 1)];
                 }
                 if (all) {
                     copied.start();
@@ -552,46 +556,39 @@ void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
 }
 BENCHMARK(BM_AnswerWaitWhileLogsAreDelivered)->Arg(1)->Arg(12)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The station moved on to the next day as the day's last break does it: the master cues and
-// plays today's last break (23:59) of the full-day logs, then dumps it, and the program opens
-// the next day's full-day logs, read ahead beside the playout thread, and lets today's go. The
-// longest wait for the slave's answer over 8 s from the dump, against the longest over 10 s
-// while the break played before it, each also without the program's waits for a processor and
-// as the longest the program slept within an answer.
-// Once a run: played again, the break would be followed by the break the clock comes to, not
-// by the next day.
+// The station moved on to the next day as the day's last break does it: on a station started
+// with full-day logs, the master cues and plays today's last break (23:59), then dumps it, and
+// the program opens the next day's full-day logs, read ahead beside the playout thread, and
+// lets today's go, which it read at the start. The longest wait for the slave's answer over 8 s
+// from the dump, against the longest over 10 s while the break played before it, each also
+// without the program's waits for a processor and as the longest the program slept within an
+// answer. Once a run: played again, the break would be followed by the break the clock comes
+// to, not by the next day.
 void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
-    if (g_station == nullptr || !g_station->Ready()) {
+    // A station just started, so that the day it leaves is the one it read at the start.
+    g_fullDayStation.reset();
+    ProgramStation* const station = StationOf(true);
+    if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
     }
-    // The next day's logs first, then today's: each check that copies today's finds the next
-    // day's read ahead already, and the read ahead stands when the day changes.
-    for (const int32_t dayAfter : {1, 0}) {
-        if (!g_station->DeliverFullDayAndWait(kSplits, dayAfter)) {
-            state.SkipWithError("the logs were not delivered and copied in");
-            return;
-        }
-    }
-    const SDate last = g_station->LastBreakOfTheDay();
-    const SDate next = g_station->FirstBreakOfTheNextDay();
+    const SDate last = station->LastBreakOfTheDay();
+    const SDate next = station->FirstBreakOfTheNextDay();
     for (auto _ : state) {
-        // Past the next periodic check, and what the copies and reads let go let go.
-        Rest(25000);
-        if (!g_station->Cue(last) || !g_station->Play(last)) {
+        if (!station->Cue(last) || !station->Play(last)) {
             state.SkipWithError("today's last break did not play");
             return;
         }
         Rest(2000);
-        const ProgramStation::AnswerWait quiet = g_station->WorstAnswerWait(10, nullptr);
-        const std::size_t from = g_station->ReceivedSoFar();
-        g_station->Send("LOG DUMP", last);
-        const ProgramStation::AnswerWait change = g_station->WorstAnswerWait(8, nullptr);
+        const ProgramStation::AnswerWait quiet = station->WorstAnswerWait(10, nullptr);
+        const std::size_t from = station->ReceivedSoFar();
+        station->Send("LOG DUMP", last);
+        const ProgramStation::AnswerWait change = station->WorstAnswerWait(8, nullptr);
         if (quiet.Ms < 0 || change.Ms < 0) {
             state.SkipWithError("an answer never came");
             return;
         }
-        if (!g_station->ToldStandingOn(next, from)) {
+        if (!station->ToldStandingOn(next, from)) {
             state.SkipWithError("the station did not move on to the next day");
             return;
         }
@@ -605,21 +602,22 @@ void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
 }
 
 void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
-    if (g_station == nullptr || !g_station->Ready()) {
+    ProgramStation* const station = StationOf(false);
+    if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
     }
     const auto pauseMs = static_cast<int>(state.range(0));
     std::vector<double> times;
     for (auto _ : state) {
-        if (!g_station->CueNext()) {
+        if (!station->CueNext()) {
             state.SkipWithError("the break was not cued");
             return;
         }
         if (pauseMs > 0) {
             Rest(pauseMs);
         }
-        const double ms = g_station->PlayUntilEverySplitSounds();
+        const double ms = station->PlayUntilEverySplitSounds();
         if (ms < 0) {
             state.SkipWithError("not every split sounded");
             return;
@@ -630,7 +628,7 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
             g_firstPlayMs = ms;
             state.counters["first_play_ms"] = ms;
         }
-        g_station->DumpCurrent();
+        station->DumpCurrent();
     }
     if (times.empty()) {
         return;
@@ -656,20 +654,21 @@ BENCHMARK(BM_LogPlayToEverySplitsSound)
 // time, as a fraction of one core, and its peak resident memory. Every window counts: the
 // figures are the least and the most of them, and a window that misses is a miss.
 void BM_TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
-    if (g_station == nullptr || !g_station->Ready()) {
+    ProgramStation* const station = StationOf(false);
+    if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
     }
     double peak = 0;
     for (auto _ : state) {
-        if (!g_station->CueNext() || g_station->PlayUntilEverySplitSounds() < 0) {
+        if (!station->CueNext() || station->PlayUntilEverySplitSounds() < 0) {
             state.SkipWithError("the break did not play");
             return;
         }
         g_playingFractions.push_back(
-            CoreFractionOver(std::min(20.0, g_station->CurrentBreakSeconds() - 2.0)));
-        peak = PeakResidentMiB(g_station->Pid());
-        g_station->DumpCurrent();
+            CoreFractionOver(*station, std::min(20.0, station->CurrentBreakSeconds() - 2.0)));
+        peak = PeakResidentMiB(station->Pid());
+        station->DumpCurrent();
     }
     state.counters["cpu_fraction_least"] =
         *std::min_element(g_playingFractions.begin(), g_playingFractions.end());
@@ -683,12 +682,13 @@ BENCHMARK(BM_TwelveSplitsPlayStretchedBreaks)->Iterations(3)->Unit(benchmark::kS
 // The same program with every break ended and nothing playing, for 10 s: what its periodic
 // passes cost on their own.
 void BM_TwelveSplitsIdle(benchmark::State& state) {
-    if (g_station == nullptr || !g_station->Ready()) {
+    ProgramStation* const station = StationOf(false);
+    if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
     }
     for (auto _ : state) {
-        g_idleFractions.push_back(CoreFractionOver(10.0));
+        g_idleFractions.push_back(CoreFractionOver(*station, 10.0));
     }
     state.counters["cpu_fraction_least"] = *std::min_element(g_idleFractions.begin(), g_idleFractions.end());
     state.counters["cpu_fraction_most"] = *std::max_element(g_idleFractions.begin(), g_idleFractions.end());
@@ -707,12 +707,9 @@ int main(int argc, char** argv) {
     tzset();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    {
-        ProgramStation station;
-        g_station = &station;
-        benchmark::RunSpecifiedBenchmarks();
-        g_station = nullptr;
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    g_playStation.reset();
+    g_fullDayStation.reset();
     if (g_firstPlayMs >= 0) {
         std::printf(
             "The program's first play to every split's first sound: %.1f ms (goal: within the worst's "
