@@ -1,12 +1,14 @@
 // What the program holds as its scheduler delivers every split's full-day log (1,440 breaks of
-// eight carts each, twelve splits, the next day's logs read ahead) again and again: the resident
-// memory after the start and after each delivery, once every split has taken its log in and
-// let the old one go. A program that keeps what each delivery replaced grows delivery after
+// eight carts each, twelve splits, the next day's logs read ahead) again and again, and as the
+// day changes: the resident memory after the start and after each delivery or day change, once
+// every split has taken its log in and let the old one go, with the part of it the days' own
+// memory regions hold. A program that keeps what each delivery replaced grows delivery after
 // delivery; one that does not stays within a few MB of where the first delivery left it.
 #include "bench/BenchMain.h"
 #include "bench/MinuteDay.h"
 #include "coordinator/cSplits.h"
 #include "platform/BackgroundJobs.h"
+#include "platform/MemoryRegion.h"
 #include "split/cSplit.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,8 @@ namespace {
 using Scenario::BroadcastDay;
 
 constexpr int kDeliveries = 20;
+// After every fourth delivery the day changes: five day changes among the twenty.
+constexpr int kDeliveriesADay = 4;
 
 // The resident memory now, in MB, as the kernel counts it (VmRSS); -1 where it cannot be read.
 double ResidentMb() {
@@ -36,17 +40,22 @@ double ResidentMb() {
     return -1;
 }
 
-// The resident memory after the start, then after each delivery.
-std::vector<double> g_resident;
+// What was measured after the start, then after each delivery or day change.
+struct Step {
+    std::string What;
+    double ResidentMb = 0;
+    double RegionsMb = 0;
+};
+std::vector<Step> g_steps;
 
-// Every split's log delivered again, the periodic check run and the event loop turned, as the
-// program turns it, until every split has taken its log in and the old breaks are let go.
-bool DeliverAndTakeIn(MinuteDay& day) {
-    cSplits& splits = day.Coordinator();
-    if (!day.Deliver()) {
-        return false;
-    }
-    splits.CheckForUpdatedLogFile(true);
+void Measure(const std::string& what) {
+    g_steps.push_back(
+        {what, ResidentMb(), static_cast<double>(MemoryRegion::BytesMapped()) / (1024.0 * 1024.0)});
+}
+
+// The event loop turned, as the program turns it, until every split has taken its log in and
+// the old breaks are let go.
+bool Settle(cSplits& splits) {
     while (BackgroundJobs::PendingCount() > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
@@ -57,6 +66,29 @@ bool DeliverAndTakeIn(MinuteDay& day) {
         }
     }
     return true;
+}
+
+// Every split's log of the open day (the day's number after the first) delivered again and
+// the periodic check run.
+bool DeliverAndTakeIn(MinuteDay& day, int32_t open) {
+    cSplits& splits = day.Coordinator();
+    if (!day.Deliver(BroadcastDay::kSplits, open)) {
+        return false;
+    }
+    splits.CheckForUpdatedLogFile(true);
+    return Settle(splits);
+}
+
+// The station moved on to the next day, as the day's last break moves it, its logs read ahead
+// beside the playout thread; the day after it delivered and read ahead in turn.
+bool ChangeDay(MinuteDay& day, int32_t next) {
+    cSplits& splits = day.Coordinator();
+    if (!day.Deliver(BroadcastDay::kSplits, next + 1)) {
+        return false;
+    }
+    splits.OpenLogFileByDate(MinuteDay::DayNumber() + next);
+    splits.StartLogReadFollowUps();
+    return Settle(splits);
 }
 
 void ResidentMemoryOverDeliveries(benchmark::State& state) {
@@ -70,31 +102,49 @@ void ResidentMemoryOverDeliveries(benchmark::State& state) {
     while (BackgroundJobs::PendingCount() > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    g_resident = {ResidentMb()};
+    Measure("the start");
+    int32_t open = 0;
+    int deliveries = 0;
     for (auto _ : state) {
-        if (!DeliverAndTakeIn(*day)) {
+        if (!DeliverAndTakeIn(*day, open)) {
             state.SkipWithError("a delivered log was not taken in");
             return;
         }
-        g_resident.push_back(ResidentMb());
+        ++deliveries;
+        Measure("delivery " + std::to_string(deliveries));
+        if (deliveries % kDeliveriesADay == 0) {
+            ++open;
+            if (!ChangeDay(*day, open)) {
+                state.SkipWithError("the next day was not taken in");
+                return;
+            }
+            Measure("day change " + std::to_string(open));
+        }
     }
-    const double first = g_resident[1];
-    const auto later = std::minmax_element(g_resident.begin() + 1, g_resident.end());
-    state.counters["started_mb"] = g_resident.front();
+    const double first = g_steps[1].ResidentMb;
+    double most = 0;
+    double least = 0;
+    for (std::size_t n = 2; n < g_steps.size(); ++n) {
+        most = std::max(most, g_steps[n].ResidentMb - first);
+        least = std::min(least, g_steps[n].ResidentMb - first);
+    }
+    state.counters["started_mb"] = g_steps.front().ResidentMb;
     state.counters["first_mb"] = first;
-    state.counters["last_mb"] = g_resident.back();
-    state.counters["most_over_first_mb"] = *later.second - first;
-    state.counters["least_over_first_mb"] = *later.first - first;
+    state.counters["last_mb"] = g_steps.back().ResidentMb;
+    state.counters["most_over_first_mb"] = most;
+    state.counters["least_over_first_mb"] = least;
+    state.counters["goal_over_first_mb"] = 10;
 }
 
 void PrintResident() {
-    if (g_resident.empty()) {
+    if (g_steps.size() < 2) {
         return;
     }
-    std::printf("Resident memory (VmRSS): after the start %.1f MB\n", g_resident.front());
-    for (std::size_t n = 1; n < g_resident.size(); ++n) {
-        std::printf("  after delivery %2zu: %.1f MB (%+.1f MB from the first)\n", n, g_resident[n],
-                    g_resident[n] - g_resident[1]);
+    const double first = g_steps[1].ResidentMb;
+    std::printf("Resident memory (VmRSS), and what the days' memory regions hold mapped of it:\n");
+    for (const Step& step : g_steps) {
+        std::printf("  after %-13s %.1f MB (%+.1f MB from the first delivery), regions %.1f MB\n",
+                    (step.What + ":").c_str(), step.ResidentMb, step.ResidentMb - first, step.RegionsMb);
     }
 }
 

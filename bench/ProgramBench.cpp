@@ -4,13 +4,15 @@
 // with the play sent the moment the break is cued, and 1 s and 5 s after it as a master
 // that cues ahead of time sends it; and, while twelve splits play stretched breaks, the
 // program's CPU time as a fraction of the playing time and its peak resident memory; and the
-// longest wait for an answer to a master's question while the scheduler delivers full-day logs
-// that the program's periodic check copies and reads in, against the same while none is. The
+// longest wait for an answer to a slave's question while the scheduler delivers full-day logs
+// that the program's periodic check copies and reads in, and as the day's last break moves the
+// station on to the next day's full-day logs, against the same while neither happens. The
 // same play with cards paced like sound cards, and where a play's time goes in the engine,
 // are in bench/AudioRenderBench.cpp (PlayToEveryCardsSound) and docs/audio-engine.md.
 #include "demo/StationFiles.h"
 #include "platform/FileHelper.h"
 #include "split/AdvertLog_FN.h"
+#include "support/ProcessorWaits.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/scenario/ProgramStation.h"
@@ -38,6 +40,7 @@
 namespace {
 
 using SocketTest::Master;
+using SocketTest::Peer;
 using SocketTest::ProgramProcess;
 using SocketTest::WaitUntil;
 
@@ -128,16 +131,19 @@ private:
 };
 
 // The program started on a twelve-split station whose breaks are all stretched, with this
-// process as its network master.
+// process as its network master and a slave of its own. With full days, every split's logs of
+// today and of the day after are full-day logs when it starts: it reads today's on the playout
+// thread at the start, as a station that runs for days holds them.
 class ProgramStation {
 public:
-    ProgramStation() {
+    explicit ProgramStation(bool fullDays) {
         setenv("LUMORA_HOME", m_root.path().toStdString().c_str(), 1);
         m_master.Listen();
         Scenario::ProgramStationOptions options;
         options.Splits = kSplits;
         options.MasterPort = m_master.Port();
         options.SlavePort = SocketTest::FreePort();
+        m_slavePort = options.SlavePort;
         options.BreakCount = kBreaks;
         options.BreakSpacingSeconds = 60;
         options.FirstBreakSeconds = 600;
@@ -152,6 +158,10 @@ public:
         }
         for (int16_t split = 1; split <= kSplits; ++split) {
             m_watches.emplace_back(Scenario::WavPath(options.WavFolder, split) + ".part");
+        }
+        if (fullDays && !(DeliverFullDay(kSplits, 0) && DeliverFullDay(kSplits, 1))) {
+            std::fprintf(stderr, "The full-day logs could not be written\n");
+            return;
         }
         // LUMORA_BENCH_PROGRAM names another build of the program, to compare two trees in one run.
         const char* program = std::getenv("LUMORA_BENCH_PROGRAM");
@@ -168,6 +178,14 @@ public:
                            "GUID=\"{6F1C2A10-0000-4000-8000-000000000001}\"\r\n");
         } else {
             std::fprintf(stderr, "The program never connected to its master\n");
+            return;
+        }
+        // A slave of the station, which asks the time of the log as an automation system does.
+        m_ready =
+            ProgramProcess::Connect(m_slave, m_slavePort) &&
+            WaitUntil([&] { return m_slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs);
+        if (!m_ready) {
+            std::fprintf(stderr, "The slave never connected to the program\n");
         }
     }
     ~ProgramStation() {
@@ -231,80 +249,168 @@ public:
 
     double CurrentBreakSeconds() const { return m_station.SplitBreaks[0][m_next].Seconds; }
 
-    // Asks the time as a master polls it; milliseconds until the answer arrived, -1 for none.
-    double AskTheTime() {
-        const std::string& received = m_master.Received.back();
-        const std::size_t from = received.size();
+    // An answer's wait in milliseconds (-1: none came); the part of it the program's waits for
+    // a processor do not explain (on a loaded machine the wait is mostly those, and what is left
+    // is the program's own); and of that, what its main thread did not run: asleep, on a lock
+    // (an allocator arena's, another thread's) or a disk, where it should have been answering.
+    struct AnswerWait {
+        double Ms = 0;
+        double UnexplainedMs = 0;
+        double SleptMs = 0;
+    };
+
+    // Asks the time of the log as a slave polls it.
+    AnswerWait AskTheTime() {
+        ProcessorWaits& waits = m_program.Waits;
+        const std::size_t from = m_slave.Received.size();
         QElapsedTimer timer;
         timer.start();
-        m_master.Write("GET TIME\r\n");
-        const bool answered =
-            WaitClosely([&] { return received.find("SET TIME ", from) != std::string::npos; }, kLongWaitMs);
-        return answered ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1;
+        const double asked = waits.Mark();
+        const double ranBefore = waits.ProgramRan();
+        double ranAfter = ranBefore;
+        double lastMissed = asked;
+        double seen = asked;
+        m_slave.Write("GET LOG TIME\r\n");
+        const bool answered = WaitClosely(
+            [&] {
+                if (m_slave.Received.find("SET LOG TIME ", from) != std::string::npos) {
+                    seen = waits.Mark();
+                    ranAfter = waits.ProgramRan();
+                    return true;
+                }
+                lastMissed = waits.Mark();
+                return false;
+            },
+            kLongWaitMs);
+        if (!answered) {
+            return {-1, -1, -1};
+        }
+        const double unexplained = waits.UnexplainedAnswer(asked, lastMissed, seen) * 1000.0;
+        return {static_cast<double>(timer.nsecsElapsed()) / 1e6, unexplained,
+                std::max(0.0, unexplained - (ranAfter - ranBefore) * 1000.0)};
     }
 
-    // The longest wait for the time asked every 50 ms, until the seconds have passed or done()
-    // holds; -1 when an answer never came.
-    double WorstAnswerWait(double seconds, const std::function<bool()>& done) {
+    // The longest wait for the time asked every 50 ms, the longest part of one that waits for a
+    // processor do not explain and the longest sleep within one, until the seconds have passed
+    // or done() holds; -1 when an answer never came.
+    AnswerWait WorstAnswerWait(double seconds, const std::function<bool()>& done) {
         QElapsedTimer window;
         window.start();
-        double worst = 0;
+        AnswerWait worst;
         while (static_cast<double>(window.elapsed()) < seconds * 1000 && !(done && done())) {
             QElapsedTimer turn;
             turn.start();
-            const double wait = AskTheTime();
-            if (wait < 0) {
-                return -1;
+            const AnswerWait wait = AskTheTime();
+            if (wait.Ms < 0) {
+                return wait;
             }
-            worst = std::max(worst, wait);
+            worst.Ms = std::max(worst.Ms, wait.Ms);
+            worst.UnexplainedMs = std::max(worst.UnexplainedMs, wait.UnexplainedMs);
+            worst.SleptMs = std::max(worst.SleptMs, wait.SleptMs);
             Rest(std::max(1, 50 - static_cast<int>(turn.elapsed())));
         }
         return worst;
     }
 
-    // The first splits' logs of today written again by the scheduler as full-day logs: a break
-    // every minute (at the second of the minute the station's breaks stand at, so that they are
-    // all still there), eight of the station's carts each.
-    bool DeliverFullDay(int16_t splits) {
+    // The first splits' logs of today (or of the day after, with 1) written again by the
+    // scheduler as full-day logs: a break every minute (at the second of the minute the
+    // station's breaks stand at, so that they are all still there), eight of the station's
+    // carts each.
+    bool DeliverFullDay(int16_t splits, int32_t dayAfter = 0) {
         const SDate first = m_station.Breaks.front();
         const int32_t second = static_cast<int32_t>(first.Seconds) % 60;
         for (int16_t split = 1; split <= splits; ++split) {
             std::vector<std::string> carts;
-            for (const DemoProfile::PlannedBreak& planned : m_station.SplitBreaks[static_cast<std::size_t>(split - 1)]) {
+            for (const DemoProfile::PlannedBreak& planned :
+                 m_station.SplitBreaks[static_cast<std::size_t>(split - 1)]) {
                 carts.insert(carts.end(), planned.Carts.begin(), planned.Carts.end());
             }
             std::string text;
             for (int32_t minute = 0; minute < 24 * 60; ++minute) {
                 for (std::size_t k = 0; k < 8; ++k) {
-                    text += AdvertLog_FN::MakeLogLineAtTime(static_cast<float>(minute * 60 + second), "",
-                                                            carts[(static_cast<std::size_t>(minute) * 8 + k) % carts.size()],
-                                                            "Advert", "S" + std::to_string(minute), 30, false, "", 0) +
+                    text += AdvertLog_FN::MakeLogLineAtTime(
+                                static_cast<float>(minute * 60 + second), "",
+                                carts[(static_cast<std::size_t>(minute) * 8 + k) % carts.size()], "Advert",
+                                "S" + std::to_string(minute), 30, false, "", 0) +
                             "\r\n";
                 }
             }
-            const std::string path = DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(first.Day, "log");
+            const std::string path =
+                DemoProfile::SourceFolder(split) + "/" + StationFiles::LogName(first.Day + dayAfter, "log");
             if (!FileHelper::WriteWholeFile(path, text)) {
                 return false;
             }
         }
         return true;
     }
-    // The working copy of the split's log of today, as it stands: its size and change time.
-    std::string WorkingLogStamp(int16_t split) const {
+    // The working copy of the split's log of today (or of the day after, with 1), as it
+    // stands: its size and change time.
+    std::string WorkingLogStamp(int16_t split, int32_t dayAfter = 0) const {
         std::string working = DemoProfile::SourceFolder(split);
         working.replace(working.rfind("/src"), 4, "/work");
         std::error_code error;
-        const std::filesystem::path path(working + "/" + StationFiles::LogName(m_station.Breaks.front().Day, "log"));
+        const std::filesystem::path path(
+            working + "/" + StationFiles::LogName(m_station.Breaks.front().Day + dayAfter, "log"));
         const auto size = std::filesystem::file_size(path, error);
         const auto written = std::filesystem::last_write_time(path, error);
         return std::to_string(size) + "/" + std::to_string(written.time_since_epoch().count());
     }
+
+    // The full-day log's last break of today: 23:59 at the station's second.
+    SDate LastBreakOfTheDay() const {
+        const SDate first = m_station.Breaks.front();
+        return SDate{first.Day,
+                     static_cast<float>(23 * 3600 + 59 * 60 + static_cast<int32_t>(first.Seconds) % 60)};
+    }
+    // The first break of the full-day log of the day after.
+    SDate FirstBreakOfTheNextDay() const {
+        const SDate first = m_station.Breaks.front();
+        return SDate{first.Day + 1, static_cast<float>(static_cast<int32_t>(first.Seconds) % 60)};
+    }
+
+    // Cues the break of the date; true once the master is told it is cued.
+    bool Cue(const SDate& breakDate) {
+        const std::size_t from = Received().size();
+        m_master.Write("LOG CUE " + Scenario::NetworkDate(breakDate) + "\r\n");
+        return WaitUntil(
+            [&] {
+                return Received().find("<itemDate>" + Scenario::NetworkDate(breakDate) +
+                                           "</itemDate><mode>cued</mode>",
+                                       from) != std::string::npos;
+            },
+            kLongWaitMs);
+    }
+    // Plays the cued break of the date; true once the master is told it plays.
+    bool Play(const SDate& breakDate) {
+        const std::size_t from = Received().size();
+        m_master.Write("LOG PLAY " + Scenario::NetworkDate(breakDate) + "\r\n");
+        return WaitUntil(
+            [&] {
+                return Received().find("<itemDate>" + Scenario::NetworkDate(breakDate) +
+                                           "</itemDate><mode>playing</mode>",
+                                       from) != std::string::npos;
+            },
+            kLongWaitMs);
+    }
+    // Sends the command about the break without waiting for its answer.
+    void Send(const std::string& command, const SDate& breakDate) {
+        m_master.Write(command + " " + Scenario::NetworkDate(breakDate) + "\r\n");
+    }
+    // True once the master has been told the station stands on the break (cued into the
+    // players or, a break hours ahead, not yet), since the count of bytes received.
+    bool ToldStandingOn(const SDate& breakDate, std::size_t from) const {
+        return Received().find("<itemDate>" + Scenario::NetworkDate(breakDate) + "</itemDate>", from) !=
+               std::string::npos;
+    }
+    std::size_t ReceivedSoFar() const { return Received().size(); }
 
 private:
     std::string Received() const { return m_master.LastReceived(); }
 
     QTemporaryDir m_root;
     Master m_master;
+    Peer m_slave;
+    int32_t m_slavePort = 0;
     ProgramProcess m_program;
     DemoProfile::Station m_station;
     std::vector<RecordingWatch> m_watches;
@@ -312,7 +418,24 @@ private:
     bool m_ready = false;
 };
 
-ProgramStation* g_station = nullptr;
+// The station the plays are measured on, and the one of full days the answer waits are; each
+// made when a benchmark first needs it, and only one running at a time.
+std::unique_ptr<ProgramStation> g_playStation;
+std::unique_ptr<ProgramStation> g_fullDayStation;
+
+ProgramStation* StationOf(bool fullDays) {
+    std::unique_ptr<ProgramStation>& station = fullDays ? g_fullDayStation : g_playStation;
+    if (station == nullptr) {
+        (fullDays ? g_playStation : g_fullDayStation).reset();
+        station = std::make_unique<ProgramStation>(fullDays);
+        if (fullDays && station->Ready()) {
+            // Until the next day's logs are read ahead by the periodic check, and what the
+            // start wrote is written: the windows measured begin on a station at rest.
+            Rest(25000);
+        }
+    }
+    return station->Ready() ? station.get() : nullptr;
+}
 
 // CPU seconds (user and system) the process has used.
 double CpuSeconds(pid_t pid) {
@@ -349,12 +472,12 @@ std::vector<double> g_playingFractions;
 std::vector<double> g_idleFractions;
 
 // The program's CPU time over a wait of this length, as a fraction of one core.
-double CoreFractionOver(double seconds) {
-    const double cpuBefore = CpuSeconds(g_station->Pid());
+double CoreFractionOver(ProgramStation& station, double seconds) {
+    const double cpuBefore = CpuSeconds(station.Pid());
     QElapsedTimer timer;
     timer.start();
     Rest(static_cast<int>(seconds * 1000));
-    return (CpuSeconds(g_station->Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
+    return (CpuSeconds(station.Pid()) - cpuBefore) / (static_cast<double>(timer.elapsed()) / 1000.0);
 }
 
 double Median(std::vector<double> values) {
@@ -376,33 +499,38 @@ double g_firstPlayMs = -1;
 // (10 and 15 ms); the program's first play is among them, and shown on its own too.
 void BM_LogPlayToEverySplitsSound(benchmark::State& state);
 
-// A master asks the time every 50 ms: the longest wait for an answer over 10 s while nothing is
-// delivered, then while the first argument's number of splits' logs are delivered again as
-// full-day logs (1,440 breaks of eight carts) and the program's periodic check (every 20 s)
-// copies and reads them in, until 2 s after every one's working copy was replaced. The goal:
-// within a few milliseconds of the quiet window's worst.
+// A slave asks the time of the log every 50 ms of the station of full days: the longest wait
+// for an answer over 10 s while nothing is delivered, then while the first argument's number of
+// splits' full-day logs (1,440 breaks of eight carts) are delivered again and the program's
+// periodic check (every 20 s) copies and reads them in, and lets go of those it read at the
+// start (the first run) or of the last delivery's, until 2 s after every one's working copy was
+// replaced. The goal: within a few milliseconds of the quiet window's worst. Each window's worst
+// is also given without the program's waits for a processor (on a loaded machine those make
+// the worst), and as the longest the program slept within an answer.
 void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
-    if (g_station == nullptr || !g_station->Ready()) {
+    ProgramStation* const station = StationOf(true);
+    if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
     }
     const auto splits = static_cast<int16_t>(state.range(0));
     for (auto _ : state) {
-        const double quiet = g_station->WorstAnswerWait(10, nullptr);
+        const ProgramStation::AnswerWait quiet = station->WorstAnswerWait(10, nullptr);
         std::vector<std::string> before;
         for (int16_t split = 1; split <= splits; ++split) {
-            before.push_back(g_station->WorkingLogStamp(split));
+            before.push_back(station->WorkingLogStamp(split));
         }
-        if (!g_station->DeliverFullDay(splits)) {
+        if (!station->DeliverFullDay(splits)) {
             state.SkipWithError("the logs could not be delivered");
             return;
         }
         QElapsedTimer copied;
-        const double delivery = g_station->WorstAnswerWait(45, [&] {
+        const ProgramStation::AnswerWait delivery = station->WorstAnswerWait(45, [&] {
             if (!copied.isValid()) {
                 bool all = true;
                 for (int16_t split = 1; split <= splits; ++split) {
-                    all = all && g_station->WorkingLogStamp(split) != before[static_cast<std::size_t>(split - 1)];
+                    all =
+                        all && station->WorkingLogStamp(split) != before[static_cast<std::size_t>(split - 1)];
                 }
                 if (all) {
                     copied.start();
@@ -410,7 +538,7 @@ void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
             }
             return copied.isValid() && copied.elapsed() > 2000;
         });
-        if (quiet < 0 || delivery < 0) {
+        if (quiet.Ms < 0 || delivery.Ms < 0) {
             state.SkipWithError("an answer never came");
             return;
         }
@@ -418,28 +546,78 @@ void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
             state.SkipWithError("the logs were not copied in");
             return;
         }
-        state.counters["quiet_worst_ms"] = quiet;
-        state.counters["delivery_worst_ms"] = delivery;
+        state.counters["quiet_worst_ms"] = quiet.Ms;
+        state.counters["quiet_unexplained_ms"] = quiet.UnexplainedMs;
+        state.counters["quiet_slept_ms"] = quiet.SleptMs;
+        state.counters["delivery_worst_ms"] = delivery.Ms;
+        state.counters["delivery_unexplained_ms"] = delivery.UnexplainedMs;
+        state.counters["delivery_slept_ms"] = delivery.SleptMs;
     }
 }
 BENCHMARK(BM_AnswerWaitWhileLogsAreDelivered)->Arg(1)->Arg(12)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The station moved on to the next day as the day's last break does it: on a station started
+// with full-day logs, the master cues and plays today's last break (23:59), then dumps it, and
+// the program opens the next day's full-day logs, read ahead beside the playout thread, and
+// lets today's go, which it read at the start. The longest wait for the slave's answer over 8 s
+// from the dump, against the longest over 10 s while the break played before it, each also
+// without the program's waits for a processor and as the longest the program slept within an
+// answer. Once a run: played again, the break would be followed by the break the clock comes
+// to, not by the next day.
+void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
+    // A station just started, so that the day it leaves is the one it read at the start.
+    g_fullDayStation.reset();
+    ProgramStation* const station = StationOf(true);
+    if (station == nullptr) {
+        state.SkipWithError("the program is not running");
+        return;
+    }
+    const SDate last = station->LastBreakOfTheDay();
+    const SDate next = station->FirstBreakOfTheNextDay();
+    for (auto _ : state) {
+        if (!station->Cue(last) || !station->Play(last)) {
+            state.SkipWithError("today's last break did not play");
+            return;
+        }
+        Rest(2000);
+        const ProgramStation::AnswerWait quiet = station->WorstAnswerWait(10, nullptr);
+        const std::size_t from = station->ReceivedSoFar();
+        station->Send("LOG DUMP", last);
+        const ProgramStation::AnswerWait change = station->WorstAnswerWait(8, nullptr);
+        if (quiet.Ms < 0 || change.Ms < 0) {
+            state.SkipWithError("an answer never came");
+            return;
+        }
+        if (!station->ToldStandingOn(next, from)) {
+            state.SkipWithError("the station did not move on to the next day");
+            return;
+        }
+        state.counters["quiet_worst_ms"] = quiet.Ms;
+        state.counters["quiet_unexplained_ms"] = quiet.UnexplainedMs;
+        state.counters["quiet_slept_ms"] = quiet.SleptMs;
+        state.counters["day_change_worst_ms"] = change.Ms;
+        state.counters["day_change_unexplained_ms"] = change.UnexplainedMs;
+        state.counters["day_change_slept_ms"] = change.SleptMs;
+    }
+}
+
 void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
-    if (g_station == nullptr || !g_station->Ready()) {
+    ProgramStation* const station = StationOf(false);
+    if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
     }
     const auto pauseMs = static_cast<int>(state.range(0));
     std::vector<double> times;
     for (auto _ : state) {
-        if (!g_station->CueNext()) {
+        if (!station->CueNext()) {
             state.SkipWithError("the break was not cued");
             return;
         }
         if (pauseMs > 0) {
             Rest(pauseMs);
         }
-        const double ms = g_station->PlayUntilEverySplitSounds();
+        const double ms = station->PlayUntilEverySplitSounds();
         if (ms < 0) {
             state.SkipWithError("not every split sounded");
             return;
@@ -450,7 +628,7 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
             g_firstPlayMs = ms;
             state.counters["first_play_ms"] = ms;
         }
-        g_station->DumpCurrent();
+        station->DumpCurrent();
     }
     if (times.empty()) {
         return;
@@ -476,20 +654,21 @@ BENCHMARK(BM_LogPlayToEverySplitsSound)
 // time, as a fraction of one core, and its peak resident memory. Every window counts: the
 // figures are the least and the most of them, and a window that misses is a miss.
 void BM_TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
-    if (g_station == nullptr || !g_station->Ready()) {
+    ProgramStation* const station = StationOf(false);
+    if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
     }
     double peak = 0;
     for (auto _ : state) {
-        if (!g_station->CueNext() || g_station->PlayUntilEverySplitSounds() < 0) {
+        if (!station->CueNext() || station->PlayUntilEverySplitSounds() < 0) {
             state.SkipWithError("the break did not play");
             return;
         }
         g_playingFractions.push_back(
-            CoreFractionOver(std::min(20.0, g_station->CurrentBreakSeconds() - 2.0)));
-        peak = PeakResidentMiB(g_station->Pid());
-        g_station->DumpCurrent();
+            CoreFractionOver(*station, std::min(20.0, station->CurrentBreakSeconds() - 2.0)));
+        peak = PeakResidentMiB(station->Pid());
+        station->DumpCurrent();
     }
     state.counters["cpu_fraction_least"] =
         *std::min_element(g_playingFractions.begin(), g_playingFractions.end());
@@ -503,17 +682,21 @@ BENCHMARK(BM_TwelveSplitsPlayStretchedBreaks)->Iterations(3)->Unit(benchmark::kS
 // The same program with every break ended and nothing playing, for 10 s: what its periodic
 // passes cost on their own.
 void BM_TwelveSplitsIdle(benchmark::State& state) {
-    if (g_station == nullptr || !g_station->Ready()) {
+    ProgramStation* const station = StationOf(false);
+    if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
     }
     for (auto _ : state) {
-        g_idleFractions.push_back(CoreFractionOver(10.0));
+        g_idleFractions.push_back(CoreFractionOver(*station, 10.0));
     }
     state.counters["cpu_fraction_least"] = *std::min_element(g_idleFractions.begin(), g_idleFractions.end());
     state.counters["cpu_fraction_most"] = *std::max_element(g_idleFractions.begin(), g_idleFractions.end());
 }
 BENCHMARK(BM_TwelveSplitsIdle)->Iterations(2)->Unit(benchmark::kSecond);
+
+// Last: it leaves today's and the next day's logs full-day ones.
+BENCHMARK(BM_AnswerWaitAtTheDayChange)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -524,12 +707,9 @@ int main(int argc, char** argv) {
     tzset();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    {
-        ProgramStation station;
-        g_station = &station;
-        benchmark::RunSpecifiedBenchmarks();
-        g_station = nullptr;
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    g_playStation.reset();
+    g_fullDayStation.reset();
     if (g_firstPlayMs >= 0) {
         std::printf(
             "The program's first play to every split's first sound: %.1f ms (goal: within the worst's "

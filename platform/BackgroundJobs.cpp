@@ -7,14 +7,13 @@
 #include <QObject>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <vector>
 
 class BackgroundJobs::Job {
@@ -34,11 +33,27 @@ using Stage = BackgroundJobs::Job::Stage;
 // The event that gives a finished job's take-in its turn on the starter's thread.
 constexpr QEvent::Type kTakeInTurn = QEvent::User;
 
+// Set once the worker is destroyed (the program's end): what is let go after it is freed where
+// it is let go.
+std::atomic<bool> g_workerGone{false};
+
+// The worker (or lane) whose thread this is: asked without a mutex, so that what a job's end
+// frees may ask it wherever a mutex is held.
+thread_local const BackgroundJobs::Worker* t_worker = nullptr;
+
 } // namespace
 
 class BackgroundJobs::Worker {
 public:
-    ~Worker() { Stop(); }
+    ~Worker() {
+        if (IsTheWorker) {
+            g_workerGone = true;
+        }
+        Stop();
+    }
+
+    // The worker of the jobs, not a lane of its own.
+    bool IsTheWorker = false;
 
     std::mutex Mutex;
     std::condition_variable Changed;
@@ -50,7 +65,6 @@ public:
     bool Held = false;
     bool Stopping = false;
     std::thread Thread;
-    std::thread::id ThreadId;
     // Lives on the thread that started the first job; the take-ins are posted to it.
     QObject* Receiver = nullptr;
 
@@ -61,10 +75,10 @@ public:
         }
         Stopping = false;
         Thread = std::thread([this] { Run(); });
-        ThreadId = Thread.get_id();
     }
 
     void Run() {
+        t_worker = this;
         for (;;) {
             Handle job;
             {
@@ -136,24 +150,38 @@ public:
         if (Thread.joinable()) {
             Thread.join();
         }
-        const std::lock_guard lock(Mutex);
-        DropAll();
-        delete Receiver;
-        Receiver = nullptr;
+        Dropped dropped;
+        {
+            const std::lock_guard lock(Mutex);
+            dropped = DropAll();
+            delete Receiver;
+            Receiver = nullptr;
+        }
     }
 
+    // What DropAll dropped, let go of once the mutex is: what it holds may let go of more when
+    // it goes (a memory region's last hold hands its unmapping to the worker).
+    struct Dropped {
+        std::deque<Handle> Jobs;
+        std::vector<BackgroundJobs::TakeIn> TakeIns;
+    };
+
     // With the mutex held.
-    void DropAll() {
-        for (Handle& job : Queue) {
+    Dropped DropAll() {
+        Dropped dropped;
+        dropped.Jobs = std::move(Queue);
+        for (Handle& job : dropped.Jobs) {
             job->State = Stage::Over;
         }
         for (Handle& job : Finished) {
             job->State = Stage::Over;
+            dropped.TakeIns.push_back(std::move(job->Result));
             job->Result = nullptr;
         }
         Queue.clear();
         Finished.clear();
         Pending = Running != nullptr ? 1 : 0;
+        return dropped;
     }
 
     // Queues the work; the first job makes the receiver of the take-ins on this thread.
@@ -209,21 +237,11 @@ public:
 
 namespace {
 
-// What was let go, given back to the system once the jobs waiting are done. glibc keeps what
-// is freed for the arena that made it: the worker's arena would keep every log it read that
-// was let go since, and the playout thread's the logs read at the start, once the worker let
-// them go; the pages wholly free in every arena are given back. Not after each log: the reads
-// of a delivery reuse what the logs before them freed.
-void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 using Worker = BackgroundJobs::Worker;
 
 Worker& TheWorker() {
     static Worker worker;
+    worker.IsTheWorker = true;
     return worker;
 }
 
@@ -312,19 +330,18 @@ void BackgroundJobs::Lane::RunTakeIns() {
 }
 
 void BackgroundJobs::LetGo(std::function<void()> release) {
+    if (g_workerGone) {
+        release();
+        return;
+    }
     Worker& worker = TheWorker();
     auto job = std::make_shared<Job>();
-    job->ToDo = [&worker, release = std::move(release)]() mutable -> TakeIn {
+    // Nothing more: what is freed goes back to the arena that made it, or, for what a read
+    // made in a region of its own, to the system with the region (MemoryRegion). A trim of the
+    // arenas would hold each one's lock, the playout thread's too, while it walked it.
+    job->ToDo = [release = std::move(release)]() mutable -> TakeIn {
         release();
         release = nullptr;
-        bool last = false;
-        {
-            const std::lock_guard lock(worker.Mutex);
-            last = worker.Queue.empty();
-        }
-        if (last) {
-            ReturnFreedMemory();
-        }
         return nullptr;
     };
     {
@@ -382,9 +399,7 @@ int32_t BackgroundJobs::PendingCount() {
 }
 
 bool BackgroundJobs::OnWorkerThread() {
-    Worker& worker = TheWorker();
-    const std::lock_guard lock(worker.Mutex);
-    return worker.Thread.joinable() && std::this_thread::get_id() == worker.ThreadId;
+    return t_worker != nullptr && t_worker->IsTheWorker;
 }
 
 void BackgroundJobs::FinishAll() {
@@ -422,13 +437,16 @@ void BackgroundJobs::HoldForTests(bool hold) {
 
 void BackgroundJobs::ResetForTests() {
     Worker& worker = TheWorker();
+    Worker::Dropped dropped;
     std::unique_lock lock(worker.Mutex);
     worker.Held = false;
-    worker.DropAll();
+    dropped = worker.DropAll();
     if (worker.Running != nullptr) {
         worker.Running->State = Job::Stage::Over;
     }
     worker.Changed.notify_all();
     worker.Changed.wait(lock, [&worker] { return worker.Running == nullptr; });
     worker.Pending = 0;
+    lock.unlock();
+    dropped = {};
 }

@@ -26,8 +26,10 @@ public:
     // Queues the letting go of what the function holds (a collection a take-in replaced) on
     // the worker thread, ahead of every job not begun: what it frees is free again before the
     // next job reads into new memory, so that a station's logs delivered all at once never
-    // stand in memory twice over. The last of a run of them, the queue empty, gives the pages
-    // left free back to the system. It has no take-in and cannot be withdrawn.
+    // stand in memory twice over. Nothing is trimmed after it: a trim of the allocator's arenas
+    // holds each arena's lock, the playout thread's too, while it walks it; what a read made goes
+    // back to the system with its own region (MemoryRegion). It has no take-in and cannot be
+    // withdrawn. After the worker has ended (the program's end), the function runs here.
     static void LetGo(std::function<void()> release);
     // The job's take-in will not run. A job not begun yet is dropped; one the worker is doing
     // is waited for (a file it is writing is written whole or not at all). Nothing for a null or
@@ -37,7 +39,8 @@ public:
     static bool Pending(const Handle& job);
     // How many jobs are pending.
     static int32_t PendingCount();
-    // True on the worker thread, for the checks of tests that work ran beside the playout.
+    // True on the worker thread, for the checks of tests that work ran beside the playout, and
+    // for what must be done there. Takes no lock.
     static bool OnWorkerThread();
 
     // Waits for every job started (and those their take-ins start) and runs the take-ins now,

@@ -8,6 +8,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "platform/MemoryRegion.h"
 #include "playout/MediaLibrary.h"
 #include "split/AdvertLog_FN.h"
 #include "split/ILogImportReports.h"
@@ -484,11 +485,14 @@ LogImportJob::DayRead LogImportJob::ReadDay(const std::string& path, int32_t day
     // a time is one more than the breaks of that time so far; counting them keeps reading a
     // large log in step with its size.
     std::unordered_map<std::string, int32_t> breaksOfTime;
+    // The day's lists and items, most of what a read holds, go back to the system together
+    // when the day is let go, wherever it was read.
+    const MemoryRegion::Opened memory = MemoryRegion::Open();
     // One pass from the start: each break ends where the next begins.
     LineReader reader(file, 1);
     while (!reader.AtEnd()) {
         double end = 0;
-        const ItemListPtr items = ReadBreak(day, reader, end);
+        const ItemListPtr items = ReadBreak(day, reader, end, memory.get());
         if (items == nullptr) {
             continue;
         }
@@ -533,8 +537,11 @@ bool LogImportJob::BelongsToChain(const std::string& line, const std::string& ch
     return chainCode.empty() || twGeneral::UpperCase(chainCode) == AdvertLog_FN::GetLogLineTXChainCode(line);
 }
 
-ItemListPtr LogImportJob::ReadBreak(int32_t BreakDate, LineReader& reader, double& ReturnEndFilePos) const {
-    auto items = std::make_shared<ItemList>();
+ItemListPtr LogImportJob::ReadBreak(int32_t BreakDate, LineReader& reader, double& ReturnEndFilePos,
+                                    std::pmr::memory_resource* memory) const {
+    auto items = memory != nullptr
+                     ? std::allocate_shared<ItemList>(std::pmr::polymorphic_allocator<ItemList>(memory))
+                     : std::make_shared<ItemList>();
     bool timeKnown = false;
     float breakTime = 0;
     double next = reader.Position();
@@ -556,7 +563,7 @@ ItemListPtr LogImportJob::ReadBreak(int32_t BreakDate, LineReader& reader, doubl
         if (!BelongsToChain(line, m_lines.ChainCode)) {
             continue;
         }
-        const LogItemPtr item = ItemFromLine(line, m_lines.CartOffset);
+        const LogItemPtr item = ItemFromLine(line, m_lines.CartOffset, memory);
         if (item == nullptr) {
             continue;
         }
@@ -571,11 +578,14 @@ ItemListPtr LogImportJob::ReadBreak(int32_t BreakDate, LineReader& reader, doubl
     return items->Count() > 0 ? items : nullptr;
 }
 
-LogItemPtr LogImportJob::ItemFromLine(const std::string& strLine, int32_t cartOffset) {
+LogItemPtr LogImportJob::ItemFromLine(const std::string& strLine, int32_t cartOffset,
+                                      std::pmr::memory_resource* memory) {
     if (twGeneral::TrimBlanks(strLine).empty()) {
         return nullptr;
     }
-    auto item = std::make_shared<LogItem>();
+    auto item = memory != nullptr
+                    ? std::allocate_shared<LogItem>(std::pmr::polymorphic_allocator<LogItem>(memory))
+                    : std::make_shared<LogItem>();
     item->SetBreakTime(AdvertLog_FN::GetLogLineTime(strLine));
     item->SetSchedulerReference(AdvertLog_FN::GetLogLineSchedulerRef(strLine));
     item->SetItemSubType(2);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,20 +126,24 @@ public:
     // Copies the scheduler's file through a temporary file that replaces the working log only
     // when the copy is whole, converting the older layouts and the record-coded one.
     bool CopyNewLogFile(const std::string& SourceFileName, const std::string& DestFileName);
-    // The working log's breaks, at most as many as a 16-bit index reaches.
+    // The working log's breaks, at most as many as a 16-bit index reaches. Their lists and
+    // items are made in a memory region of the read's own (MemoryRegion), which goes back to
+    // the system whole once the last of them is let go.
     DayRead ReadDay(const std::string& path, int32_t day);
     // The break starting at the reader's position (every line of the first line's time,
     // those of other chains skipped); the reader is left at the next break. Null when no line
-    // of the chain was read.
-    ItemListPtr ReadBreak(int32_t BreakDate, LogFileAccess::LineReader& reader,
-                          double& ReturnEndFilePos) const;
+    // of the chain was read. Its list and items are made in the memory given, else the heap.
+    ItemListPtr ReadBreak(int32_t BreakDate, LogFileAccess::LineReader& reader, double& ReturnEndFilePos,
+                          std::pmr::memory_resource* memory = nullptr) const;
 
     // A line of the chain: any line when the chain code is empty, else a line whose code is
     // the chain's, without regard to case.
     static bool BelongsToChain(const std::string& line, const std::string& chainCode);
 
     // The line as a log item, without a media lookup; null for a line blank after trimming.
-    static LogItemPtr ItemFromLine(const std::string& strLine, int32_t cartOffset);
+    // Made in the memory given, else the heap.
+    static LogItemPtr ItemFromLine(const std::string& strLine, int32_t cartOffset,
+                                   std::pmr::memory_resource* memory = nullptr);
     // The source file as named, or the one file of the folder whose name differs only in
     // letter case when the named one is missing.
     static std::string FindSourceFile(const std::string& path);

@@ -9,12 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+// The allocator's trim, standing in for the C library's in this program: it counts the calls
+// and trims nothing. A trim walks every arena, each under its lock, the playout thread's too.
+std::atomic<int> g_trims{0};
+extern "C" int malloc_trim(std::size_t /*pad*/) {
+    ++g_trims;
+    return 0;
+}
 
 namespace {
 
@@ -191,6 +200,25 @@ TEST_F(BackgroundJobsTest, WhatIsLetGoIsFreedOnTheWorkerAheadOfTheJobsWaiting) {
     EXPECT_TRUE(*onWorker);
     EXPECT_EQ(takenIn, (std::vector<int>{1, 2}));
     EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
+}
+
+// Letting go of a large collection, alone or as the last of a run: what it frees goes back to
+// the allocator, and nothing trims the arenas, which would hold the playout thread's lock.
+TEST_F(BackgroundJobsTest, LettingGoNeverTrimsTheAllocatorsArenas) {
+    const int before = g_trims;
+    for (int run = 1; run <= 2; ++run) {
+        for (int n = 0; n < run; ++n) {
+            // Many pieces, as a day log's items.
+            auto collection = std::make_shared<std::vector<std::unique_ptr<std::string>>>();
+            for (int piece = 0; piece < 20000; ++piece) {
+                collection->push_back(std::make_unique<std::string>(200, 'x'));
+            }
+            BackgroundJobs::LetGo([collection]() mutable { collection.reset(); });
+        }
+        BackgroundJobs::FinishAll();
+    }
+    EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
+    EXPECT_EQ(g_trims - before, 0);
 }
 
 TEST_F(BackgroundJobsTest, WhileTheWorkerIsHeldThisThreadGoesOnAndNoWorkBegins) {

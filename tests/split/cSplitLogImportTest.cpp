@@ -9,6 +9,7 @@
 #include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/FileHelper.h"
+#include "platform/MemoryRegion.h"
 #include "platform/NestedEventLoops.h"
 #include "split/LogImportJob.h"
 #include "support/ResourceLimits.h"
@@ -883,6 +884,40 @@ TEST_F(cSplitLogReadBesideTest, TheNextDaysLogIsReadAheadAndTheDayChangeReadsNot
     EXPECT_EQ(LogImportJob::DaysRead(), before + 1);
     ASSERT_EQ(m_split.BreakCount(), 1);
     EXPECT_EQ(TitleOfBreak(1), "Redelivered");
+}
+
+// The breaks a delivery replaces go back to the system once the new ones are taken in: the
+// region they were read into is unmapped by the worker, never by this thread, delivery after
+// delivery and at the day change, so what the reads hold stays one log's worth a day.
+TEST_F(cSplitLogReadBesideTest, TheMemoryOfTheBreaksADeliveryReplacesIsGivenBackByTheWorker) {
+    WriteFile("src/AD250315.log", Line(36000, "1", "Tomorrow"));
+    m_split.StartLogReadFollowUps();
+    BackgroundJobs::FinishAll();
+    // The day's log read at the start on this thread, the next day's beside it.
+    const int64_t twoDays = MemoryRegion::BytesMapped();
+    ASSERT_GT(twoDays, 0);
+    for (int delivery = 1; delivery <= 3; ++delivery) {
+        Touch("work/AD250314.log", -1000);
+        Deliver(Line(36300, "1", "New " + std::to_string(delivery)) + "\r\n" + Line(36900, "2", "New"));
+        ASSERT_TRUE(m_split.StartLogFileCheck(true));
+        BackgroundJobs::WaitUntilWorkDone();
+        // Taken in with the worker held: the old breaks wait for it, mapped.
+        BackgroundJobs::HoldForTests(true);
+        for (int turn = 0; turn < 20 && m_split.LogReadPending(); ++turn) {
+            QCoreApplication::processEvents();
+        }
+        ASSERT_FALSE(m_split.LogReadPending());
+        EXPECT_EQ(TitleOfBreak(1), "New " + std::to_string(delivery));
+        EXPECT_GT(MemoryRegion::BytesMapped(), twoDays) << delivery;
+        BackgroundJobs::FinishAll();
+        EXPECT_EQ(MemoryRegion::BytesMapped(), twoDays) << delivery;
+    }
+    // The day change: the next day's read taken, the day left let go; the day after has no log.
+    ASSERT_TRUE(m_split.OpenLogFileByDate(kDay + 1));
+    BackgroundJobs::FinishAll();
+    EXPECT_EQ(TitleOfBreak(1), "Tomorrow");
+    EXPECT_LT(MemoryRegion::BytesMapped(), twoDays);
+    EXPECT_GT(MemoryRegion::BytesMapped(), 0);
 }
 
 // The scheduler delivers the next day's log again after it was read ahead: the check that
