@@ -3,6 +3,7 @@
 // /proc/self/task/<tid>/schedstat a thread's nanoseconds on a processor and waiting for one.
 #include "support/MachineStandstill.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,9 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
+#include <cstdlib>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -26,34 +26,63 @@ double SteadyNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The file's text, up to a size that holds /proc/stat of a machine of hundreds of processors;
+// empty where it cannot be read. Plain reads and the C library's number parsing: the standard
+// streams share the global locale with every other thread, whose counts the thread sanitizer
+// cannot see in the library, and this runs in every test program.
+std::string ReadText(const char* path) {
+    std::string text;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return text;
+    }
+    char buffer[16384];
+    for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20);) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
 // Reads the processors' lines of /proc/stat into the reading.
 void ReadProcessors(MachineStandstill::Reading& reading) {
-    std::ifstream stat("/proc/stat");
+    const std::string stat = ReadText("/proc/stat");
     const double tick = 1.0 / static_cast<double>(std::max(1L, ::sysconf(_SC_CLK_TCK)));
     cpu_set_t mine;
     CPU_ZERO(&mine);
     const bool bound = ::sched_getaffinity(0, sizeof mine, &mine) == 0;
-    std::string line;
-    while (std::getline(stat, line) && line.compare(0, 3, "cpu") == 0) {
-        std::istringstream fields(line);
-        std::string name;
-        unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0,
-                           steal = 0;
-        fields >> name >> user >> nice >> system >> idle >> iowait >> irq >> softirq;
-        if (!fields) {
+    for (std::size_t start = 0; start < stat.size() && stat.compare(start, 3, "cpu") == 0;) {
+        const std::size_t end = std::min(stat.find('\n', start), stat.size());
+        const std::string line = stat.substr(start, end - start);
+        start = end + 1;
+        // The name, then user, nice, system, idle, iowait, irq, softirq and steal (kernels before
+        // 2.6.11 have no steal field).
+        unsigned long long field[8] = {};
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string::npos) {
             continue;
         }
-        // Kernels before 2.6.11 have no steal field.
-        if (!(fields >> steal)) {
-            steal = 0;
+        const char* at = line.c_str() + blank;
+        int fields = 0;
+        for (; fields < 8; ++fields) {
+            char* after = nullptr;
+            field[fields] = std::strtoull(at, &after, 10);
+            if (after == at) {
+                break;
+            }
+            at = after;
         }
-        if (name == "cpu") {
-            reading.Busy = static_cast<double>(user + nice + system + iowait + irq + softirq) * tick;
+        if (fields < 7) {
             continue;
         }
-        const int processor = std::atoi(name.c_str() + 3);
+        const unsigned long long busy = field[0] + field[1] + field[2] + field[4] + field[5] + field[6];
+        if (line.compare(0, 4, "cpu ") == 0) {
+            reading.Busy = static_cast<double>(busy) * tick;
+            continue;
+        }
+        const int processor = std::atoi(line.c_str() + 3);
         if (!bound || (processor >= 0 && processor < CPU_SETSIZE && CPU_ISSET(processor, &mine))) {
-            reading.Stolen.push_back(static_cast<double>(steal) * tick);
+            reading.Stolen.push_back(static_cast<double>(field[7]) * tick);
         }
     }
 }
@@ -132,10 +161,13 @@ private:
 MachineStandstill::Reading MachineStandstill::Read(long samplerThread) {
     Reading reading;
     reading.At = SteadyNow();
-    std::ifstream stats("/proc/self/task/" + std::to_string(samplerThread) + "/schedstat");
-    unsigned long long ran = 0;
-    unsigned long long waited = 0;
-    if (stats >> ran >> waited) {
+    const std::string path = "/proc/self/task/" + std::to_string(samplerThread) + "/schedstat";
+    const std::string stats = ReadText(path.c_str());
+    char* after = nullptr;
+    const unsigned long long ran = std::strtoull(stats.c_str(), &after, 10);
+    char* end = after;
+    const unsigned long long waited = std::strtoull(after, &end, 10);
+    if (!stats.empty() && end != after) {
         reading.SamplerCounted = true;
         reading.SamplerRan = static_cast<double>(ran) / 1e9;
         reading.SamplerWaited = static_cast<double>(waited) / 1e9;
