@@ -116,9 +116,15 @@ protected:
         return std::stoi(m_output.substr(timeAt + 1, 2)) * 60 + std::stoi(m_output.substr(timeAt + 4, 2));
     }
 
-    // The notice the program shows beside the main window, closed with Enter; False when none
-    // came.
-    bool CloseNotice(const std::string& main) { return m_x.CloseOtherWindow(kMainTitle, main); }
+    // The windows under the program's title: its main window and the notices standing (one of
+    // the breaks that did not air before the start, where a busy machine made the start late).
+    std::vector<std::string> Standing() const { return m_x.Windows(kMainTitle); }
+
+    // The box the program shows beside its main window after a step, one not standing before
+    // it, closed with Enter; False when none came.
+    bool CloseNotice(const std::vector<std::string>& standing) {
+        return m_x.CloseNewWindow(kMainTitle, standing);
+    }
 
     std::string m_output;
 };
@@ -174,9 +180,10 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
         ASSERT_TRUE(m_x.WaitForWindow(kSettingsTitle, true)) << m_output;
         const int minute = NextPlayingMinute(beforeSettings, kMinuteWaitMs);
         ASSERT_GE(minute, 0) << m_output;
+        const std::vector<std::string> standing = Standing();
         m_x.Press(m_x.Window(kSettingsTitle), {"Return"});
         EXPECT_TRUE(m_x.WaitForWindow(kSettingsTitle, false));
-        const bool noticed = CloseNotice(main);
+        const bool noticed = CloseNotice(standing);
         // The split windows are counted again once the settings are applied.
         ASSERT_TRUE(WaitUntil(
             [&] {
@@ -240,6 +247,10 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     const std::string late = "LOG CUE " + Scenario::NetworkDate(SDate{today, lateMinute * 60.0f}) + ",1";
     const int dropMinute = static_cast<int>(Now() / 60);
     const std::size_t beforeLate = slave.Received.size();
+    // What the program said before the cue (breaks before the jump) is not the break cued in its
+    // place.
+    m_output += m_program.Output();
+    const std::size_t outputBeforeLate = m_output.size();
     slave.Write(late + "\r\n");
     // A cue carried out has no answer; the slaves are told of the break cued in its place.
     const auto replacement = [&](int minute) {
@@ -252,7 +263,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
         << slave.Received.substr(beforeLate);
     EXPECT_EQ(slave.Received.find("+FAIL " + late, beforeLate), std::string::npos);
     // The slave cues the break cued in its place while it plays: it airs once all the same.
-    const int onAirMinute = NextPlayingMinute(m_output.size(), kMinuteWaitMs);
+    const int onAirMinute = NextPlayingMinute(outputBeforeLate, kMinuteWaitMs);
     ASSERT_GE(onAirMinute, dropMinute + 1) << m_output;
     slave.Write("LOG CUE " + Scenario::NetworkDate(SDate{today, onAirMinute * 60.0f}) + ",1\r\n");
     // A break airing early or late ends the wait at once: the checks below then name it.
@@ -288,11 +299,12 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
         m_x.Press(main, {"alt+g", "t", QString::number(longest)});
         ASSERT_TRUE(m_x.WaitForWindow(title, true)) << m_output;
         const std::size_t started = WaitForOutput("Playing the break of ", mark, kMinuteWaitMs);
+        const std::vector<std::string> standing = Standing();
         m_x.Press(m_x.Window(title), {"Return"});
         EXPECT_TRUE(m_x.WaitForWindow(title, false));
         ASSERT_NE(started, std::string::npos) << m_output;
         // No notice: the break had ended before OK came, and the settings were applied at once.
-        if (CloseNotice(main)) {
+        if (CloseNotice(standing)) {
             splitSettingsMinute = MinuteOfBreakAt(started);
         }
     }
