@@ -141,7 +141,7 @@ TEST(MessageBoxFitTest, WhatABoxShowsWholeIsCopiedAsItIsWritten) {
     QClipboard& clipboard = *QGuiApplication::clipboard();
     // Selects the label's text from its first character to its last as shown, or the path
     // alone, and copies it with Ctrl+C.
-    const auto copy = [&clipboard, &path](QLabel& label, bool pathAlone) {
+    const auto copy = [&clipboard](QLabel& label, bool pathAlone) {
         const QString shown = label.text();
         EXPECT_NE(shown.indexOf(QChar(MessageBoxFit::WordJoiner)), -1) << "the path is kept whole on screen";
         const qsizetype from = pathAlone ? shown.indexOf('/') : 0;

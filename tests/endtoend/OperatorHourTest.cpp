@@ -116,9 +116,15 @@ protected:
         return std::stoi(m_output.substr(timeAt + 1, 2)) * 60 + std::stoi(m_output.substr(timeAt + 4, 2));
     }
 
-    // The notice the program shows beside the main window, closed with Enter; False when none
-    // came.
-    bool CloseNotice(const std::string& main) { return m_x.CloseOtherWindow(kMainTitle, main); }
+    // The windows under the program's title: its main window and the notices standing (one of
+    // the breaks that did not air before the start, where a busy machine made the start late).
+    std::vector<std::string> Standing() const { return m_x.Windows(kMainTitle); }
+
+    // The box the program shows beside its main window after a step, one not standing before
+    // it, closed with Enter; False when none came.
+    bool CloseNotice(const std::vector<std::string>& standing) {
+        return m_x.CloseNewWindow(kMainTitle, standing);
+    }
 
     std::string m_output;
 };
@@ -156,38 +162,56 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     // Settings > Lumora (Network) Settings and OK while a break plays: the operator is told the
     // settings wait for the break's end, and they are applied after it. The dialog is opened
     // between two breaks and confirmed as soon as the program says the next one plays, so that
-    // the OK meets the break however long a busy machine takes to open the dialog.
-    ASSERT_TRUE(WaitUntil([] { return static_cast<int>(Now()) % 60 >= 20; }, kMinuteWaitMs));
-    m_output += m_program.Output();
-    const int countsBefore = Occurrences(m_output, "split windows open.");
-    const std::size_t beforeSettings = m_output.size();
-    m_x.Press(main, {"alt+g", "l"});
-    ASSERT_TRUE(m_x.WaitForWindow(kSettingsTitle, true)) << m_output;
-    const int settingsMinute = NextPlayingMinute(beforeSettings, kMinuteWaitMs);
-    ASSERT_GE(settingsMinute, 0) << m_output;
-    m_x.Press(m_x.Window(kSettingsTitle), {"Return"});
-    EXPECT_TRUE(m_x.WaitForWindow(kSettingsTitle, false));
-    EXPECT_TRUE(CloseNotice(main)) << m_output;
-    // The split windows are counted again once the settings are applied.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            m_output += m_program.Output();
-            return Occurrences(m_output, "split windows open.") > countsBefore;
-        },
-        kMinuteWaitMs))
-        << m_output;
-
-    // Applying the settings closes the players, and the recordings they made are complete;
-    // the players opened after it begin new ones in the same files: the earlier are kept.
-    const std::string earlierFolder = Path("wav-before-settings");
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(earlierFolder)));
-    for (int16_t split = 1; split <= kSplits; ++split) {
-        const QString path = QString::fromStdString(Scenario::WavPath(options.WavFolder, split));
-        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(path); }, kLongWaitMs)) << path.toStdString();
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(Scenario::WavPath(options.WavFolder, split)),
-                                QString::fromStdString(Scenario::WavPath(earlierFolder, split))))
-            << split;
+    // the OK meets the break however long a busy machine takes to open the dialog. Where a busy
+    // machine brought the OK to the program only after the break had ended, the settings were
+    // applied at once and no notice came: the step is taken again at the next break. Applying the
+    // settings closes the players, and the recordings they made are complete; the players opened
+    // after it begin new ones in the same files. Each is kept, moved away, so that the next
+    // application shows by the file's coming back, and the checks below find every break in
+    // one of them.
+    int settingsMinute = -1;
+    std::vector<std::pair<std::string, int>> keptRecordings;
+    for (int attempt = 1; attempt <= 3 && settingsMinute < 0; ++attempt) {
+        ASSERT_TRUE(WaitUntil([] { return static_cast<int>(Now()) % 60 >= 20; }, kMinuteWaitMs));
+        m_output += m_program.Output();
+        const int countsBefore = Occurrences(m_output, "split windows open.");
+        const std::size_t beforeSettings = m_output.size();
+        m_x.Press(main, {"alt+g", "l"});
+        ASSERT_TRUE(m_x.WaitForWindow(kSettingsTitle, true)) << m_output;
+        const int minute = NextPlayingMinute(beforeSettings, kMinuteWaitMs);
+        ASSERT_GE(minute, 0) << m_output;
+        const std::vector<std::string> standing = Standing();
+        m_x.Press(m_x.Window(kSettingsTitle), {"Return"});
+        EXPECT_TRUE(m_x.WaitForWindow(kSettingsTitle, false));
+        const bool noticed = CloseNotice(standing);
+        // The split windows are counted again once the settings are applied.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                m_output += m_program.Output();
+                return Occurrences(m_output, "split windows open.") > countsBefore;
+            },
+            kMinuteWaitMs))
+            << m_output;
+        const std::string kept = Path("wav-settings-" + std::to_string(attempt));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(kept)));
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            const std::string path = Scenario::WavPath(options.WavFolder, split);
+            ASSERT_TRUE(WaitUntil([&] { return QFile::exists(QString::fromStdString(path)); }, kLongWaitMs))
+                << path;
+            std::error_code failed;
+            std::filesystem::rename(path, Scenario::WavPath(kept, split), failed);
+            ASSERT_FALSE(failed) << path << ": " << failed.message();
+        }
+        keptRecordings.emplace_back(kept, minute);
+        if (noticed) {
+            settingsMinute = minute;
+        } else {
+            std::printf("the OK of the settings reached the program after the break of minute %d had ended: "
+                        "taken again\n",
+                        minute);
+        }
     }
+    ASSERT_GE(settingsMinute, 0) << "OK never came while a break played";
 
     // File > Jump To Date/Time between two breaks: the month's day moved on by one, and OK. The
     // slave is told of tomorrow's break, and nothing of today airs after that. Every break due
@@ -223,6 +247,10 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     const std::string late = "LOG CUE " + Scenario::NetworkDate(SDate{today, lateMinute * 60.0f}) + ",1";
     const int dropMinute = static_cast<int>(Now() / 60);
     const std::size_t beforeLate = slave.Received.size();
+    // What the program said before the cue (breaks before the jump) is not the break cued in its
+    // place.
+    m_output += m_program.Output();
+    const std::size_t outputBeforeLate = m_output.size();
     slave.Write(late + "\r\n");
     // A cue carried out has no answer; the slaves are told of the break cued in its place.
     const auto replacement = [&](int minute) {
@@ -235,7 +263,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
         << slave.Received.substr(beforeLate);
     EXPECT_EQ(slave.Received.find("+FAIL " + late, beforeLate), std::string::npos);
     // The slave cues the break cued in its place while it plays: it airs once all the same.
-    const int onAirMinute = NextPlayingMinute(m_output.size(), kMinuteWaitMs);
+    const int onAirMinute = NextPlayingMinute(outputBeforeLate, kMinuteWaitMs);
     ASSERT_GE(onAirMinute, dropMinute + 1) << m_output;
     slave.Write("LOG CUE " + Scenario::NetworkDate(SDate{today, onAirMinute * 60.0f}) + ",1\r\n");
     // A break airing early or late ends the wait at once: the checks below then name it.
@@ -255,12 +283,10 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     // part is opened before it begins and confirmed as it begins; the operator is told the
     // settings wait for its end. Nothing of it is cut: the checks below find it whole, once.
     int splitSettingsMinute = -1;
-    for (int attempt = 0; attempt < 2 && splitSettingsMinute < 0; ++attempt) {
+    // Where a busy machine brought the OK after the break's end, the step is taken again.
+    for (int attempt = 0; attempt < 4 && splitSettingsMinute < 0; ++attempt) {
         ASSERT_TRUE(WaitUntil([&] { return static_cast<int>(Now()) % 60 >= 45; }, kMinuteWaitMs));
         const int minute = static_cast<int>(Now() / 60) + 1;
-        if (minute > dropMinute + 2) {
-            break;
-        }
         int16_t longest = 1;
         for (int16_t split = 2; split <= kSplits; ++split) {
             if (Planned(split, minute).Seconds > Planned(longest, minute).Seconds) {
@@ -273,21 +299,25 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
         m_x.Press(main, {"alt+g", "t", QString::number(longest)});
         ASSERT_TRUE(m_x.WaitForWindow(title, true)) << m_output;
         const std::size_t started = WaitForOutput("Playing the break of ", mark, kMinuteWaitMs);
+        const std::vector<std::string> standing = Standing();
         m_x.Press(m_x.Window(title), {"Return"});
         EXPECT_TRUE(m_x.WaitForWindow(title, false));
         ASSERT_NE(started, std::string::npos) << m_output;
         // No notice: the break had ended before OK came, and the settings were applied at once.
-        if (CloseNotice(main)) {
+        if (CloseNotice(standing)) {
             splitSettingsMinute = MinuteOfBreakAt(started);
         }
     }
     EXPECT_GE(splitSettingsMinute, dropMinute + 1) << "OK never came while a break played";
-    EXPECT_TRUE(WaitUntil([&] { return Aired(dropMinute + 2) || offTime(); }, kMinuteWaitMs * 2)) << m_output;
+    // The last break the test waits for: the second after the drop, or the split settings' own
+    // where that step was taken again past it.
+    const int lastAwaited = std::max(dropMinute + 2, splitSettingsMinute);
+    EXPECT_TRUE(WaitUntil([&] { return Aired(lastAwaited) || offTime(); }, kMinuteWaitMs * 2)) << m_output;
     // The stop comes between two breaks: once the last break's items have all begun (20 s into
     // its minute), and well before the next minute's break, which it would cut. Where a busy
     // machine brought the test here too late for that, the next break airs first.
     const double stopAfter = std::min(20 * kMinuteSlowdown, 40.0);
-    double stopAt = (dropMinute + 2) * 60.0 + stopAfter;
+    double stopAt = lastAwaited * 60.0 + stopAfter;
     while (Now() > stopAt + 10) {
         stopAt += 60;
     }
@@ -306,7 +336,7 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
     for (int minute = jumpedMinute + 1; minute <= dropMinute; ++minute) {
         EXPECT_EQ(aired.count(minute), 0u) << "the break of minute " << minute << " aired after the jump";
     }
-    for (int minute = dropMinute + 1; minute <= dropMinute + 2; ++minute) {
+    for (int minute = dropMinute + 1; minute <= lastAwaited; ++minute) {
         EXPECT_EQ(aired.count(minute), 1u) << "the break of minute " << minute << " did not air";
     }
     EXPECT_EQ(aired.count(splitSettingsMinute), 1u);
@@ -342,20 +372,25 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
                 aired.size(), kSplits, earliest, latest);
 
     // Every split's recordings hold the breaks that aired, in order, each whole at its length,
-    // as far apart as their play records: those up to the settings' break in the recordings
-    // kept when the settings were applied, the others in the last ones.
-    const auto expectRecorded = [&](const std::string& folder, const std::vector<int>& minutes) {
-        for (int16_t split = 1; split <= kSplits; ++split) {
+    // as far apart as their play records: those the settings' applications closed, each up to
+    // the break the OK came after (or a later one, where a busy machine brought it later still),
+    // and the last one the rest.
+    std::vector<std::pair<std::string, int>> recordings = keptRecordings;
+    recordings.emplace_back(options.WavFolder, -1);
+    const std::vector<int> airedInOrder(aired.begin(), aired.end());
+    for (int16_t split = 1; split <= kSplits; ++split) {
+        std::size_t next = 0;
+        for (const auto& [folder, closedAfter] : recordings) {
             SCOPED_TRACE(folder + ", split " + std::to_string(split));
             std::vector<SoundRun> runs;
             int64_t frames = 0;
             ASSERT_TRUE(ReadRuns(Scenario::WavPath(folder, split), runs, frames, error)) << error;
-            ASSERT_EQ(runs.size(), minutes.size()) << Describe(runs);
+            ASSERT_LE(next + runs.size(), airedInOrder.size()) << Describe(runs);
             double worstLength = 0;
             double worstPlace = 0;
             double firstStart = 0;
-            for (std::size_t index = 0; index < minutes.size(); ++index) {
-                const int minute = minutes[index];
+            for (std::size_t index = 0; index < runs.size(); ++index) {
+                const int minute = airedInOrder[next + index];
                 const auto& items = starts.at({split, minute});
                 const double start = *std::min_element(items.begin(), items.end());
                 firstStart = index == 0 ? start : firstStart;
@@ -368,18 +403,18 @@ TEST_F(OperatorHourTest, EveryBreakAirsOnTimeAndWholeThroughTheOperatorsAndASlav
                     << "the break of minute " << minute << " is not whole:" << Describe(runs);
                 EXPECT_LT(place, kPlaceTolerance) << "the break of minute " << minute << Describe(runs);
             }
+            next += runs.size();
+            if (closedAfter >= 0) {
+                ASSERT_GT(next, 0u) << "nothing recorded before the settings were applied";
+                EXPECT_GE(airedInOrder[next - 1], closedAfter)
+                    << "the settings were applied before the break of minute " << closedAfter << " had ended";
+            }
             std::printf(
                 "%s, split %d: %zu breaks recorded whole, lengths within %.4f s, places within %.3f s\n",
                 folder.c_str(), static_cast<int>(split), runs.size(), worstLength, worstPlace);
         }
-    };
-    std::vector<int> before;
-    std::vector<int> after;
-    for (const int minute : aired) {
-        (minute <= settingsMinute ? before : after).push_back(minute);
+        EXPECT_EQ(next, airedInOrder.size()) << "split " << split << ": breaks aired that no recording holds";
     }
-    expectRecorded(earlierFolder, before);
-    expectRecorded(options.WavFolder, after);
 
     // The operator takes the drop allowance off and starts the program again after the day's
     // last break (the breaks after this minute's taken out of today's logs), tomorrow's logs

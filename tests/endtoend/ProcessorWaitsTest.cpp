@@ -1,6 +1,7 @@
-// How the waits for a processor are taken off a delay: a moment the program and the test both
-// waited counts once, only the waits within the interval count, and the test's only from its
-// last look on; so that on a busy machine a stall of the program is still left over.
+// How the waits for a processor and the machine's standstill are taken off a delay: a moment the
+// program and the test both waited, or the machine stood still, counts once, only the waits
+// within the interval count, and the test's only from its last look on; so that on a busy
+// machine a stall of the program is still left over.
 #include "support/ProcessorWaits.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,8 @@ TEST_P(ProcessorWaitsTest, TakesOffEachWaitOnceAndOnlyWithinTheInterval) {
         << row.What;
 }
 
-// Samples: {moment, the program's waits so far, the test's waits so far}.
+// Samples: {moment, the program's waits so far, the test's waits so far, the machine's
+// standstill so far}.
 INSTANTIATE_TEST_SUITE_P(
     Counting, ProcessorWaitsTest,
     ::testing::Values(
@@ -72,7 +74,30 @@ INSTANTIATE_TEST_SUITE_P(
         WaitsCase{"the program's waits alone", {{10, 0, 0}, {12, 1, 2}}, 10, 12, 12, 1.0},
         WaitsCase{
             "the program's waits alone between samples far apart", {{0, 0, 0}, {20, 10, 4}}, 9, 11, 11, 1.0},
-        WaitsCase{"no samples", {}, 10, 10, 12, 0.0}),
+        WaitsCase{"no samples", {}, 10, 10, 12, 0.0},
+        // The whole machine stood still: neither could run, and neither counted a wait.
+        WaitsCase{"the machine stood still", {{10, 0, 0, 0}, {104, 0, 0, 94}}, 10, 10, 104, 94.0},
+        // A thread that waited for a processor when the machine stopped counts the standstill
+        // in its own wait too: once.
+        WaitsCase{"the program waited while the machine stood still",
+                  {{10, 0, 0, 0}, {20, 9, 0, 8}},
+                  10,
+                  10,
+                  20,
+                  9.0},
+        WaitsCase{"the machine stood still, then the program waited",
+                  {{10, 0, 0, 0}, {12, 0, 0, 2}, {14, 1.5, 0, 2}},
+                  10,
+                  10,
+                  14,
+                  3.5},
+        // Before the test's last look the standstill counts as the program's wait.
+        WaitsCase{"the machine stood still before the test's last look",
+                  {{10, 0, 0, 0}, {13, 0, 2.5, 2}, {13.1, 0, 2.5, 2}},
+                  10,
+                  13,
+                  13.1,
+                  2.0}),
     [](const ::testing::TestParamInfo<WaitsCase>& info) {
         std::string name;
         for (const char c : info.param.What) {

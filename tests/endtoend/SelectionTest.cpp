@@ -58,9 +58,10 @@ protected:
     }
 
     // Builds a station whose own automation plays its breaks, the last split's working folder a
-    // file, starts the program on the display and waits for the slave's greeting and the notice
-    // that names the folder; the notice's window.
-    std::string StartWithNotice() {
+    // file, starts the program on the display and waits for the slave's greeting and a notice;
+    // the notices' windows (Notices). One names the folder; a busy machine that made the
+    // program late may have brought others before it (breaks it missed while it started).
+    std::vector<std::string> StartWithNotice() {
         Scenario::ProgramStationOptions options;
         options.Splits = kSplits;
         options.MasterMode = 0;
@@ -88,18 +89,50 @@ protected:
             [&] { return m_slave.Received.find("+Connected") != std::string::npos; }, kLongWaitMs / 1000.0))
             << m_program.Output();
         EXPECT_TRUE(m_x.WaitForWindow(kSelectionProgramTitle, true)) << m_program.Output();
-        std::string notice;
+        std::vector<std::string> notices;
         WaitUntil(
             [&] {
-                const std::vector<std::string> windows = m_x.Windows(kSelectionProgramTitle);
-                if (windows.size() >= 2) {
-                    notice = windows.back();
-                }
-                return !notice.empty();
+                notices = Notices();
+                return !notices.empty();
             },
             kLongWaitMs);
-        EXPECT_FALSE(notice.empty()) << "no notice names the folder";
-        return notice;
+        EXPECT_FALSE(notices.empty()) << "no notice names the folder";
+        return notices;
+    }
+
+    // The width and height of a window on the display; False where xdotool gave none.
+    bool Size(const std::string& window, int& width, int& height) const {
+        width = 0;
+        height = 0;
+        for (const std::string& line :
+             Lines(m_x.XDoTool({"getwindowgeometry", "--shell", QString::fromStdString(window)}))) {
+            std::sscanf(line.c_str(), "WIDTH=%d", &width);
+            std::sscanf(line.c_str(), "HEIGHT=%d", &height);
+        }
+        return width > 0 && height > 0;
+    }
+
+    // The notices on screen: the windows under the program's title but its main window (the
+    // largest of them), the last shown first.
+    std::vector<std::string> Notices() const {
+        std::vector<std::string> windows = m_x.Windows(kSelectionProgramTitle);
+        if (windows.size() < 2) {
+            return {};
+        }
+        std::size_t main = 0;
+        int mainArea = -1;
+        for (std::size_t n = 0; n < windows.size(); ++n) {
+            int width = 0;
+            int height = 0;
+            Size(windows[n], width, height);
+            if (width * height > mainArea) {
+                main = n;
+                mainArea = width * height;
+            }
+        }
+        windows.erase(windows.begin() + static_cast<std::ptrdiff_t>(main));
+        std::reverse(windows.begin(), windows.end());
+        return windows;
     }
 
     // Runs the other program on the display in the mode given (SelectionClient.cpp).
@@ -131,8 +164,7 @@ protected:
 };
 
 TEST_F(SelectionTest, AProgramThatHoldsTheSelectionAndNeverAnswersHoldsNothingUp) {
-    const std::string notice = StartWithNotice();
-    ASSERT_FALSE(notice.empty());
+    ASSERT_FALSE(StartWithNotice().empty());
     ASSERT_FALSE(HasFailure());
     const std::size_t target = NextBreak(m_station, 10);
     WaitUntilSecondsBefore(m_station.Breaks[target], 6, kLongWaitMs * 2);
@@ -182,42 +214,54 @@ TEST_F(SelectionTest, AProgramThatHoldsTheSelectionAndNeverAnswersHoldsNothingUp
 // The operator selects the notice's text with the mouse, from its first line to its foot: what
 // another program then reads of the selection is the text as written, its path without the
 // joiners that keep it on one line on screen, and the clipboard, which only a copy fills, holds
-// nothing.
+// nothing. A notice of another kind that a busy machine brought first (its text names no working
+// folder) is passed over: the operator selects in the next.
 TEST_F(SelectionTest, TextSelectedWithTheMouseInANoticeIsTheSelectionAsWritten) {
-    const std::string notice = StartWithNotice();
-    ASSERT_FALSE(notice.empty());
+    const std::vector<std::string> notices = StartWithNotice();
+    ASSERT_FALSE(notices.empty());
     ASSERT_FALSE(HasFailure());
-    int width = 0;
-    int height = 0;
-    for (const std::string& line :
-         Lines(m_x.XDoTool({"getwindowgeometry", "--shell", QString::fromStdString(notice)}))) {
-        std::sscanf(line.c_str(), "WIDTH=%d", &width);
-        std::sscanf(line.c_str(), "HEIGHT=%d", &height);
-    }
-    ASSERT_GT(width, 100);
-    ASSERT_GT(height, 80);
     ASSERT_EQ(ReadByAnotherProgram(), std::make_pair(std::string(), std::string()));
 
-    // Pressed on the text's first line just right of the icon, dragged to the foot of the text
-    // above the button row, let go.
-    const QString window = QString::fromStdString(notice);
-    m_x.XDoTool({"mousemove", "--sync", "--window", window, "60", "16"});
-    m_x.XDoTool({"mousedown", "1"});
-    m_x.XDoTool(
-        {"mousemove", "--sync", "--window", window, QString::number(width / 2), QString::number(height / 3)});
-    m_x.XDoTool({"mousemove", "--sync", "--window", window, QString::number(width - 8),
-                 QString::number(height - 55)});
-    m_x.XDoTool({"mouseup", "1"});
-
     std::pair<std::string, std::string> read;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            read = ReadByAnotherProgram();
-            return read.first.find('/') != std::string::npos &&
-                   read.first.find("\\u2060") == std::string::npos;
-        },
-        kLongWaitMs))
-        << "the selection: " << read.first;
+    bool named = false;
+    for (const std::string& notice : notices) {
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(Size(notice, width, height));
+        ASSERT_GT(width, 100);
+        ASSERT_GT(height, 80);
+        // Pressed on the text's first line just right of the icon, dragged to the foot of the
+        // text above the button row, let go; the notice raised first, above any other.
+        const QString window = QString::fromStdString(notice);
+        m_x.XDoTool({"windowraise", window});
+        m_x.XDoTool({"mousemove", "--sync", "--window", window, "60", "16"});
+        m_x.XDoTool({"mousedown", "1"});
+        m_x.XDoTool({"mousemove", "--sync", "--window", window, QString::number(width / 2),
+                     QString::number(height / 3)});
+        m_x.XDoTool({"mousemove", "--sync", "--window", window, QString::number(width - 8),
+                     QString::number(height - 55)});
+        m_x.XDoTool({"mouseup", "1"});
+        const std::string before = read.first;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                read = ReadByAnotherProgram();
+                return !read.first.empty() && read.first != before;
+            },
+            kLongWaitMs))
+            << "nothing selected in the notice";
+        std::string unjoined = read.first;
+        for (std::size_t at = unjoined.find("\\u2060"); at != std::string::npos;
+             at = unjoined.find("\\u2060", at)) {
+            unjoined.erase(at, 6);
+        }
+        if (unjoined.find("/Demo/work") != std::string::npos) {
+            named = true;
+            break;
+        }
+        std::printf("a notice of another kind came first: %s\n", read.first.c_str());
+    }
+    ASSERT_TRUE(named) << "no notice names the folder; the last selection: " << read.first;
+    EXPECT_EQ(read.first.find("\\u2060"), std::string::npos) << "the selection: " << read.first;
     EXPECT_NE(read.first.find("/Demo/work"), std::string::npos) << read.first;
     EXPECT_EQ(read.second, "") << "the clipboard";
     EXPECT_TRUE(m_program.TerminateCleanly()) << m_program.Output();

@@ -32,9 +32,9 @@ double Seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Seconds this test's main thread has waited for a processor, as the scheduler counts it.
-bool OwnWaits(double& seconds) {
-    std::ifstream stats("/proc/self/task/" + std::to_string(::getpid()) + "/schedstat");
+// Seconds the process's main thread has waited for a processor, as the scheduler counts it.
+bool MainThreadWaits(int64_t pid, double& seconds) {
+    std::ifstream stats("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
     unsigned long long ran = 0;
     unsigned long long waited = 0;
     if (!(stats >> ran >> waited)) {
@@ -43,6 +43,15 @@ bool OwnWaits(double& seconds) {
     seconds = static_cast<double>(waited) / 1e9;
     return true;
 }
+
+// The same for this test's main thread.
+bool OwnWaits(double& seconds) {
+    return MainThreadWaits(::getpid(), seconds);
+}
+
+// A note's figures are written to a tenth: one may be up to half of that above the figure it
+// stands for (and a hair more, where the binary fraction falls on the step).
+constexpr double kNoteRounding = 0.05 + 1e-6;
 
 // Keeps the given processor busy with threads of its own while it stands, and the test's main
 // thread on that processor alone, so that the main thread waits for it most of the time.
@@ -61,6 +70,7 @@ public:
         CPU_ZERO(&one);
         CPU_SET(first, &one);
         pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        m_one = one;
         for (int n = 0; n < threads; ++n) {
             m_threads.emplace_back([this, one] {
                 pthread_setaffinity_np(pthread_self(), sizeof one, &one);
@@ -77,8 +87,12 @@ public:
         pthread_setaffinity_np(pthread_self(), sizeof m_before, &m_before);
     }
 
+    // Puts another process's main thread on the processor too; False where it cannot.
+    bool Add(int64_t pid) { return ::sched_setaffinity(static_cast<pid_t>(pid), sizeof m_one, &m_one) == 0; }
+
 private:
     cpu_set_t m_before;
+    cpu_set_t m_one;
     std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_threads;
 };
@@ -153,9 +167,10 @@ std::string LoadNow() {
     return text;
 }
 
-// A wait that gives up notes it: how long it gave besides the waits for a processor, the waits
-// it counted for the test and for each program it followed, and the machine's load then, so
-// that a failure after it tells a busy machine from a fault.
+// A wait that gives up notes it: how long it gave besides the waits for a processor and the
+// machine's standstill, the waits it counted for the test and for each program it followed, the
+// standstill, and the machine's load then, so that a failure after it tells a busy machine from a
+// fault. The followed program shares the test's crowded processor, so that it waits too.
 TEST(WaitLimitTest, AWaitThatGivesUpNotesItsLimitTheWaitsItCountedAndTheLoad) {
     if (TestBuild::kUnderThreadSanitizer) {
         GTEST_SKIP() << "the thread sanitizer's runtime cannot follow a process start";
@@ -165,7 +180,7 @@ TEST(WaitLimitTest, AWaitThatGivesUpNotesItsLimitTheWaitsItCountedAndTheLoad) {
         GTEST_SKIP() << "the kernel does not count the waits for a processor";
     }
     QProcess program;
-    program.start("sleep", {"60"});
+    program.start("sh", {"-c", "while :; do :; done"});
     ASSERT_TRUE(WaitLimit::Started(program, 10000));
     const int64_t pid = program.processId();
     WaitLimit::Follow(pid);
@@ -173,10 +188,14 @@ TEST(WaitLimitTest, AWaitThatGivesUpNotesItsLimitTheWaitsItCountedAndTheLoad) {
     const std::string loadBefore = LoadNow();
     double waitedBefore = 0;
     double waitedAfter = 0;
+    double programBefore = 0;
+    double programAfter = 0;
     {
         // Kept from its processor, so that the test's own waits are there to count.
         CrowdedProcessor crowded(4);
+        ASSERT_TRUE(crowded.Add(pid));
         ASSERT_TRUE(OwnWaits(waitedBefore));
+        ASSERT_TRUE(MainThreadWaits(pid, programBefore));
         EXPECT_FALSE(SocketTest::WaitUntil(
             [] {
                 const double from = Seconds();
@@ -185,6 +204,7 @@ TEST(WaitLimitTest, AWaitThatGivesUpNotesItsLimitTheWaitsItCountedAndTheLoad) {
                 return false;
             },
             300));
+        ASSERT_TRUE(MainThreadWaits(pid, programAfter));
         ASSERT_TRUE(OwnWaits(waitedAfter));
     }
     const std::string loadAfter = LoadNow();
@@ -199,27 +219,33 @@ TEST(WaitLimitTest, AWaitThatGivesUpNotesItsLimitTheWaitsItCountedAndTheLoad) {
     ASSERT_TRUE(std::regex_search(
         note, found,
         std::regex(
-            R"(^A wait gave up after ([0-9.]+) s besides the waits for a processor \(its limit\), ([0-9.]+) s )"
-            R"(on the wall clock; waited for a processor meanwhile: the test ([0-9.]+) s, program ([0-9]+) )"
+            R"(^A wait gave up after ([0-9.]+) s besides the waits for a processor and the machine's )"
+            R"(standstill \(its limit\), ([0-9.]+) s on the wall clock; the machine stood still )"
+            R"(([0-9.]+) s; waited for a processor meanwhile: the test ([0-9.]+) s, program ([0-9]+) )"
             R"(([0-9.]+) s\. The machine then: load average ([0-9.]+) over the last minute on ([0-9]+) )"
-            R"(processors.*, ([0-9.]+) a processor: (busy, more ready to run than processors|not busy)\.$)")))
+            R"(processors.*, ([0-9.]+) a processor: (busy, more ready to run than processors|not )"
+            R"(busy)\.$)")))
         << note;
     const double limit = 0.3 * WaitLimit::Scale();
-    EXPECT_GE(std::stod(found[1]), limit) << note;
-    EXPECT_LT(std::stod(found[1]), limit + 1.0) << note;
+    EXPECT_GE(std::stod(found[1]), limit - kNoteRounding) << note;
+    EXPECT_LT(std::stod(found[1]), limit + 1.0 + kNoteRounding) << note;
     EXPECT_GE(std::stod(found[2]), std::stod(found[1])) << note;
-    // The test's waits as the limit counted them, within what the test counted around the wait.
+    EXPECT_LE(std::stod(found[3]), std::stod(found[2])) << note;
+    // The test's waits and the program's as the limit counted them, within what the test
+    // counted around the wait: both shared one crowded processor all along.
     const double waited = waitedAfter - waitedBefore;
-    EXPECT_GT(std::stod(found[3]), waited / 2) << note << "; waited " << waited;
-    EXPECT_LE(std::stod(found[3]), waited + 0.05) << note << "; waited " << waited;
-    EXPECT_EQ(std::stoll(found[4]), pid) << note;
-    // A stopped or sleeping program waits for no processor.
-    EXPECT_LT(std::stod(found[5]), 0.1) << note;
-    EXPECT_TRUE(found[6] == loadBefore || found[6] == loadAfter)
+    EXPECT_GT(std::stod(found[4]), waited / 2) << note << "; waited " << waited;
+    EXPECT_LE(std::stod(found[4]), waited + kNoteRounding) << note << "; waited " << waited;
+    EXPECT_EQ(std::stoll(found[5]), pid) << note;
+    const double programWaited = programAfter - programBefore;
+    EXPECT_GT(std::stod(found[6]), programWaited / 2) << note << "; the program waited " << programWaited;
+    EXPECT_LE(std::stod(found[6]), programWaited + kNoteRounding)
+        << note << "; the program waited " << programWaited;
+    EXPECT_TRUE(found[7] == loadBefore || found[7] == loadAfter)
         << note << "; " << loadBefore << ", " << loadAfter;
-    EXPECT_EQ(std::stol(found[7]), ::sysconf(_SC_NPROCESSORS_ONLN)) << note;
-    EXPECT_NEAR(std::stod(found[8]), std::stod(found[6]) / std::stod(found[7]), 0.006) << note;
-    EXPECT_EQ(found[9] == "not busy", std::stod(found[8]) <= 1) << note;
+    EXPECT_EQ(std::stol(found[8]), ::sysconf(_SC_NPROCESSORS_ONLN)) << note;
+    EXPECT_NEAR(std::stod(found[9]), std::stod(found[7]) / std::stod(found[8]), 0.006) << note;
+    EXPECT_EQ(found[10] == "not busy", std::stod(found[9]) <= 1) << note;
 }
 
 // The load a processor is the load average spread over the machine's processors, and "busy"
@@ -313,8 +339,8 @@ TEST(WaitLimitTest, AFailureSaysWhatTheWaitsThatGaveUpBeforeItSaw) {
     EXPECT_EQ(printed[3], "in the test");
 }
 
-// A wait on a program's own time (its time besides its waits for a processor) that gives up
-// says the condition does not hold, and notes how long it gave and what the program waited.
+// A wait on a program's own time (its time besides its waits) that gives up says the condition
+// does not hold, and notes how long it gave and what the program waited.
 TEST(WaitLimitTest, AWaitOnTheProgramsOwnTimeThatGivesUpSaysSoAndNotesIt) {
     if (TestBuild::kUnderThreadSanitizer) {
         GTEST_SKIP() << "the thread sanitizer's runtime cannot follow a process start";
@@ -324,7 +350,12 @@ TEST(WaitLimitTest, AWaitOnTheProgramsOwnTimeThatGivesUpSaysSoAndNotesIt) {
     WaitLimit::TakeNotes();
     EXPECT_TRUE(program.WaitWhileRunning([] { return true; }, 0.3));
     EXPECT_TRUE(WaitLimit::TakeNotes().empty());
+    const int64_t pid = program.Process.processId();
+    double programBefore = 0;
+    double programAfter = 0;
+    const bool counted = MainThreadWaits(pid, programBefore);
     EXPECT_FALSE(program.WaitWhileRunning([] { return false; }, 0.3));
+    MainThreadWaits(pid, programAfter);
     const std::vector<std::string> notes = WaitLimit::TakeNotes();
     program.Kill();
     ASSERT_EQ(notes.size(), 1u);
@@ -332,11 +363,20 @@ TEST(WaitLimitTest, AWaitOnTheProgramsOwnTimeThatGivesUpSaysSoAndNotesIt) {
     ASSERT_TRUE(std::regex_search(
         notes.front(), found,
         std::regex(
-            R"(^A wait gave up after ([0-9.]+) s of the program's time besides its waits for a processor )"
-            R"(\(its limit\), [0-9.]+ s on the wall clock; the program waited 0\.0 s for a processor )"
-            R"(meanwhile\. The machine then: load average [0-9.]+ over the last minute on )")))
+            R"(^A wait gave up after ([0-9.]+) s of the program's time besides its waits \(its limit\), )"
+            R"(([0-9.]+) s on the wall clock; the program waited ([0-9.]+) s meanwhile: for a processor )"
+            R"(or while the machine stood still \(([0-9.]+) s\)\. The machine then: load average )"
+            R"([0-9.]+ over the last minute on )")))
         << notes.front();
-    EXPECT_GE(std::stod(found[1]), 0.3) << notes.front();
+    EXPECT_GE(std::stod(found[1]), 0.3 - kNoteRounding) << notes.front();
+    EXPECT_GE(std::stod(found[2]), std::stod(found[1])) << notes.front();
+    // A sleeping program waits for a processor only while it is still starting: no more than the
+    // test counted around the wait, beside the machine's standstill.
+    if (counted) {
+        EXPECT_LE(std::stod(found[3]), programAfter - programBefore + std::stod(found[4]) + 2 * kNoteRounding)
+            << notes.front() << "; the program waited " << programAfter - programBefore;
+    }
+    EXPECT_LE(std::stod(found[4]), std::stod(found[3])) << notes.front();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // it ran, the nanoseconds it waited on a run queue and its time slices.
 #include "support/ProcessorWaits.h"
 
+#include "support/MachineStandstill.h"
+
 #include <QDateTime>
 #include <QTime>
 
@@ -109,8 +111,13 @@ void ProcessorWaits::Run() {
 }
 
 bool ProcessorWaits::Take(Sample& sample) const {
+    // The clock before the counts, as in Mark: what they count between the readings counts before
+    // the moment, so a delay that ends there may have a little more taken off, never less.
     sample.At = Now();
-    return MainThreadWait(m_pid, sample.ProgramWait) && MainThreadWait(::getpid(), sample.TestWait);
+    const bool counted =
+        MainThreadWait(m_pid, sample.ProgramWait) && MainThreadWait(::getpid(), sample.TestWait);
+    sample.MachineStill = MachineStandstill::SoFar();
+    return counted;
 }
 
 double ProcessorWaits::Mark() {
@@ -119,6 +126,7 @@ double ProcessorWaits::Mark() {
     double programWait = 0;
     const bool program = MainThreadWait(m_pid, programWait);
     MainThreadWait(::getpid(), sample.TestWait);
+    sample.MachineStill = MachineStandstill::SoFar();
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_samples.empty()) {
         return sample.At;
@@ -153,21 +161,6 @@ std::span<const ProcessorWaits::Sample>::iterator FirstFrom(std::span<const Proc
         [](const ProcessorWaits::Sample& sample, double moment) { return sample.At < moment; });
 }
 
-// The program's waits counted until the moment, a wait between two samples spread evenly over
-// them; before the first sample none, after the last none more.
-double ProgramWaitAt(std::span<const ProcessorWaits::Sample> samples, double at) {
-    const auto after = FirstFrom(samples, at);
-    if (after == samples.end()) {
-        return samples.back().ProgramWait;
-    }
-    if (after == samples.begin()) {
-        return after->ProgramWait;
-    }
-    const auto before = after - 1;
-    return before->ProgramWait +
-           (after->ProgramWait - before->ProgramWait) * Inside(before->At, after->At, before->At, at);
-}
-
 } // namespace
 
 double ProcessorWaits::Waited(std::span<const Sample> samples, double from, double testFrom, double to) {
@@ -175,20 +168,22 @@ double ProcessorWaits::Waited(std::span<const Sample> samples, double from, doub
         return 0;
     }
     testFrom = std::clamp(testFrom, from, to);
-    // Before the test's moment only the program's waits count: the difference of its counts.
-    double waited = ProgramWaitAt(samples, testFrom) - ProgramWaitAt(samples, from);
-    // After it both may have waited at the same moments: span by span, only the longer of the
-    // two is sure to be apart from the other.
-    auto first = FirstFrom(samples, testFrom);
+    // Span by span: before the test's moment only the program's waits count, after it the
+    // test's too; where several may have waited at the same moments only the longest is sure
+    // to be apart from the others. Before the first sample none counts, after the last none.
+    auto first = FirstFrom(samples, from);
     if (first != samples.begin()) {
         --first;
     }
     const auto last = FirstFrom(samples, to);
+    double waited = 0;
     for (auto before = first; before != last && before + 1 != samples.end(); ++before) {
         const auto after = before + 1;
-        const double share = Inside(before->At, after->At, testFrom, to);
-        waited += std::max((after->ProgramWait - before->ProgramWait) * share,
-                           (after->TestWait - before->TestWait) * share);
+        const double program = after->ProgramWait - before->ProgramWait;
+        const double test = after->TestWait - before->TestWait;
+        const double still = after->MachineStill - before->MachineStill;
+        waited += std::max(program, still) * Inside(before->At, after->At, from, testFrom) +
+                  std::max({program, test, still}) * Inside(before->At, after->At, testFrom, to);
     }
     return waited;
 }
@@ -196,6 +191,22 @@ double ProcessorWaits::Waited(std::span<const Sample> samples, double from, doub
 double ProcessorWaits::ProgramWaited(double from, double to) const {
     std::lock_guard<std::mutex> hold(m_lock);
     return Waited(m_samples, from, to, to);
+}
+
+double ProcessorWaits::MachineStoodStill(double from, double to) const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const std::span<const Sample> samples(m_samples);
+    auto first = FirstFrom(samples, from);
+    if (first != samples.begin()) {
+        --first;
+    }
+    const auto last = FirstFrom(samples, to);
+    double still = 0;
+    for (auto before = first; before != last && before + 1 != samples.end(); ++before) {
+        const auto after = before + 1;
+        still += (after->MachineStill - before->MachineStill) * Inside(before->At, after->At, from, to);
+    }
+    return still;
 }
 
 double ProcessorWaits::Unexplained(double from, double to) const {

@@ -1,8 +1,10 @@
 // How long the real program, and the test program itself, were kept waiting for a processor,
-// as the kernel's scheduler counts it for their main threads. On a machine shared with other
-// work a program that is ready to run may wait seconds for a processor; a test that bounds how
-// late the program acts takes that wait off first, so that what is left is the program's own
-// doing (its work, or a wait it chose) and the bound tells a fault from a busy machine.
+// as the kernel's scheduler counts it for their main threads, or stood still with the whole
+// machine (support/MachineStandstill.h). On a machine shared with other work a program that is
+// ready to run may wait seconds for a processor, and a virtual machine's host may stop every
+// process of it for as long; a test that bounds how late the program acts takes those waits off
+// first, so that what is left is the program's own doing (its work, or a wait it chose) and the
+// bound tells a fault from a busy machine. Below, "waits" are both.
 #pragma once
 
 #include <cstdint>
@@ -43,10 +45,11 @@ public:
     // last sample no wait is counted.
     double Mark();
 
-    // Seconds the program's main thread waited for a processor between the two moments: only
-    // within them, where a moment falls between two samples the wait between those taken as
-    // spread evenly over it.
+    // Seconds the program's main thread waited between the two moments: only within them, where
+    // a moment falls between two samples the wait between those taken as spread evenly over it.
     double ProgramWaited(double from, double to) const;
+    // Of them, the seconds the machine stood still.
+    double MachineStoodStill(double from, double to) const;
 
     // The part of a delay of the program's, from the moment given to the one it ended at (a
     // play record's start), that its waits for a processor do not explain.
@@ -64,16 +67,19 @@ public:
     // how late the program may act on what reached it then.
     double AllowedDelay(double from, double bound) const;
 
-    // What the scheduler had counted at a moment: the seconds each main thread had waited.
+    // What the scheduler had counted at a moment: the seconds each main thread had waited for a
+    // processor, and the seconds the machine had stood still.
     struct Sample {
         double At = 0;
         double ProgramWait = 0;
         double TestWait = 0;
+        double MachineStill = 0;
     };
     // The counting on given samples, in the order of their moments: the seconds the program
     // waited from `from` to `to` and the test from `testFrom` to `to`, a moment both may have
     // waited counted once; only within the moments, a wait between two samples taken as spread
-    // evenly over them.
+    // evenly over them. The machine's standstill is a wait of both (and a waiting thread's own
+    // count may hold it too): between two samples the longest of the three counts.
     static double Waited(std::span<const Sample> samples, double from, double testFrom, double to);
 
 private:

@@ -76,10 +76,10 @@ public:
     }
 
     // Waits until the condition holds, or until the program has had that many seconds besides
-    // its waits for a processor (its own work, or its idling, which a busy machine does not
-    // stretch): a wall-clock limit would give up on a program that a loaded machine merely
-    // slowed, and one that stalls or has ended still ends the wait. What the condition says at
-    // the end; a wait that gave up notes what it saw (support/WaitLimit.h).
+    // its waits for a processor and the machine's standstill (its own work, or its idling, which
+    // a busy machine does not stretch): a wall-clock limit would give up on a program that a loaded machine
+    // merely slowed, and one that stalls or has ended still ends the wait. What the condition says at the
+    // end; a wait that gave up notes what it saw (support/WaitLimit.h).
     bool WaitWhileRunning(const std::function<bool()>& done, double seconds) {
         const double from = Waits.Mark();
         bool gaveUp = false;
@@ -96,12 +96,14 @@ public:
             return true;
         }
         const double to = Waits.Mark();
-        char text[240];
+        char text[320];
+        const double still = Waits.MachineStoodStill(from, to);
         std::snprintf(
             text, sizeof text,
-            "A wait gave up after %.1f s of the program's time besides its waits for a processor (its "
-            "limit), %.1f s on the wall clock; the program waited %.1f s for a processor meanwhile.",
-            Waits.Unexplained(from, to), to - from, Waits.ProgramWaited(from, to));
+            "A wait gave up after %.1f s of the program's time besides its waits (its limit), %.1f s on the "
+            "wall clock; the program waited %.1f s meanwhile: for a processor or while the machine stood "
+            "still (%.1f s).",
+            Waits.Unexplained(from, to), to - from, Waits.ProgramWaited(from, to), still);
         WaitLimit::NoteGaveUp(text);
         return done();
     }

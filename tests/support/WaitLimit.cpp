@@ -1,6 +1,7 @@
 // The limit counted on the scheduler's waits of each main thread, as ProcessorWaits reads them.
 #include "support/WaitLimit.h"
 
+#include "support/MachineStandstill.h"
 #include "support/ProcessorWaits.h"
 #include "support/Sanitizers.h"
 
@@ -45,6 +46,8 @@ WaitLimit::WaitLimit(double seconds) : m_seconds(seconds * Scale()) {
     // The clock after the waits (and before them in Had): a wait for a processor between two
     // readings then counts among the waits and not in the time gone by, so the limit may end
     // a little late, never early.
+    m_stillAtStart = MachineStandstill::SoFar();
+    m_stoodStill = 0;
     m_start = Now();
 }
 
@@ -69,7 +72,10 @@ double WaitLimit::Had() {
         MainThreadWaited(party.Pid, party.Waited);
         waited = std::max(waited, party.Waited - party.WaitedAtStart);
     }
-    return now - m_start - waited;
+    // The machine standing still kept every party from running: a wait of each, which a
+    // party's own count may hold too.
+    m_stoodStill = MachineStandstill::SoFar() - m_stillAtStart;
+    return now - m_start - std::max(waited, m_stoodStill);
 }
 
 bool WaitLimit::Over() {
@@ -86,14 +92,16 @@ bool WaitLimit::Over() {
 
 std::string WaitLimit::GaveUp(double had) const {
     char text[200];
-    std::snprintf(text, sizeof text,
-                  "A wait gave up after %.1f s besides the waits for a processor (its limit), %.1f s on the "
-                  "wall clock",
-                  had, Now() - m_start);
+    std::snprintf(
+        text, sizeof text,
+        "A wait gave up after %.1f s besides the waits for a processor and the machine's standstill "
+        "(its limit), %.1f s on the wall clock",
+        had, Now() - m_start);
     std::string note = text;
+    std::snprintf(text, sizeof text, "; the machine stood still %.1f s", m_stoodStill);
+    note += text;
     if (m_parties.empty()) {
-        return note + "; the kernel does not count the waits for a processor here, so the limit ran on the "
-                      "wall clock.";
+        return note + "; the kernel does not count the waits for a processor here.";
     }
     note += "; waited for a processor meanwhile:";
     for (std::size_t at = 0; at < m_parties.size(); ++at) {

@@ -3,8 +3,9 @@
 // machine shared with other work a program that is ready to run may wait seconds for a
 // processor, so a limit on the wall clock would give up on one that was merely kept waiting.
 // The limit runs out only once the test itself and every program it follows have each had that
-// long besides their waits for a processor, as the kernel's scheduler counts them; a stall, a
-// lost answer or an ended program still runs it out. The lengths are scaled here, in one place,
+// long besides their waits for a processor, as the kernel's scheduler counts them, and the time
+// the whole machine stood still (support/MachineStandstill.h), when none of them could run; a
+// stall, a lost answer or an ended program still runs it out. The lengths are scaled here, in one place,
 // for the build (several times as long under the sanitizers) and the machine.
 //
 // A wait that gives up notes what it saw: how long it gave, how long each party waited for a
@@ -24,7 +25,8 @@ public:
     explicit WaitLimit(double seconds);
 
     // Whether the test and each followed program have had the scaled seconds since the start
-    // besides their waits for a processor. The first time it is, the limit notes so.
+    // besides their waits for a processor and the machine's standstill. The first time it is, the limit notes
+    // so.
     bool Over();
     // The least any of them has had so far, in seconds.
     double Had();
@@ -39,7 +41,7 @@ public:
     static void Forget(int64_t pid);
 
     // Notes a wait that gave up, as a failure after it should say: what it waited for and
-    // how long, the waits for a processor it counted; the machine's load is added.
+    // how long, the waits it counted; the machine's load is added.
     static void NoteGaveUp(const std::string& what);
     // The notes since they were last taken, oldest first.
     static std::vector<std::string> TakeNotes();
@@ -69,6 +71,9 @@ private:
 
     double m_start = 0;
     double m_seconds = 0;
+    double m_stillAtStart = 0;
+    // The machine's standstill since the start, as Had last counted it.
+    double m_stoodStill = 0;
     std::vector<Party> m_parties;
     bool m_noted = false;
 };

@@ -134,11 +134,18 @@ public:
     // beside its main window, under the program's title) and closes it with Enter. False when
     // none came, or it did not close.
     bool CloseOtherWindow(const QString& title, const std::string& except) const {
+        return CloseNewWindow(title, {except});
+    }
+
+    // The same where more windows under the title stood before (the main window, and a notice the
+    // program had shown earlier, which a busy machine may have brought in between): the box is
+    // one not among them.
+    bool CloseNewWindow(const QString& title, const std::vector<std::string>& before) const {
         std::string other;
         WaitUntil(
             [&] {
                 for (const std::string& window : Windows(title)) {
-                    if (window != except) {
+                    if (std::find(before.begin(), before.end(), window) == before.end()) {
                         other = window;
                     }
                 }
@@ -183,8 +190,8 @@ private:
     // The server on the display held; False when it ended (a server outside the tests has that
     // display) or did not say it was ready.
     bool StartOn(int number, int timeoutMs) {
-        m_server.start("Xvfb", {":" + QString::number(number), "-displayfd", "1", "-screen", "0", "1600x900x24",
-                                "-nolisten", "tcp"});
+        m_server.start("Xvfb", {":" + QString::number(number), "-displayfd", "1", "-screen", "0",
+                                "1600x900x24", "-nolisten", "tcp"});
         if (!WaitLimit::Started(m_server, 10000)) {
             return false;
         }
