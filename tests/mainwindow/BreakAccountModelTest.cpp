@@ -7,7 +7,8 @@
 // each break is accounted for exactly once: aired once (more only by a play a command gave), or
 // named in the note of aired breaks a later start reads (left out with its sender, dropped late,
 // delivered after its time, missed while down); none began before its time but by a command.
-// LUMORA_ACCOUNT_SEED replays one seed; a failure prints its seed and what happened.
+// LUMORA_ACCOUNT_SEED replays one seed (LUMORA_ACCOUNT_VERBOSE prints what happens as it goes); a
+// failure prints its seed and what happened.
 #include "MainWindowTest.h"
 
 #include "coordinator/cBreakAccount.h"
@@ -161,7 +162,7 @@ protected:
         Coordinator().BreakCueSD(next.Day > 0 ? next : LumoraNet4_CommonFN::GetFirstBreak(started), false, true, 0,
                                  false);
         cStartupBreakReport::Report(Coordinator(), started);
-        if (std::getenv("ACCOUNT_DEBUG")) {
+        if (std::getenv("LUMORA_ACCOUNT_VERBOSE")) {
             BufferedLogWriter::FlushAll();
             for (const std::string& text : NewTraceTexts()) {
                 if (text.find("ADT") != std::string::npos || text.find("before the start") != std::string::npos) {
@@ -223,7 +224,7 @@ protected:
     }
     void Say(const std::string& text) {
         History += text;
-        if (std::getenv("ACCOUNT_DEBUG")) {
+        if (std::getenv("LUMORA_ACCOUNT_VERBOSE")) {
             std::fprintf(stderr, "%s\n", text.c_str() + 1);
         }
     }
@@ -488,7 +489,7 @@ TEST_P(BreakAccountModelTest, EveryBreakOfTheDayAirsOnceOrIsNamedWhateverHappens
     // What the sequence set going ends, and every break's time and late allowance pass.
     while (DateTimeHelper::NowSD().Seconds < kRunEnd) {
         Run(10);
-        if (std::getenv("ACCOUNT_DEBUG")) {
+        if (std::getenv("LUMORA_ACCOUNT_VERBOSE")) {
             Say("\n  " + Clock() + " stands on " + DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2) +
                        ", next " + DateTimeHelper::FormatSD(Coordinator().NextBreak(), 2));
         }
