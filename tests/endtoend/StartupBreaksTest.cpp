@@ -99,6 +99,26 @@ protected:
         }
         return places;
     }
+    // The places of break n's items that split n's note of what aired holds as played to their
+    // end: its "P" lines of that split and time.
+    std::set<int> NotedPlaces(int16_t split, std::size_t index) const {
+        const cAiredBreaks note(m_station.ToolDataFolder + "/AiredBreaks");
+        std::ifstream file(note.FileForDay(m_station.Breaks[index].Day));
+        const std::string start = "P\t" + std::to_string(split) + "\t";
+        std::set<int> places;
+        for (std::string line; std::getline(file, line);) {
+            if (line.rfind(start, 0) != 0 || line.find(';') == std::string::npos) {
+                continue;
+            }
+            const std::size_t time = start.size();
+            const std::size_t place = line.find('\t', time);
+            if (place != std::string::npos &&
+                std::atof(line.substr(time, place - time).c_str()) == m_station.Breaks[index].Seconds) {
+                places.insert(std::atoi(line.c_str() + place + 1));
+            }
+        }
+        return places;
+    }
     // The items the splits' note of what aired holds as played to their end on the day of
     // break n: its "P" lines.
     int NotedPlays(std::size_t index) const {
@@ -254,7 +274,22 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
     std::size_t cut = 0;
     ASSERT_NO_FATAL_FAILURE(FirstBreakPlaying(cut));
     const SDate cutBreak = m_station.Breaks[cut];
-    ASSERT_TRUE(WaitUntil([&] { return !RecordedPlaces(1, cut).empty(); }, kLongWaitMs));
+    // The note is written beside the playout thread, moments after the play log's record: the
+    // kill comes once the note holds what the play log does (a kill before that loses the lines
+    // the disk had not taken, as the README says).
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (RecordedPlaces(1, cut).empty()) {
+                return false;
+            }
+            for (int16_t split = 1; split <= kSplits; ++split) {
+                if (NotedPlaces(split, cut) != RecordedPlaces(split, cut)) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        kLongWaitMs));
     m_program.Kill();
     // What the play log holds of it is what aired.
     std::vector<std::string> expectedParts;
@@ -262,7 +297,9 @@ TEST_F(StartupBreaksTest, ABreakCutByAKillIsNamedAtTheNextStartAndNoneOfItAirsAg
     for (int16_t split = 1; split <= kSplits; ++split) {
         const int items =
             static_cast<int>(m_station.SplitBreaks[static_cast<std::size_t>(split) - 1][cut].Carts.size());
-        const std::set<int> recorded = RecordedPlaces(split, cut);
+        // What the note holds is what the next start knows aired: an item that ended between the
+        // wait above and the kill may be in the play log only.
+        const std::set<int> recorded = NotedPlaces(split, cut);
         std::vector<int> missing;
         for (int place = 1; place <= items; ++place) {
             if (recorded.count(place) == 0) {

@@ -130,6 +130,7 @@ protected:
     // The application-log lines written since the station was built that hold the text.
     std::vector<std::string> AppLogLinesWith(const std::string& text) const {
         BufferedLogWriter::FlushAll();
+        BackgroundWriter::SettleAllForTests();
         std::vector<std::string> found;
         for (const std::string& line : TraceTexts()) {
             if (line.rfind("AppLog: ", 0) == 0 && line.find(text) != std::string::npos) {

@@ -780,6 +780,7 @@ TEST_F(frmSettingsTest, OkStandsWhileTheSettingsAreWrittenBesideAndClosesOnceThe
     bool okEnabled = true;
     bool writtenWhileSaving = true;
     int turns = 0;
+    int turnsWhileHeld = 0;
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] { ++turns; });
     ticks.start(1);
@@ -794,6 +795,7 @@ TEST_F(frmSettingsTest, OkStandsWhileTheSettingsAreWrittenBesideAndClosesOnceThe
         dialog->reject();
         QTimer::singleShot(50, [&] {
             writtenWhileSaving = FileHelper::FileExists(ToolDataFolder + "/Settings.ini");
+            turnsWhileHeld = turns;
             BackgroundJobs::HoldForTests(false);
         });
     });
@@ -801,7 +803,9 @@ TEST_F(frmSettingsTest, OkStandsWhileTheSettingsAreWrittenBesideAndClosesOnceThe
     EXPECT_TRUE(saving);
     EXPECT_FALSE(okEnabled);
     EXPECT_FALSE(writtenWhileSaving);
-    EXPECT_GT(turns, 5);
+    // The loop turned while the write was held (how often a loaded machine lets a 1 ms timer
+    // fire in 50 ms is not the question).
+    EXPECT_GE(turnsWhileHeld, 1);
     EXPECT_EQ(
         IniRegistryHelper::ReadIniString("General", "NumberSplits", "", ToolDataFolder + "/Settings.ini"),
         "6");
