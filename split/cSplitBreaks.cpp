@@ -318,11 +318,13 @@ float cSplit::GetBreakTime(int16_t index) const {
     if (index < 1 || index > BreakCount()) {
         return -1;
     }
+    // Asked for every break of a full day by the log views' look-ups: the first item is read in
+    // place, without taking a share of it.
     const ItemListPtr& items = m_breaks[static_cast<std::size_t>(index - 1)].Break;
-    if (items == nullptr || items->Item(1) == nullptr) {
+    if (items == nullptr || items->Items().empty() || items->Items().front() == nullptr) {
         return -1;
     }
-    return items->Item(1)->BreakTime();
+    return items->Items().front()->BreakTime();
 }
 
 SDate cSplit::GetBreakTimeSd(int16_t index) const {
