@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -23,7 +22,6 @@ constexpr float kDaySeconds = 86400.0f;
 constexpr std::size_t kDaysLeftKept = 3;
 
 void TraceAccount(const std::string& text) {
-    if (getenv("ACCOUNT_DEBUG")) fprintf(stderr, "ACCOUNT %s %s\n", DateTimeHelper::FormatSD(DateTimeHelper::NowSD(), 2).c_str(), text.c_str());
     twGeneral::DebugLog("cBreakAccount: " + text, 5, 0);
 }
 
@@ -142,18 +140,27 @@ void cBreakAccount::NoteCommandLeftOut() {
     if (!DateTimeHelper::IsEarlier(m_before, after)) {
         return;
     }
+    // The breaks are passed in order, and a wall time's instant never comes before an earlier
+    // one's: once one is not due, none after it is (a cue across a full day passes hundreds).
+    bool due = true;
+    const auto passOver = [&](const SDate& passed) {
+        if (due) {
+            due = DateTimeHelper::SecondsSince(passed) >= 0;
+        }
+        PassOver(passed, m_by, due);
+    };
     for (const float time : m_beforeDayBreaks) {
         const SDate passed{m_before.Day, time};
         if (!DateTimeHelper::IsEarlier(passed, after)) {
             break;
         }
         if (!DateTimeHelper::IsEqualSD(passed, m_before) || (!m_beforeOnAir && !m_dumpAsked)) {
-            PassOver(passed, m_by);
+            passOver(passed);
         }
     }
     if (after.Day != m_before.Day) {
         for (const float time : BreaksBetween(after.Day, 0.0f, after.Seconds)) {
-            PassOver(SDate{after.Day, time}, m_by);
+            passOver(SDate{after.Day, time});
         }
     }
 }
@@ -494,8 +501,7 @@ std::vector<float> cBreakAccount::BreaksBetween(int32_t day, float from, float t
         if (split == nullptr || split->GetCurrentBreakDate().Day != day) {
             continue;
         }
-        for (int32_t index = 1; index <= split->BreakCount(); ++index) {
-            const float time = split->GetBreakTime(static_cast<int16_t>(index));
+        for (const float time : split->BreakTimes()) {
             if (time >= from && time < to) {
                 times.push_back(time);
             }
@@ -607,13 +613,13 @@ void cBreakAccount::Named(const std::vector<SDate>& breaks) {
     aired->NoteNamed(breaks);
 }
 
-void cBreakAccount::PassOver(const SDate& at, By by) {
+void cBreakAccount::PassOver(const SDate& at, By by, std::optional<bool> due) {
     // A break that began aired, or was cut, in a play of its own (under this time or before the
     // scheduler moved it).
     if (Aired(at)) {
         return;
     }
-    if (DateTimeHelper::SecondsSince(at) >= 0) {
+    if (due.value_or(DateTimeHelper::SecondsSince(at) >= 0)) {
         TraceAccount("the " + When(at) + " break was passed over after its time");
         LeaveOut(at, by);
         return;
@@ -641,6 +647,14 @@ void cBreakAccount::PassOver(const SDate& at, By by) {
 void cBreakAccount::NoteDueBreaks() {
     // A command under way may stand the splits on a break only for a moment.
     if (m_depth > 0 || m_passed.empty()) {
+        return;
+    }
+    // Asked every tick, and a cue across a full day passes over hundreds of breaks, each look
+    // turning a wall time into an instant: most ticks find the earliest not due and stop there.
+    const auto earliest = std::min_element(m_passed.begin(), m_passed.end(), [](const Passed& a, const Passed& b) {
+        return DateTimeHelper::IsEarlier(a.At, b.At);
+    });
+    if (DateTimeHelper::SecondsSince(earliest->At) < 0) {
         return;
     }
     std::vector<Passed> due;

@@ -165,8 +165,10 @@ private:
     // Left out now: noted with what each split's part is.
     void LeaveOut(const SDate& at, By by);
     void NoteReferencesOf(const SDate& at);
-    // A break passed over: left out now when its time has come, else when it comes.
-    void PassOver(const SDate& at, By by);
+    // A break passed over: left out now when its time has come, else when it comes. `due` is
+    // whether its time has come where the caller knows it (breaks passed in order: once one is
+    // not due, none after it is), nullopt to ask the clock.
+    void PassOver(const SDate& at, By by, std::optional<bool> due = std::nullopt);
     // After a log change: the passed-over breaks follow where the scheduler moved them.
     void FollowPassed();
     // The times of the day's breaks from `from` (included) to `to` (not).

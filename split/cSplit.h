@@ -192,6 +192,8 @@ public:
     // and why, then the file or folder on a line of its own; empty once a copy has worked.
     const std::string& LogCopyProblem() const { return m_logCopyProblem; }
     int32_t BreakCount() const { return static_cast<int32_t>(m_breaks.size()); }
+    // Every break's time (GetBreakTime) in log order, taken once a change of the breaks.
+    const std::vector<float>& BreakTimes() const;
     // The key of the break at the index ("" outside the collection): its time as text,
     // "-", a number of at least three digits that keeps breaks of one time apart, "-001".
     std::string GetBreakKey(int16_t index) const;
@@ -549,6 +551,10 @@ private:
     std::vector<BreakEntry> m_breaks;
     // BreaksStamp; a new one is taken from one count over every split (BreaksChanged).
     uint64_t m_breaksStamp = 0;
+    // The breaks' times in log order, taken once a change of the breaks: the log views look for
+    // the break at or after a time on every split for every row they draw, through a full day.
+    mutable std::vector<float> m_breakTimes;
+    mutable uint64_t m_breakTimesStamp = 0;
     void BreaksChanged();
     void BreakAddedOrTakenOut();
     // The working log the collection was read from, as it stood then, and whether it may have

@@ -125,22 +125,34 @@ LogItemPtr cSplit::GetLogItemFromLogLine(const std::string& strLine, bool ReadHD
 // The scan counts in 32 bits, so that it ends whatever the collection holds; a position it
 // gives back is within the 16 bits the collection is held to. No early stop at a later break:
 // lines added at the end of a log put a break after later ones, and it must still be found.
+const std::vector<float>& cSplit::BreakTimes() const {
+    if (m_breakTimesStamp != m_breaksStamp || m_breakTimes.size() != m_breaks.size()) {
+        m_breakTimes.resize(m_breaks.size());
+        for (int32_t index = 1; index <= BreakCount(); ++index) {
+            m_breakTimes[static_cast<std::size_t>(index - 1)] = GetBreakTime(static_cast<int16_t>(index));
+        }
+        m_breakTimesStamp = m_breaksStamp;
+    }
+    return m_breakTimes;
+}
+
 int16_t cSplit::GetBreakIndexByTime(float BreakTime, int16_t Occurrence) const {
+    const std::vector<float>& times = BreakTimes();
     int32_t seen = 0;
-    for (int32_t index = 1; index <= BreakCount(); ++index) {
-        if (GetBreakTime(static_cast<int16_t>(index)) == BreakTime && ++seen >= Occurrence) {
-            return static_cast<int16_t>(index);
+    for (std::size_t at = 0; at < times.size(); ++at) {
+        if (times[at] == BreakTime && ++seen >= Occurrence) {
+            return static_cast<int16_t>(at + 1);
         }
     }
     return 0;
 }
 
 int16_t cSplit::GetFirstBreakIndexByTime(float& EarliestTime) const {
-    for (int32_t index = 1; index <= BreakCount(); ++index) {
-        const float time = GetBreakTime(static_cast<int16_t>(index));
-        if (time >= EarliestTime) {
-            EarliestTime = time;
-            return static_cast<int16_t>(index);
+    const std::vector<float>& times = BreakTimes();
+    for (std::size_t at = 0; at < times.size(); ++at) {
+        if (times[at] >= EarliestTime) {
+            EarliestTime = times[at];
+            return static_cast<int16_t>(at + 1);
         }
     }
     return 0;
@@ -156,8 +168,9 @@ int16_t cSplit::GetFirstBreakIndexBySDate(SDate& sdEarliestBreak) const {
 }
 
 int16_t cSplit::GetLastBreakIndexByTime(float& LatestTime) const {
+    const std::vector<float>& times = BreakTimes();
     for (int32_t index = std::min(BreakCount(), kMostBreaks); index >= 1; --index) {
-        const float time = GetBreakTime(static_cast<int16_t>(index));
+        const float time = times[static_cast<std::size_t>(index - 1)];
         if (time <= LatestTime) {
             LatestTime = time;
             return static_cast<int16_t>(index);
