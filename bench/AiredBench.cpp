@@ -226,6 +226,22 @@ void LogDeliveryThenHasAired(benchmark::State& state) {
     state.counters["goal_ms"] = kGoalMs;
 }
 
+// The account's question of the break that comes next, as the automation asks it every tick
+// while the break the station stands on has aired: through a full day of twelve splits that
+// aired every break, its worst (every break looked at, none left to come).
+void NextBreakThroughAnAiredDay(benchmark::State& state) {
+    MinuteDay& day = Day();
+    if (!day.Loaded()) {
+        state.SkipWithError("the day could not be loaded");
+        return;
+    }
+    day.NoteTheDay(true);
+    cSplits& splits = day.Coordinator();
+    // The note is read at the first question.
+    benchmark::DoNotOptimize(splits.NextBreak());
+    TimeEach(state, [&splits] { benchmark::DoNotOptimize(splits.NextBreak()); });
+}
+
 // How long the playout thread is held at a stretch while a delivery is taken: the longest of a
 // run's holds, the least and the most of that over the runs, by the wall clock and by the
 // thread's own processor time (which a machine's load does not add to: the work itself).
@@ -365,6 +381,7 @@ BENCHMARK(StartUpReportOfTheDay)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LogDeliveryThenHasAired)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(NextBreakThroughAnAiredDay)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ANoteNoLongerWholeWrittenAgain)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeliveryHoldsThePlayoutThread)
     ->Args({1, 0})

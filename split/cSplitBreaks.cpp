@@ -15,6 +15,7 @@
 #include "split/LogFileAccess.h"
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cmath>
 #include <set>
@@ -252,6 +253,15 @@ ItemListPtr cSplit::GetBreak(int16_t index, int32_t ReadHDItems, bool ReturnOrig
     if (ReadHDItems == 0) {
         return items;
     }
+    // A break's items were mostly looked up together: each stamp's age is worked out once (a
+    // wall time turned into an instant), as the log views ask for every row's break of every split.
+    std::optional<std::pair<SDate, bool>> lastStamp;
+    const auto staleStamp = [&lastStamp](const SDate& stamp) {
+        if (!lastStamp || !DateTimeHelper::IsEqualSD(lastStamp->first, stamp)) {
+            lastStamp.emplace(stamp, DateTimeHelper::SecondsSinceStamp(stamp) > 5);
+        }
+        return lastStamp->second;
+    };
     for (int32_t position = 1; position <= items->Count(); ++position) {
         const LogItemPtr item = items->Item(position);
         if (item == nullptr) {
@@ -260,8 +270,8 @@ ItemListPtr cSplit::GetBreak(int16_t index, int32_t ReadHDItems, bool ReturnOrig
         if (!IsBreakMarker(*item)) {
             const HDItemPtr& held = item->HDItem();
             // Several lookups of one cue or one display refresh read the database once.
-            const bool stale = held == nullptr || DateTimeHelper::SecondsSinceStamp(DateTimeHelper::MakeSD(
-                                                      held->StampDay(), held->StampSeconds())) > 5;
+            const bool stale =
+                held == nullptr || staleStamp(DateTimeHelper::MakeSD(held->StampDay(), held->StampSeconds()));
             if (ReadHDItems == -1 || stale) {
                 item->SetHDItem(LookUp(item->HDReference()));
             }
