@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -40,8 +40,7 @@ std::string When(const SDate& at) {
 }
 
 // The entries of a roster at exactly that time.
-template <typename Breaks>
-auto EntriesAt(Breaks& breaks, float time) {
+template <typename Breaks> auto EntriesAt(Breaks& breaks, float time) {
     return std::equal_range(breaks.begin(), breaks.end(), time, [](const auto& a, const auto& b) {
         if constexpr (std::is_same_v<std::decay_t<decltype(a)>, float>) {
             return a < b.first;
@@ -392,7 +391,8 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRo
     const auto keep = [&](float known, const BreakReferences::Set& references) {
         const SDate at{day, known};
         const BreakReferences::Set kept = aired->References(n, at);
-        if (!references.empty() && !BreakReferences::AllAmong(references, kept) && NotedOutcome(at) != Outcome::Open) {
+        if (!references.empty() && !BreakReferences::AllAmong(references, kept) &&
+            NotedOutcome(at) != Outcome::Open) {
             aired->NoteReferences(n, at, BreakReferences::Joined(kept, references));
         }
     };
@@ -417,8 +417,8 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRo
         }
         // A break the note knows by these references at another time, no longer there: moved.
         float nearest = -1.0f;
-        for (const float known : references.empty() ? std::vector<float>{}
-                                                    : aired->TimesKeeping(n, day, references)) {
+        for (const float known :
+             references.empty() ? std::vector<float>{} : aired->TimesKeeping(n, day, references)) {
             const std::optional<float> where = standsAt(aired->References(n, SDate{day, known}));
             if (known != time && (!where || *where == time) &&
                 (nearest < 0.0f || std::fabs(known - time) < std::fabs(nearest - time))) {
@@ -534,7 +534,8 @@ void cBreakAccount::Cued(const SDate& from, const SDate& to) {
     // The station stands on this break again: it comes in its turn again, and so do the breaks
     // after it that a cue of the next break moved on from, where no command gave this cue (a
     // command names only the break it cues).
-    for (auto moved = m_movedOn.lower_bound({to.Day, 0}); moved != m_movedOn.end() && moved->first == to.Day;) {
+    for (auto moved = m_movedOn.lower_bound({to.Day, 0});
+         moved != m_movedOn.end() && moved->first == to.Day;) {
         float time = 0;
         std::memcpy(&time, &moved->second, sizeof time);
         const bool again = InCommand() ? time == to.Seconds : time >= to.Seconds;
@@ -559,9 +560,10 @@ void cBreakAccount::Cued(const SDate& from, const SDate& to) {
     m_cuedBy = m_by;
     // A command that names a break wants it: one it left out, passed over or that was named
     // comes back, and so do the breaks after it that a command passed over before their time.
-    m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
-                                  [&to](const Passed& passed) { return !DateTimeHelper::IsEarlier(passed.At, to); }),
-                   m_passed.end());
+    m_passed.erase(
+        std::remove_if(m_passed.begin(), m_passed.end(),
+                       [&to](const Passed& passed) { return !DateTimeHelper::IsEarlier(passed.At, to); }),
+        m_passed.end());
     const Outcome noted = NotedOutcome(to);
     if (noted == Outcome::LeftOut || noted == Outcome::Named) {
         TraceAccount("the " + When(to) + " break was cued by name and comes back");
@@ -593,9 +595,10 @@ void cBreakAccount::LeaveOut(const SDate& at, By by) {
         return;
     }
     m_broughtBack.erase({at.Day, TimeKey(at.Seconds)});
-    m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
-                                  [&at](const Passed& passed) { return DateTimeHelper::IsEqualSD(passed.At, at); }),
-                   m_passed.end());
+    m_passed.erase(
+        std::remove_if(m_passed.begin(), m_passed.end(),
+                       [&at](const Passed& passed) { return DateTimeHelper::IsEqualSD(passed.At, at); }),
+        m_passed.end());
     NoteReferencesOf(at);
     aired->NoteLeftOut(at, by);
 }
@@ -624,8 +627,9 @@ void cBreakAccount::PassOver(const SDate& at, By by, std::optional<bool> due) {
         LeaveOut(at, by);
         return;
     }
-    const auto known = std::find_if(m_passed.begin(), m_passed.end(),
-                                    [&at](const Passed& passed) { return DateTimeHelper::IsEqualSD(passed.At, at); });
+    const auto known = std::find_if(m_passed.begin(), m_passed.end(), [&at](const Passed& passed) {
+        return DateTimeHelper::IsEqualSD(passed.At, at);
+    });
     Passed& passed = known != m_passed.end() ? *known : m_passed.emplace_back();
     passed.At = at;
     passed.Who = by;
@@ -651,9 +655,10 @@ void cBreakAccount::NoteDueBreaks() {
     }
     // Asked every tick, and a cue across a full day passes over hundreds of breaks, each look
     // turning a wall time into an instant: most ticks find the earliest not due and stop there.
-    const auto earliest = std::min_element(m_passed.begin(), m_passed.end(), [](const Passed& a, const Passed& b) {
-        return DateTimeHelper::IsEarlier(a.At, b.At);
-    });
+    const auto earliest =
+        std::min_element(m_passed.begin(), m_passed.end(), [](const Passed& a, const Passed& b) {
+            return DateTimeHelper::IsEarlier(a.At, b.At);
+        });
     if (DateTimeHelper::SecondsSince(earliest->At) < 0) {
         return;
     }
@@ -751,9 +756,10 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
                     }
                 }
             }
-            return std::any_of(before->Breaks.begin(), before->Breaks.end(), [&references](const auto& entry) {
-                return BreakReferences::AllAmong(references, entry.second);
-            });
+            return std::any_of(before->Breaks.begin(), before->Breaks.end(),
+                               [&references](const auto& entry) {
+                                   return BreakReferences::AllAmong(references, entry.second);
+                               });
         };
         const double allowed = Settings != nullptr && Settings->DropLateLogItems > 0
                                    ? 60.0 * static_cast<double>(Settings->DropLateLogItems)

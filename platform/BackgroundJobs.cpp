@@ -14,7 +14,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-#include <vector>
 
 class BackgroundJobs::Job {
 public:

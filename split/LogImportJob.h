@@ -6,9 +6,9 @@
 // (a delivered log, the next day's log read ahead), taking only the finished result in.
 #pragma once
 
+#include "foundation/BreakReferences.h"
 #include "playout/ItemList.h"
 #include "playout/LogItem.h"
-#include "foundation/BreakReferences.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "audio/Players.h"
+#include "foundation/BreakReferences.h"
 #include "platform/BackgroundJobs.h"
 #include "platform/SDate.h"
 #include "playout/ItemList.h"
 #include "playout/PlayLogRecord.h"
-#include "foundation/BreakReferences.h"
 #include "split/ILogImportReports.h"
 #include "split/LogImportJob.h"
 #include "split/cCartGroupSplit.h"

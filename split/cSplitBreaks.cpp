@@ -15,9 +15,9 @@
 #include "split/LogFileAccess.h"
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <unordered_map>
 

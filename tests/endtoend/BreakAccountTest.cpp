@@ -115,7 +115,8 @@ protected:
         ASSERT_TRUE(WaitUntil(
             [&] {
                 return m_master.Received.size() > connections &&
-                       m_master.Received.back().find("+Connected AppName=\"LumoraNetwork4\"") != std::string::npos;
+                       m_master.Received.back().find("+Connected AppName=\"LumoraNetwork4\"") !=
+                           std::string::npos;
             },
             kLongWaitMs))
             << "the program never connected to its master\n"
@@ -278,8 +279,9 @@ protected:
     // Expects the break under the references to have aired on the split once, every item once,
     // no earlier than due and no later than the bound besides the program's waits for a
     // processor. Where it started; -1 when it did not.
-    double ExpectAiredOnceAt(const std::string& playLog, int16_t split, const std::vector<std::string>& references,
-                             double due, const std::string& what) {
+    double ExpectAiredOnceAt(const std::string& playLog, int16_t split,
+                             const std::vector<std::string>& references, double due,
+                             const std::string& what) {
         SCOPED_TRACE("split " + std::to_string(split) + ", " + what);
         for (const std::string& reference : references) {
             EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << reference;
@@ -381,9 +383,8 @@ TEST_P(BreakAccountReCueTest, TheBreakThatFellDueWhileTheReCuedOnePlayedAirsLate
     // b2 airs whole on every split; where it never does the wait ends 25 s on.
     m_program.WaitWhileRunning([&] { return AllPlayed(PlayLog(), b2References); }, 25);
     // Nothing of either airs a second time a few seconds on.
-    m_program.WaitWhileRunning([&] { return AnyTwice(PlayLog(), b1References) ||
-                                            AnyTwice(PlayLog(), b2References); },
-                               3);
+    m_program.WaitWhileRunning(
+        [&] { return AnyTwice(PlayLog(), b1References) || AnyTwice(PlayLog(), b2References); }, 3);
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
     EXPECT_EQ(Received(sender).find("+FAIL LOG RECUE"), std::string::npos) << Received(sender);
 
@@ -445,13 +446,12 @@ TEST_F(BreakAccountTest, AnAiredBreakTheSchedulerMovesLaterDoesNotAirAgainNorAft
     if (LocalNow() > movedTo - 8) {
         GTEST_SKIP() << "b1 ended too late for a delivery ahead of its new time";
     }
-    ASSERT_NO_FATAL_FAILURE(
-        Deliver([&](int16_t, std::vector<LogLine>& lines) { Move(lines, at, movedTo); }));
+    ASSERT_NO_FATAL_FAILURE(Deliver([&](int16_t, std::vector<LogLine>& lines) { Move(lines, at, movedTo); }));
     std::printf("the delivery went %.3f s after b1's time\n", LocalNow() - at);
 
     // Past its new time and its length: it has not aired again, and each split named the move.
-    m_program.WaitWhileRunning([&] { return LocalNow() >= movedTo + 15 || AnyTwice(PlayLog(), b1References); },
-                               60);
+    m_program.WaitWhileRunning(
+        [&] { return LocalNow() >= movedTo + 15 || AnyTwice(PlayLog(), b1References); }, 60);
     EXPECT_FALSE(AnyTwice(PlayLog(), b1References)) << "b1 aired again at its new time\n" << PlayLog();
     const std::string moved = "[Code:ADT7] The scheduler moved the " +
                               DateTimeHelper::FormatSD(SDate{Day(), at}, 2) + " break, which aired, to " +
@@ -504,8 +504,9 @@ TEST_F(BreakAccountTest, ABreakDeliveredAheadOfTheOneAMasterCuedAirsAtItsTimeOnA
         GTEST_SKIP() << "the program started too late for the cue and the delivery before the break";
     }
     // The master cues the break the station stands on, as masters do after their own resync.
-    EXPECT_EQ(SendAndAskTheBreak(Sender::Master, "LOG CUE " + Scenario::NetworkDate(m_station.Breaks[0]) + ",0"),
-              Scenario::NetworkDate(m_station.Breaks[0]));
+    EXPECT_EQ(
+        SendAndAskTheBreak(Sender::Master, "LOG CUE " + Scenario::NetworkDate(m_station.Breaks[0]) + ",0"),
+        Scenario::NetworkDate(m_station.Breaks[0]));
     // Then the scheduler adds a break of each split's shortest cart 10 s before it.
     std::vector<std::vector<std::string>> addedReferences;
     std::vector<double> addedLengths;
@@ -526,8 +527,9 @@ TEST_F(BreakAccountTest, ABreakDeliveredAheadOfTheOneAMasterCuedAirsAtItsTimeOnA
     const std::string playLog = PlayLog();
     double addedEnd = 0;
     for (int16_t split = 1; split <= kSplits; ++split) {
-        const double start = ExpectAiredOnceAt(playLog, split, addedReferences[static_cast<std::size_t>(split - 1)],
-                                               added, "the break added ahead of the cued one");
+        const double start =
+            ExpectAiredOnceAt(playLog, split, addedReferences[static_cast<std::size_t>(split - 1)], added,
+                              "the break added ahead of the cued one");
         addedEnd = std::max(addedEnd, start + addedLengths[static_cast<std::size_t>(split - 1)]);
     }
     // The automation starts no break while a split still plays the one before it.
@@ -555,8 +557,8 @@ TEST_P(BreakAccountDumpTest, ACuedBreakASlaveDumpedBeforeItsTimeNeverAirsAndIsNo
     if (LocalNow() > at - 15) {
         GTEST_SKIP() << "the program started too late for the dump and the play before the break";
     }
-    const std::string dump =
-        "LOG DUMP " + (byItsDate ? Scenario::NetworkDate(m_station.Breaks[0]) : std::string("1899-12-30T00:00:00"));
+    const std::string dump = "LOG DUMP " + (byItsDate ? Scenario::NetworkDate(m_station.Breaks[0])
+                                                      : std::string("1899-12-30T00:00:00"));
     EXPECT_EQ(SendAndAskTheBreak(Sender::Slave, dump), Scenario::NetworkDate(m_station.Breaks[1]));
     // The slave plays b3; while it plays the scheduler moves the day's last break 5 s later.
     const std::vector<std::vector<std::string>> b3References = ReferencesOfBreak(1);
@@ -571,8 +573,8 @@ TEST_P(BreakAccountDumpTest, ACuedBreakASlaveDumpedBeforeItsTimeNeverAirsAndIsNo
 
     // Past b2's time and its length: it has not aired, and the note has it as the slave's.
     const std::vector<std::vector<std::string>> b2References = ReferencesOfBreak(0);
-    m_program.WaitWhileRunning([&] { return LocalNow() >= at + 15 || FirstStart(PlayLog(), b2References[0]) >= 0; },
-                               60);
+    m_program.WaitWhileRunning(
+        [&] { return LocalNow() >= at + 15 || FirstStart(PlayLog(), b2References[0]) >= 0; }, 60);
     const std::string leftOut = "L\t" + NoteTime(at) + "\tslave;";
     WaitUntil([&] { return Note().find(leftOut) != std::string::npos; }, 10000);
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
@@ -580,7 +582,8 @@ TEST_P(BreakAccountDumpTest, ACuedBreakASlaveDumpedBeforeItsTimeNeverAirsAndIsNo
 
     const std::string playLog = PlayLog();
     for (int16_t split = 1; split <= kSplits; ++split) {
-        EXPECT_LT(FirstStart(playLog, References(split, 0)), 0) << "split " << split << ": the dumped b2 aired";
+        EXPECT_LT(FirstStart(playLog, References(split, 0)), 0)
+            << "split " << split << ": the dumped b2 aired";
         for (const std::string& reference : References(split, 1)) {
             EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << "split " << split << ", b3: " << reference;
         }

@@ -159,13 +159,14 @@ protected:
         // break the account has next is cued, and what passed is named.
         Coordinator().BreakAccount().Started(started);
         const SDate next = Coordinator().NextBreak();
-        Coordinator().BreakCueSD(next.Day > 0 ? next : LumoraNet4_CommonFN::GetFirstBreak(started), false, true, 0,
-                                 false);
+        Coordinator().BreakCueSD(next.Day > 0 ? next : LumoraNet4_CommonFN::GetFirstBreak(started), false,
+                                 true, 0, false);
         cStartupBreakReport::Report(Coordinator(), started);
         if (std::getenv("LUMORA_ACCOUNT_VERBOSE")) {
             BufferedLogWriter::FlushAll();
             for (const std::string& text : NewTraceTexts()) {
-                if (text.find("ADT") != std::string::npos || text.find("before the start") != std::string::npos) {
+                if (text.find("ADT") != std::string::npos ||
+                    text.find("before the start") != std::string::npos) {
                     Say("\n      [" + text + "]");
                 }
             }
@@ -233,7 +234,9 @@ protected:
     // ---- The events ----
 
     SDate TimeToName(std::mt19937& random) {
-        const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        const auto pick = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
         const SDate current = Coordinator().GetCurrentBreakDate();
         switch (pick(0, 5)) {
         case 0:
@@ -244,7 +247,8 @@ protected:
         case 2: {
             // A break that began.
             if (!Starts.empty()) {
-                const Start& start = Starts[static_cast<std::size_t>(pick(0, static_cast<int>(Starts.size()) - 1))];
+                const Start& start =
+                    Starts[static_cast<std::size_t>(pick(0, static_cast<int>(Starts.size()) - 1))];
                 return SDate{kDay, start.Time};
             }
             return current;
@@ -267,10 +271,12 @@ protected:
     }
 
     void Command(std::mt19937& random) {
-        const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        const auto pick = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
         static const cAiredBreaks::By kSources[] = {cAiredBreaks::By::Master, cAiredBreaks::By::Slave,
-                                                   cAiredBreaks::By::RemoteControl, cAiredBreaks::By::Operator,
-                                                   cAiredBreaks::By::InputLine};
+                                                    cAiredBreaks::By::RemoteControl,
+                                                    cAiredBreaks::By::Operator, cAiredBreaks::By::InputLine};
         const cAiredBreaks::By by = kSources[pick(0, 4)];
         bool played = false;
         std::string what;
@@ -313,7 +319,9 @@ protected:
     }
 
     void Delivery(std::mt19937& random) {
-        const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        const auto pick = [&](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
         std::vector<Break*> inForce;
         for (Break& b : Model) {
             if (b.InForce) {
@@ -321,7 +329,10 @@ protected:
             }
         }
         const float now = DateTimeHelper::NowSD().Seconds;
-        Break* chosen = inForce.empty() ? nullptr : inForce[static_cast<std::size_t>(pick(0, static_cast<int>(inForce.size()) - 1))];
+        Break* chosen =
+            inForce.empty()
+                ? nullptr
+                : inForce[static_cast<std::size_t>(pick(0, static_cast<int>(inForce.size()) - 1))];
         switch (chosen == nullptr ? 1 : pick(0, 4)) {
         case 0: {
             // Moved, with its references: earlier, later, behind the clock or ahead.
@@ -331,14 +342,15 @@ protected:
             TimesUsed.insert(chosen->Time);
             Touched.insert(chosen->Id);
             Say("\n  " + Clock() + " delivery moves K" + std::to_string(chosen->Id) + " from " +
-                       DateTimeHelper::SecondsToText(from, 2) + " to " + DateTimeHelper::SecondsToText(chosen->Time, 2));
+                DateTimeHelper::SecondsToText(from, 2) + " to " +
+                DateTimeHelper::SecondsToText(chosen->Time, 2));
             break;
         }
         case 1: {
             const Break& added = AddBreak(FreshTime(now + 30, random), pick(0, 5) == 0);
             Touched.insert(added.Id);
             Say("\n  " + Clock() + " delivery adds K" + std::to_string(added.Id) + " at " +
-                       DateTimeHelper::SecondsToText(added.Time, 2));
+                DateTimeHelper::SecondsToText(added.Time, 2));
             break;
         }
         case 2:
@@ -361,7 +373,7 @@ protected:
             Touched.insert(moved);
             Touched.insert(added.Id);
             Say("\n  " + Clock() + " delivery moves K" + std::to_string(moved) + " from " +
-                       DateTimeHelper::SecondsToText(from, 2) + " and puts K" + std::to_string(added.Id) + " there");
+                DateTimeHelper::SecondsToText(from, 2) + " and puts K" + std::to_string(added.Id) + " there");
             break;
         }
         default: {
@@ -380,7 +392,7 @@ protected:
             SameBreak[replaced.Id] = Root(old);
             Touched.insert(replaced.Id);
             Say("\n  " + Clock() + " delivery gives K" + std::to_string(old) + "'s time to K" +
-                       std::to_string(replaced.Id));
+                std::to_string(replaced.Id));
             break;
         }
         }
@@ -422,7 +434,7 @@ protected:
                 const float time = split.GetBreakTime(index);
                 split.SaveBreakIntoLog(time, split.GetBreak(index, 0, false));
                 Say("\n  " + Clock() + " split " + std::to_string(n) + " saves its " +
-                           DateTimeHelper::SecondsToText(time, 2) + " break");
+                    DateTimeHelper::SecondsToText(time, 2) + " break");
             }
         } else {
             split.UpdateSettings(true);
@@ -490,8 +502,9 @@ TEST_P(BreakAccountModelTest, EveryBreakOfTheDayAirsOnceOrIsNamedWhateverHappens
     while (DateTimeHelper::NowSD().Seconds < kRunEnd) {
         Run(10);
         if (std::getenv("LUMORA_ACCOUNT_VERBOSE")) {
-            Say("\n  " + Clock() + " stands on " + DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2) +
-                       ", next " + DateTimeHelper::FormatSD(Coordinator().NextBreak(), 2));
+            Say("\n  " + Clock() + " stands on " +
+                DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2) + ", next " +
+                DateTimeHelper::FormatSD(Coordinator().NextBreak(), 2));
         }
     }
     // Settled as the start after a stop would find it.
@@ -510,11 +523,13 @@ TEST_P(BreakAccountModelTest, EveryBreakOfTheDayAirsOnceOrIsNamedWhateverHappens
             continue;
         }
         // No break the clock played began before its time.
-        EXPECT_GE(DateTimeHelper::SecondsSince(SDate{kDay, start.Time}) - DateTimeHelper::SecondsSince(start.Clock),
+        EXPECT_GE(DateTimeHelper::SecondsSince(SDate{kDay, start.Time}) -
+                      DateTimeHelper::SecondsSince(start.Clock),
                   -0.05)
             << "K" << start.Id << " began early" << History;
         // Nor one that had aired: only a command airs a break again.
-        EXPECT_EQ(automatic[start.Id] + commanded[start.Id], 0) << "K" << start.Id << " aired again" << History;
+        EXPECT_EQ(automatic[start.Id] + commanded[start.Id], 0)
+            << "K" << start.Id << " aired again" << History;
         ++automatic[start.Id];
     }
     for (const Break& b : Model) {
@@ -532,7 +547,8 @@ TEST_P(BreakAccountModelTest, EveryBreakOfTheDayAirsOnceOrIsNamedWhateverHappens
 }
 
 std::vector<AccountSequence> AccountSequences() {
-    const StationKind kinds[] = {{"OwnClock", true, 0}, {"OwnClockDroppingLate", true, 1}, {"MastersClock", false, 1}};
+    const StationKind kinds[] = {
+        {"OwnClock", true, 0}, {"OwnClockDroppingLate", true, 1}, {"MastersClock", false, 1}};
     std::vector<AccountSequence> sequences;
     for (const StationKind& kind : kinds) {
         for (uint32_t seed = 1; seed <= 40; ++seed) {
@@ -544,7 +560,8 @@ std::vector<AccountSequence> AccountSequences() {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BreakAccountModelTest, ::testing::ValuesIn(AccountSequences()),
                          [](const ::testing::TestParamInfo<AccountSequence>& info) {
-                             return std::string(info.param.Kind.Name) + "Seed" + std::to_string(info.param.Seed);
+                             return std::string(info.param.Kind.Name) + "Seed" +
+                                    std::to_string(info.param.Seed);
                          });
 
 } // namespace

@@ -8,10 +8,10 @@
 #include "MainWindowTest.h"
 
 #include "coordinator/cBreakAccount.h"
+#include "foundation/Tools45_Common.h"
 #include "foundation/cAiredBreaks.h"
 #include "mainwindow/cAutomationLoop.h"
 #include "mainwindow/cStartupBreakReport.h"
-#include "foundation/Tools45_Common.h"
 #include "platform/BackgroundWriter.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/FileHelper.h"
@@ -169,7 +169,8 @@ void PrintTo(const PastTheNext& c, std::ostream* out) {
     *out << c.Name;
 }
 
-class BreakAccountPastTheNextTest : public BreakAccountTest, public ::testing::WithParamInterface<PastTheNext> {};
+class BreakAccountPastTheNextTest : public BreakAccountTest,
+                                    public ::testing::WithParamInterface<PastTheNext> {};
 
 TEST_P(BreakAccountPastTheNextTest, TheBreakThatFellDueAsItPlayedAirsLateOrIsNamed) {
     const PastTheNext& c = GetParam();
@@ -212,17 +213,18 @@ TEST_P(BreakAccountPastTheNextTest, TheBreakThatFellDueAsItPlayedAirsLateOrIsNam
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, BreakAccountPastTheNextTest,
-    ::testing::Values(PastTheNext{"NoCommand", BreakEnding::None, cAiredBreaks::By::None, 10, 0, true},
-                      PastTheNext{"MastersReCue", BreakEnding::ReCue, cAiredBreaks::By::Master, 10, 0, true},
-                      PastTheNext{"SlavesReCue", BreakEnding::ReCue, cAiredBreaks::By::Slave, 10, 0, true},
-                      PastTheNext{"RemotesReCue", BreakEnding::ReCue, cAiredBreaks::By::RemoteControl, 10, 0, true},
-                      PastTheNext{"OperatorsReCue", BreakEnding::ReCue, cAiredBreaks::By::Operator, 10, 0, true},
-                      PastTheNext{"ReCueWithAnAllowance", BreakEnding::ReCue, cAiredBreaks::By::Master, 10, 5, true},
-                      PastTheNext{"ReCueHalfASecondAfter", BreakEnding::ReCue, cAiredBreaks::By::Slave, 0.5f, 0, true},
-                      PastTheNext{"Dump", BreakEnding::Dump, cAiredBreaks::By::Slave, 10, 0, true},
-                      PastTheNext{"Kill", BreakEnding::Kill, cAiredBreaks::By::Master, 10, 0, true},
-                      // Re-cued 70 s after b2's time, past its one-minute allowance: dropped, named.
-                      PastTheNext{"ReCuePastTheAllowance", BreakEnding::ReCue, cAiredBreaks::By::Master, 70, 1, false}),
+    ::testing::Values(
+        PastTheNext{"NoCommand", BreakEnding::None, cAiredBreaks::By::None, 10, 0, true},
+        PastTheNext{"MastersReCue", BreakEnding::ReCue, cAiredBreaks::By::Master, 10, 0, true},
+        PastTheNext{"SlavesReCue", BreakEnding::ReCue, cAiredBreaks::By::Slave, 10, 0, true},
+        PastTheNext{"RemotesReCue", BreakEnding::ReCue, cAiredBreaks::By::RemoteControl, 10, 0, true},
+        PastTheNext{"OperatorsReCue", BreakEnding::ReCue, cAiredBreaks::By::Operator, 10, 0, true},
+        PastTheNext{"ReCueWithAnAllowance", BreakEnding::ReCue, cAiredBreaks::By::Master, 10, 5, true},
+        PastTheNext{"ReCueHalfASecondAfter", BreakEnding::ReCue, cAiredBreaks::By::Slave, 0.5f, 0, true},
+        PastTheNext{"Dump", BreakEnding::Dump, cAiredBreaks::By::Slave, 10, 0, true},
+        PastTheNext{"Kill", BreakEnding::Kill, cAiredBreaks::By::Master, 10, 0, true},
+        // Re-cued 70 s after b2's time, past its one-minute allowance: dropped, named.
+        PastTheNext{"ReCuePastTheAllowance", BreakEnding::ReCue, cAiredBreaks::By::Master, 70, 1, false}),
     [](const ::testing::TestParamInfo<PastTheNext>& info) { return info.param.Name; });
 
 // ---- A break the scheduler moves after it aired or was left out ----
@@ -335,7 +337,8 @@ TEST_F(BreakAccountTest, ABreakDeliveredAfterItsTimeIsNamedAndDoesNotAir) {
     Deliver({{30, "b1"}, {60, "b2"}, {600, "b9"}});
     Run(10);
     EXPECT_EQ(StartsOf(60), 0) << StartsText();
-    EXPECT_THAT(AppLogLinesWith("[Code:ADT8]"), ::testing::ElementsAre(cBreakAccount::DeliveredLateText(At(60))));
+    EXPECT_THAT(AppLogLinesWith("[Code:ADT8]"),
+                ::testing::ElementsAre(cBreakAccount::DeliveredLateText(At(60))));
     EXPECT_TRUE(NoteRead(60).Named);
 }
 
