@@ -353,8 +353,9 @@ cBreakAccount::SplitRoster cBreakAccount::Refresh(int16_t n) {
     roster.Stamp = split->BreaksStamp();
     roster.Day = day;
     roster.Breaks.reserve(static_cast<std::size_t>(split->BreakCount()));
+    const std::vector<float>& times = split->BreakTimes();
     for (int32_t index = 1; index <= split->BreakCount(); ++index) {
-        const float time = split->GetBreakTime(static_cast<int16_t>(index));
+        const float time = times[static_cast<std::size_t>(index - 1)];
         if (time >= 0.0f) {
             roster.Breaks.emplace_back(time, split->GetBreakReferences(static_cast<int16_t>(index)));
         }

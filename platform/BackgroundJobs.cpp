@@ -273,9 +273,14 @@ private:
 // and its receiver is left as it is (deleting it could race a post already under way).
 void StopWithApplication() {
     TheWorker().Stop();
+    // Kept for the life of the process, where they stay reachable (no leak is reported).
+    static auto* const retired = new std::vector<QObject*>();
     const std::lock_guard lanes(LanesMutex());
     for (Worker* lane : Lanes()) {
         const std::lock_guard lock(lane->Mutex);
+        if (lane->Receiver != nullptr) {
+            retired->push_back(lane->Receiver);
+        }
         lane->Receiver = nullptr;
     }
 }

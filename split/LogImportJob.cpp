@@ -513,7 +513,7 @@ LogImportJob::DayRead LogImportJob::ReadDay(const std::string& path, int32_t day
             positions.push_back(items->Item(index)->ItemReference());
         }
         read.Breaks.push_back(
-            {BreakKey(timeText, ++breaksOfTime[timeText]), items, std::move(positions), {}});
+            {BreakKey(timeText, ++breaksOfTime[timeText]), items, std::move(positions), {}, time});
     }
     std::fclose(file);
     IdentifyBreaks(read.Breaks);

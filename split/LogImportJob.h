@@ -55,6 +55,9 @@ public:
         // The scheduler references of its items that no other break of the log holds: what the
         // break is, apart from its time (IdentifyBreaks).
         BreakReferences::Set References;
+        // Its first item's time as it was read or added, kept beside the entry so that a look
+        // through a day's breaks does not go to every break's items (cSplit::BreakTimes).
+        float Time = -1.0f;
     };
     // Gives each break of a log the references that tell it from the others.
     static void IdentifyBreaks(std::vector<BreakEntry>& breaks);

@@ -130,7 +130,9 @@ const std::vector<float>& cSplit::BreakTimes() const {
     if (m_breakTimesStamp != m_breaksStamp || m_breakTimes.size() != m_breaks.size()) {
         m_breakTimes.resize(m_breaks.size());
         for (int32_t index = 1; index <= BreakCount(); ++index) {
-            m_breakTimes[static_cast<std::size_t>(index - 1)] = GetBreakTime(static_cast<int16_t>(index));
+            const float kept = m_breaks[static_cast<std::size_t>(index - 1)].Time;
+            m_breakTimes[static_cast<std::size_t>(index - 1)] =
+                kept >= 0.0f ? kept : GetBreakTime(static_cast<int16_t>(index));
         }
         m_breakTimesStamp = m_breaksStamp;
     }
@@ -192,7 +194,7 @@ bool cSplit::AddBreak(const ItemListPtr& LogItems) {
                             5, 0);
         return false;
     }
-    BreakEntry entry{MakeBreakKey(m_breaks, time), LogItems, {}, {}};
+    BreakEntry entry{MakeBreakKey(m_breaks, time), LogItems, {}, {}, time};
     float later = time + 0.01f;
     const int16_t before = GetFirstBreakIndexByTime(later);
     if (before > 0) {

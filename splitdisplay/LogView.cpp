@@ -65,10 +65,24 @@ int32_t LogView::ScaleHeight() const {
 
 void LogView::SetLogFont(const std::string& name, int16_t size) {
     m_font = ControlUnits::MakeFont(name, size);
+    m_widths.clear();
 }
 
 int32_t LogView::TextWidth(const std::string& text) const {
-    return ToTwips(QFontMetrics(m_font, this).horizontalAdvance(TextCodec::ToQString(text)));
+    constexpr std::size_t kMostWidthsKept = 4096;
+    if (const double dpi = Dpi(); dpi != m_widthsDpi) {
+        m_widths.clear();
+        m_widthsDpi = dpi;
+    }
+    if (const auto known = m_widths.find(text); known != m_widths.end()) {
+        return known->second;
+    }
+    if (m_widths.size() >= kMostWidthsKept) {
+        m_widths.clear();
+    }
+    const int32_t width = ToTwips(QFontMetrics(m_font, this).horizontalAdvance(TextCodec::ToQString(text)));
+    m_widths.emplace(text, width);
+    return width;
 }
 
 int32_t LogView::TextHeight(const std::string& /*text*/) const {

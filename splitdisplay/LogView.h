@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <string>
+#include <unordered_map>
 
 class SplitDisplayController;
 
@@ -71,6 +72,11 @@ private:
     SplitDisplayController& m_controller;
     LogPicture m_picture;
     QFont m_font;
+    // The widths of the texts measured in the font: a log view is drawn at every cue and play,
+    // its rows' texts (the same carts' titles, times and lengths) measured again each time.
+    mutable std::unordered_map<std::string, int32_t> m_widths;
+    // The resolution they were measured at (a window moved to another screen measures again).
+    mutable double m_widthsDpi = 0;
     int32_t m_highlightTop = -1;
     int32_t m_highlightBottom = -1;
     int32_t m_dropMarkerY = -1;
