@@ -51,8 +51,10 @@ public:
         Stop();
     }
 
+    explicit Worker(bool isTheWorker = false) : IsTheWorker(isTheWorker) {}
+
     // The worker of the jobs, not a lane of its own.
-    bool IsTheWorker = false;
+    const bool IsTheWorker;
 
     std::mutex Mutex;
     std::condition_variable Changed;
@@ -239,8 +241,7 @@ namespace {
 using Worker = BackgroundJobs::Worker;
 
 Worker& TheWorker() {
-    static Worker worker;
-    worker.IsTheWorker = true;
+    static Worker worker(true);
     return worker;
 }
 
