@@ -3,6 +3,7 @@
 #include "platform/NestedEventLoops.h"
 #include "platform/MessageService.h"
 #include "platform/ProcessHelper.h"
+#include "support/Sanitizers.h"
 #include "support/TestDataRoot.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,9 @@ TEST_F(NestedEventLoopsTest, AStopEndsEveryLoopAndNoNewOneRuns) {
 }
 
 TEST_F(NestedEventLoopsTest, AStopEndsTheWaitForAHelperProgramWhichRunsOn) {
+    if (TestBuild::kUnderThreadSanitizer) {
+        GTEST_SKIP() << "the thread sanitizer's runtime cannot follow a process start";
+    }
     ProcessHelper::Process helper;
     ASSERT_TRUE(helper.Start("sleep", {"60"}, 5000));
     InNestedLoops([&] {
