@@ -8,7 +8,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+// GCC says it builds with the address sanitizer by a macro, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(LUMORA_LEAK_CHECKED)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -55,7 +63,7 @@ void* MemoryRegion::do_allocate(std::size_t bytes, std::size_t alignment) {
             // As the heap fails: an allocator may not hand back no memory.
             throw std::bad_alloc();
         }
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LUMORA_LEAK_CHECKED)
         // What the region holds points into the heap (an item's longer texts): the leak check
         // must look through it as it looks through the heap.
         __lsan_register_root_region(start, size);
@@ -97,7 +105,7 @@ void MemoryRegion::Drop() {
 
 void MemoryRegion::GiveBack() {
     for (const Chunk& chunk : m_chunks) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LUMORA_LEAK_CHECKED)
         __lsan_unregister_root_region(chunk.Start, chunk.Bytes);
 #endif
         ::munmap(chunk.Start, chunk.Bytes);

@@ -11,12 +11,24 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEAK_CHECKED 1
+#endif
+#endif
+#if defined(LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <memory_resource>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +52,26 @@ bool Mapped(const void* address) {
     unsigned char resident = 0;
     return ::mincore(start, page, &resident) == 0 || errno != ENOMEM;
 }
+
+#if defined(LEAK_CHECKED)
+// Something made in a region whose text lives in the heap, as a log item's longer texts do.
+struct Holder {
+    std::string* Text = nullptr;
+};
+
+// Out of line, and the stack written over after, so that few copies of the texts' addresses
+// are left where the leak check looks anyway.
+[[gnu::noinline]] void GiveTextTo(Holder& holder) {
+    holder.Text = new std::string(1000, 'x');
+}
+
+[[gnu::noinline]] void WriteOverTheStack() {
+    std::array<volatile char, 16384> junk{};
+    for (volatile char& byte : junk) {
+        byte = 0;
+    }
+}
+#endif
 
 TEST_F(MemoryRegionTest, WhatARegionHoldsGoesBackToTheSystemWholeOnceTheLastOfItIsLetGo) {
     const int64_t before = MemoryRegion::BytesMapped();
@@ -136,6 +168,30 @@ TEST_F(MemoryRegionTest, EachAllocationKeepsItsAlignmentAndItsBytesUpToOnesLarge
     }
     BackgroundJobs::FinishAll();
     EXPECT_EQ(MemoryRegion::BytesMapped(), before);
+}
+
+// An item made in a region holds its longer texts in the heap: under the address sanitizer the
+// leak check must look through the region as through the heap, or every text of a log held
+// stands reported as leaked (the fuzz targets, which check for leaks after each input, stop).
+TEST_F(MemoryRegionTest, WhatTheHeapHoldsForSomethingMadeInARegionIsNoLeak) {
+#if !defined(LEAK_CHECKED)
+    GTEST_SKIP() << "only the address sanitizer checks for leaks";
+#else
+    // Several: a stale copy of the last address made may stay on the stack however it is
+    // written over, and would hide that one alone.
+    constexpr int count = 16;
+    const MemoryRegion::Opened region = MemoryRegion::Open();
+    auto* holders = static_cast<Holder*>(region->allocate(sizeof(Holder) * count, alignof(Holder)));
+    for (int n = 0; n < count; ++n) {
+        GiveTextTo(*new (holders + n) Holder{});
+    }
+    WriteOverTheStack();
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "texts held only from a region reported as leaked";
+    for (int n = 0; n < count; ++n) {
+        delete holders[n].Text;
+    }
+    region->deallocate(holders, sizeof(Holder) * count, alignof(Holder));
+#endif
 }
 
 } // namespace
