@@ -297,8 +297,7 @@ SDate cBreakAccount::KnownAs(int16_t split, const SDate& at) {
     return moved != roster.MovedFrom.end() ? SDate{at.Day, moved->second} : at;
 }
 
-std::optional<SDate> cBreakAccount::MovedFrom(const SDate& at) {
-    std::optional<SDate> from;
+template <typename Visit> bool cBreakAccount::EachSplitHolding(const SDate& at, Visit&& visit) {
     for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
         Refresh(n);
         const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
@@ -306,19 +305,27 @@ std::optional<SDate> cBreakAccount::MovedFrom(const SDate& at) {
             continue;
         }
         const auto [first, last] = EntriesAt(roster.Breaks, at.Seconds);
-        if (first == last) {
-            continue;
+        if (first != last && !visit(n, roster, *first)) {
+            return false;
         }
+    }
+    return true;
+}
+
+std::optional<SDate> cBreakAccount::MovedFrom(const SDate& at) {
+    std::optional<SDate> from;
+    const bool movedOnEvery = EachSplitHolding(at, [&](int16_t, const SplitRoster& roster, const auto&) {
         const auto moved = roster.MovedFrom.find(TimeKey(at.Seconds));
         if (moved == roster.MovedFrom.end()) {
             // This split's part is known by this time: the break is the one at this time.
-            return std::nullopt;
+            return false;
         }
         if (!from) {
             from = SDate{at.Day, moved->second};
         }
-    }
-    return from;
+        return true;
+    });
+    return movedOnEvery ? from : std::nullopt;
 }
 
 // ---- The splits' breaks as the account sees them ----
@@ -459,17 +466,7 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRo
 }
 
 bool cBreakAccount::AnySplitHolds(const SDate& at) {
-    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
-        Refresh(n);
-        const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
-        if (roster.Day == at.Day) {
-            const auto [first, last] = EntriesAt(roster.Breaks, at.Seconds);
-            if (first != last) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return !EachSplitHolding(at, [](int16_t, const SplitRoster&, const auto&) { return false; });
 }
 
 std::vector<float> cBreakAccount::DayTimes(int32_t day) {
@@ -577,17 +574,12 @@ void cBreakAccount::NoteReferencesOf(const SDate& at) {
     if (aired == nullptr) {
         return;
     }
-    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
-        Refresh(n);
-        const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
-        if (roster.Day != at.Day) {
-            continue;
+    EachSplitHolding(at, [&](int16_t n, const SplitRoster&, const auto& entry) {
+        if (!entry.second.empty()) {
+            aired->NoteReferences(n, at, entry.second);
         }
-        const auto [first, last] = EntriesAt(roster.Breaks, at.Seconds);
-        if (first != last && !first->second.empty()) {
-            aired->NoteReferences(n, at, first->second);
-        }
-    }
+        return true;
+    });
 }
 
 void cBreakAccount::LeaveOut(const SDate& at, By by) {
@@ -635,17 +627,10 @@ void cBreakAccount::PassOver(const SDate& at, By by, std::optional<bool> due) {
     passed.At = at;
     passed.Who = by;
     passed.Parts.clear();
-    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
-        Refresh(n);
-        const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
-        if (roster.Day != at.Day) {
-            continue;
-        }
-        const auto [first, last] = EntriesAt(roster.Breaks, at.Seconds);
-        if (first != last) {
-            passed.Parts.emplace_back(n, first->second);
-        }
-    }
+    EachSplitHolding(at, [&passed](int16_t n, const SplitRoster&, const auto& entry) {
+        passed.Parts.emplace_back(n, entry.second);
+        return true;
+    });
     m_broughtBack.erase({at.Day, TimeKey(at.Seconds)});
 }
 

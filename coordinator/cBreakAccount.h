@@ -153,6 +153,9 @@ private:
     // moved there from another, or another break at a time whose break was moved away. old is the
     // roster of the same day before the change.
     void BuildMovedFrom(int16_t split, SplitRoster& roster, const SplitRoster& old);
+    // Visits each split standing on the day of at whose roster holds a break at its time, with
+    // the roster's entry there, until a visit returns false. False when one did.
+    template <typename Visit> bool EachSplitHolding(const SDate& at, Visit&& visit);
     // The times of the day's breaks over every split that stands on that day, in order, each once.
     std::vector<float> DayTimes(int32_t day);
     // Some split standing on that day holds a break at that time.
