@@ -788,6 +788,10 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
         }
     }
     FollowPassed();
+    return WhereToStand(stoodOn, roster.Day);
+}
+
+SDate cBreakAccount::WhereToStand(const SDate& stoodOn, int32_t day) {
     // A break a command cued that the logs no longer hold: the station waits at its time with
     // none (a play of it is refused), and moves on when that time comes.
     if (IsBreak(m_cuedOnPurpose) && DateTimeHelper::IsEqualSD(stoodOn, m_cuedOnPurpose) &&
@@ -795,7 +799,7 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
         return stoodOn;
     }
     const SDate next = NextBreak();
-    if (next.Day > 0 && next.Day == roster.Day) {
+    if (next.Day > 0 && next.Day == day) {
         return next;
     }
     return stoodOn;

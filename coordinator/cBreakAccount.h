@@ -107,6 +107,9 @@ public:
     // split stands on next (day 0 with the old break's time where there is none).
     void LogChanging(int16_t split);
     SDate BreakAfterLogChange(int16_t split, const SDate& stoodOn);
+    // The break a split standing on stoodOn (of that day) is to stand on now: the account's next
+    // break, or stoodOn where a command cued it and no split's log holds it any more.
+    SDate WhereToStand(const SDate& stoodOn, int32_t day);
     // The automation's tick: breaks passed over whose time has come are left out.
     void NoteDueBreaks();
 

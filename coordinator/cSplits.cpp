@@ -238,6 +238,7 @@ void cSplits::TakeInLogReads() {
         return;
     }
     m_logsDelivered = false;
+    FollowTakenInLogs();
     NotifyMasterBreaksChanged(0);
     // A log view draws what it shows of every split's log (a few milliseconds each): one view a
     // turn of the event loop, so that twelve of them hold no answer up for their sum.
@@ -246,6 +247,24 @@ void cSplits::TakeInLogReads() {
         m_logViewsToDraw.push_back(i);
     }
     m_logViewTurn->Schedule();
+}
+
+void cSplits::FollowTakenInLogs() {
+    // A split that took its log in while others still held their old ones was told the next
+    // break over the old logs too: where the scheduler moved the break it stood on later, that
+    // was the old time, and the split waited there with none until the time came. With every
+    // log taken in, it stands on the account's next break.
+    for (int16_t i = 1; i <= m_numberSplits; ++i) {
+        cSplit* split = Split(i);
+        if (split == nullptr || !split->WaitsWithNoBreak()) {
+            continue;
+        }
+        const SDate stoodOn = split->GetCurrentBreakDate();
+        const SDate next = m_account->WhereToStand(stoodOn, stoodOn.Day);
+        if (!DateTimeHelper::IsEqualSD(next, stoodOn)) {
+            split->BreakCueSD(next, true, false);
+        }
+    }
 }
 
 void cSplits::DrawNextLogView() {

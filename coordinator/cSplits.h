@@ -207,6 +207,9 @@ public:
     std::string GetStatusXML() const;
 
 private:
+    // Once logs were taken in: each split left waiting with no break at a time its log no
+    // longer holds stands on the break the account gives, now that every log is in.
+    void FollowTakenInLogs();
     void DrawNextLogView();
     // Each split's first break at or after Time (Earliest) or last break at or before it,
     // and the earliest or latest of their times; -1 when no split has one.

@@ -175,6 +175,10 @@ public:
     // read, of a day the split has left or under other line settings is let go and the log
     // checked again. True when breaks were taken in.
     bool TakeInLogRead();
+    // The split waits at a break's time that its log does not hold (a delivery took the break
+    // away or moved it), with nothing on air and none of its own work under way: it may be cued
+    // to the station's next break.
+    bool WaitsWithNoBreak() const;
     // What follows a check: the check made again once its log stopped changing (a second after
     // the scheduler was found writing it, or when a read was let go), and the next day's log
     // copied and read ahead, so that the day change takes it in whole. Starts nothing while

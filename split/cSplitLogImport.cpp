@@ -162,6 +162,12 @@ void cSplit::TakeInOpenDay(LogImportJob::DayRead&& read) {
     }
 }
 
+bool cSplit::WaitsWithNoBreak() const {
+    return m_currentBreakIndex == 0 && m_currentBreakDate.Day > 0 && m_currentBreakDate.Seconds >= 0.0f &&
+           !BreakOnAir() && !InOwnWork() && !LogCopyInProgress &&
+           GetBreakIndexByTime(m_currentBreakDate.Seconds) == 0;
+}
+
 SDate cSplit::FirstBreakFromNow() const {
     const SDate now = DateTimeHelper::NowSD();
     // A day still to come has not started: its first break is the next one.

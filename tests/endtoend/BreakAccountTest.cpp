@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -141,12 +142,14 @@ protected:
             m_master.Write(line + "\r\n");
         }
     }
-    // Sends the command and asks for the break the station stands on after it: the program takes
-    // a peer's lines in order, so the answer comes once the command has been carried out. The
-    // break named in the answer ("" when none came).
+    // Sends the command (none when empty) and asks for the break the station stands on after it:
+    // the program takes a peer's lines in order, so the answer comes once the command has been
+    // carried out. The break named in the answer ("" when none came).
     std::string SendAndAskTheBreak(Sender sender, const std::string& command) {
         const std::size_t from = Received(sender).size();
-        Send(sender, command);
+        if (!command.empty()) {
+            Send(sender, command);
+        }
         Send(sender, "GET LOG TIME");
         const std::string answer = "SET LOG TIME ";
         std::string time;
@@ -161,8 +164,58 @@ protected:
                 return end != std::string::npos;
             },
             kLongWaitMs);
-        EXPECT_EQ(Received(sender).find("+FAIL " + command, from), std::string::npos) << Received(sender);
+        if (!command.empty()) {
+            EXPECT_EQ(Received(sender).find("+FAIL " + command, from), std::string::npos) << Received(sender);
+        }
         return time;
+    }
+
+    // The break the station stands on, as the sender is told it ("" when no answer came).
+    std::string StandsOn(Sender sender) { return SendAndAskTheBreak(sender, ""); }
+
+    // Where the program took so long to start that the first break is less than lead seconds
+    // away, the scheduler delivers the day again that much later (the same breaks, each at a
+    // new time), until the program stands on the first break with the lead ahead of it. False
+    // when the first break began meanwhile, or three deliveries did not give the lead.
+    bool LeadBeforeTheFirstBreak(Sender sender, double lead) {
+        const std::vector<std::vector<std::string>> first = ReferencesOfBreak(0);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const double shortBy = LocalNow() + lead - TimeOf(0);
+            if (shortBy <= 0) {
+                return true;
+            }
+            if (FirstStart(PlayLog(), first[0]) >= 0) {
+                return false;
+            }
+            const float later = static_cast<float>(std::ceil(shortBy)) + 10.0f;
+            std::printf("the program started %.1f s too late for the first break: the day is delivered "
+                        "%.0f s later\n",
+                        shortBy, later);
+            if (!Deliver([&](int16_t, std::vector<LogLine>& lines) {
+                    for (LogLine& line : lines) {
+                        line.At += later;
+                    }
+                })) {
+                return false;
+            }
+            for (SDate& at : m_station.Breaks) {
+                at.Seconds += later;
+            }
+            for (std::vector<DemoProfile::PlannedBreak>& breaks : m_station.SplitBreaks) {
+                for (DemoProfile::PlannedBreak& planned : breaks) {
+                    planned.At.Seconds += later;
+                }
+            }
+            const std::string firstDate = Scenario::NetworkDate(m_station.Breaks[0]);
+            WaitUntil(
+                [&] {
+                    // Asked a few times a second, not in a flood of questions.
+                    SocketTest::Settle(250);
+                    return StandsOn(sender) == firstDate;
+                },
+                kLongWaitMs);
+        }
+        return LocalNow() + lead <= TimeOf(0);
     }
 
     // ---- The scheduler's deliveries ----
@@ -184,10 +237,14 @@ protected:
     }
     // Delivers every split's log again as change leaves the lines delivered last: written whole
     // beside the old file and renamed over it, as a scheduler that writes whole files does.
-    void Deliver(const std::function<void(int16_t, std::vector<LogLine>&)>& change) {
+    // False (with the failure added) when a log could not be read or written.
+    bool Deliver(const std::function<void(int16_t, std::vector<LogLine>&)>& change) {
         for (int16_t split = 1; split <= kSplits; ++split) {
             std::vector<LogLine> lines = Delivered(split);
-            ASSERT_FALSE(lines.empty()) << SourceLog(split);
+            if (lines.empty()) {
+                ADD_FAILURE() << "nothing delivered in " << SourceLog(split);
+                return false;
+            }
             change(split, lines);
             std::stable_sort(lines.begin(), lines.end(),
                              [](const LogLine& a, const LogLine& b) { return a.At < b.At; });
@@ -203,11 +260,18 @@ protected:
             }
             const std::string path = SourceLog(split);
             std::string error;
-            ASSERT_TRUE(StationFiles::WriteText(path + ".new", text, error)) << error;
+            if (!StationFiles::WriteText(path + ".new", text, error)) {
+                ADD_FAILURE() << error;
+                return false;
+            }
             std::error_code failed;
             std::filesystem::rename(path + ".new", path, failed);
-            ASSERT_FALSE(failed) << path << ": " << failed.message();
+            if (failed) {
+                ADD_FAILURE() << path << ": " << failed.message();
+                return false;
+            }
         }
+        return true;
     }
     // The lines of the break at that time moved to another.
     static void Move(std::vector<LogLine>& lines, float from, float to) {
@@ -338,74 +402,88 @@ class BreakAccountReCueTest : public BreakAccountTest, public ::testing::WithPar
 // break, whose time had passed while the long one played, never aired and nothing named it.
 TEST_P(BreakAccountReCueTest, TheBreakThatFellDueWhileTheReCuedOnePlayedAirsLateOnce) {
     const Sender sender = GetParam();
-    ASSERT_NO_FATAL_FAILURE(BuildStation(30, 40, 4, sender == Sender::Master));
+    ASSERT_NO_FATAL_FAILURE(BuildStation(30, 40, 6, sender == Sender::Master));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     if (sender == Sender::Slave) {
         ASSERT_NO_FATAL_FAILURE(GreetSlave());
     }
-    // b1: the first break at least 18 s away, b2 the one after it.
+    // Where a busy machine began b1 only after the re-cue, or had played it whole before the
+    // delivery made it longer, the re-cue cut nothing: the steps are taken again with the next
+    // two breaks.
     std::size_t b1 = 0;
-    while (b1 + 1 < m_station.Breaks.size() && TimeOf(b1) - LocalNow() < 18) {
-        ++b1;
+    std::size_t b2 = 0;
+    float at = 0;
+    double reCuedAt = 0;
+    std::vector<std::vector<std::string>> b1References;
+    for (bool cut = false; !cut;) {
+        // b1: the next break at least 18 s away, b2 the one after it.
+        while (b1 + 1 < m_station.Breaks.size() && TimeOf(b1) - LocalNow() < 18) {
+            ++b1;
+        }
+        if (b1 + 1 >= m_station.Breaks.size()) {
+            GTEST_SKIP() << "no break began before its re-cue and was cut by it";
+        }
+        b2 = b1 + 1;
+        at = TimeOf(b1);
+
+        // 12 s before b1 the scheduler makes it longer on every split (three more lines of its
+        // longest cart, each its own reference) and puts b2 3 s after it.
+        ASSERT_TRUE(m_program.WaitWhileRunning([&] { return LocalNow() >= at - 12; }, 60)) << m_output;
+        b1References = ReferencesOfBreak(b1);
+        double b1Shortest = 1e9;
+        ASSERT_TRUE(Deliver([&](int16_t split, std::vector<LogLine>& lines) {
+            LogLine longest = LineOfCart(lines, true);
+            double length = 0;
+            for (const LogLine& line : lines) {
+                length += line.At == at && line.Cart != "TSTRETCH" ? line.Length : 0;
+            }
+            for (int added = 1; added <= 3; ++added) {
+                longest.At = at;
+                longest.Reference =
+                    "E" + std::to_string(split) + "-" + std::to_string(b1) + "-" + std::to_string(added);
+                lines.push_back(longest);
+                b1References[static_cast<std::size_t>(split - 1)].push_back(longest.Reference);
+                length += longest.Length;
+            }
+            b1Shortest = std::min(b1Shortest, length);
+            Move(lines, TimeOf(b2), at + 3);
+        }));
+        std::printf("b1 plays for %.1f s at the least, b2 is 3 s after it\n", b1Shortest);
+
+        // 5 s into b1 the command re-cues it.
+        ASSERT_TRUE(m_program.WaitWhileRunning([&] { return LocalNow() >= at + 5; }, 60)) << m_output;
+        reCuedAt = LocalNow();
+        Send(sender, "LOG RECUE");
+        const std::vector<std::vector<std::string>> b2References = ReferencesOfBreak(b2);
+        // b2 airs whole on every split; where it never does the wait ends 25 s on.
+        m_program.WaitWhileRunning([&] { return AllPlayed(PlayLog(), b2References); }, 25);
+        // Nothing of either airs a second time a few seconds on.
+        m_program.WaitWhileRunning(
+            [&] { return AnyTwice(PlayLog(), b1References) || AnyTwice(PlayLog(), b2References); }, 3);
+
+        // The premise: b1 began before the re-cue on every split and had not ended then (with its
+        // delivered items), so the re-cue cut it.
+        const std::string playLog = PlayLog();
+        bool began = true;
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            const std::vector<std::string>& references = b1References[static_cast<std::size_t>(split - 1)];
+            const double start = FirstStart(playLog, references);
+            began = began && start >= 0 && start <= reCuedAt;
+            for (const std::string& reference : references) {
+                cut = cut || PlayLogRecords(playLog, reference) == 0;
+            }
+        }
+        cut = cut && began;
+        if (!cut) {
+            std::printf("the re-cue %.3f s after b1's time cut nothing of it: the next breaks are taken\n",
+                        reCuedAt - at);
+            b1 = b2 + 1;
+        }
     }
-    ASSERT_LT(b1 + 1, m_station.Breaks.size()) << "the program took too long to start";
-    const std::size_t b2 = b1 + 1;
-    const float at = TimeOf(b1);
-
-    // 12 s before b1 the scheduler makes it longer on every split (three more lines of its
-    // longest cart, each its own reference) and puts b2 3 s after it.
-    ASSERT_TRUE(m_program.WaitWhileRunning([&] { return LocalNow() >= at - 12; }, 60)) << m_output;
-    std::vector<std::vector<std::string>> b1References = ReferencesOfBreak(b1);
-    double b1Shortest = 1e9;
-    ASSERT_NO_FATAL_FAILURE(Deliver([&](int16_t split, std::vector<LogLine>& lines) {
-        LogLine longest = LineOfCart(lines, true);
-        double length = 0;
-        for (const LogLine& line : lines) {
-            length += line.At == at && line.Cart != "TSTRETCH" ? line.Length : 0;
-        }
-        for (int added = 1; added <= 3; ++added) {
-            longest.At = at;
-            longest.Reference = "E" + std::to_string(split) + "-" + std::to_string(added);
-            lines.push_back(longest);
-            b1References[static_cast<std::size_t>(split - 1)].push_back(longest.Reference);
-            length += longest.Length;
-        }
-        b1Shortest = std::min(b1Shortest, length);
-        Move(lines, TimeOf(b2), at + 3);
-    }));
-    std::printf("b1 plays for %.1f s at the least, b2 is 3 s after it\n", b1Shortest);
-
-    // 5 s into b1 the command re-cues it.
-    ASSERT_TRUE(m_program.WaitWhileRunning([&] { return LocalNow() >= at + 5; }, 60)) << m_output;
-    const double reCuedAt = LocalNow();
-    Send(sender, "LOG RECUE");
-    const std::vector<std::vector<std::string>> b2References = ReferencesOfBreak(b2);
-    // b2 airs whole on every split; where it never does the wait ends 25 s on.
-    m_program.WaitWhileRunning([&] { return AllPlayed(PlayLog(), b2References); }, 25);
-    // Nothing of either airs a second time a few seconds on.
-    m_program.WaitWhileRunning(
-        [&] { return AnyTwice(PlayLog(), b1References) || AnyTwice(PlayLog(), b2References); }, 3);
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
     EXPECT_EQ(Received(sender).find("+FAIL LOG RECUE"), std::string::npos) << Received(sender);
 
     const std::string playLog = PlayLog();
-    // The premise: b1 began before the re-cue on every split and had not ended then (with its
-    // delivered items), so the re-cue cut it.
-    bool cut = false;
-    for (int16_t split = 1; split <= kSplits; ++split) {
-        const std::vector<std::string>& references = b1References[static_cast<std::size_t>(split - 1)];
-        const double start = FirstStart(playLog, references);
-        if (start < 0 || start > reCuedAt) {
-            GTEST_SKIP() << "split " << split << " began b1 only after the re-cue (at " << start - at
-                         << " s); the re-cue came " << reCuedAt - at << " s after b1's time";
-        }
-        for (const std::string& reference : references) {
-            cut = cut || PlayLogRecords(playLog, reference) == 0;
-        }
-    }
-    if (!cut) {
-        GTEST_SKIP() << "b1 aired whole: the delivery came after it began, or the re-cue after it ended";
-    }
     std::printf("the re-cue went %.3f s after b1's time\n", reCuedAt - at);
     for (int16_t split = 1; split <= kSplits; ++split) {
         for (const std::string& reference : b1References[static_cast<std::size_t>(split - 1)]) {
@@ -426,27 +504,35 @@ INSTANTIATE_TEST_SUITE_P(Senders, BreakAccountReCueTest, ::testing::Values(Sende
 // Before, the break was known as aired by its time alone: delivered 30 s later, it aired whole
 // again at its new time.
 TEST_F(BreakAccountTest, AnAiredBreakTheSchedulerMovesLaterDoesNotAirAgainNorAfterAStart) {
-    ASSERT_NO_FATAL_FAILURE(BuildStation(25, 60, 3, false));
+    ASSERT_NO_FATAL_FAILURE(BuildStation(25, 60, 5, false));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    // b1: the first break at least 3 s away; b2 the one after it.
+    // b1: the first break at least 3 s away that airs whole in time for a delivery 8 s ahead of
+    // its new time, 30 s on (where a busy machine ended one later, the next is taken), with a
+    // break after it for the start.
     std::size_t b1 = 0;
-    while (b1 + 1 < m_station.Breaks.size() && TimeOf(b1) - LocalNow() < 3) {
+    while (b1 < m_station.Breaks.size() && TimeOf(b1) - LocalNow() < 3) {
         ++b1;
     }
-    ASSERT_LT(b1 + 1, m_station.Breaks.size()) << "the program took too long to start";
-    const std::size_t b2 = b1 + 1;
+    for (;; ++b1) {
+        if (b1 + 1 >= m_station.Breaks.size()) {
+            GTEST_SKIP() << "no break aired whole in time for a delivery ahead of its new time";
+        }
+        ASSERT_TRUE(m_program.WaitWhileRunning([&] { return AllPlayed(PlayLog(), ReferencesOfBreak(b1)); },
+                                               std::max(0.0, TimeOf(b1) - LocalNow()) + 60))
+            << m_output << m_program.Output();
+        if (LocalNow() <= TimeOf(b1) + 30 - 8) {
+            break;
+        }
+        std::printf(
+            "the break %zu ended %.1f s after its time, too late for the delivery: the next is taken\n", b1,
+            LocalNow() - TimeOf(b1));
+    }
     const float at = TimeOf(b1);
     const float movedTo = at + 30;
     const std::vector<std::vector<std::string>> b1References = ReferencesOfBreak(b1);
-    const std::vector<std::vector<std::string>> b2References = ReferencesOfBreak(b2);
 
-    // b1 airs whole at its time; then the scheduler delivers the same lines with it 30 s later.
-    ASSERT_TRUE(m_program.WaitWhileRunning([&] { return AllPlayed(PlayLog(), b1References); }, 60))
-        << m_output << m_program.Output();
-    if (LocalNow() > movedTo - 8) {
-        GTEST_SKIP() << "b1 ended too late for a delivery ahead of its new time";
-    }
-    ASSERT_NO_FATAL_FAILURE(Deliver([&](int16_t, std::vector<LogLine>& lines) { Move(lines, at, movedTo); }));
+    // b1 aired whole at its time; then the scheduler delivers the same lines with it 30 s later.
+    ASSERT_TRUE(Deliver([&](int16_t, std::vector<LogLine>& lines) { Move(lines, at, movedTo); }));
     std::printf("the delivery went %.3f s after b1's time\n", LocalNow() - at);
 
     // Past its new time and its length: it has not aired again, and each split named the move.
@@ -463,11 +549,16 @@ TEST_F(BreakAccountTest, AnAiredBreakTheSchedulerMovesLaterDoesNotAirAgainNorAft
             << ::testing::PrintToString(AppLogLines(Root()));
     }
 
-    // Stopped and started again after its new time: the start names neither time, and b2 airs at
-    // its time, once; nothing airs twice.
+    // Stopped and started again after its new time: the start names neither time, and b2, the
+    // first break after the start, airs at its time, once; nothing airs twice.
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const double restartedAt = LocalNow();
+    std::size_t b2 = b1 + 1;
+    while (b2 + 1 < m_station.Breaks.size() && TimeOf(b2) < restartedAt) {
+        ++b2;
+    }
+    const std::vector<std::vector<std::string>> b2References = ReferencesOfBreak(b2);
     m_program.WaitWhileRunning([&] { return AllPlayed(PlayLog(), b2References); }, 60);
     // Anything aired again after b2 shows within its length.
     m_program.WaitWhileRunning([&] { return AnyTwice(PlayLog(), b1References); }, 3);
@@ -484,7 +575,7 @@ TEST_F(BreakAccountTest, AnAiredBreakTheSchedulerMovesLaterDoesNotAirAgainNorAft
         << "the start named the move again\n"
         << ::testing::PrintToString(AppLogLines(Root()));
     if (restartedAt > TimeOf(b2)) {
-        GTEST_SKIP() << "the program was started again only after b2's time";
+        GTEST_SKIP() << "the program was started again only after the last break's time";
     }
     for (int16_t split = 1; split <= kSplits; ++split) {
         ExpectAiredOnceAt(playLog, split, References(split, b2), TimeOf(b2), "b2, after the start");
@@ -498,11 +589,12 @@ TEST_F(BreakAccountTest, AnAiredBreakTheSchedulerMovesLaterDoesNotAirAgainNorAft
 TEST_F(BreakAccountTest, ABreakDeliveredAheadOfTheOneAMasterCuedAirsAtItsTimeOnAStationOfItsOwnClock) {
     ASSERT_NO_FATAL_FAILURE(BuildStation(40, 30, 3, true));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
+    if (!LeadBeforeTheFirstBreak(Sender::Master, 22)) {
+        GTEST_SKIP() << "the first break began before the program could be given the time for the cue and "
+                        "the delivery ahead of it";
+    }
     const float at = TimeOf(0);
     const float added = at - 10;
-    if (LocalNow() > added - 12) {
-        GTEST_SKIP() << "the program started too late for the cue and the delivery before the break";
-    }
     // The master cues the break the station stands on, as masters do after their own resync.
     EXPECT_EQ(
         SendAndAskTheBreak(Sender::Master, "LOG CUE " + Scenario::NetworkDate(m_station.Breaks[0]) + ",0"),
@@ -510,7 +602,7 @@ TEST_F(BreakAccountTest, ABreakDeliveredAheadOfTheOneAMasterCuedAirsAtItsTimeOnA
     // Then the scheduler adds a break of each split's shortest cart 10 s before it.
     std::vector<std::vector<std::string>> addedReferences;
     std::vector<double> addedLengths;
-    ASSERT_NO_FATAL_FAILURE(Deliver([&](int16_t split, std::vector<LogLine>& lines) {
+    ASSERT_TRUE(Deliver([&](int16_t split, std::vector<LogLine>& lines) {
         LogLine shortest = LineOfCart(lines, false);
         shortest.At = added;
         shortest.Title = "Added";
@@ -521,7 +613,8 @@ TEST_F(BreakAccountTest, ABreakDeliveredAheadOfTheOneAMasterCuedAirsAtItsTimeOnA
     }));
     std::printf("the delivery went %.3f s before the added break's time\n", added - LocalNow());
     const std::vector<std::vector<std::string>> cuedReferences = ReferencesOfBreak(0);
-    m_program.WaitWhileRunning([&] { return AllPlayed(PlayLog(), cuedReferences); }, 60);
+    m_program.WaitWhileRunning([&] { return AllPlayed(PlayLog(), cuedReferences); },
+                               std::max(0.0, at - LocalNow()) + 60);
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
 
     const std::string playLog = PlayLog();
@@ -552,11 +645,12 @@ TEST_P(BreakAccountDumpTest, ACuedBreakASlaveDumpedBeforeItsTimeNeverAirsAndIsNo
     ASSERT_NO_FATAL_FAILURE(BuildStation(40, 30, 4, false));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_NO_FATAL_FAILURE(GreetSlave());
+    if (!LeadBeforeTheFirstBreak(Sender::Slave, 15)) {
+        GTEST_SKIP() << "the first break began before the program could be given the time for the dump and "
+                        "the play ahead of it";
+    }
     // b2, the first break, is cued; b3 comes after it.
     const float at = TimeOf(0);
-    if (LocalNow() > at - 15) {
-        GTEST_SKIP() << "the program started too late for the dump and the play before the break";
-    }
     const std::string dump = "LOG DUMP " + (byItsDate ? Scenario::NetworkDate(m_station.Breaks[0])
                                                       : std::string("1899-12-30T00:00:00"));
     EXPECT_EQ(SendAndAskTheBreak(Sender::Slave, dump), Scenario::NetworkDate(m_station.Breaks[1]));
@@ -566,7 +660,7 @@ TEST_P(BreakAccountDumpTest, ACuedBreakASlaveDumpedBeforeItsTimeNeverAirsAndIsNo
     ASSERT_TRUE(m_program.WaitWhileRunning([&] { return FirstStart(PlayLog(), b3References[0]) >= 0; }, 30))
         << "b3 did not play\n"
         << m_slave.Received;
-    ASSERT_NO_FATAL_FAILURE(Deliver([&](int16_t, std::vector<LogLine>& lines) {
+    ASSERT_TRUE(Deliver([&](int16_t, std::vector<LogLine>& lines) {
         Move(lines, TimeOf(m_station.Breaks.size() - 1), TimeOf(m_station.Breaks.size() - 1) + 5);
     }));
     std::printf("the delivery went %.3f s before b2's time\n", at - LocalNow());

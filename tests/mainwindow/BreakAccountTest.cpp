@@ -277,6 +277,32 @@ TEST_F(BreakAccountTest, ABreakPutAtTheTimeOfOneMovedAwayIsAnotherAndAirs) {
     EXPECT_EQ(StartsOf(90), 1) << StartsText();
 }
 
+// ---- A delivery that moves the next break later ----
+
+// Before, a split that took its log in before the other did was told the next break over the
+// other's old log, the moved break's old time, and waited there with none until that time came:
+// the station stood on, and answered, a time that held no break.
+TEST_F(BreakAccountTest, ADeliveryMovingTheNextBreakLaterPutsEverySplitOnItAtOnce) {
+    Station({{30, "b1"}, {90, "b2"}});
+    Run(5);
+    Deliver({{50, "b1"}, {90, "b2"}});
+    // The automation's next tick follows the logs taken in.
+    Run(0.5);
+    for (int16_t n = 1; n <= 2; ++n) {
+        const cSplit* split = Coordinator().Split(n);
+        ASSERT_NE(split, nullptr);
+        EXPECT_TRUE(DateTimeHelper::IsEqualSD(split->GetCurrentBreakDate(), At(50)))
+            << "split " << n << " stands on " << DateTimeHelper::FormatSD(split->GetCurrentBreakDate(), 2);
+        EXPECT_GT(split->GetCurrentBreakIndex(), 0) << "split " << n << " waits with no break";
+    }
+    Run(100);
+    double late = 0;
+    EXPECT_EQ(StartsOf(30), 0) << StartsText();
+    ASSERT_EQ(StartsOf(50, &late), 1) << StartsText();
+    EXPECT_LE(late, 0.2);
+    EXPECT_EQ(StartsOf(90), 1) << StartsText();
+}
+
 // ---- A break delivered ahead of a break a master cued ----
 
 TEST_F(BreakAccountTest, ABreakDeliveredAheadOfAMastersCueAirsOnAStationOfItsOwnClock) {
