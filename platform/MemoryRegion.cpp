@@ -2,23 +2,13 @@
 #include "platform/MemoryRegion.h"
 
 #include "platform/BackgroundJobs.h"
+#include "platform/LeakCheck.h"
 
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <new>
-// GCC says it builds with the address sanitizer by a macro, clang only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMORA_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMORA_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(LUMORA_LEAK_CHECKED)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 

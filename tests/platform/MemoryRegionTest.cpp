@@ -11,17 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEAK_CHECKED 1
-#endif
-#endif
-#if defined(LEAK_CHECKED)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -31,6 +20,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The address sanitizer runtime's leak check, where the test runs under it: found by its symbol,
+// not by what the build says of itself, so that a build that fails to say so is caught here.
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
 
 namespace {
 
@@ -53,7 +46,6 @@ bool Mapped(const void* address) {
     return ::mincore(start, page, &resident) == 0 || errno != ENOMEM;
 }
 
-#if defined(LEAK_CHECKED)
 // Something made in a region whose text lives in the heap, as a log item's longer texts do.
 struct Holder {
     std::string* Text = nullptr;
@@ -71,7 +63,6 @@ struct Holder {
         byte = 0;
     }
 }
-#endif
 
 TEST_F(MemoryRegionTest, WhatARegionHoldsGoesBackToTheSystemWholeOnceTheLastOfItIsLetGo) {
     const int64_t before = MemoryRegion::BytesMapped();
@@ -174,9 +165,9 @@ TEST_F(MemoryRegionTest, EachAllocationKeepsItsAlignmentAndItsBytesUpToOnesLarge
 // leak check must look through the region as through the heap, or every text of a log held
 // stands reported as leaked (the fuzz targets, which check for leaks after each input, stop).
 TEST_F(MemoryRegionTest, WhatTheHeapHoldsForSomethingMadeInARegionIsNoLeak) {
-#if !defined(LEAK_CHECKED)
-    GTEST_SKIP() << "only the address sanitizer checks for leaks";
-#else
+    if (__lsan_do_recoverable_leak_check == nullptr) {
+        GTEST_SKIP() << "only the address sanitizer checks for leaks";
+    }
     // Several: a stale copy of the last address made may stay on the stack however it is
     // written over, and would hide that one alone.
     constexpr int count = 16;
@@ -191,7 +182,6 @@ TEST_F(MemoryRegionTest, WhatTheHeapHoldsForSomethingMadeInARegionIsNoLeak) {
         delete holders[n].Text;
     }
     region->deallocate(holders, sizeof(Holder) * count, alignof(Holder));
-#endif
 }
 
 } // namespace
