@@ -886,8 +886,13 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
             if (before->MovedFrom.count(key) != 0) {
                 continue;
             }
+            // What the note knows of it where it went (or, where nothing was noted there, where it was).
             By by = By::None;
-            const Outcome outcome = NotedOutcome(n, SDate{day, from}, &by);
+            const SDate to{day, TimeOfKey(key)};
+            Outcome outcome = NotedOutcome(n, to, &by);
+            if (outcome == Outcome::Open) {
+                outcome = NotedOutcome(n, SDate{day, from}, &by);
+            }
             if (outcome != Outcome::Open) {
                 Tools45_Common::WriteAppLog(
                     source, MovedText(SDate{day, from}, SDate{day, TimeOfKey(key)}, outcome, by));
@@ -929,8 +934,10 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
                 }
             }
             const Entry* was = EntryAt(before->Breaks, time);
-            if (!airedKeys.empty() && !aired->Began(n, at) && roster.MovedFrom.count(TimeKey(time)) == 0 &&
-                (was == nullptr || !BreakReferences::AllAmong(airedKeys, was->second))) {
+            const bool partly = !airedKeys.empty() && airedKeys.size() < references.size();
+            const bool whole = !airedKeys.empty() && airedKeys.size() == references.size() &&
+                               !aired->Began(n, at) && roster.MovedFrom.count(TimeKey(time)) == 0;
+            if ((partly || whole) && (was == nullptr || was->second != references)) {
                 Tools45_Common::WriteAppLog(source, ItemsAiredText(at, ReferenceTexts(n, at, airedKeys),
                                                                    airedKeys.size() == references.size()));
             }

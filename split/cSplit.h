@@ -242,6 +242,8 @@ public:
     uint64_t BreaksStamp() const { return m_breaksStamp; }
     float GetBreakLength(float& BreakTime);
     const ItemListPtr& CurrentBreak() const { return m_currentBreak; }
+    // The break the log player plays now, as the note of aired breaks names it (day 0 when none).
+    const SDate& PlayingBreak() const { return m_playingBreak; }
     SDate GetCurrentBreakDate() const { return m_currentBreakDate; }
     int16_t GetCurrentBreakIndex() const { return m_currentBreakIndex; }
 

@@ -5,152 +5,15 @@
 // delivered ahead of a break a master cued airs at its time on a station of its own clock and is
 // left out by the master on one that waits for it; a cued break dumped before its time is left
 // out at once; a break delivered after its time is named.
-#include "MainWindowTest.h"
-
-#include "coordinator/cBreakAccount.h"
-#include "foundation/Tools45_Common.h"
-#include "foundation/cAiredBreaks.h"
-#include "mainwindow/cAutomationLoop.h"
-#include "mainwindow/cStartupBreakReport.h"
-#include "platform/BackgroundWriter.h"
-#include "platform/BufferedLogWriter.h"
-#include "platform/FileHelper.h"
+#include "AccountStation.h"
 
 #include <gmock/gmock.h>
 
-#include <functional>
-#include <memory>
 #include <ostream>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
-constexpr float kTenOClock = 10 * 3600;
-
-// A break of the station's logs: seconds after 10:00, its name (its scheduler references are
-// the name and the split's number), and whether its cart runs 150 s.
-struct AccountBreak {
-    float At;
-    std::string Name;
-    bool Long = false;
-};
-
-class BreakAccountTest : public MainWindowTest {
-protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        ConfigureSplits(2);
-        AddCart("100", "Advert", 5.0);
-        AddCart("200", "Long advert", 150.0);
-        ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), 6));
-    }
-    void TearDown() override {
-        Loop.reset();
-        MainWindowTest::TearDown();
-    }
-
-    static std::string Lines(const std::vector<AccountBreak>& breaks, int16_t split) {
-        std::string lines;
-        for (const AccountBreak& b : breaks) {
-            lines += AdvertLog_FN::MakeLogLineAtTime(kTenOClock + b.At, "", b.Long ? "200" : "100", "T",
-                                                     b.Name + "-" + std::to_string(split), b.Long ? 150 : 5,
-                                                     false, "", 0) +
-                     "\r\n";
-        }
-        return lines;
-    }
-    // The station at 09:59:50 on these logs, standing on the first break at or after now.
-    void Station(const std::vector<AccountBreak>& breaks, bool ownClock = true, int16_t dropLateMinutes = 0) {
-        for (int16_t n = 1; n <= 2; ++n) {
-            WriteLog(n, kDay, Lines(breaks, n), 100);
-        }
-        SetNowLocal(2026, 12, 14, 9, 59, 50);
-        Start(ownClock, dropLateMinutes);
-    }
-    // The program started (again) now: as its start does it.
-    void Start(bool ownClock, int16_t dropLateMinutes) {
-        Loop.reset();
-        RestartCoordinator();
-        LoadProfile(kDay);
-        Settings->AutoPlayLogItems = ownClock;
-        Settings->DropLateLogItems = dropLateMinutes;
-        const SDate started = DateTimeHelper::NowSD();
-        Coordinator().BreakAccount().Started(started);
-        ASSERT_TRUE(Coordinator().BreakCueSD(Coordinator().NextBreak(), false, true, 0, false));
-        cStartupBreakReport::Report(Coordinator(), started);
-        Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
-        ClearRecords();
-    }
-    void Deliver(const std::vector<AccountBreak>& breaks) {
-        for (int16_t n = 1; n <= 2; ++n) {
-            Touch(WorkingLog(n, kDay), -(60 + ++m_deliveries));
-            WriteLog(n, kDay, Lines(breaks, n), -m_deliveries);
-        }
-        ASSERT_TRUE(CheckLogFiles());
-    }
-    void Run(double seconds) {
-        RunAutomation(*Loop, seconds, [this](const SDate& aired) {
-            Started.push_back({aired, DateTimeHelper::NowSD()});
-        });
-    }
-    // A command of by's, as every source's link gives it.
-    bool Command(cAiredBreaks::By by, const std::function<bool()>& command) {
-        const cBreakAccount::Command scope(&Coordinator(), by);
-        const bool running = Coordinator().LogRunning();
-        const bool done = command();
-        if (!running && Coordinator().LogRunning()) {
-            Started.push_back({Coordinator().GetCurrentBreakDate(), DateTimeHelper::NowSD()});
-        }
-        return done;
-    }
-    static SDate At(float seconds) { return SDate{kDay, kTenOClock + seconds}; }
-
-    std::string StartsText() const {
-        std::string text;
-        for (const auto& [aired, clock] : Started) {
-            text += " " + DateTimeHelper::FormatSD(aired, 2).substr(11) + " at " +
-                    DateTimeHelper::FormatSD(clock, 2).substr(11);
-        }
-        return text.empty() ? " none" : text;
-    }
-    // The starts of the break, and how late the first of them was.
-    int StartsOf(float seconds, double* late = nullptr) const {
-        int count = 0;
-        for (const auto& [aired, clock] : Started) {
-            if (DateTimeHelper::IsEqualSD(aired, At(seconds))) {
-                if (count++ == 0 && late != nullptr) {
-                    *late = DateTimeHelper::SecondsSince(aired) - DateTimeHelper::SecondsSince(clock);
-                }
-            }
-        }
-        return count;
-    }
-    // The application-log lines written since the station was built that hold the text.
-    std::vector<std::string> AppLogLinesWith(const std::string& text) const {
-        BufferedLogWriter::FlushAll();
-        BackgroundWriter::SettleAllForTests();
-        std::vector<std::string> found;
-        for (const std::string& line : TraceTexts()) {
-            if (line.rfind("AppLog: ", 0) == 0 && line.find(text) != std::string::npos) {
-                found.push_back(line.substr(line.find("[Code:")));
-            }
-        }
-        return found;
-    }
-    // What a start after a stop reads of the note.
-    cAiredBreaks::Break NoteRead(float seconds) {
-        BackgroundWriter::SettleAllForTests();
-        cAiredBreaks note(FileHelper::JoinPath(ToolDataFolder, "AiredBreaks"));
-        const cAiredBreaks::Break* entry = note.NoteOf(At(seconds));
-        return entry != nullptr ? *entry : cAiredBreaks::Break{};
-    }
-
-    std::unique_ptr<cAutomationLoop> Loop;
-    std::vector<std::pair<SDate, SDate>> Started;
-    int32_t m_deliveries = 0;
-};
+class BreakAccountTest : public AccountStationTest {};
 
 // ---- A break that runs past the next break's time, ended by a command ----
 

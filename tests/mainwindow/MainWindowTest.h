@@ -6,6 +6,9 @@
 
 #include "coordinator/CoordinatorTest.h"
 
+#include "audio/Player.h"
+#include "coordinator/cSplits.h"
+#include "foundation/twGeneral.h"
 #include "mainwindow/ICartGroupPanelView.h"
 #include "mainwindow/IEditorsServices.h"
 #include "mainwindow/IMainWindowNetwork.h"
@@ -13,7 +16,12 @@
 #include "mainwindow/IStatusBarView.h"
 #include "mainwindow/cAutomationLoop.h"
 #include "mainwindow/cMainWindow.h"
+#include "platform/DateTimeHelper.h"
+#include "playout/LogItem.h"
+#include "split/cSplit.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -118,10 +126,13 @@ public:
         return true;
     }
     void SendBreakCue(const SDate& sdBreak, bool CueAudioInPlayers) override {
-        m_journal->push_back("Net LOG CUE " + std::to_string(sdBreak.Day) + "@" + std::to_string(static_cast<int>(sdBreak.Seconds)) + (CueAudioInPlayers ? ",1" : ",0"));
+        m_journal->push_back("Net LOG CUE " + std::to_string(sdBreak.Day) + "@" +
+                             std::to_string(static_cast<int>(sdBreak.Seconds)) +
+                             (CueAudioInPlayers ? ",1" : ",0"));
     }
     void SendBreakPlay(const SDate& sdBreak) override {
-        m_journal->push_back("Net LOG PLAY " + std::to_string(sdBreak.Day) + "@" + std::to_string(static_cast<int>(sdBreak.Seconds)));
+        m_journal->push_back("Net LOG PLAY " + std::to_string(sdBreak.Day) + "@" +
+                             std::to_string(static_cast<int>(sdBreak.Seconds)));
     }
     bool InitialiseNetworkSockets() override {
         m_journal->push_back("Net InitialiseNetworkSockets");
@@ -182,6 +193,73 @@ private:
     std::vector<std::string>& m_journal;
 };
 
+// What each split's log player aired, item by item, as a listener on that split hears it: looked
+// at after every tick of the automation and every command (an item runs seconds, a tick a tenth
+// of one). Each airing is the item's scheduler reference, the break it was played as, and whether
+// a command started the play.
+class SplitAirings {
+public:
+    struct Airing {
+        int16_t Split = 0;
+        SDate Break;
+        int32_t Place = 0;
+        std::string Reference;
+        SDate Clock;
+        bool ByCommand = false;
+    };
+
+    // Looks at every split; newPlay: a command has just started a play (of a break that may have
+    // played on already), whose items count anew.
+    void Observe(cSplits& splits, bool newPlay = false) {
+        for (int16_t n = 1; n <= splits.NumberSplits(); ++n) {
+            const cSplit* split = splits.Split(n);
+            Seen& seen = m_seen[static_cast<std::size_t>(n)];
+            if (split == nullptr || split->LogStatus() != PlayerStatus::Playing ||
+                split->PlayingBreak().Day <= 0) {
+                seen = Seen{};
+                continue;
+            }
+            const SDate playing = split->PlayingBreak();
+            const int32_t place = split->CurrentAdvert;
+            const bool fresh = !seen.Playing || newPlay || !DateTimeHelper::IsEqualSD(playing, seen.Break);
+            if (fresh || place != seen.Place) {
+                const LogItemPtr item = split->CurrentAdvertItem();
+                All.push_back({n, playing, place,
+                               item != nullptr ? twGeneral::TrimBlanks(item->SchedulerReference()) : "",
+                               DateTimeHelper::NowSD(), fresh ? newPlay : seen.ByCommand});
+            }
+            seen = Seen{true, playing, place, fresh ? newPlay : seen.ByCommand};
+        }
+    }
+    // How many times the item aired on the split.
+    int Count(int16_t split, const std::string& reference) const {
+        return static_cast<int>(std::count_if(All.begin(), All.end(), [&](const Airing& airing) {
+            return airing.Split == split && airing.Reference == reference;
+        }));
+    }
+    std::string Text() const {
+        std::string text;
+        for (const Airing& airing : All) {
+            text += "\n    " + DateTimeHelper::FormatSD(airing.Clock, 2).substr(11) + " split " +
+                    std::to_string(airing.Split) + " airs " + airing.Reference + " of the " +
+                    DateTimeHelper::FormatSD(airing.Break, 2).substr(11) + " break" +
+                    (airing.ByCommand ? " (a command's play)" : "");
+        }
+        return text.empty() ? " none" : text;
+    }
+
+    std::vector<Airing> All;
+
+private:
+    struct Seen {
+        bool Playing = false;
+        SDate Break;
+        int32_t Place = 0;
+        bool ByCommand = false;
+    };
+    std::array<Seen, 13> m_seen{};
+};
+
 class MainWindowTest : public CoordinatorTest {
 protected:
     void SetUp() override {
@@ -200,15 +278,21 @@ protected:
     }
 
     // Ticks the automation every 100 ms for the seconds given, the players running, and hands
-    // each break a tick starts playing to started.
+    // each break a tick starts playing to started; airings, where given, hears every split.
     void RunAutomation(cAutomationLoop& loop, double seconds,
-                       const std::function<void(const SDate&)>& started) {
+                       const std::function<void(const SDate&)>& started, SplitAirings* airings = nullptr) {
         for (double done = 0; done < seconds - 1e-9; done += 0.1) {
             Play(0.1);
+            if (airings != nullptr) {
+                airings->Observe(Coordinator());
+            }
             const bool before = Coordinator().LogRunning();
             loop.tmrPeriodic_Timer();
             if (!before && Coordinator().LogRunning()) {
                 started(Coordinator().GetCurrentBreakDate());
+            }
+            if (airings != nullptr) {
+                airings->Observe(Coordinator());
             }
         }
     }
