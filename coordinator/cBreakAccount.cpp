@@ -201,7 +201,8 @@ cBreakAccount::Outcome cBreakAccount::NotedOutcome(int16_t split, const SDate& a
 }
 
 cBreakAccount::Outcome cBreakAccount::OutcomeOfPart(int16_t split, const SDate& at,
-                                                    const BreakReferences::Set& references) {
+                                                    const BreakReferences::Set& references,
+                                                    bool startCounts) {
     cAiredBreaks* aired = m_splits.AiredBreaks();
     // Its items that aired on the split, wherever the scheduler had them then: a part all of
     // whose own items aired has aired.
@@ -251,7 +252,7 @@ cBreakAccount::Outcome cBreakAccount::OutcomeOfPart(int16_t split, const SDate& 
     if (m_movedOn.count(key) != 0) {
         return Outcome::Named;
     }
-    return BeforeStart(at) ? Outcome::Named : Outcome::Open;
+    return startCounts && BeforeStart(at) ? Outcome::Named : Outcome::Open;
 }
 
 const cBreakAccount::Entry* cBreakAccount::PartAt(int16_t split, const SDate& at) {
@@ -360,7 +361,9 @@ void cBreakAccount::Dumped(const SDate& at) {
 
 void cBreakAccount::ReCued(const SDate& at) {
     if (InCommand() && IsBreak(at)) {
+        m_reCue = true;
         Cued(at, at);
+        m_reCue = false;
     }
 }
 
@@ -569,13 +572,22 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRo
     }
     // A part the scheduler moved away from a time at which it put another: what is known of it
     // goes with it to its new time, and the note of the old time starts afresh for the other, so
-    // that each is known apart, in this run and after a start.
+    // that each is known apart, in this run and after a start. Each old time is let go first, as
+    // where two parts swap times each goes to the other's.
+    std::vector<std::pair<cAiredBreaks::SplitPart, SDate>> moves;
     for (const uint32_t key : roster.MovedAway) {
         const SDate at{day, TimeOfKey(key)};
         if (const std::optional<float> where = standsAt(aired->References(n, at))) {
-            aired->NoteMoved(n, at, SDate{day, *where});
+            if (const cAiredBreaks::Break* note = aired->NoteOf(at)) {
+                moves.emplace_back(note->Splits[static_cast<std::size_t>(n)], SDate{day, *where});
+            }
         }
-        aired->NoteOtherBreak(n, at);
+    }
+    for (const uint32_t key : roster.MovedAway) {
+        aired->NoteOtherBreak(n, SDate{day, TimeOfKey(key)});
+    }
+    for (const auto& [was, to] : moves) {
+        aired->NoteMoved(n, was, to);
     }
 }
 
@@ -696,8 +708,10 @@ void cBreakAccount::Cued(const SDate& from, const SDate& to) {
                        [&to](const Passed& passed) { return !DateTimeHelper::IsEarlier(passed.At, to); }),
         m_passed.end());
     cAiredBreaks* aired = m_splits.AiredBreaks();
-    // Before its time, a part a play began early comes back whole: it airs at its time.
-    const bool ahead = DateTimeHelper::SecondsSince(to) < 0;
+    // A re-cue before its time brings a part a play began early back whole: it airs at its time.
+    // (A cue that names a break, as a master sends its current one again and again, does not: a
+    // break it fired early stays aired.)
+    const bool ahead = m_reCue && DateTimeHelper::SecondsSince(to) < 0;
     EachSplitHolding(to, [&](int16_t n, const Entry&) {
         const Outcome noted = NotedOutcome(n, to);
         if (noted == Outcome::LeftOut || noted == Outcome::Named) {
@@ -770,8 +784,8 @@ void cBreakAccount::Named(const std::vector<SDate>& breaks) {
         // whose log had it, or elsewhere) is not named as not aired, nor is one named already.
         EachSplitHolding(at, [&](int16_t n, const Entry& part) {
             const Outcome outcome = OutcomeOfPart(n, at, part.second);
-            if (outcome != Outcome::Aired && outcome != Outcome::LeftOut &&
-                (aired == nullptr || !aired->Named(n, at))) {
+            const bool namedAlready = outcome == Outcome::Named && aired != nullptr && aired->Named(n, at);
+            if (outcome != Outcome::Aired && outcome != Outcome::LeftOut && !namedAlready) {
                 NamePart(n, at);
             }
             return true;
@@ -941,8 +955,9 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
                 Tools45_Common::WriteAppLog(source, ItemsAiredText(at, ReferenceTexts(n, at, airedKeys),
                                                                    airedKeys.size() == references.size()));
             }
-            const Outcome outcome = OutcomeOfPart(n, at, references);
-            if (outcome != Outcome::Open) {
+            // Known already (noted, or passed over by a command): a part of before this run began
+            // that nothing noted is the delivery's to name.
+            if (OutcomeOfPart(n, at, references, false) != Outcome::Open) {
                 continue;
             }
             const bool isNew = !heldBefore(time, references);

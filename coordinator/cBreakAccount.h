@@ -28,10 +28,10 @@
 // clock's day, that holds a part still open on some split; the clock's play of it airs the open
 // parts only. A part a command passed over is no longer open, so a master's or the operator's cue
 // stands until a command cues back; a command's cue of a break brings back its parts that were left
-// out, passed over or named, and a re-cue (a cue of the break on hand) before its time brings back
-// a part that a play began early. A break a delivery adds ahead of the cue is open and airs at its
-// time on a station that plays by its own clock, and is passed over by the cue's sender where the
-// station waits for its master.
+// out, passed over or named, and a re-cue of the break on hand before its time brings back a part
+// that a play began early (a master's cue of a break it fired early does not). A break a delivery adds ahead
+// of the cue is open and airs at its time on a station that plays by its own clock, and is passed over by the
+// cue's sender where the station waits for its master.
 #pragma once
 
 #include "foundation/BreakReferences.h"
@@ -122,8 +122,8 @@ public:
     // was down (the start-up names them); one that fell due while it started is late like any other.
     void Started(const SDate& before);
     // The coordinator moved the station from one break to another (any cue). A command's cue of a
-    // break brings back its parts left out, passed over or named, and, before its time, a part a
-    // play began early; a cue forward that no command gave (a cue of the next break) moves on from
+    // break brings back its parts left out, passed over or named, and a re-cue before its time a
+    // part a play began early; a cue forward that no command gave (a cue of the next break) moves on from
     // the open parts it passes. The first cue of a run that did not start through Started tells
     // where the run began.
     void Cued(const SDate& from, const SDate& to);
@@ -211,8 +211,10 @@ private:
     // The outcome the note knows of the split's part noted at that time (Open when it knows none),
     // and who left it out.
     Outcome NotedOutcome(int16_t split, const SDate& at, By* by = nullptr);
-    // The outcome of the split's part at that time whose references are these.
-    Outcome OutcomeOfPart(int16_t split, const SDate& at, const BreakReferences::Set& references);
+    // The outcome of the split's part at that time whose references are these; startCounts: one
+    // of before this run began that nothing noted was missed while the program was down (Named).
+    Outcome OutcomeOfPart(int16_t split, const SDate& at, const BreakReferences::Set& references,
+                          bool startCounts = true);
     // The note's time of the split's part in force at `at` where the scheduler moved it there from
     // a part the note knows; nullopt otherwise.
     std::optional<SDate> MovedFrom(int16_t split, const SDate& at);
@@ -247,6 +249,8 @@ private:
     bool m_dumpAsked = false;
     // The command under way cued the break it found current back before its time.
     bool m_cuedBack = false;
+    // The cue under way is a re-cue of the break on hand.
+    bool m_reCue = false;
     std::vector<float> m_beforeDayBreaks;
     std::vector<Passed> m_passed;
     // Parts the station moved on from while they were open.

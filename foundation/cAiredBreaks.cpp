@@ -170,10 +170,15 @@ bool ReadReferences(const char*& at, const char* end, BreakReferences::Set& refe
     return true;
 }
 
-void AddPlace(std::vector<int32_t>& places, int32_t place) {
-    const auto at = std::lower_bound(places.begin(), places.end(), place);
-    if (at == places.end() || *at != place) {
-        places.insert(at, place);
+// The place in order, with the reference of the item that played there (0: not known) beside it.
+void AddPlace(cAiredBreaks::SplitPart& part, int32_t place, uint64_t key) {
+    const auto at = std::lower_bound(part.Played.begin(), part.Played.end(), place);
+    const auto index = static_cast<std::size_t>(at - part.Played.begin());
+    if (at == part.Played.end() || *at != place) {
+        part.Played.insert(at, place);
+        part.PlayedKeyAt.insert(part.PlayedKeyAt.begin() + static_cast<std::ptrdiff_t>(index), key);
+    } else if (key != 0) {
+        part.PlayedKeyAt[index] = key;
     }
 }
 
@@ -312,9 +317,12 @@ void PutLinesOf(std::string& out, float seconds, const cAiredBreaks::Break& entr
         if (part.Began) {
             put(LineOf('B', split, seconds));
         }
-        for (const int32_t place : part.Played) {
+        for (std::size_t i = 0; i < part.Played.size(); ++i) {
             NoteLine played = LineOf('P', split, seconds);
-            played.Place = place;
+            played.Place = part.Played[i];
+            if (part.PlayedKeyAt[i] != 0) {
+                played.References = {part.PlayedKeyAt[i]};
+            }
             put(played);
         }
         if (keysApart) {
@@ -501,7 +509,7 @@ void cAiredBreaks::Apply(Day& day, uint32_t key, Break& entry, const NoteLine& l
         }
         part.Began = true;
         entry.AnyBegan = true;
-        AddPlace(part.Played, line.Place);
+        AddPlace(part, line.Place, line.References.empty() ? 0 : line.References.front());
         AddKeys(day.PlayedCount, split, part.PlayedKeys, line.References);
         break;
     case 'K':
@@ -519,6 +527,7 @@ void cAiredBreaks::Apply(Day& day, uint32_t key, Break& entry, const NoteLine& l
         KeepReferences(day, key, entry, split, {});
         part.Began = false;
         part.Played.clear();
+        part.PlayedKeyAt.clear();
         part.Named = false;
         part.LeftOutBy = By::None;
         entry.AnyBegan = AnyPartBegan(entry);
@@ -529,6 +538,7 @@ void cAiredBreaks::Apply(Day& day, uint32_t key, Break& entry, const NoteLine& l
         RemoveKeys(day.PlayedCount, split, part.PlayedKeys, part.References);
         part.Began = false;
         part.Played.clear();
+        part.PlayedKeyAt.clear();
         part.Named = false;
         part.LeftOutBy = By::None;
         entry.AnyBegan = AnyPartBegan(entry);
@@ -757,16 +767,20 @@ void cAiredBreaks::ForgetForTests() {
 }
 
 void cAiredBreaks::NoteMoved(int16_t split, const SDate& from, const SDate& to) {
-    if (!IsSplit(split) || !IsBreakOfDay(from) || !IsBreakOfDay(to) || from.Day != to.Day) {
+    if (!IsSplit(split) || !IsBreakOfDay(from) || from.Day != to.Day) {
         return;
     }
-    const Break* known = Find(from);
-    const Break* there = Find(to);
-    if (known == nullptr) {
+    if (const Break* known = Find(from)) {
+        // A copy: the entry of the new time may be made in the same map.
+        NoteMoved(split, SplitPart(known->Splits[static_cast<std::size_t>(split)]), to);
+    }
+}
+
+void cAiredBreaks::NoteMoved(int16_t split, const SplitPart& was, const SDate& to) {
+    if (!IsSplit(split) || !IsBreakOfDay(to)) {
         return;
     }
-    const SplitPart& was = known->Splits[static_cast<std::size_t>(split)];
-    if (there != nullptr) {
+    if (const Break* there = Find(to)) {
         const SplitPart& part = there->Splits[static_cast<std::size_t>(split)];
         if (part.Began || !part.Played.empty() || !part.References.empty()) {
             return;
@@ -781,9 +795,12 @@ void cAiredBreaks::NoteMoved(int16_t split, const SDate& from, const SDate& to) 
     if (was.Began) {
         lines.push_back(LineOf('B', split, time));
     }
-    for (const int32_t place : was.Played) {
+    for (std::size_t i = 0; i < was.Played.size(); ++i) {
         NoteLine& played = lines.emplace_back(LineOf('P', split, time));
-        played.Place = place;
+        played.Place = was.Played[i];
+        if (was.PlayedKeyAt[i] != 0) {
+            played.References = {was.PlayedKeyAt[i]};
+        }
     }
     // After the plays, as a whole write puts them: a "B" read after them would clear them.
     if (was.Named) {

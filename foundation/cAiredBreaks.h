@@ -131,6 +131,10 @@ public:
     // its new time too, so that the new time is that part whatever comes to stand at the old one,
     // in this run and after a start. Nothing when the new time has notes of the split's own already.
     void NoteMoved(int16_t split, const SDate& from, const SDate& to);
+    // The same of what was known of the part before (its time given to another since, as where
+    // the scheduler swaps two breaks).
+    struct SplitPart;
+    void NoteMoved(int16_t split, const SplitPart& was, const SDate& to);
     // The split's part of the break at that time is another break from now on (the scheduler moved
     // the one noted there away, NoteMoved, and put another at its time): what was noted of the part
     // is forgotten, and so is whether it was named or left out; its items that aired stay so.
@@ -150,8 +154,10 @@ public:
     // What is known of one split's part of a break.
     struct SplitPart {
         bool Began = false;
-        // The places that played to their end, in order.
+        // The places that played to their end, in order, and beside each the reference of the
+        // item that played there (0 where it had none, or an earlier version noted it).
         std::vector<int32_t> Played;
+        std::vector<uint64_t> PlayedKeyAt;
         // What the part is apart from its time (NoteReferences).
         BreakReferences::Set References;
         // The references of the items its plays began with, and of those that played to their

@@ -175,7 +175,9 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
     // one cued in place of a late break just dropped, which waits for its own time.
     SDate due = current;
     if (m_settings.DropLateLogItems != 0) {
-        if (PastLateAllowance(current) && !DateTimeHelper::IsEqualSD(current, m_lastDumpedBreak)) {
+        // Written off once is enough, unless a command cued it back since (its parts open again).
+        if (PastLateAllowance(current) &&
+            (!DateTimeHelper::IsEqualSD(current, m_lastDumpedBreak) || !m_splits.Settled(current))) {
             Tools45_Common::WriteAppLog("", DroppedBreakText(current));
             // Named now: a later start does not name it again. The station comes to the break
             // the account says is next: a later break that is late too is dropped in its turn,

@@ -162,27 +162,33 @@ std::string JoinedTexts(const std::vector<std::string>& parts, const std::string
 
 using BreakKey = std::pair<int32_t, float>;
 
-// The split's part of the break when it did not air whole there. An item aired where it played
-// to its end in the part's play, or where an item of its own reference played to its end on the
-// split that day (the scheduler moved it since, or the play of this part left it out for that).
+// The split's part of the break when it did not air whole there. An item aired where an item of its
+// own reference played to its end on the split that day (in this part's play, or where the
+// scheduler had it before, or in another part it put it in), or where the item at its place in the
+// part's play did (an item of another reference there was another part's, that stood at its time).
 bool SplitShortOf(const cAiredBreaks::SplitPart* part, int16_t split, int32_t day, const DayBreak& entry,
                   cAiredBreaks& aired, KnownCarts& known, cStartupBreakReport::SplitShortfall& shortfall) {
-    static const std::vector<int32_t> none;
-    const std::vector<int32_t>& played = part != nullptr ? part->Played : none;
+    static const cAiredBreaks::SplitPart none;
+    const cAiredBreaks::SplitPart& noted = part != nullptr ? *part : none;
     // Most breaks aired whole: told from the note alone, without looking the carts up.
-    if (PlacesCoverItems(played.size(), entry.Items)) {
+    const bool ownPlayed = std::all_of(entry.Own.begin(), entry.Own.end(),
+                                       [&](uint64_t key) { return aired.KeyPlayed(split, day, key); });
+    if (ownPlayed && PlacesCoverItems(noted.Played.size(), entry.Items)) {
         return false;
     }
     std::vector<PlayedItem> items = PlayedItems(entry.Items, entry.Own, known);
     shortfall.Split = split;
-    shortfall.Began = (part != nullptr && part->Began) || !played.empty();
+    shortfall.Began = noted.Began || !noted.Played.empty();
     shortfall.Items = static_cast<int32_t>(items.size());
     shortfall.NotAired.reserve(items.size());
     shortfall.References.reserve(items.size());
     for (int32_t place = 1; place <= shortfall.Items; ++place) {
         PlayedItem& item = items[static_cast<std::size_t>(place) - 1];
-        if (!std::binary_search(played.begin(), played.end(), place) &&
-            (item.Key == 0 || !aired.KeyPlayed(split, day, item.Key))) {
+        const auto at = std::lower_bound(noted.Played.begin(), noted.Played.end(), place);
+        const std::size_t index = static_cast<std::size_t>(at - noted.Played.begin());
+        const bool playedHere = at != noted.Played.end() && *at == place &&
+                                (noted.PlayedKeyAt[index] == 0 || noted.PlayedKeyAt[index] == item.Key);
+        if (!playedHere && (item.Key == 0 || !aired.KeyPlayed(split, day, item.Key))) {
             shortfall.NotAired.push_back(place);
             shortfall.References.push_back(std::move(item.Media));
         }

@@ -1,14 +1,17 @@
 // The rule of the day's breaks over seeded random sequences, on the manual clock: a station of two
-// splits whose breaks each carry scheduler references of their own, driven by commands of every
-// source (play, cue, re-cue, dump, kill of breaks past, current, ahead, aired and left out),
-// deliveries that move, add, change and remove breaks (aired ones included), breaks longer than
-// the gap to the next, saves of a break into the log, settings applied, and stops with a start
-// after them. When the sequence has ended and every break's time and late allowance have passed,
-// each break is accounted for exactly once: aired once (more only by a play a command gave), or
-// named in the note of aired breaks a later start reads (left out with its sender, dropped late,
-// delivered after its time, missed while down); none began before its time but by a command.
-// LUMORA_ACCOUNT_SEED replays one seed (LUMORA_ACCOUNT_VERBOSE prints what happens as it goes); a
-// failure prints its seed and what happened.
+// or three splits whose logs differ (a break stands on some splits only, and each split's part
+// holds adverts of references of its own), driven by commands of every source (play, cue, re-cue,
+// dump, kill of breaks past, current, ahead, aired and left out), deliveries to every split or to
+// one, written at once or seconds apart, that move, add, change, merge, swap and remove breaks
+// (aired ones included), breaks longer than the gap to the next, saves of a break into the log,
+// settings applied, and stops with a start after them. Heard split by split, advert by advert:
+// when the sequence has ended and every break's time and late allowance have passed, each advert
+// of each split's log aired there (once by the clock, and by the clock again only after a command
+// cued its break back before its time), or its split's part is named in the note of aired breaks
+// a later start reads (left out with its sender, dropped late, delivered after its time, missed
+// while down); none the clock aired began before its break's time, nor later than the late
+// allowance allows. LUMORA_ACCOUNT_SEED replays one seed (LUMORA_ACCOUNT_VERBOSE prints what
+// happens as it goes); a failure prints its seed and what happened.
 #include "MainWindowTest.h"
 
 #include "coordinator/cBreakAccount.h"
@@ -18,11 +21,13 @@
 #include "platform/BufferedLogWriter.h"
 #include "platform/FileHelper.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <set>
@@ -42,6 +47,7 @@ struct StationKind {
     const char* Name;
     bool OwnClock;
     int16_t DropLateMinutes;
+    int16_t Splits;
 };
 struct AccountSequence {
     StationKind Kind;
@@ -53,35 +59,47 @@ void PrintTo(const AccountSequence& sequence, std::ostream* out) {
 
 class BreakAccountModelTest : public MainWindowTest, public ::testing::WithParamInterface<AccountSequence> {
 protected:
-    // A break of the model: what it is (its id names its references), where it stands now and
-    // every time it stood at, whether its audio runs past the next break.
-    struct Break {
-        int Id = 0;
+    // One split's part of a break: its time and its adverts (by id: an advert's scheduler reference
+    // on a split is "A", its id, "-" and the split), the first of a cart that runs past the next break.
+    struct Part {
         float Time = 0;
+        std::vector<int> Adverts;
         bool Long = false;
-        bool InForce = true;
-        std::vector<float> TimesHad;
-        // Delivered while the station stood on the next day's logs, having aired the day's last
-        // break: today's log is not looked at again then (not required of the account).
-        bool DeliveredWhileAway = false;
     };
-    struct Start {
-        int Id = 0;
-        float Time = 0;
-        SDate Clock;
-        bool ByCommand = false;
+    // A split's log as the scheduler last wrote it, and every time each advert's part had in it.
+    struct SplitLog {
+        std::vector<Part> Parts;
+        std::map<int, std::vector<float>> TimesHad;
+        // Adverts of a delivery taken in while the split stood on the next day's log, having aired
+        // the day's last break: today's log is not looked at again then (not required of the account).
+        std::set<int> Away;
+    };
+    // A split's file the scheduler writes at that clock time.
+    struct Write {
+        int16_t Split = 0;
+        double Due = 0;
     };
 
     void SetUp() override {
         MainWindowTest::SetUp();
-        ConfigureSplits(2);
+        SplitCount = GetParam().Kind.Splits;
+        ConfigureSplits(SplitCount);
         AddCart("100", "Advert", 5.0);
         AddCart("200", "Long advert", 50.0);
-        for (int n = 0; n < kModelBreaks; ++n) {
-            AddBreak(kFirstBreak + kBreakGap * static_cast<float>(n), n % 7 == 3);
+        for (int k = 0; k < kModelBreaks; ++k) {
+            const float time = kFirstBreak + kBreakGap * static_cast<float>(k);
+            TimesUsed.insert(time);
+            const std::vector<int> adverts = NewAdverts(1 + k % 2);
+            for (int16_t n = 1; n <= SplitCount; ++n) {
+                // The splits' logs differ: a break stands on some splits only.
+                if ((k + n) % 5 != 0) {
+                    Put(n, Part{time, adverts, k % 7 == 3});
+                }
+            }
         }
-        WriteLogs(100);
-        Delivered();
+        for (int16_t n = 1; n <= SplitCount; ++n) {
+            WriteLog(n, kDay, Lines(n), 100);
+        }
         SetNowLocal(2026, 12, 14, 9, 59, 50);
         StartProgram();
     }
@@ -96,43 +114,74 @@ protected:
         }
         return GetParam().Seed;
     }
+    static double Now() { return DateTimeHelper::NowSD().Seconds; }
+    static std::string Clock() { return DateTimeHelper::FormatSD(DateTimeHelper::NowSD(), 2).substr(11); }
+    static std::string Time(float seconds) { return DateTimeHelper::SecondsToText(seconds, 2); }
+    static std::string Reference(int advert, int16_t split) {
+        return "A" + std::to_string(advert) + "-" + std::to_string(split);
+    }
 
     // ---- The model's logs ----
 
-    Break& AddBreak(float time, bool longBreak) {
-        Break& added = Model.emplace_back();
-        added.Id = NextId++;
-        added.Time = time;
-        added.Long = longBreak;
-        added.TimesHad.push_back(time);
-        TimesUsed.insert(time);
-        return added;
+    std::vector<int> NewAdverts(int count) {
+        std::vector<int> adverts;
+        for (int i = 0; i < count; ++i) {
+            adverts.push_back(NextAdvert++);
+        }
+        return adverts;
     }
-    void WriteLogs(int32_t ageSeconds) {
-        for (int16_t n = 1; n <= 2; ++n) {
-            std::string lines;
-            std::map<float, const Break*> byTime;
-            for (const Break& b : Model) {
-                if (b.InForce) {
-                    byTime[b.Time] = &b;
-                }
+    // Puts the part in the split's log (in place of any at its time), noting the time its adverts have.
+    void Put(int16_t n, const Part& part) {
+        SplitLog& log = Logs[static_cast<std::size_t>(n)];
+        Remove(n, part.Time);
+        log.Parts.push_back(part);
+        for (const int advert : part.Adverts) {
+            std::vector<float>& had = log.TimesHad[advert];
+            if (had.empty() || had.back() != part.Time) {
+                had.push_back(part.Time);
             }
-            for (const auto& [time, b] : byTime) {
-                const std::string reference = "K" + std::to_string(b->Id) + "-" + std::to_string(n);
-                lines += AdvertLog_FN::MakeLogLineAtTime(time, "", b->Long ? "200" : "100", "T", reference,
-                                                         b->Long ? 50 : 5, false, "", 0) +
-                         "\r\n";
-            }
-            WriteLog(n, kDay, lines, ageSeconds);
         }
     }
-    const Break* InForceAt(float time) const {
-        for (const Break& b : Model) {
-            if (b.InForce && b.Time == time) {
-                return &b;
+    void Remove(int16_t n, float time) {
+        std::vector<Part>& parts = Logs[static_cast<std::size_t>(n)].Parts;
+        parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                   [time](const Part& part) { return part.Time == time; }),
+                    parts.end());
+    }
+    const Part* PartAt(int16_t n, float time) const {
+        for (const Part& part : Logs[static_cast<std::size_t>(n)].Parts) {
+            if (part.Time == time) {
+                return &part;
             }
         }
         return nullptr;
+    }
+    std::string Lines(int16_t n) const {
+        std::map<float, const Part*> byTime;
+        for (const Part& part : Logs[static_cast<std::size_t>(n)].Parts) {
+            byTime[part.Time] = &part;
+        }
+        std::string lines;
+        for (const auto& [time, part] : byTime) {
+            for (std::size_t i = 0; i < part->Adverts.size(); ++i) {
+                const bool longCart = part->Long && i == 0;
+                lines += AdvertLog_FN::MakeLogLineAtTime(time, "", longCart ? "200" : "100", "T",
+                                                         Reference(part->Adverts[i], n), longCart ? 50 : 5,
+                                                         false, "", 0) +
+                         "\r\n";
+            }
+        }
+        return lines;
+    }
+    // The times of the day's breaks on any split, each once.
+    std::vector<float> Times() const {
+        std::set<float> times;
+        for (int16_t n = 1; n <= SplitCount; ++n) {
+            for (const Part& part : Logs[static_cast<std::size_t>(n)].Parts) {
+                times.insert(part.Time);
+            }
+        }
+        return {times.begin(), times.end()};
     }
     // A time of the day no break of the model ever had, near the one given.
     float FreshTime(float near, std::mt19937& random) {
@@ -141,6 +190,7 @@ protected:
             const float time =
                 std::floor(near) + static_cast<float>(std::uniform_int_distribution<int>(-90, 90)(random));
             if (time > 9 * 3600 && TimesUsed.count(time) == 0) {
+                TimesUsed.insert(time);
                 return time;
             }
         }
@@ -162,66 +212,51 @@ protected:
         Coordinator().BreakCueSD(next.Day > 0 ? next : LumoraNet4_CommonFN::GetFirstBreak(started), false,
                                  true, 0, false);
         cStartupBreakReport::Report(Coordinator(), started);
-        if (std::getenv("LUMORA_ACCOUNT_VERBOSE")) {
-            BufferedLogWriter::FlushAll();
-            for (const std::string& text : NewTraceTexts()) {
-                if (text.find("ADT") != std::string::npos ||
-                    text.find("before the start") != std::string::npos) {
-                    Say("\n      [" + text + "]");
-                }
-            }
-            ClearRecords();
-        }
         Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
     }
-
-    void NoteStart(bool byCommand) {
-        const SDate current = Coordinator().GetCurrentBreakDate();
-        // The break of the logs the station took in last (a delivery may wait for the break on air).
-        const auto known = current.Day == kDay ? OnTheStation.find(current.Seconds) : OnTheStation.end();
-        const int id = known != OnTheStation.end() ? known->second : -1;
-        // Counted for the break first known at that time: one given the time of another is that break.
-        Starts.push_back({id >= 0 ? Root(id) : -1, current.Seconds, DateTimeHelper::NowSD(), byCommand});
-        Say("\n    " + Clock() + " starts " + DateTimeHelper::FormatSD(current, 2) +
-            (id >= 0 ? " (K" + std::to_string(id) + ")" : " (no break of the model)") +
-            (byCommand ? " by the command" : ""));
-    }
-    // What the station's logs hold: the model as last delivered.
-    void Delivered() {
-        OnTheStation.clear();
-        for (const Break& b : Model) {
-            if (b.InForce) {
-                OnTheStation[b.Time] = b.Id;
-            }
-        }
-    }
     void Run(double seconds) {
-        RunAutomation(*Loop, seconds, [this](const SDate&) { NoteStart(false); });
-        if (DeliveryWaiting && !Coordinator().LogRunning()) {
-            Deliver();
+        // In steps, so that files the scheduler writes seconds apart are taken in at their moments.
+        while (seconds > 1e-9) {
+            const double step = std::min(seconds, 0.5);
+            RunAutomation(
+                *Loop, step, [](const SDate&) {}, &Airings);
+            seconds -= step;
+            TakeInDueWrites();
         }
     }
-    void Deliver() {
-        DeliveryWaiting = false;
-        if (Coordinator().GetCurrentBreakDate().Day != kDay) {
-            for (Break& b : Model) {
-                if (Touched.count(b.Id) != 0) {
-                    b.DeliveredWhileAway = true;
-                }
+    // Writes the files whose time has come; a split's check (beside the playout thread) waits while
+    // a break is on air, as the automation's does.
+    void TakeInDueWrites() {
+        if (Writes.empty() || Coordinator().LogRunning()) {
+            return;
+        }
+        bool any = false;
+        for (auto write = Writes.begin(); write != Writes.end();) {
+            if (write->Due > Now()) {
+                ++write;
+                continue;
+            }
+            WriteFile(write->Split);
+            write = Writes.erase(write);
+            any = true;
+        }
+        if (any) {
+            CheckLogFiles();
+        }
+    }
+    void WriteFile(int16_t n) {
+        ++Deliveries;
+        Touch(WorkingLog(n, kDay), -(100 + Deliveries));
+        WriteLog(n, kDay, Lines(n), -Deliveries);
+        // A split standing on the next day's log does not read today's again.
+        const cSplit* split = Coordinator().ProfileLoaded() ? Coordinator().Split(n) : nullptr;
+        if (split != nullptr && split->GetCurrentBreakDate().Day != kDay) {
+            SplitLog& log = Logs[static_cast<std::size_t>(n)];
+            for (const Part& part : log.Parts) {
+                log.Away.insert(part.Adverts.begin(), part.Adverts.end());
             }
         }
-        Touched.clear();
-        for (int16_t n = 1; n <= 2; ++n) {
-            Touch(WorkingLog(n, kDay), -(100 + Deliveries));
-        }
-        WriteLogs(-Deliveries);
-        ++Deliveries;
-        CheckLogFiles();
-        Delivered();
-    }
-    int Root(int id) const {
-        const auto same = SameBreak.find(id);
-        return same != SameBreak.end() ? same->second : id;
+        Say("\n    " + Clock() + " split " + std::to_string(n) + "'s log written");
     }
     void Say(const std::string& text) {
         History += text;
@@ -229,7 +264,6 @@ protected:
             std::fprintf(stderr, "%s\n", text.c_str() + 1);
         }
     }
-    static std::string Clock() { return DateTimeHelper::FormatSD(DateTimeHelper::NowSD(), 2).substr(11); }
 
     // ---- The events ----
 
@@ -244,22 +278,20 @@ protected:
         case 1:
             // A time no break stands at.
             return SDate{kDay, current.Seconds + 7};
-        case 2: {
+        case 2:
             // A break that began.
-            if (!Starts.empty()) {
-                const Start& start =
-                    Starts[static_cast<std::size_t>(pick(0, static_cast<int>(Starts.size()) - 1))];
-                return SDate{kDay, start.Time};
+            if (!Airings.All.empty()) {
+                return Airings
+                    .All[static_cast<std::size_t>(pick(0, static_cast<int>(Airings.All.size()) - 1))]
+                    .Break;
             }
             return current;
-        }
         default: {
-            // A break of the model near the clock, behind or ahead.
+            // A break near the clock, behind or ahead.
             std::vector<float> near;
-            const float now = DateTimeHelper::NowSD().Seconds;
-            for (const Break& b : Model) {
-                if (b.InForce && b.Time > now - 150 && b.Time < now + 150) {
-                    near.push_back(b.Time);
+            for (const float time : Times()) {
+                if (time > Now() - 150 && time < Now() + 150) {
+                    near.push_back(time);
                 }
             }
             if (near.empty()) {
@@ -267,6 +299,20 @@ protected:
             }
             return SDate{kDay, near[static_cast<std::size_t>(pick(0, static_cast<int>(near.size()) - 1))]};
         }
+        }
+    }
+
+    // A command's re-cue of the break before its time brings it back: the clock may air its adverts again.
+    void BroughtBack(const SDate& at) {
+        if (at.Day != kDay || DateTimeHelper::SecondsSince(at) >= 0) {
+            return;
+        }
+        for (int16_t n = 1; n <= SplitCount; ++n) {
+            if (const Part* part = PartAt(n, at.Seconds)) {
+                for (const int advert : part->Adverts) {
+                    Back[{n, advert}] = Now();
+                }
+            }
         }
     }
 
@@ -293,13 +339,16 @@ protected:
             case 2: {
                 const SDate named = TimeToName(random);
                 what = "cues " + DateTimeHelper::FormatSD(named, 2);
-                if (Coordinator().BreakCueSD(named, false, true, 2, true) && pick(0, 1) == 1) {
-                    Coordinator().BreakCueInPlayers(2);
+                if (Coordinator().BreakCueSD(named, false, true, 2, true)) {
+                    if (pick(0, 1) == 1) {
+                        Coordinator().BreakCueInPlayers(2);
+                    }
                 }
                 break;
             }
             case 3:
                 what = "re-cues";
+                BroughtBack(Coordinator().GetCurrentBreakDate());
                 Coordinator().BreakReCueCurrent(2);
                 break;
             case 4:
@@ -313,93 +362,169 @@ protected:
             }
         }
         Say("\n  " + Clock() + " " + cAiredBreaks::ByText(by) + " " + what);
-        if (played && Coordinator().LogRunning()) {
-            NoteStart(true);
+        if (std::getenv("LUMORA_ACCOUNT_VERBOSE")) {
+            for (int16_t n = 1; n <= SplitCount; ++n) {
+                const cSplit& split = SplitAt(n);
+                std::string items;
+                if (split.CurrentBreak() != nullptr) {
+                    for (const LogItemPtr& item : split.CurrentBreak()->Items()) {
+                        items += " " + item->SchedulerReference();
+                    }
+                }
+                Say("\n      split " + std::to_string(n) + " plays " +
+                    DateTimeHelper::FormatSD(split.PlayingBreak(), 2) + ", stands on " +
+                    DateTimeHelper::FormatSD(split.GetCurrentBreakDate(), 2) + ":" + items);
+            }
         }
+        Airings.Observe(Coordinator(), played && Coordinator().LogRunning());
     }
 
     void Delivery(std::mt19937& random) {
         const auto pick = [&](int low, int high) {
             return std::uniform_int_distribution<int>(low, high)(random);
         };
-        std::vector<Break*> inForce;
-        for (Break& b : Model) {
-            if (b.InForce) {
-                inForce.push_back(&b);
+        // To every split, or to one.
+        std::vector<int16_t> splits;
+        if (pick(0, 2) == 0) {
+            splits.push_back(static_cast<int16_t>(pick(1, SplitCount)));
+        } else {
+            for (int16_t n = 1; n <= SplitCount; ++n) {
+                splits.push_back(n);
             }
         }
-        const float now = DateTimeHelper::NowSD().Seconds;
-        Break* chosen =
-            inForce.empty()
-                ? nullptr
-                : inForce[static_cast<std::size_t>(pick(0, static_cast<int>(inForce.size()) - 1))];
-        switch (chosen == nullptr ? 1 : pick(0, 4)) {
+        const std::vector<float> times = Times();
+        if (times.empty()) {
+            return;
+        }
+        const auto anyTime = [&] {
+            return times[static_cast<std::size_t>(pick(0, static_cast<int>(times.size()) - 1))];
+        };
+        const float chosen = anyTime();
+        const float other = anyTime();
+        std::string what;
+        switch (pick(0, 7)) {
         case 0: {
-            // Moved, with its references: earlier, later, behind the clock or ahead.
-            const float from = chosen->Time;
-            chosen->Time = FreshTime(chosen->Time, random);
-            chosen->TimesHad.push_back(chosen->Time);
-            TimesUsed.insert(chosen->Time);
-            Touched.insert(chosen->Id);
-            Say("\n  " + Clock() + " delivery moves K" + std::to_string(chosen->Id) + " from " +
-                DateTimeHelper::SecondsToText(from, 2) + " to " +
-                DateTimeHelper::SecondsToText(chosen->Time, 2));
+            const float to = FreshTime(chosen, random);
+            what = "moves " + Time(chosen) + " to " + Time(to);
+            for (const int16_t n : splits) {
+                if (const Part* part = PartAt(n, chosen)) {
+                    Part moved = *part;
+                    moved.Time = to;
+                    Remove(n, chosen);
+                    Put(n, moved);
+                }
+            }
             break;
         }
         case 1: {
-            const Break& added = AddBreak(FreshTime(now + 30, random), pick(0, 5) == 0);
-            Touched.insert(added.Id);
-            Say("\n  " + Clock() + " delivery adds K" + std::to_string(added.Id) + " at " +
-                DateTimeHelper::SecondsToText(added.Time, 2));
+            const float at = FreshTime(static_cast<float>(Now()) + 30, random);
+            what = "adds a break at " + Time(at);
+            const bool longCart = pick(0, 5) == 0;
+            for (const int16_t n : splits) {
+                if (splits.size() == 1 || pick(0, 2) != 0) {
+                    Put(n, Part{at, NewAdverts(pick(1, 3)), longCart});
+                }
+            }
             break;
         }
         case 2:
-            chosen->InForce = false;
-            Say("\n  " + Clock() + " delivery removes K" + std::to_string(chosen->Id));
+            what = "removes " + Time(chosen);
+            for (const int16_t n : splits) {
+                Remove(n, chosen);
+            }
             break;
-        case 3: {
-            // Moved, and a new break put at the time it had: that one is another break.
-            const float from = chosen->Time;
-            const int moved = chosen->Id;
-            chosen->Time = FreshTime(chosen->Time, random);
-            chosen->TimesHad.push_back(chosen->Time);
-            TimesUsed.insert(chosen->Time);
-            const bool longBreak = pick(0, 5) == 0;
-            Break& added = Model.emplace_back();
-            added.Id = NextId++;
-            added.Time = from;
-            added.Long = longBreak;
-            added.TimesHad.push_back(from);
-            Touched.insert(moved);
-            Touched.insert(added.Id);
-            Say("\n  " + Clock() + " delivery moves K" + std::to_string(moved) + " from " +
-                DateTimeHelper::SecondsToText(from, 2) + " and puts K" + std::to_string(added.Id) + " there");
+        case 3:
+            what = "gives " + Time(chosen) + " other adverts";
+            for (const int16_t n : splits) {
+                if (const Part* part = PartAt(n, chosen)) {
+                    Put(n, Part{chosen, NewAdverts(static_cast<int>(part->Adverts.size())), part->Long});
+                }
+            }
             break;
-        }
-        default: {
-            // Other adverts at the same time: the time tells the break.
-            chosen->InForce = false;
-            const int old = chosen->Id;
-            const float time = chosen->Time;
-            const bool longBreak = chosen->Long;
-            Break& replaced = Model.emplace_back();
-            replaced.Id = NextId++;
-            replaced.Time = time;
-            replaced.TimesHad = {time};
-            replaced.Long = longBreak;
-            // The same break, known by its time: what became of the old one (or of the one it
-            // took the time of in its turn) is its.
-            SameBreak[replaced.Id] = Root(old);
-            Touched.insert(replaced.Id);
-            Say("\n  " + Clock() + " delivery gives K" + std::to_string(old) + "'s time to K" +
-                std::to_string(replaced.Id));
+        case 4: {
+            const float to = FreshTime(chosen, random);
+            what = "moves " + Time(chosen) + " to " + Time(to) + " and puts another break there";
+            for (const int16_t n : splits) {
+                if (const Part* part = PartAt(n, chosen)) {
+                    Part moved = *part;
+                    moved.Time = to;
+                    Put(n, moved);
+                    Put(n, Part{chosen, NewAdverts(pick(1, 2)), pick(0, 5) == 0});
+                }
+            }
             break;
         }
+        case 5: {
+            // Its first advert kept, the others new; moved too, now and then.
+            const bool move = pick(0, 1) == 0;
+            const float to = move ? FreshTime(chosen, random) : chosen;
+            what = "changes the adverts of " + Time(chosen) + (move ? " and moves it to " + Time(to) : "");
+            for (const int16_t n : splits) {
+                if (const Part* part = PartAt(n, chosen)) {
+                    Part changed = *part;
+                    changed.Time = to;
+                    const std::vector<int> added =
+                        NewAdverts(std::max(1, static_cast<int>(changed.Adverts.size()) - 1));
+                    changed.Adverts.resize(1);
+                    changed.Adverts.insert(changed.Adverts.end(), added.begin(), added.end());
+                    Remove(n, chosen);
+                    Put(n, changed);
+                }
+            }
+            break;
         }
-        DeliveryWaiting = true;
-        if (!Coordinator().LogRunning()) {
-            Deliver();
+        case 6:
+            if (chosen == other) {
+                return;
+            }
+            what = "merges " + Time(chosen) + " into " + Time(other);
+            for (const int16_t n : splits) {
+                if (const Part* part = PartAt(n, chosen)) {
+                    Part merged = PartAt(n, other) != nullptr ? *PartAt(n, other) : Part{other, {}, false};
+                    merged.Adverts.insert(merged.Adverts.end(), part->Adverts.begin(), part->Adverts.end());
+                    Remove(n, chosen);
+                    Put(n, merged);
+                }
+            }
+            break;
+        default:
+            if (chosen == other) {
+                return;
+            }
+            what = "swaps " + Time(chosen) + " and " + Time(other);
+            for (const int16_t n : splits) {
+                const Part* first = PartAt(n, chosen);
+                const Part* second = PartAt(n, other);
+                std::optional<Part> a = first != nullptr ? std::optional<Part>(*first) : std::nullopt;
+                std::optional<Part> b = second != nullptr ? std::optional<Part>(*second) : std::nullopt;
+                Remove(n, chosen);
+                Remove(n, other);
+                if (a) {
+                    a->Time = other;
+                    Put(n, *a);
+                }
+                if (b) {
+                    b->Time = chosen;
+                    Put(n, *b);
+                }
+            }
+            break;
         }
+        // Written at once, or each split's file seconds after the one before.
+        const double apart = pick(0, 1) == 0 ? 0.0 : pick(1, 5);
+        double due = Now();
+        std::string to;
+        for (const int16_t n : splits) {
+            Writes.erase(
+                std::remove_if(Writes.begin(), Writes.end(), [n](const Write& w) { return w.Split == n; }),
+                Writes.end());
+            Writes.push_back({n, due});
+            due += apart;
+            to += (to.empty() ? "" : ",") + std::to_string(n);
+        }
+        Say("\n  " + Clock() + " the scheduler " + what + " on split " + to +
+            (apart > 0 ? ", written " + std::to_string(static_cast<int>(apart)) + " s apart" : ""));
+        TakeInDueWrites();
     }
 
     void Restart(std::mt19937& random) {
@@ -408,17 +533,11 @@ protected:
         Loop.reset();
         RestartCoordinator();
         Clock::Advance(down);
-        if (DeliveryWaiting) {
-            // The scheduler's files are newer than the working copies: the start copies them.
-            DeliveryWaiting = false;
-            Touched.clear();
-            for (int16_t n = 1; n <= 2; ++n) {
-                Touch(WorkingLog(n, kDay), -(100 + Deliveries));
-            }
-            WriteLogs(-Deliveries);
-            ++Deliveries;
-            Delivered();
+        // The scheduler's files written meanwhile are newer than the working copies: the start copies them.
+        for (const Write& write : Writes) {
+            WriteFile(write.Split);
         }
+        Writes.clear();
         StartProgram();
     }
 
@@ -426,64 +545,63 @@ protected:
         if (Coordinator().LogRunning()) {
             return;
         }
-        const int16_t n = static_cast<int16_t>(std::uniform_int_distribution<int>(1, 2)(random));
+        const auto n = static_cast<int16_t>(std::uniform_int_distribution<int>(1, SplitCount)(random));
         cSplit& split = SplitAt(n);
         if (std::uniform_int_distribution<int>(0, 1)(random) == 0) {
             const int16_t index = split.GetCurrentBreakIndex();
             if (index > 0) {
                 const float time = split.GetBreakTime(index);
                 split.SaveBreakIntoLog(time, split.GetBreak(index, 0, false));
-                Say("\n  " + Clock() + " split " + std::to_string(n) + " saves its " +
-                    DateTimeHelper::SecondsToText(time, 2) + " break");
+                Say("\n  " + Clock() + " split " + std::to_string(n) + " saves its " + Time(time) + " break");
             }
         } else {
-            split.UpdateSettings(true);
+            // The split settings dialog confirmed: the log read again, the split cued back to the
+            // break it stood on.
+            Dialogs.ConfirmSplit = true;
+            split.DisplaySettings();
             Say("\n  " + Clock() + " split " + std::to_string(n) + " settings applied");
         }
     }
 
     // ---- What the sequence left ----
 
-    // Where the note a later start reads names the break, at a time it had (or had the break whose
-    // time it took, known by that time): left out or named.
-    bool NamedInTheNote(const Break& b, cAiredBreaks& note) const {
-        std::vector<float> times = b.TimesHad;
-        if (const auto same = SameBreak.find(b.Id); same != SameBreak.end()) {
-            for (const Break& old : Model) {
-                if (old.Id == same->second) {
-                    times.insert(times.end(), old.TimesHad.begin(), old.TimesHad.end());
-                }
-            }
+    // Where the note a later start reads names the split's part that held the advert, at a time it had.
+    bool NamedInTheNote(int16_t n, int advert, cAiredBreaks& note) const {
+        const auto had = Logs[static_cast<std::size_t>(n)].TimesHad.find(advert);
+        if (had == Logs[static_cast<std::size_t>(n)].TimesHad.end()) {
+            return false;
         }
-        for (const float time : times) {
+        for (const float time : had->second) {
             const cAiredBreaks::Break* entry = note.NoteOf(SDate{kDay, time});
-            if (entry != nullptr && (entry->AnyNamed() || entry->AnyLeftOutBy() != cAiredBreaks::By::None)) {
-                return true;
+            if (entry != nullptr) {
+                const cAiredBreaks::SplitPart& part = entry->Splits[static_cast<std::size_t>(n)];
+                if (part.Named || part.LeftOutBy != cAiredBreaks::By::None) {
+                    return true;
+                }
             }
         }
         return false;
     }
 
+    int16_t SplitCount = 2;
     std::unique_ptr<cAutomationLoop> Loop;
-    std::vector<Break> Model;
+    std::array<SplitLog, 13> Logs;
     std::set<float> TimesUsed;
-    std::map<int, int> SameBreak;
-    int NextId = 1;
+    int NextAdvert = 1;
     int32_t Deliveries = 0;
-    std::map<float, int> OnTheStation;
-    // The breaks the delivery waiting changes.
-    std::set<int> Touched;
-    bool DeliveryWaiting = false;
-    std::vector<Start> Starts;
+    std::vector<Write> Writes;
+    SplitAirings Airings;
+    // The clock time a command last cued back the break of each split's advert, before its time.
+    std::map<std::pair<int16_t, int>, double> Back;
     std::string History;
 };
 
-TEST_P(BreakAccountModelTest, EveryBreakOfTheDayAirsOnceOrIsNamedWhateverHappens) {
+TEST_P(BreakAccountModelTest, EveryAdvertOfEverySplitsLogAirsOnceOrItsPartIsNamedWhateverHappens) {
     const uint32_t seed = Seed();
     SCOPED_TRACE(std::string(GetParam().Kind.Name) + ", seed " + std::to_string(seed) +
                  " (LUMORA_ACCOUNT_SEED=" + std::to_string(seed) + " replays it)");
     std::mt19937 random(seed);
-    while (DateTimeHelper::NowSD().Seconds < kLastEvent) {
+    while (Now() < kLastEvent) {
         const int event = std::uniform_int_distribution<int>(0, 99)(random);
         if (event < 45) {
             Run(std::uniform_int_distribution<int>(5, 200)(random) / 10.0);
@@ -499,7 +617,7 @@ TEST_P(BreakAccountModelTest, EveryBreakOfTheDayAirsOnceOrIsNamedWhateverHappens
         }
     }
     // What the sequence set going ends, and every break's time and late allowance pass.
-    while (DateTimeHelper::NowSD().Seconds < kRunEnd) {
+    while (Now() < kRunEnd) {
         Run(10);
         if (std::getenv("LUMORA_ACCOUNT_VERBOSE")) {
             Say("\n  " + Clock() + " stands on " +
@@ -507,51 +625,64 @@ TEST_P(BreakAccountModelTest, EveryBreakOfTheDayAirsOnceOrIsNamedWhateverHappens
                 DateTimeHelper::FormatSD(Coordinator().NextBreak(), 2));
         }
     }
+    const std::string heard = Airings.Text();
     // Settled as the start after a stop would find it.
     Loop.reset();
     RestartCoordinator();
     cAiredBreaks note(FileHelper::JoinPath(ToolDataFolder, "AiredBreaks"));
+    const double allowance = 60.0 * GetParam().Kind.DropLateMinutes;
 
-    std::map<int, int> automatic;
-    std::map<int, int> commanded;
-    for (const Start& start : Starts) {
-        if (start.Id < 0) {
-            continue;
+    // The clock's airings: none before its break's time, none later than the allowance lets a
+    // break begin, and none of an advert that aired on the split before unless a command cued it
+    // back since.
+    std::map<std::pair<int16_t, std::string>, double> lastAired;
+    std::set<std::pair<int16_t, double>> playsBegun;
+    for (const SplitAirings::Airing& airing : Airings.All) {
+        const double clock = airing.Clock.Seconds;
+        const std::pair<int16_t, std::string> key{airing.Split, airing.Reference};
+        if (!airing.ByCommand) {
+            const std::string what = "split " + std::to_string(airing.Split) + " " + airing.Reference +
+                                     " at " + DateTimeHelper::FormatSD(airing.Clock, 2).substr(11);
+            EXPECT_GE(clock - airing.Break.Seconds, -0.05) << what << " began early" << History << heard;
+            if (const auto before = lastAired.find(key); before != lastAired.end()) {
+                const int advert = std::atoi(airing.Reference.c_str() + 1);
+                const auto back = Back.find({airing.Split, advert});
+                EXPECT_TRUE(back != Back.end() && back->second >= before->second)
+                    << what << " aired again" << History << heard;
+            }
+            // The first item of the clock's play of a break begins within the allowance.
+            if (allowance > 0 && playsBegun.insert({airing.Split, airing.Break.Seconds}).second) {
+                EXPECT_LE(clock - airing.Break.Seconds, allowance + 0.2)
+                    << what << " began past the allowance" << History << heard;
+            }
         }
-        if (start.ByCommand) {
-            ++commanded[start.Id];
-            continue;
-        }
-        // No break the clock played began before its time.
-        EXPECT_GE(DateTimeHelper::SecondsSince(SDate{kDay, start.Time}) -
-                      DateTimeHelper::SecondsSince(start.Clock),
-                  -0.05)
-            << "K" << start.Id << " began early" << History;
-        // Nor one that had aired: only a command airs a break again.
-        EXPECT_EQ(automatic[start.Id] + commanded[start.Id], 0)
-            << "K" << start.Id << " aired again" << History;
-        ++automatic[start.Id];
+        lastAired[key] = clock;
     }
-    for (const Break& b : Model) {
-        if (!b.InForce || b.DeliveredWhileAway) {
-            continue;
-        }
-        const int aired = automatic[Root(b.Id)] + commanded[Root(b.Id)];
-        if (aired == 0) {
-            EXPECT_TRUE(NamedInTheNote(b, note))
-                << "K" << b.Id << " at " << DateTimeHelper::SecondsToText(b.Time, 2)
-                << " neither aired nor was named" << History << "\nThe note:\n"
-                << ReadFile("Profiles/Studio/Lumora Network v4.5/AiredBreaks/2026-12-14.txt");
+    // Every advert of every split's log aired there, or its part is named.
+    for (int16_t n = 1; n <= SplitCount; ++n) {
+        const SplitLog& log = Logs[static_cast<std::size_t>(n)];
+        for (const Part& part : log.Parts) {
+            for (const int advert : part.Adverts) {
+                if (log.Away.count(advert) != 0 || Airings.Count(n, Reference(advert, n)) > 0) {
+                    continue;
+                }
+                EXPECT_TRUE(NamedInTheNote(n, advert, note))
+                    << Reference(advert, n) << " of the " << Time(part.Time)
+                    << " break neither aired nor was named" << History << heard << "\nThe note:\n"
+                    << ReadFile("Profiles/Studio/Lumora Network v4.5/AiredBreaks/2026-12-14.txt");
+            }
         }
     }
 }
 
 std::vector<AccountSequence> AccountSequences() {
-    const StationKind kinds[] = {
-        {"OwnClock", true, 0}, {"OwnClockDroppingLate", true, 1}, {"MastersClock", false, 1}};
+    const StationKind kinds[] = {{"OwnClock", true, 0, 2},
+                                 {"OwnClockDroppingLate", true, 1, 2},
+                                 {"MastersClock", false, 1, 2},
+                                 {"ThreeSplitsDroppingLate", true, 1, 3}};
     std::vector<AccountSequence> sequences;
     for (const StationKind& kind : kinds) {
-        for (uint32_t seed = 1; seed <= 40; ++seed) {
+        for (uint32_t seed = 1; seed <= 30; ++seed) {
             sequences.push_back({kind, seed});
         }
     }

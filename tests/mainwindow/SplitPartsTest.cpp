@@ -239,7 +239,7 @@ struct BackBeforeItsTime {
     By Source;
     // Seconds after the early play.
     double After;
-    // A re-cue, or a cue of the break by name.
+    // A re-cue; else a cue of the break by name, as a master sends the break it stands on again.
     bool ReCue;
 };
 void PrintTo(const BackBeforeItsTime& c, std::ostream* out) {
@@ -248,9 +248,10 @@ void PrintTo(const BackBeforeItsTime& c, std::ostream* out) {
 
 class SplitPartsBackTest : public SplitPartsTest, public ::testing::WithParamInterface<BackBeforeItsTime> {};
 
-// Before, the break came back drawn as aired, and the clock did not start it: the note had it left
-// out by whoever re-cued it, and nothing named it.
-TEST_P(SplitPartsBackTest, ABreakPlayedEarlyAndCuedBackBeforeItsTimeAirsAtItsTime) {
+// Before, a re-cued break came back drawn as aired, and the clock did not start it: the note had it
+// left out by whoever re-cued it, and nothing named it. A cue that names the break is no re-cue:
+// the break a master fired early stays aired when it sends its cue again.
+TEST_P(SplitPartsBackTest, ABreakPlayedEarlyAndReCuedBeforeItsTimeAirsAtItsTime) {
     const BackBeforeItsTime& c = GetParam();
     Station({{60, "b1", false, {"a1", "a2", "a3", "a4", "a5"}}, {600, "z"}});
     Run(30);
@@ -262,34 +263,36 @@ TEST_P(SplitPartsBackTest, ABreakPlayedEarlyAndCuedBackBeforeItsTimeAirsAtItsTim
                        : Coordinator().BreakCueSD(At(60), false, true, 2, false);
     }));
     for (int16_t n = 1; n <= 2; ++n) {
-        EXPECT_FALSE(Coordinator().PartAired(n, At(60))) << "drawn as aired on split " << n;
+        EXPECT_EQ(Coordinator().PartAired(n, At(60)), !c.ReCue) << "drawn as aired on split " << n;
     }
     Run(60);
     for (int16_t n = 1; n <= 2; ++n) {
         double late = 0;
-        EXPECT_EQ(Aired(n, "a1", 60, &late), 2) << "split " << n << StartsText();
+        EXPECT_EQ(Aired(n, "a1", 60, &late), c.ReCue ? 2 : 1) << "split " << n << StartsText();
         EXPECT_LE(late, -(30 - c.After)) << "the early play first";
-        const auto clockPlays =
-            std::count_if(Airings.All.begin(), Airings.All.end(), [&](const auto& airing) {
-                return airing.Split == n && !airing.ByCommand &&
-                       airing.Reference == "a1-" + std::to_string(n) &&
-                       DateTimeHelper::SecondsSince(At(60)) - DateTimeHelper::SecondsSince(airing.Clock) >=
-                           0 &&
-                       DateTimeHelper::SecondsSince(At(60)) - DateTimeHelper::SecondsSince(airing.Clock) <=
-                           0.2;
-            });
-        EXPECT_EQ(clockPlays, 1) << "split " << n << StartsText();
-        EXPECT_EQ(NoteRead(60).Splits[static_cast<std::size_t>(n)].LeftOutBy, By::None);
+        // The clock's play, at its time.
+        const auto onTime = std::count_if(Airings.All.begin(), Airings.All.end(), [&](const auto& airing) {
+            const double late =
+                DateTimeHelper::SecondsSince(At(60)) - DateTimeHelper::SecondsSince(airing.Clock);
+            return airing.Split == n && !airing.ByCommand && airing.Reference == "a1-" + std::to_string(n) &&
+                   late >= 0 && late <= 0.2;
+        });
+        EXPECT_EQ(onTime, c.ReCue ? 1 : 0) << "split " << n << StartsText();
+        if (c.ReCue) {
+            EXPECT_EQ(NoteRead(60).Splits[static_cast<std::size_t>(n)].LeftOutBy, By::None);
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, SplitPartsBackTest,
-    ::testing::Values(BackBeforeItsTime{"OperatorsReCue", By::Operator, 1.7, true},
-                      BackBeforeItsTime{"MastersReCue", By::Master, 2, true},
-                      BackBeforeItsTime{"SlavesReCueLater", By::Slave, 20, true},
-                      BackBeforeItsTime{"RemotesCueByName", By::RemoteControl, 2, false}),
-    [](const ::testing::TestParamInfo<BackBeforeItsTime>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Sources, SplitPartsBackTest,
+                         ::testing::Values(BackBeforeItsTime{"OperatorsReCue", By::Operator, 1.7, true},
+                                           BackBeforeItsTime{"MastersReCue", By::Master, 2, true},
+                                           BackBeforeItsTime{"SlavesReCueLater", By::Slave, 20, true},
+                                           BackBeforeItsTime{"RemotesReCue", By::RemoteControl, 2, true},
+                                           BackBeforeItsTime{"MastersCueSentAgain", By::Master, 2, false}),
+                         [](const ::testing::TestParamInfo<BackBeforeItsTime>& info) {
+                             return info.param.Name;
+                         });
 
 // ---- A command's cue brings a break it left out back ----
 
