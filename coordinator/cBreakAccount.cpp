@@ -1,4 +1,4 @@
-// The one account of the day's breaks.
+// The one account of the day's breaks, kept per split.
 #include "coordinator/cBreakAccount.h"
 
 #include "audio/Player.h"
@@ -8,6 +8,8 @@
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
+#include "playout/ItemList.h"
+#include "playout/LogItem.h"
 #include "split/cSplit.h"
 
 #include <algorithm>
@@ -31,6 +33,12 @@ uint32_t TimeKey(float seconds) {
     return bits;
 }
 
+float TimeOfKey(uint32_t key) {
+    float seconds = 0;
+    std::memcpy(&seconds, &key, sizeof seconds);
+    return seconds;
+}
+
 bool IsBreak(const SDate& at) {
     return at.Day > 0 && at.Seconds >= 0.0f;
 }
@@ -39,20 +47,24 @@ std::string When(const SDate& at) {
     return DateTimeHelper::FormatSD(at, 2);
 }
 
-// The entries of a roster at exactly that time.
-template <typename Breaks> auto EntriesAt(Breaks& breaks, float time) {
-    return std::equal_range(breaks.begin(), breaks.end(), time, [](const auto& a, const auto& b) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, float>) {
-            return a < b.first;
-        } else {
-            return a.first < b;
-        }
-    });
+std::string SplitSource(int16_t split) {
+    return "Split " + std::to_string(split);
+}
+
+// The entry of a roster's breaks (by time, each time once) at exactly that time; null where none.
+template <typename Entry> const Entry* EntryAt(const std::vector<Entry>& breaks, float time) {
+    const auto found = std::lower_bound(breaks.begin(), breaks.end(), time,
+                                        [](const Entry& entry, float value) { return entry.first < value; });
+    return found != breaks.end() && found->first == time ? &*found : nullptr;
 }
 
 } // namespace
 
 cBreakAccount::cBreakAccount(cSplits& splits) : m_splits(splits) {}
+
+cBreakAccount::PartKey cBreakAccount::KeyOf(int16_t split, const SDate& at) {
+    return {split, at.Day, TimeKey(at.Seconds)};
+}
 
 // ---- Commands ----
 
@@ -79,6 +91,7 @@ void cBreakAccount::Begin(By by) {
     }
     m_by = by;
     m_dumpAsked = false;
+    m_cuedBack = false;
     m_before = m_splits.GetCurrentBreakDate();
     m_beforeOnAir = BreakOnAir();
     m_beforeDayBreaks.clear();
@@ -98,6 +111,7 @@ void cBreakAccount::End() {
     }
     m_beforeDayBreaks.clear();
     m_dumpAsked = false;
+    m_cuedBack = false;
     NoteDueBreaks();
 }
 
@@ -106,9 +120,10 @@ void cBreakAccount::NoteCommandLeftOut() {
     const bool onAir = BreakOnAir();
     // The break on air is no longer: the command stopped it (a play of the same break again
     // leaves it on air, and its new play is what counts). A break the command dumped before it
-    // went on air is left out as well: nothing but a command naming it brings it back.
+    // went on air is left out as well: nothing but a command naming it brings it back. One the
+    // command cued back before its time (a re-cue of a play begun early) airs at its time.
     const bool stillOnAir = onAir && DateTimeHelper::IsEqualSD(after, m_before);
-    if (m_beforeOnAir && !stillOnAir && !m_dumpAsked) {
+    if (m_beforeOnAir && !stillOnAir && !m_dumpAsked && !m_cuedBack) {
         TraceAccount("the " + When(m_before) + " break was stopped on air");
         LeaveOut(m_before, m_by);
     }
@@ -166,61 +181,142 @@ void cBreakAccount::NoteCommandLeftOut() {
 
 // ---- Questions ----
 
-cBreakAccount::Outcome cBreakAccount::NotedOutcome(const SDate& at, By* by) {
+cBreakAccount::Outcome cBreakAccount::NotedOutcome(int16_t split, const SDate& at, By* by) {
     cAiredBreaks* aired = m_splits.AiredBreaks();
     const cAiredBreaks::Break* note = aired != nullptr && IsBreak(at) ? aired->NoteOf(at) : nullptr;
     if (note == nullptr) {
         return Outcome::Open;
     }
+    const cAiredBreaks::SplitPart& part = note->Splits[static_cast<std::size_t>(split)];
     if (by != nullptr) {
-        *by = note->LeftOutBy;
+        *by = part.LeftOutBy;
     }
-    if (note->AnyBegan) {
+    if (part.Began || !part.Played.empty()) {
         return Outcome::Aired;
     }
-    if (note->LeftOutBy != By::None) {
+    if (part.LeftOutBy != By::None) {
         return Outcome::LeftOut;
     }
-    return note->Named ? Outcome::Named : Outcome::Open;
+    return part.Named ? Outcome::Named : Outcome::Open;
+}
+
+cBreakAccount::Outcome cBreakAccount::OutcomeOfPart(int16_t split, const SDate& at,
+                                                    const BreakReferences::Set& references) {
+    cAiredBreaks* aired = m_splits.AiredBreaks();
+    // Its items that aired on the split, wherever the scheduler had them then: a part all of
+    // whose own items aired has aired.
+    std::size_t airedItems = 0;
+    if (aired != nullptr) {
+        for (const uint64_t reference : references) {
+            airedItems += aired->KeyAired(split, at.Day, reference) ? 1 : 0;
+        }
+    }
+    if (!references.empty() && airedItems == references.size()) {
+        return Outcome::Aired;
+    }
+    // What the note says of the part at this time, where the part noted there is this one: the
+    // same references, or a part known by its time alone.
+    const cAiredBreaks::Break* note = aired != nullptr ? aired->NoteOf(at) : nullptr;
+    const cAiredBreaks::SplitPart* here =
+        note != nullptr ? &note->Splits[static_cast<std::size_t>(split)] : nullptr;
+    if (here != nullptr && !here->References.empty() && !references.empty() &&
+        !BreakReferences::Share(here->References, references)) {
+        here = nullptr;
+    }
+    // Known by its time alone (or noted before its items were known): its play began here.
+    if (here != nullptr && (here->Began || !here->Played.empty()) &&
+        (references.empty() || here->BeganKeys.empty())) {
+        return Outcome::Aired;
+    }
+    const PartKey key = KeyOf(split, at);
+    if (m_broughtBack.count(key) != 0) {
+        return Outcome::Open;
+    }
+    if (here != nullptr && here->LeftOutBy != By::None) {
+        return Outcome::LeftOut;
+    }
+    if (here != nullptr && here->Named) {
+        return Outcome::Named;
+    }
+    // Moved here from a part the note knows: what became of that one.
+    if (const std::optional<SDate> from = MovedFrom(split, at)) {
+        const Outcome moved = NotedOutcome(split, *from);
+        if (moved != Outcome::Open && (moved != Outcome::Aired || references.empty())) {
+            return moved;
+        }
+    }
+    if (IsPassed(split, at)) {
+        return Outcome::PassedOver;
+    }
+    if (m_movedOn.count(key) != 0) {
+        return Outcome::Named;
+    }
+    return BeforeStart(at) ? Outcome::Named : Outcome::Open;
+}
+
+const cBreakAccount::Entry* cBreakAccount::PartAt(int16_t split, const SDate& at) {
+    if (split < 1 || split > m_splits.NumberSplits() || !IsBreak(at)) {
+        return nullptr;
+    }
+    Refresh(split);
+    const SplitRoster& roster = m_rosters[static_cast<std::size_t>(split)];
+    if (roster.Day == at.Day) {
+        return EntryAt(roster.Breaks, at.Seconds);
+    }
+    const auto left = m_daysLeft.find(at.Day);
+    return left != m_daysLeft.end() ? EntryAt(left->second[static_cast<std::size_t>(split)], at.Seconds)
+                                    : nullptr;
+}
+
+bool cBreakAccount::Holds(int16_t split, const SDate& at) {
+    return PartAt(split, at) != nullptr;
+}
+
+cBreakAccount::Outcome cBreakAccount::PartOutcome(int16_t split, const SDate& at) {
+    const Entry* part = PartAt(split, at);
+    return part != nullptr ? OutcomeOfPart(split, at, part->second) : Outcome::Open;
+}
+
+bool cBreakAccount::PlaysOnTheClock(int16_t split, const SDate& at, BreakReferences::Set& airedKeys) {
+    airedKeys.clear();
+    const Entry* part = PartAt(split, at);
+    if (part == nullptr || OutcomeOfPart(split, at, part->second) != Outcome::Open) {
+        return false;
+    }
+    if (cAiredBreaks* aired = m_splits.AiredBreaks()) {
+        for (const uint64_t reference : part->second) {
+            if (aired->KeyAired(split, at.Day, reference)) {
+                airedKeys.push_back(reference);
+            }
+        }
+    }
+    return true;
 }
 
 cBreakAccount::Outcome cBreakAccount::OutcomeOf(const SDate& at) {
     if (!IsBreak(at)) {
         return Outcome::Open;
     }
-    // What is noted of it, at its time and where the scheduler moved it from: a break that aired
-    // under either time has aired, whatever came after.
-    const Outcome noted = NotedOutcome(at);
-    const std::optional<SDate> from = MovedFrom(at);
-    const Outcome moved = from ? NotedOutcome(*from) : Outcome::Open;
-    if (noted == Outcome::Aired || moved == Outcome::Aired) {
-        return Outcome::Aired;
-    }
-    if (m_broughtBack.count({at.Day, TimeKey(at.Seconds)}) != 0) {
-        return Outcome::Open;
-    }
-    if (noted != Outcome::Open) {
-        return noted;
-    }
-    if (moved != Outcome::Open) {
-        return moved;
-    }
-    if (IsPassed(at)) {
-        return Outcome::PassedOver;
-    }
-    if (m_movedOn.count({at.Day, TimeKey(at.Seconds)}) != 0) {
-        return Outcome::Named;
-    }
-    return BeforeStart(at) ? Outcome::Named : Outcome::Open;
+    bool any = false;
+    Outcome settled = Outcome::Aired;
+    const bool open = !EachSplitHolding(at, [&](int16_t n, const Entry& part) {
+        const Outcome outcome = OutcomeOfPart(n, at, part.second);
+        if (outcome == Outcome::Open) {
+            return false;
+        }
+        if (!any || settled == Outcome::Aired) {
+            settled = outcome;
+        }
+        any = true;
+        return true;
+    });
+    return open || !any ? Outcome::Open : settled;
 }
 
-bool cBreakAccount::Aired(const SDate& at) {
-    return OutcomeOf(at) == Outcome::Aired;
-}
-
-bool cBreakAccount::IsPassed(const SDate& at) const {
-    return std::any_of(m_passed.begin(), m_passed.end(),
-                       [&at](const Passed& passed) { return DateTimeHelper::IsEqualSD(passed.At, at); });
+bool cBreakAccount::IsPassed(int16_t split, const SDate& at) const {
+    return std::any_of(m_passed.begin(), m_passed.end(), [&](const Passed& passed) {
+        return passed.Split == split && DateTimeHelper::IsEqualSD(passed.At, at);
+    });
 }
 
 bool cBreakAccount::BeforeStart(const SDate& at) {
@@ -240,10 +336,17 @@ bool cBreakAccount::BeforeStart(const SDate& at) {
 }
 
 void cBreakAccount::MovedOn(const SDate& at) {
-    if (IsBreak(at) && OutcomeOf(at) == Outcome::Open) {
-        TraceAccount("the station moved on from the " + When(at) + " break before it aired");
-        m_movedOn.insert({at.Day, TimeKey(at.Seconds)});
+    if (!IsBreak(at)) {
+        return;
     }
+    EachSplitHolding(at, [&](int16_t n, const Entry& part) {
+        if (OutcomeOfPart(n, at, part.second) == Outcome::Open) {
+            TraceAccount("the station moved on from split " + std::to_string(n) + "'s part of the " +
+                         When(at) + " break before it aired");
+            m_movedOn.insert(KeyOf(n, at));
+        }
+        return true;
+    });
 }
 
 void cBreakAccount::Dumped(const SDate& at) {
@@ -253,6 +356,12 @@ void cBreakAccount::Dumped(const SDate& at) {
     m_dumpAsked = true;
     TraceAccount("the " + When(at) + " break was dumped");
     LeaveOut(at, m_by);
+}
+
+void cBreakAccount::ReCued(const SDate& at) {
+    if (InCommand() && IsBreak(at)) {
+        Cued(at, at);
+    }
 }
 
 SDate cBreakAccount::NextBreak(const SDate& movingOnFrom) {
@@ -284,48 +393,42 @@ SDate cBreakAccount::NextBreak(const SDate& movingOnFrom) {
     return SDate{0, -1.0f};
 }
 
+bool cBreakAccount::Noted(const SDate& at) {
+    return IsBreak(at) && EachSplitHolding(at, [&](int16_t n, const Entry&) {
+               return NotedOutcome(n, KnownAs(n, at)) != Outcome::Open;
+           });
+}
+
 SDate cBreakAccount::KnownAs(int16_t split, const SDate& at) {
     if (split < 1 || split > cSplits::kMaxSplits || !IsBreak(at)) {
         return at;
     }
-    Refresh(split);
-    const SplitRoster& roster = m_rosters[static_cast<std::size_t>(split)];
-    if (roster.Day != at.Day) {
-        return at;
-    }
-    const auto moved = roster.MovedFrom.find(TimeKey(at.Seconds));
-    return moved != roster.MovedFrom.end() ? SDate{at.Day, moved->second} : at;
+    const std::optional<SDate> from = MovedFrom(split, at);
+    return from ? *from : at;
 }
 
 template <typename Visit> bool cBreakAccount::EachSplitHolding(const SDate& at, Visit&& visit) {
     for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
-        Refresh(n);
-        const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
-        if (roster.Day != at.Day) {
-            continue;
-        }
-        const auto [first, last] = EntriesAt(roster.Breaks, at.Seconds);
-        if (first != last && !visit(n, roster, *first)) {
+        const Entry* part = PartAt(n, at);
+        if (part != nullptr && !visit(n, *part)) {
             return false;
         }
     }
     return true;
 }
 
-std::optional<SDate> cBreakAccount::MovedFrom(const SDate& at) {
-    std::optional<SDate> from;
-    const bool movedOnEvery = EachSplitHolding(at, [&](int16_t, const SplitRoster& roster, const auto&) {
-        const auto moved = roster.MovedFrom.find(TimeKey(at.Seconds));
-        if (moved == roster.MovedFrom.end()) {
-            // This split's part is known by this time: the break is the one at this time.
-            return false;
-        }
-        if (!from) {
-            from = SDate{at.Day, moved->second};
-        }
-        return true;
-    });
-    return movedOnEvery ? from : std::nullopt;
+std::optional<SDate> cBreakAccount::MovedFrom(int16_t split, const SDate& at) {
+    if (split < 1 || split > m_splits.NumberSplits() || !IsBreak(at)) {
+        return std::nullopt;
+    }
+    Refresh(split);
+    const SplitRoster& roster = m_rosters[static_cast<std::size_t>(split)];
+    if (roster.Day != at.Day) {
+        return std::nullopt;
+    }
+    const auto moved = roster.MovedFrom.find(TimeKey(at.Seconds));
+    return moved != roster.MovedFrom.end() ? std::optional<SDate>(SDate{at.Day, moved->second})
+                                           : std::nullopt;
 }
 
 // ---- The splits' breaks as the account sees them ----
@@ -345,17 +448,14 @@ cBreakAccount::SplitRoster cBreakAccount::Refresh(int16_t n) {
     SplitRoster old = std::move(roster);
     roster = SplitRoster{};
     if (old.Built && old.Day > 0 && old.Day != day) {
-        std::vector<float>& left = m_daysLeft[old.Day];
-        for (const auto& entry : old.Breaks) {
-            left.push_back(entry.first);
-        }
-        std::sort(left.begin(), left.end());
-        left.erase(std::unique(left.begin(), left.end()), left.end());
+        m_daysLeft[old.Day][static_cast<std::size_t>(n)] = old.Breaks;
         while (m_daysLeft.size() > kDaysLeftKept) {
             m_daysLeft.erase(m_daysLeft.begin());
         }
     }
-    m_daysLeft.erase(day);
+    if (const auto left = m_daysLeft.find(day); left != m_daysLeft.end()) {
+        left->second[static_cast<std::size_t>(n)].clear();
+    }
     roster.Built = true;
     roster.Stamp = split->BreaksStamp();
     roster.Day = day;
@@ -368,7 +468,18 @@ cBreakAccount::SplitRoster cBreakAccount::Refresh(int16_t n) {
         }
     }
     std::stable_sort(roster.Breaks.begin(), roster.Breaks.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    // Two breaks of one log at one time are one part: the station plays a time once.
+    std::vector<Entry> merged;
+    merged.reserve(roster.Breaks.size());
+    for (Entry& entry : roster.Breaks) {
+        if (!merged.empty() && merged.back().first == entry.first) {
+            merged.back().second = BreakReferences::Joined(merged.back().second, entry.second);
+        } else {
+            merged.push_back(std::move(entry));
+        }
+    }
+    roster.Breaks = std::move(merged);
     BuildMovedFrom(n, roster, old.Day == day ? old : SplitRoster{});
     return old;
 }
@@ -394,13 +505,15 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRo
         }
         return std::nullopt;
     };
-    // Keeps the split's references of the break the note knows at `known`, so that it is followed
-    // wherever the scheduler moves it next.
+    // A part left out or named keeps, with its time's note, what the scheduler gives it later at
+    // that time, so that it is followed wherever the scheduler moves it next. (A part that aired
+    // is followed by its items that aired: one the scheduler adds to it is not one that aired.)
     const auto keep = [&](float known, const BreakReferences::Set& references) {
         const SDate at{day, known};
         const BreakReferences::Set kept = aired->References(n, at);
+        const Outcome noted = NotedOutcome(n, at);
         if (!references.empty() && !BreakReferences::AllAmong(references, kept) &&
-            NotedOutcome(at) != Outcome::Open) {
+            (noted == Outcome::LeftOut || noted == Outcome::Named)) {
             aired->NoteReferences(n, at, BreakReferences::Joined(kept, references));
         }
     };
@@ -412,18 +525,21 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRo
                 keep(time, references);
                 continue;
             }
-            // What stood here stands elsewhere now: the scheduler moved it, and put another break
+            // What stood here stands elsewhere now: the scheduler moved it, and put another part
             // at its time, which is not the one the note knows here.
             if (const std::optional<float> where = standsAt(noted); where && *where != time) {
                 roster.MovedAway.insert(TimeKey(time));
             } else {
                 // What stood here is gone from the log: the scheduler gave its time other adverts,
-                // and the break at that time is the one it was.
+                // and the part at that time is another, unless the note knows it by those (below).
+                if (NotedOutcome(n, at) == Outcome::Aired) {
+                    continue;
+                }
                 keep(time, references);
                 continue;
             }
         }
-        // A break the note knows by these references at another time, no longer there: moved.
+        // A part the note knows by these references at another time, no longer there: moved.
         float nearest = -1.0f;
         for (const float known :
              references.empty() ? std::vector<float>{} : aired->TimesKeeping(n, day, references)) {
@@ -433,8 +549,8 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRo
                 nearest = known;
             }
         }
-        // Else the break that stood at this time before the change, where it was one the scheduler
-        // moved here and what it was is gone from the log: given other adverts, it is still that break.
+        // Else the part that stood at this time before the change, where it was one the scheduler
+        // moved here and what it was is gone from the log: given other adverts, it is still that part.
         if (nearest < 0.0f && !roster.MovedAway.count(TimeKey(time))) {
             if (const auto before = old.MovedFrom.find(TimeKey(time)); before != old.MovedFrom.end()) {
                 const std::optional<float> where = standsAt(aired->References(n, SDate{day, before->second}));
@@ -446,18 +562,16 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRo
         if (nearest >= 0.0f) {
             roster.MovedFrom[TimeKey(time)] = nearest;
             keep(nearest, references);
-            // What is known of it goes with it to its new time: there it is that break, in this
+            // What is known of it goes with it to its new time: there it is that part, in this
             // run and after a start, whatever comes to stand at its old time.
             aired->NoteMoved(n, SDate{day, nearest}, at);
         }
     }
-    // A break the scheduler moved away from a time at which it put another: what is known of it
+    // A part the scheduler moved away from a time at which it put another: what is known of it
     // goes with it to its new time, and the note of the old time starts afresh for the other, so
     // that each is known apart, in this run and after a start.
     for (const uint32_t key : roster.MovedAway) {
-        float time = 0;
-        std::memcpy(&time, &key, sizeof time);
-        const SDate at{day, time};
+        const SDate at{day, TimeOfKey(key)};
         if (const std::optional<float> where = standsAt(aired->References(n, at))) {
             aired->NoteMoved(n, at, SDate{day, *where});
         }
@@ -466,26 +580,25 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRo
 }
 
 bool cBreakAccount::AnySplitHolds(const SDate& at) {
-    return !EachSplitHolding(at, [](int16_t, const SplitRoster&, const auto&) { return false; });
+    return !EachSplitHolding(at, [](int16_t, const Entry&) { return false; });
 }
 
 std::vector<float> cBreakAccount::DayTimes(int32_t day) {
     std::vector<float> times;
-    bool open = false;
     for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
         Refresh(n);
         const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
-        if (roster.Day != day) {
-            continue;
+        const std::vector<Entry>* breaks = nullptr;
+        if (roster.Day == day) {
+            breaks = &roster.Breaks;
+        } else if (const auto left = m_daysLeft.find(day); left != m_daysLeft.end()) {
+            breaks = &left->second[static_cast<std::size_t>(n)];
         }
-        open = true;
-        for (const auto& entry : roster.Breaks) {
-            times.push_back(entry.first);
+        if (breaks != nullptr) {
+            for (const Entry& entry : *breaks) {
+                times.push_back(entry.first);
+            }
         }
-    }
-    if (!open) {
-        const auto left = m_daysLeft.find(day);
-        return left != m_daysLeft.end() ? left->second : times;
     }
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
@@ -511,6 +624,27 @@ std::vector<float> cBreakAccount::BreaksBetween(int32_t day, float from, float t
     return times;
 }
 
+std::vector<std::string> cBreakAccount::ReferenceTexts(int16_t n, const SDate& at,
+                                                       const BreakReferences::Set& keys) {
+    std::vector<std::string> texts;
+    cSplit* split = m_splits.Split(n);
+    if (split == nullptr || split->GetCurrentBreakDate().Day != at.Day) {
+        return texts;
+    }
+    const int16_t index = split->GetBreakIndexByTime(at.Seconds);
+    const ItemListPtr items = index > 0 ? split->GetBreak(index, 0, true) : nullptr;
+    if (items == nullptr) {
+        return texts;
+    }
+    for (const LogItemPtr& item : items->Items()) {
+        const uint64_t key = item != nullptr ? BreakReferences::HashOf(item->SchedulerReference()) : 0;
+        if (key != 0 && std::binary_search(keys.begin(), keys.end(), key)) {
+            texts.push_back(twGeneral::TrimBlanks(item->SchedulerReference()));
+        }
+    }
+    return texts;
+}
+
 // ---- What happened ----
 
 void cBreakAccount::Started(const SDate& before) {
@@ -532,11 +666,10 @@ void cBreakAccount::Cued(const SDate& from, const SDate& to) {
     // The station stands on this break again: it comes in its turn again, and so do the breaks
     // after it that a cue of the next break moved on from, where no command gave this cue (a
     // command names only the break it cues).
-    for (auto moved = m_movedOn.lower_bound({to.Day, 0});
-         moved != m_movedOn.end() && moved->first == to.Day;) {
-        float time = 0;
-        std::memcpy(&time, &moved->second, sizeof time);
-        const bool again = InCommand() ? time == to.Seconds : time >= to.Seconds;
+    for (auto moved = m_movedOn.begin(); moved != m_movedOn.end();) {
+        const auto& [split, day, time] = *moved;
+        const bool again =
+            day == to.Day && (InCommand() ? TimeOfKey(time) == to.Seconds : TimeOfKey(time) >= to.Seconds);
         moved = again ? m_movedOn.erase(moved) : std::next(moved);
     }
     if (!InCommand()) {
@@ -556,30 +689,50 @@ void cBreakAccount::Cued(const SDate& from, const SDate& to) {
     }
     m_cuedOnPurpose = to;
     m_cuedBy = m_by;
-    // A command that names a break wants it: one it left out, passed over or that was named
-    // comes back, and so do the breaks after it that a command passed over before their time.
+    // A command that names a break wants it: its parts left out, passed over or named come back,
+    // and so do the breaks after it that a command passed over before their time.
     m_passed.erase(
         std::remove_if(m_passed.begin(), m_passed.end(),
                        [&to](const Passed& passed) { return !DateTimeHelper::IsEarlier(passed.At, to); }),
         m_passed.end());
-    const Outcome noted = NotedOutcome(to);
-    if (noted == Outcome::LeftOut || noted == Outcome::Named) {
-        TraceAccount("the " + When(to) + " break was cued by name and comes back");
-        m_broughtBack.insert({to.Day, TimeKey(to.Seconds)});
-    }
-}
-
-void cBreakAccount::NoteReferencesOf(const SDate& at) {
     cAiredBreaks* aired = m_splits.AiredBreaks();
-    if (aired == nullptr) {
-        return;
-    }
-    EachSplitHolding(at, [&](int16_t n, const SplitRoster&, const auto& entry) {
-        if (!entry.second.empty()) {
-            aired->NoteReferences(n, at, entry.second);
+    // Before its time, a part a play began early comes back whole: it airs at its time.
+    const bool ahead = DateTimeHelper::SecondsSince(to) < 0;
+    EachSplitHolding(to, [&](int16_t n, const Entry&) {
+        const Outcome noted = NotedOutcome(n, to);
+        if (noted == Outcome::LeftOut || noted == Outcome::Named) {
+            TraceAccount("split " + std::to_string(n) + "'s part of the " + When(to) +
+                         " break was cued by name and comes back");
+            m_broughtBack.insert(KeyOf(n, to));
+        } else if (noted == Outcome::Aired && ahead && aired != nullptr) {
+            TraceAccount("split " + std::to_string(n) + "'s part of the " + When(to) +
+                         " break, begun early, was cued back before its time and airs at its time");
+            aired->NoteCuedBack(n, to);
+            m_broughtBack.insert(KeyOf(n, to));
+            if (DateTimeHelper::IsEqualSD(to, m_before)) {
+                m_cuedBack = true;
+            }
         }
         return true;
     });
+}
+
+void cBreakAccount::LeaveOutPart(int16_t split, const SDate& at, By by) {
+    cAiredBreaks* aired = m_splits.AiredBreaks();
+    if (aired == nullptr || by == By::None || !IsBreak(at)) {
+        return;
+    }
+    m_broughtBack.erase(KeyOf(split, at));
+    m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
+                                  [&](const Passed& passed) {
+                                      return passed.Split == split &&
+                                             DateTimeHelper::IsEqualSD(passed.At, at);
+                                  }),
+                   m_passed.end());
+    if (const Entry* part = PartAt(split, at); part != nullptr && !part->second.empty()) {
+        aired->NoteReferences(split, at, part->second);
+    }
+    aired->NoteLeftOut(split, at, by);
 }
 
 void cBreakAccount::LeaveOut(const SDate& at, By by) {
@@ -587,51 +740,75 @@ void cBreakAccount::LeaveOut(const SDate& at, By by) {
     if (aired == nullptr || by == By::None || !IsBreak(at)) {
         return;
     }
-    m_broughtBack.erase({at.Day, TimeKey(at.Seconds)});
-    m_passed.erase(
-        std::remove_if(m_passed.begin(), m_passed.end(),
-                       [&at](const Passed& passed) { return DateTimeHelper::IsEqualSD(passed.At, at); }),
-        m_passed.end());
-    NoteReferencesOf(at);
-    aired->NoteLeftOut(at, by);
+    EachSplitHolding(at, [&](int16_t n, const Entry& part) {
+        // A part that aired before (elsewhere, or in a play of its own that ended) is not this
+        // command's to leave out; one on air here is cut short by it.
+        if (OutcomeOfPart(n, at, part.second) != Outcome::Aired || aired->Began(n, at)) {
+            LeaveOutPart(n, at, by);
+        }
+        return true;
+    });
+}
+
+void cBreakAccount::NamePart(int16_t split, const SDate& at) {
+    cAiredBreaks* aired = m_splits.AiredBreaks();
+    if (aired == nullptr || !IsBreak(at)) {
+        return;
+    }
+    TraceAccount("split " + std::to_string(split) + "'s part of the " + When(at) + " break is named");
+    m_broughtBack.erase(KeyOf(split, at));
+    if (const Entry* part = PartAt(split, at); part != nullptr && !part->second.empty()) {
+        aired->NoteReferences(split, at, part->second);
+    }
+    aired->NoteNamed(split, at);
 }
 
 void cBreakAccount::Named(const std::vector<SDate>& breaks) {
     cAiredBreaks* aired = m_splits.AiredBreaks();
-    if (aired == nullptr) {
-        return;
-    }
     for (const SDate& at : breaks) {
-        TraceAccount("the " + When(at) + " break is named");
-        m_broughtBack.erase({at.Day, TimeKey(at.Seconds)});
-        NoteReferencesOf(at);
+        // The parts that did not air and that no command left out: one that aired (on a split
+        // whose log had it, or elsewhere) is not named as not aired, nor is one named already.
+        EachSplitHolding(at, [&](int16_t n, const Entry& part) {
+            const Outcome outcome = OutcomeOfPart(n, at, part.second);
+            if (outcome != Outcome::Aired && outcome != Outcome::LeftOut &&
+                (aired == nullptr || !aired->Named(n, at))) {
+                NamePart(n, at);
+            }
+            return true;
+        });
     }
-    aired->NoteNamed(breaks);
 }
 
 void cBreakAccount::PassOver(const SDate& at, By by, std::optional<bool> due) {
-    // A break that began aired, or was cut, in a play of its own (under this time or before the
-    // scheduler moved it).
-    if (Aired(at)) {
-        return;
-    }
-    if (due.value_or(DateTimeHelper::SecondsSince(at) >= 0)) {
-        TraceAccount("the " + When(at) + " break was passed over after its time");
-        LeaveOut(at, by);
-        return;
-    }
-    const auto known = std::find_if(m_passed.begin(), m_passed.end(), [&at](const Passed& passed) {
-        return DateTimeHelper::IsEqualSD(passed.At, at);
-    });
-    Passed& passed = known != m_passed.end() ? *known : m_passed.emplace_back();
-    passed.At = at;
-    passed.Who = by;
-    passed.Parts.clear();
-    EachSplitHolding(at, [&passed](int16_t n, const SplitRoster&, const auto& entry) {
-        passed.Parts.emplace_back(n, entry.second);
+    const bool isDue = due.value_or(DateTimeHelper::SecondsSince(at) >= 0);
+    EachSplitHolding(at, [&](int16_t n, const Entry& part) {
+        PassOverPart(n, at, part.second, by, isDue);
         return true;
     });
-    m_broughtBack.erase({at.Day, TimeKey(at.Seconds)});
+}
+
+void cBreakAccount::PassOverPart(int16_t split, const SDate& at, const BreakReferences::Set& references,
+                                 By by, bool due) {
+    // A part that began aired, or was cut, in a play of its own (or its items aired elsewhere).
+    const Outcome outcome = OutcomeOfPart(split, at, references);
+    if (outcome == Outcome::Aired) {
+        return;
+    }
+    if (due) {
+        TraceAccount("split " + std::to_string(split) + "'s part of the " + When(at) +
+                     " break was passed over after its time");
+        LeaveOutPart(split, at, by);
+        return;
+    }
+    const auto known = std::find_if(m_passed.begin(), m_passed.end(), [&](const Passed& passed) {
+        return passed.Split == split && DateTimeHelper::IsEqualSD(passed.At, at);
+    });
+    Passed& passed = known != m_passed.end() ? *known : m_passed.emplace_back();
+    passed.Split = split;
+    passed.At = at;
+    passed.Who = by;
+    passed.References = references;
+    m_broughtBack.erase(KeyOf(split, at));
 }
 
 void cBreakAccount::NoteDueBreaks() {
@@ -658,28 +835,28 @@ void cBreakAccount::NoteDueBreaks() {
         }
     }
     for (const Passed& passed : due) {
-        if (!Aired(passed.At)) {
-            TraceAccount("the " + When(passed.At) + " break passed over came due");
-            LeaveOut(passed.At, passed.Who);
+        if (PartOutcome(passed.Split, passed.At) != Outcome::Aired) {
+            TraceAccount("split " + std::to_string(passed.Split) + "'s part of the " + When(passed.At) +
+                         " break passed over came due");
+            LeaveOutPart(passed.Split, passed.At, passed.Who);
         }
     }
 }
 
-void cBreakAccount::FollowPassed() {
+void cBreakAccount::FollowPassed(int16_t n) {
+    const cSplit* split = m_splits.Split(n);
     for (Passed& passed : m_passed) {
-        for (const auto& [n, references] : passed.Parts) {
-            const cSplit* split = m_splits.Split(n);
-            if (split == nullptr || split->GetCurrentBreakDate().Day != passed.At.Day || references.empty()) {
-                continue;
-            }
-            const int16_t index = split->FindBreakLike(passed.At.Seconds, references);
-            const float time = index > 0 ? split->GetBreakTime(index) : -1.0f;
-            if (time >= 0.0f && time != passed.At.Seconds) {
-                TraceAccount("the " + When(passed.At) + " break passed over was moved by the scheduler to " +
-                             DateTimeHelper::SecondsToText(time, 2));
-                passed.At.Seconds = time;
-                break;
-            }
+        if (passed.Split != n || split == nullptr || split->GetCurrentBreakDate().Day != passed.At.Day ||
+            passed.References.empty()) {
+            continue;
+        }
+        const int16_t index = split->FindBreakLike(passed.At.Seconds, passed.References);
+        const float time = index > 0 ? split->GetBreakTime(index) : -1.0f;
+        if (time >= 0.0f && time != passed.At.Seconds) {
+            TraceAccount("split " + std::to_string(n) + "'s part of the " + When(passed.At) +
+                         " break passed over was moved by the scheduler to " +
+                         DateTimeHelper::SecondsToText(time, 2));
+            passed.At.Seconds = time;
         }
     }
 }
@@ -700,69 +877,65 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
     m_changing[static_cast<std::size_t>(n)].reset();
     Refresh(n);
     const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
-    if (before && before->Built && before->Day == roster.Day && roster.Day > 0) {
+    cAiredBreaks* aired = m_splits.AiredBreaks();
+    if (before && before->Built && before->Day == roster.Day && roster.Day > 0 && aired != nullptr) {
         const int32_t day = roster.Day;
-        // Breaks the scheduler moved after they aired or were left out: named once, where they went.
+        const std::string source = SplitSource(n);
+        // Parts the scheduler moved after they aired or were left out: named once, where they went.
         for (const auto& [key, from] : roster.MovedFrom) {
             if (before->MovedFrom.count(key) != 0) {
                 continue;
             }
-            float to = 0;
-            std::memcpy(&to, &key, sizeof to);
             By by = By::None;
-            const Outcome outcome = NotedOutcome(SDate{day, from}, &by);
-            Tools45_Common::WriteAppLog("Split " + std::to_string(n),
-                                        MovedText(SDate{day, from}, SDate{day, to}, outcome, by));
+            const Outcome outcome = NotedOutcome(n, SDate{day, from}, &by);
+            if (outcome != Outcome::Open) {
+                Tools45_Common::WriteAppLog(
+                    source, MovedText(SDate{day, from}, SDate{day, TimeOfKey(key)}, outcome, by));
+            }
         }
-        // Breaks new to the station's logs: none of its splits held one at that time, and this
-        // split's log held none that the scheduler moved there.
+        // Whether the part at that time (its references) is one the split's log held before the
+        // change: at that time, or moved here from another time of it.
         const auto heldBefore = [&](float time, const BreakReferences::Set& references) {
-            // Another break at the time of one the scheduler moved away is new.
+            // Another part at the time of one the scheduler moved away is new.
             if (roster.MovedAway.count(TimeKey(time)) != 0) {
                 return false;
             }
-            const auto [first, last] = EntriesAt(before->Breaks, time);
-            if (first != last) {
-                // The break that stood here: unless it shares nothing with this one and stands
-                // elsewhere now (the scheduler moved it and put this one at its time).
-                const BreakReferences::Set& was = first->second;
-                if (references.empty() || was.empty() || BreakReferences::Share(was, references)) {
-                    return true;
-                }
-                return std::none_of(roster.Breaks.begin(), roster.Breaks.end(), [&was](const auto& entry) {
-                    return BreakReferences::Share(entry.second, was);
-                });
+            // The part that stood here (or one known by its time alone), or one the scheduler
+            // moved here from another time of the log: what the scheduler puts at a time in place of
+            // what stood there is new.
+            if (const Entry* was = EntryAt(before->Breaks, time);
+                was != nullptr && (references.empty() || was->second.empty() ||
+                                   BreakReferences::Share(was->second, references))) {
+                return true;
             }
-            for (int16_t other = 1; other <= m_splits.NumberSplits(); ++other) {
-                const SplitRoster& otherRoster = m_rosters[static_cast<std::size_t>(other)];
-                if (other != n && otherRoster.Day == day) {
-                    const auto [from, to] = EntriesAt(otherRoster.Breaks, time);
-                    if (from != to) {
-                        return true;
-                    }
-                }
-            }
-            return std::any_of(before->Breaks.begin(), before->Breaks.end(),
-                               [&references](const auto& entry) {
-                                   return BreakReferences::AllAmong(references, entry.second);
+            return !references.empty() &&
+                   std::any_of(before->Breaks.begin(), before->Breaks.end(),
+                               [&references](const Entry& entry) {
+                                   return BreakReferences::Share(references, entry.second);
                                });
         };
         const double allowed = Settings != nullptr && Settings->DropLateLogItems > 0
                                    ? 60.0 * static_cast<double>(Settings->DropLateLogItems)
                                    : 0.0;
         const bool ownClock = Settings != nullptr && Settings->AutoPlayLogItems;
-        std::vector<SDate> late;
-        float previous = -1.0f;
         for (const auto& [time, references] : roster.Breaks) {
-            if (time == previous) {
-                continue;
-            }
-            previous = time;
             const SDate at{day, time};
-            // Noted already (at its time or before the scheduler moved it), or passed over: known.
-            const std::optional<SDate> from = MovedFrom(at);
-            if (NotedOutcome(at) != Outcome::Open || (from && NotedOutcome(*from) != Outcome::Open) ||
-                IsPassed(at)) {
+            // Items the scheduler put in this part that aired already on the split: named once,
+            // where the part first holds them; the clock's play leaves them out.
+            BreakReferences::Set airedKeys;
+            for (const uint64_t reference : references) {
+                if (aired->KeyAired(n, day, reference)) {
+                    airedKeys.push_back(reference);
+                }
+            }
+            const Entry* was = EntryAt(before->Breaks, time);
+            if (!airedKeys.empty() && !aired->Began(n, at) && roster.MovedFrom.count(TimeKey(time)) == 0 &&
+                (was == nullptr || !BreakReferences::AllAmong(airedKeys, was->second))) {
+                Tools45_Common::WriteAppLog(source, ItemsAiredText(at, ReferenceTexts(n, at, airedKeys),
+                                                                   airedKeys.size() == references.size()));
+            }
+            const Outcome outcome = OutcomeOfPart(n, at, references);
+            if (outcome != Outcome::Open) {
                 continue;
             }
             const bool isNew = !heldBefore(time, references);
@@ -771,23 +944,20 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
                 // Delivered after its time, and past the late allowance where there is one; or
                 // delivered (or moved there) for a time before this run began, which the station
                 // was not there to air.
-                Tools45_Common::WriteAppLog("Split " + std::to_string(n), DeliveredLateText(at));
-                late.push_back(at);
+                Tools45_Common::WriteAppLog(source, DeliveredLateText(at));
+                NamePart(n, at);
             } else if (!isNew) {
                 continue;
             } else if (!ownClock && m_cuedBy != By::None && IsBreak(stoodOn) &&
                        DateTimeHelper::IsEqualSD(stoodOn, m_cuedOnPurpose) &&
                        DateTimeHelper::IsEarlier(at, stoodOn)) {
-                // The station waits on a break its master or operator cued: the break delivered
+                // The station waits on a break its master or operator cued: the part delivered
                 // ahead of it is passed over by whoever cued, and named when its time comes.
-                PassOver(at, m_cuedBy);
+                PassOverPart(n, at, references, m_cuedBy, false);
             }
         }
-        if (!late.empty()) {
-            Named(late);
-        }
     }
-    FollowPassed();
+    FollowPassed(n);
     return WhereToStand(stoodOn, roster.Day);
 }
 
@@ -818,4 +988,18 @@ std::string cBreakAccount::MovedText(const SDate& from, const SDate& to, Outcome
 
 std::string cBreakAccount::DeliveredLateText(const SDate& at) {
     return "[Code:ADT8] The " + When(at) + " break was delivered after its time and does not air";
+}
+
+std::string cBreakAccount::ItemsAiredText(const SDate& at, const std::vector<std::string>& refs, bool all) {
+    std::string list;
+    for (const std::string& ref : refs) {
+        list += (list.empty() ? "" : ", ") + ref;
+    }
+    const bool one = refs.size() == 1;
+    return "[Code:ADT9] The scheduler put into the " + When(at) + " break " +
+           (one ? std::string("an item that has") : std::to_string(refs.size()) + " items that have") +
+           " aired already on this split (" + list + "): " +
+           (all   ? std::string("the break does not air")
+            : one ? "the break airs without it"
+                  : "the break airs without them");
 }

@@ -97,6 +97,11 @@ public:
     // ---- Break commands ----
     bool BreakCueInPlayers(int32_t CommReference);
     bool BreakPlay(const SDate& sdBreak, int32_t CommReference);
+    // The automation's play (and cue into the players ahead of it) of the break whose time has
+    // come: each split's part airs only where it is still open, without its items that aired on
+    // the split already (cBreakAccount). Any other play airs every split's part whole.
+    bool BreakPlayOnTheClock(const SDate& sdBreak);
+    bool BreakCueInPlayersOnTheClock();
     bool BreakReCueCurrent(int32_t CommReference);
     bool BreakDump(bool bCueNextBreak, int32_t CommReference);
     bool BreakCueNext();
@@ -105,13 +110,15 @@ public:
     bool KillAllOutput(int32_t CommReference);
     // The cue waiting for the running break to end; day 0 or less when none.
     SDate QueuedCue() const { return m_queuedCue; }
-    // Whether a play has started the break on some split, in this run or an earlier one, as the
+    // Whether every split's part of the break has aired, in this run or an earlier one, as the
     // splits noted it when they played it (a program started again in the second pass of the
     // hour the clocks repeat knows which of that hour's breaks aired in the first, and a break
     // fired early or held late is still itself), at its time or at the time it had before the
     // scheduler moved it. Only an explicit play airs such a break again: the automation leaves
     // it, and a queued cue naming it gives way to the next break.
     bool HasAired(const SDate& sdBreak) const;
+    // Whether the split's part of the break aired (cBreakAccount::PartAired).
+    bool PartAired(int16_t SplitNumber, const SDate& sdBreak) const;
     // Whether what became of the break is no longer open (aired, left out, passed over by a
     // command, named): the clock passes it (cBreakAccount).
     bool Settled(const SDate& sdBreak) const;
@@ -215,6 +222,10 @@ private:
     // and the earliest or latest of their times; -1 when no split has one.
     float BreakTimeOverSplits(float Time, bool Earliest) const;
     void UpdateAudioRunningLines();
+    // Whether the split takes part in a play (or cue into the players) of the break it holds:
+    // every split holding it, but for the clock's, those whose part is open, each told which of
+    // its items aired already.
+    bool TakesPart(int16_t SplitNumber, const SDate& sdBreak);
     // The guards of the break commands (log playback on, a loaded profile), each with its
     // exit trace.
     bool BreakCommandAllowed() const;
@@ -264,6 +275,8 @@ private:
     bool CueCartGroupInSplits(int16_t GroupNo, int16_t Player);
 
     bool m_logRunning = false;
+    // The play or cue into the players under way is the clock's (BreakPlayOnTheClock).
+    bool m_onTheClock = false;
     bool m_profileLoaded = false;
     int16_t m_numberSplits = 0;
     // The placeholder made with the coordinator; LoadProfile points Settings elsewhere.

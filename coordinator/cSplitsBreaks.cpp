@@ -63,6 +63,41 @@ void cSplits::SetStatusLine(int16_t item, int32_t value) {
     }
 }
 
+bool cSplits::TakesPart(int16_t SplitNumber, const SDate& sdBreak) {
+    cSplit* split = Split(SplitNumber);
+    if (split == nullptr) {
+        return false;
+    }
+    // A command's play airs every split's part whole, as its sender asked; the clock's airs the
+    // parts still open, without their items that aired on the split already.
+    if (!m_onTheClock) {
+        split->LeaveOutOfPlay({});
+        return true;
+    }
+    BreakReferences::Set aired;
+    if (!m_account->PlaysOnTheClock(SplitNumber, sdBreak, aired)) {
+        return false;
+    }
+    split->LeaveOutOfPlay(aired);
+    return true;
+}
+
+bool cSplits::BreakPlayOnTheClock(const SDate& sdBreak) {
+    const bool before = m_onTheClock;
+    m_onTheClock = true;
+    const bool played = BreakPlay(sdBreak, 0);
+    m_onTheClock = before;
+    return played;
+}
+
+bool cSplits::BreakCueInPlayersOnTheClock() {
+    const bool before = m_onTheClock;
+    m_onTheClock = true;
+    const bool cued = BreakCueInPlayers(0);
+    m_onTheClock = before;
+    return cued;
+}
+
 bool cSplits::BreakCueInPlayers(int32_t /*CommReference*/) {
     Trace("Start BreakCueInPlayers", 1);
     if (!m_profileLoaded) {
@@ -85,7 +120,7 @@ bool cSplits::BreakCueInPlayers(int32_t /*CommReference*/) {
         split->CorrectBreak = false;
         const ItemListPtr& items = split->CurrentBreak();
         if (items && items->Count() >= 1 &&
-            DateTimeHelper::IsEqualSD(split->GetCurrentBreakDate(), current)) {
+            DateTimeHelper::IsEqualSD(split->GetCurrentBreakDate(), current) && TakesPart(n, current)) {
             split->CorrectBreak = true;
             if (split->LogStatus() == PlayerStatus::Closed) {
                 split->BreakCueCurrentIntoPlayer();
@@ -164,7 +199,11 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
             continue;
         }
         Trace("Check Split " + GeneralHelper::LongToText(n) + " Break is same");
-        if (DateTimeHelper::IsEqualSD(split->GetCurrentBreakDate(), sdBreak)) {
+        if (DateTimeHelper::IsEqualSD(split->GetCurrentBreakDate(), sdBreak) && !TakesPart(n, sdBreak)) {
+            Trace(
+                "Split " + GeneralHelper::LongToText(n) +
+                " Break is same, but its part aired or was left out or named, so the clock does not play it");
+        } else if (DateTimeHelper::IsEqualSD(split->GetCurrentBreakDate(), sdBreak)) {
             Trace("Split " + GeneralHelper::LongToText(n) + " Break is same");
             split->CorrectBreak = true;
             if (split->LogStatus() == PlayerStatus::Closed) {
@@ -355,6 +394,10 @@ bool cSplits::HasAired(const SDate& sdBreak) const {
     return sdBreak.Day > 0 && m_account->Aired(sdBreak);
 }
 
+bool cSplits::PartAired(int16_t SplitNumber, const SDate& sdBreak) const {
+    return sdBreak.Day > 0 && m_account->PartAired(SplitNumber, sdBreak);
+}
+
 bool cSplits::Settled(const SDate& sdBreak) const {
     return sdBreak.Day > 0 && m_account->Settled(sdBreak);
 }
@@ -379,7 +422,8 @@ bool cSplits::CueQueuedOrNext(bool CueNextWhenNoneQueued) {
     // command's cue, which stands the station on the break its sender chose.
     bool cued = false;
     {
-        const cBreakAccount::Command command(m_queuedBy != cAiredBreaks::By::None ? this : nullptr, m_queuedBy);
+        const cBreakAccount::Command command(m_queuedBy != cAiredBreaks::By::None ? this : nullptr,
+                                             m_queuedBy);
         cued = BreakCueSD(queued, false, true, 0, false);
     }
     ClearQueuedCue();
@@ -400,6 +444,9 @@ bool cSplits::BreakReCueCurrent(int32_t /*CommReference*/) {
     // of a play.
     m_logRunning = false;
     ClearQueuedCue();
+    // A re-cue is a cue of the break on hand: before its time, a play of it begun early no
+    // longer counts, and it airs at its time.
+    m_account->ReCued(GetCurrentBreakDate());
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
         if (cSplit* split = Split(n)) {
             split->BreakReCueCurrent(false);

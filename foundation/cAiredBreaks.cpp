@@ -27,24 +27,30 @@
 #include <unistd.h>
 
 // The file holds one line a note, each ending in CR LF:
-//   "B <split> <time>;"          the split's play of the break began
-//   "P <split> <time> <place>;"  the split's item at that place played to its end
-//   "N <time>;"                  a start-up named the break
-//   "L <time> <who>;"            a command of who ("operator", "master", ...) left the break out
 //   "R <split> <time> <refs>;"   what the split's part of the break is: its scheduler references
 //                                that name it alone in its log (BreakReferences::Text); the last
 //                                line of a part counts
+//   "B <split> <time>;"          the split's play of its part began: the part's references (its
+//                                last "R") are of items that aired on the split that day
+//   "P <split> <time> <place>[ <ref>];"  the split's item at that place played to its end (with its
+//                                own reference, BreakReferences::Text of the one, where it has one)
+//   "K <split> <time> <refs>;"   items of these references played to their end in the split's part
+//   "N <split> <time>;"          the split's part was named (by a start-up, or dropped by the automation)
+//   "L <split> <time> <who>;"    a command of who ("operator", "master", ...) left the split's part out
 //   "X <split> <time>;"          the split's part at that time is another break from here on: the
-//                                lines before of the part, and the break's "N" and "L", no longer count
+//                                lines before of the part no longer count, but for its items that aired
+//   "C <split> <time>;"          a command cued the split's part back before its time: its play before,
+//                                and its items' with it, no longer count
+// ("N <time>;" and "L <time> <who>;", written by earlier versions, say it of every split's part)
 // the fields apart by one tab, the time being the break's time of day in seconds as the split's
 // log gives it, written so that it reads back as that very number. The ";" ends a whole note: a
 // line a stop cut short in its write, ended by the next write's line end, is no note (without
 // the mark "B 2 36000" cut after "360" would read as the 00:06 break). The lines count in their
-// order: a "B" after an "N" or "L" is a play begun since, and the break is one like any other
-// again. The lines of a note are made in one place each (PutBegan, PutPlayed, PutNamed,
-// PutLeftOut), and every line known of a break is written by one function (PutLinesOf) when the
-// whole note is written again: a new kind of line is added there and in ParseLine (and where
-// ReadFile takes it in), and nowhere else.
+// order: a "B" after an "N" or "L" is a play begun since, and the part is one like any other
+// again. What each kind of line means is kept in one place (Apply), for the notes made and for
+// the files read; every line is written by one function (PutLine), and every line known of a
+// break by one (PutLinesOf) when the whole note is written again: a new kind of line is added
+// there and in ParseLine, and nowhere else.
 namespace {
 
 // Room for any single below a day in fixed notation: the least above zero has 45 decimals.
@@ -74,90 +80,9 @@ std::string SplitText(int16_t split) {
     return GeneralHelper::LongToText(split);
 }
 
-// The index of a split's reference in a day's Naming.
+// The index of a split's reference in a day's Naming, AiredCount and PlayedCount.
 uint64_t NamingKey(int16_t split, uint64_t reference) {
     return reference * 31u + static_cast<uint64_t>(split);
-}
-
-// Each kind of line, added to out without its line end; time is the break's TimeText.
-void PutBegan(std::string& out, int16_t split, std::string_view time) {
-    out += "B\t";
-    out += SplitText(split);
-    out += '\t';
-    out += time;
-    out += kEndMark;
-}
-
-void PutPlayed(std::string& out, int16_t split, std::string_view time, int32_t place) {
-    out += "P\t";
-    out += SplitText(split);
-    out += '\t';
-    out += time;
-    out += '\t';
-    out += GeneralHelper::LongToText(place);
-    out += kEndMark;
-}
-
-void PutNamed(std::string& out, std::string_view time) {
-    out += "N\t";
-    out += time;
-    out += kEndMark;
-}
-
-void PutReferences(std::string& out, int16_t split, std::string_view time,
-                   const BreakReferences::Set& references) {
-    out += "R\t";
-    out += SplitText(split);
-    out += '\t';
-    out += time;
-    out += '\t';
-    out += BreakReferences::Text(references);
-    out += kEndMark;
-}
-
-void PutOther(std::string& out, int16_t split, std::string_view time) {
-    out += "X\t";
-    out += SplitText(split);
-    out += '\t';
-    out += time;
-    out += kEndMark;
-}
-
-void PutLeftOut(std::string& out, std::string_view time, cAiredBreaks::By by) {
-    out += "L\t";
-    out += time;
-    out += '\t';
-    out += cAiredBreaks::ByWord(by);
-    out += kEndMark;
-}
-
-// Every line known of the break, each ending in CR LF, as the notes wrote them.
-void PutLinesOf(std::string& out, float seconds, const cAiredBreaks::Break& entry) {
-    const std::string time = TimeText(seconds);
-    for (int16_t split = 1; split <= cAiredBreaks::MostSplits; ++split) {
-        const cAiredBreaks::SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
-        if (!part.References.empty()) {
-            PutReferences(out, split, time, part.References);
-            out += "\r\n";
-        }
-        if (part.Began) {
-            PutBegan(out, split, time);
-            out += "\r\n";
-        }
-        for (const int32_t place : part.Played) {
-            PutPlayed(out, split, time, place);
-            out += "\r\n";
-        }
-    }
-    // After the plays: a "B" read after them would clear what they say.
-    if (entry.Named) {
-        PutNamed(out, time);
-        out += "\r\n";
-    }
-    if (entry.LeftOutBy != cAiredBreaks::By::None) {
-        PutLeftOut(out, time, entry.LeftOutBy);
-        out += "\r\n";
-    }
 }
 
 float TimeOfKey(uint32_t key) {
@@ -174,16 +99,6 @@ bool IsBreakTime(float seconds) {
 bool IsBreakOfDay(const SDate& breakDate) {
     return breakDate.Day > 0 && IsBreakTime(breakDate.Seconds);
 }
-
-// One line of a file, taken apart; False for a line that is not exactly a note.
-struct NoteLine {
-    char Kind = 0;
-    int32_t Split = 0;
-    float Time = 0;
-    int32_t Place = 0;
-    cAiredBreaks::By By = cAiredBreaks::By::None;
-    BreakReferences::Set References;
-};
 
 // The words of who left a break out, as the "L" lines carry them.
 struct ByWordEntry {
@@ -240,60 +155,19 @@ bool Tab(const char*& at, const char* end) {
     return true;
 }
 
-bool ParseLine(const char* at, const char* end, NoteLine& line, LastTime& last) {
-    if (end - at < 4 || at[1] != '\t' || end[-1] != kEndMark) {
+// The number of tabs left before end.
+std::size_t TabsIn(const char* at, const char* end) {
+    return static_cast<std::size_t>(std::count(at, end, '\t'));
+}
+
+// References (BreakReferences::Text) to the end; False for none.
+bool ReadReferences(const char*& at, const char* end, BreakReferences::Set& references) {
+    if (!BreakReferences::FromText(std::string_view(at, static_cast<std::size_t>(end - at)), references) ||
+        references.empty()) {
         return false;
     }
-    --end;
-    line.Kind = at[0];
-    at += 2;
-    switch (line.Kind) {
-    case 'B':
-        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time, last)) {
-            return false;
-        }
-        break;
-    case 'X':
-        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time, last)) {
-            return false;
-        }
-        break;
-    case 'P':
-        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time, last) ||
-            !Tab(at, end) || !ReadField(at, end, line.Place) || line.Place < 1) {
-            return false;
-        }
-        break;
-    case 'N':
-        if (!ReadTimeField(at, end, line.Time, last)) {
-            return false;
-        }
-        break;
-    case 'R':
-        if (!ReadField(at, end, line.Split) || !Tab(at, end) || !ReadTimeField(at, end, line.Time, last) ||
-            !Tab(at, end) ||
-            !BreakReferences::FromText(std::string_view(at, static_cast<std::size_t>(end - at)),
-                                       line.References) ||
-            line.References.empty()) {
-            return false;
-        }
-        at = end;
-        break;
-    case 'L':
-        if (!ReadTimeField(at, end, line.Time, last) || !Tab(at, end) ||
-            !cAiredBreaks::ByFromWord(std::string_view(at, static_cast<std::size_t>(end - at)), line.By)) {
-            return false;
-        }
-        at = end;
-        break;
-    default:
-        return false;
-    }
-    const bool ofSplit = line.Kind == 'B' || line.Kind == 'P' || line.Kind == 'R' || line.Kind == 'X';
-    if (ofSplit && (line.Split < 1 || line.Split > cAiredBreaks::MostSplits)) {
-        return false;
-    }
-    return at == end && IsBreakTime(line.Time);
+    at = end;
+    return true;
 }
 
 void AddPlace(std::vector<int32_t>& places, int32_t place) {
@@ -344,6 +218,188 @@ std::string DayText(int32_t day) {
 
 } // namespace
 
+// One line of a file, taken apart. Split 0 on an "N" or "L" line: every split's part.
+struct cAiredBreaks::NoteLine {
+    char Kind = 0;
+    int32_t Split = 0;
+    float Time = 0;
+    int32_t Place = 0;
+    cAiredBreaks::By By = cAiredBreaks::By::None;
+    // The references of an "R" or a "K" line; the one of a "P" line where it has one.
+    BreakReferences::Set References;
+};
+
+namespace {
+
+using NoteLine = cAiredBreaks::NoteLine;
+
+NoteLine LineOf(char kind, int16_t split, float time) {
+    NoteLine line;
+    line.Kind = kind;
+    line.Split = split;
+    line.Time = time;
+    return line;
+}
+
+// The line, without its line end; time is the break's TimeText.
+void PutLine(std::string& out, const NoteLine& line, std::string_view time) {
+    out += line.Kind;
+    out += '\t';
+    if (line.Split > 0) {
+        out += SplitText(static_cast<int16_t>(line.Split));
+        out += '\t';
+    }
+    out += time;
+    switch (line.Kind) {
+    case 'P':
+        out += '\t';
+        out += GeneralHelper::LongToText(line.Place);
+        if (!line.References.empty()) {
+            out += '\t';
+            out += BreakReferences::Text(line.References);
+        }
+        break;
+    case 'R':
+    case 'K':
+        out += '\t';
+        out += BreakReferences::Text(line.References);
+        break;
+    case 'L':
+        out += '\t';
+        out += cAiredBreaks::ByWord(line.By);
+        break;
+    default:
+        break;
+    }
+    out += kEndMark;
+}
+
+void PutLine(std::string& out, const NoteLine& line) {
+    PutLine(out, line, TimeText(line.Time));
+}
+
+// Every line known of the break, each ending in CR LF, such that read back in their order they
+// say what the break's parts are now (Apply).
+void PutLinesOf(std::string& out, float seconds, const cAiredBreaks::Break& entry) {
+    const std::string time = TimeText(seconds);
+    const auto put = [&](NoteLine line) {
+        line.Time = seconds;
+        PutLine(out, line, time);
+        out += "\r\n";
+    };
+    const auto with = [](NoteLine line, BreakReferences::Set references) {
+        line.References = std::move(references);
+        return line;
+    };
+    for (int16_t split = 1; split <= cAiredBreaks::MostSplits; ++split) {
+        const cAiredBreaks::SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
+        const bool keysApart = (!part.BeganKeys.empty() || !part.PlayedKeys.empty()) &&
+                               (!part.Began || part.References != part.BeganKeys);
+        if (keysApart) {
+            // The items that aired, apart from what the part is now: a play that began with them,
+            // then the part as it is since ("X" keeps what aired).
+            if (!part.BeganKeys.empty()) {
+                put(with(LineOf('R', split, seconds), part.BeganKeys));
+            }
+            put(LineOf('B', split, seconds));
+            if (!part.PlayedKeys.empty()) {
+                put(with(LineOf('K', split, seconds), part.PlayedKeys));
+            }
+            put(LineOf('X', split, seconds));
+        } else if (!part.References.empty()) {
+            put(with(LineOf('R', split, seconds), part.References));
+        }
+        if (part.Began) {
+            put(LineOf('B', split, seconds));
+        }
+        for (const int32_t place : part.Played) {
+            NoteLine played = LineOf('P', split, seconds);
+            played.Place = place;
+            put(played);
+        }
+        if (keysApart) {
+            if (!part.References.empty()) {
+                put(with(LineOf('R', split, seconds), part.References));
+            }
+        } else if (!part.PlayedKeys.empty()) {
+            put(with(LineOf('K', split, seconds), part.PlayedKeys));
+        }
+        // After the plays: a "B" read after them would clear what they say.
+        if (part.Named) {
+            put(LineOf('N', split, seconds));
+        }
+        if (part.LeftOutBy != cAiredBreaks::By::None) {
+            NoteLine leftOut = LineOf('L', split, seconds);
+            leftOut.By = part.LeftOutBy;
+            put(leftOut);
+        }
+    }
+}
+
+bool ParseLine(const char* at, const char* end, NoteLine& line, LastTime& last) {
+    if (end - at < 4 || at[1] != '\t' || end[-1] != kEndMark) {
+        return false;
+    }
+    --end;
+    line.Kind = at[0];
+    at += 2;
+    // Whether the line names its split (as all but an earlier version's "N" and "L" do).
+    bool ofSplit = true;
+    const auto splitThenTime = [&] {
+        return ReadField(at, end, line.Split) && Tab(at, end) && ReadTimeField(at, end, line.Time, last);
+    };
+    const auto timeOfEverySplit = [&] {
+        ofSplit = false;
+        return ReadTimeField(at, end, line.Time, last);
+    };
+    switch (line.Kind) {
+    case 'B':
+    case 'X':
+    case 'C':
+        if (!splitThenTime()) {
+            return false;
+        }
+        break;
+    case 'P':
+        if (!splitThenTime() || !Tab(at, end) || !ReadField(at, end, line.Place) || line.Place < 1) {
+            return false;
+        }
+        if (at != end &&
+            (!Tab(at, end) || !ReadReferences(at, end, line.References) || line.References.size() != 1)) {
+            return false;
+        }
+        break;
+    case 'N':
+        // "N <time>" of every split, or "N <split> <time>".
+        if (TabsIn(at, end) == 0 ? !timeOfEverySplit() : !splitThenTime()) {
+            return false;
+        }
+        break;
+    case 'R':
+    case 'K':
+        if (!splitThenTime() || !Tab(at, end) || !ReadReferences(at, end, line.References)) {
+            return false;
+        }
+        break;
+    case 'L':
+        // "L <time> <who>" of every split, or "L <split> <time> <who>".
+        if ((TabsIn(at, end) == 1 ? !timeOfEverySplit() : !splitThenTime()) || !Tab(at, end) ||
+            !cAiredBreaks::ByFromWord(std::string_view(at, static_cast<std::size_t>(end - at)), line.By)) {
+            return false;
+        }
+        at = end;
+        break;
+    default:
+        return false;
+    }
+    if (ofSplit && (line.Split < 1 || line.Split > cAiredBreaks::MostSplits)) {
+        return false;
+    }
+    return at == end && IsBreakTime(line.Time);
+}
+
+} // namespace
+
 cAiredBreaks::cAiredBreaks(std::string folder)
     : m_folder(std::move(folder)), m_disk(std::make_shared<Disk>()), m_alive(std::make_shared<bool>(true)) {}
 
@@ -364,39 +420,190 @@ std::string cAiredBreaks::FileForDay(int32_t day) const {
 
 // ---- Notes ----
 
-void cAiredBreaks::NoteBegan(int16_t split, const SDate& breakDate, const BreakReferences::Set& references) {
-    if (split < 1 || split > MostSplits || !IsBreakOfDay(breakDate)) {
+// ---- What each line says ----
+
+namespace {
+
+// Adds the references to the part's set (sorted, each once), counting each new one in the day's
+// index of the split.
+void AddKeys(std::unordered_map<uint64_t, uint32_t>& count, int16_t split, BreakReferences::Set& into,
+             const BreakReferences::Set& references) {
+    for (const uint64_t reference : references) {
+        const auto at = std::lower_bound(into.begin(), into.end(), reference);
+        if (at == into.end() || *at != reference) {
+            into.insert(at, reference);
+            ++count[NamingKey(split, reference)];
+        }
+    }
+}
+
+// Takes the references out of the part's set (every one, where references is empty).
+void RemoveKeys(std::unordered_map<uint64_t, uint32_t>& count, int16_t split, BreakReferences::Set& from,
+                const BreakReferences::Set& references) {
+    const auto uncount = [&](uint64_t reference) {
+        const auto counted = count.find(NamingKey(split, reference));
+        if (counted != count.end() && --counted->second == 0) {
+            count.erase(counted);
+        }
+    };
+    if (references.empty()) {
+        for (const uint64_t reference : from) {
+            uncount(reference);
+        }
+        from.clear();
         return;
     }
-    Break& entry = Entry(breakDate);
-    std::vector<std::string> lines;
-    const std::string time = TimeText(breakDate.Seconds);
-    SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
-    if (!references.empty() && references != part.References) {
-        PutReferences(lines.emplace_back(), split, time, references);
-        KeepReferences(DayOf(breakDate.Day), TimeKey(breakDate.Seconds), entry, split, references);
+    for (const uint64_t reference : references) {
+        const auto at = std::lower_bound(from.begin(), from.end(), reference);
+        if (at != from.end() && *at == reference) {
+            uncount(reference);
+            from.erase(at);
+        }
     }
-    entry.AnyBegan = true;
-    part.Began = true;
-    entry.Named = false;
-    entry.LeftOutBy = By::None;
-    PutBegan(lines.emplace_back(), split, time);
-    Append(breakDate.Day, lines);
+}
+
+bool AnyPartBegan(const cAiredBreaks::Break& entry) {
+    return std::any_of(entry.Splits.begin(), entry.Splits.end(), [](const cAiredBreaks::SplitPart& part) {
+        return part.Began || !part.Played.empty();
+    });
+}
+
+} // namespace
+
+void cAiredBreaks::Apply(Day& day, uint32_t key, Break& entry, const NoteLine& line) {
+    if (line.Split == 0) {
+        // An earlier version's word on the break, of every split's part.
+        for (SplitPart& part : entry.Splits) {
+            if (line.Kind == 'N') {
+                part.Named = true;
+            } else if (line.Kind == 'L') {
+                part.LeftOutBy = line.By;
+            }
+        }
+        return;
+    }
+    const auto split = static_cast<int16_t>(line.Split);
+    SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
+    switch (line.Kind) {
+    case 'R':
+        KeepReferences(day, key, entry, split, line.References);
+        break;
+    case 'B':
+        part.Began = true;
+        entry.AnyBegan = true;
+        AddKeys(day.AiredCount, split, part.BeganKeys, part.References);
+        part.Named = false;
+        part.LeftOutBy = By::None;
+        break;
+    case 'P':
+        if (!part.Began) {
+            AddKeys(day.AiredCount, split, part.BeganKeys, part.References);
+        }
+        part.Began = true;
+        entry.AnyBegan = true;
+        AddPlace(part.Played, line.Place);
+        AddKeys(day.PlayedCount, split, part.PlayedKeys, line.References);
+        break;
+    case 'K':
+        AddKeys(day.PlayedCount, split, part.PlayedKeys, line.References);
+        break;
+    case 'N':
+        part.Named = true;
+        break;
+    case 'L':
+        part.LeftOutBy = line.By;
+        break;
+    case 'X':
+        // Another break stands at this time: what was known of the part goes, but for its items
+        // that aired, which aired wherever the scheduler put them.
+        KeepReferences(day, key, entry, split, {});
+        part.Began = false;
+        part.Played.clear();
+        part.Named = false;
+        part.LeftOutBy = By::None;
+        entry.AnyBegan = AnyPartBegan(entry);
+        break;
+    case 'C':
+        // Its early play no longer counts, nor do its items that aired with it.
+        RemoveKeys(day.AiredCount, split, part.BeganKeys, part.References);
+        RemoveKeys(day.PlayedCount, split, part.PlayedKeys, part.References);
+        part.Began = false;
+        part.Played.clear();
+        part.Named = false;
+        part.LeftOutBy = By::None;
+        entry.AnyBegan = AnyPartBegan(entry);
+        break;
+    default:
+        break;
+    }
+}
+
+void cAiredBreaks::Note(int32_t day, const std::vector<NoteLine>& lines) {
+    if (lines.empty()) {
+        return;
+    }
+    std::vector<std::string> texts;
+    texts.reserve(lines.size());
+    Day& known = DayOf(day);
+    known.Kept = true;
+    for (const NoteLine& line : lines) {
+        const uint32_t key = TimeKey(line.Time);
+        Apply(known, key, known.Breaks[key], line);
+        PutLine(texts.emplace_back(), line);
+    }
+    Append(day, texts);
+}
+
+bool cAiredBreaks::Break::AnyNamed() const {
+    return std::any_of(Splits.begin(), Splits.end(), [](const SplitPart& part) { return part.Named; });
+}
+
+cAiredBreaks::By cAiredBreaks::Break::AnyLeftOutBy() const {
+    for (const SplitPart& part : Splits) {
+        if (part.LeftOutBy != By::None) {
+            return part.LeftOutBy;
+        }
+    }
+    return By::None;
+}
+
+// ---- Notes ----
+
+namespace {
+
+bool IsSplit(int16_t split) {
+    return split >= 1 && split <= cAiredBreaks::MostSplits;
+}
+
+} // namespace
+
+void cAiredBreaks::NoteBegan(int16_t split, const SDate& breakDate, const BreakReferences::Set& references) {
+    if (!IsSplit(split) || !IsBreakOfDay(breakDate)) {
+        return;
+    }
+    std::vector<NoteLine> lines;
+    const Break* entry = Find(breakDate);
+    if (!references.empty() &&
+        (entry == nullptr || references != entry->Splits[static_cast<std::size_t>(split)].References)) {
+        NoteLine& named = lines.emplace_back(LineOf('R', split, breakDate.Seconds));
+        named.References = references;
+    }
+    lines.push_back(LineOf('B', split, breakDate.Seconds));
+    Note(breakDate.Day, lines);
 }
 
 void cAiredBreaks::NoteReferences(int16_t split, const SDate& breakDate,
                                   const BreakReferences::Set& references) {
-    if (split < 1 || split > MostSplits || references.empty() || !IsBreakOfDay(breakDate)) {
+    if (!IsSplit(split) || references.empty() || !IsBreakOfDay(breakDate)) {
         return;
     }
-    Break& entry = Entry(breakDate);
-    if (entry.Splits[static_cast<std::size_t>(split)].References == references) {
+    const Break* entry = Find(breakDate);
+    if (entry != nullptr && entry->Splits[static_cast<std::size_t>(split)].References == references) {
         return;
     }
-    KeepReferences(DayOf(breakDate.Day), TimeKey(breakDate.Seconds), entry, split, references);
-    std::string line;
-    PutReferences(line, split, TimeText(breakDate.Seconds), references);
-    Append(breakDate.Day, {line});
+    NoteLine line = LineOf('R', split, breakDate.Seconds);
+    line.References = references;
+    Note(breakDate.Day, {line});
 }
 
 void cAiredBreaks::KeepReferences(Day& day, uint32_t key, Break& entry, int16_t split,
@@ -418,39 +625,48 @@ void cAiredBreaks::KeepReferences(Day& day, uint32_t key, Break& entry, int16_t 
     }
 }
 
-void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t place) {
-    if (split < 1 || split > MostSplits || place < 1 || !IsBreakOfDay(breakDate)) {
+void cAiredBreaks::NotePlayed(int16_t split, const SDate& breakDate, int32_t place, uint64_t key) {
+    if (!IsSplit(split) || place < 1 || !IsBreakOfDay(breakDate)) {
         return;
     }
-    Break& entry = Entry(breakDate);
-    AddPlace(entry.Splits[static_cast<std::size_t>(split)].Played, place);
-    std::string line;
-    PutPlayed(line, split, TimeText(breakDate.Seconds), place);
-    Append(breakDate.Day, {line});
+    NoteLine line = LineOf('P', split, breakDate.Seconds);
+    line.Place = place;
+    if (key != 0) {
+        line.References = {key};
+    }
+    Note(breakDate.Day, {line});
 }
 
-void cAiredBreaks::NoteNamed(const std::vector<SDate>& breakDates) {
+void cAiredBreaks::NoteNamed(int16_t split, const std::vector<SDate>& breakDates) {
+    if (!IsSplit(split)) {
+        return;
+    }
     // One write a day, however many breaks a start names.
-    std::map<int32_t, std::vector<std::string>> lines;
+    std::map<int32_t, std::vector<NoteLine>> lines;
     for (const SDate& breakDate : breakDates) {
         if (IsBreakOfDay(breakDate)) {
-            Entry(breakDate).Named = true;
-            PutNamed(lines[breakDate.Day].emplace_back(), TimeText(breakDate.Seconds));
+            lines[breakDate.Day].push_back(LineOf('N', split, breakDate.Seconds));
         }
     }
     for (const auto& [day, dayLines] : lines) {
-        Append(day, dayLines);
+        Note(day, dayLines);
     }
 }
 
-void cAiredBreaks::NoteLeftOut(const SDate& breakDate, By by) {
-    if (by == By::None || !IsBreakOfDay(breakDate)) {
+void cAiredBreaks::NoteLeftOut(int16_t split, const SDate& breakDate, By by) {
+    if (!IsSplit(split) || by == By::None || !IsBreakOfDay(breakDate)) {
         return;
     }
-    Entry(breakDate).LeftOutBy = by;
-    std::string line;
-    PutLeftOut(line, TimeText(breakDate.Seconds), by);
-    Append(breakDate.Day, {line});
+    NoteLine line = LineOf('L', split, breakDate.Seconds);
+    line.By = by;
+    Note(breakDate.Day, {line});
+}
+
+void cAiredBreaks::NoteCuedBack(int16_t split, const SDate& breakDate) {
+    if (!IsSplit(split) || !IsBreakOfDay(breakDate)) {
+        return;
+    }
+    Note(breakDate.Day, {LineOf('C', split, breakDate.Seconds)});
 }
 
 const char* cAiredBreaks::ByWord(By by) {
@@ -496,6 +712,8 @@ bool cAiredBreaks::ByFromWord(std::string_view word, By& by) {
 
 // ---- Questions ----
 
+// ---- Questions ----
+
 bool cAiredBreaks::Began(const SDate& breakDate) {
     const Break* entry = Find(breakDate);
     return entry != nullptr && entry->AnyBegan;
@@ -503,26 +721,34 @@ bool cAiredBreaks::Began(const SDate& breakDate) {
 
 bool cAiredBreaks::Began(int16_t split, const SDate& breakDate) {
     const Break* entry = Find(breakDate);
-    return entry != nullptr && split >= 1 && split <= MostSplits &&
-           entry->Splits[static_cast<std::size_t>(split)].Began;
+    return entry != nullptr && IsSplit(split) && entry->Splits[static_cast<std::size_t>(split)].Began;
 }
 
 std::vector<int32_t> cAiredBreaks::Played(int16_t split, const SDate& breakDate) {
     const Break* entry = Find(breakDate);
-    if (entry == nullptr || split < 1 || split > MostSplits) {
+    if (entry == nullptr || !IsSplit(split)) {
         return {};
     }
     return entry->Splits[static_cast<std::size_t>(split)].Played;
 }
 
-bool cAiredBreaks::Named(const SDate& breakDate) {
+bool cAiredBreaks::Named(int16_t split, const SDate& breakDate) {
     const Break* entry = Find(breakDate);
-    return entry != nullptr && entry->Named;
+    return entry != nullptr && IsSplit(split) && entry->Splits[static_cast<std::size_t>(split)].Named;
 }
 
-cAiredBreaks::By cAiredBreaks::LeftOutBy(const SDate& breakDate) {
+cAiredBreaks::By cAiredBreaks::LeftOutBy(int16_t split, const SDate& breakDate) {
     const Break* entry = Find(breakDate);
-    return entry != nullptr ? entry->LeftOutBy : By::None;
+    return entry != nullptr && IsSplit(split) ? entry->Splits[static_cast<std::size_t>(split)].LeftOutBy
+                                              : By::None;
+}
+
+bool cAiredBreaks::KeyAired(int16_t split, int32_t day, uint64_t key) {
+    return IsSplit(split) && day > 0 && key != 0 && DayOf(day).AiredCount.count(NamingKey(split, key)) != 0;
+}
+
+bool cAiredBreaks::KeyPlayed(int16_t split, int32_t day, uint64_t key) {
+    return IsSplit(split) && day > 0 && key != 0 && DayOf(day).PlayedCount.count(NamingKey(split, key)) != 0;
 }
 
 void cAiredBreaks::ForgetForTests() {
@@ -531,79 +757,55 @@ void cAiredBreaks::ForgetForTests() {
 }
 
 void cAiredBreaks::NoteMoved(int16_t split, const SDate& from, const SDate& to) {
-    if (split < 1 || split > MostSplits || !IsBreakOfDay(from) || !IsBreakOfDay(to) || from.Day != to.Day) {
+    if (!IsSplit(split) || !IsBreakOfDay(from) || !IsBreakOfDay(to) || from.Day != to.Day) {
         return;
     }
     const Break* known = Find(from);
+    const Break* there = Find(to);
     if (known == nullptr) {
         return;
     }
-    // A copy: the entry of the new time may be made in the same map.
-    const Break moved = *known;
-    Break& entry = Entry(to);
-    SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
-    if (part.Began || !part.Played.empty() || !part.References.empty()) {
-        return;
+    const SplitPart& was = known->Splits[static_cast<std::size_t>(split)];
+    if (there != nullptr) {
+        const SplitPart& part = there->Splits[static_cast<std::size_t>(split)];
+        if (part.Began || !part.Played.empty() || !part.References.empty()) {
+            return;
+        }
     }
-    const SplitPart& was = moved.Splits[static_cast<std::size_t>(split)];
-    const std::string time = TimeText(to.Seconds);
-    std::vector<std::string> lines;
+    const float time = to.Seconds;
+    std::vector<NoteLine> lines;
     if (!was.References.empty()) {
-        PutReferences(lines.emplace_back(), split, time, was.References);
-        KeepReferences(DayOf(to.Day), TimeKey(to.Seconds), entry, split, was.References);
+        NoteLine& named = lines.emplace_back(LineOf('R', split, time));
+        named.References = was.References;
     }
     if (was.Began) {
-        PutBegan(lines.emplace_back(), split, time);
-        part.Began = true;
-        entry.AnyBegan = true;
+        lines.push_back(LineOf('B', split, time));
     }
     for (const int32_t place : was.Played) {
-        PutPlayed(lines.emplace_back(), split, time, place);
-        AddPlace(part.Played, place);
-        entry.AnyBegan = true;
+        NoteLine& played = lines.emplace_back(LineOf('P', split, time));
+        played.Place = place;
     }
     // After the plays, as a whole write puts them: a "B" read after them would clear them.
-    if (moved.Named && !entry.Named) {
-        PutNamed(lines.emplace_back(), time);
-        entry.Named = true;
+    if (was.Named) {
+        lines.push_back(LineOf('N', split, time));
     }
-    if (moved.LeftOutBy != By::None && entry.LeftOutBy == By::None) {
-        PutLeftOut(lines.emplace_back(), time, moved.LeftOutBy);
-        entry.LeftOutBy = moved.LeftOutBy;
+    if (was.LeftOutBy != By::None) {
+        NoteLine& leftOut = lines.emplace_back(LineOf('L', split, time));
+        leftOut.By = was.LeftOutBy;
     }
-    if (!lines.empty()) {
-        Append(to.Day, lines);
-    }
-}
-
-void cAiredBreaks::ForgetPart(Day& day, uint32_t key, Break& entry, int16_t split) {
-    KeepReferences(day, key, entry, split, {});
-    SplitPart& part = entry.Splits[static_cast<std::size_t>(split)];
-    part.Began = false;
-    part.Played.clear();
-    entry.Named = false;
-    entry.LeftOutBy = By::None;
-    entry.AnyBegan = std::any_of(entry.Splits.begin(), entry.Splits.end(),
-                                 [](const SplitPart& other) { return other.Began || !other.Played.empty(); });
+    Note(to.Day, lines);
 }
 
 void cAiredBreaks::NoteOtherBreak(int16_t split, const SDate& breakDate) {
-    if (split < 1 || split > MostSplits || !IsBreakOfDay(breakDate)) {
+    if (!IsSplit(split) || !IsBreakOfDay(breakDate) || Find(breakDate) == nullptr) {
         return;
     }
-    Break* entry = Find(breakDate);
-    if (entry == nullptr) {
-        return;
-    }
-    ForgetPart(DayOf(breakDate.Day), TimeKey(breakDate.Seconds), *entry, split);
-    std::string line;
-    PutOther(line, split, TimeText(breakDate.Seconds));
-    Append(breakDate.Day, {line});
+    Note(breakDate.Day, {LineOf('X', split, breakDate.Seconds)});
 }
 
 BreakReferences::Set cAiredBreaks::References(int16_t split, const SDate& breakDate) {
     const Break* entry = Find(breakDate);
-    if (entry == nullptr || split < 1 || split > MostSplits) {
+    if (entry == nullptr || !IsSplit(split)) {
         return {};
     }
     return entry->Splits[static_cast<std::size_t>(split)].References;
@@ -612,7 +814,7 @@ BreakReferences::Set cAiredBreaks::References(int16_t split, const SDate& breakD
 std::vector<float> cAiredBreaks::TimesKeeping(int16_t split, int32_t day,
                                               const BreakReferences::Set& references) {
     std::vector<float> times;
-    if (split < 1 || split > MostSplits || references.empty() || day <= 0) {
+    if (!IsSplit(split) || references.empty() || day <= 0) {
         return times;
     }
     Day& known = DayOf(day);
@@ -788,26 +990,7 @@ void cAiredBreaks::ReadNotes(const std::string& text, Day& into, std::string& pr
                 last = &into.Breaks[key];
                 lastKey = key;
             }
-            if (line.Kind == 'R') {
-                KeepReferences(into, key, *last, static_cast<int16_t>(line.Split),
-                               std::move(line.References));
-            } else if (line.Kind == 'X') {
-                ForgetPart(into, key, *last, static_cast<int16_t>(line.Split));
-            } else if (line.Kind == 'N') {
-                last->Named = true;
-            } else if (line.Kind == 'L') {
-                last->LeftOutBy = line.By;
-            } else {
-                SplitPart& part = last->Splits[static_cast<std::size_t>(line.Split)];
-                last->AnyBegan = true;
-                part.Began = true;
-                if (line.Kind == 'B') {
-                    last->Named = false;
-                    last->LeftOutBy = By::None;
-                } else {
-                    AddPlace(part.Played, line.Place);
-                }
-            }
+            Apply(into, key, *last, line);
         }
         at = next;
     }

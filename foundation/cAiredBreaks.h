@@ -81,20 +81,29 @@ public:
     std::string FileForDay(int32_t day) const;
 
     // ---- What the splits note as they play ----
+    // Each split's part of a break is noted on its own: what one split aired, or had left out or
+    // named, says nothing of another split's part at that time.
     // The split's play of the break began (its first item started); references are what the
-    // split's part of the break is apart from its time (NoteReferences).
+    // split's part of the break is apart from its time (NoteReferences). Every item of the part
+    // that has a reference of its own is, from then on, an item that aired on that split that day
+    // (KeyAired), wherever the scheduler puts it next.
     void NoteBegan(int16_t split, const SDate& breakDate, const BreakReferences::Set& references = {});
-    // The item at place (from 1, among the items the split's log player plays of the break)
-    // played to its end.
-    void NotePlayed(int16_t split, const SDate& breakDate, int32_t place);
-    // The breaks were named as not aired whole (or as skipped), by a start-up or by the
-    // automation as it dropped them: no later start names them again.
-    void NoteNamed(const std::vector<SDate>& breakDates);
-    void NoteNamed(const SDate& breakDate) { NoteNamed(std::vector<SDate>{breakDate}); }
-    // A command of by left the break out: it stopped the break on air, or moved the station past
-    // it after its time had come and before it began. A play of the break that begins later
-    // makes it a break like any other again, as it also makes a named one.
-    void NoteLeftOut(const SDate& breakDate, By by);
+    // The item at place (from 1, among the items of the break the split's log player can play,
+    // whether or not this play gave it all of them) played to its end; key is the item's own
+    // reference (BreakReferences::HashOf), 0 when it has none.
+    void NotePlayed(int16_t split, const SDate& breakDate, int32_t place, uint64_t key = 0);
+    // The split's parts of the breaks were named as not aired whole (or as skipped), by a start-up
+    // or by the automation as it dropped them: no later start names them again.
+    void NoteNamed(int16_t split, const std::vector<SDate>& breakDates);
+    void NoteNamed(int16_t split, const SDate& breakDate) { NoteNamed(split, std::vector<SDate>{breakDate}); }
+    // A command of by left the split's part of the break out: it stopped it on air, or moved the
+    // station past it after its time had come and before it began. A play of the part that
+    // begins later makes it a part like any other again, as it also makes a named one.
+    void NoteLeftOut(int16_t split, const SDate& breakDate, By by);
+    // A command cued the split's part of the break back before its time, after a play of it that
+    // began early: that play no longer counts (its items are not items that aired), nor does
+    // anything noted of the part before; it airs at its time.
+    void NoteCuedBack(int16_t split, const SDate& breakDate);
     // What the split's part of the break is apart from its time: the scheduler references that
     // name it alone in its log. Kept with the break's other lines, so that where the scheduler
     // moves a break that aired or was left out, this run and a later start still know it there.
@@ -104,23 +113,27 @@ public:
     // ---- What was aired, from the note of the break's day (read the first time it is asked) ----
     // Some split began the break.
     bool Began(const SDate& breakDate);
-    // The split began the break.
+    // The split began its part of the break.
     bool Began(int16_t split, const SDate& breakDate);
     // The places of the split's items of the break that played to their end, in order.
     std::vector<int32_t> Played(int16_t split, const SDate& breakDate);
-    // The break was named before.
-    bool Named(const SDate& breakDate);
-    // Who left the break out (None: nobody did, or it began again since).
-    By LeftOutBy(const SDate& breakDate);
+    // The split's part of the break was named before.
+    bool Named(int16_t split, const SDate& breakDate);
+    // Who left the split's part of the break out (None: nobody did, or it began again since).
+    By LeftOutBy(int16_t split, const SDate& breakDate);
+    // The item with that reference (BreakReferences::HashOf) aired on the split that day: a play of
+    // a part that held it began there (and was not cued back), whatever the part's time is now.
+    bool KeyAired(int16_t split, int32_t day, uint64_t key);
+    // The item with that reference played to its end on the split that day.
+    bool KeyPlayed(int16_t split, int32_t day, uint64_t key);
     // The scheduler moved the split's part of the break from one time to another: what is known of
-    // it (its play begun, the places that played, what it is) and of the break (named, left out
-    // by whom) is noted at its new time too, so that the new time is that break whatever comes to
-    // stand at the old one, in this run and after a start. Nothing when the new time has notes of
-    // the split's own already.
+    // it (its play begun, the places that played, what it is, named, left out by whom) is noted at
+    // its new time too, so that the new time is that part whatever comes to stand at the old one,
+    // in this run and after a start. Nothing when the new time has notes of the split's own already.
     void NoteMoved(int16_t split, const SDate& from, const SDate& to);
     // The split's part of the break at that time is another break from now on (the scheduler moved
     // the one noted there away, NoteMoved, and put another at its time): what was noted of the part
-    // is forgotten, and so is whether the break was named or left out.
+    // is forgotten, and so is whether it was named or left out; its items that aired stay so.
     void NoteOtherBreak(int16_t split, const SDate& breakDate);
     // The references kept of the split's part of the break (none when none were kept).
     BreakReferences::Set References(int16_t split, const SDate& breakDate);
@@ -134,20 +147,30 @@ public:
     // of it counts, and it is set aside for a new file that holds the whole note.
     std::string DayProblem(int32_t day);
 
-    // What is known of one break, by split (index 1..MostSplits).
+    // What is known of one split's part of a break.
     struct SplitPart {
         bool Began = false;
         // The places that played to their end, in order.
         std::vector<int32_t> Played;
         // What the part is apart from its time (NoteReferences).
         BreakReferences::Set References;
+        // The references of the items its plays began with, and of those that played to their
+        // end: items that aired on the split. Kept when another break takes the part's time.
+        BreakReferences::Set BeganKeys;
+        BreakReferences::Set PlayedKeys;
+        bool Named = false;
+        By LeftOutBy = By::None;
     };
     struct Break {
         std::array<SplitPart, MostSplits + 1> Splits;
         bool AnyBegan = false;
-        bool Named = false;
-        By LeftOutBy = By::None;
+        bool AnyNamed() const;
+        // Who left some split's part out (the first split's that was), None where none was.
+        By AnyLeftOutBy() const;
     };
+    // One line of the note, as it is read and written (cAiredBreaks.cpp).
+    struct NoteLine;
+
     // All of it at once, for a caller that asks much of many breaks; null when nothing is known
     // of the break. Valid until the next note or question.
     const Break* NoteOf(const SDate& breakDate) { return Find(breakDate); }
@@ -175,6 +198,10 @@ private:
         std::unordered_map<uint32_t, Break> Breaks;
         // Where each reference kept names a break: (split, reference) to the breaks' time keys.
         std::unordered_multimap<uint64_t, uint32_t> Naming;
+        // How many of the split's parts hold each reference among their BeganKeys, and among their
+        // PlayedKeys: (split, reference) to the count.
+        std::unordered_map<uint64_t, uint32_t> AiredCount;
+        std::unordered_map<uint64_t, uint32_t> PlayedCount;
         // The first note (by its number) that is in memory since the day was read: one made
         // before it (held for the writer while the day was read again) is not.
         uint64_t FirstNote = 0;
@@ -183,8 +210,11 @@ private:
     struct WholeWrite;
 
     Day& DayOf(int32_t day);
-    // Forgets what was noted of the split's part (another break stands at its time now).
-    static void ForgetPart(Day& day, uint32_t key, Break& entry, int16_t split);
+    // What the line says, taken into the day's break at key: the one place the meaning of each
+    // kind of line is kept, for the notes made and for the files read.
+    static void Apply(Day& day, uint32_t key, Break& entry, const NoteLine& line);
+    // The lines taken into memory and queued for the day's file, in one write.
+    void Note(int32_t day, const std::vector<NoteLine>& lines);
     // Keeps the references of the split's part in the break and in the day's index.
     static void KeepReferences(Day& day, uint32_t key, Break& entry, int16_t split,
                                BreakReferences::Set references);

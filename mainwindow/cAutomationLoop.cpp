@@ -197,7 +197,7 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
         // cued in place of a dropped one is cued into the players and played by its own time.
         if (-m_splits.SecondsSinceBreak(due) <= AutoCueLeadSeconds &&
             m_splits.LogStatus() == PlayerStatus::Closed) {
-            m_splits.BreakCueInPlayers(0);
+            m_splits.BreakCueInPlayersOnTheClock();
         }
         // A break past the allowance is never started on its own, however it became current
         // (the last break of the log left current by its write-off, or cued back to by hand):
@@ -205,7 +205,7 @@ void cAutomationLoop::DumpOrPlayCurrentBreak(const SDate& tickBreak) {
         const SDate toPlay = m_splits.GetCurrentBreakDate();
         if (m_splits.SecondsSinceBreak(due) >= 0 && !PastLateAllowance(toPlay) && !m_splits.Settled(toPlay)) {
             if (m_splits.AnySplitHasBreak(toPlay)) {
-                m_splits.BreakPlay(toPlay, 0);
+                m_splits.BreakPlayOnTheClock(toPlay);
             } else {
                 // The logs delivered again since its cue no longer hold it: the splits wait at its
                 // time with nothing to air, and a play of it is refused. At its time the station
@@ -229,10 +229,9 @@ SDate cAutomationLoop::PassOverSkippedBreaks(const SDate& current) {
     // has breaks of its own: each such break is reported and passed over, and the first break
     // after them whose time exists becomes current.
     SDate next = current;
-    cAiredBreaks* aired = m_splits.AiredBreaks();
     while (IsBreak(next) && !DateTimeHelper::LocalTimeExists(next)) {
         // Each is named once: a start later that day does not name it again.
-        if (aired == nullptr || !aired->Named(next)) {
+        if (!m_splits.BreakAccount().Noted(next)) {
             Tools45_Common::WriteAppLog("", SkippedBreakText(next));
             m_splits.BreakAccount().Named(next);
         }
@@ -298,10 +297,15 @@ void cAutomationLoop::CheckLogFiles() {
     LastLogCheckHour = HourOf(now);
 }
 
-void cAutomationLoop::DropBreaksBehindTheClock() {
+void cAutomationLoop::DropBreaksBehindTheClock(bool dayLeft) {
+    // As the automation's drop: only a break past the late allowance. One within it (or with none
+    // set) may still be played, by the clock or by a master, and airs late; but a day the station
+    // leaves for the next is over, and its breaks nobody played are named with it.
     SDate previous{0, -1.0f};
-    for (SDate next = m_splits.NextBreak(); IsBreak(next) && m_splits.SecondsSinceBreak(next) > 0 &&
-                                            !DateTimeHelper::IsEqualSD(next, previous);
+    const int32_t today = DateTimeHelper::NowSD().Day;
+    for (SDate next = m_splits.NextBreak();
+         IsBreak(next) && (PastLateAllowance(next) || (dayLeft && next.Day < today)) &&
+         !DateTimeHelper::IsEqualSD(next, previous);
          next = m_splits.NextBreak()) {
         Tools45_Common::WriteAppLog("", DroppedBreakText(next));
         m_splits.BreakAccount().Named(next);
@@ -343,14 +347,16 @@ void cAutomationLoop::Resync(const SDate& current) {
         return;
     }
     const SDate now = DateTimeHelper::NowSD();
-    // The resync brings the station back to the clock: a break whose time has passed and that
-    // nobody played is dropped, and named, never passed over in silence.
-    DropBreaksBehindTheClock();
+    // The resync brings the station back to the clock: a break past its late allowance that
+    // nobody played is dropped, and named, never passed over in silence; one within it stays the
+    // station's next.
+    const bool dayLeft = IsBreak(current) && now.Day != current.Day;
+    DropBreaksBehindTheClock(dayLeft);
     if (now.Day != current.Day && !m_splits.OpenLogFileByDate(now.Day)) {
         // Tried again at the next tick, the bookkeeping untouched.
         return;
     }
-    DropBreaksBehindTheClock();
+    DropBreaksBehindTheClock(false);
     const SDate next = m_splits.NextBreak();
     m_splits.BreakCueSD(IsBreak(next) ? next : LumoraNet4_CommonFN::GetFirstBreak(now), true, true, 0, false);
     m_network.SendBreakCue(m_splits.GetCurrentBreakDate(), false);

@@ -70,9 +70,10 @@ private:
     bool PastLateAllowance(const SDate& breakDate) const;
     void CheckLogFiles();
     void Resync(const SDate& current);
-    // Drops (and names) each break the account has next whose time has passed: the resync takes
-    // the station back to the clock.
-    void DropBreaksBehindTheClock();
+    // Drops (and names) each break the account has next that is past its late allowance, as the
+    // automation's drop does, and where the day is left (dayLeft) every one of the days before:
+    // the resync takes the station back to the clock.
+    void DropBreaksBehindTheClock(bool dayLeft);
     bool ResyncDue(const SDate& current) const;
 
     // The last log-file check that ran (interval mode); the empty date until the first, so

@@ -3,6 +3,7 @@
 
 #include "coordinator/cBreakAccount.h"
 #include "coordinator/cSplits.h"
+#include "foundation/BreakReferences.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/Tools45_Common.h"
 #include "foundation/cAiredBreaks.h"
@@ -60,15 +61,21 @@ bool PlacesCoverItems(std::size_t places, const ItemListPtr& items) {
 // however many breaks name it.
 using KnownCarts = std::unordered_map<std::string, HDItemPtr>;
 
-// The media references of the items the log player plays, in its order, by the player's own
-// rule (a cart the library lacks or marks excluded is not played): the player numbers its items
-// by these places, and the splits note them so.
-std::vector<std::string> PlayedReferences(const ItemListPtr& items, KnownCarts& known) {
-    std::vector<std::string> references;
+// The items the log player plays of a break, in its order, by the player's own rule (a cart the
+// library lacks or marks excluded is not played): the player numbers its items by these places,
+// and the splits note them so. Each with its media reference and its own scheduler reference
+// (0 where it has none among the break's own, BreakReferences).
+struct PlayedItem {
+    std::string Media;
+    uint64_t Key = 0;
+};
+std::vector<PlayedItem> PlayedItems(const ItemListPtr& items, const BreakReferences::Set& own,
+                                    KnownCarts& known) {
+    std::vector<PlayedItem> played;
     if (items == nullptr || MediaDatabase == nullptr) {
-        return references;
+        return played;
     }
-    references.reserve(items->Items().size());
+    played.reserve(items->Items().size());
     for (const LogItemPtr& item : items->Items()) {
         if (!MayPlay(item)) {
             continue;
@@ -79,15 +86,21 @@ std::vector<std::string> PlayedReferences(const ItemListPtr& items, KnownCarts& 
             cart.first->second = MediaDatabase->GetItem(item->HDReference(), 1);
         }
         if (cSplit::LogPlayerPlays(*item, cart.first->second.get())) {
-            references.push_back(item->HDReference());
+            uint64_t key = BreakReferences::HashOf(item->SchedulerReference());
+            if (!std::binary_search(own.begin(), own.end(), key)) {
+                key = 0;
+            }
+            played.push_back({item->HDReference(), key});
         }
     }
-    return references;
+    return played;
 }
 
 struct DayBreak {
     float Time = 0;
     ItemListPtr Items;
+    // Its items' references that no other break of its log holds.
+    BreakReferences::Set Own;
 };
 
 // The split's breaks of the day in the log's order: those loaded when the day's log is the one
@@ -97,13 +110,22 @@ std::vector<DayBreak> BreaksOfDay(cSplit& split, int32_t day) {
     if (split.GetCurrentBreakDate().Day == day && split.HasLogItems()) {
         for (int32_t index = 1; index <= split.BreakCount(); ++index) {
             const auto at = static_cast<int16_t>(index);
-            breaks.push_back({split.GetBreakTime(at), split.GetBreak(at, 0, true)});
+            breaks.push_back(
+                {split.GetBreakTime(at), split.GetBreak(at, 0, true), split.GetBreakReferences(at)});
         }
         return breaks;
     }
     for (ItemListPtr& items : split.ReadBreaksOfDay(day)) {
-        breaks.push_back({items->Item(1)->BreakTime(), std::move(items)});
+        const float time = items->Item(1)->BreakTime();
+        breaks.push_back({time, std::move(items), {}});
     }
+    // What each is apart from its time, as the log's read gives it to the breaks of the day open.
+    std::vector<BreakReferences::Set*> sets;
+    for (DayBreak& entry : breaks) {
+        entry.Own = BreakReferences::Of(*entry.Items);
+        sets.push_back(&entry.Own);
+    }
+    BreakReferences::UniqueToEach(sets);
     return breaks;
 }
 
@@ -140,27 +162,29 @@ std::string JoinedTexts(const std::vector<std::string>& parts, const std::string
 
 using BreakKey = std::pair<int32_t, float>;
 
-// The split's part of the break when it did not air whole there.
-bool SplitShortOf(const cAiredBreaks::Break* note, int16_t split, const ItemListPtr& items, KnownCarts& known,
-                  cStartupBreakReport::SplitShortfall& shortfall) {
+// The split's part of the break when it did not air whole there. An item aired where it played
+// to its end in the part's play, or where an item of its own reference played to its end on the
+// split that day (the scheduler moved it since, or the play of this part left it out for that).
+bool SplitShortOf(const cAiredBreaks::SplitPart* part, int16_t split, int32_t day, const DayBreak& entry,
+                  cAiredBreaks& aired, KnownCarts& known, cStartupBreakReport::SplitShortfall& shortfall) {
     static const std::vector<int32_t> none;
-    const cAiredBreaks::SplitPart* part =
-        note != nullptr ? &note->Splits[static_cast<std::size_t>(split)] : nullptr;
     const std::vector<int32_t>& played = part != nullptr ? part->Played : none;
     // Most breaks aired whole: told from the note alone, without looking the carts up.
-    if (PlacesCoverItems(played.size(), items)) {
+    if (PlacesCoverItems(played.size(), entry.Items)) {
         return false;
     }
-    std::vector<std::string> references = PlayedReferences(items, known);
+    std::vector<PlayedItem> items = PlayedItems(entry.Items, entry.Own, known);
     shortfall.Split = split;
     shortfall.Began = (part != nullptr && part->Began) || !played.empty();
-    shortfall.Items = static_cast<int32_t>(references.size());
-    shortfall.NotAired.reserve(references.size());
-    shortfall.References.reserve(references.size());
+    shortfall.Items = static_cast<int32_t>(items.size());
+    shortfall.NotAired.reserve(items.size());
+    shortfall.References.reserve(items.size());
     for (int32_t place = 1; place <= shortfall.Items; ++place) {
-        if (!std::binary_search(played.begin(), played.end(), place)) {
+        PlayedItem& item = items[static_cast<std::size_t>(place) - 1];
+        if (!std::binary_search(played.begin(), played.end(), place) &&
+            (item.Key == 0 || !aired.KeyPlayed(split, day, item.Key))) {
             shortfall.NotAired.push_back(place);
-            shortfall.References.push_back(std::move(references[static_cast<std::size_t>(place) - 1]));
+            shortfall.References.push_back(std::move(item.Media));
         }
     }
     return !shortfall.NotAired.empty();
@@ -191,9 +215,9 @@ bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, Findings& f
     const MediaLibrary::Batch lookups(MediaDatabase.get());
     KnownCarts known;
     std::map<BreakKey, Shortfall> notWhole;
-    std::map<BreakKey, Shortfall> leftOut;
+    std::map<std::pair<BreakKey, cAiredBreaks::By>, Shortfall> leftOut;
     std::set<BreakKey> skipped;
-    std::set<BreakKey> namedBefore;
+    std::set<std::pair<int16_t, BreakKey>> namedBefore;
     // Whether a time of the day exists: every split's breaks share their times.
     std::map<BreakKey, bool> exists;
     const auto timeExists = [&exists](const SDate& at) {
@@ -212,17 +236,20 @@ bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, Findings& f
             for (const DayBreak& entry : BreaksOfDay(*split, day)) {
                 const SDate at{day, entry.Time};
                 const BreakKey key{day, entry.Time};
-                // Known by the time it had when it aired or was left out, where the scheduler has
-                // moved it since.
+                // Each split's part on its own: what another split aired, or had named, says
+                // nothing of it. Known by the time it had when it aired or was left out, where the
+                // scheduler has moved it since.
                 const cAiredBreaks::Break* note = aired->NoteOf(splits.BreakAccount().KnownAs(n, at));
-                // A break of today's time still to come is the automation's, unless it began
+                const cAiredBreaks::SplitPart* part =
+                    note != nullptr ? &note->Splits[static_cast<std::size_t>(n)] : nullptr;
+                // A part of today's time still to come is the automation's, unless it began
                 // already (fired early, or in the first pass of an hour the clocks repeat).
-                const bool began = note != nullptr && note->AnyBegan;
+                const bool began = part != nullptr && (part->Began || !part->Played.empty());
                 if (day == before.Day && entry.Time >= before.Seconds && !began) {
                     continue;
                 }
-                if (note != nullptr && note->Named) {
-                    namedBefore.insert(key);
+                if (part != nullptr && part->Named) {
+                    namedBefore.insert({n, key});
                     continue;
                 }
                 if (!began && !timeExists(at)) {
@@ -230,11 +257,11 @@ bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, Findings& f
                     continue;
                 }
                 SplitShortfall shortfall;
-                if (!SplitShortOf(note, n, entry.Items, known, shortfall)) {
+                if (!SplitShortOf(part, n, day, entry, *aired, known, shortfall)) {
                     continue;
                 }
-                const cAiredBreaks::By by = note != nullptr ? note->LeftOutBy : cAiredBreaks::By::None;
-                Shortfall& breakShortfall = by != cAiredBreaks::By::None ? leftOut[key] : notWhole[key];
+                const cAiredBreaks::By by = part != nullptr ? part->LeftOutBy : cAiredBreaks::By::None;
+                Shortfall& breakShortfall = by != cAiredBreaks::By::None ? leftOut[{key, by}] : notWhole[key];
                 if (breakShortfall.Splits.empty()) {
                     breakShortfall.Splits.reserve(static_cast<std::size_t>(splits.NumberSplits()));
                 }
@@ -253,7 +280,12 @@ bool cStartupBreakReport::Find(cSplits& splits, const SDate& before, Findings& f
     for (const BreakKey& key : skipped) {
         found.Skipped.push_back(SDate{key.first, key.second});
     }
-    found.NamedBefore = static_cast<int32_t>(namedBefore.size());
+    // Counted by break, as the lines name them.
+    std::set<BreakKey> namedBreaks;
+    for (const auto& [split, key] : namedBefore) {
+        namedBreaks.insert(key);
+    }
+    found.NamedBefore = static_cast<int32_t>(namedBreaks.size());
     return true;
 }
 
@@ -344,21 +376,27 @@ void cStartupBreakReport::Report(cSplits& splits, const SDate& before) {
         return;
     }
     // In time order, so the application log reads as the day went.
-    std::map<BreakKey, std::string> lines;
+    std::multimap<BreakKey, std::string> lines;
     for (const std::vector<Shortfall>* shortfalls : {&found.NotWhole, &found.LeftOut}) {
         for (const Shortfall& shortfall : *shortfalls) {
-            lines[{shortfall.Break.Day, shortfall.Break.Seconds}] = AppLogText(shortfall);
+            lines.emplace(BreakKey{shortfall.Break.Day, shortfall.Break.Seconds}, AppLogText(shortfall));
         }
     }
     for (const SDate& skipped : found.Skipped) {
-        lines[{skipped.Day, skipped.Seconds}] = SkippedText(skipped);
+        lines.emplace(BreakKey{skipped.Day, skipped.Seconds}, SkippedText(skipped));
     }
-    std::vector<SDate> named;
     for (const auto& [key, line] : lines) {
         Tools45_Common::WriteAppLog("", line);
-        named.push_back(SDate{key.first, key.second});
     }
-    splits.BreakAccount().Named(named);
+    // Each split's part it names, so that a later start names it no more.
+    for (const std::vector<Shortfall>* shortfalls : {&found.NotWhole, &found.LeftOut}) {
+        for (const Shortfall& shortfall : *shortfalls) {
+            for (const SplitShortfall& split : shortfall.Splits) {
+                splits.BreakAccount().Named(split.Split, shortfall.Break);
+            }
+        }
+    }
+    splits.BreakAccount().Named(found.Skipped);
     // What was left out on purpose is for the record: the operator has nothing to do about it.
     if (found.NotWhole.empty() && found.Skipped.empty()) {
         return;

@@ -77,6 +77,7 @@ public:
     std::string CurrentLogFileName;
     std::string KVTServerName;
     int16_t KVTControlPort = 0;
+    // The place, among the current break's items the log player can play, of the one it is at.
     int16_t CurrentAdvert = 0;
     bool CorrectBreak = false;
     bool NearEnd = false;
@@ -310,6 +311,17 @@ public:
     void BreakClearAt(const SDate& sdBreakDate, bool bUpdateDisplay);
     void BreakLoadCurrent(bool bUpdateDisplay);
     bool BreakCueCurrentIntoPlayer();
+    // The items of the current break the next cue into the player leaves out: those of these
+    // references, which aired on the split already (the clock's play of a part the scheduler
+    // gave items that aired in another break); none for a play of the whole break. A break cued
+    // into the player with other items is let go from it (unless it plays), to be cued again.
+    void LeaveOutOfPlay(const BreakReferences::Set& references);
+    // The place of the player's list entry (from 1) among the current break's items the log
+    // player can play (PlaysInLogPlayer), and the item's own reference (0 where it has none
+    // among the break's, BreakReferences): the numbering the note of aired breaks and the log
+    // player's tile go by, whatever the play left out.
+    int32_t PlaceOfListEntry(int32_t entry) const;
+    uint64_t KeyOfListEntry(int32_t entry) const;
     void BreakClear(bool EjectCurrentAudio, bool bUpdateDisplay);
     bool BreakPlay(bool bUpdateDisplay);
     void BreakReCueCurrent(bool bUpdateDisplay);
@@ -343,8 +355,8 @@ public:
     // ---- Now-playing ----
     // The items the split's now-playing list shows; changes nothing.
     ItemListPtr GetCurrentKVTItems();
-    // The item of the current break the log player is at (entry CurrentAdvert of its list):
-    // the advert on air while the break plays. Null before a cue or past the list's end.
+    // The item of the current break the log player is at (the CurrentAdvert-th that it can
+    // play): the advert on air while the break plays. Null before a cue or past the list's end.
     LogItemPtr CurrentAdvertItem() const;
 
     // ---- Split-group rotation and its file ----
@@ -552,6 +564,10 @@ private:
     // The break the log player plays now, as the note of aired breaks names it (day 0 when it
     // plays none): a cue may move the current break on before the player's last reports.
     SDate m_playingBreak{0, -1.0f};
+    // What the next cue into the player leaves out (LeaveOutOfPlay), and for each entry of the
+    // player's list as last cued, its place among the break's playable items and its reference.
+    BreakReferences::Set m_leftOutOfPlay;
+    std::vector<std::pair<int32_t, uint64_t>> m_listEntries;
     std::vector<BreakEntry> m_breaks;
     // BreaksStamp; a new one is taken from one count over every split (BreaksChanged).
     uint64_t m_breaksStamp = 0;

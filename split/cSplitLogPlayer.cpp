@@ -13,6 +13,7 @@
 #include "playout/MediaLibrary.h"
 #include "split/ISplitsServices.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -240,6 +241,7 @@ void cSplit::BreakLoadCurrent(bool bUpdateDisplay) {
     ReachedExtro = false;
     AudioCompleted = false;
 
+    m_leftOutOfPlay.clear();
     ItemListPtr loaded = GetBreak(m_currentBreakIndex, -1, false);
     m_currentBreak = loaded != nullptr ? loaded : std::make_shared<ItemList>();
     if (m_currentBreak->Count() == 0) {
@@ -292,6 +294,9 @@ bool cSplit::BreakCueCurrentIntoPlayer() {
     twGeneral::DebugLog("Check Break: " + Number(static_cast<float>(current->Count())) + " items", 5, 0);
     MediaItemList list;
     float required = 0;
+    m_listEntries.clear();
+    const BreakReferences::Set& own = GetBreakReferences(m_currentBreakIndex);
+    int32_t place = 0;
     for (int32_t position = 1; position <= current->Count(); ++position) {
         const LogItemPtr item = current->Item(position);
         if (item == nullptr) {
@@ -304,11 +309,28 @@ bool cSplit::BreakCueCurrentIntoPlayer() {
         if (!PlaysInLogPlayer(*item)) {
             continue;
         }
+        ++place;
+        uint64_t key = BreakReferences::HashOf(item->SchedulerReference());
+        if (!std::binary_search(own.begin(), own.end(), key)) {
+            key = 0;
+        }
+        if (key != 0 && std::binary_search(m_leftOutOfPlay.begin(), m_leftOutOfPlay.end(), key)) {
+            twGeneral::DebugLog("Leaving out item " + Number(static_cast<float>(place)) + " (" +
+                                    twGeneral::TrimBlanks(item->SchedulerReference()) + "): it aired already",
+                                5, 0);
+            continue;
+        }
         const HDItemPtr& media = item->HDItem();
         // 0: the item plays at the log player's ratio, the one stretch of the whole break.
         media->SetTimeStretchRatio(0);
         required += item->LogLength() > 0 ? item->LogLength() : media->AudioLength(1);
         list.Add(media, 1, 0, item->SchedulerReference(), item->ItemReference(), true);
+        m_listEntries.emplace_back(place, key);
+    }
+    // What is left of a break some of whose items aired elsewhere fills no slot of the break's
+    // length: it plays as recorded.
+    if (static_cast<int32_t>(m_listEntries.size()) < place) {
+        required = 0;
     }
 
     if (player->Status() != PlayerStatus::Closed) {
@@ -355,7 +377,7 @@ bool cSplit::BreakCueCurrentIntoPlayer() {
     twGeneral::DebugLog("Calling Player.CueItems Volume " + Number(volume), 5, 0);
     bool result = false;
     if (player->List().CueItems(volume)) {
-        CurrentAdvert = 1;
+        CurrentAdvert = static_cast<int16_t>(PlaceOfListEntry(1));
         RaiseCurrentBreakItemChanged();
         result = true;
     } else {
@@ -380,12 +402,40 @@ bool cSplit::PlaysInLogPlayer(const LogItem& item) {
     return LogPlayerPlays(item, item.HDItem().get());
 }
 
+void cSplit::LeaveOutOfPlay(const BreakReferences::Set& references) {
+    if (references == m_leftOutOfPlay) {
+        return;
+    }
+    m_leftOutOfPlay = references;
+    const PlayerPtr player = LogPlayer();
+    if (player != nullptr && player->Status() != PlayerStatus::Closed &&
+        player->Status() != PlayerStatus::Playing && player->Status() != PlayerStatus::Paused) {
+        twGeneral::DebugLog(TracePrefix() + " LeaveOutOfPlay: the break is cued again with other items", 5,
+                            0);
+        player->CloseItem(0);
+    }
+}
+
+int32_t cSplit::PlaceOfListEntry(int32_t entry) const {
+    if (entry >= 1 && entry <= static_cast<int32_t>(m_listEntries.size())) {
+        return m_listEntries[static_cast<std::size_t>(entry - 1)].first;
+    }
+    return entry;
+}
+
+uint64_t cSplit::KeyOfListEntry(int32_t entry) const {
+    if (entry >= 1 && entry <= static_cast<int32_t>(m_listEntries.size())) {
+        return m_listEntries[static_cast<std::size_t>(entry - 1)].second;
+    }
+    return 0;
+}
+
 LogItemPtr cSplit::CurrentAdvertItem() const {
     if (CurrentAdvert < 1 || m_currentBreak == nullptr) {
         return nullptr;
     }
-    // The player's list holds only the items that play, so its positions skip the break's
-    // markers: the stretch item and the opt-out placeholder.
+    // Counted among the items the player can play, which skips the break's markers: the
+    // stretch item and the opt-out placeholder.
     int32_t entry = 0;
     for (int32_t position = 1; position <= m_currentBreak->Count(); ++position) {
         const LogItemPtr item = m_currentBreak->Item(position);
@@ -399,6 +449,7 @@ LogItemPtr cSplit::CurrentAdvertItem() const {
 void cSplit::BreakClear(bool EjectCurrentAudio, bool bUpdateDisplay) {
     twGeneral::DebugLog(TracePrefix() + " BreakClear:UpdateLogDisplay:" + YesNo(bUpdateDisplay), -1, 0);
     m_currentBreak = std::make_shared<ItemList>();
+    m_leftOutOfPlay.clear();
     if (EjectCurrentAudio) {
         if (const PlayerPtr player = LogPlayer()) {
             player->CloseItem(0);
@@ -456,7 +507,7 @@ bool cSplit::BreakPlay(bool bUpdateDisplay) {
         item->SetStartSD(previous == nullptr ? DateTimeHelper::NowSD(false) : previous->EndSD());
         previous = item;
     }
-    CurrentAdvert = 1;
+    CurrentAdvert = static_cast<int16_t>(PlaceOfListEntry(1));
     RaiseCurrentBreakItemChanged();
     if (bUpdateDisplay) {
         RaiseUpdateDisplay(true);

@@ -193,7 +193,8 @@ void cSplit::OnPlayerEvent(PlayerEventArgs& args) {
 
     case PlayerEventCode::ListPositionChanged:
         if (playerNumber == 1) {
-            CurrentAdvert = static_cast<int16_t>(std::nearbyint(args.sValue1));
+            CurrentAdvert =
+                static_cast<int16_t>(PlaceOfListEntry(static_cast<int32_t>(std::nearbyint(args.sValue1))));
             RaiseCurrentBreakItemChanged();
         }
         break;
@@ -212,8 +213,9 @@ void cSplit::OnPlayerEvent(PlayerEventArgs& args) {
             break;
         }
         if (m_playingBreak.Day > 0 && splits != nullptr && splits->AiredBreaks() != nullptr) {
-            splits->AiredBreaks()->NotePlayed(n, m_playingBreak,
-                                              static_cast<int32_t>(std::nearbyint(args.sValue1)));
+            const auto entry = static_cast<int32_t>(std::nearbyint(args.sValue1));
+            splits->AiredBreaks()->NotePlayed(n, m_playingBreak, PlaceOfListEntry(entry),
+                                              KeyOfListEntry(entry));
         }
         twGeneral::DebugLog(prefix + " : PlayerListItemFinished - Add To Rec", 5, 0);
         if (finished == nullptr) {

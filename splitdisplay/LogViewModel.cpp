@@ -92,12 +92,14 @@ void LogViewModel::DrawRows(cSplit& split, cSplits& splits, const cSettings& set
         const int32_t top = RoundToPixel(rowTop / 15.0);
         const bool current = t == currentBreak.Seconds;
         // The break on air is the current one whatever the note says of it (its start is noted
-        // as it begins); any other that aired is drawn as done.
-        const bool aired = !(current && onAir) && rowDate.Day > 0 && splits.HasAired(rowDate);
-        const int32_t rowColour = mismatch  ? m_colours.RedBack
-                                  : aired   ? m_colours.AiredBack
-                                  : current ? m_colours.GreenBack
-                                            : m_colours.AdvertBack;
+        // as it begins); this split's part of any other that aired is drawn as done, whatever its
+        // length beside the other splits' (a mismatch is for a break still to come).
+        const bool aired = !(current && onAir) && rowDate.Day > 0 && index > 0 &&
+                           splits.PartAired(split.SplitNumber(), rowDate);
+        const int32_t rowColour = aired      ? m_colours.AiredBack
+                                  : mismatch ? m_colours.RedBack
+                                  : current  ? m_colours.GreenBack
+                                             : m_colours.AdvertBack;
         // A break that does not fit whole shows the lines that do, in a box open at the foot
         // (its lower edge below the view), so that it reads as going on below; an empty band
         // where a break follows looked like a lost break.

@@ -965,10 +965,10 @@ TEST_P(cSplitsPlayBehindTheClockTest, TheStationComesBackToTheBreakTheClockComes
         EXPECT_FALSE(Coordinator().HasAired(B(n))) << "b" << n;
     }
     for (const int32_t n : play.LeftOut) {
-        EXPECT_EQ(aired.LeftOutBy(B(n)), From().By) << "b" << n;
+        EXPECT_EQ(aired.LeftOutBy(1, B(n)), From().By) << "b" << n;
     }
     // The played break began again, and is no break left out any more.
-    EXPECT_EQ(aired.LeftOutBy(B(0)), cAiredBreaks::By::None);
+    EXPECT_EQ(aired.LeftOutBy(1, B(0)), cAiredBreaks::By::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(

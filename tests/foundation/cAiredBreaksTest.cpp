@@ -104,7 +104,7 @@ TEST_F(cAiredBreaksTest, WhatASplitNotedIsReadBackByTheBreakItBelongsTo) {
         SetNowLocal(2026, 12, 14, 10, 29, 46);
         aired.NoteBegan(1, halfPast);
         aired.NotePlayed(1, halfPast, 1);
-        aired.NoteNamed(SDate{kDay, 39600.0f});
+        aired.NoteNamed(1, SDate{kDay, 39600.0f});
     }
     // A program started again: nothing of it in memory.
     cAiredBreaks again(Folder());
@@ -116,8 +116,9 @@ TEST_F(cAiredBreaksTest, WhatASplitNotedIsReadBackByTheBreakItBelongsTo) {
     EXPECT_TRUE(again.Began(halfPast));
     EXPECT_FALSE(again.Began(2, halfPast));
     EXPECT_THAT(again.Played(1, halfPast), ElementsAre(1));
-    EXPECT_FALSE(again.Named(halfPast));
-    EXPECT_TRUE(again.Named(SDate{kDay, 39600.0f}));
+    EXPECT_FALSE(again.Named(1, halfPast));
+    EXPECT_TRUE(again.Named(1, SDate{kDay, 39600.0f}));
+    EXPECT_FALSE(again.Named(2, SDate{kDay, 39600.0f}));
     // Neither the break before nor after, nor another day's break of the same time.
     EXPECT_FALSE(again.Began(SDate{kDay, 35999.99f}));
     EXPECT_FALSE(again.Began(SDate{kDay, 36000.01f}));
@@ -128,35 +129,43 @@ TEST_F(cAiredBreaksTest, WhatASplitNotedIsReadBackByTheBreakItBelongsTo) {
     EXPECT_EQ(ReadFile(DayFile()).substr(0, 32), std::string(cAiredBreaks::FileHeader) + "\r\n");
 }
 
-TEST_F(cAiredBreaksTest, WhoLeftABreakOutIsReadBackUntilAPlayOfItBeginsAgain) {
+TEST_F(cAiredBreaksTest, WhoLeftASplitsPartOutIsReadBackUntilAPlayOfItBeginsAgain) {
     const SDate ten{kDay, 36000.0f};
     const SDate halfPast{kDay, 37800.0f};
     const SDate eleven{kDay, 39600.0f};
     {
         cAiredBreaks aired(Folder());
-        // 10:00 dumped by a master after its first item; 10:30 passed over by the operator.
+        // 10:00 dumped by a master after split 1's first item; 10:30 passed over by the operator
+        // on both splits.
         aired.NoteBegan(1, ten);
         aired.NotePlayed(1, ten, 1);
-        aired.NoteLeftOut(ten, cAiredBreaks::By::Master);
-        aired.NoteLeftOut(halfPast, cAiredBreaks::By::Operator);
-        // 11:00 left out by an input line and named, then played again: a play like any other.
-        aired.NoteLeftOut(eleven, cAiredBreaks::By::InputLine);
-        aired.NoteNamed(eleven);
+        aired.NoteLeftOut(1, ten, cAiredBreaks::By::Master);
+        aired.NoteLeftOut(1, halfPast, cAiredBreaks::By::Operator);
+        aired.NoteLeftOut(2, halfPast, cAiredBreaks::By::Operator);
+        // 11:00 left out by an input line on both and named on split 2, then played again there:
+        // a play like any other on split 2, and nothing of split 1's part.
+        aired.NoteLeftOut(1, eleven, cAiredBreaks::By::InputLine);
+        aired.NoteLeftOut(2, eleven, cAiredBreaks::By::InputLine);
+        aired.NoteNamed(2, eleven);
         aired.NoteBegan(2, eleven);
-        EXPECT_EQ(aired.LeftOutBy(ten), cAiredBreaks::By::Master);
-        EXPECT_EQ(aired.LeftOutBy(eleven), cAiredBreaks::By::None);
-        EXPECT_FALSE(aired.Named(eleven));
+        EXPECT_EQ(aired.LeftOutBy(1, ten), cAiredBreaks::By::Master);
+        EXPECT_EQ(aired.LeftOutBy(2, ten), cAiredBreaks::By::None);
+        EXPECT_EQ(aired.LeftOutBy(2, eleven), cAiredBreaks::By::None);
+        EXPECT_FALSE(aired.Named(2, eleven));
+        EXPECT_EQ(aired.LeftOutBy(1, eleven), cAiredBreaks::By::InputLine);
     }
-    EXPECT_THAT(ReadFile(DayFile()), HasSubstr("\r\nL\t36000\tmaster;\r\n"));
+    EXPECT_THAT(ReadFile(DayFile()), HasSubstr("\r\nL\t1\t36000\tmaster;\r\n"));
     cAiredBreaks again(Folder());
-    EXPECT_EQ(again.LeftOutBy(ten), cAiredBreaks::By::Master);
+    EXPECT_EQ(again.LeftOutBy(1, ten), cAiredBreaks::By::Master);
+    EXPECT_EQ(again.LeftOutBy(2, ten), cAiredBreaks::By::None);
     EXPECT_THAT(again.Played(1, ten), ElementsAre(1));
-    EXPECT_EQ(again.LeftOutBy(halfPast), cAiredBreaks::By::Operator);
+    EXPECT_EQ(again.LeftOutBy(2, halfPast), cAiredBreaks::By::Operator);
     EXPECT_FALSE(again.Began(halfPast));
-    EXPECT_EQ(again.LeftOutBy(eleven), cAiredBreaks::By::None);
-    EXPECT_FALSE(again.Named(eleven));
+    EXPECT_EQ(again.LeftOutBy(2, eleven), cAiredBreaks::By::None);
+    EXPECT_EQ(again.LeftOutBy(1, eleven), cAiredBreaks::By::InputLine);
+    EXPECT_FALSE(again.Named(2, eleven));
     EXPECT_TRUE(again.Began(2, eleven));
-    EXPECT_EQ(again.LeftOutBy(SDate{kDay, 36000.01f}), cAiredBreaks::By::None);
+    EXPECT_EQ(again.LeftOutBy(1, SDate{kDay, 36000.01f}), cAiredBreaks::By::None);
     EXPECT_EQ(again.DayProblem(kDay), "");
 
     // Every source is written as a word that reads back as itself.
@@ -223,7 +232,12 @@ TEST_F(cAiredBreaksTest, LinesItCannotPlaceAreLeftOutNeverCreditedAndTheFileIsNa
         {"L\t36000\tsomebody;"},
         {"L\t36000\t;"},
         {"L\t36000;"},
-        {"L\t1\t36000\tmaster;"},
+        {"L\t13\t36000\tmaster;"},
+        {"N\t0\t36000;"},
+        {"C\t1;"},
+        {"K\t1\t36000;"},
+        // An item played has one reference of its own at most.
+        {"P\t1\t36000\t2\t00000000000000a1,00000000000000a2;"},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.Line);
@@ -423,8 +437,8 @@ TEST_F(cAiredBreaksTest, AStopOrAFailureAtEachStepOfTheWholeWriteLeavesTheDayANo
         EXPECT_THAT(start.Played(2, ten), ElementsAre(1));
         EXPECT_TRUE(start.Began(1, firedEarly));
         EXPECT_THAT(start.Played(1, firedEarly), ElementsAre(1));
-        EXPECT_FALSE(start.Named(ten));
-        EXPECT_FALSE(start.Named(firedEarly));
+        EXPECT_FALSE(start.Named(1, ten));
+        EXPECT_FALSE(start.Named(1, firedEarly));
     };
     std::vector<std::string> errors;
     cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
@@ -622,20 +636,23 @@ TEST_F(cAiredBreaksTest, ANoteWrittenAgainWholeKeepsEveryKindOfLine) {
         cAiredBreaks aired(Folder());
         aired.NoteBegan(1, ten);
         aired.NotePlayed(1, ten, 1);
-        aired.NoteLeftOut(ten, cAiredBreaks::By::Master);
-        aired.NoteNamed(halfPast);
-        aired.NoteLeftOut(eleven, cAiredBreaks::By::Operator);
+        aired.NoteLeftOut(1, ten, cAiredBreaks::By::Master);
+        aired.NoteNamed(2, halfPast);
+        aired.NoteLeftOut(3, eleven, cAiredBreaks::By::Operator);
+        aired.NoteLeftOut(1, eleven, cAiredBreaks::By::Slave);
         aired.NoteBegan(3, eleven);
         Written();
         std::filesystem::remove(Path(DayFile()));
         aired.NoteBegan(2, noon);
     }
     cAiredBreaks again(Folder());
-    EXPECT_EQ(again.LeftOutBy(ten), cAiredBreaks::By::Master);
+    EXPECT_EQ(again.LeftOutBy(1, ten), cAiredBreaks::By::Master);
     EXPECT_THAT(again.Played(1, ten), ElementsAre(1));
-    EXPECT_TRUE(again.Named(halfPast));
+    EXPECT_TRUE(again.Named(2, halfPast));
+    EXPECT_FALSE(again.Named(1, halfPast));
     EXPECT_FALSE(again.Began(halfPast));
-    EXPECT_EQ(again.LeftOutBy(eleven), cAiredBreaks::By::None);
+    EXPECT_EQ(again.LeftOutBy(3, eleven), cAiredBreaks::By::None);
+    EXPECT_EQ(again.LeftOutBy(1, eleven), cAiredBreaks::By::Slave);
     EXPECT_TRUE(again.Began(3, eleven));
     EXPECT_TRUE(again.Began(2, noon));
     EXPECT_EQ(again.DayProblem(kDay), "");
@@ -657,14 +674,14 @@ TEST_F(cAiredBreaksTest, WhatEachSplitsPartOfABreakIsIsReadBackAndFindsIt) {
             aired.NoteBegan(1, ten, first);
             aired.NoteBegan(1, ten, first);
             aired.NoteReferences(2, ten, second);
-            aired.NoteLeftOut(eleven, cAiredBreaks::By::Master);
+            aired.NoteLeftOut(1, eleven, cAiredBreaks::By::Master);
             aired.NoteReferences(1, eleven, second);
             // Given other adverts since: the last kept counts.
             aired.NoteReferences(1, eleven, third);
             if (rewritten) {
                 Written();
                 std::filesystem::remove(Path(DayFile()));
-                aired.NoteNamed(SDate{kDay, 43200.0f});
+                aired.NoteNamed(1, SDate{kDay, 43200.0f});
             }
             Written();
         }
@@ -676,7 +693,7 @@ TEST_F(cAiredBreaksTest, WhatEachSplitsPartOfABreakIsIsReadBackAndFindsIt) {
         EXPECT_TRUE(again.References(3, ten).empty()) << rewritten;
         EXPECT_EQ(again.References(1, eleven), third) << rewritten;
         EXPECT_TRUE(again.Began(1, ten)) << rewritten;
-        EXPECT_EQ(again.LeftOutBy(eleven), cAiredBreaks::By::Master) << rewritten;
+        EXPECT_EQ(again.LeftOutBy(1, eleven), cAiredBreaks::By::Master) << rewritten;
         EXPECT_THAT(again.TimesKeeping(1, kDay, {BreakReferences::HashOf("S2")}), ElementsAre(36000.0f));
         EXPECT_THAT(again.TimesKeeping(1, kDay, first), ElementsAre(36000.0f));
         EXPECT_THAT(again.TimesKeeping(1, kDay, third), ElementsAre(39600.0f));
@@ -685,6 +702,83 @@ TEST_F(cAiredBreaksTest, WhatEachSplitsPartOfABreakIsIsReadBackAndFindsIt) {
         EXPECT_TRUE(again.TimesKeeping(1, kDay, {}).empty());
         EXPECT_EQ(again.DayProblem(kDay), "") << rewritten;
     }
+}
+
+// The items that aired on a split are known there by their references, whatever becomes of the
+// part they aired in: another break put at its time keeps them aired, a cue back before the time
+// takes back only its own, and a note written again whole says the same; another split's items
+// are its own.
+TEST_F(cAiredBreaksTest, TheItemsThatAiredOnASplitAreKnownByTheirReferencesAlsoWrittenAgainWhole) {
+    const SDate ten{kDay, 36000.0f};
+    const SDate eleven{kDay, 39600.0f};
+    const uint64_t a = BreakReferences::HashOf("A");
+    const uint64_t b = BreakReferences::HashOf("B");
+    const uint64_t c = BreakReferences::HashOf("C");
+    const uint64_t d = BreakReferences::HashOf("D");
+    const BreakReferences::Set ab = BreakReferences::Joined({a}, {b});
+    for (const bool rewritten : {false, true}) {
+        SCOPED_TRACE(rewritten ? "written again whole" : "as noted");
+        std::filesystem::remove_all(Path("Profile"));
+        {
+            cAiredBreaks aired(Folder());
+            // Split 1's 10:00 (A, B) began, A played to its end; then another break (C) took 10:00.
+            aired.NoteBegan(1, ten, ab);
+            aired.NotePlayed(1, ten, 1, a);
+            aired.NoteOtherBreak(1, ten);
+            aired.NoteReferences(1, ten, {c});
+            aired.NoteLeftOut(1, ten, cAiredBreaks::By::Slave);
+            // Split 2's 11:00 (D) began early and was cued back before its time.
+            aired.NoteBegan(2, eleven, {d});
+            aired.NotePlayed(2, eleven, 1, d);
+            aired.NoteCuedBack(2, eleven);
+            if (rewritten) {
+                Written();
+                std::filesystem::remove(Path(DayFile()));
+                aired.NoteBegan(3, eleven);
+            }
+            Written();
+        }
+        cAiredBreaks again(Folder());
+        EXPECT_TRUE(again.KeyAired(1, kDay, a));
+        EXPECT_TRUE(again.KeyAired(1, kDay, b));
+        EXPECT_TRUE(again.KeyPlayed(1, kDay, a));
+        EXPECT_FALSE(again.KeyPlayed(1, kDay, b)) << "began, not played to its end";
+        EXPECT_FALSE(again.KeyAired(1, kDay, c));
+        EXPECT_FALSE(again.KeyAired(2, kDay, a)) << "another split's item";
+        EXPECT_FALSE(again.KeyAired(1, kDay + 1, a)) << "another day's";
+        // The part at 10:00 is C's, left out; what A and B's part was is gone from it.
+        EXPECT_FALSE(again.Began(1, ten));
+        EXPECT_TRUE(again.Played(1, ten).empty());
+        EXPECT_EQ(again.References(1, ten), BreakReferences::Set{c});
+        EXPECT_EQ(again.LeftOutBy(1, ten), cAiredBreaks::By::Slave);
+        // Cued back: nothing of split 2's 11:00 counts.
+        EXPECT_FALSE(again.Began(2, eleven));
+        EXPECT_FALSE(again.KeyAired(2, kDay, d));
+        EXPECT_FALSE(again.KeyPlayed(2, kDay, d));
+        EXPECT_EQ(again.DayProblem(kDay), "");
+    }
+}
+
+// What an earlier version wrote of a break applies to every split's part of it; the lines of
+// one split's part to that part alone.
+TEST_F(cAiredBreaksTest, AnEarlierVersionsLinesOfABreakSayItOfEverySplitsPart) {
+    WriteFile(DayFile(),
+              std::string(cAiredBreaks::FileHeader) +
+                  "\r\nN\t36000;\r\nL\t39600\tmaster;\r\nN\t2\t43200;\r\n"
+                  "L\t3\t46800\tremote;\r\nP\t1\t50400\t1\t00000000000000a1;\r\n"
+                  "P\t1\t50400\t2\t00000000000000a1,00000000000000a2;\r\nC\t1;\r\nN\t0\t36000;\r\n");
+    cAiredBreaks aired(Folder());
+    for (int16_t split = 1; split <= 3; ++split) {
+        EXPECT_TRUE(aired.Named(split, SDate{kDay, 36000.0f})) << split;
+        EXPECT_EQ(aired.LeftOutBy(split, SDate{kDay, 39600.0f}), cAiredBreaks::By::Master) << split;
+        EXPECT_EQ(aired.Named(split, SDate{kDay, 43200.0f}), split == 2) << split;
+        EXPECT_EQ(aired.LeftOutBy(split, SDate{kDay, 46800.0f}) == cAiredBreaks::By::RemoteControl,
+                  split == 3)
+            << split;
+    }
+    EXPECT_TRUE(aired.KeyPlayed(1, kDay, 0xa1));
+    EXPECT_THAT(aired.Played(1, SDate{kDay, 50400.0f}), ElementsAre(1));
+    EXPECT_THAT(aired.DayProblem(kDay), HasSubstr("3 lines of it are not a note"));
 }
 
 TEST_F(cAiredBreaksTest, AReferencesLineThatIsNotExactlyOneIsLeftOutAndNamed) {

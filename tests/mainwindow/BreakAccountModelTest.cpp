@@ -457,7 +457,7 @@ protected:
         }
         for (const float time : times) {
             const cAiredBreaks::Break* entry = note.NoteOf(SDate{kDay, time});
-            if (entry != nullptr && (entry->Named || entry->LeftOutBy != cAiredBreaks::By::None)) {
+            if (entry != nullptr && (entry->AnyNamed() || entry->AnyLeftOutBy() != cAiredBreaks::By::None)) {
                 return true;
             }
         }

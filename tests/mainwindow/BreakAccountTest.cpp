@@ -204,7 +204,7 @@ TEST_P(BreakAccountPastTheNextTest, TheBreakThatFellDueAsItPlayedAirsLateOrIsNam
         EXPECT_EQ(StartsOf(60), 0) << c.Name << StartsText();
         EXPECT_THAT(AppLogLinesWith("[Code:ADT1]"),
                     ::testing::ElementsAre(cAutomationLoop::DroppedBreakText(At(60))));
-        EXPECT_TRUE(NoteRead(60).Named);
+        EXPECT_TRUE(NoteRead(60).AnyNamed());
     }
     ASSERT_EQ(StartsOf(300, &late), 1) << c.Name << StartsText();
     EXPECT_LE(late, 0.2) << c.Name << StartsText();
@@ -255,14 +255,14 @@ TEST_F(BreakAccountTest, ABreakLeftOutDoesNotAirWhereADeliveryMovesIt) {
     Station({{30, "b1"}, {60, "b2"}, {120, "b3"}});
     // The master dumps b1 before its time, then the scheduler moves it after b2.
     ASSERT_TRUE(Command(cAiredBreaks::By::Master, [&] { return Coordinator().BreakDump(true, 2); }));
-    EXPECT_EQ(NoteRead(30).LeftOutBy, cAiredBreaks::By::Master);
+    EXPECT_EQ(NoteRead(30).AnyLeftOutBy(), cAiredBreaks::By::Master);
     Deliver({{60, "b2"}, {90, "b1"}, {120, "b3"}});
     Run(140);
     EXPECT_EQ(StartsOf(90), 0) << StartsText();
     EXPECT_EQ(StartsOf(30), 0) << StartsText();
     EXPECT_EQ(StartsOf(60), 1) << StartsText();
     EXPECT_EQ(StartsOf(120), 1) << StartsText();
-    EXPECT_EQ(NoteRead(90).LeftOutBy, cAiredBreaks::By::Master);
+    EXPECT_EQ(NoteRead(90).AnyLeftOutBy(), cAiredBreaks::By::Master);
 }
 
 TEST_F(BreakAccountTest, ABreakPutAtTheTimeOfOneMovedAwayIsAnotherAndAirs) {
@@ -319,7 +319,7 @@ TEST_F(BreakAccountTest, ABreakDeliveredAheadOfAMastersCueAirsOnAStationOfItsOwn
     EXPECT_LE(late, 0.2);
     ASSERT_EQ(StartsOf(30, &late), 1) << StartsText();
     EXPECT_LE(late, 0.2);
-    EXPECT_EQ(NoteRead(0).LeftOutBy, cAiredBreaks::By::Master);
+    EXPECT_EQ(NoteRead(0).AnyLeftOutBy(), cAiredBreaks::By::Master);
 }
 
 TEST_F(BreakAccountTest, ABreakDeliveredAheadOfAMastersCueIsLeftOutByItWhereTheStationWaitsForIt) {
@@ -331,7 +331,7 @@ TEST_F(BreakAccountTest, ABreakDeliveredAheadOfAMastersCueIsLeftOutByItWhereTheS
     EXPECT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), At(30)));
     Run(30);
     EXPECT_TRUE(Started.empty()) << StartsText();
-    EXPECT_EQ(NoteRead(15).LeftOutBy, cAiredBreaks::By::Master);
+    EXPECT_EQ(NoteRead(15).AnyLeftOutBy(), cAiredBreaks::By::Master);
 }
 
 // ---- A cued break dumped before its time ----
@@ -343,7 +343,7 @@ TEST_F(BreakAccountTest, ACuedBreakASlaveDumpsBeforeItsTimeIsLeftOutAtOnceAndNot
     // 10:00:36: b1 has aired; the station stands on b2, and the slave dumps it 24 s before its time.
     ASSERT_TRUE(DateTimeHelper::IsEqualSD(Coordinator().GetCurrentBreakDate(), At(60)));
     ASSERT_TRUE(Command(cAiredBreaks::By::Slave, [&] { return Coordinator().BreakDump(true, 2); }));
-    EXPECT_EQ(NoteRead(60).LeftOutBy, cAiredBreaks::By::Slave);
+    EXPECT_EQ(NoteRead(60).AnyLeftOutBy(), cAiredBreaks::By::Slave);
     ASSERT_TRUE(Command(cAiredBreaks::By::Slave, [&] { return Coordinator().BreakPlay(At(120), 2); }));
     Run(6);
     Deliver({{30, "b1"}, {60, "b2"}, {120, "b3"}, {600, "b9"}});
@@ -363,9 +363,11 @@ TEST_F(BreakAccountTest, ABreakDeliveredAfterItsTimeIsNamedAndDoesNotAir) {
     Deliver({{30, "b1"}, {60, "b2"}, {600, "b9"}});
     Run(10);
     EXPECT_EQ(StartsOf(60), 0) << StartsText();
+    // Each split's part, alike.
     EXPECT_THAT(AppLogLinesWith("[Code:ADT8]"),
-                ::testing::ElementsAre(cBreakAccount::DeliveredLateText(At(60))));
-    EXPECT_TRUE(NoteRead(60).Named);
+                ::testing::ElementsAre(cBreakAccount::DeliveredLateText(At(60)),
+                                       cBreakAccount::DeliveredLateText(At(60))));
+    EXPECT_TRUE(NoteRead(60).AnyNamed());
 }
 
 } // namespace

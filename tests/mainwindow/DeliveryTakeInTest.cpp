@@ -129,15 +129,16 @@ TEST_P(DeliveryTakeInTest, EveryBreakOfTheDeliveredLogAirsAtItsTimeAndNoOther) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, DeliveryTakeInTest,
-    ::testing::Values(Delivery{"MovedEarlier", {25}, true, false, {25}, {{1, 2}}},
-                      Delivery{"AddedBefore", {15, 30}, true, false, {15, 30}, {{1, 2}, {1, 2}}},
-                      Delivery{"MovedLater", {35}, true, false, {35}, {{1, 2}}},
-                      Delivery{"Removed", {}, true, false, {}, {}},
-                      Delivery{"MovedEarlierOnOneSplit", {25}, false, false, {25, 30}, {{1}, {2}}},
-                      Delivery{"AddedBeforeOnOneSplit", {15, 30}, false, false, {15, 30}, {{1}, {1, 2}}},
-                      // The station plays by its own clock: a break delivered ahead of the one
-                      // its master cued airs at its time, and the cued one after it.
-                      Delivery{"AddedBeforeABreakCuedOnPurpose", {15, 30}, true, true, {15, 30}, {{1, 2}, {1, 2}}}),
+    ::testing::Values(
+        Delivery{"MovedEarlier", {25}, true, false, {25}, {{1, 2}}},
+        Delivery{"AddedBefore", {15, 30}, true, false, {15, 30}, {{1, 2}, {1, 2}}},
+        Delivery{"MovedLater", {35}, true, false, {35}, {{1, 2}}},
+        Delivery{"Removed", {}, true, false, {}, {}},
+        Delivery{"MovedEarlierOnOneSplit", {25}, false, false, {25, 30}, {{1}, {2}}},
+        Delivery{"AddedBeforeOnOneSplit", {15, 30}, false, false, {15, 30}, {{1}, {1, 2}}},
+        // The station plays by its own clock: a break delivered ahead of the one
+        // its master cued airs at its time, and the cued one after it.
+        Delivery{"AddedBeforeABreakCuedOnPurpose", {15, 30}, true, true, {15, 30}, {{1, 2}, {1, 2}}}),
     [](const ::testing::TestParamInfo<Delivery>& info) { return info.param.Name; });
 
 // A break not played at its time (no automatic play: the master plays them) stays current
@@ -164,36 +165,45 @@ TEST_F(DeliveryTakeInTest, ALateBreakStaysCurrentAndOneMovedALittleEarlierTakesI
     ASSERT_TRUE(Started.empty()) << StartsText();
 }
 
-// The hourly resync moves the station from a late break nobody played to the break the clock
-// comes to: a delivery within the late allowance that still holds the late break does not bring
-// it back, while one it adds there takes the station's place.
-TEST_F(DeliveryTakeInTest, ABreakTheResyncPassedDoesNotComeBackWithADelivery) {
+// The hourly resync leaves a late break nobody played to its late allowance, as the automation's
+// drop does: it stays the station's (a master may still play it) until the allowance has passed,
+// when the drop names it; a delivery that still holds it then does not bring it back, while one
+// that adds a break ahead of the station's takes its place.
+TEST_F(DeliveryTakeInTest, ALateBreakTheResyncLeavesToItsAllowanceDoesNotComeBackWithADelivery) {
     Settings->AutoPlayLogItems = false;
     Settings->LogResyncMode = 2;
     Settings->LogReSyncInterval = 0;
     for (int16_t n = 1; n <= 2; ++n) {
-        WriteLog(n, kDay, Lines({-5, 30}), 0);
+        WriteLog(n, kDay, Lines({-5, 90}), 0);
     }
     ASSERT_TRUE(CheckLogFiles());
     ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), -5));
     Loop->SettingsApplied();
+    // 10:00:10: the resync ran at ten, 15 s after the break's time.
     Run(30);
-    ASSERT_TRUE(At(Coordinator().GetCurrentBreakDate(), 30));
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), -5))
+        << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+    EXPECT_FALSE(Coordinator().Settled(SDate{kDay, kAt - 5}));
+    // 10:01:00: its minute has passed, and the drop named it.
+    Run(50);
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 90))
+        << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
+    EXPECT_TRUE(Coordinator().AiredBreaks()->Named(1, SDate{kDay, kAt - 5}));
 
     for (int16_t n = 1; n <= 2; ++n) {
         Touch(WorkingLog(n, kDay), -40);
-        WriteLog(n, kDay, Lines({-5, 30, 40}), 0);
+        WriteLog(n, kDay, Lines({-5, 90, 100}), 0);
     }
     ASSERT_TRUE(CheckLogFiles());
-    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 30))
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 90))
         << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
 
     for (int16_t n = 1; n <= 2; ++n) {
         Touch(WorkingLog(n, kDay), -30);
-        WriteLog(n, kDay, Lines({-5, 2, 30, 40}), 0);
+        WriteLog(n, kDay, Lines({-5, 75, 90, 100}), 0);
     }
     ASSERT_TRUE(CheckLogFiles());
-    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 2))
+    EXPECT_TRUE(At(Coordinator().GetCurrentBreakDate(), 75))
         << DateTimeHelper::FormatSD(Coordinator().GetCurrentBreakDate(), 2);
 }
 
@@ -309,7 +319,7 @@ TEST_F(DeliveryTakeInTest, ACueQueuedBehindThePlayingBreakStaysCuedThroughADeliv
         EXPECT_TRUE(Coordinator().AiredBreaks()->Began(split, SDate{kDay, kAt + 60})) << "split " << split;
     }
     EXPECT_FALSE(Coordinator().HasAired(SDate{kDay, kAt + 45}));
-    EXPECT_EQ(Coordinator().AiredBreaks()->LeftOutBy(SDate{kDay, kAt + 45}), cAiredBreaks::By::Master);
+    EXPECT_EQ(Coordinator().AiredBreaks()->LeftOutBy(1, SDate{kDay, kAt + 45}), cAiredBreaks::By::Master);
 }
 
 } // namespace

@@ -45,7 +45,8 @@ TEST_F(AboutBoxTest, VersionLineWithAndWithoutTheBuildDate) {
     About.BuildDate = "";
     About.lblSupportEmail_Click();
     ASSERT_EQ(Opened.size(), 1u);
-    EXPECT_EQ(Opened[0], "mailto:" + AppInfo::SupportEmailAddress() + "?subject=Lumora Network ZE " + version);
+    EXPECT_EQ(Opened[0],
+              "mailto:" + AppInfo::SupportEmailAddress() + "?subject=Lumora Network ZE " + version);
     About.lblSupportWeb_Click();
     EXPECT_EQ(Opened.back(), AppInfo::SupportWebAddress());
     EXPECT_EQ(Busy, (std::vector<bool>{true, false, true, false}));
@@ -61,8 +62,8 @@ TEST_F(AboutBoxTest, SystemInformationComesFromTheRegistryOrIsUnavailable) {
     EXPECT_EQ(Busy.back(), false);
 
     // The folder value without the program in it: the same message.
-    ASSERT_TRUE(IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location",
-                                                       "MSINFO", Path("msinfo")));
+    ASSERT_TRUE(IniRegistryHelper::WriteRegistryString(
+        Hive::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", Path("msinfo")));
     About.StartSysInfo();
     EXPECT_TRUE(Started.empty());
     EXPECT_EQ(Messages.Messages.size(), 2u);
@@ -74,8 +75,8 @@ TEST_F(AboutBoxTest, SystemInformationComesFromTheRegistryOrIsUnavailable) {
     EXPECT_EQ(Messages.Messages.size(), 2u);
 
     // The program's own path wins; a start that fails gives the message.
-    ASSERT_TRUE(IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
-                                                       "PATH", "/usr/bin/sysinfo-tool"));
+    ASSERT_TRUE(IniRegistryHelper::WriteRegistryString(
+        Hive::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", "/usr/bin/sysinfo-tool"));
     StartSucceeds = false;
     About.StartSysInfo();
     EXPECT_EQ(Started.back(), "/usr/bin/sysinfo-tool");
@@ -87,10 +88,12 @@ TEST_F(AboutBoxTest, KeyValuesFitTheirBuffer) {
     EXPECT_FALSE(cAboutBox::GetKeyValue(Hive::LocalMachine, "SOFTWARE\\Test", "Missing", value));
     EXPECT_EQ(value, "");
 
-    IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, "SOFTWARE\\Test", "Fits", std::string(1023, 'a'));
+    IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, "SOFTWARE\\Test", "Fits",
+                                           std::string(1023, 'a'));
     EXPECT_TRUE(cAboutBox::GetKeyValue(Hive::LocalMachine, "SOFTWARE\\Test", "Fits", value));
     EXPECT_EQ(value.size(), 1023u);
-    IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, "SOFTWARE\\Test", "TooLong", std::string(1024, 'a'));
+    IniRegistryHelper::WriteRegistryString(Hive::LocalMachine, "SOFTWARE\\Test", "TooLong",
+                                           std::string(1024, 'a'));
     EXPECT_FALSE(cAboutBox::GetKeyValue(Hive::LocalMachine, "SOFTWARE\\Test", "TooLong", value));
     EXPECT_EQ(value, "");
 

@@ -16,8 +16,11 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 class cAutomationLoopTest : public DayMainWindowTest {
 protected:
@@ -458,39 +461,63 @@ TEST_F(cAutomationLoopTest, DailyResyncAlsoRunsAtItsTimeOfDay) {
     Run(1);
     EXPECT_THAT(Journaled("Net "), IsEmpty());
 
+    // The day change leaves yesterday's breaks that nobody played: each is named as dropped.
     ClockAt(0, 0, 0, 1);
     Tick();
     EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(0, 7), 1)));
+    EXPECT_THAT(AppLogTraces(), Contains(HasSubstr(DumpLine(At(23, 52)))));
 
-    // Someone jumped back to the first break; at six the log is put right again.
-    Coordinator().BreakCueSD(SDate{m_day + 1, At(0, 7)}, true, false, 0, false);
+    // At six the break the account has next is cued again with force and announced: with no late
+    // allowance set, the breaks of the night nobody played are the station's still (a master may
+    // play them), and none is named as dropped.
+    ClearRecords();
     ClockAt(5, 59, 59.9, 1);
     Tick();
     Clock::Advance(0.1);
     Tick();
     Tick();
 
-    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(0, 7), 1), CueNote(At(6, 7), 1)));
-    EXPECT_EQ(Current().Seconds, At(6, 7));
+    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(0, 7), 1), CueNote(At(0, 7), 1)));
+    EXPECT_EQ(Current().Seconds, At(0, 7));
+    EXPECT_THAT(AppLogTraces(), Not(Contains(HasSubstr("[Code:ADT1]"))));
 }
 
-TEST_F(cAutomationLoopTest, HourlyResyncCuesTheBreakAheadWithForceAndAnnouncesIt) {
-    Settings->LogResyncMode = 2;
-    Settings->LogReSyncInterval = 600;
-    // Someone jumped back to the 09:52 break; the hourly resync puts the log right again.
-    Coordinator().BreakCueSD(SDate{m_day, At(9, 52)}, true, false, 0, false);
-    ClockAt(10, 30);
-    Tick();
-    EXPECT_THAT(Journaled("Net "), IsEmpty());
+// The resync leaves out only what the late allowance leaves out, as the automation's drop does:
+// a break within it (or with none set) that nobody played stays the station's, and is announced
+// again; one past it is named as dropped, never passed over in silence.
+TEST_F(cAutomationLoopTest, HourlyResyncLeavesOutOnlyWhatTheLateAllowanceLeavesOut) {
+    for (const int16_t allowance : {0, 5}) {
+        SCOPED_TRACE(allowance);
+        ClockAt(10, 0);
+        ASSERT_TRUE(Coordinator().BreakCueSD(SDate{m_day, At(10, 7)}, true, false, 0, false));
+        Loop = std::make_unique<cAutomationLoop>(*Settings, Coordinator(), Main, Net);
+        Settings->LogResyncMode = 2;
+        Settings->LogReSyncInterval = 600;
+        ClearRecords();
+        Journal.clear();
+        // 10:07 nobody played; at ten past eleven the hourly resync runs (beside the automation's
+        // drop, which names one break a tick).
+        Settings->DropLateLogItems = allowance;
+        ClockAt(11, 10);
+        Tick();
 
-    ClockAt(11, 10);
-    Tick();
-    Tick();
-
-    EXPECT_EQ(Current().Seconds, At(11, 22));
-    EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(11, 22))));
-    // Today's log stays open: the current break was of today.
-    EXPECT_EQ(TraceCount("Start OpenLogFileByDate:"), 0);
+        if (allowance == 0) {
+            EXPECT_EQ(Current().Seconds, At(10, 7));
+            EXPECT_THAT(Journaled("Net "), ElementsAre(CueNote(At(10, 7))));
+            EXPECT_THAT(AppLogTraces(), Not(Contains(HasSubstr("[Code:ADT1]"))));
+        } else {
+            // Every break past its allowance is named, and the station stands on the one ahead.
+            EXPECT_EQ(Current().Seconds, At(11, 7));
+            ASSERT_FALSE(Journaled("Net ").empty());
+            EXPECT_EQ(Journaled("Net ").back(), CueNote(At(11, 7)));
+            for (const float dropped : {At(10, 7), At(10, 22), At(10, 52)}) {
+                EXPECT_THAT(AppLogTraces(), Contains(HasSubstr(DumpLine(dropped))));
+            }
+            EXPECT_THAT(AppLogTraces(), Not(Contains(HasSubstr(DumpLine(At(11, 7))))));
+        }
+        // Today's log stays open: the current break was of today.
+        EXPECT_EQ(TraceCount("Start OpenLogFileByDate:"), 0);
+    }
 }
 
 // Splits with logs of the test's own: none today, so no break is current, or a last break
@@ -651,8 +678,8 @@ TEST_F(cAutomationLoopOwnLogTest, ALogRewrittenJustBeforeABreakWaitsNoLongerThan
     // Never under the playing break, and no later than the interval and the break allow.
     EXPECT_GE(copied, ended);
     EXPECT_LE(copied - delivered, Settings->LogFilesCheckInterval + (ended - started) + 0.25)
-        << "delivered at " << delivered << ", the break from " << started << " to " << ended
-        << ", copied at " << copied;
+        << "delivered at " << delivered << ", the break from " << started << " to " << ended << ", copied at "
+        << copied;
 }
 
 TEST_F(cAutomationLoopOwnLogTest, ALogCheckDueAsABreakFallsDueRunsAtOnceAndTheBreakAirsFromTheLogDelivered) {

@@ -209,13 +209,13 @@ TEST_F(cHardwareActionsTest, KillStopsTheRunningBreakAndGroups) {
 TEST_F(cHardwareActionsTest, ABreakTheKillLineStopsOnAirIsLeftOutByTheInputLine) {
     const SDate stopped = Current();
     ASSERT_TRUE(Coordinator().BreakPlay(stopped, 0));
-    ASSERT_EQ(Coordinator().AiredBreaks()->LeftOutBy(stopped), cAiredBreaks::By::None);
+    ASSERT_EQ(Coordinator().AiredBreaks()->LeftOutBy(1, stopped), cAiredBreaks::By::None);
     Configure(272, 0);
 
     Edge(true);
 
     EXPECT_NE(Coordinator().LogStatus(), kPlaying);
-    EXPECT_EQ(Coordinator().AiredBreaks()->LeftOutBy(stopped), cAiredBreaks::By::InputLine);
+    EXPECT_EQ(Coordinator().AiredBreaks()->LeftOutBy(1, stopped), cAiredBreaks::By::InputLine);
 }
 
 // The network manager noting, as each play goes out, whether it already runs here.

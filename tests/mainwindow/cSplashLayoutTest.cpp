@@ -40,7 +40,8 @@ TEST(SplashLayout, IconRowLaysOutThreeTwoAndNone) {
     EXPECT_EQ(icon1.Label.Left, icon1.Icon.Left + (480 - icon1.Label.Width) / 2);
     EXPECT_EQ(icon1.Label.Top, 4965 - 90 - 390);
     // The company box reaches from just above the icons to the bottom edge, still in the corner.
-    EXPECT_EQ(splash.Company(), (TwipsRect{9000 - 1755, icon1.Icon.Top - 60, 1755, 4965 - (icon1.Icon.Top - 60)}));
+    EXPECT_EQ(splash.Company(),
+              (TwipsRect{9000 - 1755, icon1.Icon.Top - 60, 1755, 4965 - (icon1.Icon.Top - 60)}));
     splash.SetIconInfo(3, "security", "User Security");
 
     splash.SetNumberIcons(2);

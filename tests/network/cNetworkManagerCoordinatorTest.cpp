@@ -222,11 +222,11 @@ TEST_F(cNetworkManagerCoordinatorTest, ABreakTheMasterDumpsOnAirIsNotedAsLeftOut
     TheMaster.Write("LOG PLAY 2026-12-14T10:00:00Z\r\n");
     ASSERT_TRUE(WaitUntil([&] { return Splits->LogRunning(); }));
     PlayFor(2.0);
-    EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(ten), cAiredBreaks::By::None);
+    EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(1, ten), cAiredBreaks::By::None);
     TheMaster.Write("LOG DUMP 2026-12-14T10:00:00Z\r\n");
     ASSERT_TRUE(MasterHears("LOG DUMPED 2026-12-14T10:00:00Z\r\n"));
     EXPECT_FALSE(Splits->LogRunning());
-    EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(ten), cAiredBreaks::By::Master);
+    EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(1, ten), cAiredBreaks::By::Master);
 }
 
 // Who left a break out is told by the connection the command came on.
@@ -247,7 +247,7 @@ TEST_F(cNetworkManagerCoordinatorTest, TheConnectionOfADumpNamesWhoLeftTheBreakO
         ASSERT_TRUE(Splits->LogRunning());
         PlayFor(1.0);
         ASSERT_TRUE(target.BreakDump(false, c.Reference));
-        EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(ten), c.By);
+        EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(1, ten), c.By);
     }
 }
 

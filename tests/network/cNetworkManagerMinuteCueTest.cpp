@@ -196,12 +196,12 @@ TEST_F(cNetworkManagerMinuteCueTest, ABreakTheSerialMastersKillStopsOnAirIsLeftO
     const SDate tenThirty{kDay, kTenThirty};
     ASSERT_TRUE(Splits->BreakPlay(tenThirty, 0));
     PlayFor(1);
-    ASSERT_EQ(Splits->AiredBreaks()->LeftOutBy(tenThirty), cAiredBreaks::By::None);
+    ASSERT_EQ(Splits->AiredBreaks()->LeftOutBy(1, tenThirty), cAiredBreaks::By::None);
 
     link.twcommSerial_DataArrival("SKIE", cNetworkManager::MasterLink);
 
     EXPECT_FALSE(Splits->LogRunning());
-    EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(tenThirty), cAiredBreaks::By::SerialMaster);
+    EXPECT_EQ(Splits->AiredBreaks()->LeftOutBy(1, tenThirty), cAiredBreaks::By::SerialMaster);
 }
 
 TEST_F(cNetworkManagerMinuteCueTest, AGreetedSlavesPlayOfATimeWithNoBreakFailsAndChangesNothing) {

@@ -391,7 +391,7 @@ TEST_F(cSplitPlayerEventsTest, TheSplitNotesTheBreakItPlaysAndEachItemThatPlayed
     EXPECT_THAT(again.Played(1, ten), ElementsAre(1));
     EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-14.txt"),
               std::string(cAiredBreaks::FileHeader) + "\r\nR\t1\t36000\t" + ReferencesOf("REF") +
-                  ";\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\n");
+                  ";\r\nB\t1\t36000;\r\nP\t1\t36000\t1\t" + ReferencesOf("REF") + ";\r\n");
     m_splits.Aired = nullptr;
 }
 
@@ -442,7 +442,7 @@ TEST_F(cSplitPlayerEventsTest, AnItemEndingOnASplitGroupPlayerWhileTheBreakPlays
     EXPECT_THAT(aired.Played(1, ten), ElementsAre(1));
     EXPECT_EQ(ReadFile("Profile/AiredBreaks/2026-12-14.txt"),
               std::string(cAiredBreaks::FileHeader) + "\r\nR\t1\t36000\t" + ReferencesOf("REF") +
-                  ";\r\nB\t1\t36000;\r\nP\t1\t36000\t1;\r\n");
+                  ";\r\nB\t1\t36000;\r\nP\t1\t36000\t1\t" + ReferencesOf("REF") + ";\r\n");
     m_splits.Aired = nullptr;
 }
 

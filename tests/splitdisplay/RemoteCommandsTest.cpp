@@ -778,10 +778,10 @@ TEST_F(RemoteCommandsMinuteTest, ABreakARemoteDumpsOnAirIsLeftOutByTheRemoteCont
     const SDate tenThirty{kDay, 10 * 3600 + 30 * 60};
     ASSERT_TRUE(Coordinator().BreakPlay(tenThirty, 0));
     Play(1);
-    ASSERT_EQ(Coordinator().AiredBreaks()->LeftOutBy(tenThirty), cAiredBreaks::By::None);
+    ASSERT_EQ(Coordinator().AiredBreaks()->LeftOutBy(1, tenThirty), cAiredBreaks::By::None);
 
     EXPECT_THAT(Ask("LOG DUMP " + DateText(kDay, 10, 30), 0), IsEmpty());
 
     EXPECT_FALSE(Coordinator().LogRunning());
-    EXPECT_EQ(Coordinator().AiredBreaks()->LeftOutBy(tenThirty), cAiredBreaks::By::RemoteControl);
+    EXPECT_EQ(Coordinator().AiredBreaks()->LeftOutBy(1, tenThirty), cAiredBreaks::By::RemoteControl);
 }
