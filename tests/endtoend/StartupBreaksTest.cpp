@@ -250,6 +250,16 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return NotedPlays(0) == ItemsOf(0); }, kLongWaitMs * 2))
             << NotedPlays(0) << " of " << ItemsOf(0) << " items noted";
     }
+    // The same, where the second break must still be that many seconds away once the first has
+    // aired: set up again with later breaks where a busy machine aired the first too late.
+    void AirTheFirstBreakWithTheSecondAhead(int32_t spacingSeconds, double secondsAhead) {
+        SetUpUntilThePremiseHolds(
+            [&](int32_t later, double& lacking) {
+                ASSERT_NO_FATAL_FAILURE(StartAndAirTheFirstBreak(spacingSeconds, later));
+                lacking = secondsAhead - SecondsTo(m_station.Breaks[1]);
+            },
+            "the first break aired too late for the second to be fired early");
+    }
     // The file of the note of what aired on the day, and the name its first damaged one is kept
     // under.
     std::string NoteFile(int32_t day) const {
@@ -515,12 +525,7 @@ class StartupBreaksDamagedNoteTest : public StartupBreaksTest, public ::testing:
 
 TEST_P(StartupBreaksDamagedNoteTest, ABreakFiredEarlyAfterTheNoteWasDamagedDoesNotAirAgain) {
     const bool cut = GetParam();
-    ASSERT_NO_FATAL_FAILURE(SetUpUntilThePremiseHolds(
-        [&](int32_t later, double& lacking) {
-            ASSERT_NO_FATAL_FAILURE(StartAndAirTheFirstBreak(40, later));
-            lacking = 20 - SecondsTo(m_station.Breaks[1]);
-        },
-        "the first break aired too late for the second to be fired early"));
+    ASSERT_NO_FATAL_FAILURE(AirTheFirstBreakWithTheSecondAhead(40, 20));
     if (IsSkipped()) {
         return;
     }
@@ -564,12 +569,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, StartupBreaksDamagedNoteTest, ::testing::Value
 // day's note with every break in it: the fired break does not air again, and no break that aired
 // is named as not aired (the day had no note in that moment, and the start after it knew nothing).
 TEST_F(StartupBreaksTest, AStopWhileTheDamagedNoteIsWrittenWholeAgainLosesNoBreak) {
-    ASSERT_NO_FATAL_FAILURE(SetUpUntilThePremiseHolds(
-        [&](int32_t later, double& lacking) {
-            ASSERT_NO_FATAL_FAILURE(StartAndAirTheFirstBreak(60, later));
-            lacking = 35 - SecondsTo(m_station.Breaks[1]);
-        },
-        "the first break aired too late for the second to be fired early"));
+    ASSERT_NO_FATAL_FAILURE(AirTheFirstBreakWithTheSecondAhead(60, 35));
     if (IsSkipped()) {
         return;
     }
