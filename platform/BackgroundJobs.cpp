@@ -68,6 +68,25 @@ public:
     std::thread Thread;
     // Lives on the thread that started the first job; the take-ins are posted to it.
     QObject* Receiver = nullptr;
+    // Tests' step before each turn is posted (AtTurnForTests).
+    std::function<void()> AtTurn;
+
+    // With the mutex held: every job started is done and its turn posted.
+    bool WorkDone() const { return Queue.empty() && Running == nullptr; }
+
+    // Posts a take-in's turn to the receiver, after the tests' step: a turn is only ever posted
+    // here, so that step stands right before it wherever it is posted.
+    void PostTurn(QObject* receiver, std::unique_ptr<QEvent> turn) {
+        std::function<void()> step;
+        {
+            const std::lock_guard lock(Mutex);
+            step = AtTurn;
+        }
+        if (step) {
+            step();
+        }
+        QCoreApplication::postEvent(receiver, turn.release());
+    }
 
     // With the mutex held: starts the thread if it is not running.
     void EnsureRunning() {
@@ -127,7 +146,7 @@ public:
             if (receiver != nullptr) {
                 // One take-in a turn of the event loop (each job posts its own): twelve logs
                 // read at once are taken in between the turns that answer the peers.
-                QCoreApplication::postEvent(receiver, turn.release());
+                PostTurn(receiver, std::move(turn));
             }
             // The job counts as running until its turn is posted: whoever waits for the work
             // to be done then finds the take-in's turn already in the event loop.
@@ -205,7 +224,7 @@ public:
             }
         }
         if (receiver != nullptr) {
-            QCoreApplication::postEvent(receiver, turn.release());
+            PostTurn(receiver, std::move(turn));
         }
     }
 
@@ -413,12 +432,11 @@ void BackgroundJobs::FinishAll() {
     for (;;) {
         {
             std::unique_lock lock(worker.Mutex);
-            worker.Changed.wait(lock,
-                                [&worker] { return worker.Queue.empty() && worker.Running == nullptr; });
+            worker.Changed.wait(lock, [&worker] { return worker.WorkDone(); });
         }
         worker.RunTakeIns(false);
         const std::lock_guard lock(worker.Mutex);
-        if (worker.Queue.empty() && worker.Running == nullptr && worker.Finished.empty()) {
+        if (worker.WorkDone() && worker.Finished.empty()) {
             return;
         }
     }
@@ -428,7 +446,19 @@ void BackgroundJobs::WaitUntilWorkDone() {
     Worker& worker = TheWorker();
     HoldForTests(false);
     std::unique_lock lock(worker.Mutex);
-    worker.Changed.wait(lock, [&worker] { return worker.Queue.empty() && worker.Running == nullptr; });
+    worker.Changed.wait(lock, [&worker] { return worker.WorkDone(); });
+}
+
+bool BackgroundJobs::WorkDone() {
+    Worker& worker = TheWorker();
+    const std::lock_guard lock(worker.Mutex);
+    return worker.WorkDone();
+}
+
+void BackgroundJobs::AtTurnForTests(std::function<void()> step) {
+    Worker& worker = TheWorker();
+    const std::lock_guard lock(worker.Mutex);
+    worker.AtTurn = std::move(step);
 }
 
 void BackgroundJobs::HoldForTests(bool hold) {
@@ -445,6 +475,7 @@ void BackgroundJobs::ResetForTests() {
     Worker::Dropped dropped;
     std::unique_lock lock(worker.Mutex);
     worker.Held = false;
+    worker.AtTurn = nullptr;
     dropped = worker.DropAll();
     if (worker.Running != nullptr) {
         worker.Running->State = Job::Stage::Over;

@@ -50,9 +50,17 @@ public:
     // already posted to the event loop: for tests of what a result waiting for its take-in
     // meets. Lets a held worker go.
     static void WaitUntilWorkDone();
+    // True once the worker has done every job started, each take-in's turn already posted:
+    // what WaitUntilWorkDone waits for, asked without waiting.
+    static bool WorkDone();
     // Tests: while held, the worker begins no job, so a test sees the playout thread go on
     // while a read is pending.
     static void HoldForTests(bool hold);
+    // Tests: the step runs on the worker at the step between a job's end and the post of its
+    // take-in's turn, and holds the worker there while it runs (nothing: none), so that a test
+    // asks what a wait for the work finds at that very step every time, not only when the
+    // threads happen to meet there. ResetForTests takes it away.
+    static void AtTurnForTests(std::function<void()> step);
     // Tests: lets a held worker go, waits for the job it is doing and drops every take-in not
     // yet run, so nothing of one test reaches the next.
     static void ResetForTests();

@@ -64,7 +64,14 @@ int32_t LogView::ScaleHeight() const {
 }
 
 void LogView::SetLogFont(const std::string& name, int16_t size) {
-    m_font = ControlUnits::MakeFont(name, size);
+    // Every drawing sets the font again: the widths kept stand while it stays the same, and go
+    // with a font that differs (the large font switched on or off), where every text is wider
+    // or narrower.
+    const QFont font = ControlUnits::MakeFont(name, size);
+    if (font == m_font) {
+        return;
+    }
+    m_font = font;
     m_widths.clear();
 }
 

@@ -72,8 +72,9 @@ private:
     SplitDisplayController& m_controller;
     LogPicture m_picture;
     QFont m_font;
-    // The widths of the texts measured in the font: a log view is drawn at every cue and play,
-    // its rows' texts (the same carts' titles, times and lengths) measured again each time.
+    // The widths of the texts measured in the font, kept until the font or the resolution
+    // changes: a log view is drawn at every cue and play, its rows' texts (the same carts'
+    // titles, times and lengths) measured again each time.
     mutable std::unordered_map<std::string, int32_t> m_widths;
     // The resolution they were measured at (a window moved to another screen measures again).
     mutable double m_widthsDpi = 0;

@@ -5,12 +5,14 @@
 #include "DemoStation.h"
 #include "demo/DemoProfile.h"
 #include "demo/StationFiles.h"
+#include "foundation/cAiredBreaks.h"
 #include "platform/DateTimeHelper.h"
 #include "support/NoonZone.h"
 #include "support/ProgramProcess.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestDataRoot.h"
 #include "support/XvfbDisplay.h"
+#include "support/scenario/ProgramStation.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -18,9 +20,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -60,6 +65,10 @@ protected:
     // away; True once its start-up is over.
     bool StartProgram(int32_t firstBreakSeconds = 900) {
         BuildDemoStation(Root(), firstBreakSeconds);
+        return StartBuiltProgram();
+    }
+    // The same on the station already built below the data root.
+    bool StartBuiltProgram() {
         if (!m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0,
                              m_x.ProgramEnvironment(Path("lsan.supp")))) {
             return false;
@@ -224,7 +233,8 @@ std::vector<StandingCase> StandingWindows() {
 // A stop signal while the break menu of a split's log, the break editor opened from it, a box or a
 // settings dialog stands: the split windows the shut-down closes hold the code that opened them,
 // which runs on once the window's loop has ended. The program ends whole and cleanly, with SIGTERM
-// as with SIGINT.
+// as with SIGINT, and what aired before the stop (a break the operator played) is in the note of
+// aired breaks as the play log has it.
 class StopSignalStandingTest : public KeyboardTest,
                                public ::testing::WithParamInterface<std::tuple<std::size_t, int>> {
 protected:
@@ -248,14 +258,87 @@ protected:
         tzset();
     }
 
+    // The demo station with carts of a few seconds, its first break a quarter of an hour away:
+    // the operator's play airs it whole in seconds, and the windows then open on a log at rest.
+    bool BuildShortStation() {
+        DemoProfile::Options options;
+        options.Now = Scenario::RealLocalNow();
+        options.FirstBreakSeconds = 900;
+        options.SlavePort = SocketTest::FreePort();
+        options.EqualLengths = true;
+        options.DayFromFirstBreak = true;
+        options.ShortCarts = true;
+        std::string error;
+        const bool built = DemoProfile::Build(options, m_station, error);
+        EXPECT_TRUE(built) << error;
+        return built;
+    }
+
+    // The places in the first break (from 1) of the items each split's log player recorded in
+    // the play log, by split, in order (only that break airs).
+    std::map<int, std::vector<int32_t>> RecordedPlaces() const {
+        constexpr int kSourceIdField = 3;
+        constexpr int kNumberField = 14;
+        std::map<int, std::vector<int32_t>> places;
+        QDirIterator logs(QString::fromStdString(Path("ProgramData/Tarnwell/Playout/Logs")),
+                          {"PlayLog-*.tsv"}, QDir::Files);
+        while (logs.hasNext()) {
+            QFile file(logs.next());
+            if (!file.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                const QList<QByteArray> fields = line.trimmed().split('\t');
+                if (!line.startsWith('#') && fields.size() > kNumberField) {
+                    places[fields[kSourceIdField].toInt() - 1000].push_back(fields[kNumberField].toInt());
+                }
+            }
+        }
+        for (auto& [split, played] : places) {
+            std::sort(played.begin(), played.end());
+        }
+        return places;
+    }
+    // The places of the first break that played to their end, by split, as a start reads them
+    // from the splits' note of aired breaks.
+    std::map<int, std::vector<int32_t>> NotedPlaces() const {
+        cAiredBreaks note(m_station.ToolDataFolder + "/AiredBreaks");
+        std::map<int, std::vector<int32_t>> places;
+        for (std::size_t split = 1; split <= m_station.SplitBreaks.size(); ++split) {
+            const std::vector<int32_t> played = note.Played(static_cast<int16_t>(split), m_station.Breaks[0]);
+            if (!played.empty()) {
+                places[static_cast<int>(split)] = played;
+            }
+        }
+        return places;
+    }
+    // Every split has recorded each item of the first break.
+    bool FirstBreakAiredWhole() const {
+        const std::map<int, std::vector<int32_t>> recorded = RecordedPlaces();
+        for (std::size_t split = 1; split <= m_station.SplitBreaks.size(); ++split) {
+            const auto found = recorded.find(static_cast<int>(split));
+            if (found == recorded.end() ||
+                found->second.size() != m_station.SplitBreaks[split - 1][0].Carts.size()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    DemoProfile::Station m_station;
+
 private:
     std::optional<std::string> m_oldZone;
 };
 
 TEST_P(StopSignalStandingTest, AStopSignalWhileTheWindowStandsEndsTheProgramCleanly) {
     const StandingCase step = StandingWindows()[std::get<0>(GetParam())];
-    ASSERT_TRUE(StartProgram()) << m_output;
+    ASSERT_TRUE(BuildShortStation());
+    ASSERT_TRUE(StartBuiltProgram()) << m_output;
     const std::string main = Window("^Lumora Network ZE by");
+    // Something airs before the stop: the operator plays the current break.
+    Press(main, {"ctrl+space"});
+    ASSERT_TRUE(WaitUntil([&] { return FirstBreakAiredWhole(); }, kStartMs)) << m_output + m_program.Output();
     const std::vector<std::string> before = Windows("");
     Press(main, step.Keys);
     std::string brought;
@@ -291,11 +374,14 @@ TEST_P(StopSignalStandingTest, AStopSignalWhileTheWindowStandsEndsTheProgramClea
         << m_program.Process.readAllStandardError().toStdString();
     m_output += m_program.Output();
     EXPECT_NE(m_output.find("Lumora Network ZE has shut down."), std::string::npos) << m_output;
+    // What aired before the stop is noted: every item the play log records, on its split and at
+    // its place in the break.
+    const std::map<int, std::vector<int32_t>> recorded = RecordedPlaces();
+    EXPECT_EQ(recorded.size(), m_station.SplitBreaks.size());
+    EXPECT_EQ(NotedPlaces(), recorded);
     // The lock went with it: a program started now runs, as no second instance would.
     m_output.clear();
-    ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}, 0,
-                                m_x.ProgramEnvironment(Path("lsan.supp"))));
-    EXPECT_TRUE(WaitForOutput("Ctrl+C ends the program cleanly.", kStartMs)) << m_output;
+    EXPECT_TRUE(StartBuiltProgram()) << m_output;
     EXPECT_TRUE(m_program.TerminateCleanly());
 }
 

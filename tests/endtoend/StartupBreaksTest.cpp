@@ -3,7 +3,8 @@
 // none of which airs again, one a master fired early stays itself across a restart, and one a
 // master dumped on air is named as the master's dump, not as a break the station missed; and the
 // note of what aired that a start reads: damaged, stopped in its repair or a FIFO in its place,
-// it neither makes a break air again nor holds one back.
+// it neither makes a break air again nor holds one back. Where a busy machine started the program
+// too late for a test's first steps, the station is set up again with later breaks.
 #include "demo/DemoProfile.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
@@ -19,10 +20,13 @@
 #include "support/scenario/ProgramStation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -69,6 +73,47 @@ protected:
         m_output.clear();
         ASSERT_TRUE(m_program.Start(LUMORA_PROGRAM, Root(), {"/Profile=Demo"}));
         ASSERT_TRUE(WaitForOutput("Ctrl+C ends the program cleanly.")) << m_output;
+    }
+    // The same for the slave of the test master: waits until the program has connected to the
+    // master and greets it.
+    void StartProgramForTheMaster() {
+        const std::size_t connections = m_master.Received.size();
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(MasterConnected(connections + 1));
+    }
+
+    // Sets the station up and starts the program (setUp, its first break that many seconds
+    // later than its own), and takes the step again where a busy machine made its premise false:
+    // setUp gives how many seconds the premise lacks (none: it holds). The program is then
+    // stopped, everything below the data root removed, and the station set up again with its
+    // first break that much later; after three tries that each lacked it, the test is skipped
+    // with the premise as its reason (the caller returns on IsSkipped()).
+    void SetUpUntilThePremiseHolds(const std::function<void(int32_t, double&)>& setUp,
+                                   const std::string& premise) {
+        constexpr int kTries = 3;
+        int32_t later = 0;
+        for (int attempt = 1;; ++attempt) {
+            double lacking = 0;
+            setUp(later, lacking);
+            if (HasFatalFailure() || lacking <= 0) {
+                return;
+            }
+            if (attempt == kTries) {
+                GTEST_SKIP() << premise << "; so in each of " << kTries << " tries, by " << lacking
+                             << " s the last time";
+            }
+            later += static_cast<int32_t>(std::ceil(lacking)) + 10;
+            std::printf("%s: %.1f s lacked; set up again with the first break %d s later\n", premise.c_str(),
+                        lacking, static_cast<int>(later));
+            m_program.Kill();
+            std::error_code failed;
+            for (const auto& entry : std::filesystem::directory_iterator(Root())) {
+                if (entry.path() != TempFolder()) {
+                    std::filesystem::remove_all(entry.path(), failed);
+                    ASSERT_FALSE(failed) << entry.path() << ": " << failed.message();
+                }
+            }
+        }
     }
     bool WaitForOutput(const std::string& text) {
         return WaitUntil(
@@ -193,15 +238,27 @@ protected:
         ASSERT_NE(m_output.find(PlayingLine(m_station.Breaks[index])), std::string::npos) << m_output;
     }
 
-    // The station of a test master, its breaks that many seconds apart, started: its first break
-    // airs by the clock and is noted whole.
-    void StartAndAirTheFirstBreak(int32_t spacingSeconds) {
-        ASSERT_TRUE(m_master.Listen());
-        Build(10, m_master.Port(), spacingSeconds);
-        StartProgram();
-        ASSERT_TRUE(MasterConnected(1));
+    // The station of a test master, its breaks that many seconds apart and the first that many
+    // seconds later than 10 s from now, started: its first break airs by the clock and is noted
+    // whole.
+    void StartAndAirTheFirstBreak(int32_t spacingSeconds, int32_t later) {
+        if (!m_master.Server.isListening()) {
+            ASSERT_TRUE(m_master.Listen());
+        }
+        ASSERT_NO_FATAL_FAILURE(Build(10 + later, m_master.Port(), spacingSeconds));
+        ASSERT_NO_FATAL_FAILURE(StartProgramForTheMaster());
         ASSERT_TRUE(WaitUntil([&] { return NotedPlays(0) == ItemsOf(0); }, kLongWaitMs * 2))
             << NotedPlays(0) << " of " << ItemsOf(0) << " items noted";
+    }
+    // The same, where the second break must still be that many seconds away once the first has
+    // aired: set up again with later breaks where a busy machine aired the first too late.
+    void AirTheFirstBreakWithTheSecondAhead(int32_t spacingSeconds, double secondsAhead) {
+        SetUpUntilThePremiseHolds(
+            [&](int32_t later, double& lacking) {
+                ASSERT_NO_FATAL_FAILURE(StartAndAirTheFirstBreak(spacingSeconds, later));
+                lacking = secondsAhead - SecondsTo(m_station.Breaks[1]);
+            },
+            "the first break aired too late for the second to be fired early");
     }
     // The file of the note of what aired on the day, and the name its first damaged one is kept
     // under.
@@ -396,14 +453,20 @@ class StartupBreaksFiredEarlyTest : public StartupBreaksTest, public ::testing::
 TEST_P(StartupBreaksFiredEarlyTest, ABreakAMasterFiredEarlyIsItselfAfterARestart) {
     const bool cut = GetParam();
     ASSERT_TRUE(m_master.Listen());
-    Build(36, m_master.Port(), 30);
+    // The master fires the first break 24 s before its time: 25 s must be left once the program
+    // has started.
+    ASSERT_NO_FATAL_FAILURE(SetUpUntilThePremiseHolds(
+        [&](int32_t later, double& lacking) {
+            ASSERT_NO_FATAL_FAILURE(Build(36 + later, m_master.Port(), 30));
+            ASSERT_NO_FATAL_FAILURE(StartProgramForTheMaster());
+            lacking = 25 - SecondsTo(m_station.Breaks[0]);
+        },
+        "the program took too long to start for the break to be fired early"));
+    if (IsSkipped()) {
+        return;
+    }
     const SDate fired = m_station.Breaks[0];
     const SDate next = m_station.Breaks[1];
-    StartProgram();
-    ASSERT_TRUE(MasterConnected(1));
-    if (SecondsTo(fired) < 25) {
-        GTEST_SKIP() << "the program took too long to start for the break to be fired early";
-    }
     WaitForSecondsTo(fired, 24);
     m_master.Write("LOG PLAY " + Scenario::NetworkDate(fired) + "\r\n");
     ASSERT_TRUE(WaitForOutput(PlayingLine(fired))) << m_output;
@@ -427,8 +490,7 @@ TEST_P(StartupBreaksFiredEarlyTest, ABreakAMasterFiredEarlyIsItselfAfterARestart
         GTEST_SKIP() << "the whole break aired before the kill took effect";
     }
 
-    StartProgram();
-    ASSERT_TRUE(MasterConnected(2));
+    ASSERT_NO_FATAL_FAILURE(StartProgramForTheMaster());
     // The master cues it again, as a master whose link came back does.
     m_master.Write("LOG CUE " + Scenario::NetworkDate(fired) + ",1\r\n");
     // Past its time, and the next break airs at its own.
@@ -463,7 +525,10 @@ class StartupBreaksDamagedNoteTest : public StartupBreaksTest, public ::testing:
 
 TEST_P(StartupBreaksDamagedNoteTest, ABreakFiredEarlyAfterTheNoteWasDamagedDoesNotAirAgain) {
     const bool cut = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartAndAirTheFirstBreak(40));
+    ASSERT_NO_FATAL_FAILURE(AirTheFirstBreakWithTheSecondAhead(40, 20));
+    if (IsSkipped()) {
+        return;
+    }
     const SDate fired = m_station.Breaks[1];
     const std::string note = NoteFile(fired.Day);
     const std::string setAside = SetAsideOf(note);
@@ -475,17 +540,13 @@ TEST_P(StartupBreaksDamagedNoteTest, ABreakFiredEarlyAfterTheNoteWasDamagedDoesN
         std::ofstream(note + ".copy", std::ios::binary) << before;
         std::filesystem::rename(note + ".copy", note);
     }
-    if (SecondsTo(fired) < 20) {
-        GTEST_SKIP() << "the first break aired too late for the second to be fired early";
-    }
     int recordsAtTheStop = 0;
     ASSERT_NO_FATAL_FAILURE(FireEarlyAndStopOnceNoted(fired, recordsAtTheStop));
     if (SecondsTo(fired) < 3) {
         GTEST_SKIP() << "the break's time came before the program could be started again";
     }
 
-    StartProgram();
-    ASSERT_TRUE(MasterConnected(2));
+    ASSERT_NO_FATAL_FAILURE(StartProgramForTheMaster());
     ExpectNotAiredAgain(fired, recordsAtTheStop);
     // Named once, by the run that found it, not again by the start after it.
     EXPECT_EQ(AppLogLinesWith("[Code:ADT5]").size(), cut ? 1u : 0u)
@@ -508,13 +569,13 @@ INSTANTIATE_TEST_SUITE_P(Damages, StartupBreaksDamagedNoteTest, ::testing::Value
 // day's note with every break in it: the fired break does not air again, and no break that aired
 // is named as not aired (the day had no note in that moment, and the start after it knew nothing).
 TEST_F(StartupBreaksTest, AStopWhileTheDamagedNoteIsWrittenWholeAgainLosesNoBreak) {
-    ASSERT_NO_FATAL_FAILURE(StartAndAirTheFirstBreak(60));
+    ASSERT_NO_FATAL_FAILURE(AirTheFirstBreakWithTheSecondAhead(60, 35));
+    if (IsSkipped()) {
+        return;
+    }
     const SDate fired = m_station.Breaks[1];
     const std::string note = NoteFile(fired.Day);
     const std::string setAside = SetAsideOf(note);
-    if (SecondsTo(fired) < 35) {
-        GTEST_SKIP() << "the first break aired too late for the second to be fired early";
-    }
     int recordsAtTheStop = 0;
     ASSERT_NO_FATAL_FAILURE(FireEarlyAndStopOnceNoted(fired, recordsAtTheStop));
     const std::string whole = ReadWhole(note);
@@ -547,9 +608,7 @@ TEST_F(StartupBreaksTest, AStopWhileTheDamagedNoteIsWrittenWholeAgainLosesNoBrea
 
     // The stopped run's connection is taken and seen closed before the next one's.
     SocketTest::Settle(500);
-    const std::size_t connections = m_master.Received.size();
-    StartProgram();
-    ASSERT_TRUE(MasterConnected(connections + 1));
+    ASSERT_NO_FATAL_FAILURE(StartProgramForTheMaster());
     ExpectNotAiredAgain(fired, recordsAtTheStop);
     EXPECT_TRUE(AppLogLinesWith("[Code:ADT3]").empty()) << ::testing::PrintToString(AppLogLines());
     EXPECT_TRUE(AppLogLinesWith("[Code:ADT4]").empty()) << ::testing::PrintToString(AppLogLines());
@@ -561,16 +620,22 @@ TEST_F(StartupBreaksTest, AStopWhileTheDamagedNoteIsWrittenWholeAgainLosesNoBrea
 // being opened, and every split starts that break on time (an open of it waited for a writer that
 // never came, and the splits after the first with it); the note goes on in a new file.
 TEST_F(StartupBreaksTest, AFifoInPlaceOfTheDaysNoteHoldsNoBreakBack) {
-    Build(8, 0, 30);
-    StartProgram();
     std::size_t first = 0;
-    ASSERT_NO_FATAL_FAILURE(FirstBreakPlaying(first));
-    const std::size_t next = first + 1;
-    ASSERT_TRUE(WaitUntil([&] { return NotedPlays(first) == ItemsOf(first); }, kLongWaitMs))
-        << NotedPlays(first) << " of " << ItemsOf(first) << " items noted";
-    if (next >= m_station.Breaks.size() || SecondsTo(m_station.Breaks[next]) < 2) {
-        GTEST_SKIP() << "the first break aired too late for a FIFO to be put in place before the next";
+    ASSERT_NO_FATAL_FAILURE(SetUpUntilThePremiseHolds(
+        [&](int32_t later, double& lacking) {
+            ASSERT_NO_FATAL_FAILURE(Build(8 + later, 0, 30));
+            ASSERT_NO_FATAL_FAILURE(StartProgram());
+            ASSERT_NO_FATAL_FAILURE(FirstBreakPlaying(first));
+            ASSERT_TRUE(WaitUntil([&] { return NotedPlays(first) == ItemsOf(first); }, kLongWaitMs))
+                << NotedPlays(first) << " of " << ItemsOf(first) << " items noted";
+            // The last break played first: the whole spacing lacks.
+            lacking = first + 1 < m_station.Breaks.size() ? 2 - SecondsTo(m_station.Breaks[first + 1]) : 30;
+        },
+        "the first break aired too late for a FIFO to be put in place before the next"));
+    if (IsSkipped()) {
+        return;
     }
+    const std::size_t next = first + 1;
     const std::string note = NoteFile(m_station.Breaks[next].Day);
     ASSERT_EQ(::mkfifo((note + ".fifo").c_str(), 0644), 0);
     ASSERT_EQ(::rename((note + ".fifo").c_str(), note.c_str()), 0);

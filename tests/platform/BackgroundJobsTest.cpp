@@ -131,29 +131,32 @@ TEST_F(BackgroundJobsTest, JobsFinishedWhileAnEarlierTakeInWaitsAreEachHandedBac
     EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
 }
 
-// A wait for the work never finds a job done whose take-in is not yet in the event loop: one
-// pass over the events posted so far takes it in, however soon after the job's end the wait
-// returns. The jobs end at once, so that the wait wakes while the worker is still at the job's
-// end; many, so that the moment after the job counts done is met whatever the machine does.
+// A wait for the work never finds a job done whose take-in's turn is not yet in the event loop:
+// one pass over the events posted so far takes it in, however soon after the job's end the wait
+// returns. The worker is held at the step between the work's end and the turn's post, where a
+// turn posted after the job counts as done would be missed, and what a wait finds is asked
+// there: every run meets that step, whatever the machine does.
 TEST_F(BackgroundJobsTest, AWaitForTheWorkFindsEachTakeInAlreadyInTheEventLoop) {
     // The turns earlier tests' jobs posted go first: none of them is left to carry a take-in of
     // this test's.
     QCoreApplication::processEvents();
-    constexpr int kJobs = 2000;
-    int missing = 0;
-    for (int n = 0; n < kJobs; ++n) {
-        bool takenIn = false;
-        BackgroundJobs::Start(
-            [&takenIn]() -> BackgroundJobs::TakeIn { return [&takenIn] { takenIn = true; }; });
-        BackgroundJobs::WaitUntilWorkDone();
-        QCoreApplication::sendPostedEvents();
-        if (!takenIn) {
-            ++missing;
-            // Taken in later, so that nothing of this job reaches the next.
-            BackgroundJobs::FinishAll();
-        }
-    }
-    EXPECT_EQ(missing, 0) << "of " << kJobs << " jobs";
+    std::atomic<int> steps{0};
+    std::atomic<int> doneBeforeTheTurn{0};
+    BackgroundJobs::AtTurnForTests([&steps, &doneBeforeTheTurn] {
+        ++steps;
+        doneBeforeTheTurn += BackgroundJobs::WorkDone() ? 1 : 0;
+    });
+    bool takenIn = false;
+    BackgroundJobs::Start([&takenIn]() -> BackgroundJobs::TakeIn { return [&takenIn] { takenIn = true; }; });
+    BackgroundJobs::WaitUntilWorkDone();
+    EXPECT_TRUE(BackgroundJobs::WorkDone());
+    QCoreApplication::sendPostedEvents();
+    BackgroundJobs::AtTurnForTests(nullptr);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(doneBeforeTheTurn, 0) << "the job counted as done before its take-in's turn was posted";
+    EXPECT_TRUE(takenIn);
+    // Taken in later where it was missed, so that nothing of this job reaches the next test.
+    BackgroundJobs::FinishAll();
     EXPECT_EQ(BackgroundJobs::PendingCount(), 0);
 }
 

@@ -79,9 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
                        10, 0.0},
         StandstillCase{"a reading after a pause begun while the thread slept", At(10.004, 1, 1, 50),
                        At(20.004, 1, 1, 50), 10, 20.004 - 10.010 - 0.002},
-        // The hypervisor took time from the processors: the most any one lost.
-        StandstillCase{"time stolen", At(10, 1, 1, 50, {2, 3}), At(10.0101, 1.0001, 1, 50, {2.5, 4.2}), 10,
-                       1.2},
+        // The hypervisor took a fifth of one processor's second while the other ran: a tenth of
+        // the machine's time.
+        StandstillCase{"time stolen from one processor", At(10, 1, 1, 50, {2, 3}),
+                       At(11.01, 1.0001, 1, 50 + 1.8, {2.2, 3}), 10, 0.1},
+        // Half a second taken from every processor: the whole machine stood still that long.
+        StandstillCase{"time stolen from every processor", At(10, 1, 1, 50, {2, 3}),
+                       At(10.51, 1, 1, 50, {2.5, 3.5}), 10, 0.5},
         // Stolen and standing still overlap: the larger.
         StandstillCase{"stolen while the machine paused", At(10, 1, 1, 50, {2, 3}),
                        At(20.01, 1, 1, 50, {7, 3}), 10, 10.0 - 0.002},
@@ -94,6 +98,41 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// A busy guest of eight processors, each losing the same share of its time to the hypervisor,
+// read every 10 ms for 10 s: the kernel counts steal in whole ticks of 10 ms, so in each reading
+// one processor or another lost a whole tick while the others ran. The machine stood still for
+// no more than that share of the time.
+class MachineStandstillStealTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(MachineStandstillStealTest, ABusyGuestIsExcusedNoMoreThanTheShareStolen) {
+    const int percent = GetParam();
+    constexpr int kProcessors = 8;
+    constexpr int kReadings = 1000;
+    constexpr double kTick = MachineStandstill::kPeriod;
+    Reading before = At(100, 1, 1, 5000, std::vector<double>(kProcessors, 20.0));
+    double excused = 0;
+    for (int reading = 1; reading <= kReadings; ++reading) {
+        Reading after = before;
+        after.At = before.At + kTick;
+        after.SamplerRan += 0.0001;
+        for (int processor = 0; processor < kProcessors; ++processor) {
+            // Each processor loses its share of the ticks, each at ticks of its own.
+            const bool lost = (7 * reading + 13 * processor) % 100 < percent;
+            after.Stolen[static_cast<std::size_t>(processor)] += lost ? kTick : 0.0;
+            after.Busy += lost ? 0.0 : kTick;
+        }
+        excused += MachineStandstill::StoodStill(before, after, before.At);
+        before = after;
+    }
+    const double share = excused / (kReadings * kTick);
+    EXPECT_LE(share, percent / 100.0 + 1e-9) << "a guest losing " << percent << " % of each processor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, MachineStandstillStealTest, ::testing::Values(1, 2, 5, 10),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Stolen" + std::to_string(info.param) + "Percent";
+                         });
 
 // The counting in this process: a machine that runs on (this test sleeps, and works, while the
 // sampling thread reads) does not stand still. A host that did pause it meanwhile is counted, as

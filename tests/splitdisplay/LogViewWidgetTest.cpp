@@ -1,5 +1,6 @@
 // The log view widget with real fonts, offscreen: the rows' fills where the logic put them,
-// the inverted drop marker, and drags and drops handed over as Qt delivers them.
+// the inverted drop marker, drags and drops handed over as Qt delivers them, and the texts
+// measured again when the log's font changes.
 #include "SplitDisplayTest.h"
 
 #include "controls/ControlUnits.h"
@@ -8,11 +9,15 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <map>
 
 using ::testing::ElementsAre;
 
@@ -172,3 +177,41 @@ TEST_F(LogViewWidgetTest, ARightClickReachesTheBreakMenuWithTheRowsBreakTime) {
     EXPECT_EQ(highlighted, row.Top);
     EXPECT_EQ(view.HighlightTop(), -1);
 }
+
+// The log's font changes on a live view (the large font switched on, or off): every text is
+// measured again in the new font, so the lengths and totals painted in it end at the view's
+// right margin, where the logic put them, not where the old font's widths would.
+class LogViewFontChangeTest : public LogViewWidgetTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LogViewFontChangeTest, TheTextsAreMeasuredAgainInTheNewFont) {
+    const bool largeFirst = GetParam();
+    SplitDisplayController controller(View);
+    LogView view(controller);
+    view.resize(400, 300);
+    controller.SetSplit(&SplitAt(2));
+    Settings->DisplayLogUseLargeFont = largeFirst;
+    controller.UpdateLogDisplay(true);
+    const int32_t widthBefore = view.TextWidth("Advert");
+    Settings->DisplayLogUseLargeFont = !largeFirst;
+    controller.UpdateLogDisplay(true);
+
+    ASSERT_EQ(view.Picture().FontSize, largeFirst ? 12 : 16);
+    const QFontMetrics metrics(ControlUnits::MakeFont("Arial", view.Picture().FontSize), &view);
+    EXPECT_NE(view.TextWidth("Advert"), widthBefore);
+    EXPECT_EQ(view.TextWidth("Advert"), view.ToTwips(metrics.horizontalAdvance("Advert")));
+    // Each row's last text ends at the margin, 120 twips in from the right.
+    std::map<int, int> rowEnds;
+    for (const IDrawnTexts::DrawnText& text : view.TextsDrawn()) {
+        rowEnds[text.Box.y()] = std::max(rowEnds[text.Box.y()], text.Box.x() + text.Box.width());
+    }
+    ASSERT_EQ(rowEnds.size(), 5u);
+    const int margin = view.ToPixels(view.ScaleWidth() - 120);
+    for (const auto& [top, end] : rowEnds) {
+        EXPECT_NEAR(end, margin, 1) << "the row at " << top << " px";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, LogViewFontChangeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LargeToNormal" : "NormalToLarge";
+                         });

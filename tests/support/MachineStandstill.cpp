@@ -177,11 +177,16 @@ MachineStandstill::Reading MachineStandstill::Read(long samplerThread) {
 }
 
 double MachineStandstill::StoodStill(const Reading& before, const Reading& after, double sleptAt) {
+    // What the hypervisor took from the processors, on average: a tick it took from one of them
+    // while the others ran is that processor's share of the machine's time, not all of it (the
+    // kernel counts steal in whole ticks of 10 ms, so a busy guest loses a whole tick now on one
+    // processor, now on another); a span taken from every processor counts whole.
+    const std::size_t processors = std::min(before.Stolen.size(), after.Stolen.size());
     double stolen = 0;
-    for (std::size_t processor = 0; processor < std::min(before.Stolen.size(), after.Stolen.size());
-         ++processor) {
-        stolen = std::max(stolen, after.Stolen[processor] - before.Stolen[processor]);
+    for (std::size_t processor = 0; processor < processors; ++processor) {
+        stolen += std::max(0.0, after.Stolen[processor] - before.Stolen[processor]);
     }
+    stolen = processors > 0 ? stolen / static_cast<double>(processors) : 0.0;
     double jumped = 0;
     if (before.SamplerCounted && after.SamplerCounted) {
         const double late = after.At - std::max(before.At, sleptAt + kPeriod);

@@ -5,12 +5,13 @@
 // program's doing than a wait for a processor is.
 //
 // Two counts, the larger taken: the time the hypervisor says it took from this machine's
-// processors (steal time in /proc/stat, the most any one processor this process may run on
-// lost), and the jumps of the clock that a thread of this process sees while nothing on the
-// machine runs. That thread asks to wake every 10 ms; a wake-up later than that which neither
-// its own waits for a processor nor its own work explain, nor the work every processor of the
-// machine did meanwhile (a machine that runs, however busy, does work), is time the machine
-// stood still.
+// processors (steal time in /proc/stat: the share it took of the processors this process may
+// run on, on average, so that a busy guest that loses a few per cent of each processor is
+// excused that few per cent of the time, and a pause of the whole machine all of it), and the
+// jumps of the clock that a thread of this process sees while nothing on the machine runs. That thread asks
+// to wake every 10 ms; a wake-up later than that which neither its own waits for a processor nor its own work
+// explain, nor the work every processor of the machine did meanwhile (a machine that runs, however busy, does
+// work), is time the machine stood still.
 #pragma once
 
 #include <vector>
