@@ -669,8 +669,18 @@ TEST_P(BreakAccountDumpTest, ACuedBreakASlaveDumpedBeforeItsTimeNeverAirsAndIsNo
     const std::vector<std::vector<std::string>> b2References = ReferencesOfBreak(0);
     m_program.WaitWhileRunning(
         [&] { return LocalNow() >= at + 15 || FirstStart(PlayLog(), b2References[0]) >= 0; }, 60);
-    const std::string leftOut = "L\t" + NoteTime(at) + "\tslave;";
-    WaitUntil([&] { return Note().find(leftOut) != std::string::npos; }, 10000);
+    // Each split's part, as the slave's.
+    const auto leftOutOnEverySplit = [&] {
+        const std::string note = Note();
+        for (int16_t split = 1; split <= kSplits; ++split) {
+            if (note.find("L\t" + std::to_string(split) + "\t" + NoteTime(at) + "\tslave;") ==
+                std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    };
+    WaitUntil(leftOutOnEverySplit, 10000);
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
     EXPECT_EQ(m_slave.Received.find("+FAIL LOG PLAY"), std::string::npos) << m_slave.Received;
 
@@ -682,7 +692,7 @@ TEST_P(BreakAccountDumpTest, ACuedBreakASlaveDumpedBeforeItsTimeNeverAirsAndIsNo
             EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << "split " << split << ", b3: " << reference;
         }
     }
-    EXPECT_NE(Note().find(leftOut), std::string::npos) << Note();
+    EXPECT_TRUE(leftOutOnEverySplit()) << Note();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, BreakAccountDumpTest, ::testing::Values(false, true),

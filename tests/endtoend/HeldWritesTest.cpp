@@ -174,7 +174,10 @@ TEST_P(HeldWritesTest, ADiskThatHoldsTheWritesForAWhileHoldsNoBreakBackAndLosesN
             EXPECT_EQ(ofBreak[0].substr(0, 2), "B\t") << ofBreak[0];
             for (std::size_t place = 1; place <= items; ++place) {
                 EXPECT_EQ(ofBreak[place].substr(0, 2), "P\t") << ofBreak[place];
-                EXPECT_EQ(ofBreak[place].substr(ofBreak[place].rfind('\t') + 1), std::to_string(place) + ";");
+                // "P <split> <time> <place>", and the item's own reference after it where it has one.
+                const std::vector<std::string> fields = TabFields(ofBreak[place]);
+                ASSERT_GE(fields.size(), 4u) << ofBreak[place];
+                EXPECT_EQ(std::atoi(fields[3].c_str()), static_cast<int>(place)) << ofBreak[place];
             }
         }
     }

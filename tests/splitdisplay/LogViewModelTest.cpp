@@ -2,6 +2,7 @@
 // row colours, item and total texts, the font, and the window's calls (DisplayBreak, the row
 // under a point, the right-click break menu, the caption).
 #include "LogViewTestSupport.h"
+#include "foundation/BreakReferences.h"
 
 #include "controls/ControlUnits.h"
 #include "mainwindow/cMainWindow.h"
@@ -277,6 +278,42 @@ TEST_F(LogViewTest, ABreakThatAiredIsDrawnAsAiredAndTheOneOnAirGreen) {
     ASSERT_TRUE(Splits->BreakPlay(SDate{kDay, kTen}, 0));
     Play(0.5);
     EXPECT_EQ(firstRows(), (std::vector<int32_t>{Back(kGreen), Back(kAdvert)}));
+}
+
+// Each split's view draws its own part of a break as it stands: an aired part as aired, whatever its
+// length beside the other splits' (the mismatch red is for a break still to come); a split whose
+// part has not aired draws it as a break to come. Before, an aired break of lengths that differ
+// stayed red, like one still to come.
+TEST_F(LogViewTest, EachSplitDrawsItsOwnPartAsItStandsAndAnAiredOneAsAiredWhateverItsLength) {
+    ConfigureSplits(2);
+    AddCart("100", "Advert", 2);
+    AddCart("200", "Long advert", 4);
+    // Each advert of a reference of its own: a 2 s one at ten on split 1, a 4 s one on split 2.
+    const auto line = [](float time, const std::string& cart, float length, const std::string& reference) {
+        return AdvertLog_FN::MakeLogLineAtTime(time, "", cart, "T", reference, length, false, "", 0) + "\r\n";
+    };
+    WriteLog(1, kDay, line(kTen, "100", 2, "A1") + line(kEleven, "100", 2, "B1"));
+    WriteLog(2, kDay, line(kTen, "200", 4, "A2") + line(kEleven, "100", 2, "B2"));
+    LoadProfile();
+    OpenWindows();
+    const auto firstRow = [&](int16_t n) {
+        Window(n).DisplayBreak(kTen);
+        return LogOf(n).RowBoxes().at(0).Colour;
+    };
+    ASSERT_EQ(firstRow(1), Back(kRed)) << "the lengths differ: a mismatch while it is to come";
+    ASSERT_TRUE(Splits->BreakPlay(SDate{kDay, kTen}, 0));
+    Play(6);
+    ASSERT_FALSE(Splits->LogRunning());
+    const int32_t aired = Back(IMainWindowServices::Renderer::Default);
+    EXPECT_EQ(firstRow(1), aired);
+    EXPECT_EQ(firstRow(2), aired);
+    // The scheduler gives split 2's 10:00 another advert: that part has not aired.
+    Touch(WorkingLog(2, kDay), -60);
+    WriteLog(2, kDay, line(kTen, "200", 4, "C2") + line(kEleven, "100", 2, "B2"), -10);
+    ASSERT_TRUE(CheckLogFiles());
+    ASSERT_EQ(SplitAt(2).GetBreakReferences(1), BreakReferences::Set{BreakReferences::HashOf("C2")});
+    EXPECT_EQ(firstRow(1), aired);
+    EXPECT_NE(firstRow(2), aired);
 }
 
 // The scheduler delivers the logs with the next break moved five seconds earlier; the split's
