@@ -15,6 +15,7 @@
 #include "foundation/cAiredBreaks.h"
 #include "mainwindow/cStartupBreakReport.h"
 #include "platform/BackgroundJobs.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "split/AdvertLog_FN.h"
@@ -135,10 +136,15 @@ void ANoteNoLongerWholeWrittenAgain(benchmark::State& state) {
                 known = known && note->Began(noon);
             }
         });
+    // Written by the note's writer, beside this thread.
+    BackgroundWriter::SettleAllForTests();
     std::string written;
     FileHelper::ReadWholeFile(file, written);
     if (!known || written.rfind(cAiredBreaks::FileHeader, 0) != 0 || written.size() < whole.size()) {
-        state.SkipWithError("the note was not written whole again");
+        state.SkipWithError(("the note was not written whole again: " + std::to_string(written.size()) +
+                             " bytes of " + std::to_string(whole.size()) +
+                             (known ? "" : ", a break that aired not known"))
+                                .c_str());
     }
     state.counters["bytes"] = static_cast<double>(written.size());
 }

@@ -170,10 +170,12 @@ bool SplitShortOf(const cAiredBreaks::SplitPart* part, int16_t split, int32_t da
                   cAiredBreaks& aired, KnownCarts& known, cStartupBreakReport::SplitShortfall& shortfall) {
     static const cAiredBreaks::SplitPart none;
     const cAiredBreaks::SplitPart& noted = part != nullptr ? *part : none;
-    // Most breaks aired whole: told from the note alone, without looking the carts up.
-    const bool ownPlayed = std::all_of(entry.Own.begin(), entry.Own.end(),
-                                       [&](uint64_t key) { return aired.KeyPlayed(split, day, key); });
-    if (ownPlayed && PlacesCoverItems(noted.Played.size(), entry.Items)) {
+    // Most breaks aired whole: told from the note alone, without looking the carts up, where the
+    // places noted at its time were this part's items (or noted without their references).
+    const bool placesOwn = std::all_of(noted.PlayedKeyAt.begin(), noted.PlayedKeyAt.end(), [&](uint64_t key) {
+        return key == 0 || std::binary_search(entry.Own.begin(), entry.Own.end(), key);
+    });
+    if (placesOwn && PlacesCoverItems(noted.Played.size(), entry.Items)) {
         return false;
     }
     std::vector<PlayedItem> items = PlayedItems(entry.Items, entry.Own, known);
