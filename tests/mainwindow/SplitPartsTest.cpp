@@ -191,6 +191,30 @@ INSTANTIATE_TEST_SUITE_P(
                    1}),
     [](const ::testing::TestParamInfo<ItemsMoved>& info) { return info.param.Name; });
 
+// The scheduler splits an aired break's second half off to a later time; the program is stopped
+// and started again after it. The half that aired there does not air again, and the start names
+// none of its items as not aired (they aired at the break's old time). Before, the start-up report
+// went by the places noted at the new time, and named them.
+TEST_F(SplitPartsTest, AnAiredBreaksHalfSplitOffToALaterTimeNeitherAirsAgainNorIsNamedAfterAStart) {
+    Station({{5, "b0", false, {"x1", "x2", "x3", "x4"}}, {600, "z"}});
+    Run(40);
+    ASSERT_EQ(Aired(1, "x4"), 1) << StartsText();
+    Deliver({{5, "b0", false, {"x1", "x2"}}, {45, "b0b", false, {"x3", "x4"}}, {600, "z"}});
+    Run(20);
+    Loop.reset();
+    RestartCoordinator();
+    Clock::Advance(10);
+    Start(true, 0);
+    Run(30);
+    for (int16_t n = 1; n <= 2; ++n) {
+        for (const char* advert : {"x1", "x2", "x3", "x4"}) {
+            EXPECT_EQ(Aired(n, advert), 1) << "split " << n << " " << advert << StartsText();
+        }
+    }
+    EXPECT_THAT(AppLogLinesWith("[Code:ADT3]"), IsEmpty());
+    EXPECT_THAT(AppLogLinesWith("[Code:ADT4]"), IsEmpty());
+}
+
 // ---- A delivery taken in at each split's own moment ----
 
 // The scheduler moves b2 onto a time that passes while b1 still plays; each split takes its log in
