@@ -37,10 +37,10 @@ int64_t CurrentSecond() {
 } // namespace
 
 BufferedLogWriter::BufferedLogWriter(std::string name, SkippedWriter skippedWriter,
-                                     FailureReporter failureReporter)
+                                     FailureReporter failureReporter, std::string noticeCause)
     : m_name(std::move(name)), m_skippedWriter(std::move(skippedWriter)),
       m_failureReporter(std::move(failureReporter)),
-      m_writer(std::make_unique<BackgroundWriter>(m_name, m_failureReporter)) {
+      m_writer(std::make_unique<BackgroundWriter>(m_name, m_failureReporter, std::move(noticeCause))) {
     Writers().push_back(this);
     // Whatever way the process ends normally, held lines reach their files (within the bound a
     // stop waits for a disk); the counts of the last second are written by the program's own

@@ -34,8 +34,10 @@ public:
     // writes going on again (trouble False); see BackgroundWriter.
     using FailureReporter = BackgroundWriter::Reporter;
 
-    // name says which log this is in the failure report.
-    BufferedLogWriter(std::string name, SkippedWriter skippedWriter, FailureReporter failureReporter = {});
+    // name says which log this is in the failure report; with a notice cause the operator is
+    // shown a failure in a notice of that cause (see BackgroundWriter).
+    BufferedLogWriter(std::string name, SkippedWriter skippedWriter, FailureReporter failureReporter = {},
+                      std::string noticeCause = "");
     ~BufferedLogWriter();
     BufferedLogWriter(const BufferedLogWriter&) = delete;
     BufferedLogWriter& operator=(const BufferedLogWriter&) = delete;

@@ -288,6 +288,32 @@ bool Notice(const std::string& text, Icon icon, const std::string& cause, const 
     return true;
 }
 
+bool UpdateNotice(const std::string& text, Icon icon, const std::string& cause, const std::string& title) {
+    if (!NoticeStanding(cause)) {
+        return false;
+    }
+    Message message = MessageShown(text, icon, title);
+    message.Modal = false;
+    message.Cause = cause;
+    if (g_backend == nullptr) {
+        WriteToStderr(message.Title, message.Text);
+        return true;
+    }
+    if (g_standingNotices.count(cause) != 0) {
+        // The backend puts a notice of a cause that stands in that notice's place.
+        g_backend->ShowNotice(message);
+        return true;
+    }
+    for (HeldNotice& held : g_heldNotices) {
+        if (held.Cause == cause) {
+            held.Line = SummaryLine(message);
+            held.IconKind = icon;
+        }
+    }
+    g_backend->ShowNotice(SummaryNotice());
+    return true;
+}
+
 void NoticeClosed(const std::string& cause) {
     if (cause == SummaryCause) {
         g_heldNotices.clear();

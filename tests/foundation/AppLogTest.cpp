@@ -189,7 +189,24 @@ TEST_F(AppLogTest, ALogTheDiskDoesNotTakeIsNamedOnceAndItsLinesWrittenInOrderOnc
                   "lost\r\n");
     const std::string trace = Trace("20240308");
     EXPECT_NE(trace.find(" " + named + "\r\n"), std::string::npos) << trace;
-    EXPECT_EQ(Messages.Messages.size(), 1u);
+    // The operator's notice, still standing, says so in its place.
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    EXPECT_EQ(Messages.Messages[1].Cause, Messages.Messages[0].Cause);
+    EXPECT_EQ(Messages.Messages[1].Text, "The application log is written again: nothing was lost");
+    EXPECT_EQ(Messages.Messages[1].IconKind, MessageService::Icon::Information);
+    // Closed by the operator, the notice of the next outage's end is not shown again.
+    Messages.CloseNotices();
+    FileHelper::FailWritesForTests("AppLogs");
+    Tools45_Common::WriteAppLog("Test", "third");
+    BufferedLogWriter::FlushAll();
+    BackgroundWriter::SettleAllForTests();
+    ASSERT_EQ(Messages.Messages.size(), 3u);
+    EXPECT_EQ(Messages.Messages[2].IconKind, MessageService::Icon::Exclamation);
+    Messages.CloseNotices();
+    FileHelper::FailWritesForTests("");
+    BackgroundWriter::RetryAll();
+    BackgroundWriter::SettleAllForTests();
+    EXPECT_EQ(Messages.Messages.size(), 3u);
 }
 
 } // namespace

@@ -118,10 +118,13 @@ public:
         return true;
     }
     void SendBreakCue(const SDate& sdBreak, bool CueAudioInPlayers) override {
-        m_journal->push_back("Net LOG CUE " + std::to_string(sdBreak.Day) + "@" + std::to_string(static_cast<int>(sdBreak.Seconds)) + (CueAudioInPlayers ? ",1" : ",0"));
+        m_journal->push_back("Net LOG CUE " + std::to_string(sdBreak.Day) + "@" +
+                             std::to_string(static_cast<int>(sdBreak.Seconds)) +
+                             (CueAudioInPlayers ? ",1" : ",0"));
     }
     void SendBreakPlay(const SDate& sdBreak) override {
-        m_journal->push_back("Net LOG PLAY " + std::to_string(sdBreak.Day) + "@" + std::to_string(static_cast<int>(sdBreak.Seconds)));
+        m_journal->push_back("Net LOG PLAY " + std::to_string(sdBreak.Day) + "@" +
+                             std::to_string(static_cast<int>(sdBreak.Seconds)));
     }
     bool InitialiseNetworkSockets() override {
         m_journal->push_back("Net InitialiseNetworkSockets");
@@ -176,6 +179,9 @@ public:
     }
     void SetPanelText(const std::string& PanelKey, const std::string& Text) override {
         m_journal.push_back(PanelKey + " " + Text);
+    }
+    void SetPanelTip(const std::string& PanelKey, const std::string& Tip) override {
+        m_journal.push_back(PanelKey + " tip " + Tip);
     }
 
 private:
