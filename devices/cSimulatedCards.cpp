@@ -8,9 +8,11 @@
 #include "platform/GeneralHelper.h"
 #include "platform/IniFile.h"
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -157,17 +159,17 @@ BackgroundWriter& CardsWriter() {
     return *writer;
 }
 
-// The text last queued for each cards' file, not yet in it, and the number of its write: what
-// every reader here takes for the file until it is written, so that a level set is read back.
+// The text last queued for each cards' file, and whether it is in the file yet: what every
+// reader here takes for the file until it is written, so that a level set is read back; once it
+// is, the file is read again, and so is what someone edited in it since.
 struct QueuedText {
     std::string Text;
-    uint64_t Number = 0;
+    std::shared_ptr<std::atomic<bool>> Written;
 };
 std::map<std::string, QueuedText>& QueuedTexts() {
     static auto* const texts = new std::map<std::string, QueuedText>();
     return *texts;
 }
-uint64_t g_lastQueued = 0;
 
 } // namespace
 
@@ -199,6 +201,10 @@ void cSimulatedCards::Refresh() {
     // The file is small and read at every call: a change is seen at the very next call,
     // however quickly the file was edited after the last one.
     std::string text;
+    if (const auto queued = QueuedTexts().find(path);
+        queued != QueuedTexts().end() && *queued->second.Written) {
+        QueuedTexts().erase(queued);
+    }
     const auto queued = QueuedTexts().find(path);
     const bool exists = queued != QueuedTexts().end()
                             ? (text = queued->second.Text, true)
@@ -296,15 +302,15 @@ bool cSimulatedCards::WriteOutput(int32_t deviceNumber, int16_t port, uint8_t va
     if (changed) {
         const std::string path = m_path;
         std::string text = document.Serialise();
-        const uint64_t number = ++g_lastQueued;
+        auto written = std::make_shared<std::atomic<bool>>(false);
         BackgroundWriter& writer = CardsWriter();
         const std::string what =
             "SimulatedCards.ini: Output" + GeneralHelper::LongToText(port) + " of [" + section + "]";
-        const bool queued = writer.Queue(
-            path, text.size(),
-            [&writer, path, text, what, told = false]() mutable {
+        const bool queued =
+            writer.Queue(path, text.size(), [&writer, path, text, what, written, told = false]() mutable {
                 std::string problem;
                 if (FileHelper::WriteWholeFileUnsynced(path, text, &problem)) {
+                    *written = true;
                     return true;
                 }
                 if (!told) {
@@ -317,19 +323,13 @@ bool cSimulatedCards::WriteOutput(int32_t deviceNumber, int16_t port, uint8_t va
                     });
                 }
                 return false;
-            },
-            [path, number] {
-                const auto written = QueuedTexts().find(path);
-                if (written != QueuedTexts().end() && written->second.Number == number) {
-                    QueuedTexts().erase(written);
-                }
             });
         if (!queued) {
             DeviceTrace::Trace(
                 what + " could not be written to " + path + " (the writes wait for the disk already)", 5);
             return false;
         }
-        QueuedTexts()[path] = QueuedText{text, number};
+        QueuedTexts()[path] = QueuedText{text, written};
         m_text = std::move(text);
     }
     found->second.Outputs[port] = value;
