@@ -136,9 +136,6 @@ bool WriteAppLog(const std::string& source, const std::string& text, const std::
 }
 
 std::vector<std::string> GetAppLogFiles(PlatformDate startDate, PlatformDate endDate) {
-    // Whoever asks for the files reads them next: they must hold every line written so far
-    // that the disk takes (an operator's request; the wait is bounded).
-    BufferedLogWriter::FlushAll();
     std::vector<std::string> files;
     // Whole days, the half rounded to even as the platform's conversion does.
     const int32_t first = static_cast<int32_t>(std::nearbyint(startDate));

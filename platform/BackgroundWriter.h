@@ -118,6 +118,9 @@ public:
 
     // Every writer alive: failed writes tried again now.
     static void RetryAll();
+    // Waits at most boundMs for every writer alive to have done the writes queued so far (one
+    // bound for them all): False when some are still not done.
+    static bool AllWrittenWithin(int32_t boundMs);
     // The writers alive whose trouble stands (Troubled), in the order they were made.
     static std::vector<const BackgroundWriter*> TroubledWriters();
     // Runs on the playout thread whenever a writer's trouble is named or ends, and as writes are

@@ -160,6 +160,16 @@ void BufferedLogWriter::Flush(bool final) {
     m_flushing = false;
 }
 
+void BufferedLogWriter::HandAllToWriters() {
+    // A copy: a flush may write a trace line, never make or remove a writer.
+    const std::vector<BufferedLogWriter*> writers = Writers();
+    for (BufferedLogWriter* writer : writers) {
+        if (IsAlive(writer)) {
+            writer->Flush();
+        }
+    }
+}
+
 void BufferedLogWriter::FlushAll(bool final) {
     // A copy: a flush may write a trace line, never make or remove a writer, but the list is
     // not walked while it could change.

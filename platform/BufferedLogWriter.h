@@ -76,6 +76,8 @@ public:
     // still not in the file (a disk that fails or does not answer).
     bool WaitUntilWritten(int32_t boundMs);
 
+    // Hands what every writer holds to its file's writer, and returns at once.
+    static void HandAllToWriters();
     // Flushes every writer and waits for their files to take what they hold, at most
     // BackgroundWriter::StopWaitMs: before a log file is read, and at shut-down, where a log
     // still not written then is named (final).
