@@ -259,10 +259,20 @@ bool Input(const std::string& title, const std::string& prompt, std::string& tex
     return false;
 }
 
-bool Notice(const std::string& text, Icon icon, const std::string& cause, const std::string& title) {
+namespace {
+
+// A notice's message: one that waits for nobody, of its cause.
+Message NoticeShown(const std::string& text, Icon icon, const std::string& cause, const std::string& title) {
     Message message = MessageShown(text, icon, title);
     message.Modal = false;
     message.Cause = cause;
+    return message;
+}
+
+} // namespace
+
+bool Notice(const std::string& text, Icon icon, const std::string& cause, const std::string& title) {
+    const Message message = NoticeShown(text, icon, cause, title);
     if (g_backend == nullptr) {
         WriteToStderr(message.Title, message.Text);
         return true;
@@ -289,16 +299,11 @@ bool Notice(const std::string& text, Icon icon, const std::string& cause, const 
 }
 
 bool UpdateNotice(const std::string& text, Icon icon, const std::string& cause, const std::string& title) {
-    if (!NoticeStanding(cause)) {
+    // Only a backend's notices stand.
+    if (g_backend == nullptr || !NoticeStanding(cause)) {
         return false;
     }
-    Message message = MessageShown(text, icon, title);
-    message.Modal = false;
-    message.Cause = cause;
-    if (g_backend == nullptr) {
-        WriteToStderr(message.Title, message.Text);
-        return true;
-    }
+    const Message message = NoticeShown(text, icon, cause, title);
     if (g_standingNotices.count(cause) != 0) {
         // The backend puts a notice of a cause that stands in that notice's place.
         g_backend->ShowNotice(message);

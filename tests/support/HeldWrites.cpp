@@ -212,52 +212,46 @@ extern "C" int fdatasync(int fd) {
     return next(fd);
 }
 
-extern "C" int open(const char* path, int flags, ...) {
-    static const auto next = Next<int (*)(const char*, int, ...)>("open");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
+namespace {
+
+// An open through the C library's own call (symbol), of the path in the working folder or, for
+// the "at" calls, in the folder open at dirfd: counted and held first when it is for writing.
+int OpenThrough(const char* symbol, bool at, int dirfd, const char* path, int flags, mode_t mode) {
     if (OpensForWriting(flags)) {
-        OnPath("open", AT_FDCWD, path);
+        OnPath("open", dirfd, path);
     }
-    return next(path, flags, mode);
+    if (at) {
+        return Next<int (*)(int, const char*, int, ...)>(symbol)(dirfd, path, flags, mode);
+    }
+    return Next<int (*)(const char*, int, ...)>(symbol)(path, flags, mode);
+}
+
+} // namespace
+
+#define LUMORA_OPEN_MODE(flags)                                                                              \
+    va_list arguments;                                                                                       \
+    va_start(arguments, flags);                                                                              \
+    const mode_t mode = ModeOf(flags, arguments);                                                            \
+    va_end(arguments)
+
+extern "C" int open(const char* path, int flags, ...) {
+    LUMORA_OPEN_MODE(flags);
+    return OpenThrough("open", false, AT_FDCWD, path, flags, mode);
 }
 
 extern "C" int open64(const char* path, int flags, ...) {
-    static const auto next = Next<int (*)(const char*, int, ...)>("open64");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    if (OpensForWriting(flags)) {
-        OnPath("open", AT_FDCWD, path);
-    }
-    return next(path, flags, mode);
+    LUMORA_OPEN_MODE(flags);
+    return OpenThrough("open64", false, AT_FDCWD, path, flags, mode);
 }
 
 extern "C" int openat(int dirfd, const char* path, int flags, ...) {
-    static const auto next = Next<int (*)(int, const char*, int, ...)>("openat");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    if (OpensForWriting(flags)) {
-        OnPath("open", dirfd, path);
-    }
-    return next(dirfd, path, flags, mode);
+    LUMORA_OPEN_MODE(flags);
+    return OpenThrough("openat", true, dirfd, path, flags, mode);
 }
 
 extern "C" int openat64(int dirfd, const char* path, int flags, ...) {
-    static const auto next = Next<int (*)(int, const char*, int, ...)>("openat64");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    if (OpensForWriting(flags)) {
-        OnPath("open", dirfd, path);
-    }
-    return next(dirfd, path, flags, mode);
+    LUMORA_OPEN_MODE(flags);
+    return OpenThrough("openat64", true, dirfd, path, flags, mode);
 }
 
 extern "C" int rename(const char* from, const char* to) {
