@@ -455,10 +455,6 @@ int32_t BackgroundWriter::WithinStop(int32_t boundMs) {
     return Stopping() ? std::min(bound, StopLeftMs()) : bound;
 }
 
-void BackgroundWriter::ForgetStopForTests() {
-    g_stopEndMs = 0;
-}
-
 int32_t BackgroundWriter::StopBoundMs() {
     return g_stopBoundMs > 0 ? g_stopBoundMs : StopWaitMs;
 }

@@ -1,8 +1,8 @@
-// Writes that would hold the playout thread (the application log, the trace, the note of aired
-// breaks), made beside it: each writer has a thread of its own (a lane of BackgroundJobs) that
-// makes its writes one after another in the order they were queued, so a call on the playout
-// thread only queues and returns. A write the file does not take stays where it stands and is
-// tried again, the writes queued after it waiting behind it, so nothing written is lost or
+// Writes that would hold the playout thread (the logs, the note of aired breaks, the play and
+// reconcile records, every file written while the program runs), made beside it: each writer has a thread of
+// its own (a lane of BackgroundJobs) that makes its writes one after another in the order they were queued,
+// so a call on the playout thread only queues and returns. A write the file does not take stays where it
+// stands and is tried again, the writes queued after it waiting behind it, so nothing written is lost or
 // reordered while the program runs. A write that fails, or stalls in the kernel (a share that
 // stops answering, a disk saturated with dirty pages), is named once from the playout thread (to
 // its reporter, and to the operator in a notice that stands until they close it), and named again
@@ -150,8 +150,6 @@ public:
     static void SetAllStallMsForTests(int32_t milliseconds);
     // Tests: the bound a stop waits with (0 or less: StopWaitMs again).
     static void SetStopBoundForTests(int32_t milliseconds);
-    // Tests: no stop has begun.
-    static void ForgetStopForTests();
     // Tests: waits until every writer has done its writes, or is held or waits to try a failed
     // one again, runs the take-ins handed back and looks at the writes (Watch), until none of
     // that queues more.
