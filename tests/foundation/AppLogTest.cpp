@@ -209,4 +209,26 @@ TEST_F(AppLogTest, ALogTheDiskDoesNotTakeIsNamedOnceAndItsLinesWrittenInOrderOnc
     EXPECT_EQ(Messages.Messages.size(), 3u);
 }
 
+// A trace the disk does not take is named in the application log, which a station often keeps
+// elsewhere, as well as on the program's output, and named again there once the trace is written.
+TEST_F(AppLogTest, ATraceTheDiskDoesNotTakeIsNamedInTheApplicationLogAndOnTheOutput) {
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 2));
+    FileHelper::FailWritesForTests("DebugFiles");
+    testing::internal::CaptureStderr();
+    twGeneral::DebugLog("a line of the trace", 5, 0);
+    BufferedLogWriter::FlushAll();
+    BackgroundWriter::SettleAllForTests();
+    const std::string said = testing::internal::GetCapturedStderr();
+    FileHelper::FailWritesForTests("");
+    BackgroundWriter::RetryAll();
+    BackgroundWriter::SettleAllForTests();
+    const std::string named = "The trace log could not be written to '";
+    EXPECT_NE(said.find(named), std::string::npos) << said;
+    const std::string appLog = ReadFile("AppLogs/2024-03-08.log");
+    EXPECT_NE(appLog.find("23:59:00 " + named), std::string::npos) << appLog;
+    EXPECT_NE(appLog.find("23:59:00 The trace log is written again: nothing was lost"), std::string::npos)
+        << appLog;
+    EXPECT_NE(Trace("20240308").find("a line of the trace"), std::string::npos);
+}
+
 } // namespace
