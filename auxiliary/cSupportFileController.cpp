@@ -141,7 +141,8 @@ void cSupportFileController::cmdMakeFile_Click() {
 
 void cSupportFileController::BringFilesUpToDate() {
     BufferedLogWriter::HandAllToWriters();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(BackgroundWriter::StopBoundMs());
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(BackgroundWriter::StopBoundMs());
     // A disk that takes the writes at once is waited for here; one that does not answer holds up
     // the make only, the window's events (the breaks, the peers) turning between short waits.
     while (!BackgroundWriter::AllWrittenWithin(ProcessEvents ? 10 : BackgroundWriter::StopBoundMs())) {

@@ -396,7 +396,8 @@ bool BackgroundWriter::AllWrittenWithin(int32_t boundMs) {
     const int64_t end = SteadyMs() + std::max(boundMs, 0);
     bool written = true;
     for (BackgroundWriter* writer : LiveWriters()) {
-        written = writer->WaitUntilWritten(static_cast<int32_t>(std::max<int64_t>(end - SteadyMs(), 0))) && written;
+        written =
+            writer->WaitUntilWritten(static_cast<int32_t>(std::max<int64_t>(end - SteadyMs(), 0))) && written;
     }
     return written;
 }

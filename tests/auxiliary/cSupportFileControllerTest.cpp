@@ -193,7 +193,8 @@ TEST_F(cSupportFileControllerTest, TheFilesTakenHoldWhatTheWritersBesideHeldTheE
     WriteFile("src1/" + LogName(kDay, "rec"), "");
     BackgroundWriter::HoldAllForTests(true);
     cHeldRecords records("the reconcile file of split 1");
-    records.Write(reconcile, "played", [reconcile] { return GeneralHelper::AppendLineToFile(reconcile, false, "played"); });
+    records.Write(reconcile, "played",
+                  [reconcile] { return GeneralHelper::AppendLineToFile(reconcile, false, "played"); });
     Tools45_Common::WriteAppLog("Test", "the last line");
     int32_t pumped = 0;
     Controller->ProcessEvents = [&pumped] {
