@@ -119,6 +119,25 @@ cQtMessageBackend::~cQtMessageBackend() {
     }
 }
 
+void cQtMessageBackend::SetMainWindow(QWidget* window) {
+    m_mainWindow = window;
+    if (window == nullptr) {
+        return;
+    }
+    for (const QPointer<NoticeBox>& box : m_notices) {
+        if (box.isNull() || box->parentWidget() == window) {
+            continue;
+        }
+        // Given a parent, a window is hidden until shown again, where it stood.
+        const bool shown = box->isVisible();
+        box->setParent(window, box->windowFlags());
+        PlaceNotice(*box);
+        if (shown) {
+            box->show();
+        }
+    }
+}
+
 void cQtMessageBackend::PlaceNotice(NoticeBox& box) {
     const QScreen* screen = box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
@@ -147,7 +166,7 @@ void cQtMessageBackend::ShowNotice(const MessageService::Message& message) {
         taken.insert(standing->property(kPlaceProperty).toInt());
     }
     auto* box = new NoticeBox(IconOf(message.IconKind), TextCodec::ToQString(message.Title),
-                              TextCodec::ToQString(message.Text));
+                              TextCodec::ToQString(message.Text), m_mainWindow.data());
     box->setWindowModality(Qt::NonModal);
     // The operator may be typing elsewhere (a cart number, a break's time): the notice must not
     // take the keys, nor an Enter meant for another window close it unread.

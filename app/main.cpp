@@ -43,6 +43,8 @@
 #include "mainwindow/ui/frmSplash.h"
 #include "network/cNetworkControl.h"
 #include "network/ui/frmNetworkManager.h"
+#include "platform/BackgroundJobs.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/TextCodec.h"
@@ -416,6 +418,7 @@ int main(int argc, char** argv) {
     cMenuCommands menu;
     menu.Editors = &editors;
     frmMain window(mainWindow);
+    messages.SetMainWindow(&window);
     SplitDisplayFactory splitWindows(window.MdiArea());
     cAuxiliaryServices auxiliary;
     auxiliary.PadArea = &window.MdiArea();
@@ -524,6 +527,9 @@ int main(int argc, char** argv) {
         QObject::connect(notifier, &QSocketNotifier::activated, [&window, &starting, &stopHeld] {
             char byte = 0;
             [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[1], &byte, 1);
+            // The stop's bound for the disk runs from the signal: whatever is written from now on
+            // is written beside this thread and waited for together, within it.
+            BackgroundWriter::BeginStop();
             if (starting) {
                 stopHeld = true;
                 return;
@@ -592,14 +598,26 @@ int main(int argc, char** argv) {
     }
 
     const int result = app.exec();
+    // From here on nothing this thread writes waits for the disk, and every writer beside it is
+    // waited for together, within one bound from the signal (or from now).
+    BackgroundWriter::BeginStop();
     breakWatch.stop();
     releaseAll();
-    // Play and reconcile records a full disk held go to their files now if they can, else whole
-    // to standard error; then the logs, which hold their last lines in memory, are written with
-    // the last counts, the stop waiting for a disk that does not take them only within its bound
-    // (as it waited for the note of aired breaks when the splits went), and saying so.
+    // Play and reconcile records are waited for (a full disk's, held, among them), and those the
+    // disk has not taken go whole to standard error; then the logs, which hold their last lines
+    // in memory, are written with the last counts; then the other files written beside (the
+    // settings saved as the windows went): each waited for only within what is left of the bound
+    // (as the note of aired breaks was when the splits went), and what the disk did not take
+    // named.
     cHeldRecords::ReleaseAllAtEnd();
     BufferedLogWriter::FlushAll(true);
+    BackgroundWriter::NameLossesAtStop();
     Say("Lumora Network ZE has shut down.");
+    if (!BackgroundJobs::WaitForJobUnderWay(BackgroundWriter::StopLeftMs())) {
+        // The file worker is held in a write the disk does not take: the process ends without
+        // waiting for it (and for the destructors that would), as the stop's bound says.
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
     return result;
 }

@@ -5,11 +5,14 @@
 #include "foundation/Tools45_Common.h"
 #include "foundation/twGeneral.h"
 #include "platform/AppInfo.h"
+#include "platform/BackgroundWriter.h"
+#include "platform/BufferedLogWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/MessageService.h"
 #include "playout/Playout.h"
 #include "split/cSplit.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -136,7 +139,25 @@ void cSupportFileController::cmdMakeFile_Click() {
     SetPointer(false);
 }
 
+void cSupportFileController::BringFilesUpToDate() {
+    BufferedLogWriter::HandAllToWriters();
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(BackgroundWriter::StopBoundMs());
+    // A disk that takes the writes at once is waited for here; one that does not answer holds up
+    // the make only, the window's events (the breaks, the peers) turning between short waits.
+    while (!BackgroundWriter::AllWrittenWithin(ProcessEvents ? 10 : BackgroundWriter::StopBoundMs())) {
+        if (!ProcessEvents || std::chrono::steady_clock::now() >= end) {
+            twGeneral::DebugLog("cSupportFileController: the disk has not taken every line and record held "
+                                "beside the playout thread: the files are taken as they stand",
+                                5, 0);
+            return;
+        }
+        ProcessEvents();
+    }
+}
+
 void cSupportFileController::HandOver() {
+    BringFilesUpToDate();
     m_generator.SetLineBreak("\r\n");
     m_generator.SetCfgFileSection(kCfgFileSection);
     m_generator.Initialise();

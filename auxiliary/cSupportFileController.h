@@ -99,6 +99,10 @@ private:
     void ApplyCheckBoxRule();
     void SetBusy(bool busy);
     void HandOver();
+    // Has what the writers beside the playout thread still hold (the logs' lines, the play and
+    // reconcile records) written into the files the make takes, the window's events turning
+    // meanwhile, within the bound a stop waits for a disk.
+    void BringFilesUpToDate();
     int32_t CreateLoop();
     void OfferUpload();
     void SetPointer(bool hourglass);

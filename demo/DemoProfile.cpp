@@ -284,7 +284,9 @@ bool Build(const Options& options, Station& station, std::string& error) {
     station.MediaFolder = FileHelper::JoinPath(
         FileHelper::SpecialFolder(35), std::string("Tarnwell/Playout/Databases/") + kDatabaseName + "/Media");
     station.Breaks.clear();
+    station.NextDayBreaks.clear();
     station.SplitBreaks.assign(static_cast<std::size_t>(splits), {});
+    station.NextDaySplitBreaks.assign(static_cast<std::size_t>(splits), {});
 
     for (int32_t k = 0; k < kCarts; ++k) {
         const std::string path = station.MediaFolder + "/" + CartReference(k);
@@ -378,11 +380,20 @@ bool Build(const Options& options, Station& station, std::string& error) {
     for (int32_t second : todaysSeconds) {
         station.Breaks.push_back(SDate{today, static_cast<float>(second)});
     }
+    for (int32_t second : tomorrowsSeconds) {
+        station.NextDayBreaks.push_back(SDate{today + 1, static_cast<float>(second)});
+    }
     for (int16_t split = 1; split <= splits; ++split) {
         const int32_t stretched = split == kStretchSplit && todayHasBreaks ? first : -1;
         for (int32_t second : todaysSeconds) {
             station.SplitBreaks[static_cast<std::size_t>(split - 1)].push_back(
                 PlanBreak(options, split, today, second, stretched));
+        }
+        const int32_t stretchedTomorrow =
+            split == kStretchSplit && !todayHasBreaks ? first - kDaySeconds : -1;
+        for (int32_t second : tomorrowsSeconds) {
+            station.NextDaySplitBreaks[static_cast<std::size_t>(split - 1)].push_back(
+                PlanBreak(options, split, today + 1, second, stretchedTomorrow));
         }
     }
     return true;

@@ -74,6 +74,9 @@ struct Station {
     std::vector<SDate> Breaks;
     // Today's breaks of split n at index n - 1, in order: the same times as Breaks.
     std::vector<std::vector<PlannedBreak>> SplitBreaks;
+    // Tomorrow's, alike.
+    std::vector<SDate> NextDayBreaks;
+    std::vector<std::vector<PlannedBreak>> NextDaySplitBreaks;
 };
 
 // The folder the split's scheduler delivers its logs into, and its reconcile files go.

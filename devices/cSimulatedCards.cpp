@@ -3,12 +3,16 @@
 
 #include "devices/DeviceTrace.h"
 #include "devices/ILegacyDioDriver.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniFile.h"
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -141,6 +145,32 @@ std::vector<int16_t> ReadPortConfigurations(const SectionReader& reader, const S
     return configurations;
 }
 
+// The cards' file is written beside the playout thread, by a writer made on first use and kept to
+// the end of the process (its thread may be held by a disk that never answers): a card's output
+// is set as a break starts, which must not wait for a disk, as a driver's call would not.
+BackgroundWriter& CardsWriter() {
+    static auto* const writer = [] {
+        auto* made = new BackgroundWriter("simulated cards' file", [](const std::string& message, bool) {
+            DeviceTrace::Trace(message, 5);
+        });
+        made->NameLossAtStop();
+        return made;
+    }();
+    return *writer;
+}
+
+// The text last queued for each cards' file, and whether it is in the file yet: what every
+// reader here takes for the file until it is written, so that a level set is read back; once it
+// is, the file is read again, and so is what someone edited in it since.
+struct QueuedText {
+    std::string Text;
+    std::shared_ptr<std::atomic<bool>> Written;
+};
+std::map<std::string, QueuedText>& QueuedTexts() {
+    static auto* const texts = new std::map<std::string, QueuedText>();
+    return *texts;
+}
+
 } // namespace
 
 int16_t SimulatedCard::OutputPortNumber(int16_t p) const {
@@ -171,7 +201,14 @@ void cSimulatedCards::Refresh() {
     // The file is small and read at every call: a change is seen at the very next call,
     // however quickly the file was edited after the last one.
     std::string text;
-    const bool exists = FileHelper::FileExists(path) && FileHelper::ReadWholeFile(path, text);
+    if (const auto queued = QueuedTexts().find(path);
+        queued != QueuedTexts().end() && *queued->second.Written) {
+        QueuedTexts().erase(queued);
+    }
+    const auto queued = QueuedTexts().find(path);
+    const bool exists = queued != QueuedTexts().end()
+                            ? (text = queued->second.Text, true)
+                            : FileHelper::FileExists(path) && FileHelper::ReadWholeFile(path, text);
     if (m_loaded && path == m_path && exists == m_exists && text == m_text) {
         return;
     }
@@ -252,22 +289,48 @@ bool cSimulatedCards::WriteOutput(int32_t deviceNumber, int16_t port, uint8_t va
         return false;
     }
     const std::string& section = m_sections[deviceNumber];
-    // A card's output is set as a break starts and as its items change: the write must not
-    // wait for a busy disk, as a driver's call would not. The lines mean nothing after a power
-    // loss, so the file is replaced whole (a reader sees the old file or the new) but not
-    // flushed. m_text is the file as the refresh just read it.
+    // A card's output is set as a break starts and as its items change: the write is made
+    // beside the playout thread, in order, and one the disk does not take is held and tried
+    // again. The lines mean nothing after a power loss, so the file is replaced whole (a reader
+    // sees the old file or the new) but not flushed. m_text is the file as the refresh just read
+    // it (or as the write queued last will make it).
     IniFile document = IniFile::Parse(m_text);
-    std::string problem;
     // A file that already holds the level (every output set to 0 at a start after the last
-    // run left it so) needs no write: only a write that failed is a failure.
+    // run left it so) needs no write.
     const bool changed = document.SetValue(section, "Output" + GeneralHelper::LongToText(port),
                                            GeneralHelper::LongToText(value));
-    if (changed && !FileHelper::WriteWholeFileUnsynced(m_path, document.Serialise(), &problem)) {
-        DeviceTrace::Trace("SimulatedCards.ini: Output" + GeneralHelper::LongToText(port) + " of [" +
-                               section + "] could not be written to " + m_path +
-                               (problem.empty() ? "" : " (" + problem + ")"),
-                           5);
-        return false;
+    if (changed) {
+        const std::string path = m_path;
+        std::string text = document.Serialise();
+        auto written = std::make_shared<std::atomic<bool>>(false);
+        BackgroundWriter& writer = CardsWriter();
+        const std::string what =
+            "SimulatedCards.ini: Output" + GeneralHelper::LongToText(port) + " of [" + section + "]";
+        const bool queued =
+            writer.Queue(path, text.size(), [&writer, path, text, what, written, told = false]() mutable {
+                std::string problem;
+                if (FileHelper::WriteWholeFileUnsynced(path, text, &problem)) {
+                    *written = true;
+                    return true;
+                }
+                if (!told) {
+                    told = true;
+                    writer.Tell([what, path, problem] {
+                        DeviceTrace::Trace(what + " could not be written to " + path +
+                                               (problem.empty() ? "" : " (" + problem + ")") +
+                                               "; it is written when the file takes it",
+                                           5);
+                    });
+                }
+                return false;
+            });
+        if (!queued) {
+            DeviceTrace::Trace(
+                what + " could not be written to " + path + " (the writes wait for the disk already)", 5);
+            return false;
+        }
+        QueuedTexts()[path] = QueuedText{text, written};
+        m_text = std::move(text);
     }
     found->second.Outputs[port] = value;
     return true;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 std::string PlayLogFile::FileForDay(int32_t day) const {
@@ -24,17 +25,17 @@ std::string PlayLogFile::FileForDay(int32_t day) const {
 
 namespace {
 
-// Appends one record's line to the file, with the header lines first when the file is new.
-bool AppendRecord(const std::string& folder, const std::string& file,
-                  const std::vector<std::string>& fields) {
+// Appends one record's line to the file, with the header lines first when the file is new (dated
+// created): on the writer's thread, so it touches nothing the playout thread uses.
+bool AppendRecord(const std::string& folder, const std::string& file, const std::vector<std::string>& fields,
+                  const cCSVFile::AppIdentity& program, PlatformDate created) {
     cCSVFile csv;
     int32_t result = FileHelper::CreateFolderPath(folder)
                          ? csv.AppendFile(file, PlayLogFile::FormatVersion, "\t")
                          : cCSVFile::ErrOpenFailed;
     // The header writers write only into a new file.
     if (result == cCSVFile::ErrNone) {
-        const cCSVFile::AppIdentity program = cCSVFile::ThisProgram();
-        result = csv.WriteHeader(&program);
+        result = csv.WriteHeader(&program, created);
     }
     if (result == cCSVFile::ErrNone) {
         result = csv.WriteFields(PlayLogRecord::FieldNames());
@@ -42,12 +43,9 @@ bool AppendRecord(const std::string& folder, const std::string& file,
     if (result == cCSVFile::ErrNone) {
         result = csv.WriteRecord(fields);
     }
-    const int error = errno;
+    const int error = errno != 0 ? errno : EIO;
     csv.CloseFile();
     if (result != cCSVFile::ErrNone) {
-        twGeneral::DebugLog("PlayLogFile: Failed to write play log record to " + file + " : " +
-                                csv.GetErrorSring(result),
-                            5, 0);
         errno = error;
         return false;
     }
@@ -63,12 +61,21 @@ bool PlayLogFile::Write(const PlayLogRecord& record) {
     for (std::size_t index = 0; index < fields.size(); ++index) {
         text += (index == 0 ? "" : "\t") + fields[index];
     }
-    const cHeldRecords::Outcome outcome =
-        m_held.Write(file, text, [folder = m_folder, file, fields = std::move(fields)] {
-            return AppendRecord(folder, file, fields);
+    // What a new file's header says is taken now, as when the record was written at once.
+    const cCSVFile::AppIdentity program = cCSVFile::ThisProgram();
+    const PlatformDate now = DateTimeHelper::Now();
+    const cHeldRecords::Outcome outcome = m_held.Write(
+        file, text,
+        [folder = m_folder, file, fields = std::move(fields), program, now] {
+            return AppendRecord(folder, file, fields, program, now);
+        },
+        [file](int32_t error) {
+            twGeneral::DebugLog("PlayLogFile: Failed to write play log record to " + file + " : " +
+                                    std::strerror(error),
+                                5, 0);
         });
     if (outcome == cHeldRecords::Outcome::Refused) {
-        errno = m_held.LastError();
+        errno = m_held.LastError() != 0 ? m_held.LastError() : ENOSPC;
         return false;
     }
     return true;

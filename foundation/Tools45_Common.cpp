@@ -73,22 +73,20 @@ void WriteAppLogEntry(const std::string& source, const std::string& text) {
 
 // The application log's writer, made on first use and kept to the end of the process. A line
 // counting what a source lost goes out as that source's lines do. A write that fails or stalls
-// is traced, shown to the operator without waiting for them, and goes into the log itself, where
-// it lands after the lines the disk did not take, once it takes them.
+// is traced, shown to the operator without waiting for them (the notice says so when the writes
+// go on), and goes into the log itself, where it lands after the lines the disk did not take,
+// once it takes them.
 BufferedLogWriter& AppLogWriter() {
     static BufferedLogWriter* const writer = new BufferedLogWriter(
         "application log",
         [](const std::string& source, const std::string& text) { WriteAppLogEntry(source, text); },
-        [](const std::string& message, bool trouble) {
+        [](const std::string& message, bool) {
             twGeneral::DebugLog(message, 5, 0);
             if (!g_appLogFileName.empty()) {
                 WriteAppLogEntry("", message);
             }
-            if (trouble) {
-                MessageService::Notice(message, MessageService::Icon::Exclamation, "application log",
-                                       AppInfo::Title());
-            }
-        });
+        },
+        "application log");
     return *writer;
 }
 
@@ -138,9 +136,6 @@ bool WriteAppLog(const std::string& source, const std::string& text, const std::
 }
 
 std::vector<std::string> GetAppLogFiles(PlatformDate startDate, PlatformDate endDate) {
-    // Whoever asks for the files reads them next: they must hold every line written so far
-    // that the disk takes (an operator's request; the wait is bounded).
-    BufferedLogWriter::FlushAll();
     std::vector<std::string> files;
     // Whole days, the half rounded to even as the platform's conversion does.
     const int32_t first = static_cast<int32_t>(std::nearbyint(startDate));

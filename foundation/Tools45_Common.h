@@ -32,6 +32,7 @@ bool OpenAppLog(const std::string& folder, int32_t flags);
 bool WriteAppLog(const std::string& source, const std::string& text, const std::string& peer = "");
 // The log files that exist for each day from start to end (date values, taken as whole
 // days), in date order. With numbered files each name holds "-???" in place of the number.
+// Whoever reads them has the lines still held beside the playout thread written first.
 std::vector<std::string> GetAppLogFiles(PlatformDate startDate, PlatformDate endDate);
 // Works out the current file name (a new day or the next free number).
 void NextAppLogFileName();

@@ -1038,18 +1038,16 @@ namespace {
 // first, where a full disk cannot swallow it, then in the trace, the application log and to the
 // operator.
 BackgroundWriter& NoteWriter() {
-    static auto* const writer =
-        new BackgroundWriter("note of aired breaks", [](const std::string& message, bool trouble) {
+    static auto* const writer = new BackgroundWriter(
+        "note of aired breaks",
+        [](const std::string& message, bool) {
             cHeldRecords::ToStandardError("Lumora Network ZE: " + message);
             twGeneral::DebugLog("cAiredBreaks: " + message, 5, 0);
             if (!Tools45_Common::AppLogFileName().empty()) {
                 Tools45_Common::WriteAppLog("", message);
             }
-            if (trouble) {
-                MessageService::Notice(message, MessageService::Icon::Exclamation,
-                                       "note of aired breaks writes", AppInfo::Title());
-            }
-        });
+        },
+        "note of aired breaks writes");
     return *writer;
 }
 

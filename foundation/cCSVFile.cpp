@@ -202,8 +202,8 @@ std::string QuoteValue(std::string text, const std::string& separator, bool firs
     ReplaceAll(text, "\"", "\"\"");
     const bool misread = (!separator.empty() && (text.find(separator) != std::string::npos ||
                                                  EndOverlapsSeparator(text, separator))) ||
-                         text.find('"') != std::string::npos || (firstField && !text.empty() && text[0] == '#') ||
-                         (onlyField && text.empty());
+                         text.find('"') != std::string::npos ||
+                         (firstField && !text.empty() && text[0] == '#') || (onlyField && text.empty());
     if (misread) {
         text = "\"" + text + "\"";
     }
@@ -453,6 +453,10 @@ void cCSVFile::CloseFile() {
 }
 
 int32_t cCSVFile::WriteHeader(const AppIdentity* appObj) {
+    return WriteHeader(appObj, DateTimeHelper::Now());
+}
+
+int32_t cCSVFile::WriteHeader(const AppIdentity* appObj, PlatformDate created) {
     if (m_appendingToExisting) {
         return ErrNone;
     }
@@ -464,9 +468,8 @@ int32_t cCSVFile::WriteHeader(const AppIdentity* appObj) {
     }
     m_software = appObj->ProductName + " v" + GeneralHelper::LongToText(appObj->Major) + "." +
                  GeneralHelper::LongToText(appObj->Minor) + "." + GeneralHelper::LongToText(appObj->Revision);
-    for (const std::string& line :
-         {"#Software: " + m_software, "#Version: " + m_formatVersion, "#Separator: " + m_separator,
-          "#Date: " + DateTimeText(DateTimeHelper::Now())}) {
+    for (const std::string& line : {"#Software: " + m_software, "#Version: " + m_formatVersion,
+                                    "#Separator: " + m_separator, "#Date: " + DateTimeText(created)}) {
         if (WriteLine(line) != ErrNone) {
             return ErrWriteFailed;
         }

@@ -2,6 +2,8 @@
 // the W3C extended log format, read or written one record at a time.
 #pragma once
 
+#include "platform/SDate.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -86,8 +88,11 @@ public:
     int32_t OpenFile(const std::string& filename, const std::string& separator);
     void CloseFile();
 
-    // "#Software: ", "#Version: ", "#Separator: " and "#Date: ". appObj null: invalid.
+    // "#Software: ", "#Version: ", "#Separator: " and "#Date: " (now, or the date given: a
+    // writer beside the playout thread dates a file when its first record came). appObj null:
+    // invalid.
     int32_t WriteHeader(const AppIdentity* appObj);
+    int32_t WriteHeader(const AppIdentity* appObj, PlatformDate created);
     int32_t WriteFields(const std::vector<std::string>& fieldNames);
     int32_t WriteCustomHeader(const std::string& strName, const std::string& strValue);
     int32_t WriteRecord(const std::vector<std::string>& fieldData);

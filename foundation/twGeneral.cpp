@@ -1,6 +1,7 @@
 // The trace log and error reports of the general module.
 #include "foundation/twGeneral.h"
 
+#include "foundation/Tools45_Common.h"
 #include "platform/AppInfo.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
@@ -173,10 +174,18 @@ void WriteTraceLine(const std::string& text) {
 }
 
 // The trace's writer, made on first use and kept to the end of the process (the exit handler
-// of the writers still needs it).
+// of the writers still needs it). A write that fails or stalls is said on the standard error and
+// in the application log, which is often kept elsewhere.
 BufferedLogWriter& TraceWriter() {
     static BufferedLogWriter* const writer = new BufferedLogWriter(
-        "trace log", [](const std::string&, const std::string& text) { WriteTraceLine(text); });
+        "trace log", [](const std::string&, const std::string& text) { WriteTraceLine(text); },
+        [](const std::string& message, bool) {
+            std::fprintf(stderr, "%s\n", message.c_str());
+            std::fflush(stderr);
+            if (!Tools45_Common::AppLogFileName().empty()) {
+                Tools45_Common::WriteAppLog("", message);
+            }
+        });
     return *writer;
 }
 

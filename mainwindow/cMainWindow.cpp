@@ -1,11 +1,19 @@
 // The main window's logic as one object: its parts wired together and its services.
 #include "mainwindow/cMainWindow.h"
 
+#include "platform/BackgroundWriter.h"
 #include "platform/GeneralHelper.h"
 
 cMainWindow::cMainWindow() {
     ScrollRepeat.ScrollUp = [this] { PlayoutButtons.ScrollDisplayUp(); };
     ScrollRepeat.ScrollDown = [this] { PlayoutButtons.ScrollDisplayDown(); };
+    // A file written beside the playout thread that fails or stalls, or goes on again, is told on
+    // the logging panel at once.
+    BackgroundWriter::SetTroubleListener([this] { StatusBar.UpdateLoggingCaption(); });
+}
+
+cMainWindow::~cMainWindow() {
+    BackgroundWriter::SetTroubleListener(nullptr);
 }
 
 void cMainWindow::SetNetwork(IMainWindowNetwork* network) {

@@ -17,6 +17,7 @@ class IMainWindowNetwork;
 class cMainWindow : public IMainWindowServices {
 public:
     cMainWindow();
+    ~cMainWindow() override;
     cMainWindow(const cMainWindow&) = delete;
     cMainWindow& operator=(const cMainWindow&) = delete;
 

@@ -8,6 +8,7 @@
 #include "mainwindow/IMainWindowNetwork.h"
 #include "mainwindow/IStatusBarView.h"
 #include "network/cNetworkControl.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/MessageService.h"
 
 namespace {
@@ -90,12 +91,18 @@ std::string cStatusBarTexts::SlavesPanel(const cNetworkControl& NetworkSettings,
     return "Slaves: " + std::to_string(slaves) + "  (Splits: " + std::to_string(splits) + ")";
 }
 
-std::string cStatusBarTexts::LoggingPanel(bool LogFeatureOn, bool GenerateLogFiles, std::size_t HeldRecords) {
+std::string cStatusBarTexts::LoggingPanel(bool LogFeatureOn, bool GenerateLogFiles, std::size_t HeldRecords,
+                                          const std::vector<std::string>& FailingFiles) {
     // Records a file did not take are told whatever else the panel would say: they are waiting
-    // for someone to free the disk.
+    // for someone to free the disk. So is a log that cannot be written.
     if (HeldRecords > 0) {
         return "Logging FAILED! " + std::to_string(HeldRecords) +
                (HeldRecords == 1 ? " record" : " records") + " held";
+    }
+    if (!FailingFiles.empty()) {
+        return "Logging FAILED! " + (FailingFiles.size() == 1
+                                         ? FailingFiles.front()
+                                         : std::to_string(FailingFiles.size()) + " files");
     }
     if (!LogFeatureOn) {
         return "";
@@ -154,11 +161,28 @@ void cStatusBarTexts::UpdateNetMasterCaption() {
 }
 
 void cStatusBarTexts::UpdateLoggingCaption() {
+    std::vector<std::string> failing;
+    std::string tip;
+    for (const BackgroundWriter* writer : BackgroundWriter::TroubledWriters()) {
+        if (!cHeldRecords::Writes(*writer)) {
+            failing.push_back(writer->What());
+        }
+        tip += (tip.empty() ? "" : "\n") + writer->LastNamed();
+    }
     const std::string text = LoggingPanel(LogFeature, Settings != nullptr && Settings->GenerateLogFiles,
-                                          cHeldRecords::HeldInAll());
-    m_loggingText = text;
-    if (View != nullptr) {
-        View->SetPanelText("logging", m_loggingText);
+                                          cHeldRecords::HeldInAll(), failing);
+    // The records held are counted as each comes: the panel is told only what changed.
+    if (tip != m_loggingTip) {
+        m_loggingTip = tip;
+        if (View != nullptr) {
+            View->SetPanelTip("logging", m_loggingTip);
+        }
+    }
+    if (text != m_loggingText) {
+        m_loggingText = text;
+        if (View != nullptr) {
+            View->SetPanelText("logging", m_loggingText);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class cNetworkControl;
 class IMainWindowNetwork;
@@ -32,8 +33,10 @@ public:
     // Recomputes the master panel and the slaves panel from the network settings of the
     // settings store and the links; nothing before the coordinator exists.
     void UpdateNetMasterCaption();
-    // Sets the logging panel from the log feature, the settings' GenerateLogFiles and the play
-    // and reconcile records held because their files did not take them.
+    // Sets the logging panel from the log feature, the settings' GenerateLogFiles, the play
+    // and reconcile records held because their files did not take them, and every other file
+    // written beside the playout thread that fails or does not answer (the logs, the note of
+    // aired breaks); its tip says what each of those said last.
     void UpdateLoggingCaption();
     // A click on the panel keyed PanelKey: "netslaves" lists the connected slaves in an
     // information box.
@@ -43,11 +46,14 @@ public:
     uint32_t MasterColour() const { return m_masterColour; }
     const std::string& SlavesText() const { return m_slavesText; }
     const std::string& LoggingText() const { return m_loggingText; }
+    const std::string& LoggingTip() const { return m_loggingTip; }
 
     // The rules themselves, from the settings and the links.
     static MasterState MasterPanel(const cNetworkControl& NetworkSettings, const IMainWindowNetwork* Links);
     static std::string SlavesPanel(const cNetworkControl& NetworkSettings, const IMainWindowNetwork* Links);
-    static std::string LoggingPanel(bool LogFeatureOn, bool GenerateLogFiles, std::size_t HeldRecords = 0);
+    // FailingFiles names the other files that fail or do not answer ("application log").
+    static std::string LoggingPanel(bool LogFeatureOn, bool GenerateLogFiles, std::size_t HeldRecords = 0,
+                                    const std::vector<std::string>& FailingFiles = {});
     static std::string SlaveList(const IMainWindowNetwork* Links);
 
 private:
@@ -56,4 +62,5 @@ private:
     std::string m_slavesText;
     // The design text until the settings are first applied.
     std::string m_loggingText = "Logging OFF!";
+    std::string m_loggingTip;
 };

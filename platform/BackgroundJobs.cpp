@@ -2,12 +2,15 @@
 // loop of the thread that started them.
 #include "platform/BackgroundJobs.h"
 
+#include "platform/BackgroundWriter.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -353,6 +356,19 @@ void BackgroundJobs::Lane::RunTakeIns() {
     m_worker->RunTakeIns(false);
 }
 
+void BackgroundJobs::Lane::EndThreadForTests() {
+    Worker& worker = *m_worker;
+    {
+        std::unique_lock lock(worker.Mutex);
+        worker.Changed.wait(lock, [&worker] { return worker.Queue.empty() && worker.Running == nullptr; });
+        worker.Stopping = true;
+    }
+    worker.Changed.notify_all();
+    if (worker.Thread.joinable()) {
+        worker.Thread.join();
+    }
+}
+
 void BackgroundJobs::LetGo(std::function<void()> release) {
     if (g_workerGone) {
         release();
@@ -390,10 +406,19 @@ void BackgroundJobs::Withdraw(const Handle& job) {
             worker.Queue.erase(std::remove(worker.Queue.begin(), worker.Queue.end(), job),
                                worker.Queue.end());
             break;
-        case Job::Stage::Running:
+        case Job::Stage::Running: {
             job->State = Job::Stage::Over;
-            worker.Changed.wait(lock, [&worker, &job] { return worker.Running != job; });
+            // A stop does not wait for a disk past its bound: the job works on copies of its own
+            // and, withdrawn, hands nothing back.
+            const auto finished = [&worker, &job] { return worker.Running != job; };
+            if (BackgroundWriter::Stopping()) {
+                worker.Changed.wait_for(lock, std::chrono::milliseconds(BackgroundWriter::StopLeftMs()),
+                                        finished);
+            } else {
+                worker.Changed.wait(lock, finished);
+            }
             break;
+        }
         case Job::Stage::Done:
             dropped = std::move(job->Result);
             job->Result = nullptr;
@@ -440,6 +465,13 @@ void BackgroundJobs::FinishAll() {
             return;
         }
     }
+}
+
+bool BackgroundJobs::WaitForJobUnderWay(int32_t boundMs) {
+    Worker& worker = TheWorker();
+    std::unique_lock lock(worker.Mutex);
+    return worker.Changed.wait_for(lock, std::chrono::milliseconds(std::max(boundMs, 0)),
+                                   [&worker] { return worker.Running == nullptr; });
 }
 
 void BackgroundJobs::WaitUntilWorkDone() {

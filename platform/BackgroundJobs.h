@@ -32,8 +32,8 @@ public:
     // withdrawn. After the worker has ended (the program's end), the function runs here.
     static void LetGo(std::function<void()> release);
     // The job's take-in will not run. A job not begun yet is dropped; one the worker is doing
-    // is waited for (a file it is writing is written whole or not at all). Nothing for a null or
-    // finished handle.
+    // is waited for (a file it is writing is written whole or not at all), during a stop only
+    // within what the stop leaves of its bound. Nothing for a null or finished handle.
     static void Withdraw(const Handle& job);
     // True from Start until the take-in has run or the job was withdrawn.
     static bool Pending(const Handle& job);
@@ -46,6 +46,9 @@ public:
     // Waits for every job started (and those their take-ins start) and runs the take-ins now,
     // in order: for tests, which run no event loop, and benchmarks. Lets a held worker go.
     static void FinishAll();
+    // Waits at most boundMs for the job the worker is doing (none begins after it at the
+    // program's end, which ends the worker once it is done): False when it is still doing it.
+    static bool WaitForJobUnderWay(int32_t boundMs);
     // Waits until the worker has done every job started, their take-ins not run but each
     // already posted to the event loop: for tests of what a result waiting for its take-in
     // meets. Lets a held worker go.
@@ -89,6 +92,9 @@ public:
         void Post(TakeIn takeIn);
         // Runs now, in order, the take-ins handed back so far: for tests, which run no event loop.
         void RunTakeIns();
+        // Tests: ends the lane's thread once its jobs are done; the next job starts a new one, so
+        // that no thread of one test (its mount namespace, say) reaches into the next.
+        void EndThreadForTests();
 
     private:
         Worker* m_worker;

@@ -3,7 +3,9 @@
 // or stall.
 #include "platform/BackgroundWriter.h"
 
+#include "platform/AppInfo.h"
 #include "platform/GeneralHelper.h"
+#include "platform/MessageService.h"
 
 #include <QCoreApplication>
 
@@ -14,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -46,6 +49,14 @@ struct BackgroundWriter::State {
     uint64_t Generation = 0;
     // The writer is gone (tests' own): the write under way is dropped.
     bool Closing = false;
+    // The texts of the writes queued to be kept, not yet done, oldest first.
+    struct Kept {
+        uint64_t Sequence = 0;
+        std::string File;
+        std::string Text;
+    };
+    std::deque<Kept> KeptTexts;
+    uint64_t KeptSequence = 0;
 };
 
 namespace {
@@ -57,8 +68,23 @@ std::vector<BackgroundWriter*>& LiveWriters() {
 }
 
 int32_t g_stopBoundMs = 0;
+// When the stop that is under way must be done by (steady milliseconds); 0 while none is.
+std::atomic<int64_t> g_stopEndMs{0};
+
+std::function<void()>& TroubleListener() {
+    static auto* const listener = new std::function<void()>();
+    return *listener;
+}
+
+void TellTroubleListener() {
+    if (TroubleListener()) {
+        TroubleListener()();
+    }
+}
 // Tests' hold of every writer, those made after it too (a log's writer is made at its first line).
 bool g_holdAll = false;
+// Tests' stall time of every writer (0: their own).
+int32_t g_stallMsAll = 0;
 // Writes queued and take-ins handed back, by every writer (tests settle until it stands still).
 std::atomic<uint64_t> g_handedOver{0};
 
@@ -74,15 +100,21 @@ std::string Seconds(int64_t milliseconds) {
 
 } // namespace
 
-BackgroundWriter::BackgroundWriter(std::string what, Reporter reporter)
-    : m_what(std::move(what)), m_reporter(std::move(reporter)), m_state(std::make_shared<State>()),
-      m_watch([this] { Watch(); }) {
+BackgroundWriter::BackgroundWriter(std::string what, Reporter reporter, std::string noticeCause)
+    : m_what(std::move(what)), m_reporter(std::move(reporter)), m_noticeCause(std::move(noticeCause)),
+      m_state(std::make_shared<State>()), m_watch([this] { Watch(); }) {
     m_state->Held = g_holdAll;
+    if (g_stallMsAll > 0) {
+        m_stallMs = g_stallMsAll;
+    }
     LiveWriters().push_back(this);
 }
 
 BackgroundWriter::~BackgroundWriter() {
     std::erase(LiveWriters(), this);
+    if (m_troubleNamed) {
+        TellTroubleListener();
+    }
     {
         const std::lock_guard lock(m_state->Mutex);
         m_state->Closing = true;
@@ -92,13 +124,37 @@ BackgroundWriter::~BackgroundWriter() {
 }
 
 bool BackgroundWriter::Queue(const std::string& file, std::size_t bytes, Write write, TakeIn done) {
+    return QueueWrite(file, bytes, std::move(write), std::move(done), {});
+}
+
+bool BackgroundWriter::QueueKept(const std::string& file, std::string text, Write write, TakeIn done) {
+    const std::size_t bytes = text.size();
+    return QueueWrite(file, bytes, std::move(write), std::move(done), std::move(text));
+}
+
+std::vector<std::pair<std::string, std::string>> BackgroundWriter::KeptUnwritten() const {
+    std::vector<std::pair<std::string, std::string>> unwritten;
+    const std::lock_guard lock(m_state->Mutex);
+    for (const State::Kept& kept : m_state->KeptTexts) {
+        unwritten.emplace_back(kept.File, kept.Text);
+    }
+    return unwritten;
+}
+
+bool BackgroundWriter::QueueWrite(const std::string& file, std::size_t bytes, Write write, TakeIn done,
+                                  std::string kept) {
     const std::shared_ptr<State> state = m_state;
     uint64_t generation = 0;
+    uint64_t keptSequence = 0;
     {
         const std::lock_guard lock(state->Mutex);
         if (state->HeldBytes > 0 && state->HeldBytes + bytes > MostHeldBytes) {
             ++state->Refused;
             return false;
+        }
+        if (!kept.empty()) {
+            keptSequence = ++state->KeptSequence;
+            state->KeptTexts.push_back(State::Kept{keptSequence, file, std::move(kept)});
         }
         // A stall is counted from the first write of those waiting.
         if (state->Unwritten == 0) {
@@ -115,7 +171,7 @@ bool BackgroundWriter::Queue(const std::string& file, std::size_t bytes, Write w
     ++g_handedOver;
     state->Changed.notify_all();
     BackgroundJobs::Lane& lane = m_lane;
-    m_lane.Start([state, &lane, generation, file, bytes, write = std::move(write),
+    m_lane.Start([state, &lane, generation, keptSequence, file, bytes, write = std::move(write),
                   done = std::move(done)]() mutable -> TakeIn {
         const auto dropped = [&state, generation] {
             return state->Closing || state->Generation != generation;
@@ -174,6 +230,11 @@ bool BackgroundWriter::Queue(const std::string& file, std::size_t bytes, Write w
             state->HeldBytes -= std::min(bytes, state->HeldBytes);
             state->Done += written ? 1 : 0;
             state->File.clear();
+            // The writes are done in the order they were queued: the text is the oldest kept.
+            if (keptSequence != 0 && !state->KeptTexts.empty() &&
+                state->KeptTexts.front().Sequence == keptSequence) {
+                state->KeptTexts.pop_front();
+            }
         }
         state->Changed.notify_all();
         // What the write held (its bytes) goes here, beside the playout thread.
@@ -181,6 +242,10 @@ bool BackgroundWriter::Queue(const std::string& file, std::size_t bytes, Write w
         return nullptr;
     });
     ScheduleWatch();
+    if (m_troubleNamed) {
+        // One more write waits for the disk: the operator's count of them grows.
+        TellTroubleListener();
+    }
     return true;
 }
 
@@ -206,12 +271,12 @@ void BackgroundWriter::Tell(TakeIn takeIn) {
 
 bool BackgroundWriter::WaitUntilWritten(int32_t boundMs) {
     std::unique_lock lock(m_state->Mutex);
-    return m_state->Changed.wait_for(lock, std::chrono::milliseconds(std::max(boundMs, 0)),
+    return m_state->Changed.wait_for(lock, std::chrono::milliseconds(WithinStop(boundMs)),
                                      [this] { return m_state->Unwritten == 0; });
 }
 
 bool BackgroundWriter::Finish(int32_t boundMs) {
-    const int64_t end = SteadyMs() + std::max(boundMs, 0);
+    const int64_t end = SteadyMs() + WithinStop(boundMs);
     for (;;) {
         if (!WaitUntilWritten(static_cast<int32_t>(std::max<int64_t>(end - SteadyMs(), 0)))) {
             return false;
@@ -259,33 +324,29 @@ void BackgroundWriter::Watch() {
         m_failedAtMs = now;
     }
     const bool stalled = unwritten > 0 && now - m_progressAtMs >= m_stallMs;
-    const std::string held = "; what is to go in it is held in memory, in order, and written as soon as it "
-                             "takes it";
     if (!m_troubleNamed && (failing || stalled || refused > m_seenRefused)) {
         m_troubleNamed = true;
+        m_doneWhenNamed = done;
+        Naming naming;
+        naming.File = file;
         if (failing) {
-            Report("The " + m_what + " could not be written to '" + file + "': " + std::strerror(error) +
-                       held,
-                   true);
+            naming.What = Naming::Kind::Failed;
+            naming.Error = error;
         } else if (stalled) {
-            Report("The " + m_what + " has not been written to '" + file + "' for " +
-                       Seconds(now - m_progressAtMs) + ": the disk does not answer" + held,
-                   true);
+            naming.What = Naming::Kind::Stalled;
+            naming.ForMs = now - m_progressAtMs;
         } else {
-            Report("The " + m_what + " holds " +
-                       GeneralHelper::LongToText(static_cast<int32_t>(MostHeldBytes)) +
-                       " bytes not yet written: what comes past them is not held",
-                   true);
+            naming.What = Naming::Kind::PastBound;
         }
+        Report(naming, true);
     } else if (m_troubleNamed && !failing && (unwritten == 0 || progressed)) {
         m_troubleNamed = false;
-        const int64_t lost = refused - m_seenRefused;
+        Naming naming;
+        naming.What = Naming::Kind::WrittenAgain;
+        naming.Written = done - m_doneWhenNamed;
+        naming.Lost = refused - m_seenRefused;
         m_seenRefused = refused;
-        Report("The " + m_what + " is written again" +
-                   (lost == 0 ? std::string(": nothing was lost")
-                              : ": " + GeneralHelper::LongToText(static_cast<int32_t>(lost)) +
-                                    " writes past the bound of what is held were not written"),
-               false);
+        Report(naming, false);
     }
     if (failing && pausing && now - m_failedAtMs >= RetryMs) {
         RetryNow();
@@ -293,6 +354,28 @@ void BackgroundWriter::Watch() {
     if (unwritten > 0 || m_troubleNamed) {
         ScheduleWatch();
     }
+}
+
+std::string BackgroundWriter::PlainWords(const Naming& naming) const {
+    const std::string held = "; what is to go in it is held in memory, in order, and written as soon as it "
+                             "takes it";
+    switch (naming.What) {
+    case Naming::Kind::Failed:
+        return "The " + m_what + " could not be written to '" + naming.File +
+               "': " + std::strerror(naming.Error) + held;
+    case Naming::Kind::Stalled:
+        return "The " + m_what + " has not been written to '" + naming.File + "' for " +
+               Seconds(naming.ForMs) + ": the disk does not answer" + held;
+    case Naming::Kind::PastBound:
+        return "The " + m_what + " holds " + GeneralHelper::LongToText(static_cast<int32_t>(MostHeldBytes)) +
+               " bytes not yet written: what comes past them is not held";
+    case Naming::Kind::WrittenAgain:
+        break;
+    }
+    return "The " + m_what + " is written again" +
+           (naming.Lost == 0 ? std::string(": nothing was lost")
+                             : ": " + GeneralHelper::LongToText(static_cast<int32_t>(naming.Lost)) +
+                                   " writes past the bound of what is held were not written");
 }
 
 void BackgroundWriter::RetryNow() {
@@ -309,6 +392,70 @@ void BackgroundWriter::RetryAll() {
     }
 }
 
+bool BackgroundWriter::AllWrittenWithin(int32_t boundMs) {
+    const int64_t end = SteadyMs() + std::max(boundMs, 0);
+    bool written = true;
+    for (BackgroundWriter* writer : LiveWriters()) {
+        written =
+            writer->WaitUntilWritten(static_cast<int32_t>(std::max<int64_t>(end - SteadyMs(), 0))) && written;
+    }
+    return written;
+}
+
+std::vector<const BackgroundWriter*> BackgroundWriter::TroubledWriters() {
+    std::vector<const BackgroundWriter*> troubled;
+    for (const BackgroundWriter* writer : LiveWriters()) {
+        if (writer->m_troubleNamed) {
+            troubled.push_back(writer);
+        }
+    }
+    return troubled;
+}
+
+void BackgroundWriter::SetTroubleListener(std::function<void()> listener) {
+    TroubleListener() = std::move(listener);
+}
+
+void BackgroundWriter::NameLossesAtStop() {
+    for (BackgroundWriter* writer : LiveWriters()) {
+        if (!writer->m_nameLossAtStop || writer->WaitUntilWritten(StopLeftMs())) {
+            continue;
+        }
+        const std::string message =
+            "The " + writer->m_what + " was not written whole when the program stopped: " +
+            GeneralHelper::LongToText(writer->Unwritten()) +
+            " writes were still not taken by the disk after " + StopBoundText() + ", and are lost";
+        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fflush(stderr);
+        if (writer->m_reporter) {
+            writer->m_reporter(message, false);
+        }
+    }
+}
+
+void BackgroundWriter::BeginStop() {
+    int64_t none = 0;
+    // The first stop's moment stands: a later call (the exit after the signal's) waits no longer.
+    g_stopEndMs.compare_exchange_strong(none, SteadyMs() + StopBoundMs());
+}
+
+bool BackgroundWriter::Stopping() {
+    return g_stopEndMs != 0;
+}
+
+int32_t BackgroundWriter::StopLeftMs() {
+    const int64_t end = g_stopEndMs;
+    if (end == 0) {
+        return StopBoundMs();
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(end - SteadyMs(), 0, StopBoundMs()));
+}
+
+int32_t BackgroundWriter::WithinStop(int32_t boundMs) {
+    const int32_t bound = std::max(boundMs, 0);
+    return Stopping() ? std::min(bound, StopLeftMs()) : bound;
+}
+
 int32_t BackgroundWriter::StopBoundMs() {
     return g_stopBoundMs > 0 ? g_stopBoundMs : StopWaitMs;
 }
@@ -317,6 +464,13 @@ std::string BackgroundWriter::StopBoundText() {
     const int32_t bound = StopBoundMs();
     return bound % 1000 == 0 ? GeneralHelper::LongToText(bound / 1000) + " s"
                              : GeneralHelper::LongToText(bound) + " ms";
+}
+
+void BackgroundWriter::SetAllStallMsForTests(int32_t milliseconds) {
+    g_stallMsAll = std::max(milliseconds, 0);
+    for (BackgroundWriter* writer : LiveWriters()) {
+        writer->m_stallMs = g_stallMsAll > 0 ? g_stallMsAll : StallMs;
+    }
 }
 
 void BackgroundWriter::SetStopBoundForTests(int32_t milliseconds) {
@@ -375,6 +529,7 @@ void BackgroundWriter::ResetAllForTests() {
             ++writer->m_state->Generation;
             writer->m_state->Held = false;
             writer->m_state->Refused = 0;
+            writer->m_state->KeptTexts.clear();
         }
         writer->m_state->Changed.notify_all();
     }
@@ -386,13 +541,17 @@ void BackgroundWriter::ResetAllForTests() {
         lock.unlock();
         // What was handed back is not run: its generation has passed.
         writer->m_lane.RunTakeIns();
+        writer->m_lane.EndThreadForTests();
         writer->m_watch.Cancel();
         writer->m_troubleNamed = false;
+        writer->m_lastNamed.clear();
         writer->m_seenRefused = 0;
         writer->m_stallMs = StallMs;
     }
     g_stopBoundMs = 0;
+    g_stopEndMs = 0;
     g_holdAll = false;
+    g_stallMsAll = 0;
 }
 
 void BackgroundWriter::ScheduleWatch() {
@@ -403,10 +562,22 @@ void BackgroundWriter::ScheduleWatch() {
     }
 }
 
-void BackgroundWriter::Report(const std::string& message, bool trouble) {
+void BackgroundWriter::Report(const Naming& naming, bool trouble) {
+    const std::string message = m_wording ? m_wording(naming) : PlainWords(naming);
+    m_lastNamed = message;
     if (m_reporter) {
         m_reporter(message, trouble);
-        return;
+    } else {
+        std::fprintf(stderr, "%s\n", message.c_str());
     }
-    std::fprintf(stderr, "%s\n", message.c_str());
+    if (!m_noticeCause.empty()) {
+        // The notice the operator may still have open says what is so now, in place: a trouble
+        // that comes back after the writes went on is not lost behind the words that they did.
+        const MessageService::Icon icon =
+            trouble ? MessageService::Icon::Exclamation : MessageService::Icon::Information;
+        if (!MessageService::UpdateNotice(message, icon, m_noticeCause, AppInfo::Title()) && trouble) {
+            MessageService::Notice(message, icon, m_noticeCause, AppInfo::Title());
+        }
+    }
+    TellTroubleListener();
 }

@@ -37,10 +37,10 @@ int64_t CurrentSecond() {
 } // namespace
 
 BufferedLogWriter::BufferedLogWriter(std::string name, SkippedWriter skippedWriter,
-                                     FailureReporter failureReporter)
+                                     FailureReporter failureReporter, std::string noticeCause)
     : m_name(std::move(name)), m_skippedWriter(std::move(skippedWriter)),
       m_failureReporter(std::move(failureReporter)),
-      m_writer(std::make_unique<BackgroundWriter>(m_name, m_failureReporter)) {
+      m_writer(std::make_unique<BackgroundWriter>(m_name, m_failureReporter, std::move(noticeCause))) {
     Writers().push_back(this);
     // Whatever way the process ends normally, held lines reach their files (within the bound a
     // stop waits for a disk); the counts of the last second are written by the program's own
@@ -158,6 +158,16 @@ void BufferedLogWriter::Flush(bool final) {
     }
     WriteHeld();
     m_flushing = false;
+}
+
+void BufferedLogWriter::HandAllToWriters() {
+    // A copy: a flush may write a trace line, never make or remove a writer.
+    const std::vector<BufferedLogWriter*> writers = Writers();
+    for (BufferedLogWriter* writer : writers) {
+        if (IsAlive(writer)) {
+            writer->Flush();
+        }
+    }
 }
 
 void BufferedLogWriter::FlushAll(bool final) {

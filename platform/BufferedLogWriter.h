@@ -34,8 +34,10 @@ public:
     // writes going on again (trouble False); see BackgroundWriter.
     using FailureReporter = BackgroundWriter::Reporter;
 
-    // name says which log this is in the failure report.
-    BufferedLogWriter(std::string name, SkippedWriter skippedWriter, FailureReporter failureReporter = {});
+    // name says which log this is in the failure report; with a notice cause the operator is
+    // shown a failure in a notice of that cause (see BackgroundWriter).
+    BufferedLogWriter(std::string name, SkippedWriter skippedWriter, FailureReporter failureReporter = {},
+                      std::string noticeCause = "");
     ~BufferedLogWriter();
     BufferedLogWriter(const BufferedLogWriter&) = delete;
     BufferedLogWriter& operator=(const BufferedLogWriter&) = delete;
@@ -74,6 +76,8 @@ public:
     // still not in the file (a disk that fails or does not answer).
     bool WaitUntilWritten(int32_t boundMs);
 
+    // Hands what every writer holds to its file's writer, and returns at once.
+    static void HandAllToWriters();
     // Flushes every writer and waits for their files to take what they hold, at most
     // BackgroundWriter::StopWaitMs: before a log file is read, and at shut-down, where a log
     // still not written then is named (final).

@@ -1,6 +1,7 @@
 // INI files with the Windows profile-function semantics, and the registry store kept in INI files.
 #include "platform/IniRegistryHelper.h"
 
+#include "platform/BackgroundWriter.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
 #include "platform/IniEdits.h"
@@ -47,6 +48,32 @@ std::map<std::string, std::vector<IniEdits*>>& WritesBeside() {
     return writes;
 }
 
+// The scopes of IniWritesBeside standing.
+int32_t g_writesBeside = 0;
+
+// The documents written by the settings files' writer and not yet in their files, by file path:
+// the last written of each, and the number of its write.
+struct PendingWrite {
+    IniFile Document;
+    uint64_t Number = 0;
+};
+std::map<std::string, PendingWrite>& PendingWrites() {
+    static std::map<std::string, PendingWrite> pending;
+    return pending;
+}
+uint64_t g_lastPendingWrite = 0;
+
+// The writer of the settings files written beside the playout thread, made on first use and
+// kept to the end of the process (its thread may be held by a disk that never answers).
+BackgroundWriter& SettingsWriter() {
+    static auto* const writer = [] {
+        auto* made = new BackgroundWriter("settings file", {}, "settings file writes");
+        made->NameLossAtStop();
+        return made;
+    }();
+    return *writer;
+}
+
 // An edit that reached the file: kept by every write beside of it under way.
 void KeepForWritesBeside(const std::string& path, const IniEdits::Edit& edit) {
     const auto found = WritesBeside().find(path);
@@ -79,6 +106,10 @@ OpenBatch* FindBatch(const std::string& file) {
 // without the rights, or a FIFO or a device, which is not opened to wait for a writer.
 bool LoadFile(const std::string& file, IniFile& document) {
     const std::string path = PathKey(file);
+    if (const auto pending = PendingWrites().find(path); pending != PendingWrites().end()) {
+        document = pending->second.Document;
+        return true;
+    }
     if (const auto taken = TakenIn().find(path); taken != TakenIn().end()) {
         document = taken->second;
         return true;
@@ -97,6 +128,35 @@ bool LoadFile(const std::string& file, IniFile& document) {
     return true;
 }
 
+// Queues the document for the settings files' writer; it stands for the file until written.
+bool SaveBeside(const std::string& path, const IniFile& document) {
+    const uint64_t number = ++g_lastPendingWrite;
+    PendingWrites()[path] = PendingWrite{document, number};
+    std::string text = document.Serialise();
+    const std::size_t bytes = text.size();
+    const bool queued = SettingsWriter().Queue(
+        path, bytes,
+        [path, text = std::move(text)] {
+            std::string problem;
+            return FileHelper::WriteWholeFile(path, text, &problem);
+        },
+        [path, number] {
+            const auto pending = PendingWrites().find(path);
+            if (pending != PendingWrites().end() && pending->second.Number == number) {
+                PendingWrites().erase(pending);
+            }
+            // A read asked beside the playout thread while the write was under way may have
+            // read the file before it: it is not taken in.
+            ++Generations()[path];
+        });
+    if (!queued) {
+        // Past the bound of what the writer holds the file keeps what it had.
+        PendingWrites().erase(path);
+        g_lastFileProblem = "Cannot write \"" + path + "\": the writes beside wait for the disk already";
+    }
+    return queued;
+}
+
 // The profile functions create a missing file but never its folder.
 bool SaveFile(const std::string& file, const IniFile& document) {
     const std::string path = PathKey(file);
@@ -109,6 +169,9 @@ bool SaveFile(const std::string& file, const IniFile& document) {
     // Whatever the outcome, a document read before this write no longer stands for the file.
     ++Generations()[path];
     TakenIn().erase(path);
+    if (g_writesBeside > 0 || BackgroundWriter::Stopping()) {
+        return SaveBeside(path, document);
+    }
     return FileHelper::WriteWholeFile(path, document.Serialise(), &g_lastFileProblem);
 }
 
@@ -558,6 +621,18 @@ IniEdits IniWriteBeside::Later() {
     return later;
 }
 
+IniWritesBeside::IniWritesBeside() {
+    ++g_writesBeside;
+}
+
+IniWritesBeside::~IniWritesBeside() {
+    --g_writesBeside;
+}
+
+int32_t SettingsWritesUnwritten() {
+    return SettingsWriter().Unwritten();
+}
+
 IniRead AskRead(const std::string& file) {
     IniRead read;
     read.File = PathKey(file);
@@ -578,7 +653,8 @@ IniReadsTakenIn::IniReadsTakenIn(std::vector<IniRead> reads) {
         const uint64_t now = generation != Generations().end() ? generation->second : 0;
         // A file written since it was read is read from the disk again, as is one that could
         // not be read (the read from the disk then says why); an outer scope's stands.
-        if (!read.Readable || now != read.Generation || TakenIn().count(read.File) != 0) {
+        if (!read.Readable || now != read.Generation || TakenIn().count(read.File) != 0 ||
+            PendingWrites().count(read.File) != 0) {
             continue;
         }
         m_files.push_back(read.File);
@@ -709,6 +785,8 @@ void ResetForTests() {
     Batches().clear();
     TakenIn().clear();
     WritesBeside().clear();
+    PendingWrites().clear();
+    g_writesBeside = 0;
 }
 
 } // namespace IniRegistryHelper

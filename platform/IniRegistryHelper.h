@@ -5,7 +5,8 @@
 // on read, a missing file or key gives the default, a key written into a missing section
 // appends the section, and every other line and comment stays as it stands. Each write
 // rewrites the whole file through a temporary file and a rename. Every read sees the
-// file as it is on disk now, unless a batch for that file is open.
+// file as it is on disk now, unless a batch for that file is open or a write of it made beside
+// the playout thread is still under way (IniWritesBeside).
 //
 // Registry: a store kept as one INI file per hive under <root>/Registry, one section
 // per key path ("SOFTWARE\Tarnwell\Hardware\..."), holding typed string and DWORD values.
@@ -126,6 +127,24 @@ public:
 private:
     IniEdits m_later;
 };
+
+// While one stands, and from the moment a stop begins (BackgroundWriter::BeginStop), every
+// write of a file through this module is made beside the playout thread, in order, by the
+// settings files' writer (BackgroundWriter): for what the playout itself keeps in settings files
+// (a split group's position as its items play) and for what a stop saves, which neither waits for
+// a disk that does not answer. The document written stands in for the file, for every read, batch
+// and edit of it here, until the file holds it. A write the file does not take is held and tried
+// again, and named as the writers beside the playout thread name it; the call that made it is not
+// told (it returns True), so a window that must report its save keeps writing in place.
+class IniWritesBeside {
+public:
+    IniWritesBeside();
+    ~IniWritesBeside();
+    IniWritesBeside(const IniWritesBeside&) = delete;
+    IniWritesBeside& operator=(const IniWritesBeside&) = delete;
+};
+// The settings files' writes made beside not yet done.
+int32_t SettingsWritesUnwritten();
 
 // A file's document read beside the playout thread, for a scope of IniReadsTakenIn.
 struct IniRead {

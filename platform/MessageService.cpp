@@ -259,10 +259,20 @@ bool Input(const std::string& title, const std::string& prompt, std::string& tex
     return false;
 }
 
-bool Notice(const std::string& text, Icon icon, const std::string& cause, const std::string& title) {
+namespace {
+
+// A notice's message: one that waits for nobody, of its cause.
+Message NoticeShown(const std::string& text, Icon icon, const std::string& cause, const std::string& title) {
     Message message = MessageShown(text, icon, title);
     message.Modal = false;
     message.Cause = cause;
+    return message;
+}
+
+} // namespace
+
+bool Notice(const std::string& text, Icon icon, const std::string& cause, const std::string& title) {
+    const Message message = NoticeShown(text, icon, cause, title);
     if (g_backend == nullptr) {
         WriteToStderr(message.Title, message.Text);
         return true;
@@ -283,6 +293,27 @@ bool Notice(const std::string& text, Icon icon, const std::string& cause, const 
         // Counted from now on; its cause may be shown again.
         g_heldNotices.erase(g_heldNotices.begin());
         ++g_earlierHeld;
+    }
+    g_backend->ShowNotice(SummaryNotice());
+    return true;
+}
+
+bool UpdateNotice(const std::string& text, Icon icon, const std::string& cause, const std::string& title) {
+    // Only a backend's notices stand.
+    if (g_backend == nullptr || !NoticeStanding(cause)) {
+        return false;
+    }
+    const Message message = NoticeShown(text, icon, cause, title);
+    if (g_standingNotices.count(cause) != 0) {
+        // The backend puts a notice of a cause that stands in that notice's place.
+        g_backend->ShowNotice(message);
+        return true;
+    }
+    for (HeldNotice& held : g_heldNotices) {
+        if (held.Cause == cause) {
+            held.Line = SummaryLine(message);
+            held.IconKind = icon;
+        }
     }
     g_backend->ShowNotice(SummaryNotice());
     return true;

@@ -85,6 +85,11 @@ bool Input(const std::string& title, const std::string& prompt, std::string& tex
 // summary says: the operator who has read it clears the screen at once. True when it was
 // shown. Headless: the message goes to stderr and stands for nothing.
 bool Notice(const std::string& text, Icon icon, const std::string& cause, const std::string& title = "");
+// Says something new in the notice of the cause where it still stands, in place (in its box, or
+// in its line of the summary): a trouble that ended says so where the operator read of it. False,
+// showing nothing, where none of the cause stands (the operator closed it).
+bool UpdateNotice(const std::string& text, Icon icon, const std::string& cause,
+                  const std::string& title = "");
 // The backend's word that the user closed the notice of this cause.
 void NoticeClosed(const std::string& cause);
 // True while the cause has a notice of its own or a line in the summary.

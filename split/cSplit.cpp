@@ -2,12 +2,12 @@
 #include "split/cSplit.h"
 
 #include "foundation/FoundationGlobals.h"
-#include "foundation/cHeldRecords.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "platform/IniRegistryHelper.h"
 #include "split/ISplitsServices.h"
 
 #include <algorithm>
@@ -38,6 +38,8 @@ cSplit::~cSplit() {
     // folder (split groups only, or the log feature switched off) keeps its rotation too.
     // A split that was never set up has no file name and leaves no file behind.
     if (!m_cartGroupsFileName.empty()) {
+        // A split goes at a settings apply and at a stop: neither waits for the disk.
+        const IniRegistryHelper::IniWritesBeside beside;
         WriteCartGroups(false);
     }
     m_cartGroupSplits.clear();

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,7 +23,6 @@
 #include <string>
 #include <vector>
 
-class cHeldRecords;
 class LogImportRecord;
 
 namespace LogFileAccess {
@@ -134,8 +134,9 @@ public:
     // Appends one line to today's error file (the reconcile name with ".ERR"), in the
     // working folder or the source folder as the application settings choose.
     void WriteToErrorLog(const std::string& ErrorDesc);
-    // The same line without the warning when it cannot be written; False then.
-    bool AppendToErrorFile(const std::string& ErrorDesc);
+    // The same line without the warning: notTaken hears, on this thread, of a line the file did
+    // not take (the lines are written beside the playout thread).
+    void AppendToErrorFile(const std::string& ErrorDesc, const std::function<void(int32_t error)>& notTaken);
     // A completed play the play log could not store: a trace line for each such play, and
     // one line per outage in the error file, else in the application log.
     void ReportLostPlayLogRecord(const PlayLogRecord& record, int32_t error);
@@ -624,8 +625,6 @@ private:
     bool m_cgExtroReached[kCartGroupPlayers + 1] = {};
     // Plays are being lost since the play log last failed to store one, and that was said.
     bool m_playLogOutage = false;
-    // The reconcile lines the file did not take yet (made with the first line).
-    std::unique_ptr<cHeldRecords> m_heldReconcile;
 };
 
 namespace LumoraNet4ZE_FN {

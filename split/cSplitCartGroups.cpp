@@ -5,8 +5,8 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/twGeneral.h"
-#include "platform/GeneralHelper.h"
 #include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
 #include "platform/IniRegistryHelper.h"
 #include "split/AdvertLog_FN.h"
 
@@ -60,8 +60,8 @@ bool cSplit::ReadCartGroups() {
         rotation.LastItemPlayed =
             PositionFromFile(IniRegistryHelper::ReadIniInt(section, "LastItemPlayed", 0, source));
         for (int32_t k = 1; k <= 32767; ++k) {
-            const std::string reference =
-                IniRegistryHelper::ReadIniString(section, "HDReference" + GeneralHelper::LongToText(k), "", source);
+            const std::string reference = IniRegistryHelper::ReadIniString(
+                section, "HDReference" + GeneralHelper::LongToText(k), "", source);
             if (!(AdvertLog_FN::LeadingNumber(reference) > 0)) {
                 break;
             }
@@ -89,8 +89,9 @@ bool cSplit::WriteCartGroups(bool MarkReloadNeeded) {
             // file without the repeats: keys left in one would join the rotation next time.
             written = IniRegistryHelper::DeleteEveryIniSection(section, file) && written;
             if (rotation.LastItemPlayed > 0) {
-                written = IniRegistryHelper::WriteIniString(section, "LastItemPlayed",
-                                                            GeneralHelper::LongToText(rotation.LastItemPlayed), file) &&
+                written = IniRegistryHelper::WriteIniString(
+                              section, "LastItemPlayed", GeneralHelper::LongToText(rotation.LastItemPlayed),
+                              file) &&
                           written;
             }
             for (std::size_t k = 0; k < rotation.HDReferences.size(); ++k) {
@@ -115,7 +116,9 @@ void cSplit::StoreCartGroupPosition(int16_t GroupNo) {
     }
     // Only the key that changed is written, so that what another program edits in the file
     // meanwhile (and a reload it asks for) stays. A profile whose groups are still in the
-    // settings file has no group file yet: it is written whole, with every group.
+    // settings file has no group file yet: it is written whole, with every group. An item
+    // starts in the same turn, which does not wait for the disk: the file is written beside it.
+    const IniRegistryHelper::IniWritesBeside beside;
     if (!(FileHelper::FileLength(m_cartGroupsFileName) > 0)) {
         WriteCartGroups(false);
         return;

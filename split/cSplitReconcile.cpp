@@ -7,6 +7,7 @@
 #include "foundation/cHeldRecords.h"
 #include "foundation/cSettings.h"
 #include "foundation/twGeneral.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/DateTimeHelper.h"
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
@@ -22,6 +23,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,23 +70,71 @@ std::string CartForLog(const std::string& reference, int32_t offset) {
 
 // ---- The error file ----
 
+namespace {
+
+// The writer of every split's error file, made on first use and kept to the end of the process
+// (its thread may be held by a disk that never answers).
+BackgroundWriter& ErrorFileWriter() {
+    static auto* const writer = [] {
+        auto* made = new BackgroundWriter(
+            "splits' error file",
+            [](const std::string& message, bool) {
+                twGeneral::DebugLog(message, 5, 0);
+                if (!Tools45_Common::AppLogFileName().empty()) {
+                    Tools45_Common::WriteAppLog("", message);
+                }
+            },
+            "splits' error file writes");
+        made->NameLossAtStop();
+        return made;
+    }();
+    return *writer;
+}
+
+// Queues the line for the error file beside the playout thread. It is tried once, as it always
+// was: a line the file does not take is not held, and holds back none after it; notTaken hears of
+// it on the playout thread.
+void QueueErrorLine(const std::string& errorFile, const std::string& line,
+                    const std::function<void(int32_t error)>& notTaken) {
+    if (errorFile.empty()) {
+        notTaken(EINVAL);
+        return;
+    }
+    BackgroundWriter& writer = ErrorFileWriter();
+    const bool queued = writer.Queue(errorFile, line.size() + 2, [&writer, errorFile, line, notTaken] {
+        errno = 0;
+        if (!GeneralHelper::AppendLineToFile(errorFile, false, line)) {
+            const int32_t error = LastError();
+            writer.Tell([notTaken, error] { notTaken(error); });
+        }
+        return true;
+    });
+    if (!queued) {
+        notTaken(ENOBUFS);
+    }
+}
+
+// The error file is the record of last resort: a line it does not take is traced, and the user
+// is told once per file. Needs nothing of the split but its number, so that a write that fails
+// after the split was made again is still named.
+void WriteErrorLine(int16_t split, const std::string& errorFile, const std::string& line) {
+    QueueErrorLine(errorFile, line, [split, errorFile](int32_t error) {
+        const bool warned = !WarnedErrorFiles().insert(errorFile).second;
+        // The lines come from reading the logs and playing the breaks, with nobody watching.
+        twGeneral::NoticeError("writing to the error file of split " + GeneralHelper::LongToText(split) +
+                                   " ('" + errorFile + "')",
+                               error, warned);
+    });
+}
+
+} // namespace
+
 void cSplit::WriteToErrorLog(const std::string& ErrorDesc) {
     twGeneral::DebugLog(TracePrefix() + " AppendToErrorLog:" + ErrorDesc, 5, 0);
     if (Settings == nullptr) {
         return;
     }
-    if (AppendToErrorFile(ErrorDesc)) {
-        return;
-    }
-    // The error file is the record of last resort: when it cannot take the line, the
-    // trace gets it and the user is told once per file.
-    const std::string errorFile = ErrorFileName();
-    const int32_t error = errorFile.empty() ? EINVAL : LastError();
-    const bool warned = !WarnedErrorFiles().insert(errorFile).second;
-    // The lines come from reading the logs and playing the breaks, with nobody watching.
-    twGeneral::NoticeError("writing to the error file of split " + GeneralHelper::LongToText(m_splitNumber) +
-                               " ('" + errorFile + "')",
-                           error, warned);
+    WriteErrorLine(m_splitNumber, ErrorFileName(), ErrorDesc);
 }
 
 std::string cSplit::ErrorFileName() {
@@ -95,13 +145,11 @@ std::string cSplit::ErrorFileName() {
     return reconcileFile.empty() ? std::string() : FileHelper::StripExtension(reconcileFile) + ".ERR";
 }
 
-bool cSplit::AppendToErrorFile(const std::string& ErrorDesc) {
-    if (Settings == nullptr) {
-        return false;
+void cSplit::AppendToErrorFile(const std::string& ErrorDesc,
+                               const std::function<void(int32_t error)>& notTaken) {
+    if (Settings != nullptr) {
+        QueueErrorLine(ErrorFileName(), ErrorDesc, notTaken);
     }
-    const std::string errorFile = ErrorFileName();
-    errno = 0;
-    return !errorFile.empty() && GeneralHelper::AppendLineToFile(errorFile, false, ErrorDesc);
 }
 
 // ---- The play log ----
@@ -123,9 +171,8 @@ void cSplit::ReportLostPlayLogRecord(const PlayLogRecord& record, int32_t error)
                              "]Writing the play log during AddToPlayLog; plays are missing from it until it "
                              "can be written again (see the trace)";
     // A full disk may take the error file with it; the application log may live elsewhere.
-    if (!AppendToErrorFile(line)) {
-        Tools45_Common::WriteAppLog("Split " + GeneralHelper::LongToText(m_splitNumber), line);
-    }
+    const std::string source = "Split " + GeneralHelper::LongToText(m_splitNumber);
+    AppendToErrorFile(line, [source, line](int32_t) { Tools45_Common::WriteAppLog(source, line); });
 }
 
 void cSplit::PlayLogWritten() {
@@ -179,29 +226,33 @@ bool cSplit::AppendToReconcile(const PlayLogRecordPtr& PlayLog) {
     const std::string line = AdvertLog_FN::MakeLogLineAtTime(
         PlayLog->StartTime, TXChainCode, reference, PlayLog->HDItem->ReconcileTitle(), PlayLog->Description,
         PlayLog->Duration, false, "", PlayLog->Number);
+    const std::string failure = "]Writing the reconcile file during AppendToReconcile (" + file + ")";
     if (file.empty()) {
         twGeneral::DebugLog(prefix + " : Exit: Failed to open REC file " + ErrorText(EINVAL), 5, 2);
-        WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(EINVAL) +
-                        "]Writing the reconcile file during AppendToReconcile (" + file + ")");
+        WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(EINVAL) + failure);
         return false;
     }
-    if (m_heldReconcile == nullptr) {
-        m_heldReconcile = std::make_unique<cHeldRecords>("the reconcile file of split " +
-                                                         GeneralHelper::LongToText(m_splitNumber));
-    }
-    // A line the file does not take now is held and written, after those held before it, as
-    // soon as the file takes lines again.
-    const cHeldRecords::Outcome outcome = m_heldReconcile->Write(
-        file, line, [file, line] { return GeneralHelper::AppendLineToFile(file, false, line); });
-    if (outcome != cHeldRecords::Outcome::Written) {
-        const int32_t error = m_heldReconcile->LastError();
-        twGeneral::DebugLog(prefix + " : Exit: Failed to open REC file " + ErrorText(error) +
-                                (outcome == cHeldRecords::Outcome::Held ? "; the line is held" : ""),
-                            5, 2);
-        // The split's file errors are kept in its error file, where the station looks for them.
-        WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(error) +
-                        "]Writing the reconcile file during AppendToReconcile (" + file + ")");
-        return outcome == cHeldRecords::Outcome::Held;
+    cHeldRecords records("the reconcile file of split " + GeneralHelper::LongToText(m_splitNumber));
+    // The line goes to the file beside the playout thread, after every line before it; one the
+    // file does not take is held, and the lines after it with it, until it takes them again.
+    // The split's file errors are kept in its error file, where the station looks for them: the
+    // split that made the line may be gone by the time its write fails, so what the error file
+    // needs is taken now.
+    const cHeldRecords::Outcome outcome = records.Write(
+        file, line, [file, line] { return GeneralHelper::AppendLineToFile(file, false, line); },
+        [split = m_splitNumber, prefix, tracePrefix = TracePrefix(), failure,
+         errorFile = ErrorFileName()](int32_t error) {
+            twGeneral::DebugLog(
+                prefix + " : Exit: Failed to open REC file " + ErrorText(error) + "; the line is held", 5, 2);
+            const std::string errorLine = "[Code:E" + GeneralHelper::LongToText(error) + failure;
+            twGeneral::DebugLog(tracePrefix + " AppendToErrorLog:" + errorLine, 5, 0);
+            WriteErrorLine(split, errorFile, errorLine);
+        });
+    if (outcome == cHeldRecords::Outcome::Refused) {
+        const int32_t error = records.LastError() != 0 ? records.LastError() : ENOSPC;
+        twGeneral::DebugLog(prefix + " : Exit: Failed to open REC file " + ErrorText(error), 5, 2);
+        WriteToErrorLog("[Code:E" + GeneralHelper::LongToText(error) + failure);
+        return false;
     }
     twGeneral::DebugLog(prefix + " : Finish AppendToReconcile : Result=0", 5, 2);
     return true;

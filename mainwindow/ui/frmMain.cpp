@@ -211,7 +211,8 @@ void frmMain::BuildClockSweep() {
         void (cPlayoutButtons::*Click)();
     };
     const std::array<LogButton, 3> buttons{{
-        {&m_cmdPlayBreak, "Play Break (Ctrl+Space)", QStyle::SP_MediaPlay, &cPlayoutButtons::cmdPlayBreak_Click},
+        {&m_cmdPlayBreak, "Play Break (Ctrl+Space)", QStyle::SP_MediaPlay,
+         &cPlayoutButtons::cmdPlayBreak_Click},
         {&m_cmdReCueBreak, "Re-Cue Break (Ctrl+Backspace)", QStyle::SP_MediaSkipBackward,
          &cPlayoutButtons::cmdReCueBreak_Click},
         {&m_cmdDumpBreak, "Dump Current Break (Ctrl+Pause)", QStyle::SP_MediaStop,
@@ -437,8 +438,15 @@ void frmMain::LayoutStatusBar() {
     const int32_t width = Twips(m_statusMain->width());
     const int32_t height = Twips(m_statusMain->height());
     constexpr int32_t kGap = 30;
-    const int32_t logging = StatusLoggingWidth;
+    // The logging panel is as wide as its words on one line ("Logging FAILED! 12 records held"
+    // must be read whole), at least its design width; the master panel gives way, down to the
+    // slaves panel's width.
+    uPanel& loggingPanel = *m_statusPanels[kLogging];
+    const int32_t words =
+        Twips(QFontMetrics(loggingPanel.font()).horizontalAdvance(loggingPanel.Caption()) + Px(180));
     const int32_t slaves = StatusSlavesWidth;
+    const int32_t logging =
+        std::max(StatusLoggingWidth, std::min(words, std::max(0, width - 2 * slaves - 2 * kGap)));
     const int32_t master = std::max(0, width - logging - slaves - 2 * kGap);
     SetGeometryTwips(*m_statusPanels[kNetMaster], 0, 0, master, height);
     SetGeometryTwips(*m_statusPanels[kNetSlaves], master + kGap, 0, slaves, height);
@@ -625,6 +633,16 @@ void frmMain::SetPanelText(const std::string& PanelKey, const std::string& Text)
     const auto panel = m_statusPanels.find(PanelKey);
     if (panel != m_statusPanels.end()) {
         panel->second->SetCaption(Text);
+        if (PanelKey == kLogging) {
+            LayoutStatusBar();
+        }
+    }
+}
+
+void frmMain::SetPanelTip(const std::string& PanelKey, const std::string& Tip) {
+    const auto panel = m_statusPanels.find(PanelKey);
+    if (panel != m_statusPanels.end()) {
+        panel->second->setToolTip(TextCodec::ToQString(Tip));
     }
 }
 

@@ -130,6 +130,7 @@ public:
     void SetMasterCaption(const std::string& Caption) override;
     void SetMasterColour(uint32_t Colour) override;
     void SetPanelText(const std::string& PanelKey, const std::string& Text) override;
+    void SetPanelTip(const std::string& PanelKey, const std::string& Tip) override;
 
     // ---- ICartGroupPanelView ----
     void SetTabCaption(int16_t Tab, const std::string& Caption) override;

@@ -4,11 +4,16 @@
 
 #include "RecordingGenerator.h"
 #include "foundation/Tools45_Common.h"
+#include "foundation/cHeldRecords.h"
+#include "platform/BackgroundWriter.h"
+#include "platform/FileHelper.h"
+#include "platform/GeneralHelper.h"
 #include "playout/Playout.h"
 #include "support/CoordinatorTest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,6 +180,43 @@ TEST_F(cSupportFileControllerTest, HandsOverInOrderAndAlwaysFinishes) {
     Messages.ShowAnswers = {MessageService::No};
     Controller->cmdMakeFile_Click();
     EXPECT_EQ(Generator.From("AddRegistryKey"), reversed);
+}
+
+// What the writers beside the playout thread still hold is in the files the make takes: a disk
+// that does not answer holds up the make, not the window's events, which turn while it waits.
+TEST_F(cSupportFileControllerTest, TheFilesTakenHoldWhatTheWritersBesideHeldTheEventsTurningMeanwhile) {
+    ConfigureSplits(1);
+    WriteLog(1, kDay, Line(3600, "1001"));
+    LoadProfile();
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Path("AppLogs"), Tools45_Common::AppLogDaily));
+    const std::string reconcile = Path("src1/" + LogName(kDay, "rec"));
+    WriteFile("src1/" + LogName(kDay, "rec"), "");
+    BackgroundWriter::HoldAllForTests(true);
+    cHeldRecords records("the reconcile file of split 1");
+    records.Write(reconcile, "played",
+                  [reconcile] { return GeneralHelper::AppendLineToFile(reconcile, false, "played"); });
+    Tools45_Common::WriteAppLog("Test", "the last line");
+    int32_t pumped = 0;
+    Controller->ProcessEvents = [&pumped] {
+        if (++pumped == 3) {
+            BackgroundWriter::HoldAllForTests(false);
+        }
+    };
+    std::string taken;
+    std::string appLog;
+    Generator.DuringCreate = [&](ISupportFileGeneratorEvents&) {
+        FileHelper::ReadWholeFile(reconcile, taken);
+        FileHelper::ReadWholeFile(Path("AppLogs/2026-12-14.log"), appLog);
+    };
+    Controller->SetDates(kDay, kDay);
+    Messages.ShowAnswers = {MessageService::No};
+    Controller->cmdMakeFile_Click();
+
+    EXPECT_GE(pumped, 3);
+    EXPECT_EQ(taken, "played\r\n");
+    EXPECT_NE(appLog.find("Test:the last line"), std::string::npos) << appLog;
+    EXPECT_NE(std::find(Generator.Calls.begin(), Generator.Calls.end(), "AddFile " + reconcile),
+              Generator.Calls.end());
 }
 
 TEST_F(cSupportFileControllerTest, TheCreateLoopAsksForPersonalDetails) {

@@ -6,6 +6,7 @@
 #include "CoordinatorTest.h"
 
 #include "foundation/cCSVFile.h"
+#include "platform/BackgroundWriter.h"
 #include "playout/LogItem.h"
 #include "support/scenario/BroadcastDay.h"
 #include "support/scenario/DayMaster.h"
@@ -321,6 +322,8 @@ protected:
 
     // The play-log records of each split (index 1..12), in the order they were written.
     std::vector<std::vector<Played>> PlayLogRecords(std::vector<std::string>& findings) const {
+        // The records are written beside the playout thread.
+        BackgroundWriter::SettleAllForTests();
         std::vector<std::vector<Played>> records(kSplits + 1);
         for (int32_t day = m_day; day <= m_day + 1; ++day) {
             int32_t year = 0, month = 0, dayOfMonth = 0;

@@ -2,6 +2,7 @@
 // behind every other device number, and the texts of the error codes.
 #include "devices/cLegacyDioDriver.h"
 #include "devices/cSimulatedCards.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/FileHelper.h"
 #include "support/TestDataRoot.h"
 #include "support/fakes/FakeComedi.h"
@@ -127,31 +128,42 @@ TEST_F(cLegacyDioDriverTest, OutputsGoIntoTheSectionAsTheFileSpellsIt) {
     }
 }
 
-TEST_F(cLegacyDioDriverTest, AnOutputThatCannotBeStoredIsAFailedWrite) {
+// A card's output is set as a break starts: the file is written beside the playout thread, so a
+// disk that does not take it holds no break. The level set is the card's at once, and the file
+// gets it once the disk takes it again.
+TEST_F(cLegacyDioDriverTest, AnOutputTheFileDoesNotTakeYetIsTheCardsLevelAndStoredOnceItDoes) {
     Simulate("[Device1]\r\nOutput0=3\r\n");
     const int32_t handle = Open(1);
     FileHelper::FailWritesForTests("SimulatedCards");
-    const int32_t code = Driver.DRV_DioWritePortByte(handle, 0, 0xFF, 0);
-    FileHelper::FailWritesForTests("");
-    EXPECT_EQ(code, LegacyDriverErrors::StoreNotWritten);
-    EXPECT_EQ(Driver.DRV_GetErrorMessage(code), "The simulated card's file could not be written");
+    EXPECT_EQ(Driver.DRV_DioWritePortByte(handle, 0, 0xFF, 0x42), 0);
+    BackgroundWriter::SettleAllForTests();
+    int16_t value = -1;
+    ASSERT_EQ(Driver.DRV_DioGetCurrentDOByte(handle, 0, value), 0);
+    EXPECT_EQ(value, 0x42);
     EXPECT_THAT(Stored(), HasSubstr("Output0=3"));
+    FileHelper::FailWritesForTests("");
+    BackgroundWriter::RetryAll();
+    EXPECT_EQ(Stored(), "[Device1]\r\nOutput0=66\r\n");
+    ASSERT_EQ(Driver.DRV_DioGetCurrentDOByte(handle, 0, value), 0);
+    EXPECT_EQ(value, 0x42);
+    // What a store past the bound of the writes held is called.
+    EXPECT_EQ(Driver.DRV_GetErrorMessage(LegacyDriverErrors::StoreNotWritten),
+              "The simulated card's file could not be written");
 }
 
 // A start sets every output to 0, which the file of a station that ran before already holds:
-// setting a level the file holds succeeds without writing it, even where the file could not
-// be written, and only a level that had to be written and was not is a failure.
+// setting a level the file holds writes nothing, and only a level the file lacks is written.
 TEST_F(cLegacyDioDriverTest, ALevelTheFileAlreadyHoldsNeedsNoWrite) {
     const struct {
         const char* stored;
         int16_t state;
-        int32_t code;
-        int16_t after; // port 0's level as the driver then gives it
+        const char* after; // the file once the disk takes writes again
+        int16_t level;     // port 0's level as the driver then gives it
     } cases[] = {
-        {"[Device1]\r\nOutput0=0\r\n", 0, 0, 0},                                   // as the file holds it
-        {"[Device1]\r\nOutput0 = \"66\"\r\n", 0x42, 0, 66},                        // quoted, read as 66
-        {"[Device1]\r\nOutput0=0\r\n", 1, LegacyDriverErrors::StoreNotWritten, 0}, // a new level
-        {"[Device1]\r\n", 0, LegacyDriverErrors::StoreNotWritten, 0},              // a line the file lacks
+        {"[Device1]\r\nOutput0=0\r\n", 0, "[Device1]\r\nOutput0=0\r\n", 0}, // as the file holds it
+        {"[Device1]\r\nOutput0 = \"66\"\r\n", 0x42, "[Device1]\r\nOutput0 = \"66\"\r\n", 66}, // quoted
+        {"[Device1]\r\nOutput0=0\r\n", 1, "[Device1]\r\nOutput0=1\r\n", 1},                   // a new level
+        {"[Device1]\r\n", 0, "[Device1]\r\nOutput0=0\r\n", 0}, // a line it lacks
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored << " set to " << c.state);
@@ -159,13 +171,17 @@ TEST_F(cLegacyDioDriverTest, ALevelTheFileAlreadyHoldsNeedsNoWrite) {
         cLegacyDioDriver driver{Comedi.Calls()};
         int32_t handle = 0;
         ASSERT_EQ(driver.DRV_DeviceOpen(1, handle), 0);
+        // A write the file does not take would stand out: it is named as the writer's trouble.
         FileHelper::FailWritesForTests("SimulatedCards");
-        EXPECT_EQ(driver.DRV_DioWritePortByte(handle, 0, 0xFF, c.state), c.code);
+        EXPECT_EQ(driver.DRV_DioWritePortByte(handle, 0, 0xFF, c.state), 0);
+        BackgroundWriter::SettleAllForTests();
+        EXPECT_EQ(BackgroundWriter::TroubledWriters().empty(), std::string(c.after) == c.stored);
         FileHelper::FailWritesForTests("");
-        EXPECT_EQ(Stored(), c.stored);
+        BackgroundWriter::RetryAll();
+        EXPECT_EQ(Stored(), c.after);
         int16_t value = -1;
         ASSERT_EQ(driver.DRV_DioGetCurrentDOByte(handle, 0, value), 0);
-        EXPECT_EQ(value, c.after);
+        EXPECT_EQ(value, c.level);
         EXPECT_EQ(driver.DRV_DeviceClose(handle), 0);
     }
 }

@@ -189,7 +189,46 @@ TEST_F(AppLogTest, ALogTheDiskDoesNotTakeIsNamedOnceAndItsLinesWrittenInOrderOnc
                   "lost\r\n");
     const std::string trace = Trace("20240308");
     EXPECT_NE(trace.find(" " + named + "\r\n"), std::string::npos) << trace;
-    EXPECT_EQ(Messages.Messages.size(), 1u);
+    // The operator's notice, still standing, says so in its place.
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    EXPECT_EQ(Messages.Messages[1].Cause, Messages.Messages[0].Cause);
+    EXPECT_EQ(Messages.Messages[1].Text, "The application log is written again: nothing was lost");
+    EXPECT_EQ(Messages.Messages[1].IconKind, MessageService::Icon::Information);
+    // Closed by the operator, the notice of the next outage's end is not shown again.
+    Messages.CloseNotices();
+    FileHelper::FailWritesForTests("AppLogs");
+    Tools45_Common::WriteAppLog("Test", "third");
+    BufferedLogWriter::FlushAll();
+    BackgroundWriter::SettleAllForTests();
+    ASSERT_EQ(Messages.Messages.size(), 3u);
+    EXPECT_EQ(Messages.Messages[2].IconKind, MessageService::Icon::Exclamation);
+    Messages.CloseNotices();
+    FileHelper::FailWritesForTests("");
+    BackgroundWriter::RetryAll();
+    BackgroundWriter::SettleAllForTests();
+    EXPECT_EQ(Messages.Messages.size(), 3u);
+}
+
+// A trace the disk does not take is named in the application log, which a station often keeps
+// elsewhere, as well as on the program's output, and named again there once the trace is written.
+TEST_F(AppLogTest, ATraceTheDiskDoesNotTakeIsNamedInTheApplicationLogAndOnTheOutput) {
+    ASSERT_TRUE(Tools45_Common::OpenAppLog(Folder(), 2));
+    FileHelper::FailWritesForTests("DebugFiles");
+    testing::internal::CaptureStderr();
+    twGeneral::DebugLog("a line of the trace", 5, 0);
+    BufferedLogWriter::FlushAll();
+    BackgroundWriter::SettleAllForTests();
+    const std::string said = testing::internal::GetCapturedStderr();
+    FileHelper::FailWritesForTests("");
+    BackgroundWriter::RetryAll();
+    BackgroundWriter::SettleAllForTests();
+    const std::string named = "The trace log could not be written to '";
+    EXPECT_NE(said.find(named), std::string::npos) << said;
+    const std::string appLog = ReadFile("AppLogs/2024-03-08.log");
+    EXPECT_NE(appLog.find("23:59:00 " + named), std::string::npos) << appLog;
+    EXPECT_NE(appLog.find("23:59:00 The trace log is written again: nothing was lost"), std::string::npos)
+        << appLog;
+    EXPECT_NE(Trace("20240308").find("a line of the trace"), std::string::npos);
 }
 
 } // namespace

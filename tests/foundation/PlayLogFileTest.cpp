@@ -4,6 +4,7 @@
 
 #include "foundation/cCSVFile.h"
 #include "platform/AppInfo.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/Clock.h"
 #include "playout/PlayLog.h"
 
@@ -48,6 +49,8 @@ protected:
     }
 
     std::vector<std::vector<std::string>> ReadRecords(const std::string& relative) {
+        // The records are written beside this thread.
+        BackgroundWriter::SettleAllForTests();
         cCSVFile csv;
         std::vector<std::vector<std::string>> records;
         EXPECT_EQ(csv.OpenFile(Path(relative), ""), cCSVFile::ErrNone);
@@ -112,6 +115,7 @@ TEST_F(PlayLogFileTest, AnUnwritableFolderHoldsTheRecordsUntilItCanBeMade) {
     PlayLogFile file(Path("Blocked"));
     EXPECT_TRUE(file.Write(Record("1001", "A")));
     EXPECT_TRUE(file.Write(Record("1002", "B")));
+    BackgroundWriter::SettleAllForTests();
     EXPECT_EQ(file.Held(), 2u);
     EXPECT_EQ(ReadFile("Blocked"), "a file where the folder should be");
     ASSERT_EQ(errors.size(), 1u);
@@ -122,7 +126,9 @@ TEST_F(PlayLogFileTest, AnUnwritableFolderHoldsTheRecordsUntilItCanBeMade) {
         << errors[0];
 
     ASSERT_EQ(std::remove(Path("Blocked").c_str()), 0);
+    // The next record has the held ones tried again, and waits behind them.
     EXPECT_TRUE(file.Write(Record("1003", "C")));
+    BackgroundWriter::SettleAllForTests();
     EXPECT_EQ(file.Held(), 0u);
     const auto records = ReadRecords("Blocked/PlayLog-2026-12-14.tsv");
     ASSERT_EQ(records.size(), 3u);
@@ -130,7 +136,7 @@ TEST_F(PlayLogFileTest, AnUnwritableFolderHoldsTheRecordsUntilItCanBeMade) {
     EXPECT_EQ(records[1][10], "1002");
     EXPECT_EQ(records[2][10], "1003");
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[1], "Lumora Network ZE: the play log is written again: 2 records were held and are now "
+    EXPECT_EQ(errors[1], "Lumora Network ZE: the play log is written again: 3 records were held and are now "
                          "written, none was lost");
     cHeldRecords::SetErrorSinkForTests(nullptr);
 }
@@ -151,6 +157,7 @@ TEST_F(PlayLogFileTest, AFifoInPlaceOfTheDaysFileIsNeverWaitedOnAndTheRecordsAre
             EXPECT_TRUE(file.Write(Record("1001", "A")));
             EXPECT_TRUE(file.Write(Record("1002", "B")));
         })) << "it waited on the FIFO";
+        BackgroundWriter::SettleAllForTests();
         EXPECT_EQ(file.Held(), 2u);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].rfind("Lumora Network ZE: the play log cannot be written (" +
@@ -161,6 +168,7 @@ TEST_F(PlayLogFileTest, AFifoInPlaceOfTheDaysFileIsNeverWaitedOnAndTheRecordsAre
     }
     ASSERT_EQ(std::remove(Path("Logs/PlayLog-2026-12-14.tsv").c_str()), 0);
     EXPECT_TRUE(file.Write(Record("1003", "C")));
+    BackgroundWriter::SettleAllForTests();
     EXPECT_EQ(file.Held(), 0u);
     const auto records = ReadRecords("Logs/PlayLog-2026-12-14.tsv");
     ASSERT_EQ(records.size(), 3u);

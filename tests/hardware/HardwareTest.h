@@ -11,6 +11,7 @@
 #include "foundation/twGeneral.h"
 #include "hardware/Hardware3_FN.h"
 #include "platform/AppInfo.h"
+#include "platform/BackgroundWriter.h"
 #include "support/TestDataRoot.h"
 #include "support/TraceLines.h"
 #include "support/fakes/FakeComedi.h"
@@ -46,7 +47,12 @@ protected:
 
     // Describes simulated card n in SimulatedCards.ini by the lines given ("Key=value" each,
     // CR LF between), replacing the file.
-    void SimulateCards(const std::string& sections) { WriteFile("ProgramData/SimulatedCards.ini", sections); }
+    // An edit of the cards' file by hand, after what the program wrote there beside its thread
+    // (the levels it set) is in it.
+    void SimulateCards(const std::string& sections) {
+        BackgroundWriter::SettleAllForTests();
+        WriteFile("ProgramData/SimulatedCards.ini", sections);
+    }
     static std::string Card(int32_t deviceNumber, const std::string& keys) {
         return "[Device" + std::to_string(deviceNumber) + "]\r\n" + keys;
     }

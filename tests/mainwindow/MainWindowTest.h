@@ -188,6 +188,9 @@ public:
     void SetPanelText(const std::string& PanelKey, const std::string& Text) override {
         m_journal.push_back(PanelKey + " " + Text);
     }
+    void SetPanelTip(const std::string& PanelKey, const std::string& Tip) override {
+        m_journal.push_back(PanelKey + " tip " + Tip);
+    }
 
 private:
     std::vector<std::string>& m_journal;

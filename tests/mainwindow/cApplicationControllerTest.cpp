@@ -26,6 +26,7 @@
 #include "mainwindow/cStartupBreakReport.h"
 #include "platform/AppInfo.h"
 #include "platform/BackgroundJobs.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/BufferedLogWriter.h"
 #include "platform/Clock.h"
 #include "platform/DateTimeHelper.h"
@@ -1567,6 +1568,8 @@ TEST_P(SplitSettingsDuringABreakTest, WaitForItsEndAndEveryItemPlaysOnce) {
     EXPECT_EQ(Starting("Master LOG PLAYED").size(), 1u);
     EXPECT_EQ(Starting("Master LOG PLAYCOMPLETE").size(), 1u);
     std::size_t all = 0;
+    // The reconcile lines are written beside the playout thread.
+    BackgroundWriter::SettleAllForTests();
     for (int16_t n = 1; n <= count; ++n) {
         SCOPED_TRACE("split " + Number(n));
         all += static_cast<std::size_t>(items[static_cast<std::size_t>(n - 1)]);

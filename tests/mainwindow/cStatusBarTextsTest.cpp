@@ -5,10 +5,14 @@
 
 #include "foundation/cHeldRecords.h"
 #include "network/cNetworkControl.h"
+#include "platform/BackgroundWriter.h"
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <cerrno>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -204,8 +208,9 @@ TEST_F(cStatusBarTextsTest, TheLoggingPanelIsEmptyWithoutTheLogFeature) {
     }
 }
 
-// Records a full disk holds are shown on the main window's logging panel, whatever it said
-// before, until they are written.
+// Records a full disk holds, and every other file written beside the playout thread that fails
+// or does not answer, are shown on the main window's logging panel, whatever it said before,
+// until they are written; its tip says what each said.
 class LoggingPanelOutageTest : public MainWindowTest {
 protected:
     void TearDown() override {
@@ -215,7 +220,7 @@ protected:
     }
 };
 
-TEST_F(LoggingPanelOutageTest, HeldRecordsShowOnTheLoggingPanelUntilTheyAreWritten) {
+TEST_F(LoggingPanelOutageTest, EveryFileThatFailsShowsOnTheLoggingPanelUntilItIsWrittenAgain) {
     std::vector<std::string> errors;
     cHeldRecords::SetErrorSinkForTests([&](const std::string& line) { errors.push_back(line); });
     MainWindowServices = &Main;
@@ -223,22 +228,59 @@ TEST_F(LoggingPanelOutageTest, HeldRecordsShowOnTheLoggingPanelUntilTheyAreWritt
     Settings->GenerateLogFiles = true;
     Main.UpdateLoggingCaption();
     EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging OK");
-    {
-        bool full = true;
-        cHeldRecords records("the play log");
-        const auto append = [&] { return !full; };
-        records.Write("log.tsv", "a", append);
-        EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging FAILED! 1 record held");
-        EXPECT_EQ(Journal.back(), "logging Logging FAILED! 1 record held");
-        records.Write("log.tsv", "b", append);
-        EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging FAILED! 2 records held");
-        full = false;
-        cHeldRecords::RetryAll();
-        EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging OK");
-    }
+    auto full = std::make_shared<std::atomic<bool>>(true);
+    const auto append = [full] {
+        errno = ENOSPC;
+        return !*full;
+    };
+    cHeldRecords records("the play log");
+    records.Write("log.tsv", "a", append);
+    // The writer names its trouble from this thread: the panel hears of it then.
+    BackgroundWriter::SettleAllForTests();
+    EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging FAILED! 1 record held");
+    EXPECT_EQ(Journal.back(), "logging Logging FAILED! 1 record held");
+    EXPECT_EQ(Main.StatusBar.LoggingTip(), errors.at(0).substr(19));
+    records.Write("log.tsv", "b", append);
+    EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging FAILED! 2 records held");
+
+    // A log that fails as well: the records are told first, each file in the tip.
+    BackgroundWriter log("trace log", [](const std::string&, bool) {});
+    BackgroundWriter note("note of aired breaks", [](const std::string&, bool) {});
+    const auto failing = [full] {
+        errno = EIO;
+        return !*full;
+    };
+    log.Queue("trace.log", 1, failing);
+    BackgroundWriter::SettleAllForTests();
+    EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging FAILED! 2 records held");
+    EXPECT_EQ(Main.StatusBar.LoggingTip(),
+              errors.at(0).substr(19) +
+                  "\nThe trace log could not be written to 'trace.log': Input/output error; "
+                  "what is to go in it is held in memory, in order, and written as soon "
+                  "as it takes it");
+
+    *full = false;
+    cHeldRecords::RetryAll();
+    BackgroundWriter::SettleAllForTests();
+    EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging OK");
+    EXPECT_EQ(Main.StatusBar.LoggingTip(), "");
     EXPECT_EQ(errors.size(), 2u);
-    MainWindowServices = nullptr;
-    cHeldRecords::SetErrorSinkForTests(nullptr);
+
+    // The logs alone, whatever the panel would say without them.
+    *full = true;
+    LogFeature = false;
+    Main.UpdateLoggingCaption();
+    EXPECT_EQ(Main.StatusBar.LoggingText(), "");
+    log.Queue("trace.log", 1, failing);
+    BackgroundWriter::SettleAllForTests();
+    EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging FAILED! trace log");
+    note.Queue("note.txt", 1, failing);
+    BackgroundWriter::SettleAllForTests();
+    EXPECT_EQ(Main.StatusBar.LoggingText(), "Logging FAILED! 2 files");
+    *full = false;
+    BackgroundWriter::RetryAll();
+    BackgroundWriter::SettleAllForTests();
+    EXPECT_EQ(Main.StatusBar.LoggingText(), "");
 }
 
 TEST_F(cStatusBarTextsTest, TheSlaveListNamesEachIdentifiedSlaveWithWhatStandsBehindIt) {

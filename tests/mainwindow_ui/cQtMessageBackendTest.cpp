@@ -9,6 +9,7 @@
 #include "controls/MessageBoxFit.h"
 #include "controls/NoticeBox.h"
 #include "controls/NoticePlacement.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/MessageService.h"
 #include "support/ResourceLimits.h"
 #include "support/TestDataRoot.h"
@@ -22,7 +23,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
+#include <atomic>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -175,6 +179,55 @@ TEST_F(cQtMessageBackendTest, NoticesCascadeSoThatEachTitleStaysInSight) {
     NoticeBox* again = BoxSaying("Problem again.");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->pos(), freed);
+}
+
+// The notice of a log that cannot be written stands above the main window (its transient parent,
+// not the window manager's group of the program's windows, behind which a click on the main
+// window would put it), whether it came before the main window was made or after; when the
+// writes go on it says so in its place, in the same box.
+TEST_F(cQtMessageBackendTest, ANoticeOfAFailingLogStandsAboveTheMainWindowAndSaysInPlaceWhenItRecovers) {
+    // One that came during the start, before the main window.
+    ASSERT_TRUE(MessageService::Notice("A problem at the start.", Icon::Exclamation, "start"));
+    NoticeBox* early = BoxSaying("A problem at the start.");
+    ASSERT_NE(early, nullptr);
+    QWidget main;
+    main.setWindowTitle("main window");
+    main.resize(800, 600);
+    main.show();
+    Backend->SetMainWindow(&main);
+    QApplication::processEvents();
+    ASSERT_EQ(BoxSaying("A problem at the start."), early);
+    EXPECT_TRUE(early->isVisible());
+    ASSERT_NE(early->windowHandle(), nullptr);
+    EXPECT_EQ(early->windowHandle()->transientParent(), main.windowHandle());
+
+    testing::internal::CaptureStderr();
+    auto full = std::make_shared<std::atomic<bool>>(true);
+    BackgroundWriter writer("application log", {}, "application log");
+    writer.Queue("log.txt", 4, [full] {
+        errno = ENOSPC;
+        return !*full;
+    });
+    BackgroundWriter::SettleAllForTests();
+    NoticeBox* box =
+        BoxSaying("The application log could not be written to 'log.txt': No space left on device");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_EQ(box->Icon(), QMessageBox::Warning);
+    // The operator works in the main window: the notice stands.
+    main.activateWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(box->isVisible());
+
+    *full = false;
+    writer.RetryNow();
+    BackgroundWriter::SettleAllForTests();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(BoxSaying("The application log is written again: nothing was lost"), box);
+    EXPECT_EQ(box->Text(), "The application log is written again: nothing was lost");
+    EXPECT_EQ(box->Icon(), QMessageBox::Information);
+    EXPECT_EQ(NoticeBoxes().size(), 2u);
 }
 
 // A notice taller than the screen (the breaks a twelve-split station missed, a line each)

@@ -4,8 +4,8 @@
 #include "mainwindow/MainWindowTest.h"
 
 #include "controls/ControlUnits.h"
-#include "controls/uHoverButton.h"
 #include "controls/VirtualKeys.h"
+#include "controls/uHoverButton.h"
 #include "controls/uPanel.h"
 #include "foundation/cCartGroups.h"
 #include "foundation/cSettings.h"
@@ -170,6 +170,41 @@ TEST_F(frmMainTest, EveryTabCaptionStandsWholeInItsTabFromTheSmallestWindowUp) {
     EXPECT_EQ(Main.Pages.TabCaption(0), "Groups 1 to 20");
 }
 
+// The logging panel tells a failing log on one line the operator reads whole, from the smallest
+// screen the program is run on up: the panel grows to its words and the master panel gives way.
+TEST_F(frmMainTest, TheLoggingPanelsWordsStandWholeOnOneLineFrom1280By720Up) {
+    const QSize sizes[] = {{1280, 720}, {1366, 768}, {1920, 1080}};
+    const char* const texts[] = {"Logging OK", "Logging FAILED! 12 records held",
+                                 "Logging FAILED! 20000 records held",
+                                 "Logging FAILED! note of aired breaks"};
+    uPanel& logging = Window->StatusPanel("logging");
+    const QFontMetrics metrics(logging.font());
+    for (const QSize& size : sizes) {
+        Window->resize(size);
+        QApplication::processEvents();
+        for (const char* text : texts) {
+            const std::string where =
+                std::to_string(size.width()) + " x " + std::to_string(size.height()) + ": " + text;
+            Window->SetPanelText("logging", text);
+            QApplication::processEvents();
+            ASSERT_EQ(logging.Caption().toStdString(), text) << where;
+            // On one line, within the panel, none of it cut off.
+            const QRect drawn = logging.CaptionRect();
+            EXPECT_LE(drawn.height(), metrics.height()) << where;
+            EXPECT_GE(drawn.width(), metrics.horizontalAdvance(logging.Caption())) << where;
+            EXPECT_TRUE(logging.rect().contains(drawn)) << where;
+            // The panels stand side by side within the bar, the master panel still there.
+            const QRect slaves = Window->StatusPanel("netslaves").geometry();
+            EXPECT_LE(slaves.right(), logging.geometry().left()) << where;
+            EXPECT_LE(logging.geometry().right(), Window->StatusStrip().width()) << where;
+            EXPECT_GE(Window->StatusPanel("netmaster").width(), slaves.width()) << where;
+        }
+    }
+    // The design width where the words are short.
+    Window->SetPanelText("logging", "Logging OK");
+    EXPECT_EQ(Window->Twips(logging.width()), frmMain::StatusLoggingWidth);
+}
+
 TEST_F(frmMainTest, ARangePanelClickShowsItsPageAndClosesThePicture) {
     Window->SetCartGroupsDisplayed(true);
     Main.Pages.ShowCartGroupRangeDisplay();
@@ -286,7 +321,8 @@ TEST_F(frmMainTest, TheStripsAndButtonsHaveTheirPlacesSizesAndTooltips) {
         ASSERT_EQ(sequence.count(), 1) << keys.toStdString();
         const QKeyCombination key = sequence[0];
         EXPECT_NE(VirtualKeys::FromQtKey(key.key(), key.keyboardModifiers()), 0) << keys.toStdString();
-        EXPECT_NE(VirtualKeys::ShiftBits(key.keyboardModifiers()) & VirtualKeys::CtrlBit, 0) << keys.toStdString();
+        EXPECT_NE(VirtualKeys::ShiftBits(key.keyboardModifiers()) & VirtualKeys::CtrlBit, 0)
+            << keys.toStdString();
     }
 
     // The split-group panel at the left, 2475 twips wide, and the MDI area between the strips.

@@ -1,12 +1,15 @@
 // The writer beside the playout thread: a write the disk holds leaves this thread at once and
 // lands in order once the disk lets it go; one the file does not take is named once, tried
 // again, and the writes after it wait for it; one that stalls is named once after the stall
-// time; a stop waits for the writes within its bound; and past the bound of what it holds a
-// write is refused and its loss named.
+// time; a stop waits for the writes within its bound, one bound from its beginning for every
+// writer together; past the bound of what it holds a write is refused and its loss named; the
+// operator's notice of a writer's trouble says in place when its writes go on, and the writers
+// whose trouble stands are known to whoever shows them.
 #include "platform/BackgroundWriter.h"
 
 #include "platform/FileHelper.h"
 #include "platform/GeneralHelper.h"
+#include "platform/MessageService.h"
 #include "support/TestDataRoot.h"
 #include "support/WaitLimit.h"
 
@@ -220,6 +223,161 @@ TEST_F(BackgroundWriterTest, PastTheBoundOfWhatIsHeldAWriteIsRefusedAndItsLossNa
               "again: The test log is written again: 1 writes past the bound of what is held were "
               "not written");
     EXPECT_EQ(OnDisk("log.txt"), "big\r\n");
+}
+
+// A stop's bound runs from the moment it began, for every writer together: once it has passed,
+// no wait of any writer waits any more, whatever bound its caller gave; a second beginning (the
+// exit after the signal's) does not move it.
+TEST_F(BackgroundWriterTest, AStopsBoundRunsFromItsBeginningForEveryWriterTogether) {
+    const std::unique_ptr<BackgroundWriter> first = MakeWriter();
+    const std::unique_ptr<BackgroundWriter> second = MakeWriter();
+    first->HoldForTests(true);
+    second->HoldForTests(true);
+    first->Queue(Path("a.txt"), 1, Line("a.txt", "a"));
+    second->Queue(Path("b.txt"), 1, Line("b.txt", "b"));
+    EXPECT_FALSE(BackgroundWriter::Stopping());
+    EXPECT_EQ(BackgroundWriter::StopLeftMs(), BackgroundWriter::StopWaitMs);
+
+    BackgroundWriter::SetStopBoundForTests(300);
+    BackgroundWriter::BeginStop();
+    EXPECT_TRUE(BackgroundWriter::Stopping());
+    EXPECT_LE(BackgroundWriter::StopLeftMs(), 300);
+    // The first writer's wait takes what is left of the bound (all but a rounded millisecond).
+    EXPECT_FALSE(first->WaitUntilWritten(60000));
+    while (BackgroundWriter::StopLeftMs() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    BackgroundWriter::BeginStop();
+    EXPECT_EQ(BackgroundWriter::StopLeftMs(), 0);
+    // Nothing is left for the second: it does not wait the minute it was given.
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(second->Finish(60000));
+    EXPECT_FALSE(first->WaitUntilWritten(60000));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+    EXPECT_EQ(first->Unwritten(), 1);
+    EXPECT_EQ(second->Unwritten(), 1);
+}
+
+// What a stop finds not taken by the disk is named, whole where it was kept, by the writers
+// that name it here.
+TEST_F(BackgroundWriterTest, WhatTheDiskHasNotTakenAtTheStopIsNamedAndWhatWasKeptIsKnownWhole) {
+    const std::unique_ptr<BackgroundWriter> writer = MakeWriter();
+    writer->NameLossAtStop();
+    writer->QueueKept(Path("a.txt"), "done", Line("a.txt", "done"));
+    BackgroundWriter::SettleAllForTests();
+    EXPECT_TRUE(writer->KeptUnwritten().empty());
+    writer->HoldForTests(true);
+    writer->QueueKept(Path("a.txt"), "first", Line("a.txt", "first"));
+    writer->QueueKept(Path("b.txt"), "second", Line("b.txt", "second"));
+    EXPECT_EQ(writer->KeptUnwritten(), (std::vector<std::pair<std::string, std::string>>{
+                                           {Path("a.txt"), "first"}, {Path("b.txt"), "second"}}));
+    BackgroundWriter::SetStopBoundForTests(100);
+    BackgroundWriter::BeginStop();
+    testing::internal::CaptureStderr();
+    BackgroundWriter::NameLossesAtStop();
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string named = "The test log was not written whole when the program stopped: 2 writes were "
+                              "still not taken by the disk after 100 ms, and are lost";
+    EXPECT_NE(said.find(named), std::string::npos) << said;
+    ASSERT_FALSE(Reports.empty());
+    EXPECT_EQ(Reports.back(), "again: " + named);
+}
+
+// The operator's notice of a writer's trouble: shown once, said again in place when the writes go
+// on, and in place again when they fail once more while it stands; closed by the operator, it is
+// not shown for the writes going on. Whoever shows the writers' trouble hears of each change and
+// finds the writers whose trouble stands, with what they said.
+TEST_F(BackgroundWriterTest, TheNoticeOfATroubleSaysInPlaceWhenTheWritesGoOnAndTheTroubledAreKnown) {
+    auto writer = std::make_unique<BackgroundWriter>(
+        "test log", [this](const std::string& message, bool) { Reports.push_back(message); },
+        "test log writes");
+    writer->SetStallMs(3600 * 1000);
+    int told = 0;
+    BackgroundWriter::SetTroubleListener([&told] { ++told; });
+    auto full = std::make_shared<std::atomic<bool>>(true);
+    const auto write = [this, full] {
+        const BackgroundWriter::Write line = Line("log.txt", "line");
+        return [full, line] {
+            if (*full) {
+                errno = EIO;
+                return false;
+            }
+            return line();
+        };
+    };
+    writer->Queue(Path("log.txt"), 5, write());
+    BackgroundWriter::SettleAllForTests();
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_EQ(Messages.Messages[0].Cause, "test log writes");
+    EXPECT_EQ(Messages.Messages[0].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_EQ(Messages.Messages[0].Text, Reports[0]);
+    ASSERT_EQ(BackgroundWriter::TroubledWriters().size(), 1u);
+    EXPECT_EQ(BackgroundWriter::TroubledWriters()[0], writer.get());
+    EXPECT_EQ(writer->LastNamed(), Reports[0]);
+    const int toldAtTrouble = told;
+    EXPECT_GE(toldAtTrouble, 1);
+    // A write queued while the trouble stands is counted where the trouble is shown.
+    writer->Queue(Path("log.txt"), 5, write());
+    EXPECT_GT(told, toldAtTrouble);
+
+    *full = false;
+    writer->RetryNow();
+    BackgroundWriter::SettleAllForTests();
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    EXPECT_EQ(Messages.Messages[1].Cause, "test log writes");
+    EXPECT_EQ(Messages.Messages[1].Text, "The test log is written again: nothing was lost");
+    EXPECT_EQ(Messages.Messages[1].IconKind, MessageService::Icon::Information);
+    EXPECT_TRUE(BackgroundWriter::TroubledWriters().empty());
+
+    // Failing again while the notice still stands: it says so in its place.
+    *full = true;
+    writer->Queue(Path("log.txt"), 5, write());
+    BackgroundWriter::SettleAllForTests();
+    ASSERT_EQ(Messages.Messages.size(), 3u);
+    EXPECT_EQ(Messages.Messages[2].IconKind, MessageService::Icon::Exclamation);
+    EXPECT_EQ(Messages.Messages[2].Cause, "test log writes");
+
+    // Closed by the operator: the writes going on are not shown, only reported.
+    Messages.CloseNotices();
+    *full = false;
+    writer->RetryNow();
+    BackgroundWriter::SettleAllForTests();
+    EXPECT_EQ(Messages.Messages.size(), 3u);
+    EXPECT_EQ(Reports.back(), "The test log is written again: nothing was lost");
+    BackgroundWriter::SetTroubleListener(nullptr);
+}
+
+// A writer that words its reports in its own way is given what happened.
+TEST_F(BackgroundWriterTest, AWriterOfItsOwnWordsIsGivenWhatHappened) {
+    const std::unique_ptr<BackgroundWriter> writer = MakeWriter();
+    std::vector<BackgroundWriter::Naming> namings;
+    writer->SetWording([&namings](const BackgroundWriter::Naming& naming) {
+        namings.push_back(naming);
+        return std::string("said");
+    });
+    auto full = std::make_shared<std::atomic<bool>>(true);
+    const BackgroundWriter::Write line = Line("log.txt", "line");
+    for (int n = 0; n < 3; ++n) {
+        writer->Queue(Path("log.txt"), 5, [full, line] {
+            if (*full) {
+                errno = ENOSPC;
+                return false;
+            }
+            return line();
+        });
+    }
+    BackgroundWriter::SettleAllForTests();
+    *full = false;
+    writer->RetryNow();
+    BackgroundWriter::SettleAllForTests();
+    ASSERT_EQ(namings.size(), 2u);
+    EXPECT_EQ(namings[0].What, BackgroundWriter::Naming::Kind::Failed);
+    EXPECT_EQ(namings[0].File, Path("log.txt"));
+    EXPECT_EQ(namings[0].Error, ENOSPC);
+    EXPECT_EQ(namings[1].What, BackgroundWriter::Naming::Kind::WrittenAgain);
+    EXPECT_EQ(namings[1].Written, 3u);
+    EXPECT_EQ(namings[1].Lost, 0);
+    EXPECT_EQ(Reports, (std::vector<std::string>{"trouble: said", "again: said"}));
 }
 
 } // namespace

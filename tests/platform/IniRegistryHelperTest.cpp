@@ -4,6 +4,7 @@
 #include "support/FifoInPlace.h"
 #include "support/TestDataRoot.h"
 
+#include "platform/BackgroundWriter.h"
 #include "platform/FileHelper.h"
 
 #include <QDir>
@@ -784,6 +785,66 @@ TEST_F(IniRegistryHelperTest, DocumentsReadBesideStandForTheirFilesWhileTakenIn)
     // Over: the disk again.
     WriteFile("split1.ini", "[General]\r\nSplitName=Later\r\n");
     EXPECT_EQ(ReadIniString("General", "SplitName", "", Path("split1.ini")), "Later");
+}
+
+// Writes made beside the playout thread (a split group's position as its items play, what a stop
+// saves): nothing here waits for a disk that holds them, every read, batch and edit here sees
+// what was written, and the file gets exactly what a write in place would have put in it.
+TEST_F(IniRegistryHelperTest, WritesMadeBesideStandForTheirFilesUntilTheDiskTakesThem) {
+    const std::string before = "[General]\r\nReloadNeeded=0\r\n";
+    WriteFile("groups.ini", before);
+    WriteFile("direct.ini", before);
+    const auto onDisk = [this](const std::string& relative) {
+        std::string text;
+        FileHelper::ReadWholeFile(Path(relative), text);
+        return text;
+    };
+    const std::string key = "Software\\Tarnwell\\Lumora";
+    const auto writeBoth = [&](const std::string& file) {
+        EXPECT_TRUE(WriteIniString("CartGroup1", "LastItemPlayed", "3", Path(file)));
+        EXPECT_TRUE(WriteIniString("CartGroup2", "LastItemPlayed", "5", Path(file)));
+        EXPECT_TRUE(WriteIniString("CartGroup1", "LastItemPlayed", "4", Path(file)));
+    };
+    writeBoth("direct.ini");
+    BackgroundWriter::HoldAllForTests(true);
+    {
+        const IniWritesBeside beside;
+        writeBoth("groups.ini");
+        EXPECT_TRUE(WriteRegistryDword(Hive::CurrentUser, key, "Left", 12));
+    }
+    EXPECT_EQ(SettingsWritesUnwritten(), 4);
+    EXPECT_EQ(onDisk("groups.ini"), before);
+    EXPECT_EQ(ReadIniString("CartGroup1", "LastItemPlayed", "", Path("groups.ini")), "4");
+    EXPECT_EQ(ReadIniString("CartGroup2", "LastItemPlayed", "", Path("groups.ini")), "5");
+    EXPECT_EQ(ReadRegistryDword(Hive::CurrentUser, key, "Left", 0), 12);
+    {
+        IniBatch batch(Path("groups.ini"));
+        EXPECT_EQ(ReadIniString("CartGroup2", "LastItemPlayed", "", Path("groups.ini")), "5");
+    }
+    // A read asked beside the playout thread while the write is under way reads the old file: the
+    // document written stands instead.
+    IniRead read = AskRead(Path("groups.ini"));
+    std::thread([&read] { ReadBeside(read); }).join();
+    {
+        const IniReadsTakenIn takenIn({read});
+        EXPECT_EQ(ReadIniString("CartGroup1", "LastItemPlayed", "", Path("groups.ini")), "4");
+    }
+
+    BackgroundWriter::HoldAllForTests(false);
+    EXPECT_EQ(ReadFile("groups.ini"), ReadFile("direct.ini"));
+    EXPECT_EQ(SettingsWritesUnwritten(), 0);
+    // Outside the scope a write is made in place again.
+    ASSERT_TRUE(WriteIniString("General", "ReloadNeeded", "1", Path("groups.ini")));
+    EXPECT_EQ(onDisk("groups.ini").substr(0, 27), "[General]\r\nReloadNeeded=1\r\n");
+
+    // From a stop on, every write is made beside.
+    BackgroundWriter::HoldAllForTests(true);
+    BackgroundWriter::BeginStop();
+    const std::string stored = onDisk("groups.ini");
+    EXPECT_TRUE(WriteIniString("General", "ReloadNeeded", "0", Path("groups.ini")));
+    EXPECT_EQ(onDisk("groups.ini"), stored);
+    EXPECT_EQ(ReadIniString("General", "ReloadNeeded", "", Path("groups.ini")), "0");
+    BackgroundWriter::HoldAllForTests(false);
 }
 
 TEST_F(IniRegistryHelperTest, RegistryBatchHoldsTheHiveUntilCommitAndLeavesTheOtherHive) {

@@ -137,6 +137,36 @@ TEST_F(MessageServiceTest, ANoticeWaitsForNobodyAndStandsOneAtATimePerCause) {
     EXPECT_EQ(MessageService::LastShownText(), "The slave port is still in use");
 }
 
+// A notice that stands says something new in its place (a write that failed goes on again), in
+// its own box or in its line of the summary; one the operator closed is not shown again for it.
+TEST_F(MessageServiceTest, ANoticeThatStandsSaysSomethingNewInItsPlaceAndAClosedOneIsNotShownAgain) {
+    EXPECT_FALSE(MessageService::UpdateNotice("Written again", Icon::Information, "log writes"));
+    EXPECT_TRUE(Messages.Messages.empty());
+    ASSERT_TRUE(MessageService::Notice("The log cannot be written", Icon::Exclamation, "log writes"));
+    EXPECT_TRUE(MessageService::UpdateNotice("Written again", Icon::Information, "log writes"));
+    ASSERT_EQ(Messages.Messages.size(), 2u);
+    EXPECT_EQ(Messages.Messages[1].Cause, "log writes");
+    EXPECT_EQ(Messages.Messages[1].Text, "Written again");
+    EXPECT_EQ(Messages.Messages[1].IconKind, Icon::Information);
+    EXPECT_FALSE(Messages.Messages[1].Modal);
+    EXPECT_TRUE(MessageService::NoticeStanding("log writes"));
+    MessageService::NoticeClosed("log writes");
+    EXPECT_FALSE(MessageService::UpdateNotice("Failing again", Icon::Exclamation, "log writes"));
+    EXPECT_EQ(Messages.Messages.size(), 2u);
+
+    // Beyond the bound the notice is a line of the summary, which says the new words in its place.
+    for (std::size_t n = 0; n < MessageService::MostStandingNotices; ++n) {
+        ASSERT_TRUE(MessageService::Notice("Problem " + std::to_string(n), Icon::Exclamation,
+                                           "cause " + std::to_string(n)));
+    }
+    ASSERT_TRUE(MessageService::Notice("The log cannot be written", Icon::Exclamation, "log writes"));
+    EXPECT_TRUE(MessageService::UpdateNotice("Written again", Icon::Information, "log writes"));
+    const MessageService::Message& summary = Messages.Messages.back();
+    EXPECT_EQ(summary.Cause, MessageService::SummaryCause);
+    EXPECT_THAT(summary.Text, ::testing::HasSubstr("Written again"));
+    EXPECT_THAT(summary.Text, ::testing::Not(::testing::HasSubstr("The log cannot be written")));
+}
+
 // Twelve splits whose working folders cannot take the day's log, then an audio output that
 // fails to open: the first ten stand as notices of their own, the rest share one summary that
 // shows each with its time, newest first, and no further window opens for them.

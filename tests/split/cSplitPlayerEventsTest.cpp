@@ -48,6 +48,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 class RecordingPlayLogWriter : public PlayLogWriter {
 public:
@@ -501,16 +502,20 @@ protected:
         ASSERT_TRUE(CueAndPlayBreak());
         FileHelper::FailWritesForTests(full);
         Run(m_split, 2.5);
+        // The records are written beside this thread: the first failed write is named from it.
+        BackgroundWriter::SettleAllForTests();
         EXPECT_EQ(playLog->Held(), 2u);
         EXPECT_EQ(cHeldRecords::HeldInAll(), reconcileFull ? 4u : 2u);
         EXPECT_EQ(ReconcileLines().size(), reconcileFull ? 0u : 2u);
+        // Each file is named once, in whichever order its writer found it.
         ASSERT_EQ(errors.size(), reconcileFull ? 2u : 1u);
-        EXPECT_EQ(errors[0].rfind("Lumora Network ZE: the play log cannot be written (" +
-                                      playLog->FileForDay(m_today) + ": No space left on device)",
-                                  0),
-                  0u)
-            << errors[0];
+        EXPECT_THAT(errors,
+                    Contains(StartsWith("Lumora Network ZE: the play log cannot be written (" +
+                                        playLog->FileForDay(m_today) + ": No space left on device)")));
+        // The disk takes the held records again at the periodic retry, before the last play ends.
         FileHelper::FailWritesForTests("");
+        cHeldRecords::RetryAll();
+        BackgroundWriter::SettleAllForTests();
         Run(m_split, 1);
 
         // Every play is in the play log, whole and in order.

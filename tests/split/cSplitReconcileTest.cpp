@@ -4,6 +4,7 @@
 
 #include "foundation/cHeldRecords.h"
 #include "foundation/twGeneral.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/Clock.h"
 
 #include "support/ResourceLimits.h"
@@ -153,6 +154,8 @@ TEST_F(cSplitReconcileTest, AReconcileLineOnAFullDiskIsHeldAndLeavesNoPartialRec
     const std::string first = ReadFile("src/AD261214.rec");
     FileHelper::FailWritesForTests("AD261214.rec");
     EXPECT_TRUE(m_split.AppendToReconcile(Record(36030, 30, "2", 2)));
+    // The line is written beside this thread, which hears of its failure.
+    BackgroundWriter::SettleAllForTests();
     FileHelper::FailWritesForTests("");
     EXPECT_EQ(ReadFile("src/AD261214.rec"), first);
     EXPECT_TRUE(Traced("Split 1 : Exit: Failed to open REC file No space left on device; the line is held"));
@@ -174,15 +177,21 @@ TEST_F(cSplitReconcileTest, AReconcileLineThatCannotBeWrittenIsReportedInTheErro
     // A folder where the file should be: the append fails as it would on a locked share.
     ASSERT_TRUE(FileHelper::CreateFolderPath(Path("src/AD261214.rec")));
     EXPECT_TRUE(m_split.AppendToReconcile(Record(36000, 30, "1", 0)));
+    BackgroundWriter::SettleAllForTests();
     EXPECT_TRUE(Traced("Split 1 : Exit: Failed to open REC file Is a directory; the line is held"));
     EXPECT_EQ(ReadFile("src/AD261214.ERR"), "[Code:E" + GeneralHelper::SingleToText(EISDIR) +
                                                 "]Writing the reconcile file during AppendToReconcile (" +
                                                 Path("src/AD261214.rec") + ")\r\n");
-    EXPECT_THAT(Messages.Messages, IsEmpty());
+    // The operator is told of the held line in the records' one notice, which waits for nobody.
+    ASSERT_EQ(Messages.Messages.size(), 1u);
+    EXPECT_FALSE(Messages.Messages[0].Modal);
+    EXPECT_EQ(Messages.Messages[0].Cause, cHeldRecords::NoticeCause);
+    EXPECT_THAT(Messages.Messages[0].Text, HasSubstr("the reconcile file of split 1 cannot be written"));
     // Once the file can be written the periodic retry writes the line.
     EXPECT_EQ(cHeldRecords::HeldInAll(), 1u);
     std::filesystem::remove_all(Path("src/AD261214.rec"));
     cHeldRecords::RetryAll();
+    BackgroundWriter::SettleAllForTests();
     EXPECT_EQ(cHeldRecords::HeldInAll(), 0u);
     const std::vector<std::string> lines = LinesOf(ReadFile("src/AD261214.rec"));
     ASSERT_EQ(lines.size(), 1u);
@@ -217,6 +226,8 @@ TEST_F(cSplitReconcileTest, AnErrorFileThatCannotBeWrittenIsTracedEachTimeAndSho
     ASSERT_TRUE(FileHelper::CreateFolderPath(Path("src/AD261214.ERR")));
     m_split.WriteToErrorLog("[Code:E2]First");
     m_split.WriteToErrorLog("[Code:E2]Second");
+    // The lines are written beside this thread, which hears of each that the file did not take.
+    BackgroundWriter::SettleAllForTests();
     ASSERT_EQ(Messages.Messages.size(), 1u);
     EXPECT_THAT(
         Messages.Messages[0].Text,
