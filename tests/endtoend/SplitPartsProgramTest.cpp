@@ -373,4 +373,369 @@ INSTANTIATE_TEST_SUITE_P(Allowances, SplitPartsOwnAndLateTest, ::testing::Values
                              return info.param == 0 ? std::string("NoAllowance") : std::string("OneMinute");
                          });
 
+// ---- A break moved onto a time that passes while the break before plays ----
+
+// The splits' logs written at once, or one after another 3 s apart.
+class SplitPartsTakenInTest : public SplitPartsProgramTest, public ::testing::WithParamInterface<double> {};
+
+// Before, the splits that took the log in first aired the moved break and the others lost it,
+// named nowhere.
+TEST_P(SplitPartsTakenInTest, ABreakMovedOntoATimeThatPassesWhileTheOneBeforePlaysAirsLateOnEverySplit) {
+    const double apart = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartStation(4, kAllowanceMinutes, false));
+    // b1 at t on every split, of the longest carts (split 4's a line longer); b2 30 s on (split
+    // 3's of one line). 2 s into b1 the scheduler moves b2 to t + 5.
+    UntilThePremiseHolds(
+        "b1 played on every split when the first log came and when b2's new time passed", [&](int attempt) {
+            const std::string name = "M" + std::to_string(attempt);
+            const float t = StepTime(10);
+            const float movedTo = t + 5;
+            const float old = t + 30;
+            std::vector<Part> b1;
+            std::vector<Part> b2;
+            for (int16_t split = 1; split <= 4; ++split) {
+                b1.push_back(MakePart(split, t, name + "A", split == 4 ? 4 : 3, true));
+                b2.push_back(MakePart(split, old, name + "B", split == 3 ? 1 : 2));
+            }
+            std::vector<Part> parts = b1;
+            parts.insert(parts.end(), b2.begin(), b2.end());
+            if (!SetUpParts(parts, 6)) {
+                return false;
+            }
+            WaitUntilTime(t + 2);
+            const std::vector<double> delivered =
+                DeliverApart(apart, [&](int16_t, std::vector<LogLine>& lines) { Move(lines, old, movedTo); });
+            EXPECT_EQ(delivered.size(), 4u);
+            if (delivered.size() != 4) {
+                return true;
+            }
+            std::printf("the logs went %.3f to %.3f s after b1's time\n", delivered.front() - t,
+                        delivered.back() - t);
+            // Each split airs b2 once; past its old time nothing airs again.
+            WaitAired(b2);
+            std::vector<std::vector<std::string>> all;
+            for (const Part& part : parts) {
+                all.push_back(part.References());
+            }
+            WaitUntilTime(old + 4, [&] { return AnyTwice(PlayLog(), all); });
+
+            // The premise: b1 began on every split before the first log came, and ended on none
+            // before b2's new time or before that log came.
+            const std::string playLog = PlayLog();
+            for (const Part& part : b1) {
+                const double start = FirstStart(playLog, part.References());
+                if (start < 0 || start > delivered.front() ||
+                    start + part.Length() < std::max(static_cast<double>(movedTo), delivered.front())) {
+                    std::printf("split %d's b1 began %.3f s after its time\n", part.Split, start - t);
+                    return false;
+                }
+            }
+            for (std::size_t n = 0; n < b2.size(); ++n) {
+                const Part& part = b2[n];
+                SCOPED_TRACE("split " + std::to_string(part.Split) + ", b2");
+                for (const std::string& reference : part.References()) {
+                    EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << reference;
+                }
+                const double start = FirstStart(playLog, part.References());
+                EXPECT_GE(start, movedTo - 0.05) << "it aired before its new time";
+                EXPECT_GE(start, delivered[n] - 0.05) << "it aired before its split had the log";
+                EXPECT_LE(start, movedTo + 60.0 * kAllowanceMinutes) << "it aired past the late allowance";
+                std::printf("split %d, b2: started %.3f s after its new time, %.3f s after its log came\n",
+                            part.Split, start - movedTo, start - delivered[n]);
+            }
+            for (const Part& part : b1) {
+                for (const std::string& reference : part.References()) {
+                    EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << reference;
+                }
+            }
+            EXPECT_TRUE(CodedLinesNaming(movedTo).empty())
+                << ::testing::PrintToString(CodedLinesNaming(movedTo));
+            EXPECT_TRUE(CodedLinesNaming(old).empty()) << ::testing::PrintToString(CodedLinesNaming(old));
+            CheckNote([=, this](cAiredBreaks& note) {
+                for (const Part& part : b2) {
+                    ExpectNoted(note, part.Split, movedTo, true, false);
+                    ExpectNotedAired(note, part);
+                }
+            });
+            return true;
+        });
+    if (IsSkipped()) {
+        return;
+    }
+    StopAndCheckTheNote();
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, SplitPartsTakenInTest, ::testing::Values(0.0, 5.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return info.param == 0 ? std::string("AtOnce") : std::string("SecondsApart");
+                         });
+
+// ---- Items merged into an aired break; an aired break moved later with new items ----
+
+// Before, the items a delivery put at an aired break's time were named nowhere and aired on some
+// splits only; an aired break moved later with some items changed aired whole again.
+TEST_F(SplitPartsProgramTest, ItemsPutInAnAiredBreakAirOnceEachAndTheAiredOnesAreNamed) {
+    ASSERT_NO_FATAL_FAILURE(StartStation(3, kAllowanceMinutes, false));
+
+    // b0 at t on every split, b1 30 s on (split 2's of three lines); once b0 has aired, the
+    // scheduler moves b1's lines into b0's, one split's log at a time, 2 s apart.
+    UntilThePremiseHolds("b0 aired in time for the merge well within the late allowance", [&](int attempt) {
+        const std::string name = "G" + std::to_string(attempt);
+        const float t = StepTime(10);
+        const float old = t + 30;
+        std::vector<Part> b0;
+        std::vector<Part> b1;
+        for (int16_t split = 1; split <= 3; ++split) {
+            b0.push_back(MakePart(split, t, name + "A", 2));
+            b1.push_back(MakePart(split, old, name + "B", split == 2 ? 3 : 2));
+        }
+        std::vector<Part> parts = b0;
+        parts.insert(parts.end(), b1.begin(), b1.end());
+        if (!SetUpParts(parts, 6) || !WaitAired(b0) || LocalNow() > t + 20) {
+            return false;
+        }
+        const std::vector<double> delivered =
+            DeliverApart(2, [&](int16_t, std::vector<LogLine>& lines) { Move(lines, old, t); });
+        EXPECT_EQ(delivered.size(), 3u);
+        if (delivered.size() != 3) {
+            return true;
+        }
+        std::printf("the logs went %.3f to %.3f s after b0's time\n", delivered.front() - t,
+                    delivered.back() - t);
+        WaitAired(b1);
+        std::vector<std::vector<std::string>> all;
+        for (const Part& part : parts) {
+            all.push_back(part.References());
+        }
+        WaitUntilTime(old + 4, [&] { return AnyTwice(PlayLog(), all); });
+
+        const std::string playLog = PlayLog();
+        // The merged items air late on each split once it has its log; a split that takes its
+        // log in while another airs them waits for that.
+        double before = 0;
+        for (std::size_t n = 0; n < b1.size(); ++n) {
+            ExpectAiredOnceAt(playLog, b1[n].Split, b1[n].References(), delivered[n],
+                              "b1's items merged into b0", kCheckInterval + before);
+            before += b1[n].Length();
+            for (const std::string& reference : b0[n].References()) {
+                EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << reference;
+            }
+            // Each split names the items of its part that aired already, once.
+            EXPECT_EQ(AppLogCount(FromSplit(b0[n].Split, ItemsAiredText(t, b0[n].References()))), 1u)
+                << ::testing::PrintToString(AppLogLinesWith(Root(), "[Code:ADT"));
+        }
+        EXPECT_EQ(CodedLinesNaming(t).size(), 3u)
+            << ::testing::PrintToString(AppLogLinesWith(Root(), "[Code:ADT"));
+        EXPECT_TRUE(CodedLinesNaming(old).empty()) << ::testing::PrintToString(CodedLinesNaming(old));
+        CheckNote([=, this](cAiredBreaks& note) {
+            for (std::size_t n = 0; n < b1.size(); ++n) {
+                ExpectNoted(note, b0[n].Split, t, true, false);
+                ExpectNotedAired(note, b0[n]);
+                ExpectNotedAired(note, b1[n]);
+            }
+        });
+        return true;
+    });
+    if (IsSkipped()) {
+        return;
+    }
+
+    // c at t on every split (split 3's of two lines); once it has aired, every split's log is
+    // delivered at once with it 20 s later, its first line kept and the others new.
+    UntilThePremiseHolds("the break aired in time for its move ahead of its new time", [&](int attempt) {
+        const std::string name = "K" + std::to_string(attempt);
+        const float t = StepTime(10);
+        const float movedTo = t + 20;
+        std::vector<Part> before;
+        std::vector<Part> after;
+        for (int16_t split = 1; split <= 3; ++split) {
+            before.push_back(MakePart(split, t, name + "C", split == 3 ? 2 : 3));
+            Part moved = before.back();
+            moved.At = movedTo;
+            for (std::size_t line = 0; line < moved.Lines.size(); ++line) {
+                moved.Lines[line].At = movedTo;
+                if (line > 0) {
+                    moved.Lines[line].Reference =
+                        name + "N-" + std::to_string(split) + "-" + std::to_string(line);
+                }
+            }
+            after.push_back(moved);
+        }
+        if (!SetUpParts(before, 6) || !WaitAired(before) || LocalNow() > movedTo - 6) {
+            return false;
+        }
+        double longest = 0;
+        for (const Part& part : before) {
+            longest = std::max(longest, part.Length());
+        }
+        m_clear = std::max(m_clear, std::ceil(movedTo + longest) + 2);
+        EXPECT_TRUE(Deliver([&](int16_t split, std::vector<LogLine>& lines) {
+            std::erase_if(lines, [&](const LogLine& line) { return line.At == t; });
+            const Part& moved = after[static_cast<std::size_t>(split - 1)];
+            lines.insert(lines.end(), moved.Lines.begin(), moved.Lines.end());
+        }));
+        std::printf("the move went %.3f s before the new time\n", movedTo - LocalNow());
+        std::vector<std::vector<std::string>> all;
+        std::vector<Part> added;
+        for (std::size_t n = 0; n < after.size(); ++n) {
+            Part fresh = after[n];
+            fresh.Lines.erase(fresh.Lines.begin());
+            added.push_back(fresh);
+            all.push_back(before[n].References());
+            all.push_back(fresh.References());
+        }
+        WaitAired(added);
+        WaitUntilTime(movedTo + longest + 3, [&] { return AnyTwice(PlayLog(), all); });
+
+        const std::string playLog = PlayLog();
+        for (std::size_t n = 0; n < after.size(); ++n) {
+            const int16_t split = after[n].Split;
+            // The new items air at the new time; the kept one, and those replaced, not again.
+            ExpectAiredOnceAt(playLog, split, added[n].References(), movedTo,
+                              "the new items of the moved break");
+            for (const std::string& reference : before[n].References()) {
+                EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << reference;
+            }
+            EXPECT_EQ(AppLogCount(FromSplit(split, ItemsAiredText(movedTo, {after[n].Lines[0].Reference}))),
+                      1u)
+                << ::testing::PrintToString(AppLogLinesWith(Root(), "[Code:ADT"));
+        }
+        // Only those lines name the new time; nothing names the old one (the break airs, so no
+        // move of an aired break is named).
+        EXPECT_EQ(CodedLinesNaming(movedTo).size(), 3u)
+            << ::testing::PrintToString(CodedLinesNaming(movedTo));
+        EXPECT_TRUE(CodedLinesNaming(t).empty()) << ::testing::PrintToString(CodedLinesNaming(t));
+        CheckNote([=, this](cAiredBreaks& note) {
+            for (std::size_t n = 0; n < after.size(); ++n) {
+                ExpectNoted(note, after[n].Split, movedTo, true, false);
+                ExpectNotedAired(note, added[n]);
+            }
+        });
+        return true;
+    });
+    if (IsSkipped()) {
+        return;
+    }
+    StopAndCheckTheNote();
+}
+
+// ---- A break played early, then cued back before its time ----
+
+// Who plays the break early and cues it back: the operator's keys (Play, then Re-Cue), or the
+// network master's LOG PLAY of the break and then its LOG RECUE, or its LOG CUE of the break (as a
+// master sends the break it stands on again after its own resync).
+struct EarlyPlay {
+    const char* What;
+    bool ByTheOperator;
+    bool ReCue;
+};
+
+class SplitPartsDisplayTest : public SplitPartsFixture<DisplayProgramTest> {};
+
+// Before, a break played early and re-cued came back drawn as aired and the clock did not start
+// it: it never aired at its time, and the note had it left out by whoever re-cued it.
+TEST_F(SplitPartsDisplayTest, ABreakPlayedEarlyAndReCuedAirsAtItsTimeAndOneCuedByNameDoesNot) {
+    ASSERT_NO_FATAL_FAILURE(
+        StartStation(2, kAllowanceMinutes, true, m_x.ProgramEnvironment(Path("lsan.supp"))));
+    const std::string main = m_x.Window("^Lumora Network ZE by");
+    ASSERT_FALSE(main.empty());
+    const std::vector<EarlyPlay> plays = {{"the operator's Play and Re-Cue", true, true},
+                                          {"the master's LOG PLAY and LOG RECUE", false, true},
+                                          {"the master's LOG PLAY and LOG CUE", false, false}};
+    for (const EarlyPlay& play : plays) {
+        SCOPED_TRACE(play.What);
+        // The break at t on both splits, of the longest carts (split 2's of two lines): played 12 s
+        // before its time, cued back 2 s later.
+        UntilThePremiseHolds(
+            std::string(play.What) + " began the break and cued it back before its time", [&](int attempt) {
+                const std::string name = std::string(play.ByTheOperator ? "P"
+                                                     : play.ReCue       ? "R"
+                                                                        : "C") +
+                                         std::to_string(attempt);
+                const float t = StepTime(20);
+                const std::vector<Part> parts = {MakePart(1, t, name, 3, true),
+                                                 MakePart(2, t, name, 2, true)};
+                if (!SetUpParts(parts, 14)) {
+                    return false;
+                }
+                const std::string date = Scenario::NetworkDate(SDate{Day(), t});
+                WaitUntilTime(t - 12);
+                const std::size_t heard = m_master.LastReceived().size();
+                const double played = LocalNow();
+                if (play.ByTheOperator) {
+                    m_x.Press(main, {"ctrl+space"});
+                } else {
+                    Send(Sender::Master, "LOG PLAY " + date);
+                }
+                WaitUntilTime(played + 2);
+                // The master heard the break on air before the cue back.
+                const bool began =
+                    m_master.LastReceived().find("<itemDate>" + date + "</itemDate><mode>playing</mode>",
+                                                 heard) != std::string::npos;
+                if (play.ByTheOperator) {
+                    m_x.Press(main, {"ctrl+BackSpace"});
+                } else {
+                    Send(Sender::Master, play.ReCue ? std::string("LOG RECUE") : "LOG CUE " + date + ",0");
+                }
+                const double back = LocalNow();
+                std::printf("%s: played %.3f s and cued back %.3f s before its time\n", play.What, t - played,
+                            t - back);
+                if (!began || back > t - 4) {
+                    return false;
+                }
+                if (play.ReCue) {
+                    WaitAired(parts);
+                }
+                WaitUntilTime(t + std::max(parts[0].Length(), parts[1].Length()) + 3);
+
+                const std::string playLog = PlayLog();
+                for (const Part& part : parts) {
+                    SCOPED_TRACE("split " + std::to_string(part.Split));
+                    double first = -1;
+                    for (const std::string& reference : part.References()) {
+                        // The early play: an item that ended before the cue back; then the clock's.
+                        int early = 0;
+                        int onTime = 0;
+                        for (const double start : PlayLogStarts(playLog, reference)) {
+                            (start < t - 0.05 ? early : onTime) += 1;
+                            // A re-cue stops the early play; a cue by name leaves it on.
+                            EXPECT_TRUE(start >= t - 0.05 || start < back || !play.ReCue)
+                                << reference << " started " << start - t;
+                            if (start >= t - 0.05) {
+                                first = first < 0 ? start : std::min(first, start);
+                            }
+                        }
+                        EXPECT_LE(early, 1) << reference;
+                        EXPECT_EQ(onTime, play.ReCue ? 1 : 0) << reference;
+                    }
+                    if (play.ReCue && first >= 0) {
+                        const double beyond = LateBeyondWaitsAt(m_program.Waits, t, first - t);
+                        EXPECT_LE(beyond, kMinuteLateBound)
+                            << "it started " << first - t << " s after its time";
+                        std::printf("split %d: started %.3f s after its time\n", part.Split, first - t);
+                    }
+                }
+                EXPECT_TRUE(CodedLinesNaming(t).empty()) << ::testing::PrintToString(CodedLinesNaming(t));
+                CheckNote([=, this](cAiredBreaks& note) {
+                    for (const Part& part : parts) {
+                        ExpectNoted(note, part.Split, t, true, false);
+                        EXPECT_EQ(note.LeftOutBy(part.Split, SDate{Day(), t}), cAiredBreaks::By::None);
+                        if (play.ReCue) {
+                            for (const std::string& reference : part.References()) {
+                                EXPECT_TRUE(
+                                    note.KeyPlayed(part.Split, Day(), BreakReferences::HashOf(reference)))
+                                    << reference;
+                            }
+                        }
+                    }
+                });
+                return true;
+            });
+        if (IsSkipped()) {
+            return;
+        }
+    }
+    StopAndCheckTheNote();
+}
+
 } // namespace SplitPartsEndToEnd
