@@ -15,6 +15,7 @@
 #include "endtoend/BreakAccountStation.h"
 #include "endtoend/EndToEndSupport.h"
 #include "endtoend/ProgramTest.h"
+#include "foundation/cAiredBreaks.h"
 #include "platform/DateTimeHelper.h"
 #include "support/scenario/ProgramStation.h"
 
@@ -302,8 +303,19 @@ TEST_P(BreakAccountDumpTest, ACuedBreakASlaveDumpedBeforeItsTimeNeverAirsAndIsNo
     const std::vector<std::vector<std::string>> b2References = ReferencesOfBreak(0);
     m_program.WaitWhileRunning(
         [&] { return LocalNow() >= at + 15 || FirstStart(PlayLog(), b2References[0]) >= 0; }, 60);
-    const std::string leftOut = "L\t" + NoteTime(at) + "\tslave;";
-    WaitUntil([&] { return Note().find(leftOut) != std::string::npos; }, 10000);
+    // Each split's part (written "L <split> <time> slave;").
+    WaitUntil(
+        [&] {
+            const std::string note = Note();
+            for (int16_t split = 1; split <= kSplits; ++split) {
+                if (note.find("L\t" + std::to_string(split) + "\t" + NoteTime(at) + "\tslave;") ==
+                    std::string::npos) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        10000);
     ASSERT_TRUE(m_program.TerminateCleanly()) << m_output << m_program.Output();
     EXPECT_EQ(m_slave.Received.find("+FAIL LOG PLAY"), std::string::npos) << m_slave.Received;
 
@@ -315,7 +327,13 @@ TEST_P(BreakAccountDumpTest, ACuedBreakASlaveDumpedBeforeItsTimeNeverAirsAndIsNo
             EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << "split " << split << ", b3: " << reference;
         }
     }
-    EXPECT_NE(Note().find(leftOut), std::string::npos) << Note();
+    // As a start reads it.
+    cAiredBreaks note(m_station.ToolDataFolder + "/AiredBreaks");
+    for (int16_t split = 1; split <= kSplits; ++split) {
+        EXPECT_EQ(note.LeftOutBy(split, m_station.Breaks[0]), cAiredBreaks::By::Slave)
+            << "split " << split << "\n"
+            << Note();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, BreakAccountDumpTest, ::testing::Values(false, true),

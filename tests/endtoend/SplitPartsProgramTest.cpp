@@ -46,6 +46,9 @@ using namespace EndToEnd;
 
 // How often the program looks for new logs (the station's check interval).
 constexpr double kCheckInterval = 0.5;
+// The program's own time (besides its waits for a processor) a delivery may take to be taken in:
+// many check intervals.
+constexpr double kTakeInSeconds = 8;
 // The late allowance of the stations that have one, in minutes.
 constexpr int32_t kAllowanceMinutes = 1;
 
@@ -131,7 +134,9 @@ protected:
     }
 
     // Delivers every split's log with the parts added, at once, and waits until the station stands
-    // on the earliest of them. False where that came less than lead seconds before its time.
+    // on the earliest of them. False where that came less than lead seconds before its time (a
+    // busy machine kept the program waiting); a failure where the program, given the seconds,
+    // did not come to it.
     bool SetUpParts(const std::vector<Part>& parts, double lead) {
         float earliest = 1e9f;
         for (const Part& part : parts) {
@@ -146,14 +151,23 @@ protected:
             }
         }));
         const std::string date = Scenario::NetworkDate(SDate{Day(), earliest});
-        WaitUntil(
+        const double from = m_program.Waits.Mark();
+        std::string stands;
+        m_program.WaitWhileRunning(
             [&] {
                 // Asked a few times a second, not in a flood of questions.
                 SocketTest::Settle(250);
-                return StandsOn(Sender::Slave) == date || LocalNow() > earliest;
+                stands = StandsOn(Sender::Slave);
+                return stands == date || LocalNow() > earliest;
             },
-            kLongWaitMs);
+            kTakeInSeconds);
         const double ahead = earliest - LocalNow();
+        if (stands != date) {
+            // Its own time (besides its waits) was enough for the take-in many times over.
+            EXPECT_LT(m_program.Waits.Unexplained(from, m_program.Waits.Mark()), kTakeInSeconds)
+                << "the station stood on " << stands << ", not on the delivered " << date;
+            return false;
+        }
         if (ahead < lead) {
             std::printf("the station stood on the step's first break only %.1f s before its time\n", ahead);
             return false;
@@ -163,11 +177,13 @@ protected:
 
     // Runs the step (given its try, from 1) until it says its premise held, three tries at most, each
     // with its breaks later than the last's and under other references; skips the test naming the
-    // premise where no try had it (the caller returns on IsSkipped()).
+    // premise where no try had it (the caller returns on IsSkipped()). A step that failed is not
+    // taken again.
     void UntilThePremiseHolds(const std::string& premise, const std::function<bool(int)>& step) {
         constexpr int kTries = 3;
         for (int attempt = 1; attempt <= kTries; ++attempt) {
-            if (step(attempt) || ::testing::Test::HasFatalFailure()) {
+            const int failedBefore = Failures();
+            if (step(attempt) || Failures() != failedBefore) {
                 return;
             }
             std::printf("%s: not so in try %d, taken again with later breaks\n", premise.c_str(), attempt);
@@ -175,24 +191,36 @@ protected:
         GTEST_SKIP() << premise << ": not so in any of " << kTries << " tries";
     }
 
+    // How many failures the test has had so far.
+    static int Failures() {
+        const ::testing::TestResult* result =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int failures = 0;
+        for (int n = 0; n < result->total_part_count(); ++n) {
+            failures += result->GetTestPartResult(n).failed() ? 1 : 0;
+        }
+        return failures;
+    }
+
     // Waits until the local time, or the condition, comes.
     void WaitUntilTime(double local, const std::function<bool()>& unless = {}) {
         m_program.WaitWhileRunning([&] { return LocalNow() >= local || (unless && unless()); },
                                    std::max(0.0, local - LocalNow()) + 30);
     }
-    // Waits until every part has aired whole; False where one has not after a minute besides the
-    // program's waits.
+    // Waits until every part has aired whole: a failure (and False) where one has not a minute past
+    // the latest's time besides the program's waits.
     bool WaitAired(const std::vector<Part>& parts) {
         std::vector<std::vector<std::string>> references;
-        for (const Part& part : parts) {
-            references.push_back(part.References());
-        }
         double latest = 0;
         for (const Part& part : parts) {
+            references.push_back(part.References());
             latest = std::max(latest, static_cast<double>(part.At));
         }
-        return m_program.WaitWhileRunning([&] { return AllPlayed(PlayLog(), references); },
-                                          std::max(0.0, latest - LocalNow()) + 60);
+        const bool aired = m_program.WaitWhileRunning([&] { return AllPlayed(PlayLog(), references); },
+                                                      std::max(0.0, latest - LocalNow()) + 60);
+        EXPECT_TRUE(aired) << "a part did not air: " << ::testing::PrintToString(references) << "\n"
+                           << PlayLog();
+        return aired;
     }
 
     // ---- What the application log and the note say ----
@@ -621,9 +649,10 @@ TEST_F(SplitPartsProgramTest, ItemsPutInAnAiredBreakAirOnceEachAndTheAiredOnesAr
 
 // ---- A break played early, then cued back before its time ----
 
-// Who plays the break early and cues it back: the operator's keys (Play, then Re-Cue), or the
-// network master's LOG PLAY of the break and then its LOG RECUE, or its LOG CUE of the break (as a
-// master sends the break it stands on again after its own resync).
+// Who plays the break early and cues it back: the operator's keys (Play, then Re-Cue 2 s later),
+// or the network master's LOG PLAY of the break and its LOG RECUE 2 s later, or its LOG CUE of the
+// break once that play has ended (as a master sends the break it stands on again after its own
+// resync).
 struct EarlyPlay {
     const char* What;
     bool ByTheOperator;
@@ -644,8 +673,8 @@ TEST_F(SplitPartsDisplayTest, ABreakPlayedEarlyAndReCuedAirsAtItsTimeAndOneCuedB
                                           {"the master's LOG PLAY and LOG CUE", false, false}};
     for (const EarlyPlay& play : plays) {
         SCOPED_TRACE(play.What);
-        // The break at t on both splits, of the longest carts (split 2's of two lines): played 12 s
-        // before its time, cued back 2 s later.
+        // The break at t on both splits: of the longest carts (split 2's of two lines), played 12 s
+        // before its time; or of two short lines, played 14 s before it.
         UntilThePremiseHolds(
             std::string(play.What) + " began the break and cued it back before its time", [&](int attempt) {
                 const std::string name = std::string(play.ByTheOperator ? "P"
@@ -653,13 +682,15 @@ TEST_F(SplitPartsDisplayTest, ABreakPlayedEarlyAndReCuedAirsAtItsTimeAndOneCuedB
                                                                         : "C") +
                                          std::to_string(attempt);
                 const float t = StepTime(20);
-                const std::vector<Part> parts = {MakePart(1, t, name, 3, true),
-                                                 MakePart(2, t, name, 2, true)};
+                const std::vector<Part> parts =
+                    play.ReCue
+                        ? std::vector<Part>{MakePart(1, t, name, 3, true), MakePart(2, t, name, 2, true)}
+                        : std::vector<Part>{MakePart(1, t, name, 2), MakePart(2, t, name, 2)};
                 if (!SetUpParts(parts, 14)) {
                     return false;
                 }
                 const std::string date = Scenario::NetworkDate(SDate{Day(), t});
-                WaitUntilTime(t - 12);
+                WaitUntilTime(t - (play.ReCue ? 12 : 14));
                 const std::size_t heard = m_master.LastReceived().size();
                 const double played = LocalNow();
                 if (play.ByTheOperator) {
@@ -667,7 +698,11 @@ TEST_F(SplitPartsDisplayTest, ABreakPlayedEarlyAndReCuedAirsAtItsTimeAndOneCuedB
                 } else {
                     Send(Sender::Master, "LOG PLAY " + date);
                 }
-                WaitUntilTime(played + 2);
+                if (play.ReCue) {
+                    WaitUntilTime(played + 2);
+                } else if (!WaitAired(parts)) {
+                    return true;
+                }
                 // The master heard the break on air before the cue back.
                 const bool began =
                     m_master.LastReceived().find("<itemDate>" + date + "</itemDate><mode>playing</mode>",
@@ -698,14 +733,16 @@ TEST_F(SplitPartsDisplayTest, ABreakPlayedEarlyAndReCuedAirsAtItsTimeAndOneCuedB
                         int onTime = 0;
                         for (const double start : PlayLogStarts(playLog, reference)) {
                             (start < t - 0.05 ? early : onTime) += 1;
-                            // A re-cue stops the early play; a cue by name leaves it on.
-                            EXPECT_TRUE(start >= t - 0.05 || start < back || !play.ReCue)
+                            EXPECT_TRUE(start >= t - 0.05 || start < back)
                                 << reference << " started " << start - t;
                             if (start >= t - 0.05) {
                                 first = first < 0 ? start : std::min(first, start);
                             }
                         }
                         EXPECT_LE(early, 1) << reference;
+                        if (!play.ReCue) {
+                            EXPECT_EQ(early, 1) << reference << ": the early play did not air whole";
+                        }
                         EXPECT_EQ(onTime, play.ReCue ? 1 : 0) << reference;
                     }
                     if (play.ReCue && first >= 0) {
