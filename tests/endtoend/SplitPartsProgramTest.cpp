@@ -223,6 +223,27 @@ protected:
         return aired;
     }
 
+    // Each split's log delivered in turn, `apart` seconds between two, with the lines at `from`
+    // moved to `to`: the moments each split's log came (a failure where one could not be written).
+    std::vector<double> MoveApart(double apart, float from, float to) {
+        const std::vector<double> delivered = this->DeliverApart(
+            apart, [&](int16_t, std::vector<LogLine>& lines) { this->Move(lines, from, to); });
+        EXPECT_EQ(delivered.size(), static_cast<std::size_t>(m_splits));
+        if (!delivered.empty()) {
+            std::printf("the logs went %.3f to %.3f s after the time they moved the break to\n",
+                        delivered.front() - to, delivered.back() - to);
+        }
+        return delivered;
+    }
+    // Waits until the local time, or until an item of the parts has aired twice.
+    void WaitWhileNoneTwice(const std::vector<Part>& parts, double local) {
+        std::vector<std::vector<std::string>> all;
+        for (const Part& part : parts) {
+            all.push_back(part.References());
+        }
+        WaitUntilTime(local, [&] { return this->AnyTwice(PlayLog(), all); });
+    }
+
     // ---- What the application log and the note say ----
     std::string When(float seconds) const { return DateTimeHelper::FormatSD(SDate{Day(), seconds}, 2); }
     static std::string FromSplit(int16_t split, const std::string& text) {
@@ -320,10 +341,7 @@ TEST_P(SplitPartsOwnAndLateTest, AnOwnBreakAirsUnderAnotherSplitsMovedOneAndALat
             EXPECT_TRUE(DeliverTo(2, [&](std::vector<LogLine>& lines) { Move(lines, t1, t2); }));
             std::printf("split 2's delivery went %.3f s before t2\n", t2 - LocalNow());
             // Past t2 and every part's length: each airs, and nothing again.
-            const std::vector<std::vector<std::string>> all = {b1.References(), d.References(),
-                                                               s.References()};
-            WaitUntilTime(t2 + std::max(b1.Length(), std::max(d.Length(), s.Length())) + 4,
-                          [&] { return AnyTwice(PlayLog(), all); });
+            WaitWhileNoneTwice({b1, d, s}, t2 + std::max(b1.Length(), std::max(d.Length(), s.Length())) + 4);
             const std::string playLog = PlayLog();
             ExpectAiredOnceAt(playLog, 1, d.References(), t2, "split 1's own D");
             ExpectAiredOnceAt(playLog, 3, s.References(), t2, "split 3's own S");
@@ -431,21 +449,13 @@ TEST_P(SplitPartsTakenInTest, ABreakMovedOntoATimeThatPassesWhileTheOneBeforePla
                 return false;
             }
             WaitUntilTime(t + 2);
-            const std::vector<double> delivered =
-                DeliverApart(apart, [&](int16_t, std::vector<LogLine>& lines) { Move(lines, old, movedTo); });
-            EXPECT_EQ(delivered.size(), 4u);
+            const std::vector<double> delivered = MoveApart(apart, old, movedTo);
             if (delivered.size() != 4) {
                 return true;
             }
-            std::printf("the logs went %.3f to %.3f s after b1's time\n", delivered.front() - t,
-                        delivered.back() - t);
             // Each split airs b2 once; past its old time nothing airs again.
             WaitAired(b2);
-            std::vector<std::vector<std::string>> all;
-            for (const Part& part : parts) {
-                all.push_back(part.References());
-            }
-            WaitUntilTime(old + 4, [&] { return AnyTwice(PlayLog(), all); });
+            WaitWhileNoneTwice(parts, old + 4);
 
             // The premise: b1 began on every split before the first log came, and ended on none
             // before b2's new time or before that log came.
@@ -522,20 +532,12 @@ TEST_F(SplitPartsProgramTest, ItemsPutInAnAiredBreakAirOnceEachAndTheAiredOnesAr
         if (!SetUpParts(parts, 6) || !WaitAired(b0) || LocalNow() > t + 20) {
             return false;
         }
-        const std::vector<double> delivered =
-            DeliverApart(2, [&](int16_t, std::vector<LogLine>& lines) { Move(lines, old, t); });
-        EXPECT_EQ(delivered.size(), 3u);
+        const std::vector<double> delivered = MoveApart(2, old, t);
         if (delivered.size() != 3) {
             return true;
         }
-        std::printf("the logs went %.3f to %.3f s after b0's time\n", delivered.front() - t,
-                    delivered.back() - t);
         WaitAired(b1);
-        std::vector<std::vector<std::string>> all;
-        for (const Part& part : parts) {
-            all.push_back(part.References());
-        }
-        WaitUntilTime(old + 4, [&] { return AnyTwice(PlayLog(), all); });
+        WaitWhileNoneTwice(parts, old + 4);
 
         const std::string playLog = PlayLog();
         // The merged items air late on each split once it has its log; a split that takes its
@@ -603,17 +605,15 @@ TEST_F(SplitPartsProgramTest, ItemsPutInAnAiredBreakAirOnceEachAndTheAiredOnesAr
             lines.insert(lines.end(), moved.Lines.begin(), moved.Lines.end());
         }));
         std::printf("the move went %.3f s before the new time\n", movedTo - LocalNow());
-        std::vector<std::vector<std::string>> all;
         std::vector<Part> added;
-        for (std::size_t n = 0; n < after.size(); ++n) {
-            Part fresh = after[n];
-            fresh.Lines.erase(fresh.Lines.begin());
-            added.push_back(fresh);
-            all.push_back(before[n].References());
-            all.push_back(fresh.References());
+        for (const Part& moved : after) {
+            added.push_back(moved);
+            added.back().Lines.erase(added.back().Lines.begin());
         }
         WaitAired(added);
-        WaitUntilTime(movedTo + longest + 3, [&] { return AnyTwice(PlayLog(), all); });
+        std::vector<Part> all = before;
+        all.insert(all.end(), added.begin(), added.end());
+        WaitWhileNoneTwice(all, movedTo + longest + 3);
 
         const std::string playLog = PlayLog();
         for (std::size_t n = 0; n < after.size(); ++n) {
