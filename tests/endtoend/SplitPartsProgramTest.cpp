@@ -127,10 +127,12 @@ protected:
         return part;
     }
 
-    // The time of a step's first break: lead seconds on, and after every break a step set up
-    // before has ended.
-    float StepTime(double lead) const {
-        return static_cast<float>(std::max(std::ceil(LocalNow() + lead), m_clear));
+    // The time of a step's first break, lead seconds on, once every break a step set up before
+    // has had its time and length (a try whose premise a busy machine made false leaves its breaks
+    // to air).
+    float StepTime(double lead) {
+        WaitUntilTime(m_clear);
+        return static_cast<float>(std::ceil(LocalNow() + lead));
     }
 
     // Delivers every split's log with the parts added, at once, and waits until the station stands
@@ -142,6 +144,7 @@ protected:
         for (const Part& part : parts) {
             earliest = std::min(earliest, part.At);
             m_clear = std::max(m_clear, std::ceil(part.At + part.Length()) + 2.0);
+            m_longest = std::max(m_longest, part.Length());
         }
         EXPECT_TRUE(Deliver([&](int16_t split, std::vector<LogLine>& lines) {
             for (const Part& part : parts) {
@@ -160,11 +163,12 @@ protected:
                 stands = StandsOn(Sender::Slave);
                 return stands == date || LocalNow() > earliest;
             },
-            kTakeInSeconds);
+            kTakeInSeconds + m_longest);
         const double ahead = earliest - LocalNow();
         if (stands != date) {
-            // Its own time (besides its waits) was enough for the take-in many times over.
-            EXPECT_LT(m_program.Waits.Unexplained(from, m_program.Waits.Mark()), kTakeInSeconds)
+            // Its own time (besides its waits) was enough for the take-in many times over, after
+            // the end of any break still on air (a late one).
+            EXPECT_LT(m_program.Waits.Unexplained(from, m_program.Waits.Mark()), kTakeInSeconds + m_longest)
                 << "the station stood on " << stands << ", not on the delivered " << date;
             return false;
         }
@@ -306,7 +310,9 @@ protected:
     }
 
     std::vector<LogLine> m_carts;
+    // When every break set up so far has had its time and length, and the longest of them.
     double m_clear = 0;
+    double m_longest = 0;
     std::vector<std::function<void(cAiredBreaks&)>> m_noteChecks;
 };
 
