@@ -376,8 +376,8 @@ protected:
     // no earlier than due and no later than the bound (and the slack given) besides the program's
     // waits for a processor. Where it started; -1 when it did not.
     double ExpectAiredOnceAt(const std::string& playLog, int16_t split,
-                             const std::vector<std::string>& references, double due,
-                             const std::string& what, double slack = 0) {
+                             const std::vector<std::string>& references, double due, const std::string& what,
+                             double slack = 0) {
         SCOPED_TRACE("split " + std::to_string(split) + ", " + what);
         for (const std::string& reference : references) {
             EXPECT_EQ(PlayLogRecords(playLog, reference), 1) << reference;
