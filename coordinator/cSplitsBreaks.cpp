@@ -444,14 +444,17 @@ bool cSplits::BreakReCueCurrent(int32_t /*CommReference*/) {
     // of a play.
     m_logRunning = false;
     ClearQueuedCue();
-    // A re-cue is a cue of the break on hand: before its time, a play of it begun early no
-    // longer counts, and it airs at its time.
-    m_account->ReCued(GetCurrentBreakDate());
+    const SDate reCued = GetCurrentBreakDate();
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
         if (cSplit* split = Split(n)) {
             split->BreakReCueCurrent(false);
         }
     }
+    // A re-cue is a cue of the break on hand: before its time, a play of it begun early no
+    // longer counts, and it airs at its time. Told once the players have closed: a player
+    // reports, as it closes, the items that ended since its last tick, and an item of the early
+    // play noted after the cue back would make the part one that aired.
+    m_account->ReCued(reCued);
     UpdateAudioRunningLines();
     SetStatusLine(kBreakRunning, kOff);
     SendLogStatusToMaster("LOG RECUED " + CurrentBreakDateText());

@@ -265,6 +265,9 @@ struct BackBeforeItsTime {
     double After;
     // A re-cue; else a cue of the break by name, as a master sends the break it stands on again.
     bool ReCue;
+    // Seconds of the early play its players have not reported yet when the command comes (they
+    // tick every few milliseconds; a command comes between two ticks).
+    double Unreported = 0;
 };
 void PrintTo(const BackBeforeItsTime& c, std::ostream* out) {
     *out << c.Name;
@@ -281,6 +284,7 @@ TEST_P(SplitPartsBackTest, ABreakPlayedEarlyAndReCuedBeforeItsTimeAirsAtItsTime)
     Run(30);
     ASSERT_TRUE(PlayBy(By::Operator, 60));
     Run(c.After);
+    Clock::Advance(c.Unreported);
     ASSERT_TRUE(Coordinator().LogRunning());
     ASSERT_TRUE(Command(c.Source, [&] {
         return c.ReCue ? Coordinator().BreakReCueCurrent(2)
@@ -308,15 +312,16 @@ TEST_P(SplitPartsBackTest, ABreakPlayedEarlyAndReCuedBeforeItsTimeAirsAtItsTime)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, SplitPartsBackTest,
-                         ::testing::Values(BackBeforeItsTime{"OperatorsReCue", By::Operator, 1.7, true},
-                                           BackBeforeItsTime{"MastersReCue", By::Master, 2, true},
-                                           BackBeforeItsTime{"SlavesReCueLater", By::Slave, 20, true},
-                                           BackBeforeItsTime{"RemotesReCue", By::RemoteControl, 2, true},
-                                           BackBeforeItsTime{"MastersCueSentAgain", By::Master, 2, false}),
-                         [](const ::testing::TestParamInfo<BackBeforeItsTime>& info) {
-                             return info.param.Name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SplitPartsBackTest,
+    ::testing::Values(BackBeforeItsTime{"OperatorsReCue", By::Operator, 1.7, true},
+                      BackBeforeItsTime{"MastersReCue", By::Master, 2, true},
+                      BackBeforeItsTime{"SlavesReCueLater", By::Slave, 20, true},
+                      BackBeforeItsTime{"RemotesReCue", By::RemoteControl, 2, true},
+                      // The first advert ended just before the re-cue: its player reports that as it closes.
+                      BackBeforeItsTime{"ReCueAsAnAdvertEnds", By::Operator, 4.9, true, 0.15},
+                      BackBeforeItsTime{"MastersCueSentAgain", By::Master, 2, false}),
+    [](const ::testing::TestParamInfo<BackBeforeItsTime>& info) { return info.param.Name; });
 
 // ---- A command's cue brings a break it left out back ----
 
