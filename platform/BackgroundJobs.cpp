@@ -36,6 +36,9 @@ constexpr QEvent::Type kTakeInTurn = QEvent::User;
 // it is let go.
 std::atomic<bool> g_workerGone{false};
 
+// Tests: LetGo waits until the worker has done it.
+std::atomic<bool> g_letGoWaits{false};
+
 // The worker (or lane) whose thread this is: asked without a mutex, so that what a job's end
 // frees may ask it wherever a mutex is held.
 thread_local const BackgroundJobs::Worker* t_worker = nullptr;
@@ -349,6 +352,7 @@ void BackgroundJobs::LetGo(std::function<void()> release) {
         release = nullptr;
         return nullptr;
     };
+    const Handle queued = job;
     {
         const std::lock_guard lock(worker.Mutex);
         worker.EnsureRunning();
@@ -356,6 +360,10 @@ void BackgroundJobs::LetGo(std::function<void()> release) {
         ++worker.Pending;
     }
     worker.Changed.notify_all();
+    if (g_letGoWaits) {
+        std::unique_lock lock(worker.Mutex);
+        worker.Changed.wait(lock, [&queued] { return queued->State == Job::Stage::Over; });
+    }
 }
 
 void BackgroundJobs::Withdraw(const Handle& job) {
@@ -440,9 +448,14 @@ void BackgroundJobs::HoldForTests(bool hold) {
     worker.Changed.notify_all();
 }
 
+void BackgroundJobs::LetGoWaitsForTests(bool wait) {
+    g_letGoWaits = wait;
+}
+
 void BackgroundJobs::ResetForTests() {
     Worker& worker = TheWorker();
     Worker::Dropped dropped;
+    g_letGoWaits = false;
     std::unique_lock lock(worker.Mutex);
     worker.Held = false;
     dropped = worker.DropAll();
