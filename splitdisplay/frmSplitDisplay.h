@@ -135,6 +135,12 @@ private:
     bool Minimised() const;
     // Layout of the window and of its tile area.
     void LayOutWindow();
+    // The status bar's panels by their texts and what lies over them; the rest keeps its place.
+    void LayOutStatusBar();
+    // Places the bar and its panels across the window as their texts need; the window's sizes
+    // with the bar's part filled in.
+    SplitWindowLayout::WindowSizes PlaceStatusBar();
+    void PlaceOverStatusBar(const SplitWindowLayout::StatusBarPlaces& places);
     void LayOutTiles();
     // What each status panel needs to show its text whole in the font it has.
     SplitWindowLayout::StatusPanelWidths StatusPanelNeeds() const;
@@ -145,6 +151,7 @@ private:
     // The window (and its host) may be as low as its least layout, so that it fits its cell.
     void UpdateMinimumSize(int32_t statusBarHeight);
     void Place(QWidget& widget, int32_t left, int32_t top, int32_t width, int32_t height) const;
+    void Place(QWidget& widget, const SplitWindowLayout::TwipsRect& place) const;
 
     QPointer<QMdiSubWindow> m_host;
     bool m_unloaded = false;
