@@ -18,6 +18,7 @@
 #include "playout/LogItem.h"
 #include "split/cSplit.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -240,11 +241,19 @@ void cSplits::TakeInLogReads() {
     m_logsDelivered = false;
     FollowTakenInLogs();
     NotifyMasterBreaksChanged(0);
-    // A log view draws what it shows of every split's log (a few milliseconds each): one view a
-    // turn of the event loop, so that twelve of them hold no answer up for their sum.
-    m_logViewsToDraw.clear();
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        m_logViewsToDraw.push_back(i);
+        DrawLogViewLater(i, false);
+    }
+}
+
+void cSplits::DrawLogViewLater(int16_t SplitNumber, bool JumpToCurrentBreak) {
+    const auto waiting = std::find_if(
+        m_logViewsToDraw.begin(), m_logViewsToDraw.end(),
+        [SplitNumber](const std::pair<int16_t, bool>& view) { return view.first == SplitNumber; });
+    if (waiting != m_logViewsToDraw.end()) {
+        waiting->second = waiting->second || JumpToCurrentBreak;
+    } else {
+        m_logViewsToDraw.emplace_back(SplitNumber, JumpToCurrentBreak);
     }
     m_logViewTurn->Schedule();
 }
@@ -269,10 +278,10 @@ void cSplits::FollowTakenInLogs() {
 
 void cSplits::DrawNextLogView() {
     while (!m_logViewsToDraw.empty()) {
-        const int16_t n = m_logViewsToDraw.front();
+        const auto [n, jump] = m_logViewsToDraw.front();
         m_logViewsToDraw.erase(m_logViewsToDraw.begin());
-        if (n <= m_numberSplits && SplitDisplays[n] != nullptr) {
-            SplitDisplays[n]->UpdateLogDisplay(false);
+        if (n >= 1 && n <= m_numberSplits && SplitDisplays[n] != nullptr) {
+            SplitDisplays[n]->UpdateLogDisplay(jump);
             break;
         }
     }

@@ -225,8 +225,8 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
     Trace("Updating Split Displays");
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
         const cSplit* split = Split(n);
-        if (split != nullptr && split->CorrectBreak && SplitDisplays[n] != nullptr) {
-            SplitDisplays[n]->UpdateLogDisplay(true);
+        if (split != nullptr && split->CorrectBreak) {
+            DrawLogViewLater(n, true);
         }
     }
     Trace("Finish BreakPlay", 2);
@@ -379,7 +379,8 @@ bool cSplits::CueQueuedOrNext(bool CueNextWhenNoneQueued) {
     // command's cue, which stands the station on the break its sender chose.
     bool cued = false;
     {
-        const cBreakAccount::Command command(m_queuedBy != cAiredBreaks::By::None ? this : nullptr, m_queuedBy);
+        const cBreakAccount::Command command(m_queuedBy != cAiredBreaks::By::None ? this : nullptr,
+                                             m_queuedBy);
         cued = BreakCueSD(queued, false, true, 0, false);
     }
     ClearQueuedCue();
@@ -409,9 +410,7 @@ bool cSplits::BreakReCueCurrent(int32_t /*CommReference*/) {
     SetStatusLine(kBreakRunning, kOff);
     SendLogStatusToMaster("LOG RECUED " + CurrentBreakDateText());
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
-        if (SplitDisplays[n] != nullptr) {
-            SplitDisplays[n]->UpdateLogDisplay(true);
-        }
+        DrawLogViewLater(n, true);
     }
     Trace("Finish BreakReCueCurrent", 2);
     return true;
@@ -503,9 +502,7 @@ bool cSplits::BreakCueNext() {
     }
     SendLogStatusToMaster("");
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
-        if (SplitDisplays[n] != nullptr) {
-            SplitDisplays[n]->UpdateLogDisplay(true);
-        }
+        DrawLogViewLater(n, true);
     }
     Trace("Finish BreakCueNext", 2);
     return true;

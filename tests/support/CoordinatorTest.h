@@ -331,7 +331,10 @@ protected:
         m_splits->TakeInLogReads();
         m_splits->StartLogReadFollowUps();
         BackgroundJobs::FinishAll();
-        // The log views are drawn one a turn of the event loop.
+        DrawWaitingLogViews();
+    }
+    // The log views are drawn one a turn of the event loop.
+    void DrawWaitingLogViews() {
         for (int turn = 0; turn < 100 && m_splits->LogViewsPending(); ++turn) {
             QCoreApplication::processEvents();
         }
