@@ -50,6 +50,7 @@ cSplits::cSplits()
     : m_ownSettings(std::make_unique<cSettings>(nullptr)), m_settings(m_ownSettings.get()),
       m_cartGroups(std::make_unique<cCartGroups>()), m_currentKVTItems(std::make_shared<ItemList>()),
       m_logViewTurn(std::make_unique<NextTurnTimer>([this] { DrawNextLogView(); })),
+      m_takeInTurn(std::make_unique<NextTurnTimer>([this] { TakeInLogReads(); })),
       m_aired(std::make_unique<cAiredBreaks>()), m_account(std::make_unique<cBreakAccount>(*this)) {
     SplitsServices = this;
 }
@@ -230,9 +231,14 @@ bool cSplits::CheckForUpdatedLogFile(bool ImportAndRead) {
 }
 
 void cSplits::TakeInLogReads() {
+    // The reads held back while a break played are all taken in after it: a take-in puts a log's
+    // breaks before the account (a few milliseconds), so they are taken one a turn, the peers
+    // answered between them, and the master is told once the last is in.
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        if (cSplit* split = Split(i)) {
-            split->TakeInLogRead();
+        cSplit* split = Split(i);
+        if (split != nullptr && split->TakeInLogRead()) {
+            m_takeInTurn->Schedule();
+            return;
         }
     }
     if (!m_logsDelivered) {
@@ -244,6 +250,10 @@ void cSplits::TakeInLogReads() {
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
         DrawLogViewLater(i, false);
     }
+}
+
+bool cSplits::LogTakeInsPending() const {
+    return m_takeInTurn->Scheduled();
 }
 
 void cSplits::DrawLogViewLater(int16_t SplitNumber, bool JumpToCurrentBreak) {

@@ -79,9 +79,12 @@ public:
     // playing or paused (or a split has none) or a copy runs: the check is then due again.
     bool CheckForUpdatedLogFile(bool ImportAndRead);
     // What the automation's tick does for the checks: every split takes in a delivered log
-    // read beside the playout thread (when no break is on air); once logs were taken in, the
-    // log views are drawn again and the master told, once for all splits.
+    // read beside the playout thread (when no break is on air), one split a turn of the event
+    // loop; once logs were taken in, the log views are drawn again and the master told, once for
+    // all splits.
     void TakeInLogReads();
+    // True while the splits' reads are being taken in, a turn each.
+    bool LogTakeInsPending() const;
     // True while log views wait for their turn to be drawn.
     bool LogViewsPending() const { return !m_logViewsToDraw.empty(); }
     // The split's log view drawn again from a later turn of the event loop, the views waiting
@@ -284,6 +287,7 @@ private:
     // current break.
     std::vector<std::pair<int16_t, bool>> m_logViewsToDraw;
     std::unique_ptr<NextTurnTimer> m_logViewTurn;
+    std::unique_ptr<NextTurnTimer> m_takeInTurn;
     SDate m_lastLogFileCheckSD{0, 0.0f};
     SDate m_queuedCue{0, -1.0f};
     std::unique_ptr<cAiredBreaks> m_aired;

@@ -18,6 +18,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 #include "playout/LogItem.h"
+#include "playout/MediaLibrary.h"
 #include "split/cSplit.h"
 
 #include <array>
@@ -298,6 +299,9 @@ bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdat
     }
     m_namedBreak = SDate{0, -1.0f};
     const SDate before = GetCurrentBreakDate();
+    // Every split loads its break's carts: one look at the media folder answers them all, not a
+    // look at the disk for each cart of each split.
+    const MediaLibrary::Batch lookups(MediaDatabase.get());
     std::array<bool, 13> cued{};
     bool any = false;
     for (int16_t n = 1; n <= m_numberSplits; ++n) {

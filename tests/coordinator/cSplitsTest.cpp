@@ -334,6 +334,42 @@ TEST_F(cSplitsProfileTest, TheLogViewsAreDrawnOneATurnWithWhatCameMeanwhileBetwe
     EXPECT_THAT(Handled, ElementsAre("view 1", "question 1", "view 2", "question 2", "view 3", "question 3"));
 }
 
+// Logs read while a break played wait for its end, and are then taken in a split a turn of the
+// event loop, what came meanwhile answered between them; the master is told once, after the last.
+TEST_F(cSplitsProfileTest, ReadsHeldWhileABreakPlayedAreTakenInOneATurnAfterIt) {
+    DeliverASecondBreakToThreeSplits();
+    SetNowLocal(2026, 12, 14, 10, 0, 1);
+    BackgroundJobs::HoldForTests(true);
+    ASSERT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    ASSERT_TRUE(Coordinator().BreakPlay(SDate{kDay, 10 * 3600.0f}, 0));
+    BackgroundJobs::FinishAll();
+    const auto takenIn = [this] {
+        int32_t count = 0;
+        for (int16_t n = 1; n <= 3; ++n) {
+            count += SplitAt(n).BreakCount() == 2 ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_EQ(takenIn(), 0);
+    ASSERT_TRUE(Coordinator().BreakDump(false, 0));
+    Network.Calls.clear();
+
+    std::vector<std::string> handled;
+    Coordinator().TakeInLogReads();
+    handled.push_back("take-in " + std::to_string(takenIn()));
+    for (int turn = 0; turn < 4; ++turn) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&handled] { handled.push_back("question"); },
+            Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        handled.push_back("take-in " + std::to_string(takenIn()));
+    }
+    EXPECT_THAT(handled, ElementsAre("take-in 1", "question", "take-in 2", "question", "take-in 3",
+                                     "question", "take-in 3", "question", "take-in 3"));
+    EXPECT_FALSE(Coordinator().LogTakeInsPending());
+    EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG EDITED"));
+}
+
 // A command that moves every split at once draws no log view in its own turn: the views are
 // drawn one a turn after it, each once and at the break its split stands on, with what came
 // meanwhile between them. At the day's last break the move on opens the next day's logs too.
