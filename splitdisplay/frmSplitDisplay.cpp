@@ -454,15 +454,31 @@ void frmSplitDisplay::PlaceOverStatusBar(const SplitWindowLayout::StatusBarPlace
 }
 
 SplitWindowLayout::StatusPanelWidths frmSplitDisplay::StatusPanelNeeds() const {
+    return {PanelNeeds(PanelKVTControl), PanelNeeds(PanelStatus), PanelNeeds(PanelRemoteStatus)};
+}
+
+int32_t frmSplitDisplay::PanelNeeds(const char* key) const {
+    // A text is shaped to be measured, which is most of a layout of the bar: what one panel's
+    // text needs in one font is measured once, however often the bar is laid out (every split's
+    // at each attempt of its content server's link to reconnect).
+    const QLabel& label = *m_panels.at(key);
+    const QString measured = QString::fromLatin1(key) + QChar('\n') + label.font().key() + QChar('\n') +
+                             QString::number(logicalDpiX()) + QChar('\n') + label.text();
+    if (const auto found = m_panelNeeds.find(measured); found != m_panelNeeds.end()) {
+        return found->second;
+    }
     // A panel's text keeps clear of its frame: the label's own size, and two pixels each side
     // inside its frame; the panel laid over it three.
-    const auto needs = [this](const char* key) {
-        const QLabel& label = *m_panels.at(key);
-        const int text = label.fontMetrics().horizontalAdvance(label.text());
-        return ToTwips(
-            std::max({label.sizeHint().width(), text + 2 * label.frameWidth() + 2 * 2, text + 2 * 3}));
-    };
-    return {needs(PanelKVTControl), needs(PanelStatus), needs(PanelRemoteStatus)};
+    const int text = label.fontMetrics().horizontalAdvance(label.text());
+    const int32_t needs =
+        ToTwips(std::max({label.sizeHint().width(), text + 2 * label.frameWidth() + 2 * 2, text + 2 * 3}));
+    // The panels' texts are few (a link's states, a check's outcomes): the measures are kept
+    // until there are many.
+    if (m_panelNeeds.size() >= kPanelNeedsKept) {
+        m_panelNeeds.clear();
+    }
+    m_panelNeeds.emplace(measured, needs);
+    return needs;
 }
 
 std::vector<SplitWindowLayout::TileArrangement> frmSplitDisplay::TileArrangements() const {

@@ -15,6 +15,7 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -144,6 +145,7 @@ private:
     void LayOutTiles();
     // What each status panel needs to show its text whole in the font it has.
     SplitWindowLayout::StatusPanelWidths StatusPanelNeeds() const;
+    int32_t PanelNeeds(const char* key) const;
     // The tile area's arrangements in the fonts the tiles are drawn with, the fullest first.
     std::vector<SplitWindowLayout::TileArrangement> TileArrangements() const;
     // The log view's least height: a row's first two lines.
@@ -171,6 +173,9 @@ private:
     uPanel* m_pnlKVTStatus = nullptr;
     uPanel* m_pnlFutureLogStatus = nullptr;
     QProgressBar* m_progressBar = nullptr;
+    // What a panel's text needs, by the panel, its font, the resolution and the text.
+    static constexpr std::size_t kPanelNeedsKept = 64;
+    mutable std::map<QString, int32_t> m_panelNeeds;
 
     // Last: it reaches the widgets above while it runs.
     std::unique_ptr<SplitDisplayController> m_controller;
