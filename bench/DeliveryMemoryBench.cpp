@@ -2,8 +2,10 @@
 // eight carts each, twelve splits, the next day's logs read ahead) again and again, and as the
 // day changes: the resident memory after the start and after each delivery or day change, once
 // every split has taken its log in and let the old one go, with the part of it the days' own
-// memory regions hold. A program that keeps what each delivery replaced grows delivery after
-// delivery; one that does not stays within a few MB of where the first delivery left it.
+// memory regions hold, and how many regions were unmapped on a thread other than the worker
+// (none should be: the playout thread never waits on an unmapping). A program that keeps what
+// each delivery replaced grows delivery after delivery; one that does not stays within a few MB
+// of where the first delivery left it.
 #include "bench/BenchMain.h"
 #include "bench/MinuteDay.h"
 #include "coordinator/cSplits.h"
@@ -103,6 +105,7 @@ void ResidentMemoryOverDeliveries(benchmark::State& state) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     Measure("the start");
+    const int64_t givenBackElsewhere = MemoryRegion::GivenBackOffTheWorker();
     int32_t open = 0;
     int deliveries = 0;
     for (auto _ : state) {
@@ -134,6 +137,8 @@ void ResidentMemoryOverDeliveries(benchmark::State& state) {
     state.counters["most_over_first_mb"] = most;
     state.counters["least_over_first_mb"] = least;
     state.counters["goal_over_first_mb"] = 10;
+    state.counters["regions_unmapped_off_the_worker"] =
+        static_cast<double>(MemoryRegion::GivenBackOffTheWorker() - givenBackElsewhere);
 }
 
 void PrintResident() {

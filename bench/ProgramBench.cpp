@@ -5,8 +5,11 @@
 // that cues ahead of time sends it; and, while twelve splits play stretched breaks, the
 // program's CPU time as a fraction of the playing time and its peak resident memory; and the
 // longest wait for an answer to a slave's question while the scheduler delivers full-day logs
-// that the program's periodic check copies and reads in, and as the day's last break moves the
-// station on to the next day's full-day logs, against the same while neither happens. The
+// that the program's periodic check copies and reads in, as the day's last break moves the
+// station on to the next day's full-day logs, and while every split's content server is away
+// and its link tries again every 5 s, against the same while none of it happens, with the
+// longest turn of the program's event loop in each window (its main thread's processor time,
+// as bench/TurnWatch.cpp loaded into it counts it) and the program's peak resident memory. The
 // same play with cards paced like sound cards, and where a play's time goes in the engine,
 // are in bench/AudioRenderBench.cpp (PlayToEveryCardsSound) and docs/audio-engine.md.
 #include "demo/StationFiles.h"
@@ -20,6 +23,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -34,6 +40,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -130,13 +137,89 @@ private:
     std::streamoff m_offset = 0;
 };
 
+// The turns of the program's event loop as the turn watch loaded into it writes them: the
+// moment each ended (CLOCK_MONOTONIC, ms) and its processor time, for turns of a millisecond or
+// more.
+class TurnLog {
+public:
+    explicit TurnLog(std::string path) : m_path(std::move(path)) {}
+    const std::string& Path() const { return m_path; }
+
+    static double Now() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+
+    // The most processor time of a turn that ended between the two moments; 0 when none took
+    // a millisecond, -1 when the watch wrote nothing at all (not loaded).
+    double LongestMs(double from, double to) const {
+        std::ifstream file(m_path);
+        if (!file) {
+            return -1;
+        }
+        double longest = 0;
+        double end = 0;
+        double processor = 0;
+        while (file >> end >> processor) {
+            if (end >= from && end <= to) {
+                longest = std::max(longest, processor);
+            }
+        }
+        return longest;
+    }
+
+private:
+    std::string m_path;
+};
+
+// A content server for every split's link (docs/control-link.md): it takes the links in and says
+// nothing, so each stays asking for control, until it goes away with every link.
+class ContentServer {
+public:
+    // Listens on a port the links can name: the port base 6900 plus a split's control port, a
+    // 16-bit number.
+    bool Listen() {
+        for (int port = 20000 + static_cast<int>(getpid() % 9000); port < 39000; ++port) {
+            if (m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+                QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+                    while (QTcpSocket* link = m_server.nextPendingConnection()) {
+                        QObject::connect(link, &QTcpSocket::readyRead, link, [link] { link->readAll(); });
+                        m_links.push_back(link);
+                    }
+                });
+                return true;
+            }
+        }
+        return false;
+    }
+    int32_t ControlPort() const { return static_cast<int32_t>(m_server.serverPort()) - 6900; }
+    std::size_t Links() const {
+        return static_cast<std::size_t>(std::count_if(m_links.begin(), m_links.end(), [](QTcpSocket* link) {
+            return link->state() == QAbstractSocket::ConnectedState;
+        }));
+    }
+    void GoAway() {
+        m_server.close();
+        for (QTcpSocket* link : m_links) {
+            link->abort();
+        }
+    }
+
+private:
+    QTcpServer m_server;
+    std::vector<QTcpSocket*> m_links;
+};
+
 // The program started on a twelve-split station whose breaks are all stretched, with this
 // process as its network master and a slave of its own. With full days, every split's logs of
 // today and of the day after are full-day logs when it starts: it reads today's on the playout
 // thread at the start, as a station that runs for days holds them.
 class ProgramStation {
 public:
-    explicit ProgramStation(bool fullDays) {
+    // With a content-server control port, every split links to the content server on it.
+    explicit ProgramStation(bool fullDays, int32_t contentServerPort = 0)
+        : m_turns(m_root.path().toStdString() + "/turns.txt") {
         setenv("LUMORA_HOME", m_root.path().toStdString().c_str(), 1);
         m_master.Listen();
         Scenario::ProgramStationOptions options;
@@ -163,10 +246,16 @@ public:
             std::fprintf(stderr, "The full-day logs could not be written\n");
             return;
         }
+        for (int16_t split = 1; split <= kSplits && contentServerPort > 0; ++split) {
+            std::ofstream(m_station.ToolDataFolder + "/Split" + std::to_string(split) + ".ini", std::ios::app)
+                << "[KVT]\r\nServerName=127.0.0.1\r\nControlPort=" << contentServerPort << "\r\n";
+        }
         // LUMORA_BENCH_PROGRAM names another build of the program, to compare two trees in one run.
         const char* program = std::getenv("LUMORA_BENCH_PROGRAM");
         if (!m_program.Start(program != nullptr && *program != '\0' ? program : LUMORA_PROGRAM,
-                             m_root.path().toStdString(), {"/Profile=Demo"})) {
+                             m_root.path().toStdString(), {"/Profile=Demo"}, 1920,
+                             {{"LD_PRELOAD", LUMORA_TURN_WATCH_LIBRARY},
+                              {"LUMORA_TURN_WATCH", QString::fromStdString(m_turns.Path())}})) {
             std::fprintf(stderr, "The program did not start\n");
             return;
         }
@@ -257,6 +346,8 @@ public:
         double Ms = 0;
         double UnexplainedMs = 0;
         double SleptMs = 0;
+        // The longest turn of the program's event loop within the window: its own work.
+        double LongestTurnMs = 0;
     };
 
     // Asks the time of the log as a slave polls it.
@@ -296,6 +387,7 @@ public:
     AnswerWait WorstAnswerWait(double seconds, const std::function<bool()>& done) {
         QElapsedTimer window;
         window.start();
+        const double from = TurnLog::Now();
         AnswerWait worst;
         while (static_cast<double>(window.elapsed()) < seconds * 1000 && !(done && done())) {
             QElapsedTimer turn;
@@ -309,6 +401,10 @@ public:
             worst.SleptMs = std::max(worst.SleptMs, wait.SleptMs);
             Rest(std::max(1, 50 - static_cast<int>(turn.elapsed())));
         }
+        const double to = TurnLog::Now();
+        // The watch writes what it counted every 100 ms.
+        Rest(300);
+        worst.LongestTurnMs = m_turns.LongestMs(from, to);
         return worst;
     }
 
@@ -408,6 +504,7 @@ private:
     std::string Received() const { return m_master.LastReceived(); }
 
     QTemporaryDir m_root;
+    TurnLog m_turns;
     Master m_master;
     Peer m_slave;
     int32_t m_slavePort = 0;
@@ -418,23 +515,39 @@ private:
     bool m_ready = false;
 };
 
-// The station the plays are measured on, and the one of full days the answer waits are; each
-// made when a benchmark first needs it, and only one running at a time.
-std::unique_ptr<ProgramStation> g_playStation;
-std::unique_ptr<ProgramStation> g_fullDayStation;
+// The station the plays are measured on, the one of full days the answer waits are, and the one
+// of full days whose splits link to a content server; each made when a benchmark first needs it,
+// and only one running at a time.
+enum class Kind { Plays, FullDays, FullDaysWithContentServer };
+std::unique_ptr<ProgramStation> g_station;
+Kind g_stationKind = Kind::Plays;
+// The content server of that station, while it runs.
+std::unique_ptr<ContentServer> g_contentServer;
 
-ProgramStation* StationOf(bool fullDays) {
-    std::unique_ptr<ProgramStation>& station = fullDays ? g_fullDayStation : g_playStation;
-    if (station == nullptr) {
-        (fullDays ? g_playStation : g_fullDayStation).reset();
-        station = std::make_unique<ProgramStation>(fullDays);
-        if (fullDays && station->Ready()) {
+ProgramStation* StationOf(Kind kind) {
+    if (g_station != nullptr && g_stationKind != kind) {
+        g_station.reset();
+    }
+    if (g_station == nullptr) {
+        g_contentServer.reset();
+        int32_t controlPort = 0;
+        if (kind == Kind::FullDaysWithContentServer) {
+            g_contentServer = std::make_unique<ContentServer>();
+            if (!g_contentServer->Listen()) {
+                std::fprintf(stderr, "No port for the content server\n");
+                return nullptr;
+            }
+            controlPort = g_contentServer->ControlPort();
+        }
+        g_stationKind = kind;
+        g_station = std::make_unique<ProgramStation>(kind != Kind::Plays, controlPort);
+        if (kind != Kind::Plays && g_station->Ready()) {
             // Until the next day's logs are read ahead by the periodic check, and what the
             // start wrote is written: the windows measured begin on a station at rest.
             Rest(25000);
         }
     }
-    return station->Ready() ? station.get() : nullptr;
+    return g_station->Ready() ? g_station.get() : nullptr;
 }
 
 // CPU seconds (user and system) the process has used.
@@ -463,6 +576,16 @@ double PeakResidentMiB(pid_t pid) {
         }
     }
     return -1;
+}
+
+// A window's figures: the longest wait for an answer, the part of it the program's waits for a
+// processor do not explain, the longest it slept within one, and its event loop's longest turn.
+void ReportWindow(benchmark::State& state, const std::string& window,
+                  const ProgramStation::AnswerWait& wait) {
+    state.counters[window + "_worst_ms"] = wait.Ms;
+    state.counters[window + "_unexplained_ms"] = wait.UnexplainedMs;
+    state.counters[window + "_slept_ms"] = wait.SleptMs;
+    state.counters[window + "_longest_turn_ms"] = wait.LongestTurnMs;
 }
 
 // What the program costs as a whole, as a fraction of one core, printed after the table: every
@@ -508,7 +631,7 @@ void BM_LogPlayToEverySplitsSound(benchmark::State& state);
 // is also given without the program's waits for a processor (on a loaded machine those make
 // the worst), and as the longest the program slept within an answer.
 void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
-    ProgramStation* const station = StationOf(true);
+    ProgramStation* const station = StationOf(Kind::FullDays);
     if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
@@ -546,12 +669,9 @@ void BM_AnswerWaitWhileLogsAreDelivered(benchmark::State& state) {
             state.SkipWithError("the logs were not copied in");
             return;
         }
-        state.counters["quiet_worst_ms"] = quiet.Ms;
-        state.counters["quiet_unexplained_ms"] = quiet.UnexplainedMs;
-        state.counters["quiet_slept_ms"] = quiet.SleptMs;
-        state.counters["delivery_worst_ms"] = delivery.Ms;
-        state.counters["delivery_unexplained_ms"] = delivery.UnexplainedMs;
-        state.counters["delivery_slept_ms"] = delivery.SleptMs;
+        ReportWindow(state, "quiet", quiet);
+        ReportWindow(state, "delivery", delivery);
+        state.counters["peak_resident_MiB"] = PeakResidentMiB(station->Pid());
     }
 }
 BENCHMARK(BM_AnswerWaitWhileLogsAreDelivered)->Arg(1)->Arg(12)->Iterations(1)->Unit(benchmark::kSecond);
@@ -566,8 +686,8 @@ BENCHMARK(BM_AnswerWaitWhileLogsAreDelivered)->Arg(1)->Arg(12)->Iterations(1)->U
 // to, not by the next day.
 void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
     // A station just started, so that the day it leaves is the one it read at the start.
-    g_fullDayStation.reset();
-    ProgramStation* const station = StationOf(true);
+    g_station.reset();
+    ProgramStation* const station = StationOf(Kind::FullDays);
     if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
@@ -592,17 +712,46 @@ void BM_AnswerWaitAtTheDayChange(benchmark::State& state) {
             state.SkipWithError("the station did not move on to the next day");
             return;
         }
-        state.counters["quiet_worst_ms"] = quiet.Ms;
-        state.counters["quiet_unexplained_ms"] = quiet.UnexplainedMs;
-        state.counters["quiet_slept_ms"] = quiet.SleptMs;
-        state.counters["day_change_worst_ms"] = change.Ms;
-        state.counters["day_change_unexplained_ms"] = change.UnexplainedMs;
-        state.counters["day_change_slept_ms"] = change.SleptMs;
+        ReportWindow(state, "quiet", quiet);
+        ReportWindow(state, "day_change", change);
+        state.counters["peak_resident_MiB"] = PeakResidentMiB(station->Pid());
     }
 }
 
+// Every split's link to its content server while the server answers, then while it is away and
+// each link tries again every 5 s, failing (the link's state shown in the split's window as it
+// goes to "Connecting" and back): the longest wait for the slave's answer and the longest turn
+// of the program's event loop over 12 s of each, on the station of full days.
+void BM_AnswerWaitWhileTheContentServerIsAway(benchmark::State& state) {
+    ProgramStation* const station = StationOf(Kind::FullDaysWithContentServer);
+    if (station == nullptr) {
+        state.SkipWithError("the program is not running");
+        return;
+    }
+    for (auto _ : state) {
+        if (!WaitUntil([] { return g_contentServer->Links() == static_cast<std::size_t>(kSplits); },
+                       kLongWaitMs)) {
+            state.SkipWithError("the splits did not link to their content server");
+            return;
+        }
+        const ProgramStation::AnswerWait quiet = station->WorstAnswerWait(12, nullptr);
+        g_contentServer->GoAway();
+        const ProgramStation::AnswerWait away = station->WorstAnswerWait(12, nullptr);
+        if (quiet.Ms < 0 || away.Ms < 0) {
+            state.SkipWithError("an answer never came");
+            return;
+        }
+        ReportWindow(state, "quiet", quiet);
+        ReportWindow(state, "away", away);
+        state.counters["goal_turn_ms"] = 20;
+    }
+    // The station's links stay down: it is not measured again.
+    g_station.reset();
+}
+BENCHMARK(BM_AnswerWaitWhileTheContentServerIsAway)->Iterations(1)->Unit(benchmark::kSecond);
+
 void BM_LogPlayToEverySplitsSound(benchmark::State& state) {
-    ProgramStation* const station = StationOf(false);
+    ProgramStation* const station = StationOf(Kind::Plays);
     if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
@@ -654,7 +803,7 @@ BENCHMARK(BM_LogPlayToEverySplitsSound)
 // time, as a fraction of one core, and its peak resident memory. Every window counts: the
 // figures are the least and the most of them, and a window that misses is a miss.
 void BM_TwelveSplitsPlayStretchedBreaks(benchmark::State& state) {
-    ProgramStation* const station = StationOf(false);
+    ProgramStation* const station = StationOf(Kind::Plays);
     if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
@@ -682,7 +831,7 @@ BENCHMARK(BM_TwelveSplitsPlayStretchedBreaks)->Iterations(3)->Unit(benchmark::kS
 // The same program with every break ended and nothing playing, for 10 s: what its periodic
 // passes cost on their own.
 void BM_TwelveSplitsIdle(benchmark::State& state) {
-    ProgramStation* const station = StationOf(false);
+    ProgramStation* const station = StationOf(Kind::Plays);
     if (station == nullptr) {
         state.SkipWithError("the program is not running");
         return;
@@ -708,8 +857,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    g_playStation.reset();
-    g_fullDayStation.reset();
+    g_station.reset();
+    g_contentServer.reset();
     if (g_firstPlayMs >= 0) {
         std::printf(
             "The program's first play to every split's first sound: %.1f ms (goal: within the worst's "

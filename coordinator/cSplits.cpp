@@ -18,6 +18,7 @@
 #include "playout/LogItem.h"
 #include "split/cSplit.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -49,6 +50,7 @@ cSplits::cSplits()
     : m_ownSettings(std::make_unique<cSettings>(nullptr)), m_settings(m_ownSettings.get()),
       m_cartGroups(std::make_unique<cCartGroups>()), m_currentKVTItems(std::make_shared<ItemList>()),
       m_logViewTurn(std::make_unique<NextTurnTimer>([this] { DrawNextLogView(); })),
+      m_takeInTurn(std::make_unique<NextTurnTimer>([this] { TakeInLogReads(); })),
       m_aired(std::make_unique<cAiredBreaks>()), m_account(std::make_unique<cBreakAccount>(*this)) {
     SplitsServices = this;
 }
@@ -229,9 +231,14 @@ bool cSplits::CheckForUpdatedLogFile(bool ImportAndRead) {
 }
 
 void cSplits::TakeInLogReads() {
+    // The reads held back while a break played are all taken in after it: a take-in puts a log's
+    // breaks before the account (a few milliseconds), so they are taken one a turn, the peers
+    // answered between them, and the master is told once the last is in.
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        if (cSplit* split = Split(i)) {
-            split->TakeInLogRead();
+        cSplit* split = Split(i);
+        if (split != nullptr && split->TakeInLogRead()) {
+            m_takeInTurn->Schedule();
+            return;
         }
     }
     if (!m_logsDelivered) {
@@ -240,11 +247,23 @@ void cSplits::TakeInLogReads() {
     m_logsDelivered = false;
     FollowTakenInLogs();
     NotifyMasterBreaksChanged(0);
-    // A log view draws what it shows of every split's log (a few milliseconds each): one view a
-    // turn of the event loop, so that twelve of them hold no answer up for their sum.
-    m_logViewsToDraw.clear();
     for (int16_t i = 1; i <= m_numberSplits; ++i) {
-        m_logViewsToDraw.push_back(i);
+        DrawLogViewLater(i, false);
+    }
+}
+
+bool cSplits::LogTakeInsPending() const {
+    return m_takeInTurn->Scheduled();
+}
+
+void cSplits::DrawLogViewLater(int16_t SplitNumber, bool JumpToCurrentBreak) {
+    const auto waiting = std::find_if(
+        m_logViewsToDraw.begin(), m_logViewsToDraw.end(),
+        [SplitNumber](const std::pair<int16_t, bool>& view) { return view.first == SplitNumber; });
+    if (waiting != m_logViewsToDraw.end()) {
+        waiting->second = waiting->second || JumpToCurrentBreak;
+    } else {
+        m_logViewsToDraw.emplace_back(SplitNumber, JumpToCurrentBreak);
     }
     m_logViewTurn->Schedule();
 }
@@ -269,10 +288,10 @@ void cSplits::FollowTakenInLogs() {
 
 void cSplits::DrawNextLogView() {
     while (!m_logViewsToDraw.empty()) {
-        const int16_t n = m_logViewsToDraw.front();
+        const auto [n, jump] = m_logViewsToDraw.front();
         m_logViewsToDraw.erase(m_logViewsToDraw.begin());
-        if (n <= m_numberSplits && SplitDisplays[n] != nullptr) {
-            SplitDisplays[n]->UpdateLogDisplay(false);
+        if (n >= 1 && n <= m_numberSplits && SplitDisplays[n] != nullptr) {
+            SplitDisplays[n]->UpdateLogDisplay(jump);
             break;
         }
     }

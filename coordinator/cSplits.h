@@ -79,11 +79,20 @@ public:
     // playing or paused (or a split has none) or a copy runs: the check is then due again.
     bool CheckForUpdatedLogFile(bool ImportAndRead);
     // What the automation's tick does for the checks: every split takes in a delivered log
-    // read beside the playout thread (when no break is on air); once logs were taken in, the
-    // log views are drawn again and the master told, once for all splits.
+    // read beside the playout thread (when no break is on air), one split a turn of the event
+    // loop; once logs were taken in, the log views are drawn again and the master told, once for
+    // all splits.
     void TakeInLogReads();
-    // True while log views wait for their turn to be drawn after logs were taken in.
+    // True while the splits' reads are being taken in, a turn each.
+    bool LogTakeInsPending() const;
+    // True while log views wait for their turn to be drawn.
     bool LogViewsPending() const { return !m_logViewsToDraw.empty(); }
+    // The split's log view drawn again from a later turn of the event loop, the views waiting
+    // drawn one a turn in the order asked: a view draws what it shows of every split's log (a few
+    // milliseconds), and what moves every split at once (a cue, a play, a delivery) would hold
+    // the answers to the peers up for all twelve. A view already waiting is drawn once, jumping
+    // to the current break if either asked it to.
+    void DrawLogViewLater(int16_t SplitNumber, bool JumpToCurrentBreak);
     // Every split starts what follows its checks (cSplit::StartLogReadFollowUps).
     void StartLogReadFollowUps();
     void LogDelivered(int16_t SplitNumber) override;
@@ -285,11 +294,13 @@ private:
     std::unique_ptr<cCartGroups> m_cartGroups;
     std::unique_ptr<cSplit> m_splitObjects[kMaxSplits + 1];
     ItemListPtr m_currentKVTItems;
-    // A split took in a delivered log since the views and the master were last told; the views
-    // still to be drawn for it, one a turn.
+    // A split took in a delivered log since the views and the master were last told.
     bool m_logsDelivered = false;
-    std::vector<int16_t> m_logViewsToDraw;
+    // The log views still to be drawn, one a turn: each split's, and whether it jumps to the
+    // current break.
+    std::vector<std::pair<int16_t, bool>> m_logViewsToDraw;
     std::unique_ptr<NextTurnTimer> m_logViewTurn;
+    std::unique_ptr<NextTurnTimer> m_takeInTurn;
     SDate m_lastLogFileCheckSD{0, 0.0f};
     SDate m_queuedCue{0, -1.0f};
     std::unique_ptr<cAiredBreaks> m_aired;

@@ -18,6 +18,7 @@
 #include "platform/DateTimeHelper.h"
 #include "platform/GeneralHelper.h"
 #include "playout/LogItem.h"
+#include "playout/MediaLibrary.h"
 #include "split/cSplit.h"
 
 #include <array>
@@ -264,8 +265,8 @@ bool cSplits::BreakPlay(const SDate& sdBreak, int32_t CommReference) {
     Trace("Updating Split Displays");
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
         const cSplit* split = Split(n);
-        if (split != nullptr && split->CorrectBreak && SplitDisplays[n] != nullptr) {
-            SplitDisplays[n]->UpdateLogDisplay(true);
+        if (split != nullptr && split->CorrectBreak) {
+            DrawLogViewLater(n, true);
         }
     }
     Trace("Finish BreakPlay", 2);
@@ -337,6 +338,9 @@ bool cSplits::CueEverySplit(const SDate& sdBreakDate, bool ForceSet, bool bUpdat
     }
     m_namedBreak = SDate{0, -1.0f};
     const SDate before = GetCurrentBreakDate();
+    // Every split loads its break's carts: one look at the media folder answers them all, not a
+    // look at the disk for each cart of each split.
+    const MediaLibrary::Batch lookups(MediaDatabase.get());
     std::array<bool, 13> cued{};
     bool any = false;
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
@@ -459,9 +463,7 @@ bool cSplits::BreakReCueCurrent(int32_t /*CommReference*/) {
     SetStatusLine(kBreakRunning, kOff);
     SendLogStatusToMaster("LOG RECUED " + CurrentBreakDateText());
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
-        if (SplitDisplays[n] != nullptr) {
-            SplitDisplays[n]->UpdateLogDisplay(true);
-        }
+        DrawLogViewLater(n, true);
     }
     Trace("Finish BreakReCueCurrent", 2);
     return true;
@@ -553,9 +555,7 @@ bool cSplits::BreakCueNext() {
     }
     SendLogStatusToMaster("");
     for (int16_t n = 1; n <= m_numberSplits; ++n) {
-        if (SplitDisplays[n] != nullptr) {
-            SplitDisplays[n]->UpdateLogDisplay(true);
-        }
+        DrawLogViewLater(n, true);
     }
     Trace("Finish BreakCueNext", 2);
     return true;

@@ -39,6 +39,9 @@ constexpr QEvent::Type kTakeInTurn = QEvent::User;
 // it is let go.
 std::atomic<bool> g_workerGone{false};
 
+// Tests: LetGo waits until the worker has done it.
+std::atomic<bool> g_letGoWaits{false};
+
 // The worker (or lane) whose thread this is: asked without a mutex, so that what a job's end
 // frees may ask it wherever a mutex is held.
 thread_local const BackgroundJobs::Worker* t_worker = nullptr;
@@ -384,6 +387,7 @@ void BackgroundJobs::LetGo(std::function<void()> release) {
         release = nullptr;
         return nullptr;
     };
+    const Handle queued = job;
     {
         const std::lock_guard lock(worker.Mutex);
         worker.EnsureRunning();
@@ -391,6 +395,10 @@ void BackgroundJobs::LetGo(std::function<void()> release) {
         ++worker.Pending;
     }
     worker.Changed.notify_all();
+    if (g_letGoWaits) {
+        std::unique_lock lock(worker.Mutex);
+        worker.Changed.wait(lock, [&queued] { return queued->State == Job::Stage::Over; });
+    }
 }
 
 void BackgroundJobs::Withdraw(const Handle& job) {
@@ -502,9 +510,14 @@ void BackgroundJobs::HoldForTests(bool hold) {
     worker.Changed.notify_all();
 }
 
+void BackgroundJobs::LetGoWaitsForTests(bool wait) {
+    g_letGoWaits = wait;
+}
+
 void BackgroundJobs::ResetForTests() {
     Worker& worker = TheWorker();
     Worker::Dropped dropped;
+    g_letGoWaits = false;
     std::unique_lock lock(worker.Mutex);
     worker.Held = false;
     worker.AtTurn = nullptr;

@@ -67,6 +67,9 @@ public:
     // Tests: lets a held worker go, waits for the job it is doing and drops every take-in not
     // yet run, so nothing of one test reaches the next.
     static void ResetForTests();
+    // Tests: while on, LetGo returns only once the worker has done what it was handed, as a
+    // caller kept from running right after the hand-over finds it done when it goes on.
+    static void LetGoWaitsForTests(bool wait);
 
     // The thread and queue behind the file worker and each lane (BackgroundJobs.cpp).
     class Worker;

@@ -13,9 +13,13 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -31,6 +35,8 @@ constexpr int64_t EpochDaySerial = 25569;
 // until the zone is reset.
 std::optional<QTimeZone> g_namedZone;
 std::optional<QTimeZone> g_systemZone;
+// Counts the zones used: the offsets kept of one are not taken for another's.
+std::atomic<uint64_t> g_zoneInUse{1};
 
 const QTimeZone& Zone() {
     if (g_namedZone) {
@@ -47,14 +53,64 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// Offset of local time from UTC, in seconds, at an instant given in milliseconds since 1970.
-int64_t OffsetAt(int64_t utcMs) {
+// An offset of the zone and the instants it holds for: from FromMs up to, not including, ToMs.
+struct OffsetSpan {
+    int64_t FromMs = 0;
+    int64_t ToMs = 0;
+    int64_t Offset = 0;
+};
+
+// The offset the zone gives an instant (a whole second), with the span between the zone's
+// changes around it. Where the change before it cannot be told to lead to this offset (the
+// instant is a change itself, or the zone knows none before it), the span starts at the instant.
+OffsetSpan SpanOfOffset(int64_t utcSecondMs) {
+    constexpr int64_t Earliest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t Latest = std::numeric_limits<int64_t>::max();
     const QTimeZone& zone = Zone();
     if (!zone.isValid()) {
-        return 0;
+        return {Earliest, Latest, 0};
+    }
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcSecondMs, Qt::UTC);
+    OffsetSpan span{utcSecondMs, utcSecondMs + 1000, zone.offsetFromUtc(at)};
+    if (!zone.hasTransitions()) {
+        return {Earliest, Latest, span.Offset};
+    }
+    const QTimeZone::OffsetData before = zone.previousTransition(at);
+    if (before.atUtc.isValid() && before.offsetFromUtc == span.Offset) {
+        span.FromMs = before.atUtc.toMSecsSinceEpoch();
+    }
+    const QTimeZone::OffsetData after = zone.nextTransition(at);
+    span.ToMs = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : Latest;
+    return span;
+}
+
+// Offset of local time from UTC, in seconds, at an instant given in milliseconds since 1970.
+// Asking the zone costs several microseconds and allocates, and a question of the account of the
+// day's breaks asks it for every break it looks at: the offset changes only where the zone
+// changes, so each thread keeps the spans it asked about last and answers from them.
+int64_t OffsetAt(int64_t utcMs) {
+    constexpr std::size_t Kept = 4;
+    thread_local std::array<OffsetSpan, Kept> spans{};
+    thread_local std::size_t used = 0;
+    thread_local std::size_t next = 0;
+    thread_local uint64_t zoneOfSpans = 0;
+    const uint64_t zone = g_zoneInUse.load(std::memory_order_acquire);
+    if (zoneOfSpans != zone) {
+        zoneOfSpans = zone;
+        used = 0;
+        next = 0;
     }
     const int64_t utcSecondMs = FloorDiv(utcMs, 1000) * 1000;
-    return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcSecondMs, Qt::UTC));
+    for (std::size_t n = 0; n < used; ++n) {
+        if (spans[n].FromMs <= utcSecondMs && utcSecondMs < spans[n].ToMs) {
+            return spans[n].Offset;
+        }
+    }
+    const OffsetSpan span = SpanOfOffset(utcSecondMs);
+    spans[next] = span;
+    next = (next + 1) % Kept;
+    used = std::min(used + 1, Kept);
+    return span.Offset;
 }
 
 // Times below are "serial milliseconds": milliseconds since 30 December 1899 00:00, read
@@ -502,12 +558,14 @@ bool SetTimeZone(const std::string& ianaId) {
         return false;
     }
     g_namedZone = zone;
+    g_zoneInUse.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 
 void UseSystemTimeZone() {
     g_namedZone.reset();
     g_systemZone.reset();
+    g_zoneInUse.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void ResetForTests() {

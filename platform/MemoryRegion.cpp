@@ -17,6 +17,7 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 
 std::atomic<int64_t> g_bytesMapped{0};
+std::atomic<int64_t> g_givenBackOffTheWorker{0};
 
 std::size_t RoundedToPages(std::size_t bytes) {
     constexpr std::size_t page = 4096;
@@ -35,6 +36,10 @@ MemoryRegion::Opened MemoryRegion::Open() {
 
 int64_t MemoryRegion::BytesMapped() {
     return g_bytesMapped.load(std::memory_order_relaxed);
+}
+
+int64_t MemoryRegion::GivenBackOffTheWorker() {
+    return g_givenBackOffTheWorker.load(std::memory_order_relaxed);
 }
 
 void* MemoryRegion::do_allocate(std::size_t bytes, std::size_t alignment) {
@@ -88,12 +93,17 @@ void MemoryRegion::Drop() {
         return;
     }
     // Let go elsewhere (the playout thread dropping the last item of a log it held): unmapped
-    // on the worker, or where the worker drops the job, never here.
+    // on the worker, or where the worker drops the job, never here. The job is the region's one
+    // holder from the hand-over on: a copy left with this thread would be the last to go
+    // whenever the worker is done before the hand-over has returned here.
     std::shared_ptr<MemoryRegion> owned(this, [](MemoryRegion* region) { region->GiveBack(); });
-    BackgroundJobs::LetGo([owned]() mutable { owned.reset(); });
+    BackgroundJobs::LetGo([owned = std::move(owned)]() mutable { owned.reset(); });
 }
 
 void MemoryRegion::GiveBack() {
+    if (!m_chunks.empty() && !BackgroundJobs::OnWorkerThread()) {
+        g_givenBackOffTheWorker.fetch_add(1, std::memory_order_relaxed);
+    }
     for (const Chunk& chunk : m_chunks) {
 #if defined(LUMORA_LEAK_CHECKED)
         __lsan_unregister_root_region(chunk.Start, chunk.Bytes);

@@ -33,6 +33,9 @@ public:
     // The bytes every region holds mapped now: for the tests and benchmarks, which count what
     // was given back rather than time it.
     static int64_t BytesMapped();
+    // How many regions were unmapped on a thread other than the worker: only where the worker
+    // dropped a job unbegun (a test's reset, the program's end), never while it runs.
+    static int64_t GivenBackOffTheWorker();
 
     MemoryRegion(const MemoryRegion&) = delete;
     MemoryRegion& operator=(const MemoryRegion&) = delete;

@@ -109,12 +109,12 @@ const std::vector<Property>& Properties() {
         list.push_back(TextProperty("HDReference", &LogItem::HDReference, &LogItem::SetHDReference));
         list.push_back(TextProperty("Title", &LogItem::Title, &LogItem::SetTitle));
         for (int32_t index = 1; index <= 3; ++index) {
-            list.push_back(
-                IndexedProperty("Artist" + GeneralHelper::LongToText(index), index, &LogItem::Artist, &LogItem::SetArtist));
+            list.push_back(IndexedProperty("Artist" + GeneralHelper::LongToText(index), index,
+                                           &LogItem::Artist, &LogItem::SetArtist));
         }
         for (int32_t index = 1; index <= 3; ++index) {
-            list.push_back(IndexedProperty("ExtraText" + GeneralHelper::LongToText(index), index, &LogItem::ExtraText,
-                                           &LogItem::SetExtraText));
+            list.push_back(IndexedProperty("ExtraText" + GeneralHelper::LongToText(index), index,
+                                           &LogItem::ExtraText, &LogItem::SetExtraText));
         }
         list.push_back(TextProperty("SchedulerReference", &LogItem::SchedulerReference,
                                     &LogItem::SetSchedulerReference));
@@ -123,8 +123,8 @@ const std::vector<Property>& Properties() {
         list.push_back(FloatProperty("AudioLength", &LogItem::AudioLength, &LogItem::SetAudioLength));
         list.push_back(FloatProperty("StretchLength", &LogItem::StretchLength, &LogItem::SetStretchLength));
         list.push_back(FloatProperty("BreakTime", &LogItem::BreakTime, &LogItem::SetBreakTime));
-        list.push_back(
-            DoubleProperty("LogDate", &LogItem::LogDate, &LogItem::SetLogDate, LogItem::MinDay, LogItem::MaxDay));
+        list.push_back(DoubleProperty("LogDate", &LogItem::LogDate, &LogItem::SetLogDate, LogItem::MinDay,
+                                      LogItem::MaxDay));
         // A byte position in a file: whole numbers up to where a double still counts exactly.
         list.push_back(DoubleProperty("ItemReference", &LogItem::ItemReference, &LogItem::SetItemReference, 0,
                                       9007199254740992.0));
@@ -132,7 +132,8 @@ const std::vector<Property>& Properties() {
         list.push_back(WholeProperty("ItemSubType", &LogItem::ItemSubType, &LogItem::SetItemSubType));
         list.push_back(WholeProperty("PresetA", &LogItem::PresetA, &LogItem::SetPresetA));
         list.push_back(WholeProperty("PresetB", &LogItem::PresetB, &LogItem::SetPresetB));
-        list.push_back({"StartDay", [](const LogItem& item) { return GeneralHelper::LongToText(item.StartSD().Day); },
+        list.push_back({"StartDay",
+                        [](const LogItem& item) { return GeneralHelper::LongToText(item.StartSD().Day); },
                         [](LogItem& item, const std::string& value) {
                             SDate start = item.StartSD();
                             if (!ParseNumber(value, start.Day) || start.Day < LogItem::MinDay ||
@@ -145,7 +146,8 @@ const std::vector<Property>& Properties() {
         list.push_back({"StartSeconds", [](const LogItem& item) { return FloatText(item.StartSD().Seconds); },
                         [](LogItem& item, const std::string& value) {
                             SDate start = item.StartSD();
-                            if (!ParseNumber(value, start.Seconds) || !LogItem::IsUsableSeconds(start.Seconds)) {
+                            if (!ParseNumber(value, start.Seconds) ||
+                                !LogItem::IsUsableSeconds(start.Seconds)) {
                                 return false;
                             }
                             item.SetStartSD(start);
@@ -162,23 +164,45 @@ bool LogItem::IsUsableSeconds(double seconds) {
     return std::isfinite(seconds) && std::fabs(seconds) <= MaxSeconds;
 }
 
+LogItem::MoreTextsHeld::MoreTextsHeld(const MoreTextsHeld& other)
+    : m_texts(other.m_texts ? std::make_unique<MoreTexts>(*other.m_texts) : nullptr) {}
+
+LogItem::MoreTextsHeld& LogItem::MoreTextsHeld::operator=(const MoreTextsHeld& other) {
+    if (this != &other) {
+        m_texts = other.m_texts ? std::make_unique<MoreTexts>(*other.m_texts) : nullptr;
+    }
+    return *this;
+}
+
+LogItem::MoreTexts& LogItem::MoreTextsHeld::Made() {
+    if (!m_texts) {
+        m_texts = std::make_unique<MoreTexts>();
+    }
+    return *m_texts;
+}
+
 std::string LogItem::Artist(int32_t index) const {
-    return index >= 1 && index <= 3 ? m_artists[static_cast<std::size_t>(index - 1)] : std::string();
+    const MoreTexts* more = m_moreTexts.Texts();
+    return index >= 1 && index <= 3 && more != nullptr ? more->Artists[static_cast<std::size_t>(index - 1)]
+                                                       : std::string();
 }
 
 void LogItem::SetArtist(int32_t index, const std::string& text) {
-    if (index >= 1 && index <= 3) {
-        m_artists[static_cast<std::size_t>(index - 1)] = text;
+    // An empty text given to an item that has none is what it holds already.
+    if (index >= 1 && index <= 3 && (m_moreTexts.Texts() != nullptr || !text.empty())) {
+        m_moreTexts.Made().Artists[static_cast<std::size_t>(index - 1)] = text;
     }
 }
 
 std::string LogItem::ExtraText(int32_t index) const {
-    return index >= 1 && index <= 3 ? m_extraTexts[static_cast<std::size_t>(index - 1)] : std::string();
+    const MoreTexts* more = m_moreTexts.Texts();
+    return index >= 1 && index <= 3 && more != nullptr ? more->ExtraTexts[static_cast<std::size_t>(index - 1)]
+                                                       : std::string();
 }
 
 void LogItem::SetExtraText(int32_t index, const std::string& text) {
-    if (index >= 1 && index <= 3) {
-        m_extraTexts[static_cast<std::size_t>(index - 1)] = text;
+    if (index >= 1 && index <= 3 && (m_moreTexts.Texts() != nullptr || !text.empty())) {
+        m_moreTexts.Made().ExtraTexts[static_cast<std::size_t>(index - 1)] = text;
     }
 }
 

@@ -2,8 +2,8 @@
 // item, with the media item it plays when one was looked up.
 #pragma once
 
-#include "playout/HDItem.h"
 #include "platform/SDate.h"
+#include "playout/HDItem.h"
 
 #include <array>
 #include <cstdint>
@@ -121,11 +121,34 @@ public:
     std::string ToXml(int32_t option = 0) const;
 
 private:
+    // The artists and the extra texts. An advert of a day log has none, and a day of twelve
+    // splits holds a hundred and forty thousand items: they are made only for an item given one,
+    // where they would otherwise take half of every item. Copied with the item.
+    struct MoreTexts {
+        std::array<std::string, 3> Artists;
+        std::array<std::string, 3> ExtraTexts;
+    };
+    class MoreTextsHeld {
+    public:
+        MoreTextsHeld() = default;
+        MoreTextsHeld(const MoreTextsHeld& other);
+        MoreTextsHeld& operator=(const MoreTextsHeld& other);
+        MoreTextsHeld(MoreTextsHeld&& other) noexcept = default;
+        MoreTextsHeld& operator=(MoreTextsHeld&& other) noexcept = default;
+        ~MoreTextsHeld() = default;
+
+        // Null while the item has none.
+        const MoreTexts* Texts() const { return m_texts.get(); }
+        MoreTexts& Made();
+
+    private:
+        std::unique_ptr<MoreTexts> m_texts;
+    };
+
     std::string m_hdReference;
     HDItemPtr m_hdItem;
     std::string m_title;
-    std::array<std::string, 3> m_artists;
-    std::array<std::string, 3> m_extraTexts;
+    MoreTextsHeld m_moreTexts;
     std::string m_notes;
     std::string m_schedulerReference;
     float m_logLength = 0;

@@ -516,6 +516,8 @@ LogImportJob::DayRead LogImportJob::ReadDay(const std::string& path, int32_t day
             {BreakKey(timeText, ++breaksOfTime[timeText]), items, std::move(positions), {}, time});
     }
     std::fclose(file);
+    // Held as long as the day is: not a third more than it needs, as the doubling left it.
+    read.Breaks.shrink_to_fit();
     IdentifyBreaks(read.Breaks);
     return read;
 }

@@ -199,7 +199,9 @@ void cSplit::ReleaseBeside(std::vector<BreakEntry>&& breaks) {
     }
     auto released = std::make_shared<std::vector<BreakEntry>>(std::move(breaks));
     breaks.clear();
-    BackgroundJobs::LetGo([released]() mutable { released.reset(); });
+    // The job holds the breaks alone: a copy left here would free them on this thread whenever
+    // the worker is done first.
+    BackgroundJobs::LetGo([released = std::move(released)]() mutable { released.reset(); });
 }
 
 // ---- Beside the playout thread ----

@@ -285,6 +285,14 @@ void SplitDisplayController::CurrentBreakItemChanged() {
 }
 
 void SplitDisplayController::UpdateDisplay(bool& JumpToCurrentBreak) {
+    // The split stands on another break (a cue, a play, a clear): a command moves every split at
+    // once, and the coordinator draws the views one a turn after it.
+    const int16_t number = m_split != nullptr ? m_split->SplitNumber() : 0;
+    if (::Splits != nullptr && number >= 1 && number <= ::Splits->NumberSplits() &&
+        SplitDisplays[number] == this) {
+        ::Splits->DrawLogViewLater(number, JumpToCurrentBreak);
+        return;
+    }
     UpdateLogDisplay(JumpToCurrentBreak);
 }
 

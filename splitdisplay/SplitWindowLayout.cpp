@@ -98,6 +98,19 @@ int32_t LeastWindowHeight(const WindowSizes& sizes) {
            ArrangementsOf(sizes).back().PlayersHeight;
 }
 
+StatusBarPlaces LayOutStatusBar(const WindowSizes& sizes) {
+    StatusBarPlaces places;
+    const int32_t barHeight = sizes.StatusBarHeight;
+    places.StatusBar = {0, sizes.ScaleHeight - barHeight, sizes.ScaleWidth, barHeight};
+    const int32_t panelTop = places.StatusBar.Top + 30;
+    places.ImportProgress = {sizes.StatusPanelLeft + 30, panelTop, sizes.StatusPanelWidth - 30,
+                             barHeight - 30};
+    places.KVTStatus = {sizes.KVTPanelLeft, panelTop, sizes.KVTPanelWidth, barHeight - 30};
+    // The import's progress bar lies over the future-log panel while a log file is read.
+    places.FutureLogStatus = places.ImportProgress;
+    return places;
+}
+
 std::optional<WindowPlaces> LayOutWindow(const WindowSizes& sizes) {
     if (sizes.Minimised) {
         return std::nullopt;
@@ -105,13 +118,7 @@ std::optional<WindowPlaces> LayOutWindow(const WindowSizes& sizes) {
     WindowPlaces places;
     const int32_t width = sizes.ScaleWidth;
     const int32_t barHeight = sizes.StatusBarHeight;
-    places.StatusBar = {0, sizes.ScaleHeight - barHeight, width, barHeight};
-    const int32_t panelTop = places.StatusBar.Top + 30;
-    places.ImportProgress = {sizes.StatusPanelLeft + 30, panelTop, sizes.StatusPanelWidth - 30,
-                             barHeight - 30};
-    places.KVTStatus = {sizes.KVTPanelLeft, panelTop, sizes.KVTPanelWidth, barHeight - 30};
-    // The import's progress bar lies over the future-log panel while a log file is read.
-    places.FutureLogStatus = places.ImportProgress;
+    static_cast<StatusBarPlaces&>(places) = LayOutStatusBar(sizes);
     places.SplitName = {0, 0, width, sizes.SplitNameHeight};
     const int32_t top = ContentTop(0, sizes.SplitNameHeight);
     if (!sizes.LogFeature) {

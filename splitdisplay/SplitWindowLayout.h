@@ -119,11 +119,16 @@ struct WindowSizes {
     int32_t LeastLogHeight = 0;
 };
 
-struct WindowPlaces {
+// The status bar and what lies over its panels. They follow the panels' texts, which change
+// without anything else of the window moving.
+struct StatusBarPlaces {
     TwipsRect StatusBar;
     TwipsRect ImportProgress;
     TwipsRect KVTStatus;
     TwipsRect FutureLogStatus;
+};
+
+struct WindowPlaces : StatusBarPlaces {
     TwipsRect SplitName;
     TwipsRect Players;
     // The tile area's arrangement taken (with the log feature).
@@ -141,6 +146,8 @@ int32_t ContentTop(int32_t splitNameTop, int32_t splitNameHeight);
 
 // The window's parts; nothing while the window or the main window is minimised.
 std::optional<WindowPlaces> LayOutWindow(const WindowSizes& sizes);
+// The status bar's part of them, from the window's size and the bar's panels alone.
+StatusBarPlaces LayOutStatusBar(const WindowSizes& sizes);
 
 // The least inner height of a window that shows its caption strip, the log view
 // LeastLogHeight high (with the log feature), the tiles in their last (most compact)

@@ -172,6 +172,10 @@ void frmSplitDisplay::Place(QWidget& widget, int32_t left, int32_t top, int32_t 
                        std::max(0, ToPixels(height)));
 }
 
+void frmSplitDisplay::Place(QWidget& widget, const SplitWindowLayout::TwipsRect& place) const {
+    Place(widget, place.Left, place.Top, place.Width, place.Height);
+}
+
 // ---- Lifecycle ----
 
 void frmSplitDisplay::Form_Activate() {
@@ -262,14 +266,20 @@ void frmSplitDisplay::SetPanelText(const std::string& panel, const std::string& 
     if (found == m_panels.end()) {
         return;
     }
-    found->second->setText(TextCodec::ToQString(text));
+    // The links and checks say their state again and again (the content server's link at
+    // every attempt to reconnect): what does not change moves and draws nothing.
+    const QString shown = TextCodec::ToQString(text);
+    if (found->second->text() == shown) {
+        return;
+    }
+    found->second->setText(shown);
     if (panel == PanelKVTControl) {
         m_pnlKVTStatus->SetCaption(text);
-        // Its width follows its text.
-        LayOutWindow();
     } else if (panel == PanelStatus) {
         m_pnlFutureLogStatus->SetCaption(text);
     }
+    // The panels' widths follow their texts; nothing else of the window does.
+    LayOutStatusBar();
 }
 
 void frmSplitDisplay::SetPanelColour(const std::string& panel, int32_t colour) {
@@ -357,13 +367,48 @@ void frmSplitDisplay::LayOutWindow() {
         return;
     }
     using namespace SplitWindowLayout;
+    // The status bar goes first: the panels laid over it take its panels' places.
+    WindowSizes sizes = PlaceStatusBar();
+    sizes.Arrangements = TileArrangements();
+    sizes.LeastLogHeight = LeastLogHeight();
+    UpdateMinimumSize(ToPixels(StatusBarHeight));
+    const std::optional<WindowPlaces> places = SplitWindowLayout::LayOutWindow(sizes);
+    if (!places) {
+        return;
+    }
+    const bool rearranged = places->Arrangement != m_arrangement;
+    m_arrangement = places->Arrangement;
+    PlaceOverStatusBar(*places);
+    Place(*m_pnlSplitName, places->SplitName);
+    const QSize playersBefore = m_picPlayers->size();
+    Place(*m_picPlayers, places->Players);
+    // A new arrangement of an area that kept its size: its resize does not lay the tiles out.
+    if (rearranged && m_picPlayers->size() == playersBefore) {
+        LayOutTiles();
+    }
+    if (places->LogPlaced) {
+        Place(*m_lineBottomdark, places->GrooveDark.X1, places->GrooveDark.Y1,
+              places->GrooveDark.X2 - places->GrooveDark.X1, 15);
+        Place(*m_lineBottomLight, places->GrooveLight.X1, places->GrooveLight.Y1,
+              places->GrooveLight.X2 - places->GrooveLight.X1, 15);
+        Place(*m_picLog, places->Log);
+        m_controller->UpdateLogDisplay(false);
+    }
+}
+
+void frmSplitDisplay::LayOutStatusBar() {
+    if (Minimised()) {
+        return;
+    }
+    PlaceOverStatusBar(SplitWindowLayout::LayOutStatusBar(PlaceStatusBar()));
+}
+
+SplitWindowLayout::WindowSizes frmSplitDisplay::PlaceStatusBar() {
+    using namespace SplitWindowLayout;
     WindowSizes sizes;
     sizes.ScaleWidth = ToTwips(width());
     sizes.ScaleHeight = ToTwips(height());
     sizes.LogFeature = LogFeature;
-    sizes.Arrangements = TileArrangements();
-    sizes.LeastLogHeight = LeastLogHeight();
-    // The status bar goes first: the panels laid over it take its panels' places.
     const int barHeight = ToPixels(StatusBarHeight);
     m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
     // Where the texts do not fit side by side in this font, they are drawn narrower.
@@ -396,49 +441,44 @@ void frmSplitDisplay::LayOutWindow() {
     sizes.KVTPanelWidth = ToTwips(kvtWidth);
     sizes.StatusPanelLeft = ToTwips(kvtWidth);
     sizes.StatusPanelWidth = ToTwips(statusWidth);
-    UpdateMinimumSize(barHeight);
-    const std::optional<WindowPlaces> places = SplitWindowLayout::LayOutWindow(sizes);
-    if (!places) {
-        return;
-    }
-    const bool rearranged = places->Arrangement != m_arrangement;
-    m_arrangement = places->Arrangement;
-    const auto place = [this](QWidget& widget, const TwipsRect& r) {
-        Place(widget, r.Left, r.Top, r.Width, r.Height);
-    };
-    place(*m_progressBar, places->ImportProgress);
-    place(*m_pnlKVTStatus, places->KVTStatus);
-    place(*m_pnlFutureLogStatus, places->FutureLogStatus);
+    return sizes;
+}
+
+void frmSplitDisplay::PlaceOverStatusBar(const SplitWindowLayout::StatusBarPlaces& places) {
+    Place(*m_progressBar, places.ImportProgress);
+    Place(*m_pnlKVTStatus, places.KVTStatus);
+    Place(*m_pnlFutureLogStatus, places.FutureLogStatus);
     m_pnlKVTStatus->raise();
     m_pnlFutureLogStatus->raise();
     m_progressBar->raise();
-    place(*m_pnlSplitName, places->SplitName);
-    const QSize playersBefore = m_picPlayers->size();
-    place(*m_picPlayers, places->Players);
-    // A new arrangement of an area that kept its size: its resize does not lay the tiles out.
-    if (rearranged && m_picPlayers->size() == playersBefore) {
-        LayOutTiles();
-    }
-    if (places->LogPlaced) {
-        Place(*m_lineBottomdark, places->GrooveDark.X1, places->GrooveDark.Y1,
-              places->GrooveDark.X2 - places->GrooveDark.X1, 15);
-        Place(*m_lineBottomLight, places->GrooveLight.X1, places->GrooveLight.Y1,
-              places->GrooveLight.X2 - places->GrooveLight.X1, 15);
-        place(*m_picLog, places->Log);
-        m_controller->UpdateLogDisplay(false);
-    }
 }
 
 SplitWindowLayout::StatusPanelWidths frmSplitDisplay::StatusPanelNeeds() const {
+    return {PanelNeeds(PanelKVTControl), PanelNeeds(PanelStatus), PanelNeeds(PanelRemoteStatus)};
+}
+
+int32_t frmSplitDisplay::PanelNeeds(const char* key) const {
+    // A text is shaped to be measured, which is most of a layout of the bar: what one panel's
+    // text needs in one font is measured once, however often the bar is laid out (every split's
+    // at each attempt of its content server's link to reconnect).
+    const QLabel& label = *m_panels.at(key);
+    const QString measured = QString::fromLatin1(key) + QChar('\n') + label.font().key() + QChar('\n') +
+                             QString::number(logicalDpiX()) + QChar('\n') + label.text();
+    if (const auto found = m_panelNeeds.find(measured); found != m_panelNeeds.end()) {
+        return found->second;
+    }
     // A panel's text keeps clear of its frame: the label's own size, and two pixels each side
     // inside its frame; the panel laid over it three.
-    const auto needs = [this](const char* key) {
-        const QLabel& label = *m_panels.at(key);
-        const int text = label.fontMetrics().horizontalAdvance(label.text());
-        return ToTwips(
-            std::max({label.sizeHint().width(), text + 2 * label.frameWidth() + 2 * 2, text + 2 * 3}));
-    };
-    return {needs(PanelKVTControl), needs(PanelStatus), needs(PanelRemoteStatus)};
+    const int text = label.fontMetrics().horizontalAdvance(label.text());
+    const int32_t needs =
+        ToTwips(std::max({label.sizeHint().width(), text + 2 * label.frameWidth() + 2 * 2, text + 2 * 3}));
+    // The panels' texts are few (a link's states, a check's outcomes): the measures are kept
+    // until there are many.
+    if (m_panelNeeds.size() >= kPanelNeedsKept) {
+        m_panelNeeds.clear();
+    }
+    m_panelNeeds.emplace(measured, needs);
+    return needs;
 }
 
 std::vector<SplitWindowLayout::TileArrangement> frmSplitDisplay::TileArrangements() const {

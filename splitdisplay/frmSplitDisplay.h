@@ -15,6 +15,7 @@
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -135,9 +136,16 @@ private:
     bool Minimised() const;
     // Layout of the window and of its tile area.
     void LayOutWindow();
+    // The status bar's panels by their texts and what lies over them; the rest keeps its place.
+    void LayOutStatusBar();
+    // Places the bar and its panels across the window as their texts need; the window's sizes
+    // with the bar's part filled in.
+    SplitWindowLayout::WindowSizes PlaceStatusBar();
+    void PlaceOverStatusBar(const SplitWindowLayout::StatusBarPlaces& places);
     void LayOutTiles();
     // What each status panel needs to show its text whole in the font it has.
     SplitWindowLayout::StatusPanelWidths StatusPanelNeeds() const;
+    int32_t PanelNeeds(const char* key) const;
     // The tile area's arrangements in the fonts the tiles are drawn with, the fullest first.
     std::vector<SplitWindowLayout::TileArrangement> TileArrangements() const;
     // The log view's least height: a row's first two lines.
@@ -145,6 +153,7 @@ private:
     // The window (and its host) may be as low as its least layout, so that it fits its cell.
     void UpdateMinimumSize(int32_t statusBarHeight);
     void Place(QWidget& widget, int32_t left, int32_t top, int32_t width, int32_t height) const;
+    void Place(QWidget& widget, const SplitWindowLayout::TwipsRect& place) const;
 
     QPointer<QMdiSubWindow> m_host;
     bool m_unloaded = false;
@@ -164,6 +173,9 @@ private:
     uPanel* m_pnlKVTStatus = nullptr;
     uPanel* m_pnlFutureLogStatus = nullptr;
     QProgressBar* m_progressBar = nullptr;
+    // What a panel's text needs, by the panel, its font, the resolution and the text.
+    static constexpr std::size_t kPanelNeedsKept = 64;
+    mutable std::map<QString, int32_t> m_panelNeeds;
 
     // Last: it reaches the widgets above while it runs.
     std::unique_ptr<SplitDisplayController> m_controller;

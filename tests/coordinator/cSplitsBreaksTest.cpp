@@ -47,8 +47,10 @@ protected:
     // The seconds of the split's current break, in hours.
     float CurrentHour(int16_t n) { return SplitAt(n).GetCurrentBreakDate().Seconds / kHour; }
 
-    // The "UpdateLogDisplay" calls of split window n.
-    std::vector<std::string> DisplayUpdates(int16_t n) const {
+    // The "UpdateLogDisplay" calls of split window n, once the views waiting for their turn are
+    // drawn.
+    std::vector<std::string> DisplayUpdates(int16_t n) {
+        DrawWaitingLogViews();
         std::vector<std::string> updates;
         for (const std::string& call : Displays[n].Calls) {
             if (call.rfind("UpdateLogDisplay", 0) == 0) {
@@ -820,7 +822,8 @@ TEST_F(cSplitsMinuteBreaksTest, AfterABreakOfAnotherDayTheStationCuesTheBreakThe
         };
         if (c.cueClock.Day > 0) {
             ClockAt(c.cueClock);
-            ASSERT_TRUE(master([&] { return Coordinator().BreakCueSD(c.played, false, true, 2, true); })) << c.what;
+            ASSERT_TRUE(master([&] { return Coordinator().BreakCueSD(c.played, false, true, 2, true); }))
+                << c.what;
         }
         ClockAt(c.clock);
         ASSERT_TRUE(master([&] { return Coordinator().BreakPlay(c.played, 2); })) << c.what;

@@ -77,6 +77,45 @@ protected:
             WriteLog(n, kDay, Line(10 * 3600, "100") + Line(11 * 3600, "100"), 0);
         }
     }
+
+    // A split window whose every drawing of its log view posts a peer's question to the event
+    // loop, as the socket's event would come: Handled tells the order in which views were drawn
+    // and questions answered.
+    class QuestionAfterEachView : public FakeSplitDisplayServices {
+    public:
+        QuestionAfterEachView(int16_t number, std::vector<std::string>& handled)
+            : m_number(number), m_handled(handled) {}
+        void UpdateLogDisplay(bool jumpToCurrentBreak) override {
+            FakeSplitDisplayServices::UpdateLogDisplay(jumpToCurrentBreak);
+            const std::string name = std::to_string(m_number);
+            m_handled.push_back("view " + name + (jumpToCurrentBreak ? " at the break" : ""));
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [this, name] { m_handled.push_back("question " + name); },
+                Qt::QueuedConnection);
+        }
+
+    private:
+        int16_t m_number;
+        std::vector<std::string>& m_handled;
+    };
+    // Splits 1 to 3 shown in such windows until the test ends.
+    void WatchTheViews() {
+        for (int16_t n = 1; n <= 3; ++n) {
+            m_watchedViews.push_back(std::make_unique<QuestionAfterEachView>(n, Handled));
+            SplitDisplays[n] = m_watchedViews.back().get();
+        }
+    }
+    void TearDown() override {
+        for (int16_t n = 1; n <= 3; ++n) {
+            SplitDisplays[n] = &Displays[n];
+        }
+        CoordinatorTest::TearDown();
+    }
+
+    std::vector<std::string> Handled;
+
+private:
+    std::vector<std::unique_ptr<QuestionAfterEachView>> m_watchedViews;
 };
 
 TEST_F(cSplitsProfileTest, BeforeAProfileIsLoadedTheQueriesGiveTheirNoneValues) {
@@ -288,37 +327,84 @@ TEST_F(cSplitsProfileTest, LogViewsAreDrawnAfterTheTakeInNotInTheTickThatTookItI
 // handled before the next view is drawn, so twelve views do not hold an answer up for their sum.
 TEST_F(cSplitsProfileTest, TheLogViewsAreDrawnOneATurnWithWhatCameMeanwhileBetweenThem) {
     DeliverASecondBreakToThreeSplits();
-    // Each view's draw posts a question to the event loop; the order in which draws and
-    // questions are handled.
-    std::vector<std::string> handled;
-    class View : public FakeSplitDisplayServices {
-    public:
-        View(int16_t number, std::vector<std::string>& handled) : m_number(number), m_handled(handled) {}
-        void UpdateLogDisplay(bool jumpToCurrentBreak) override {
-            FakeSplitDisplayServices::UpdateLogDisplay(jumpToCurrentBreak);
-            const std::string name = std::to_string(m_number);
-            m_handled.push_back("view " + name);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [this, name] { m_handled.push_back("question " + name); },
-                Qt::QueuedConnection);
-        }
-
-    private:
-        int16_t m_number;
-        std::vector<std::string>& m_handled;
-    };
-    std::vector<std::unique_ptr<View>> views;
-    for (int16_t n = 1; n <= 3; ++n) {
-        views.push_back(std::make_unique<View>(n, handled));
-        SplitDisplays[n] = views.back().get();
-    }
+    WatchTheViews();
     ASSERT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
     FinishLogReads();
     QCoreApplication::processEvents();
-    EXPECT_THAT(handled, ElementsAre("view 1", "question 1", "view 2", "question 2", "view 3", "question 3"));
-    for (int16_t n = 1; n <= 3; ++n) {
-        SplitDisplays[n] = &Displays[n];
+    EXPECT_THAT(Handled, ElementsAre("view 1", "question 1", "view 2", "question 2", "view 3", "question 3"));
+}
+
+// Logs read while a break played wait for its end, and are then taken in a split a turn of the
+// event loop, what came meanwhile answered between them; the master is told once, after the last.
+TEST_F(cSplitsProfileTest, ReadsHeldWhileABreakPlayedAreTakenInOneATurnAfterIt) {
+    DeliverASecondBreakToThreeSplits();
+    SetNowLocal(2026, 12, 14, 10, 0, 1);
+    BackgroundJobs::HoldForTests(true);
+    ASSERT_TRUE(Coordinator().CheckForUpdatedLogFile(true));
+    ASSERT_TRUE(Coordinator().BreakPlay(SDate{kDay, 10 * 3600.0f}, 0));
+    BackgroundJobs::FinishAll();
+    const auto takenIn = [this] {
+        int32_t count = 0;
+        for (int16_t n = 1; n <= 3; ++n) {
+            count += SplitAt(n).BreakCount() == 2 ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_EQ(takenIn(), 0);
+    ASSERT_TRUE(Coordinator().BreakDump(false, 0));
+    Network.Calls.clear();
+
+    std::vector<std::string> handled;
+    Coordinator().TakeInLogReads();
+    handled.push_back("take-in " + std::to_string(takenIn()));
+    for (int turn = 0; turn < 4; ++turn) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&handled] { handled.push_back("question"); },
+            Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        handled.push_back("take-in " + std::to_string(takenIn()));
     }
+    EXPECT_THAT(handled, ElementsAre("take-in 1", "question", "take-in 2", "question", "take-in 3",
+                                     "question", "take-in 3", "question", "take-in 3"));
+    EXPECT_FALSE(Coordinator().LogTakeInsPending());
+    EXPECT_THAT(Network.Calls, ElementsAre("ToMaster LOG EDITED"));
+}
+
+// A command that moves every split at once draws no log view in its own turn: the views are
+// drawn one a turn after it, each once and at the break its split stands on, with what came
+// meanwhile between them. At the day's last break the move on opens the next day's logs too.
+TEST_F(cSplitsProfileTest, ABreakCommandOnEverySplitLeavesTheLogViewsToTheTurnsAfterIt) {
+    ThreeSplitsWithBreaks({{10, 23}, {10, 23}, {10, 23}});
+    for (int16_t n = 1; n <= 3; ++n) {
+        WriteLog(n, kDay + 1, Line(9 * 3600, "100"), 100);
+    }
+    SetNowLocal(2026, 12, 14, 23, 0, 1);
+    ASSERT_TRUE(Coordinator().BreakCueSD(SDate{kDay, 23 * 3600.0f}, true, false, 0, false));
+    WatchTheViews();
+    struct Case {
+        const char* what;
+        std::function<bool()> command;
+    };
+    const std::vector<Case> cases = {
+        {"a play",
+         [this] {
+             return Coordinator().BreakPlay(SDate{kDay, 23 * 3600.0f}, 0);
+         }},
+        {"a re-cue, twice",
+         [this] { return Coordinator().BreakReCueCurrent(0) && Coordinator().BreakReCueCurrent(0); }},
+        {"the move on to the next day", [this] { return Coordinator().BreakCueNext(); }},
+    };
+    for (const Case& c : cases) {
+        Handled.clear();
+        ASSERT_TRUE(c.command()) << c.what;
+        EXPECT_THAT(Handled, IsEmpty()) << c.what;
+        DrawWaitingLogViews();
+        QCoreApplication::processEvents();
+        EXPECT_THAT(Handled, ElementsAre("view 1 at the break", "question 1", "view 2 at the break",
+                                         "question 2", "view 3 at the break", "question 3"))
+            << c.what;
+    }
+    EXPECT_EQ(Coordinator().GetCurrentBreakDate().Day, kDay + 1);
 }
 
 TEST_F(cSplitsProfileTest, NoLogFileCheckWhileALogPlayerIsBusyOrACopyRuns) {

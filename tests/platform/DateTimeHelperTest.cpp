@@ -5,8 +5,10 @@
 #include "support/TestDataRoot.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLocale>
 #include <QMetaObject>
+#include <QTimeZone>
 
 #include <cstdint>
 #include <string>
@@ -281,6 +283,53 @@ TEST_F(DateTimeHelperTest, NamedTimeZoneAndBackToTheSystemZone) {
     ASSERT_TRUE(SetTimeZone("Asia/Tokyo"));
     ResetForTests();
     ExpectSD(LocalToUTC(MakeSD(Day20260701, Hms(12, 0, 0))), Day20260701, Hms(11, 0, 0), "after reset");
+}
+
+// Local time is the zone's own at every instant, whatever was asked before it: around every
+// change from 2010 to 2030 of zones that change by an hour or by half an hour, that stopped
+// changing, that moved across the date line, and that never change, each change asked from the
+// instants before it on and from the change itself on, and right after another zone was in use.
+TEST_F(DateTimeHelperTest, LocalTimeIsTheZonesOwnAroundEveryChangeWhateverWasAskedBefore) {
+    const QDateTime from(QDate(2010, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime to(QDate(2031, 1, 1), QTime(0, 0), Qt::UTC);
+    const auto expectZonesOwn = [](const QTimeZone& zone, int64_t utcMs, const std::string& what) {
+        const int64_t offset = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC));
+        const SDate expected = DateToSD(UtcMsToDate(utcMs + offset * 1000));
+        ExpectSD(UTCToLocal(DateToSD(UtcMsToDate(utcMs))), expected.Day, expected.Seconds, what);
+    };
+    const std::vector<std::vector<int64_t>> orders = {{-86400, -3600, -1, 0, 1, 3600},
+                                                      {0, -1, 1, -3600, 3600, -86400}};
+    for (const char* id : {"Europe/London", "Australia/Lord_Howe", "America/Sao_Paulo", "Pacific/Apia",
+                           "Asia/Kolkata", "UTC"}) {
+        const QTimeZone zone(id);
+        int32_t changes = 0;
+        for (const std::vector<int64_t>& order : orders) {
+            ASSERT_TRUE(SetTimeZone(id)) << id;
+            changes = 0;
+            for (const QTimeZone::OffsetData& change : zone.transitions(from, to)) {
+                const int64_t at = change.atUtc.toMSecsSinceEpoch();
+                for (const int64_t seconds : order) {
+                    expectZonesOwn(zone, at + seconds * 1000,
+                                   std::string(id) + " " + change.atUtc.toString(Qt::ISODate).toStdString() +
+                                       " " + std::to_string(seconds) + " s");
+                }
+                ++changes;
+            }
+        }
+        // Between the changes, or in a zone without any: the middle of every month.
+        for (QDateTime month = from.addDays(14); month < to; month = month.addMonths(1)) {
+            expectZonesOwn(zone, month.toMSecsSinceEpoch(),
+                           std::string(id) + " " + month.toString(Qt::ISODate).toStdString());
+        }
+        if (std::string(id) == "Europe/London") {
+            EXPECT_EQ(changes, 42);
+        }
+    }
+    const int64_t summer = QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (const char* id : {"Asia/Kolkata", "Europe/London", "UTC", "Australia/Lord_Howe"}) {
+        ASSERT_TRUE(SetTimeZone(id));
+        expectZonesOwn(QTimeZone(id), summer, std::string(id) + " after another zone");
+    }
 }
 
 TEST_F(DateTimeHelperTest, ParsesNetworkDateTexts) {

@@ -116,6 +116,26 @@ TEST_F(MemoryRegionTest, TheLastLetGoOnThisThreadLeavesTheUnmappingToTheWorker) 
     EXPECT_FALSE(Mapped(address));
 }
 
+// The worker may be done with the hand-over before the thread that handed it over has returned
+// from it (that thread kept from running, as a loaded machine keeps it): the region is still
+// unmapped on the worker, not by what the hand-over left behind on the letting go thread.
+TEST_F(MemoryRegionTest, ARegionIsUnmappedOnTheWorkerWhenTheWorkerIsDoneBeforeTheHandOverReturns) {
+    const int64_t before = MemoryRegion::BytesMapped();
+    const int64_t elsewhere = MemoryRegion::GivenBackOffTheWorker();
+    BackgroundJobs::LetGoWaitsForTests(true);
+    for (int n = 0; n < 3; ++n) {
+        std::shared_ptr<Thing> thing;
+        {
+            const MemoryRegion::Opened region = MemoryRegion::Open();
+            thing = MakeIn(region.get());
+        }
+        thing.reset();
+        EXPECT_EQ(MemoryRegion::BytesMapped(), before) << n;
+    }
+    BackgroundJobs::LetGoWaitsForTests(false);
+    EXPECT_EQ(MemoryRegion::GivenBackOffTheWorker(), elsewhere);
+}
+
 // A region closed with nothing made in it, or all of it let go first, maps nothing and leaves
 // nothing for the worker.
 TEST_F(MemoryRegionTest, ARegionLetGoBeforeItIsClosedGoesWhenItIsClosed) {

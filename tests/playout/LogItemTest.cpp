@@ -78,6 +78,35 @@ TEST_F(LogItemTest, TextRoundTripRebuildsEveryPropertyButTheMediaItem) {
     EXPECT_EQ(copy.ToText(0), text);
 }
 
+// An item's artists and extra texts are held apart from it (most items have none): a copy
+// holds its own, whichever way it is made, and the item it was copied from keeps its.
+TEST_F(LogItemTest, ACopyHoldsItsOwnArtistsAndExtraTexts) {
+    const LogItem original = FullItem();
+    LogItem constructed(original);
+    LogItem assigned;
+    assigned.SetArtist(2, "replaced");
+    assigned = original;
+    LogItem none;
+    none.SetArtist(1, "");
+    none.SetExtraText(3, "");
+    LogItem emptied = original;
+    emptied = none;
+    for (LogItem* copy : {&constructed, &assigned}) {
+        ExpectSameProperties(original, *copy);
+        copy->SetArtist(1, "changed");
+        copy->SetExtraText(3, "changed");
+        EXPECT_EQ(copy->Artist(1), "changed");
+    }
+    ExpectSameProperties(FullItem(), original);
+    for (int32_t index = 0; index <= 4; ++index) {
+        EXPECT_EQ(emptied.Artist(index), "") << index;
+        EXPECT_EQ(emptied.ExtraText(index), "") << index;
+    }
+    LogItem moved(std::move(constructed));
+    EXPECT_EQ(moved.Artist(1), "changed");
+    EXPECT_EQ(moved.Artist(2), "  two  blanks  ");
+}
+
 TEST_F(LogItemTest, EveryBlankSeparatesPairsAndNoValueHoldsOne) {
     const std::string text = FullItem().ToText(0);
     std::size_t start = 0;
@@ -136,10 +165,10 @@ TEST_F(LogItemTest, TextWithoutAKnownPairIsRefused) {
 TEST_F(LogItemTest, NumbersThatAreNotFiniteOrOutOfRangeAreRefused) {
     // Each would overflow a later conversion (to whole seconds, milliseconds or a date).
     const std::vector<std::string> refused = {
-        "LogLength=inf",          "LogLength=-inf",         "AudioLength=nan",     "BreakTime=1e40",
-        "StretchLength=1e7",      "StartSeconds=3e38",      "StartSeconds=NaN",    "LogDate=1e40",
-        "LogDate=inf",            "LogDate=2958466",        "ItemReference=-1",    "ItemReference=1e300",
-        "StartDay=2147483647",    "StartDay=-2147483648",   "AudioLength=infinity",
+        "LogLength=inf",       "LogLength=-inf",       "AudioLength=nan",      "BreakTime=1e40",
+        "StretchLength=1e7",   "StartSeconds=3e38",    "StartSeconds=NaN",     "LogDate=1e40",
+        "LogDate=inf",         "LogDate=2958466",      "ItemReference=-1",     "ItemReference=1e300",
+        "StartDay=2147483647", "StartDay=-2147483648", "AudioLength=infinity",
     };
     for (const std::string& text : refused) {
         LogItem item;

@@ -805,3 +805,33 @@ TEST(LogViewModelMessageTest, APathIsBrokenOnlyAfterASlash) {
         EXPECT_EQ(pathLines.size() == 1, characters >= static_cast<int32_t>(path.size()));
     }
 }
+
+// A cue moves every split, each telling its window it stands on another break: the windows leave
+// their views to the coordinator, which draws them one a turn after the cue, at the break cued.
+TEST_F(LogViewTest, ACueOnEverySplitDrawsTheViewsOneATurnAfterItAtTheBreakCued) {
+    ConfigureSplits(3);
+    AddCart("100", "Advert", 30);
+    for (int16_t n = 1; n <= 3; ++n) {
+        WriteLog(n, kDay, Line(kTen, "100") + Line(kEleven, "100"));
+    }
+    LoadProfile();
+    OpenWindows();
+    for (int16_t n = 1; n <= 3; ++n) {
+        SplitDisplays[n] = &Window(n);
+        Window(n).UpdateLogDisplay(true);
+    }
+    ASSERT_TRUE(Splits->BreakCueSD(SDate{kDay, kEleven}, true, true, 0, false));
+    for (int16_t n = 1; n <= 3; ++n) {
+        EXPECT_EQ(LogOf(n).WaitCursors, 1) << n;
+    }
+    EXPECT_TRUE(Splits->LogViewsPending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LogOf(1).WaitCursors, 2);
+    EXPECT_EQ(LogOf(3).WaitCursors, 1);
+    DrawWaitingLogViews();
+    for (int16_t n = 1; n <= 3; ++n) {
+        EXPECT_EQ(LogOf(n).WaitCursors, 2) << n;
+        EXPECT_EQ(Window(n).DisplayBreakTime, kEleven) << n;
+        SplitDisplays[n] = &Displays[n];
+    }
+}

@@ -17,6 +17,7 @@
 #include "splitdisplay/frmSplitDisplay.h"
 #include "splitdisplay/uCGPlayer.h"
 #include "splitdisplay/uLogPlayer.h"
+#include "support/PaintWatch.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -309,6 +310,51 @@ TEST_F(frmSplitDisplayTest, PanelsShowTheLogicsTextsAndANetworkErrorOnActivation
     EXPECT_TRUE(window.FutureLogPanel().geometry().contains(window.ImportProgressBar().geometry().center()));
     window.Controller().ImportingLogFileFinish();
     EXPECT_FALSE(window.ImportProgressBar().isVisible());
+}
+
+// The content server's link says its state at every attempt to reconnect (every 5 s on a station
+// whose server does not answer), and the checks theirs at every check: a text said again draws
+// nothing, and a new one moves the bar's panels as their texts need and draws nothing else.
+TEST_F(frmSplitDisplayTest, AStatusSaidAgainDrawsNothingAndANewOneOnlyTheStatusBar) {
+    frmSplitDisplay& window = OpenWindow(1);
+    PaintWatch log(window.Log());
+    PaintWatch tiles(window.PlayersArea());
+    PaintWatch caption(window.SplitNamePanel());
+    PaintWatch kvt(window.KVTStatusPanel());
+    PaintWatch remote(window.StatusPanel(ISplitDisplayView::PanelRemoteStatus));
+    const std::string disconnected = " KVT: Disconnected from 127.0.0.1";
+    const std::string connecting = " KVT: Connecting to a content server with a long name";
+    window.SetPanelText(ISplitDisplayView::PanelKVTControl, disconnected);
+    window.SetPanelText(ISplitDisplayView::PanelRemoteStatus, " Network listening");
+    for (PaintWatch* watch : {&log, &tiles, &caption, &kvt, &remote}) {
+        watch->Reset();
+    }
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        window.SetPanelText(ISplitDisplayView::PanelKVTControl, disconnected);
+        window.SetPanelText(ISplitDisplayView::PanelRemoteStatus, " Network listening");
+    }
+    PaintWatch::Settle();
+    for (PaintWatch* watch : {&log, &tiles, &caption, &kvt, &remote}) {
+        EXPECT_EQ(watch->Paints, 0);
+    }
+
+    const QRect remoteBefore = window.StatusPanel(ISplitDisplayView::PanelRemoteStatus).geometry();
+    const int kvtBefore = window.KVTStatusPanel().width();
+    window.SetPanelText(ISplitDisplayView::PanelKVTControl, connecting);
+    PaintWatch::Settle();
+    EXPECT_EQ(window.KVTStatusPanel().Caption().toStdString(), connecting);
+    EXPECT_GT(kvt.Paints, 0);
+    // Its panel grew with its text and pushed the future-log panel aside; the remote panel, at
+    // the bar's right end, kept its place.
+    EXPECT_GT(window.KVTStatusPanel().width(), kvtBefore);
+    EXPECT_EQ(window.StatusPanel(ISplitDisplayView::PanelKVTControl).width(),
+              window.KVTStatusPanel().width());
+    EXPECT_GE(window.FutureLogPanel().x(), window.KVTStatusPanel().geometry().right());
+    EXPECT_EQ(window.StatusPanel(ISplitDisplayView::PanelRemoteStatus).geometry(), remoteBefore);
+    EXPECT_EQ(log.Paints, 0);
+    EXPECT_EQ(tiles.Paints, 0);
+    EXPECT_EQ(caption.Paints, 0);
 }
 
 TEST_F(frmSplitDisplayTest, TheWindowLaysOutItsPartsAndTilesByTheLayoutRules) {

@@ -43,6 +43,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -329,10 +330,18 @@ protected:
     void FinishLogReads() {
         BackgroundJobs::FinishAll();
         m_splits->TakeInLogReads();
+        TurnWhile([this] { return m_splits->LogTakeInsPending(); });
         m_splits->StartLogReadFollowUps();
         BackgroundJobs::FinishAll();
-        // The log views are drawn one a turn of the event loop.
-        for (int turn = 0; turn < 100 && m_splits->LogViewsPending(); ++turn) {
+        DrawWaitingLogViews();
+    }
+    // The log views are drawn one a turn of the event loop.
+    void DrawWaitingLogViews() {
+        TurnWhile([this] { return m_splits->LogViewsPending(); });
+    }
+    // Turns the event loop while the condition holds, a hundred turns at most.
+    static void TurnWhile(const std::function<bool()>& pending) {
+        for (int turn = 0; turn < 100 && pending(); ++turn) {
             QCoreApplication::processEvents();
         }
     }
