@@ -321,19 +321,22 @@ bool cBreakAccount::IsPassed(int16_t split, const SDate& at) const {
 }
 
 bool cBreakAccount::BeforeStart(const SDate& at) {
-    const SDate current = m_splits.GetCurrentBreakDate();
     if (!IsBreak(m_start)) {
         // A run that began neither through Started nor with a cue begins at its first question:
         // where the station stands, or now where that is earlier.
+        const SDate current = m_splits.GetCurrentBreakDate();
         const SDate now = DateTimeHelper::NowSD();
         m_start = IsBreak(current) && DateTimeHelper::IsEarlier(current, now) ? current : now;
     }
+    if (!DateTimeHelper::IsEarlier(at, m_start)) {
+        return false;
+    }
+    const SDate current = m_splits.GetCurrentBreakDate();
     // In the order of the log's local times, as the station goes through it: in the hour the
     // clocks repeat, a time it passed in the first pass is not come to again in the second. A
     // break a cue stood the station on is its own to air when due (a master's cue naming the
     // second pass's instant of such a time), whatever its time.
-    return DateTimeHelper::IsEarlier(at, m_start) &&
-           !(DateTimeHelper::IsEqualSD(at, current) && DateTimeHelper::IsEqualSD(at, m_lastCue));
+    return !(DateTimeHelper::IsEqualSD(at, current) && DateTimeHelper::IsEqualSD(at, m_lastCue));
 }
 
 void cBreakAccount::MovedOn(const SDate& at) {
@@ -442,6 +445,9 @@ cBreakAccount::SplitRoster cBreakAccount::Refresh(int16_t n) {
     if (split == nullptr) {
         SplitRoster old = std::move(roster);
         roster = SplitRoster{};
+        if (old.Built) {
+            ++m_rostersVersion;
+        }
         return old;
     }
     const int32_t day = split->GetCurrentBreakDate().Day;
@@ -450,6 +456,7 @@ cBreakAccount::SplitRoster cBreakAccount::Refresh(int16_t n) {
     }
     SplitRoster old = std::move(roster);
     roster = SplitRoster{};
+    ++m_rostersVersion;
     if (old.Built && old.Day > 0 && old.Day != day) {
         m_daysLeft[old.Day][static_cast<std::size_t>(n)] = old.Breaks;
         while (m_daysLeft.size() > kDaysLeftKept) {
@@ -595,10 +602,19 @@ bool cBreakAccount::AnySplitHolds(const SDate& at) {
     return !EachSplitHolding(at, [](int16_t, const Entry&) { return false; });
 }
 
-std::vector<float> cBreakAccount::DayTimes(int32_t day) {
-    std::vector<float> times;
+const std::vector<float>& cBreakAccount::DayTimes(int32_t day) {
     for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
         Refresh(n);
+    }
+    // Asked at every tick and every take-in: made again only once a split's breaks changed.
+    DayTimesKept& kept = m_dayTimes[day];
+    if (kept.Version == m_rostersVersion && kept.Splits == m_splits.NumberSplits()) {
+        return kept.Times;
+    }
+    kept.Version = m_rostersVersion;
+    kept.Splits = m_splits.NumberSplits();
+    kept.Times.clear();
+    for (int16_t n = 1; n <= m_splits.NumberSplits(); ++n) {
         const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
         const std::vector<Entry>* breaks = nullptr;
         if (roster.Day == day) {
@@ -608,13 +624,18 @@ std::vector<float> cBreakAccount::DayTimes(int32_t day) {
         }
         if (breaks != nullptr) {
             for (const Entry& entry : *breaks) {
-                times.push_back(entry.first);
+                kept.Times.push_back(entry.first);
             }
         }
     }
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
-    return times;
+    std::sort(kept.Times.begin(), kept.Times.end());
+    kept.Times.erase(std::unique(kept.Times.begin(), kept.Times.end()), kept.Times.end());
+    // Only the days the station looks at are kept.
+    while (m_dayTimes.size() > kDaysLeftKept + 2) {
+        m_dayTimes.erase(m_dayTimes.begin() == m_dayTimes.find(day) ? std::next(m_dayTimes.begin())
+                                                                    : m_dayTimes.begin());
+    }
+    return m_dayTimes[day].Times;
 }
 
 std::vector<float> cBreakAccount::BreaksBetween(int32_t day, float from, float to) {

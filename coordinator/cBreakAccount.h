@@ -205,7 +205,7 @@ private:
     template <typename Visit> bool EachSplitHolding(const SDate& at, Visit&& visit);
     // The times of the day's breaks over every split that stands on (or left) that day, in order,
     // each once.
-    std::vector<float> DayTimes(int32_t day);
+    const std::vector<float>& DayTimes(int32_t day);
     // Some split holds a part at that time.
     bool AnySplitHolds(const SDate& at);
     // The outcome the note knows of the split's part noted at that time (Open when it knows none),
@@ -271,4 +271,12 @@ private:
     // The days the splits left, each split's parts as they were then: the clock's day after a play
     // of another day's break is still known.
     std::map<int32_t, std::array<std::vector<Entry>, 13>> m_daysLeft;
+    // Changes whenever a roster is made again or a day is left: the times kept below are made again.
+    uint64_t m_rostersVersion = 0;
+    struct DayTimesKept {
+        uint64_t Version = ~uint64_t{0};
+        int16_t Splits = 0;
+        std::vector<float> Times;
+    };
+    std::map<int32_t, DayTimesKept> m_dayTimes;
 };
