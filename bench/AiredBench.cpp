@@ -358,9 +358,11 @@ void DayChangeHoldsThePlayoutThread(benchmark::State& state) {
     // The next day's working copies made, so that each run opens the same files.
     splits.OpenLogFileByDate(kDay + 1);
     Holds holds;
+    Holds account;
     for (auto _ : state) {
         state.PauseTiming();
         splits.OpenLogFileByDate(kDay);
+        splits.NextBreak();
         if (readAhead) {
             splits.StartLogReadFollowUps();
         }
@@ -368,8 +370,12 @@ void DayChangeHoldsThePlayoutThread(benchmark::State& state) {
         state.ResumeTiming();
         holds.Time([&] { splits.OpenLogFileByDate(kDay + 1); });
         holds.EndRun();
+        // The account's first look at the new day, as the cue of its first break asks it.
+        account.Time([&] { splits.NextBreak(); });
+        account.EndRun();
     }
     holds.Report(state);
+    account.Report(state, "account");
     state.counters["goal_ms"] = 10;
     if (splits.Split(BroadcastDay::kSplits)->BreakCount() != kBreaksADay) {
         state.SkipWithError("the next day's log was not opened");

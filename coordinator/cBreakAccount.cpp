@@ -262,11 +262,13 @@ const cBreakAccount::Entry* cBreakAccount::PartAt(int16_t split, const SDate& at
     Refresh(split);
     const SplitRoster& roster = m_rosters[static_cast<std::size_t>(split)];
     if (roster.Day == at.Day) {
-        return EntryAt(roster.Breaks, at.Seconds);
+        return roster.Breaks != nullptr ? EntryAt(*roster.Breaks, at.Seconds) : nullptr;
     }
     const auto left = m_daysLeft.find(at.Day);
-    return left != m_daysLeft.end() ? EntryAt(left->second[static_cast<std::size_t>(split)], at.Seconds)
-                                    : nullptr;
+    if (left == m_daysLeft.end() || left->second[static_cast<std::size_t>(split)] == nullptr) {
+        return nullptr;
+    }
+    return EntryAt(*left->second[static_cast<std::size_t>(split)], at.Seconds);
 }
 
 bool cBreakAccount::Holds(int16_t split, const SDate& at) {
@@ -439,70 +441,51 @@ std::optional<SDate> cBreakAccount::MovedFrom(int16_t split, const SDate& at) {
 
 // ---- The splits' breaks as the account sees them ----
 
-cBreakAccount::SplitRoster cBreakAccount::Refresh(int16_t n) {
+void cBreakAccount::Refresh(int16_t n) {
     SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
     const cSplit* split = m_splits.Split(n);
     if (split == nullptr) {
-        SplitRoster old = std::move(roster);
-        roster = SplitRoster{};
-        if (old.Built) {
+        if (roster.Built) {
             ++m_rostersVersion;
         }
-        return old;
+        roster = SplitRoster{};
+        return;
     }
     const int32_t day = split->GetCurrentBreakDate().Day;
     if (roster.Built && roster.Stamp == split->BreaksStamp() && roster.Day == day) {
-        return {};
+        return;
     }
     SplitRoster old = std::move(roster);
     roster = SplitRoster{};
     ++m_rostersVersion;
     if (old.Built && old.Day > 0 && old.Day != day) {
-        m_daysLeft[old.Day][static_cast<std::size_t>(n)] = old.Breaks;
+        m_daysLeft[old.Day][static_cast<std::size_t>(n)] = std::move(old.Breaks);
+        old.Breaks.reset();
         while (m_daysLeft.size() > kDaysLeftKept) {
             m_daysLeft.erase(m_daysLeft.begin());
         }
     }
     if (const auto left = m_daysLeft.find(day); left != m_daysLeft.end()) {
-        left->second[static_cast<std::size_t>(n)].clear();
+        left->second[static_cast<std::size_t>(n)].reset();
     }
     roster.Built = true;
     roster.Stamp = split->BreaksStamp();
     roster.Day = day;
-    roster.Breaks.reserve(static_cast<std::size_t>(split->BreakCount()));
-    const std::vector<float>& times = split->BreakTimes();
-    for (int32_t index = 1; index <= split->BreakCount(); ++index) {
-        const float time = times[static_cast<std::size_t>(index - 1)];
-        if (time >= 0.0f) {
-            roster.Breaks.emplace_back(time, split->GetBreakReferences(static_cast<int16_t>(index)));
-        }
-    }
-    std::stable_sort(roster.Breaks.begin(), roster.Breaks.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
-    // Two breaks of one log at one time are one part: the station plays a time once.
-    std::vector<Entry> merged;
-    merged.reserve(roster.Breaks.size());
-    for (Entry& entry : roster.Breaks) {
-        if (!merged.empty() && merged.back().first == entry.first) {
-            merged.back().second = BreakReferences::Joined(merged.back().second, entry.second);
-        } else {
-            merged.push_back(std::move(entry));
-        }
-    }
-    roster.Breaks = std::move(merged);
+    roster.Breaks = split->BreakRoster();
     BuildMovedFrom(n, roster, old.Day == day ? old : SplitRoster{});
-    return old;
 }
 
 void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRoster& old) {
     cAiredBreaks* aired = m_splits.AiredBreaks();
-    if (aired == nullptr || roster.Day <= 0) {
+    // A day the note knows nothing of yet (the next day's, as the station comes to it) holds no
+    // part the scheduler could have moved.
+    if (aired == nullptr || roster.Day <= 0 || !aired->DayKept(roster.Day)) {
         return;
     }
     const int32_t day = roster.Day;
     // Where each reference of the log stands now: a reference names one break of it.
     std::unordered_map<uint64_t, float> standing;
-    for (const auto& [time, references] : roster.Breaks) {
+    for (const auto& [time, references] : *roster.Breaks) {
         for (const uint64_t reference : references) {
             standing.emplace(reference, time);
         }
@@ -527,7 +510,7 @@ void cBreakAccount::BuildMovedFrom(int16_t n, SplitRoster& roster, const SplitRo
             aired->NoteReferences(n, at, BreakReferences::Joined(kept, references));
         }
     };
-    for (const auto& [time, references] : roster.Breaks) {
+    for (const auto& [time, references] : *roster.Breaks) {
         const SDate at{day, time};
         const BreakReferences::Set noted = aired->References(n, at);
         if (!noted.empty()) {
@@ -618,9 +601,9 @@ const std::vector<float>& cBreakAccount::DayTimes(int32_t day) {
         const SplitRoster& roster = m_rosters[static_cast<std::size_t>(n)];
         const std::vector<Entry>* breaks = nullptr;
         if (roster.Day == day) {
-            breaks = &roster.Breaks;
+            breaks = roster.Breaks.get();
         } else if (const auto left = m_daysLeft.find(day); left != m_daysLeft.end()) {
-            breaks = &left->second[static_cast<std::size_t>(n)];
+            breaks = left->second[static_cast<std::size_t>(n)].get();
         }
         if (breaks != nullptr) {
             for (const Entry& entry : *breaks) {
@@ -943,13 +926,13 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
             // The part that stood here (or one known by its time alone), or one the scheduler
             // moved here from another time of the log: what the scheduler puts at a time in place of
             // what stood there is new.
-            if (const Entry* was = EntryAt(before->Breaks, time);
+            if (const Entry* was = EntryAt(*before->Breaks, time);
                 was != nullptr && (references.empty() || was->second.empty() ||
                                    BreakReferences::Share(was->second, references))) {
                 return true;
             }
             return !references.empty() &&
-                   std::any_of(before->Breaks.begin(), before->Breaks.end(),
+                   std::any_of(before->Breaks->begin(), before->Breaks->end(),
                                [&references](const Entry& entry) {
                                    return BreakReferences::Share(references, entry.second);
                                });
@@ -958,7 +941,7 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
                                    ? 60.0 * static_cast<double>(Settings->DropLateLogItems)
                                    : 0.0;
         const bool ownClock = Settings != nullptr && Settings->AutoPlayLogItems;
-        for (const auto& [time, references] : roster.Breaks) {
+        for (const auto& [time, references] : *roster.Breaks) {
             const SDate at{day, time};
             // Items the scheduler put in this part that aired already on the split: named once,
             // where the part first holds them; the clock's play leaves them out.
@@ -968,7 +951,7 @@ SDate cBreakAccount::BreakAfterLogChange(int16_t n, const SDate& stoodOn) {
                     airedKeys.push_back(reference);
                 }
             }
-            const Entry* was = EntryAt(before->Breaks, time);
+            const Entry* was = EntryAt(*before->Breaks, time);
             const bool partly = !airedKeys.empty() && airedKeys.size() < references.size();
             const bool whole = !airedKeys.empty() && airedKeys.size() == references.size() &&
                                !aired->Began(n, at) && roster.MovedFrom.count(TimeKey(time)) == 0;

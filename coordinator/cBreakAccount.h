@@ -41,6 +41,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -160,13 +161,15 @@ public:
 private:
     // A split's part of a break: its time, and the references of its items that no other break of
     // its log holds (two breaks of one log at one time are one part).
-    using Entry = std::pair<float, BreakReferences::Set>;
+    using Entry = BreakReferences::Roster::value_type;
+    using Parts = std::shared_ptr<const BreakReferences::Roster>;
     // One split's breaks of the day it stands on, as the account last saw them.
     struct SplitRoster {
         uint64_t Stamp = 0;
         int32_t Day = 0;
-        // By time, each time once.
-        std::vector<Entry> Breaks;
+        // By time, each time once: the split's own roster, made beside the playout thread as its
+        // log was read (never null once built).
+        Parts Breaks;
         // The parts the scheduler moved here from a part the note knows: the time in force (its
         // bits) to the time the note knows it by.
         std::unordered_map<uint32_t, float> MovedFrom;
@@ -192,8 +195,8 @@ private:
     // up to the one it left current.
     void NoteCommandLeftOut();
     bool BreakOnAir() const;
-    // The split's roster made current; the roster it replaced.
-    SplitRoster Refresh(int16_t split);
+    // The split's roster made current.
+    void Refresh(int16_t split);
     // Tells each part of the split's roster apart from the parts the note knows: at its own time,
     // moved there from another, or another part at a time whose part was moved away. old is the
     // roster of the same day before the change.
@@ -270,7 +273,7 @@ private:
     std::array<std::optional<SplitRoster>, 13> m_changing;
     // The days the splits left, each split's parts as they were then: the clock's day after a play
     // of another day's break is still known.
-    std::map<int32_t, std::array<std::vector<Entry>, 13>> m_daysLeft;
+    std::map<int32_t, std::array<Parts, 13>> m_daysLeft;
     // Changes whenever a roster is made again or a day is left: the times kept below are made again.
     uint64_t m_rostersVersion = 0;
     struct DayTimesKept {

@@ -141,4 +141,22 @@ bool FromText(std::string_view text, Set& references) {
     return true;
 }
 
+Roster MakeRoster(Roster breaks) {
+    breaks.erase(
+        std::remove_if(breaks.begin(), breaks.end(), [](const auto& entry) { return entry.first < 0.0f; }),
+        breaks.end());
+    std::stable_sort(breaks.begin(), breaks.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    Roster merged;
+    merged.reserve(breaks.size());
+    for (auto& entry : breaks) {
+        if (!merged.empty() && merged.back().first == entry.first) {
+            merged.back().second = Joined(merged.back().second, entry.second);
+        } else {
+            merged.push_back(std::move(entry));
+        }
+    }
+    return merged;
+}
+
 } // namespace BreakReferences

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace BreakReferences {
@@ -38,6 +39,11 @@ bool AllAmong(const Set& part, const Set& whole);
 bool Share(const Set& a, const Set& b);
 // The union of the two, sorted, each once.
 Set Joined(const Set& a, const Set& b);
+// A log's breaks as the account of the day's breaks goes by them: each time once, in order, with what
+// the break there is (two breaks of one log at one time are one part, their references joined).
+using Roster = std::vector<std::pair<float, Set>>;
+// The roster of these breaks (each its time and references, in any order; a time below 0 is none).
+Roster MakeRoster(Roster breaks);
 // As the note of aired breaks writes them: each hash in 16 hexadecimal digits, "," between.
 std::string Text(const Set& references);
 // Reads Text back; False (and nothing taken) for anything else.

@@ -519,7 +519,21 @@ LogImportJob::DayRead LogImportJob::ReadDay(const std::string& path, int32_t day
     // Held as long as the day is: not a third more than it needs, as the doubling left it.
     read.Breaks.shrink_to_fit();
     IdentifyBreaks(read.Breaks);
+    read.Roster = RosterOf(read.Breaks);
     return read;
+}
+
+std::shared_ptr<const BreakReferences::Roster> LogImportJob::RosterOf(const std::vector<BreakEntry>& breaks) {
+    BreakReferences::Roster entries;
+    entries.reserve(breaks.size());
+    for (const BreakEntry& entry : breaks) {
+        float time = entry.Time;
+        if (time < 0.0f && entry.Break != nullptr && entry.Break->Count() > 0) {
+            time = entry.Break->Item(1)->BreakTime();
+        }
+        entries.emplace_back(time, entry.References);
+    }
+    return std::make_shared<const BreakReferences::Roster>(BreakReferences::MakeRoster(std::move(entries)));
 }
 
 void LogImportJob::IdentifyBreaks(std::vector<BreakEntry>& breaks) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ public:
     };
     // Gives each break of a log the references that tell it from the others.
     static void IdentifyBreaks(std::vector<BreakEntry>& breaks);
+    // The roster of a log's breaks (BreakReferences::MakeRoster), each break's time as cSplit
+    // keeps it (its first item's where none was kept).
+    static std::shared_ptr<const BreakReferences::Roster> RosterOf(const std::vector<BreakEntry>& breaks);
 
     // A day's working log read into breaks, and what it was read from.
     struct DayRead {
@@ -72,6 +76,9 @@ public:
         // False when there was no file to read (missing, empty or not to be opened).
         bool Read = false;
         std::vector<BreakEntry> Breaks;
+        // The breaks as the account of the day's breaks goes by them, made with them beside the
+        // playout thread: the day's first look at them there costs nothing (null: made when asked).
+        std::shared_ptr<const BreakReferences::Roster> Roster;
         // The scheduler's file the working log was copied from by the same work, as it stood
         // then; empty when the work made no copy. It tells a log delivered again meanwhile.
         std::string CopiedFrom;

@@ -241,6 +241,9 @@ public:
     // taken out), and never comes back to a value it had: a window that loaded a break can tell
     // that the log has been replaced under it since.
     uint64_t BreaksStamp() const { return m_breaksStamp; }
+    // The breaks as the account of the day's breaks goes by them (BreakReferences::Roster), made
+    // when the log was read beside the playout thread, else when first asked after a change.
+    std::shared_ptr<const BreakReferences::Roster> BreakRoster() const;
     float GetBreakLength(float& BreakTime);
     const ItemListPtr& CurrentBreak() const { return m_currentBreak; }
     // The break the log player plays now, as the note of aired breaks names it (day 0 when none).
@@ -574,6 +577,9 @@ private:
     std::vector<BreakEntry> m_breaks;
     // BreaksStamp; a new one is taken from one count over every split (BreaksChanged).
     uint64_t m_breaksStamp = 0;
+    // The roster of the breaks as of the stamp beside it.
+    mutable std::shared_ptr<const BreakReferences::Roster> m_roster;
+    mutable uint64_t m_rosterStamp = 0;
     // The breaks' times in log order, taken once a change of the breaks: the log views look for
     // the break at or after a time on every split for every row they draw, through a full day.
     mutable std::vector<float> m_breakTimes;

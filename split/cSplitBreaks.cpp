@@ -333,6 +333,14 @@ void cSplit::BreaksChanged() {
     m_breaksStamp = ++count;
 }
 
+std::shared_ptr<const BreakReferences::Roster> cSplit::BreakRoster() const {
+    if (m_roster == nullptr || m_rosterStamp != m_breaksStamp) {
+        m_roster = LogImportJob::RosterOf(m_breaks);
+        m_rosterStamp = m_breaksStamp;
+    }
+    return m_roster;
+}
+
 void cSplit::BreakAddedOrTakenOut() {
     // A break's references tell it only while no other break of the log holds them.
     LogImportJob::IdentifyBreaks(m_breaks);

@@ -131,6 +131,10 @@ void cSplit::InstallBreaks(LogImportJob::DayRead&& read) {
     ReleaseBeside(std::move(m_breaks));
     m_breaks = std::move(read.Breaks);
     BreaksChanged();
+    if (read.Roster != nullptr) {
+        m_roster = std::move(read.Roster);
+        m_rosterStamp = m_breaksStamp;
+    }
     m_loadedStamp = read.Stamp;
     m_breaksMayBeStale = false;
     if (!m_breaks.empty()) {

@@ -76,3 +76,13 @@ TEST(BreakReferencesTest, TheTextReadsBackAsTheSameSetAndAnythingElseIsRefused) 
 }
 
 } // namespace
+
+// The account's roster of a log: its breaks in time order, each time once (two breaks of one log at
+// one time are one part, what each is joined), none without a time.
+TEST(BreakReferencesRosterTest, EachTimeOnceInOrderWithWhatTheBreaksThereAreJoined) {
+    using BreakReferences::Roster;
+    const Roster made = BreakReferences::MakeRoster(
+        Roster{{600.0f, {5}}, {60.0f, {3, 4}}, {-1.0f, {9}}, {60.0f, {1}}, {30.0f, {}}, {600.0f, {5, 7}}});
+    EXPECT_EQ(made, (Roster{{30.0f, {}}, {60.0f, {1, 3, 4}}, {600.0f, {5, 7}}}));
+    EXPECT_TRUE(BreakReferences::MakeRoster({}).empty());
+}
