@@ -136,9 +136,8 @@ void cBreakAccount::NoteCommandLeftOut() {
     // to tomorrow) stands there, and passes over the breaks it jumps.
     if (onAir && after.Day != DateTimeHelper::NowSD().Day) {
         const int32_t today = DateTimeHelper::NowSD().Day;
-        m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
-                                      [today](const Passed& passed) { return passed.At.Day == today; }),
-                       m_passed.end());
+        m_passed.erase(m_passed.lower_bound({today, 0u, int16_t{0}}),
+                       m_passed.lower_bound({today + 1, 0u, int16_t{0}}));
         return;
     }
     // A command that moves the station back passes over only the break it stood on, once that
@@ -317,9 +316,15 @@ cBreakAccount::Outcome cBreakAccount::OutcomeOf(const SDate& at) {
 }
 
 bool cBreakAccount::IsPassed(int16_t split, const SDate& at) const {
-    return std::any_of(m_passed.begin(), m_passed.end(), [&](const Passed& passed) {
-        return passed.Split == split && DateTimeHelper::IsEqualSD(passed.At, at);
-    });
+    return m_passed.count(PassedKeyOf(split, at)) != 0;
+}
+
+cBreakAccount::PassedKey cBreakAccount::PassedKeyOf(int16_t split, const SDate& at) {
+    return {at.Day, TimeKey(at.Seconds), split};
+}
+
+SDate cBreakAccount::AtOf(const PassedKey& key) {
+    return SDate{std::get<0>(key), TimeOfKey(std::get<1>(key))};
 }
 
 bool cBreakAccount::BeforeStart(const SDate& at) {
@@ -707,10 +712,7 @@ void cBreakAccount::Cued(const SDate& from, const SDate& to) {
     m_cuedBy = m_by;
     // A command that names a break wants it: its parts left out, passed over or named come back,
     // and so do the breaks after it that a command passed over before their time.
-    m_passed.erase(
-        std::remove_if(m_passed.begin(), m_passed.end(),
-                       [&to](const Passed& passed) { return !DateTimeHelper::IsEarlier(passed.At, to); }),
-        m_passed.end());
+    m_passed.erase(m_passed.lower_bound({to.Day, TimeKey(to.Seconds), int16_t{0}}), m_passed.end());
     cAiredBreaks* aired = m_splits.AiredBreaks();
     // A re-cue before its time brings a part a play began early back whole: it airs at its time.
     // (A cue that names a break, as a master sends its current one again and again, does not: a
@@ -741,12 +743,7 @@ void cBreakAccount::LeaveOutPart(int16_t split, const SDate& at, By by) {
         return;
     }
     m_broughtBack.erase(KeyOf(split, at));
-    m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
-                                  [&](const Passed& passed) {
-                                      return passed.Split == split &&
-                                             DateTimeHelper::IsEqualSD(passed.At, at);
-                                  }),
-                   m_passed.end());
+    m_passed.erase(PassedKeyOf(split, at));
     if (const Entry* part = PartAt(split, at); part != nullptr && !part->second.empty()) {
         aired->NoteReferences(split, at, part->second);
     }
@@ -818,12 +815,7 @@ void cBreakAccount::PassOverPart(int16_t split, const SDate& at, const BreakRefe
         LeaveOutPart(split, at, by);
         return;
     }
-    const auto known = std::find_if(m_passed.begin(), m_passed.end(), [&](const Passed& passed) {
-        return passed.Split == split && DateTimeHelper::IsEqualSD(passed.At, at);
-    });
-    Passed& passed = known != m_passed.end() ? *known : m_passed.emplace_back();
-    passed.Split = split;
-    passed.At = at;
+    Passed& passed = m_passed[PassedKeyOf(split, at)];
     passed.Who = by;
     passed.References = references;
     m_broughtBack.erase(KeyOf(split, at));
@@ -834,48 +826,53 @@ void cBreakAccount::NoteDueBreaks() {
     if (m_depth > 0 || m_passed.empty()) {
         return;
     }
-    // Asked every tick, and a cue across a full day passes over hundreds of breaks, each look
-    // turning a wall time into an instant: most ticks find the earliest not due and stop there.
-    const auto earliest =
-        std::min_element(m_passed.begin(), m_passed.end(), [](const Passed& a, const Passed& b) {
-            return DateTimeHelper::IsEarlier(a.At, b.At);
-        });
-    if (DateTimeHelper::SecondsSince(earliest->At) < 0) {
-        return;
+    // Asked every tick, and a cue across a full day passes over hundreds of breaks on every split,
+    // each look turning a wall time into an instant: they are kept in the order of their times,
+    // and once one is not due none after it is (most ticks look at the earliest and stop there).
+    std::vector<std::pair<PassedKey, Passed>> due;
+    for (auto passed = m_passed.begin();
+         passed != m_passed.end() && DateTimeHelper::SecondsSince(AtOf(passed->first)) >= 0;) {
+        due.emplace_back(passed->first, std::move(passed->second));
+        passed = m_passed.erase(passed);
     }
-    std::vector<Passed> due;
-    for (auto passed = m_passed.begin(); passed != m_passed.end();) {
-        if (DateTimeHelper::SecondsSince(passed->At) >= 0) {
-            due.push_back(std::move(*passed));
-            passed = m_passed.erase(passed);
-        } else {
-            ++passed;
-        }
-    }
-    for (const Passed& passed : due) {
-        if (PartOutcome(passed.Split, passed.At) != Outcome::Aired) {
-            TraceAccount("split " + std::to_string(passed.Split) + "'s part of the " + When(passed.At) +
+    for (const auto& [key, passed] : due) {
+        const int16_t split = std::get<2>(key);
+        const SDate at = AtOf(key);
+        if (PartOutcome(split, at) != Outcome::Aired) {
+            TraceAccount("split " + std::to_string(split) + "'s part of the " + When(at) +
                          " break passed over came due");
-            LeaveOutPart(passed.Split, passed.At, passed.Who);
+            LeaveOutPart(split, at, passed.Who);
         }
     }
 }
 
 void cBreakAccount::FollowPassed(int16_t n) {
     const cSplit* split = m_splits.Split(n);
-    for (Passed& passed : m_passed) {
-        if (passed.Split != n || split == nullptr || split->GetCurrentBreakDate().Day != passed.At.Day ||
-            passed.References.empty()) {
+    if (split == nullptr) {
+        return;
+    }
+    std::vector<std::pair<PassedKey, Passed>> moved;
+    for (auto passed = m_passed.begin(); passed != m_passed.end();) {
+        const auto& [day, key, of] = passed->first;
+        if (of != n || split->GetCurrentBreakDate().Day != day || passed->second.References.empty()) {
+            ++passed;
             continue;
         }
-        const int16_t index = split->FindBreakLike(passed.At.Seconds, passed.References);
+        const SDate at = AtOf(passed->first);
+        const int16_t index = split->FindBreakLike(at.Seconds, passed->second.References);
         const float time = index > 0 ? split->GetBreakTime(index) : -1.0f;
-        if (time >= 0.0f && time != passed.At.Seconds) {
-            TraceAccount("split " + std::to_string(n) + "'s part of the " + When(passed.At) +
-                         " break passed over was moved by the scheduler to " +
-                         DateTimeHelper::SecondsToText(time, 2));
-            passed.At.Seconds = time;
+        if (time < 0.0f || time == at.Seconds) {
+            ++passed;
+            continue;
         }
+        TraceAccount("split " + std::to_string(n) + "'s part of the " + When(at) +
+                     " break passed over was moved by the scheduler to " +
+                     DateTimeHelper::SecondsToText(time, 2));
+        moved.emplace_back(PassedKeyOf(n, SDate{day, time}), std::move(passed->second));
+        passed = m_passed.erase(passed);
+    }
+    for (auto& [key, passed] : moved) {
+        m_passed[key] = std::move(passed);
     }
 }
 

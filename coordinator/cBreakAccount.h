@@ -180,14 +180,16 @@ private:
     };
     // A split's part of a break, as a key: the split, the day, the time's bits.
     using PartKey = std::tuple<int16_t, int32_t, uint32_t>;
-    // A part a command passed over before its time: left out when its time comes.
+    // A part a command passed over before its time: left out when its time comes. Kept by its day,
+    // its time's bits (in the order of the times) and its split.
+    using PassedKey = std::tuple<int32_t, uint32_t, int16_t>;
     struct Passed {
-        int16_t Split = 0;
-        SDate At;
         By Who = By::None;
         // What the part is, to follow it where the scheduler moves it.
         BreakReferences::Set References;
     };
+    static PassedKey PassedKeyOf(int16_t split, const SDate& at);
+    static SDate AtOf(const PassedKey& key);
 
     void Begin(By by);
     void End();
@@ -255,7 +257,7 @@ private:
     // The cue under way is a re-cue of the break on hand.
     bool m_reCue = false;
     std::vector<float> m_beforeDayBreaks;
-    std::vector<Passed> m_passed;
+    std::map<PassedKey, Passed> m_passed;
     // Parts the station moved on from while they were open.
     std::set<PartKey> m_movedOn;
     // Parts a command brought back by cueing their break by name.
